@@ -6,9 +6,9 @@
 #include "base/XString.h"
 
 namespace {
-const unsigned long long kPage = 4096;
+const unsigned long long kMemFilePage = 4096;
 
-unsigned long long RoundUpToPage(unsigned long long n) { return (n + kPage - 1) / kPage * kPage; }
+unsigned long long RoundUpToPage(unsigned long long n) { return (n + kMemFilePage - 1) / kMemFilePage * kMemFilePage; }
 }  // namespace
 
 VMemFile::~VMemFile() { Close(); }

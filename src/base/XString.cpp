@@ -65,7 +65,7 @@ inline int32_t AtomicInc(int32_t* p) { return __atomic_add_fetch(p, 1, __ATOMIC_
 inline int32_t AtomicDec(int32_t* p) { return __atomic_sub_fetch(p, 1, __ATOMIC_SEQ_CST); }
 inline int32_t LoadRefs(const XStringData* d) { return __atomic_load_n(&d->nRefs, __ATOMIC_SEQ_CST); }
 
-inline bool IsWhite(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline bool IsXStringWhite(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace
 
@@ -439,7 +439,7 @@ void XString::FormatV(const char* format, va_list args) {
 
 void XString::TrimLeft() {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(m_pchData);
-    while (*p && IsWhite(*p)) ++p;
+    while (*p && IsXStringWhite(*p)) ++p;
     long skip = static_cast<long>(reinterpret_cast<const char*>(p) - m_pchData);
     if (skip == 0) return;
     CopyBeforeWrite();
@@ -452,7 +452,7 @@ void XString::TrimRight() {
     const char* p = m_pchData;
     const char* last = nullptr;
     for (; *p; ++p) {
-        if (IsWhite(static_cast<unsigned char>(*p))) {
+        if (IsXStringWhite(static_cast<unsigned char>(*p))) {
             if (!last) last = p;
         } else {
             last = nullptr;
