@@ -34,9 +34,9 @@ bool VMemFile::Open(void* memory, unsigned long long n) {
     return true;
 }
 
-bool VMemFile::Open(const char*, unsigned long) {
-    // A memory file has no name: open an empty owned buffer.
-    return Open(static_cast<void*>(nullptr), 0);
+bool VMemFile::Open(const char* name, unsigned long flags) {
+    // For a memory file the file interface's name is the memory and the flags its size.
+    return Open(static_cast<void*>(const_cast<char*>(name)), static_cast<unsigned long long>(flags));
 }
 
 void VMemFile::Close() {

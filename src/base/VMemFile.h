@@ -27,6 +27,7 @@ public:
     bool Open(std::nullptr_t, unsigned long long n) { return Open(static_cast<void*>(nullptr), n); }
     bool IsOpen() const { return m_open; }
 
+    // The file interface's form: name is the memory, flags its size.
     bool Open(const char* name, unsigned long flags) override;
     bool Flush() override { return true; }
     void Close() override;

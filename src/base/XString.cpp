@@ -539,7 +539,9 @@ long XString::Replace(const char* oldText, const char* newText) {
     if (LoadRefs(d) != 1 || d->nAllocLength < newTotal) {
         const char* old = m_pchData;
         Init();
-        AllocBuffer(static_cast<long>(newTotal));
+        // Room for the old text too: replacing works in place, and a shorter
+        // result still starts from the whole old text.
+        AllocBuffer(static_cast<long>(newTotal > len ? newTotal : len));
         std::memcpy(m_pchData, old, static_cast<size_t>(len) + 1);
         GetData()->nDataLength = static_cast<int32_t>(len);
         ReleaseData(d);
