@@ -2,7 +2,9 @@
 // Intrusive reference counting: the root interface, the counting template and
 // the holder. The count lives in the object; the last Release deletes it.
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <utility>
 
 // Interface ids are 64-bit constants; 0 stands for VIUnknown itself.
@@ -20,7 +22,7 @@ public:
 
 // Global new/delete; nothing else.
 struct _AuxAllocator {
-    static void* Alloc(size_t n) { return ::operator new(n); }
+    static void* Alloc(std::size_t n) { return ::operator new(n); }
     static void Free(void* p) { ::operator delete(p); }
 };
 
@@ -65,7 +67,9 @@ protected:
     // Helper for classes with an interface id of their own.
     bool QueryOwnInterface(KDX_IID own, KDX_IID iid, void** out) {
         if (iid == 0 || iid == own) {
-            if (out) *out = static_cast<T*>(this);
+            // Without a place to store it, a reference would only leak.
+            if (!out) return true;
+            *out = static_cast<T*>(this);
             AddRef();
             return true;
         }
