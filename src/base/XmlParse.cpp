@@ -1,0 +1,1018 @@
+#include "base/XmlParse.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <utility>
+
+namespace kdx_singlebyte {
+
+namespace xmlparse_detail {
+
+// Character classes, one set of bits per byte value.
+enum : unsigned char {
+    kXmlWhite = 0x01,
+    kXmlText = 0x02,
+    kXmlEscAttr = 0x04,  // escaped in attribute values
+    kXmlQuote = 0x08,
+    kXmlEscText = 0x10,  // escaped in element text
+    kXmlName = 0x20,
+    kXmlEntity = 0x40,
+};
+
+struct XmlCharTable {
+    unsigned char c[256];
+};
+
+constexpr XmlCharTable MakeXmlCharTable() {
+    XmlCharTable t{};
+    for (int i = 1; i < 256; ++i) t.c[i] = kXmlName | kXmlText;
+    t.c[0] = 0;
+    t.c[static_cast<unsigned char>(' ')] = kXmlWhite | kXmlText;
+    t.c[static_cast<unsigned char>('\t')] = kXmlWhite | kXmlText | kXmlEscAttr;
+    t.c[static_cast<unsigned char>('\n')] = kXmlWhite | kXmlText | kXmlEscAttr;
+    t.c[static_cast<unsigned char>('\r')] = kXmlWhite | kXmlText | kXmlEscAttr;
+    t.c[static_cast<unsigned char>('"')] = kXmlQuote | kXmlText | kXmlEscAttr | kXmlEscText;
+    t.c[static_cast<unsigned char>('\'')] = kXmlQuote | kXmlName | kXmlText | kXmlEscAttr | kXmlEscText;
+    t.c[static_cast<unsigned char>('<')] = kXmlEscAttr | kXmlEscText;
+    t.c[static_cast<unsigned char>('>')] = kXmlEscAttr | kXmlEscText;
+    t.c[static_cast<unsigned char>('&')] = kXmlEntity | kXmlText | kXmlEscAttr | kXmlEscText;
+    t.c[static_cast<unsigned char>('/')] = kXmlText;
+    t.c[static_cast<unsigned char>('=')] = kXmlText;
+    t.c[static_cast<unsigned char>(',')] = kXmlText;
+    return t;
+}
+
+// A constant, so it is ready before the first parse on any thread.
+constexpr XmlCharTable kXmlCharClass = MakeXmlCharTable();
+
+inline bool XmlIs(char c, unsigned char cls) {
+    return (kXmlCharClass.c[static_cast<unsigned char>(c)] & cls) != 0;
+}
+
+struct XmlEntityDef {
+    const char* name;  // after the '&', with its ';'
+    size_t length;
+    char ch;
+};
+
+// Matched in this order; the writer uses the first entity of a character.
+constexpr XmlEntityDef kXmlEntities[] = {
+    {"apos;", 5, '\''}, {"quot;", 5, '"'}, {"lt;", 3, '<'},   {"gt;", 3, '>'},  {"amp;", 4, '&'},
+    {"eq;", 3, '='},    {"sp;", 3, ' '},   {"tab;", 4, '\t'}, {"cr;", 3, '\r'}, {"lf;", 3, '\n'},
+};
+
+// Entity text of an escaped character: "&lt;" and so on.
+struct XmlEscapeTable {
+    char text[256][8];
+    unsigned char length[256];
+};
+
+constexpr XmlEscapeTable MakeXmlEscapeTable() {
+    XmlEscapeTable t{};
+    for (int i = static_cast<int>(sizeof(kXmlEntities) / sizeof(kXmlEntities[0])) - 1; i >= 0; --i) {
+        unsigned char c = static_cast<unsigned char>(kXmlEntities[i].ch);
+        t.text[c][0] = '&';
+        for (size_t k = 0; k < kXmlEntities[i].length; ++k) t.text[c][k + 1] = kXmlEntities[i].name[k];
+        t.length[c] = static_cast<unsigned char>(kXmlEntities[i].length + 1);
+    }
+    return t;
+}
+
+constexpr XmlEscapeTable kXmlEscapes = MakeXmlEscapeTable();
+
+// Replaces every entity of the table; an '&' that starts none stays as it is.
+void XmlDecodeEntities(const char* s, size_t n, std::string& out) {
+    out.clear();
+    const char* end = s + n;
+    while (s < end) {
+        const char* amp = static_cast<const char*>(std::memchr(s, '&', static_cast<size_t>(end - s)));
+        if (!amp) {
+            out.append(s, end);
+            break;
+        }
+        out.append(s, amp);
+        const char* after = amp + 1;
+        size_t left = static_cast<size_t>(end - after);
+        char ch = '&';
+        size_t skip = 0;
+        for (const XmlEntityDef& e : kXmlEntities) {
+            if (e.length <= left && std::memcmp(after, e.name, e.length) == 0) {
+                ch = e.ch;
+                skip = e.length;
+                break;
+            }
+        }
+        out.push_back(ch);
+        s = after + skip;
+    }
+}
+
+// FNV-1 form over eight-byte words (a multiply, then the word XORed in), with
+// a final mix so that the bucket bits depend on every byte.
+inline uint32_t XmlHashBytes(const char* s, size_t n) {
+    const uint64_t kPrime = 0x100000001B3ull;
+    uint64_t h = 0xCBF29CE484222325ull ^ n;
+    uint64_t w = 0;
+    if (n >= 8) {
+        const char* end = s + n;
+        for (; end - s >= 8; s += 8) {
+            std::memcpy(&w, s, 8);
+            h = (h * kPrime) ^ w;
+        }
+        if (s != end) {
+            std::memcpy(&w, end - 8, 8);  // the last eight bytes, overlapping
+            h = (h * kPrime) ^ w;
+        }
+    } else if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, s, 4);
+        std::memcpy(&b, s + n - 4, 4);
+        h = (h * kPrime) ^ (a | (static_cast<uint64_t>(b) << 32));
+    } else if (n > 0) {
+        w = static_cast<unsigned char>(s[0]) |
+            (static_cast<uint64_t>(static_cast<unsigned char>(s[n / 2])) << 8) |
+            (static_cast<uint64_t>(static_cast<unsigned char>(s[n - 1])) << 16);
+        h = (h * kPrime) ^ w;
+    }
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return static_cast<uint32_t>(h);
+}
+
+// Equality of two short byte ranges, without a library call: names and
+// values are mostly a few bytes long.
+inline bool XmlEqualBytes(const char* a, const char* b, size_t n) {
+    if (n >= 8) {
+        uint64_t x, y;
+        for (size_t i = 0; i + 8 <= n; i += 8) {
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y) return false;
+        }
+        std::memcpy(&x, a + n - 8, 8);
+        std::memcpy(&y, b + n - 8, 8);
+        return x == y;
+    }
+    if (n >= 4) {
+        uint32_t x, y, u, v;
+        std::memcpy(&x, a, 4);
+        std::memcpy(&y, b, 4);
+        std::memcpy(&u, a + n - 4, 4);
+        std::memcpy(&v, b + n - 4, 4);
+        return x == y && u == v;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
+inline bool XmlSameBytes(const XString& s, const char* p, size_t n) {
+    return static_cast<size_t>(s.GetLength()) == n && XmlEqualBytes(s.c_str(), p, n);
+}
+
+// strcmp order of two names given as byte ranges (names hold no NUL).
+inline bool XmlRangeLess(const char* a, size_t an, const char* b, size_t bn) {
+    int c = std::memcmp(a, b, an < bn ? an : bn);
+    return c < 0 || (c == 0 && an < bn);
+}
+
+// A byte range of the source, with its hash.
+struct _xml_naked_string {
+    const char* start = nullptr;
+    uint32_t length = 0;
+    uint32_t hash = 0;
+};
+
+// Per-parse map from raw source bytes to the string made of them, so equal
+// names and values share one buffer. Open addressing, power-of-two size. It
+// stops taking new texts at a bound, which keeps a huge table of unique ids
+// from filling memory with a map that would never be hit.
+class _xml_string_cache {
+public:
+    _xml_string_cache() : m_slots(kInitialBuckets), m_mask(kInitialBuckets - 1) {}
+
+    // The decoded string for the raw bytes. When the cache is full the string
+    // is built in spare, which is returned; the caller moves it out. Null
+    // when the bytes are too long for a string.
+    const XString* Get(const char* s, size_t n, XString& spare) {
+        if (n == 0) return &m_empty;
+        if (n > static_cast<size_t>(XString::kMaxLength)) return nullptr;
+        const uint32_t h = XmlHashBytes(s, n);
+        size_t i = h & m_mask;
+        for (;;) {
+            Slot& slot = m_slots[i];
+            if (!slot.key.start) break;
+            if (slot.key.hash == h && slot.key.length == n && XmlEqualBytes(slot.key.start, s, n))
+                return &slot.value;
+            i = (i + 1) & m_mask;
+        }
+        if (m_used >= kMaxEntries) {
+            Make(s, n, spare);
+            return &spare;
+        }
+        if ((m_used + 1) * 2 > m_slots.size()) {
+            Grow();
+            i = h & m_mask;
+            while (m_slots[i].key.start) i = (i + 1) & m_mask;
+        }
+        Slot& slot = m_slots[i];
+        slot.key.start = s;
+        slot.key.length = static_cast<uint32_t>(n);
+        slot.key.hash = h;
+        Make(s, n, slot.value);
+        ++m_used;
+        return &slot.value;
+    }
+
+private:
+    static constexpr size_t kInitialBuckets = 128;
+    static constexpr size_t kMaxEntries = size_t(1) << 13;
+
+    struct Slot {
+        _xml_naked_string key;
+        XString value;
+    };
+
+    void Make(const char* s, size_t n, XString& out) {
+        if (std::memchr(s, '&', n)) {
+            XmlDecodeEntities(s, n, m_decode);
+            out = XString(m_decode.data(), static_cast<long>(m_decode.size()));
+        } else {
+            out = XString(s, static_cast<long>(n));
+        }
+    }
+
+    void Grow() {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        m_mask = m_slots.size() - 1;
+        for (Slot& s : old) {
+            if (!s.key.start) continue;
+            size_t i = s.key.hash & m_mask;
+            while (m_slots[i].key.start) i = (i + 1) & m_mask;
+            m_slots[i].key = s.key;
+            m_slots[i].value = std::move(s.value);
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_mask;
+    size_t m_used = 0;
+    XString m_empty;
+    std::string m_decode;
+};
+
+// An attribute as it stands in the source.
+struct XmlRawAttrib {
+    const char* name;
+    size_t nameLength;
+    const char* value;
+    size_t valueLength;
+};
+
+// One call of XmlParse::Parse: the end of the input, the string cache and
+// scratch space. Every reader returns the position behind what it read, or
+// null on failure.
+class XmlReader {
+public:
+    explicit XmlReader(const char* end) : m_end(end) {}
+
+    const char* SkipWs(const char* p) const {
+        while (p < m_end && XmlIs(*p, kXmlWhite)) ++p;
+        return p;
+    }
+
+    const char* NameEnd(const char* p) const {
+        while (p < m_end && XmlIs(*p, kXmlName)) ++p;
+        return p;
+    }
+
+    bool Str(const char* s, size_t n, XString& out) {
+        const XString* v = m_cache.Get(s, n, m_spare);
+        if (!v) return false;
+        if (v == &m_spare) {
+            out = std::move(m_spare);
+        } else {
+            out = *v;
+        }
+        return true;
+    }
+
+    bool Str(const char* s, const char* e, XString& out) { return Str(s, static_cast<size_t>(e - s), out); }
+
+    // One attribute as it stands; null when none can be read here.
+    const char* ReadRawAttrib(const char* p, XmlRawAttrib& a) const {
+        const char* nameEnd = NameEnd(p);
+        if (nameEnd == p) return nullptr;
+        const char* q = SkipWs(nameEnd);
+        if (q == m_end || *q != '=') return nullptr;
+        q = SkipWs(q + 1);
+        if (q == m_end) return nullptr;
+        const char* vs;
+        const char* ve;
+        const char* next;
+        if (XmlIs(*q, kXmlQuote)) {
+            vs = q + 1;
+            ve = static_cast<const char*>(std::memchr(vs, *q, static_cast<size_t>(m_end - vs)));
+            if (!ve) return nullptr;
+            next = ve + 1;
+        } else {
+            vs = q;
+            ve = NameEnd(q);
+            if (ve == vs || ve == m_end) return nullptr;
+            next = ve;
+        }
+        a.name = p;
+        a.nameLength = static_cast<size_t>(nameEnd - p);
+        a.value = vs;
+        a.valueLength = static_cast<size_t>(ve - vs);
+        return next;
+    }
+
+    // A processing instruction into node. Returns p unchanged when none
+    // starts here; the input must not end before the root element.
+    const char* ReadInstruction(const char* p, XmlNode& node) {
+        const char* q = SkipWs(p);
+        if (q == m_end) return nullptr;
+        if (*q != '<') return p;
+        if (q + 1 == m_end) return nullptr;
+        if (q[1] != '?') return p;
+        q = SkipWs(q + 2);
+        const char* nameEnd = NameEnd(q);
+        if (nameEnd == q || !Str(q, nameEnd, node.m_NameText.name)) return nullptr;
+        q = SkipWs(nameEnd);
+        for (;;) {
+            XmlRawAttrib raw;
+            const char* next = ReadRawAttrib(q, raw);
+            if (!next) break;
+            XmlAttrib a;
+            if (!Str(raw.name, raw.nameLength, a.name) || !Str(raw.value, raw.valueLength, a.value))
+                return nullptr;
+            a.index = node.m_AttribIndex++;
+            node.m_Attribs.push_back(std::move(a));
+            q = SkipWs(next);
+        }
+        std::sort(node.m_Attribs.begin(), node.m_Attribs.end(), CmpXmlAttributeName);
+        if (m_end - q < 2 || q[0] != '?' || q[1] != '>') return nullptr;
+        return q + 2;
+    }
+
+    // <!word word word "text" ... >
+    const char* ReadDocType(const char* p, XmlParse& doc) {
+        const char* q = SkipWs(p);
+        if (m_end - q < 2 || q[0] != '<' || q[1] != '!') return p;
+        q += 2;
+        for (XString& word : doc.m_DocType) {
+            q = SkipWs(q);
+            const char* e = NameEnd(q);
+            if (e == q || !Str(q, e, word)) return nullptr;
+            q = e;
+        }
+        for (;;) {
+            q = SkipWs(q);
+            if (q == m_end) return nullptr;
+            if (*q == '>') return doc.m_DocTypeTexts.empty() ? nullptr : q + 1;
+            if (!XmlIs(*q, kXmlQuote)) return nullptr;
+            const char* vs = q + 1;
+            const char* ve = static_cast<const char*>(std::memchr(vs, *q, static_cast<size_t>(m_end - vs)));
+            XString text;
+            if (!ve || !Str(vs, ve, text)) return nullptr;
+            doc.m_DocTypeTexts.push_back(std::move(text));
+            q = ve + 1;
+        }
+    }
+
+    const char* ReadElement(const char* p, XmlNode& node, int depth) {
+        if (depth > XmlParse::kMaxDepth) return nullptr;
+        p = SkipWs(p);
+        if (p == m_end) return p;
+        if (*p != '<') return nullptr;
+        if (m_end - p >= 5 && p[1] == '!' && p[2] == '-' && p[3] == '-') return ReadComment(p, node);
+
+        const char* q = SkipWs(p + 1);
+        if (q == m_end) return nullptr;
+        // "<?" and "<!" open declarations and comments; with white space in
+        // between the writer could not give the name back unambiguously.
+        if (q != p + 1 && (*q == '?' || *q == '!')) return nullptr;
+        const char* nameStart = q;
+        const char* nameEnd = NameEnd(q);
+        const size_t nameLength = static_cast<size_t>(nameEnd - nameStart);
+        if (nameLength == 0) return nullptr;
+        // Siblings mostly share their name: try the last one before the cache.
+        if (XmlSameBytes(m_lastElement, nameStart, nameLength)) {
+            node.m_NameText.name = m_lastElement;
+        } else {
+            if (!Str(nameStart, nameLength, node.m_NameText.name)) return nullptr;
+            m_lastElement = node.m_NameText.name;
+        }
+        q = SkipWs(nameEnd);
+        if (q == m_end) return nullptr;
+
+        if (*q == '>' && q + 1 < m_end) {
+            ++q;
+        } else {
+            m_raw.clear();
+            for (;;) {
+                XmlRawAttrib raw;
+                const char* next = ReadRawAttrib(q, raw);
+                if (!next) break;
+                m_raw.push_back(raw);
+                q = SkipWs(next);
+                if (q < m_end && *q == ',') q = SkipWs(q + 1);
+            }
+            if (!m_raw.empty() && !AddAttribs(node)) return nullptr;
+            if (q < m_end && *q == '>') {
+                ++q;
+            } else if (m_end - q >= 2 && q[0] == '/' && q[1] == '>') {
+                return q + 2;
+            } else {
+                return nullptr;
+            }
+        }
+
+        // Content: children and text runs; the last text run wins.
+        for (;;) {
+            q = SkipWs(q);
+            if (q == m_end) break;
+            if (*q == '<') {
+                if (q + 1 < m_end && q[1] == '/') break;
+                node.m_Nodes.emplace_back();
+                XmlNode* child = node.m_Nodes.back().CreateInstance();
+                const char* next = ReadElement(q, *child, depth + 1);
+                if (!next) {
+                    node.m_Nodes.pop_back();
+                    return nullptr;
+                }
+                q = next;
+                continue;
+            }
+            const char* e = q;
+            while (e < m_end && XmlIs(*e, kXmlText)) ++e;
+            if (e == q) return nullptr;  // a stray '>' or NUL
+            const char* t = e;
+            while (XmlIs(t[-1], kXmlWhite)) --t;  // q is not white space
+            if (!Str(q, t, node.m_NameText.value)) return nullptr;
+            q = e;
+        }
+
+        // End tag with exactly the element's name.
+        if (m_end - q < 3 || q[0] != '<' || q[1] != '/') return nullptr;
+        q += 2;
+        const char* e = NameEnd(q);
+        if (static_cast<size_t>(e - q) != nameLength || std::memcmp(q, nameStart, nameLength) != 0)
+            return nullptr;
+        q = SkipWs(e);
+        if (q == m_end || *q != '>') return nullptr;
+        return q + 1;
+    }
+
+private:
+    // Adds the attributes read into m_raw to node in name order, with
+    // indexes in document order. Rows of a table repeat the same names in
+    // the same order, so the names and their sorted order of the last
+    // element are tried first.
+    bool AddAttribs(XmlNode& node) {
+        const size_t n = m_raw.size();
+        bool same = n == m_lastNames.size();
+        for (size_t i = 0; same && i < n; ++i)
+            same = XmlSameBytes(m_lastNames[i], m_raw[i].name, m_raw[i].nameLength);
+        if (!same) {
+            m_lastNames.resize(n);
+            for (size_t i = 0; i < n; ++i) {
+                if (!Str(m_raw[i].name, m_raw[i].nameLength, m_lastNames[i])) {
+                    m_lastNames.clear();
+                    return false;
+                }
+            }
+            m_lastOrder.resize(n);
+            for (size_t i = 0; i < n; ++i) m_lastOrder[i] = i;
+            std::sort(m_lastOrder.begin(), m_lastOrder.end(), [this](size_t a, size_t b) {
+                return XmlRangeLess(m_raw[a].name, m_raw[a].nameLength, m_raw[b].name, m_raw[b].nameLength);
+            });
+        }
+        const int32_t base = node.m_AttribIndex;
+        node.m_AttribIndex = base + static_cast<int32_t>(n);
+        std::vector<XmlAttrib>& list = node.m_Attribs;
+        const size_t start = list.size();
+        list.reserve(start + n);
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = m_lastOrder[k];
+            const XString* value = m_cache.Get(m_raw[i].value, m_raw[i].valueLength, m_spare);
+            if (!value) return false;
+            if (value == &m_spare) {
+                list.emplace_back(m_lastNames[i], std::move(m_spare), base + static_cast<int32_t>(i));
+            } else {
+                list.emplace_back(m_lastNames[i], *value, base + static_cast<int32_t>(i));
+            }
+        }
+        if (start != 0) std::sort(list.begin(), list.end(), CmpXmlAttributeName);
+        return true;
+    }
+
+    const char* ReadComment(const char* p, XmlNode& node) {
+        const char* q = SkipWs(p + 4);
+        const char* close = nullptr;
+        for (const char* s = q; m_end - s >= 3; ++s) {
+            s = static_cast<const char*>(std::memchr(s, '-', static_cast<size_t>(m_end - s - 2)));
+            if (!s) break;
+            if (s[1] == '-' && s[2] == '>') {
+                close = s;
+                break;
+            }
+        }
+        if (!close) return nullptr;
+        const char* t = close;
+        while (t > q && XmlIs(t[-1], kXmlWhite)) --t;
+        // The comment text is kept as it stands, not decoded.
+        if (static_cast<size_t>(t - q) > static_cast<size_t>(XString::kMaxLength)) return nullptr;
+        if (!Str(p + 1, p + 4, node.m_NameText.name)) return nullptr;
+        node.m_NameText.value = XString(q, static_cast<long>(t - q));
+        return close + 3;
+    }
+
+    const char* m_end;
+    _xml_string_cache m_cache;
+    XString m_spare;
+    XString m_lastElement;
+    std::vector<XString> m_lastNames;
+    std::vector<size_t> m_lastOrder;
+    std::vector<XmlRawAttrib> m_raw;
+};
+
+// Buffers the writer's many small pieces; remembers a short write.
+class XmlSink {
+public:
+    explicit XmlSink(VFile_Base& file) : m_file(file) {}
+
+    bool Ok() const { return m_ok; }
+
+    void Put(const char* s, size_t n) {
+        if (n <= kCapacity - m_used) {
+            std::memcpy(m_buffer + m_used, s, n);
+            m_used += n;
+            return;
+        }
+        Flush();
+        if (n >= kCapacity) {
+            WriteOut(s, n);
+        } else {
+            std::memcpy(m_buffer, s, n);
+            m_used = n;
+        }
+    }
+
+    void Put(const XString& s) { Put(s.c_str(), static_cast<size_t>(s.GetLength())); }
+
+    void Put(char c) {
+        if (m_used == kCapacity) Flush();
+        m_buffer[m_used++] = c;
+    }
+
+    void Tabs(int depth) {
+        for (int i = 0; i < depth; ++i) Put('\t');
+    }
+
+    // Escapes every byte of the given class with its entity.
+    void Escaped(const char* s, size_t n, unsigned char cls) {
+        const char* end = s + n;
+        while (s < end) {
+            const char* run = s;
+            while (s < end && !XmlIs(*s, cls)) ++s;
+            if (s != run) Put(run, static_cast<size_t>(s - run));
+            if (s == end) break;
+            unsigned char c = static_cast<unsigned char>(*s++);
+            Put(kXmlEscapes.text[c], kXmlEscapes.length[c]);
+        }
+    }
+
+    void Escaped(const XString& s, unsigned char cls) {
+        Escaped(s.c_str(), static_cast<size_t>(s.GetLength()), cls);
+    }
+
+    bool Finish() {
+        Flush();
+        return m_ok;
+    }
+
+private:
+    static constexpr size_t kCapacity = 16384;
+
+    void Flush() {
+        if (m_used) WriteOut(m_buffer, m_used);
+        m_used = 0;
+    }
+
+    void WriteOut(const char* s, size_t n) {
+        if (!m_ok) return;
+        if (m_file.Write(s, n) != n) m_ok = false;
+    }
+
+    VFile_Base& m_file;
+    bool m_ok = true;
+    size_t m_used = 0;
+    char m_buffer[kCapacity];
+};
+
+inline bool XmlIsComment(const XmlNode& node) {
+    const XString& n = node.m_NameText.name;
+    return n.GetLength() == 3 && std::memcmp(n.c_str(), "!--", 3) == 0;
+}
+
+// " name="value"" for each attribute, in insertion-index order.
+void XmlWriteAttribs(XmlSink& out, const XmlNode& node) {
+    const size_t n = node.m_Attribs.size();
+    if (n == 0) return;
+    const XmlAttrib* small[16];
+    std::vector<const XmlAttrib*> large;
+    const XmlAttrib** order = small;
+    if (n > 16) {
+        large.resize(n);
+        order = large.data();
+    }
+    for (size_t i = 0; i < n; ++i) order[i] = &node.m_Attribs[i];
+    auto byIndex = [](const XmlAttrib* a, const XmlAttrib* b) { return a->index < b->index; };
+    if (n > 16) {
+        std::stable_sort(order, order + n, byIndex);
+    } else {
+        // Insertion sort: stable, and without stable_sort's temporary buffer.
+        for (size_t i = 1; i < n; ++i) {
+            const XmlAttrib* a = order[i];
+            size_t j = i;
+            for (; j > 0 && byIndex(a, order[j - 1]); --j) order[j] = order[j - 1];
+            order[j] = a;
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        out.Put(' ');
+        out.Put(order[i]->name);
+        out.Put("=\"", 2);
+        out.Escaped(order[i]->value, kXmlEscAttr);
+        out.Put('"');
+    }
+}
+
+void XmlWriteHeader(XmlSink& out, const XmlNode& node, int depth) {
+    out.Tabs(depth);
+    out.Put("<?", 2);
+    out.Put(node.m_NameText.name);
+    XmlWriteAttribs(out, node);
+    out.Put("?>\r\n", 4);
+}
+
+void XmlWriteNode(XmlSink& out, const XmlNode& node, int depth) {
+    const XString& name = node.m_NameText.name;
+    const XString& text = node.m_NameText.value;
+    out.Tabs(depth);
+    out.Put('<');
+    if (XmlIsComment(node)) {
+        out.Put("!-- ", 4);
+        out.Put(text);
+        out.Put(" -->\r\n", 6);
+        return;
+    }
+    out.Put(name);
+    XmlWriteAttribs(out, node);
+    if (node.m_Nodes.empty()) {
+        if (text.IsEmpty()) {
+            out.Put(" />\r\n", 5);
+        } else {
+            out.Put('>');
+            out.Escaped(text, kXmlEscText);
+            out.Put("</", 2);
+            out.Put(name);
+            out.Put(">\r\n", 3);
+        }
+        return;
+    }
+    out.Put(">\r\n", 3);
+    if (!text.IsEmpty()) {
+        out.Escaped(text, kXmlEscText);
+        out.Put("\r\n", 2);
+    }
+    for (const REF<XmlNode>& child : node.m_Nodes) {
+        if (!out.Ok()) return;
+        if (child) XmlWriteNode(out, *child, depth + 1);
+    }
+    out.Tabs(depth);
+    out.Put("</", 2);
+    out.Put(name);
+    out.Put(">\r\n", 3);
+}
+
+inline bool XmlNameIs(const XString& name, const char* s, size_t n) {
+    return static_cast<size_t>(name.GetLength()) == n && std::memcmp(name.c_str(), s, n) == 0;
+}
+
+XmlNode* XmlFindChild(const XmlNode& node, const char* s, size_t n) {
+    for (const REF<XmlNode>& child : node.m_Nodes) {
+        if (child && XmlNameIs(child->m_NameText.name, s, n)) return child;
+    }
+    return nullptr;
+}
+
+// The first attribute not ordered before the name, when it is that name.
+const XmlAttrib* XmlFindAttrib(const XmlNode& node, const char* name) {
+    auto it = std::lower_bound(
+        node.m_Attribs.begin(), node.m_Attribs.end(), name,
+        [](const XmlAttrib& a, const char* n) { return std::strcmp(a.name.c_str(), n) < 0; });
+    if (it == node.m_Attribs.end() || std::strcmp(it->name.c_str(), name) != 0) return nullptr;
+    return &*it;
+}
+
+// Walks all segments of path but the last through first children; returns
+// the node reached and sets last to the last segment.
+const XmlNode* XmlWalkPath(const XmlNode& start, const char* path, const char*& last) {
+    const XmlNode* node = &start;
+    const char* s = path;
+    for (;;) {
+        const char* slash = std::strchr(s, '/');
+        if (!slash) break;
+        node = XmlFindChild(*node, s, static_cast<size_t>(slash - s));
+        if (!node) return nullptr;
+        s = slash + 1;
+    }
+    last = s;
+    return node;
+}
+
+// As XmlWalkPath, creating missing children.
+XmlNode* XmlMakePath(XmlNode& start, const char* path, const char*& last) {
+    XmlNode* node = &start;
+    const char* s = path;
+    for (;;) {
+        const char* slash = std::strchr(s, '/');
+        if (!slash) break;
+        size_t n = static_cast<size_t>(slash - s);
+        XmlNode* child = XmlFindChild(*node, s, n);
+        if (!child) child = node->AddNode(XString(s, static_cast<long>(n)));
+        node = child;
+        s = slash + 1;
+    }
+    last = s;
+    return node;
+}
+
+}  // namespace xmlparse_detail
+
+bool CmpXmlAttributeName(const XmlAttrib& a, const XmlAttrib& b) {
+    return std::strcmp(a.name.c_str(), b.name.c_str()) < 0;
+}
+
+bool CmpXmlAttributeIndex(const XmlAttrib& a, const XmlAttrib& b) {
+    return a.index < b.index;
+}
+
+bool WriteString(VFile_Base& file, const char* text, long length) {
+    KDX_REQUIRE(length >= 0 && (text || length == 0));
+    xmlparse_detail::XmlSink out(file);
+    out.Escaped(text, static_cast<size_t>(length), xmlparse_detail::kXmlEscAttr);
+    return out.Finish();
+}
+
+bool WriteTagString(VFile_Base& file, const char* text, long length) {
+    KDX_REQUIRE(length >= 0 && (text || length == 0));
+    xmlparse_detail::XmlSink out(file);
+    out.Escaped(text, static_cast<size_t>(length), xmlparse_detail::kXmlEscText);
+    return out.Finish();
+}
+
+// ---- XmlNode ----
+
+XmlNode::XmlNode(const XString& name) {
+    m_NameText.name = name;
+}
+
+XmlNode::~XmlNode() {}
+
+bool XmlNode::QueryInterface(KDX_IID iid, void** out) {
+    return QueryOwnInterface(IID, iid, out);
+}
+
+XmlNode* XmlNode::AddNode(const XString& name) {
+    m_Nodes.emplace_back();
+    return m_Nodes.back().CreateInstance(name);
+}
+
+XmlNode* XmlNode::AddNodeEx(const char* path) {
+    KDX_REQUIRE(path != nullptr);
+    const char* last = nullptr;
+    XmlNode* node = xmlparse_detail::XmlMakePath(*this, path, last);
+    return node->AddNode(XString(last));
+}
+
+XString& XmlNode::AddAttrib(const XString& name) {
+    auto it = std::lower_bound(
+        m_Attribs.begin(), m_Attribs.end(), name.c_str(),
+        [](const XmlAttrib& a, const char* n) { return std::strcmp(a.name.c_str(), n) < 0; });
+    if (it != m_Attribs.end() && std::strcmp(it->name.c_str(), name.c_str()) == 0) return it->value;
+    XmlAttrib a;
+    a.name = name;
+    a.index = m_AttribIndex++;
+    return m_Attribs.insert(it, std::move(a))->value;
+}
+
+XString& XmlNode::AddAttribEx(const char* path) {
+    KDX_REQUIRE(path != nullptr);
+    const char* last = nullptr;
+    XmlNode* node = xmlparse_detail::XmlMakePath(*this, path, last);
+    return node->AddAttrib(XString(last));
+}
+
+XString* XmlNode::FindAttrib(const char* name) {
+    if (!name) return nullptr;
+    const XmlAttrib* a = xmlparse_detail::XmlFindAttrib(*this, name);
+    return a ? const_cast<XString*>(&a->value) : nullptr;
+}
+
+const XString* XmlNode::FindAttrib(const char* name) const {
+    if (!name) return nullptr;
+    const XmlAttrib* a = xmlparse_detail::XmlFindAttrib(*this, name);
+    return a ? &a->value : nullptr;
+}
+
+XString XmlNode::FindAttribValue(const char* name) const {
+    const XString* v = FindAttrib(name);
+    return v ? *v : XString();
+}
+
+XString XmlNode::FindAttribValueEx(const char* path) const {
+    if (!path) return XString();
+    const char* last = nullptr;
+    const XmlNode* node = xmlparse_detail::XmlWalkPath(*this, path, last);
+    return node ? node->FindAttribValue(last) : XString();
+}
+
+XmlNode* XmlNode::FindFirstNode(const char* name) const {
+    if (!name) return nullptr;
+    return xmlparse_detail::XmlFindChild(*this, name, std::strlen(name));
+}
+
+XmlNode* XmlNode::FindNextNode(long& pos, const char* name) const {
+    const long count = static_cast<long>(m_Nodes.size());
+    if (name) {
+        size_t n = std::strlen(name);
+        for (long i = pos < 0 ? 0 : pos; i < count; ++i) {
+            XmlNode* child = m_Nodes[static_cast<size_t>(i)];
+            if (child && xmlparse_detail::XmlNameIs(child->m_NameText.name, name, n)) {
+                pos = i + 1;
+                return child;
+            }
+        }
+    }
+    pos = count + 1;
+    return nullptr;
+}
+
+XmlNode* XmlNode::FindFirstNodeEx(const char* path) const {
+    if (!path) return nullptr;
+    const char* last = nullptr;
+    const XmlNode* node = xmlparse_detail::XmlWalkPath(*this, path, last);
+    return node ? xmlparse_detail::XmlFindChild(*node, last, std::strlen(last)) : nullptr;
+}
+
+long XmlNode::DelNode(const char* name, signed char all) {
+    if (!name) return 0;
+    const size_t n = std::strlen(name);
+    long removed = 0;
+    for (size_t i = 0; i < m_Nodes.size();) {
+        const REF<XmlNode>& child = m_Nodes[i];
+        if (child && xmlparse_detail::XmlNameIs(child->m_NameText.name, name, n)) {
+            m_Nodes.erase(m_Nodes.begin() + static_cast<std::ptrdiff_t>(i));
+            ++removed;
+            if (!all) break;
+        } else {
+            ++i;
+        }
+    }
+    return removed;
+}
+
+long XmlNode::DelNode(XmlNode* node) {
+    if (!node) return 0;
+    for (size_t i = 0; i < m_Nodes.size(); ++i) {
+        if (m_Nodes[i].get() == node) {
+            m_Nodes.erase(m_Nodes.begin() + static_cast<std::ptrdiff_t>(i));
+            return 1;
+        }
+    }
+    return 0;
+}
+
+long XmlNode::DelNode(long index) {
+    if (index < 0 || static_cast<size_t>(index) >= m_Nodes.size()) return 0;
+    m_Nodes.erase(m_Nodes.begin() + index);
+    return 1;
+}
+
+long XmlNode::DelNodeIfEmpty(XmlNode* node) {
+    if (!node || !node->m_Attribs.empty() || !node->m_Nodes.empty() || !node->m_NameText.value.IsEmpty())
+        return 0;
+    return DelNode(node);
+}
+
+void XmlNode::Clear() {
+    m_AttribIndex = 0;
+    m_Attribs.clear();
+    m_Nodes.clear();
+}
+
+void XmlNode::Merge(const XmlNode& other) {
+    // Copies first: other may be this node.
+    std::vector<XmlAttrib> attribs(other.m_Attribs);
+    std::vector<REF<XmlNode>> nodes(other.m_Nodes);
+    m_Attribs.insert(m_Attribs.end(), std::make_move_iterator(attribs.begin()),
+                     std::make_move_iterator(attribs.end()));
+    std::sort(m_Attribs.begin(), m_Attribs.end(), CmpXmlAttributeName);
+    m_Nodes.insert(m_Nodes.begin(), std::make_move_iterator(nodes.begin()),
+                   std::make_move_iterator(nodes.end()));
+}
+
+bool XmlNode::Write(VFile_Base& file, int depth) const {
+    xmlparse_detail::XmlSink out(file);
+    xmlparse_detail::XmlWriteNode(out, *this, depth);
+    return out.Finish();
+}
+
+bool XmlNode::WriteHeader(VFile_Base& file, int depth) const {
+    xmlparse_detail::XmlSink out(file);
+    xmlparse_detail::XmlWriteHeader(out, *this, depth);
+    return out.Finish();
+}
+
+// ---- XmlParse ----
+
+XmlParse::~XmlParse() {}
+
+void XmlParse::Clear() {
+    XmlNode::Clear();
+    m_Header.Clear();
+    for (XString& word : m_DocType) word.Empty();
+    m_DocTypeTexts.clear();
+}
+
+const char* XmlParse::Parse(const char* text, unsigned long length) {
+    Clear();
+    if (!text) return nullptr;
+    if (length == static_cast<unsigned long>(-1)) length = std::strlen(text);
+    const char* p = text;
+    const char* const end = text + length;
+    if (length >= 3 && static_cast<unsigned char>(p[0]) == 0xEF && static_cast<unsigned char>(p[1]) == 0xBB &&
+        static_cast<unsigned char>(p[2]) == 0xBF)
+        p += 3;
+
+    xmlparse_detail::XmlReader reader(end);
+    p = reader.ReadInstruction(p, m_Header);
+    if (!p) return nullptr;
+    {
+        // Later processing instructions are read and dropped.
+        XmlNode scratch;
+        for (;;) {
+            const char* next = reader.ReadInstruction(p, scratch);
+            if (!next) return nullptr;
+            if (next == p) break;
+            p = next;
+            scratch.Clear();
+        }
+    }
+    if (!m_Header.m_Attribs.empty()) {
+        p = reader.ReadDocType(p, *this);
+        if (!p) return nullptr;
+    }
+    return reader.ReadElement(p, *this, 1);
+}
+
+bool XmlParse::Write(VFile_Base& file, int depth) const {
+    xmlparse_detail::XmlSink out(file);
+    if (!m_Header.m_Attribs.empty()) {
+        xmlparse_detail::XmlWriteHeader(out, m_Header, depth);
+        if (!m_DocType[0].IsEmpty()) {
+            out.Tabs(depth);
+            out.Put("<!", 2);
+            out.Put(m_DocType[0]);
+            out.Put(' ');
+            out.Put(m_DocType[1]);
+            out.Put(' ');
+            out.Put(m_DocType[2]);
+            for (const XString& t : m_DocTypeTexts) {
+                out.Put(" \"", 2);
+                // Escaped so a quote inside reads back as part of the text.
+                out.Escaped(t, xmlparse_detail::kXmlEscAttr);
+                out.Put('"');
+            }
+            out.Put(" >\r\n", 4);
+        }
+    }
+    // A document where nothing was read has no element to write.
+    const bool emptyRoot =
+        m_NameText.name.IsEmpty() && m_NameText.value.IsEmpty() && m_Attribs.empty() && m_Nodes.empty();
+    if (!emptyRoot) xmlparse_detail::XmlWriteNode(out, *this, depth);
+    return out.Finish();
+}
+
+}  // namespace kdx_singlebyte
