@@ -2,6 +2,7 @@
 // Arithmetic helpers and constants of the engine API.
 
 #include <cmath>
+#include <climits>
 #include <cstdlib>
 
 #include "cocos2d/CCPlatformMacros.h"
