@@ -1,0 +1,163 @@
+#pragma once
+// The director: owns the scene stack, the scheduler and the action manager,
+// and runs one frame per mainLoop() call.
+
+#include "cocos2d/CCArray.h"
+#include "cocos2d/CCGeometry.h"
+#include "cocos2d/CCObject.h"
+#include "cocos2d/CCTime.h"
+
+namespace cocos2d {
+
+class CCActionManager;
+class CCEGLView;
+class CCNode;
+class CCScene;
+class CCScheduler;
+class rnNativeTouchDispatcher;
+
+class CCDirector : public CCObject {
+public:
+    CCDirector();
+    ~CCDirector() override;
+
+    // The one director (a CCDisplayLinkDirector), created on first use.
+    static CCDirector* sharedDirector();
+
+    virtual bool init();
+
+    CCScene* getRunningScene() { return m_pRunningScene; }
+
+    double getAnimationInterval() { return m_dAnimationInterval; }
+    virtual void setAnimationInterval(double dValue) = 0;
+
+    // Frame statistics: off by default; nothing draws them yet.
+    bool isDisplayStats() { return m_bDisplayStats; }
+    void setDisplayStats(bool bDisplayStats) { m_bDisplayStats = bDisplayStats; }
+
+    float getSecondsPerFrame() { return m_fSecondsPerFrame; }
+
+    CCEGLView* getOpenGLView() { return m_pobOpenGLView; }
+    void setOpenGLView(CCEGLView* pobOpenGLView);
+
+    bool isNextDeltaTimeZero() { return m_bNextDeltaTimeZero; }
+    void setNextDeltaTimeZero(bool bNextDeltaTimeZero);
+
+    bool isPaused() { return m_bPaused; }
+    unsigned int getTotalFrames() { return m_uTotalFrames; }
+    // Whether the scene being replaced gets cleanup() when the next one comes in.
+    bool isSendCleanupToScene() { return m_bSendCleanupToScene; }
+
+    // Visited after the running scene each frame.
+    CCNode* getNotificationNode() { return m_pNotificationNode; }
+    void setNotificationNode(CCNode* node);
+
+    // Win size is the design resolution of the view (the frame size without one).
+    CCSize getWinSize();
+    CCSize getWinSizeInPixels();
+    CCSize getVisibleSize();
+    CCPoint getVisibleOrigin();
+
+    // UI coordinates grow downwards, GL coordinates upwards.
+    CCPoint convertToGL(const CCPoint& obPoint);
+    CCPoint convertToUI(const CCPoint& obPoint);
+
+    // Scene stack.
+    void runWithScene(CCScene* pScene);
+    void pushScene(CCScene* pScene);
+    // Popping the last scene ends the director.
+    void popScene();
+    void popToRootScene();
+    void popToSceneStackLevel(int level);
+    void replaceScene(CCScene* pScene);
+    unsigned int getSceneStackCount() const;
+
+    // The director is purged on the next mainLoop().
+    void end();
+    void pause();
+    void resume();
+
+    virtual void stopAnimation() = 0;
+    virtual void startAnimation() = 0;
+
+    // One frame: time step, scheduler, scene switch, visit.
+    void drawScene();
+    // Drops cached resources that can be loaded again.
+    void purgeCachedData();
+    void setDefaultValues();
+
+    virtual void mainLoop() = 0;
+
+    float getContentScaleFactor() { return m_fContentScaleFactor; }
+    void setContentScaleFactor(float scaleFactor);
+
+    virtual CCScheduler* getScheduler();
+    virtual void setScheduler(CCScheduler* pScheduler);
+    virtual CCActionManager* getActionManager();
+    virtual void setActionManager(CCActionManager* pActionManager);
+
+    // The game's touch dispatcher; the view hands it raw touches while set.
+    virtual rnNativeTouchDispatcher* getNativeTouchDispatcher();
+    virtual void setNativeTouchDispatcher(rnNativeTouchDispatcher* pDispatcher);
+
+    // Seconds between the last two frames.
+    float getDeltaTime() const { return m_fDeltaTime; }
+
+    // Whether a director exists now (tests use it to purge between cases).
+    static bool hasSharedDirector();
+
+protected:
+    void purgeDirector();
+    void setNextScene();
+    void calculateDeltaTime();
+
+    bool m_bPurgeDirecotorInNextLoop;
+    CCScheduler* m_pScheduler;
+    CCActionManager* m_pActionManager;
+    rnNativeTouchDispatcher* m_pNativeTouchDispatcher;
+    CCEGLView* m_pobOpenGLView;
+
+    double m_dAnimationInterval;
+    double m_dOldAnimationInterval;
+
+    bool m_bLandscape;
+    bool m_bDisplayStats;
+    float m_fAccumDt;
+    float m_fFrameRate;
+    bool m_bPaused;
+    unsigned int m_uTotalFrames;
+    unsigned int m_uFrames;
+    float m_fSecondsPerFrame;
+
+    CCScene* m_pRunningScene;
+    CCScene* m_pNextScene;
+    bool m_bSendCleanupToScene;
+    CCArray* m_pobScenesStack;
+
+    cc_timeval m_sLastUpdate;
+    bool m_bLastUpdateValid;
+    float m_fDeltaTime;
+    bool m_bNextDeltaTimeZero;
+
+    CCSize m_obWinSizeInPoints;
+    float m_fContentScaleFactor;
+    CCNode* m_pNotificationNode;
+};
+
+// The director used on every platform: one frame per mainLoop() call while
+// the animation runs.
+class CCDisplayLinkDirector : public CCDirector {
+public:
+    CCDisplayLinkDirector() : m_bInvalid(false) {}
+
+    void mainLoop() override;
+    void setAnimationInterval(double dValue) override;
+    void startAnimation() override;
+    void stopAnimation() override;
+    bool isAnimationRunning() const { return !m_bInvalid; }
+
+protected:
+    bool m_bInvalid;
+};
+
+}  // namespace cocos2d

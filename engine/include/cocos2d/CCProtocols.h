@@ -1,0 +1,27 @@
+#pragma once
+// Interfaces of nodes that have a colour and opacity, or a blend function.
+
+#include "cocos2d/ccTypes.h"
+
+namespace cocos2d {
+
+class CCRGBAProtocol {
+public:
+    virtual ~CCRGBAProtocol() {}
+    virtual void setColor(const ccColor3B& color) = 0;
+    virtual const ccColor3B& getColor(void) = 0;
+    virtual GLubyte getOpacity(void) = 0;
+    virtual void setOpacity(GLubyte opacity) = 0;
+    // When on, the colour is premultiplied by the opacity.
+    virtual void setOpacityModifyRGB(bool bValue) = 0;
+    virtual bool isOpacityModifyRGB(void) = 0;
+};
+
+class CCBlendProtocol {
+public:
+    virtual ~CCBlendProtocol() {}
+    virtual void setBlendFunc(ccBlendFunc blendFunc) = 0;
+    virtual ccBlendFunc getBlendFunc(void) = 0;
+};
+
+}  // namespace cocos2d

@@ -1,0 +1,457 @@
+#include "cocos2d/CCDirector.h"
+
+#include "cocos2d/CCActionManager.h"
+#include "cocos2d/CCApplication.h"
+#include "cocos2d/CCAutoreleasePool.h"
+#include "cocos2d/CCCommon.h"
+#include "cocos2d/CCEGLView.h"
+#include "cocos2d/CCFileUtils.h"
+#include "cocos2d/CCNotificationCenter.h"
+#include "cocos2d/CCScene.h"
+#include "cocos2d/CCScheduler.h"
+#include "cocos2d/CCUserDefault.h"
+#include "cocos2d/ccMacros.h"
+#include "cocos2d/rnNativeTouchDispatcher.h"
+
+namespace cocos2d {
+
+namespace ccdirector_detail {
+CCDisplayLinkDirector* g_sharedDirector = nullptr;
+const double kDefaultFrameInterval = 1.0 / 60.0;
+// Frame interval while paused: nothing moves, so a few frames a second do.
+const double kPausedFrameInterval = 1.0 / 4.0;
+}  // namespace ccdirector_detail
+
+CCDirector* CCDirector::sharedDirector() {
+    if (!ccdirector_detail::g_sharedDirector) {
+        ccdirector_detail::g_sharedDirector = new CCDisplayLinkDirector();
+        ccdirector_detail::g_sharedDirector->init();
+    }
+    return ccdirector_detail::g_sharedDirector;
+}
+
+bool CCDirector::hasSharedDirector() {
+    return ccdirector_detail::g_sharedDirector != nullptr;
+}
+
+CCDirector::CCDirector()
+    : m_bPurgeDirecotorInNextLoop(false),
+      m_pScheduler(nullptr),
+      m_pActionManager(nullptr),
+      m_pNativeTouchDispatcher(nullptr),
+      m_pobOpenGLView(nullptr),
+      m_dAnimationInterval(ccdirector_detail::kDefaultFrameInterval),
+      m_dOldAnimationInterval(ccdirector_detail::kDefaultFrameInterval),
+      m_bLandscape(false),
+      m_bDisplayStats(false),
+      m_fAccumDt(0.0f),
+      m_fFrameRate(0.0f),
+      m_bPaused(false),
+      m_uTotalFrames(0),
+      m_uFrames(0),
+      m_fSecondsPerFrame(0.0f),
+      m_pRunningScene(nullptr),
+      m_pNextScene(nullptr),
+      m_bSendCleanupToScene(false),
+      m_pobScenesStack(nullptr),
+      m_sLastUpdate{0, 0},
+      m_bLastUpdateValid(false),
+      m_fDeltaTime(0.0f),
+      m_bNextDeltaTimeZero(false),
+      m_fContentScaleFactor(1.0f),
+      m_pNotificationNode(nullptr) {}
+
+bool CCDirector::init() {
+    setDefaultValues();
+
+    m_pRunningScene = nullptr;
+    m_pNextScene = nullptr;
+    m_pNotificationNode = nullptr;
+    m_pobScenesStack = new CCArray();
+    m_pobScenesStack->init();
+
+    m_fAccumDt = 0.0f;
+    m_fFrameRate = 0.0f;
+    m_uTotalFrames = m_uFrames = 0;
+    m_bPaused = false;
+    m_bPurgeDirecotorInNextLoop = false;
+    m_obWinSizeInPoints = CCSizeZero;
+    m_pobOpenGLView = nullptr;
+    m_fContentScaleFactor = 1.0f;
+
+    m_pScheduler = new CCScheduler();
+    m_pActionManager = new CCActionManager();
+    // Actions step before any game selector of the frame.
+    m_pScheduler->scheduleUpdateForTarget(m_pActionManager, kCCPrioritySystem, false);
+    return true;
+}
+
+CCDirector::~CCDirector() {
+    CC_SAFE_RELEASE(m_pRunningScene);
+    CC_SAFE_RELEASE(m_pNotificationNode);
+    CC_SAFE_RELEASE(m_pobScenesStack);
+    if (m_pScheduler) m_pScheduler->unscheduleAllSelectors();
+    CC_SAFE_RELEASE(m_pScheduler);
+    CC_SAFE_RELEASE(m_pActionManager);
+    CC_SAFE_RELEASE(m_pNativeTouchDispatcher);
+
+    // Objects autoreleased during the teardown go now. The pool manager stays
+    // for whatever runs after the director (a new one, or the tests).
+    CCPoolManager::sharedPoolManager()->pop();
+
+    if (ccdirector_detail::g_sharedDirector == this) ccdirector_detail::g_sharedDirector = nullptr;
+}
+
+void CCDirector::setDefaultValues() {
+    m_dOldAnimationInterval = m_dAnimationInterval = ccdirector_detail::kDefaultFrameInterval;
+    m_bDisplayStats = false;
+}
+
+// ---- frame ----
+
+void CCDirector::calculateDeltaTime() {
+    cc_timeval now;
+    if (CCTime::gettimeofdayCocos2d(&now, nullptr) != 0) {
+        CCLog("error in gettimeofday");
+        m_fDeltaTime = 0;
+        return;
+    }
+    // Without a time of reference (first frame) or right after a resume the step is 0.
+    if (m_bNextDeltaTimeZero || !m_bLastUpdateValid) {
+        m_fDeltaTime = 0;
+        m_bNextDeltaTimeZero = false;
+    } else {
+        m_fDeltaTime = static_cast<float>((now.tv_sec - m_sLastUpdate.tv_sec) +
+                                          (now.tv_usec - m_sLastUpdate.tv_usec) / 1000000.0);
+        if (m_fDeltaTime < 0) m_fDeltaTime = 0;
+    }
+    m_sLastUpdate = now;
+    m_bLastUpdateValid = true;
+}
+
+void CCDirector::drawScene() {
+    calculateDeltaTime();
+
+    if (!m_bPaused) m_pScheduler->update(m_fDeltaTime);
+
+    if (m_pNextScene) setNextScene();
+
+    // Nothing is rendered yet: visit walks the tree for its hooks.
+    if (m_pRunningScene) m_pRunningScene->visit();
+    if (m_pNotificationNode) m_pNotificationNode->visit();
+
+    m_uTotalFrames++;
+    if (m_pobOpenGLView) m_pobOpenGLView->swapBuffers();
+    if (m_fDeltaTime > 0) m_fSecondsPerFrame = m_fDeltaTime;
+}
+
+void CCDirector::setNextScene() {
+    // Already showing it (a pop back to the scene that is up): nothing to switch.
+    if (m_pNextScene == m_pRunningScene) {
+        m_pNextScene = nullptr;
+        return;
+    }
+    if (m_pRunningScene) {
+        m_pRunningScene->onExitTransitionDidStart();
+        m_pRunningScene->onExit();
+    }
+    if (m_bSendCleanupToScene && m_pRunningScene) m_pRunningScene->cleanup();
+    if (m_pRunningScene) m_pRunningScene->release();
+
+    m_pRunningScene = m_pNextScene;
+    m_pNextScene->retain();
+    m_pNextScene = nullptr;
+
+    if (m_pRunningScene) {
+        m_pRunningScene->onEnter();
+        m_pRunningScene->onEnterTransitionDidFinish();
+    }
+}
+
+void CCDirector::setNextDeltaTimeZero(bool bNextDeltaTimeZero) {
+    m_bNextDeltaTimeZero = bNextDeltaTimeZero;
+}
+
+void CCDirector::setNotificationNode(CCNode* node) {
+    CC_SAFE_RETAIN(node);
+    CC_SAFE_RELEASE(m_pNotificationNode);
+    m_pNotificationNode = node;
+}
+
+// ---- view and sizes ----
+
+void CCDirector::setOpenGLView(CCEGLView* pobOpenGLView) {
+    CCAssert(pobOpenGLView != nullptr, "opengl view should not be null");
+    if (m_pobOpenGLView != pobOpenGLView) {
+        // Views are not reference counted: the director owns the one it shows.
+        if (m_pobOpenGLView) delete m_pobOpenGLView;
+        m_pobOpenGLView = pobOpenGLView;
+        m_obWinSizeInPoints = m_pobOpenGLView->getDesignResolutionSize();
+        m_pobOpenGLView->setTouchDelegate(m_pNativeTouchDispatcher);
+    }
+}
+
+CCSize CCDirector::getWinSize() {
+    // Read through, so a design resolution set after setOpenGLView counts.
+    if (m_pobOpenGLView) return m_pobOpenGLView->getDesignResolutionSize();
+    return m_obWinSizeInPoints;
+}
+
+CCSize CCDirector::getWinSizeInPixels() {
+    return getWinSize() * m_fContentScaleFactor;
+}
+
+CCSize CCDirector::getVisibleSize() {
+    if (m_pobOpenGLView) return m_pobOpenGLView->getVisibleSize();
+    return CCSizeZero;
+}
+
+CCPoint CCDirector::getVisibleOrigin() {
+    if (m_pobOpenGLView) return m_pobOpenGLView->getVisibleOrigin();
+    return CCPointZero;
+}
+
+CCPoint CCDirector::convertToGL(const CCPoint& uiPoint) {
+    CCSize s = getWinSize();
+    return CCPoint(uiPoint.x, s.height - uiPoint.y);
+}
+
+CCPoint CCDirector::convertToUI(const CCPoint& glPoint) {
+    CCSize s = getWinSize();
+    return CCPoint(glPoint.x, s.height - glPoint.y);
+}
+
+void CCDirector::setContentScaleFactor(float scaleFactor) {
+    m_fContentScaleFactor = scaleFactor;
+}
+
+// ---- scene stack ----
+
+void CCDirector::runWithScene(CCScene* pScene) {
+    CCAssert(pScene != nullptr,
+             "This command can only be used to start the CCDirector. There is already a scene present.");
+    CCAssert(m_pRunningScene == nullptr, "m_pRunningScene should be null");
+    pushScene(pScene);
+    startAnimation();
+}
+
+void CCDirector::replaceScene(CCScene* pScene) {
+    CCAssert(pScene != nullptr, "the scene should not be null");
+    unsigned int index = m_pobScenesStack->count();
+    if (index == 0) {
+        // Nothing to replace yet: start with it.
+        if (!m_pRunningScene) {
+            runWithScene(pScene);
+            return;
+        }
+        // The last scene was popped: the new one takes its place.
+        m_pobScenesStack->addObject(pScene);
+    } else {
+        m_pobScenesStack->replaceObjectAtIndex(index - 1, pScene);
+    }
+    m_bSendCleanupToScene = true;
+    m_pNextScene = pScene;
+}
+
+void CCDirector::pushScene(CCScene* pScene) {
+    CCAssert(pScene != nullptr, "the scene should not null");
+    m_bSendCleanupToScene = false;
+    m_pobScenesStack->addObject(pScene);
+    m_pNextScene = pScene;
+}
+
+void CCDirector::popScene() {
+    if (m_pobScenesStack->count() > 0) m_pobScenesStack->removeLastObject();
+    unsigned int c = m_pobScenesStack->count();
+    if (c == 0) {
+        end();
+    } else {
+        m_bSendCleanupToScene = true;
+        m_pNextScene = static_cast<CCScene*>(m_pobScenesStack->objectAtIndex(c - 1));
+    }
+}
+
+void CCDirector::popToRootScene() {
+    popToSceneStackLevel(1);
+}
+
+void CCDirector::popToSceneStackLevel(int level) {
+    int c = static_cast<int>(m_pobScenesStack->count());
+    // Level 0 means no scene at all.
+    if (level <= 0) {
+        end();
+        return;
+    }
+    if (level >= c) return;
+
+    bool poppedRunning = false;
+    while (c > level) {
+        CCScene* current = static_cast<CCScene*>(m_pobScenesStack->lastObject());
+        if (current == m_pRunningScene) {
+            // The switch to the next scene takes it down, once.
+            poppedRunning = true;
+        } else {
+            if (current->isRunning()) {
+                current->onExitTransitionDidStart();
+                current->onExit();
+            }
+            current->cleanup();
+        }
+        m_pobScenesStack->removeLastObject();
+        c--;
+    }
+    m_pNextScene = static_cast<CCScene*>(m_pobScenesStack->lastObject());
+    m_bSendCleanupToScene = poppedRunning;
+}
+
+unsigned int CCDirector::getSceneStackCount() const {
+    return m_pobScenesStack ? m_pobScenesStack->count() : 0;
+}
+
+void CCDirector::end() {
+    m_bPurgeDirecotorInNextLoop = true;
+}
+
+void CCDirector::pause() {
+    if (m_bPaused) return;
+    m_dOldAnimationInterval = m_dAnimationInterval;
+    setAnimationInterval(ccdirector_detail::kPausedFrameInterval);
+    m_bPaused = true;
+}
+
+void CCDirector::resume() {
+    if (!m_bPaused) return;
+    setAnimationInterval(m_dOldAnimationInterval);
+    // Time spent paused is not handed to the scheduler.
+    if (CCTime::gettimeofdayCocos2d(&m_sLastUpdate, nullptr) == 0) m_bLastUpdateValid = true;
+    m_bPaused = false;
+    m_fDeltaTime = 0;
+}
+
+void CCDirector::purgeCachedData() {
+    // The bitmap-font cache and the texture cache's unused textures go here once they exist,
+    // then the file utilities' cached paths.
+}
+
+// ---- purge ----
+
+void CCDirector::purgeDirector() {
+    // Held until the end, so the steps below can't free the director under us.
+    retain();
+
+    m_pScheduler->unscheduleAllSelectors();
+    // The engine's touch dispatcher drops all its delegates here once it exists.
+
+    if (m_pNativeTouchDispatcher) m_pNativeTouchDispatcher->handleTouchesCancel(0, nullptr, nullptr, nullptr);
+
+    // The application's exit comes first, while the running scene is still attached.
+    if (CCApplication* app = CCApplication::sharedApplication()) app->onExit();
+
+    if (m_pRunningScene) {
+        m_pRunningScene->onExitTransitionDidStart();
+        m_pRunningScene->onExit();
+        m_pRunningScene->cleanup();
+        m_pRunningScene->release();
+    }
+    m_pRunningScene = nullptr;
+    m_pNextScene = nullptr;
+    m_pobScenesStack->removeAllObjects();
+
+    stopAnimation();
+
+    // Caches, in this order. Still to come into the engine, each at its place:
+    // bitmap-font cache, animation cache, sprite-frame cache, texture cache, shader cache.
+    CCFileUtils::purgeFileUtils();
+    // The configuration goes here.
+    CCUserDefault::purgeSharedUserDefault();
+    CCNotificationCenter::purgeNotificationCenter();
+    // Then the FreeType font cache (CCImage::purgeFontCached) and the GL state cache.
+
+    if (m_pobOpenGLView) {
+        m_pobOpenGLView->end();
+        m_pobOpenGLView = nullptr;
+    }
+
+    release();  // the hold taken above
+    release();  // the director itself
+}
+
+// ---- scheduler, action manager, dispatchers ----
+
+CCScheduler* CCDirector::getScheduler() {
+    return m_pScheduler;
+}
+
+void CCDirector::setScheduler(CCScheduler* pScheduler) {
+    if (m_pScheduler != pScheduler) {
+        CC_SAFE_RETAIN(pScheduler);
+        CC_SAFE_RELEASE(m_pScheduler);
+        m_pScheduler = pScheduler;
+    }
+}
+
+CCActionManager* CCDirector::getActionManager() {
+    return m_pActionManager;
+}
+
+void CCDirector::setActionManager(CCActionManager* pActionManager) {
+    if (m_pActionManager != pActionManager) {
+        CC_SAFE_RETAIN(pActionManager);
+        CC_SAFE_RELEASE(m_pActionManager);
+        m_pActionManager = pActionManager;
+    }
+}
+
+rnNativeTouchDispatcher* CCDirector::getNativeTouchDispatcher() {
+    return m_pNativeTouchDispatcher;
+}
+
+void CCDirector::setNativeTouchDispatcher(rnNativeTouchDispatcher* pDispatcher) {
+    if (pDispatcher == m_pNativeTouchDispatcher) return;
+    CC_SAFE_RETAIN(pDispatcher);
+    if (m_pNativeTouchDispatcher) {
+        // The old one forgets any touch in progress before it is let go.
+        m_pNativeTouchDispatcher->handleTouchesCancel(0, nullptr, nullptr, nullptr);
+        m_pNativeTouchDispatcher->release();
+    }
+    m_pNativeTouchDispatcher = pDispatcher;
+    if (m_pobOpenGLView) m_pobOpenGLView->setTouchDelegate(pDispatcher);
+}
+
+// ---- display link ----
+
+void CCDisplayLinkDirector::mainLoop() {
+    if (m_bPurgeDirecotorInNextLoop) {
+        m_bPurgeDirecotorInNextLoop = false;
+        // The director is gone after this.
+        purgeDirector();
+    } else if (!m_bInvalid) {
+        drawScene();
+        // Objects autoreleased during the frame go now.
+        CCPoolManager::sharedPoolManager()->pop();
+    }
+}
+
+void CCDisplayLinkDirector::setAnimationInterval(double dValue) {
+    m_dAnimationInterval = dValue;
+    if (!m_bInvalid) {
+        stopAnimation();
+        startAnimation();
+    }
+}
+
+void CCDisplayLinkDirector::startAnimation() {
+    if (CCTime::gettimeofdayCocos2d(&m_sLastUpdate, nullptr) == 0)
+        m_bLastUpdateValid = true;
+    else
+        CCLog("DisplayLinkDirector: Error on gettimeofday");
+    m_bInvalid = false;
+    if (CCApplication* app = CCApplication::sharedApplication())
+        app->setAnimationInterval(m_dAnimationInterval);
+}
+
+void CCDisplayLinkDirector::stopAnimation() {
+    m_bInvalid = true;
+}
+
+}  // namespace cocos2d
