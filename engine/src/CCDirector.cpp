@@ -1,17 +1,26 @@
 #include "cocos2d/CCDirector.h"
 
 #include "cocos2d/CCActionManager.h"
+#include "cocos2d/CCAnimationCache.h"
 #include "cocos2d/CCApplication.h"
 #include "cocos2d/CCAutoreleasePool.h"
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCEGLView.h"
 #include "cocos2d/CCFileUtils.h"
+#include "cocos2d/CCGL.h"
+#include "cocos2d/CCImage.h"
 #include "cocos2d/CCNotificationCenter.h"
 #include "cocos2d/CCScene.h"
 #include "cocos2d/CCScheduler.h"
+#include "cocos2d/CCShaderCache.h"
+#include "cocos2d/CCSpriteFrameCache.h"
+#include "cocos2d/CCTextureCache.h"
 #include "cocos2d/CCUserDefault.h"
 #include "cocos2d/ccMacros.h"
+#include "cocos2d/ccGLStateCache.h"
 #include "cocos2d/rnNativeTouchDispatcher.h"
+#include "kazmath/GL/matrix.h"
+#include "kazmath/kazmath.h"
 
 namespace cocos2d {
 
@@ -20,6 +29,18 @@ CCDisplayLinkDirector* g_sharedDirector = nullptr;
 const double kDefaultFrameInterval = 1.0 / 60.0;
 // Frame interval while paused: nothing moves, so a few frames a second do.
 const double kPausedFrameInterval = 1.0 / 4.0;
+// Depth range of the 2D projection.
+const float kOrthoNear = -1024.0f;
+const float kOrthoFar = 1024.0f;
+
+// What the projection was last set up for, so a changed design size or
+// viewport is noticed at the next frame.
+CCSize g_projectedWinSize;
+CCRect g_projectedViewPort;
+
+bool viewHasGL(CCEGLView* view) {
+    return view && view->isOpenGLReady() && ccGLIsAvailable();
+}
 }  // namespace ccdirector_detail
 
 CCDirector* CCDirector::sharedDirector() {
@@ -59,7 +80,8 @@ CCDirector::CCDirector()
       m_fDeltaTime(0.0f),
       m_bNextDeltaTimeZero(false),
       m_fContentScaleFactor(1.0f),
-      m_pNotificationNode(nullptr) {}
+      m_pNotificationNode(nullptr),
+      m_eProjection(kCCDirectorProjectionDefault) {}
 
 bool CCDirector::init() {
     setDefaultValues();
@@ -136,9 +158,25 @@ void CCDirector::drawScene() {
 
     if (m_pNextScene) setNextScene();
 
-    // Nothing is rendered yet: visit walks the tree for its hooks.
+    bool hasGL = ccdirector_detail::viewHasGL(m_pobOpenGLView);
+    if (hasGL) {
+        g_uNumberOfDraws = 0;
+        // A design size or viewport changed since the projection was made.
+        if (!m_pobOpenGLView->getDesignResolutionSize().equals(ccdirector_detail::g_projectedWinSize) ||
+            !m_pobOpenGLView->getViewPortRect().equals(ccdirector_detail::g_projectedViewPort))
+            setProjection(m_eProjection);
+        // The stencil goes with the depth: clearing depth alone makes the driver keep the
+        // packed stencil intact, which costs far more than clearing both.
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+
+    // Without GL the tree is still visited: transforms and draw hooks run,
+    // and draws skip their GL calls.
+    kmGLMatrixMode(KM_GL_MODELVIEW);
+    kmGLPushMatrix();
     if (m_pRunningScene) m_pRunningScene->visit();
     if (m_pNotificationNode) m_pNotificationNode->visit();
+    kmGLPopMatrix();
 
     m_uTotalFrames++;
     if (m_pobOpenGLView) m_pobOpenGLView->swapBuffers();
@@ -188,7 +226,104 @@ void CCDirector::setOpenGLView(CCEGLView* pobOpenGLView) {
         m_pobOpenGLView = pobOpenGLView;
         m_obWinSizeInPoints = m_pobOpenGLView->getDesignResolutionSize();
         m_pobOpenGLView->setTouchDelegate(m_pNativeTouchDispatcher);
+        if (ccdirector_detail::viewHasGL(m_pobOpenGLView)) setGLDefaultValues();
     }
+}
+
+// ---- GL state ----
+
+void CCDirector::setGLDefaultValues() {
+    if (!ccdirector_detail::viewHasGL(m_pobOpenGLView)) return;
+    setAlphaBlending(true);
+    // 2D: draw order decides what is in front.
+    setDepthTest(false);
+    setProjection(m_eProjection);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+void CCDirector::setAlphaBlending(bool bOn) {
+    if (bOn)
+        ccGLBlendFunc(CC_BLEND_SRC, CC_BLEND_DST);
+    else
+        ccGLBlendFunc(GL_ONE, GL_ZERO);
+    CHECK_GL_ERROR_DEBUG();
+}
+
+void CCDirector::setDepthTest(bool bOn) {
+    if (!ccGLIsAvailable()) return;
+    if (bOn) {
+        glClearDepthf(1.0f);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    CHECK_GL_ERROR_DEBUG();
+}
+
+float CCDirector::getZEye() {
+    return getWinSize().height / 1.1566f;
+}
+
+void CCDirector::setViewport() {
+    if (!ccdirector_detail::viewHasGL(m_pobOpenGLView)) return;
+    CCSize size = getWinSize();
+    m_pobOpenGLView->setViewPortInPoints(0, 0, size.width, size.height);
+}
+
+void CCDirector::setProjection(ccDirectorProjection kProjection) {
+    CCSize size = getWinSize();
+    if (m_pobOpenGLView) {
+        ccdirector_detail::g_projectedWinSize = m_pobOpenGLView->getDesignResolutionSize();
+        ccdirector_detail::g_projectedViewPort = m_pobOpenGLView->getViewPortRect();
+    }
+    setViewport();
+
+    switch (kProjection) {
+        case kCCDirectorProjection2D: {
+            kmGLMatrixMode(KM_GL_PROJECTION);
+            kmGLLoadIdentity();
+            kmMat4 orthoMatrix;
+            kmMat4OrthographicProjection(&orthoMatrix, 0, size.width, 0, size.height, ccdirector_detail::kOrthoNear,
+                                         ccdirector_detail::kOrthoFar);
+            kmGLMultMatrix(&orthoMatrix);
+            kmGLMatrixMode(KM_GL_MODELVIEW);
+            kmGLLoadIdentity();
+            break;
+        }
+        case kCCDirectorProjection3D: {
+            float zeye = getZEye();
+            kmGLMatrixMode(KM_GL_PROJECTION);
+            kmGLLoadIdentity();
+            kmMat4 perspective;
+            kmMat4PerspectiveProjection(&perspective, 60, size.height > 0 ? size.width / size.height : 1.0f, 0.1f,
+                                        zeye * 2);
+            kmGLMultMatrix(&perspective);
+            kmGLMatrixMode(KM_GL_MODELVIEW);
+            kmGLLoadIdentity();
+            kmVec3 eye, center, up;
+            kmVec3Fill(&eye, size.width / 2, size.height / 2, zeye);
+            kmVec3Fill(&center, size.width / 2, size.height / 2, 0.0f);
+            kmVec3Fill(&up, 0.0f, 1.0f, 0.0f);
+            kmMat4 lookAt;
+            kmMat4LookAt(&lookAt, &eye, &center, &up);
+            kmGLMultMatrix(&lookAt);
+            break;
+        }
+        case kCCDirectorProjectionCustom:
+            // The game loads its own matrices.
+            break;
+        default:
+            CCLog("cocos2d: Director: unrecognized projection");
+            break;
+    }
+    m_eProjection = kProjection;
+    ccSetProjectionMatrixDirty();
+}
+
+void CCDirector::reshapeProjection(const CCSize& newWindowSize) {
+    (void)newWindowSize;
+    setProjection(m_eProjection);
 }
 
 CCSize CCDirector::getWinSize() {
@@ -329,8 +464,8 @@ void CCDirector::resume() {
 }
 
 void CCDirector::purgeCachedData() {
-    // The bitmap-font cache and the texture cache's unused textures go here once they exist,
-    // then the file utilities' cached paths.
+    // The bitmap-font cache goes first once it exists.
+    CCTextureCache::sharedTextureCache()->removeUnusedTextures();
 }
 
 // ---- purge ----
@@ -359,13 +494,18 @@ void CCDirector::purgeDirector() {
 
     stopAnimation();
 
-    // Caches, in this order. Still to come into the engine, each at its place:
-    // bitmap-font cache, animation cache, sprite-frame cache, texture cache, shader cache.
+    // Caches, in this order. The bitmap-font cache goes first once it exists.
+    CCAnimationCache::purgeSharedAnimationCache();
+    CCSpriteFrameCache::purgeSharedSpriteFrameCache();
+    CCTextureCache::purgeSharedTextureCache();
+    CCShaderCache::purgeSharedShaderCache();
     CCFileUtils::purgeFileUtils();
     // The configuration goes here.
     CCUserDefault::purgeSharedUserDefault();
     CCNotificationCenter::purgeNotificationCenter();
-    // Then the FreeType font cache (CCImage::purgeFontCached) and the GL state cache.
+    CCImage::purgeFontCached();
+    ccGLInvalidateStateCache();
+    kmGLFreeAll();
 
     if (m_pobOpenGLView) {
         m_pobOpenGLView->end();
@@ -426,6 +566,8 @@ void CCDisplayLinkDirector::mainLoop() {
         // The director is gone after this.
         purgeDirector();
     } else if (!m_bInvalid) {
+        // A window close request ends the director (purged on the next call).
+        if (m_pobOpenGLView) m_pobOpenGLView->pollEvents();
         drawScene();
         // Objects autoreleased during the frame go now.
         CCPoolManager::sharedPoolManager()->pop();

@@ -1,6 +1,8 @@
 #include "cocos2d/CCLayer.h"
 
 #include "cocos2d/CCDirector.h"
+#include "cocos2d/CCGLProgram.h"
+#include "cocos2d/CCShaderCache.h"
 
 namespace cocos2d {
 
@@ -171,6 +173,7 @@ bool CCLayerColor::initWithColor(const ccColor4B& color, GLfloat w, GLfloat h) {
     for (int i = 0; i < 4; ++i) m_pSquareVertices[i] = vertex2(0, 0);
     updateColor();
     setContentSize(CCSize(w, h));
+    setShaderProgram(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionColor));
     return true;
 }
 
@@ -232,7 +235,17 @@ ccBlendFunc CCLayerColor::getBlendFunc() {
     return m_tBlendFunc;
 }
 
-// Drawing comes with the renderer.
-void CCLayerColor::draw() {}
+void CCLayerColor::draw() {
+    if (!ccGLIsAvailable()) return;
+    CC_NODE_DRAW_SETUP();
+    ccGLEnableVertexAttribs(kCCVertexAttribFlag_Position | kCCVertexAttribFlag_Color);
+    // Client-side arrays: no buffer object may be bound.
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, m_pSquareVertices);
+    glVertexAttribPointer(kCCVertexAttrib_Color, 4, GL_FLOAT, GL_FALSE, 0, m_pSquareColors);
+    ccGLBlendFunc(m_tBlendFunc.src, m_tBlendFunc.dst);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    CC_INCREMENT_GL_DRAWS(1);
+}
 
 }  // namespace cocos2d

@@ -1,5 +1,7 @@
 #include "cocos2d/CCNode.h"
 
+#include "cocos2d/CCDrawingPrimitives.h"
+
 #include <algorithm>
 #include <climits>
 #include <vector>
@@ -8,8 +10,11 @@
 #include "cocos2d/CCActionManager.h"
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCDirector.h"
+#include "cocos2d/CCGLProgram.h"
 #include "cocos2d/CCPointExtension.h"
 #include "cocos2d/CCScheduler.h"
+#include "cocos2d/TransformUtils.h"
+#include "kazmath/GL/matrix.h"
 
 namespace cocos2d {
 
@@ -78,7 +83,9 @@ CCNode::CCNode()
       m_bReorderChildDirty(false),
       m_nZOrder(0),
       m_uOrderOfArrival(0),
-      m_uTouchFlags(0) {
+      m_uTouchFlags(0),
+      m_pShaderProgram(nullptr),
+      m_eGLServerState(CC_GL_ALL) {
     CCDirector* director = CCDirector::sharedDirector();
     m_pActionManager = director->getActionManager();
     CC_SAFE_RETAIN(m_pActionManager);
@@ -91,6 +98,7 @@ CCNode::~CCNode() {
     CC_SAFE_RELEASE(m_pActionManager);
     CC_SAFE_RELEASE(m_pScheduler);
     CC_SAFE_RELEASE(m_pUserObject);
+    CC_SAFE_RELEASE(m_pShaderProgram);
     if (m_pChildren) {
         CCObject* child;
         CCARRAY_FOREACH(m_pChildren, child) {
@@ -498,7 +506,32 @@ void CCNode::cleanup() {
 
 void CCNode::draw() {}
 
-void CCNode::transform() {}
+void CCNode::drawDebugBorder() {
+    // The content rectangle in magenta, then a green cross at the node's origin.
+    ccDrawColor4B(0x7FFF00FF);
+    ccDrawRect(CCPoint(0, 0), CCPoint(m_obContentSize.width, m_obContentSize.height));
+    ccDrawColor4B(0xFF00FF00);
+    const ccVertex2F cross[4] = {{-8, 0}, {8, 0}, {0, -8}, {0, 8}};
+    ccDrawLines(cross, 2);
+}
+
+void CCNode::transform() {
+    kmMat4 transform4x4;
+    CCAffineTransform tmpAffine = nodeToParentTransform();
+    CGAffineToGL(&tmpAffine, transform4x4.mat);
+    transform4x4.mat[14] = m_fVertexZ;
+    kmGLMultMatrix(&transform4x4);
+}
+
+CCGLProgram* CCNode::getShaderProgram() {
+    return m_pShaderProgram;
+}
+
+void CCNode::setShaderProgram(CCGLProgram* pShaderProgram) {
+    CC_SAFE_RETAIN(pShaderProgram);
+    CC_SAFE_RELEASE(m_pShaderProgram);
+    m_pShaderProgram = pShaderProgram;
+}
 
 void CCNode::transformAncestors() {
     if (m_pParent) {
@@ -509,6 +542,7 @@ void CCNode::transformAncestors() {
 
 void CCNode::visit() {
     if (!m_bVisible) return;
+    kmGLPushMatrix();
     transform();
     if (m_pChildren && m_pChildren->count() > 0) {
         sortAllChildren();
@@ -522,11 +556,14 @@ void CCNode::visit() {
             child->visit();
         }
         draw();
+        if (m_bDebugBorder) drawDebugBorder();
         for (; i < snapshot.size(); ++i) static_cast<CCNode*>(snapshot[i])->visit();
         for (CCObject* o : snapshot) o->release();
     } else {
         draw();
+        if (m_bDebugBorder) drawDebugBorder();
     }
+    kmGLPopMatrix();
 }
 
 CCRect CCNode::boundingBox() {

@@ -16,6 +16,18 @@ class CCScene;
 class CCScheduler;
 class rnNativeTouchDispatcher;
 
+// How the director sets up the projection matrix.
+enum ccDirectorProjection {
+    // Orthographic over the design size; (0,0) bottom left, z in [-1024, 1024].
+    kCCDirectorProjection2D,
+    // Perspective with a 60 degree field of view, the camera at getZEye().
+    kCCDirectorProjection3D,
+    // The projection matrix is left as the game loads it.
+    kCCDirectorProjectionCustom,
+    // This engine is 2D first: the default is the orthographic projection.
+    kCCDirectorProjectionDefault = kCCDirectorProjection2D,
+};
+
 class CCDirector : public CCObject {
 public:
     CCDirector();
@@ -80,8 +92,28 @@ public:
     virtual void stopAnimation() = 0;
     virtual void startAnimation() = 0;
 
-    // One frame: time step, scheduler, scene switch, visit.
+    // One frame: time step, scheduler, scene switch; then, with a GL view,
+    // clear, visit the running scene (and the notification node) inside a
+    // pushed model-view matrix, and swap buffers. Without GL the scene is
+    // still visited (transforms and draw hooks run; nothing touches GL).
     void drawScene();
+
+    // GL defaults: alpha blending on, depth test off, the projection, black
+    // clear colour. Runs when a view with a context is set and when the
+    // projection changes; does nothing without GL.
+    void setGLDefaultValues();
+    void setAlphaBlending(bool bOn);
+    void setDepthTest(bool bOn);
+    ccDirectorProjection getProjection() { return m_eProjection; }
+    // Sets the viewport to the view's design area and loads the projection
+    // and an identity model-view matrix on the kmGL stacks.
+    void setProjection(ccDirectorProjection kProjection);
+    // Re-applies the current projection (after a frame or design size change).
+    void reshapeProjection(const CCSize& newWindowSize);
+    // The viewport over the design area (through the view).
+    void setViewport();
+    // Distance of the 3D camera from the z = 0 plane.
+    float getZEye();
     // Drops cached resources that can be loaded again.
     void purgeCachedData();
     void setDefaultValues();
@@ -142,6 +174,7 @@ protected:
     CCSize m_obWinSizeInPoints;
     float m_fContentScaleFactor;
     CCNode* m_pNotificationNode;
+    ccDirectorProjection m_eProjection;
 };
 
 // The director used on every platform: one frame per mainLoop() call while

@@ -73,7 +73,7 @@ private:
     ccTouchesMode m_eTouchMode;
 };
 
-// A layer filled with one colour (drawing comes with the renderer).
+// A layer filled with one colour (Position + Color program, its blend function).
 class CCLayerColor : public CCLayer, public CCRGBAProtocol, public CCBlendProtocol {
 public:
     CCLayerColor();

@@ -10,6 +10,7 @@
 #include "cocos2d/CCArray.h"
 #include "cocos2d/CCGeometry.h"
 #include "cocos2d/CCObject.h"
+#include "cocos2d/ccGLStateCache.h"
 #include "cocos2d/ccMacros.h"
 #include "cocos2d/ccTypes.h"
 
@@ -17,6 +18,7 @@ namespace cocos2d {
 
 class CCAction;
 class CCActionManager;
+class CCGLProgram;
 class CCScheduler;
 
 // Number of CCNode objects alive right now (changed atomically).
@@ -132,12 +134,30 @@ public:
     // Stops actions and selectors of this node and of its children.
     virtual void cleanup();
 
-    // Rendering hooks: visit walks children with z < 0, draws self, then the rest.
+    // Rendering hooks: visit pushes the kmGL model-view matrix, applies
+    // transform(), walks children with z < 0, draws self, then the rest, and
+    // pops. draw() may only make GL calls when ccGLIsAvailable().
     virtual void draw();
+    // Layouts switch this on with a non-zero "debugborder": the node then outlines its
+    // content rectangle and marks its origin after drawing itself.
+    void setDebugBorder(bool on) { m_bDebugBorder = on; }
+    bool isDebugBorder() const { return m_bDebugBorder; }
+
+protected:
+    void drawDebugBorder();
+
+public:
     virtual void visit();
-    // Applies the node's transform to the render state (no renderer yet).
+    // Multiplies the kmGL model-view matrix by the node-to-parent transform
+    // (vertexZ as the z translation). Pure maths: safe without GL.
     virtual void transform();
     virtual void transformAncestors();
+
+    // The program draw() uses (retained); null for nodes that draw nothing.
+    virtual CCGLProgram* getShaderProgram();
+    virtual void setShaderProgram(CCGLProgram* pShaderProgram);
+    ccGLServerState getGLServerState() const { return m_eGLServerState; }
+    void setGLServerState(ccGLServerState glServerState) { m_eGLServerState = glServerState; }
 
     // The content rectangle in the parent's coordinates.
     CCRect boundingBox();
@@ -212,6 +232,9 @@ protected:
     int m_nZOrder;
     unsigned int m_uOrderOfArrival;
     unsigned int m_uTouchFlags;
+    bool m_bDebugBorder = false;
+    CCGLProgram* m_pShaderProgram;
+    ccGLServerState m_eGLServerState;
 };
 
 }  // namespace cocos2d
