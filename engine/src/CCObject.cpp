@@ -1,5 +1,6 @@
 #include "cocos2d/CCObject.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,7 +20,8 @@ CCObject* CCCopying::copyWithZone(CCZone* pZone) {
 }
 
 namespace ccobject_detail {
-unsigned int g_nextObjectId = 0;
+// Loader threads create images and byte arrays too.
+std::atomic<unsigned int> g_nextObjectId{0};
 }
 
 CCObject::CCObject() : m_uID(++ccobject_detail::g_nextObjectId), m_nLuaID(0), m_uReference(1), m_uAutoReleaseCount(0) {}

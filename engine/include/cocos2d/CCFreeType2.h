@@ -1,0 +1,95 @@
+#pragma once
+// The process-wide FreeType text renderer behind CCImage's text operations:
+// loaded faces (cached per font name, with their file data), a default font
+// that supplies the characters a font lacks, line measuring and wrapping, and
+// drawing into a 32-bit RGBA canvas. Main thread only.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct FT_LibraryRec_;
+struct FT_FaceRec_;
+struct FT_GlyphSlotRec_;
+
+namespace cocos2d {
+
+class CCByteArray;
+
+// UTF-8 stepping for the renderer: one, two and three byte sequences only.
+class FontGather {
+public:
+    // The code point at p, advancing p past it; 0 (not advancing) at the end.
+    static unsigned int _utf8_next(const char*& p);
+    // The same, and len <- the number of bytes consumed.
+    static unsigned int _utf8_next_len(const char*& p, int& len);
+};
+
+class FreeType2 {
+public:
+    // Pixels are 32-bit RGBA words (bytes R, G, B, A), rows top down.
+    struct Canvas {
+        unsigned char* data;
+        int width;
+        int height;
+        int rowBytes;  // width * 4
+        int x;         // offset of the line being drawn
+        int y;         // top of the line being drawn
+    };
+
+    // The font every other one falls back to.
+    static const char* const kDefaultFontName;  // "font/default.ttf"
+
+    // Created on first use; lives until exit.
+    static FreeType2* sharedFreeType2();
+    // Closes every face, shuts FreeType down and drops the kept font data.
+    static void Destroy();
+
+    // Makes the named font current at size x size pixels; returns its face or
+    // null. Names with a leading "/" or containing ".ttf" are file names;
+    // others are looked for as "font/<name>.ttf" in lower case.
+    FT_FaceRec_* setFont(const char* name, int size);
+    FT_FaceRec_* currentFace() const { return m_pCurrentFace; }
+    FT_FaceRec_* fallbackFace() const { return m_pFallbackFace; }
+
+    // Measures the line starting at text, wrapped at maxWidth (0: no
+    // wrapping); returns where the next line starts.
+    const char* getTextLineSize(int& w, int& h, const char* text, int maxWidth);
+    // The widest line and the sum of the line heights.
+    void getTextDrawSize(int& w, int& h, const char* text, int maxWidth);
+
+    // Draws the text line by line from canvas.y; halign 2 right, 3 centre,
+    // anything else left.
+    void drawText(Canvas& canvas, const char* text, int halign);
+    void drawTextLine(Canvas& canvas, const char* start, const char* end);
+
+    // Number of cached names (tests).
+    size_t cachedFontCount() const { return m_faces.size(); }
+    bool isStarted() const { return m_bStarted; }
+
+private:
+    FreeType2();
+    ~FreeType2();
+    FreeType2(const FreeType2&) = delete;
+    FreeType2& operator=(const FreeType2&) = delete;
+
+    // The glyph slot holding the loaded glyph, or null (also for a space).
+    FT_GlyphSlotRec_* loadGlyph(unsigned int code);
+    // Pen advance for a character without a glyph.
+    int missingAdvance() const;
+    FT_FaceRec_* openFace(const std::string& fileName);
+    void destroyAll();
+
+    FT_LibraryRec_* m_pLibrary;
+    std::map<std::string, FT_FaceRec_*> m_faces;
+    FT_FaceRec_* m_pCurrentFace;
+    FT_FaceRec_* m_pFallbackFace;
+    bool m_bStarted;
+    std::string m_strDefaultFont;
+    std::vector<CCByteArray*> m_keptData;
+
+    static FreeType2* s_pInstance;
+};
+
+}  // namespace cocos2d

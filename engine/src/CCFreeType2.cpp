@@ -1,0 +1,294 @@
+#include "cocos2d/CCFreeType2.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cctype>
+
+#include "cocos2d/CCByteArray.h"
+#include "cocos2d/CCFileUtils.h"
+
+namespace cocos2d {
+
+namespace ccfreetype2_detail {
+
+// Glyph bitmaps above this many pixels per side are not asked for.
+const int kMaxFontPixelSize = 1024;
+
+int clampPixelSize(int size) {
+    if (size < 0) return 0;  // FreeType takes 0 as its smallest size
+    return std::min(size, kMaxFontPixelSize);
+}
+
+int yPpemOf(FT_Face face) {
+    return face && face->size ? face->size->metrics.y_ppem : 0;
+}
+
+}  // namespace ccfreetype2_detail
+
+// ---- UTF-8 ----
+
+unsigned int FontGather::_utf8_next(const char*& p) {
+    int len = 0;
+    return _utf8_next_len(p, len);
+}
+
+unsigned int FontGather::_utf8_next_len(const char*& p, int& len) {
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(p);
+    len = 0;
+    unsigned int lead = s[0];
+    if (lead == 0) return 0;
+    if (lead < 0x80) {
+        len = 1;
+        ++p;
+        return lead;
+    }
+    // Continuation bytes are taken as they come; a zero ends the sequence early
+    // and is never stepped over.
+    int need = (lead & 0xE0) == 0xC0 ? 1 : 2;
+    unsigned int code = (need == 1) ? (lead & 0x1F) : (lead & 0x0F);
+    int used = 1;
+    for (int i = 0; i < need; ++i) {
+        unsigned int next = s[used];
+        if (next == 0) {
+            code <<= 6 * (need - i);
+            break;
+        }
+        code = (code << 6) | (next & 0x3F);
+        ++used;
+    }
+    len = used;
+    p += used;
+    return code;
+}
+
+// ---- the renderer ----
+
+const char* const FreeType2::kDefaultFontName = "font/default.ttf";
+FreeType2* FreeType2::s_pInstance = nullptr;
+
+FreeType2::FreeType2()
+    : m_pLibrary(nullptr), m_pCurrentFace(nullptr), m_pFallbackFace(nullptr), m_bStarted(false) {}
+
+FreeType2::~FreeType2() {
+    destroyAll();
+}
+
+FreeType2* FreeType2::sharedFreeType2() {
+    // Lives until exit; the destructor closes what is still open.
+    static FreeType2 instance;
+    s_pInstance = &instance;
+    return s_pInstance;
+}
+
+void FreeType2::Destroy() {
+    if (s_pInstance) s_pInstance->destroyAll();
+}
+
+void FreeType2::destroyAll() {
+    for (auto& entry : m_faces) {
+        if (entry.second) FT_Done_Face(entry.second);
+    }
+    m_faces.clear();
+    m_pCurrentFace = nullptr;
+    m_pFallbackFace = nullptr;
+    if (m_pLibrary) FT_Done_FreeType(m_pLibrary);
+    m_pLibrary = nullptr;
+    for (CCByteArray* data : m_keptData) data->release();
+    m_keptData.clear();
+    m_bStarted = false;
+    m_strDefaultFont.clear();
+}
+
+FT_Face FreeType2::openFace(const std::string& fileName) {
+    CCByteArray* data = CCFileUtils::sharedFileUtils()->getFileData(fileName.c_str(), "rb", true);
+    if (!data) {
+        if (m_pFallbackFace) FT_Reference_Face(m_pFallbackFace);
+        return m_pFallbackFace;
+    }
+    FT_Face face = nullptr;
+    if (!m_pLibrary || data->getLength() == 0 ||
+        FT_New_Memory_Face(m_pLibrary, data->getData(), static_cast<FT_Long>(data->getLength()), 0, &face) !=
+            0) {
+        data->release();
+        return nullptr;
+    }
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
+        FT_Done_Face(face);
+        data->release();
+        return nullptr;
+    }
+    // FreeType reads the face from this memory for as long as the face lives.
+    m_keptData.push_back(data);
+    return face;
+}
+
+FT_Face FreeType2::setFont(const char* name, int size) {
+    if (!name) return nullptr;
+    // After Destroy the library comes back on the next use.
+    if (!m_pLibrary && FT_Init_FreeType(&m_pLibrary) != 0) m_pLibrary = nullptr;
+
+    if (!m_bStarted) {
+        m_bStarted = true;
+        if (m_strDefaultFont.empty()) m_strDefaultFont = kDefaultFontName;
+        const std::string defaultName = m_strDefaultFont;
+        m_pFallbackFace = setFont(defaultName.c_str(), size);
+    }
+
+    FT_Face face = nullptr;
+    auto found = m_faces.find(name);
+    if (found != m_faces.end()) {
+        face = found->second;
+    } else {
+        std::string fileName(name);
+        bool resolved = false;
+        if (!(fileName.size() > 0 && fileName[0] == '/') && fileName.find(".ttf") == std::string::npos) {
+            fileName = "font/" + fileName + ".ttf";
+            std::transform(fileName.begin(), fileName.end(), fileName.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            auto byFile = m_faces.find(fileName);
+            if (byFile != m_faces.end()) {
+                face = byFile->second;
+                if (face) FT_Reference_Face(face);
+                resolved = true;
+            }
+        }
+        if (!resolved) face = openFace(fileName);
+        m_faces[name] = face;
+    }
+
+    m_pCurrentFace = face;
+    const int pixels = ccfreetype2_detail::clampPixelSize(size);
+    if (face) FT_Set_Pixel_Sizes(face, pixels, pixels);
+    if (m_pFallbackFace && m_pFallbackFace != face) FT_Set_Pixel_Sizes(m_pFallbackFace, pixels, pixels);
+    return face;
+}
+
+FT_GlyphSlot FreeType2::loadGlyph(unsigned int code) {
+    if (code == 32) return nullptr;
+    FT_Face faces[2] = {m_pCurrentFace, m_pFallbackFace};
+    for (FT_Face face : faces) {
+        if (!face) continue;
+        FT_UInt index = FT_Get_Char_Index(face, code);
+        if (index != 0 && FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0) return face->glyph;
+    }
+    return nullptr;
+}
+
+int FreeType2::missingAdvance() const {
+    return m_pCurrentFace && m_pCurrentFace->size ? m_pCurrentFace->size->metrics.x_ppem / 2 : 0;
+}
+
+const char* FreeType2::getTextLineSize(int& w, int& h, const char* text, int maxWidth) {
+    w = 0;
+    h = 0;
+    if (!text) return nullptr;
+    int tallest = 0;
+    int count = 0;
+    const char* p = text;
+    for (;;) {
+        const char* before = p;
+        unsigned int code = FontGather::_utf8_next(p);
+        if (code == 0) {
+            p = before;
+            break;
+        }
+        if (code == '\r') continue;
+        if (code == '\n') break;
+        int advance;
+        int vertical = 0;
+        if (FT_GlyphSlot slot = loadGlyph(code)) {
+            advance = static_cast<int>(slot->advance.x >> 6);
+            vertical = static_cast<int>(slot->metrics.vertAdvance >> 6);
+        } else {
+            advance = missingAdvance();
+        }
+        // A line always takes its first character, however wide.
+        if (maxWidth > 0 && count > 0 && w + advance > maxWidth) {
+            p = before;
+            break;
+        }
+        w += advance;
+        ++count;
+        tallest = std::max(tallest, vertical);
+    }
+    h = std::max(tallest, ccfreetype2_detail::yPpemOf(m_pCurrentFace));
+    return p;
+}
+
+void FreeType2::getTextDrawSize(int& w, int& h, const char* text, int maxWidth) {
+    w = 0;
+    h = 0;
+    if (!text) return;
+    const char* p = text;
+    while (*p) {
+        int lineW = 0;
+        int lineH = 0;
+        p = getTextLineSize(lineW, lineH, p, maxWidth);
+        w = std::max(w, lineW);
+        h += lineH;
+    }
+}
+
+void FreeType2::drawText(Canvas& canvas, const char* text, int halign) {
+    if (!text) return;
+    const char* p = text;
+    while (*p) {
+        int lineW = 0;
+        int lineH = 0;
+        const char* next = getTextLineSize(lineW, lineH, p, canvas.width);
+        if (halign == 2)
+            canvas.x = canvas.width - lineW;
+        else if (halign == 3)
+            canvas.x = (canvas.width - lineW) / 2;
+        else
+            canvas.x = 0;
+        drawTextLine(canvas, p, next);
+        // Lines are one pixel size apart, whatever their measured height.
+        canvas.y += ccfreetype2_detail::yPpemOf(m_pCurrentFace);
+        p = next;
+    }
+}
+
+void FreeType2::drawTextLine(Canvas& canvas, const char* start, const char* end) {
+    int pen = 0;
+    const char* p = start;
+    while (p < end) {
+        unsigned int code = FontGather::_utf8_next(p);
+        if (code == 0 || code == '\n') break;
+        if (code == '\r') continue;
+        FT_GlyphSlot slot = loadGlyph(code);
+        if (!slot) {
+            pen += missingAdvance();
+            continue;
+        }
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 &&
+            slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && slot->bitmap.pitch >= 0 && slot->bitmap.buffer) {
+            const FT_Bitmap& bitmap = slot->bitmap;
+            const int yPpem = ccfreetype2_detail::yPpemOf(slot->face);
+            const long top =
+                static_cast<long>(canvas.y) + (yPpem * 5) / 6 - (slot->metrics.horiBearingY >> 6);
+            const long left = static_cast<long>(canvas.x) + pen + (slot->metrics.horiBearingX >> 6);
+            for (unsigned int r = 0; r < bitmap.rows; ++r) {
+                const long cy = top + r;
+                if (cy < 0 || cy >= canvas.height) continue;
+                const unsigned char* src = bitmap.buffer + static_cast<size_t>(r) * bitmap.pitch;
+                unsigned char* row = canvas.data + static_cast<size_t>(cy) * canvas.rowBytes;
+                for (unsigned int c = 0; c < bitmap.width; ++c) {
+                    const long cx = left + c;
+                    const unsigned char v = src[c];
+                    if (v == 0 || cx < 0 || cx >= canvas.width) continue;
+                    unsigned char* px = row + static_cast<size_t>(cx) * 4;
+                    px[0] = v;
+                    px[1] = v;
+                    px[2] = v;
+                    px[3] = v;
+                }
+            }
+        }
+        pen += static_cast<int>(slot->advance.x >> 6);
+    }
+}
+
+}  // namespace cocos2d
