@@ -1,5 +1,7 @@
 #include "cocos2d/CCString.h"
 
+#include <cfloat>
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -72,7 +74,14 @@ unsigned int CCString::uintValue() const {
     return static_cast<unsigned int>(v);
 }
 
-float CCString::floatValue() const { return static_cast<float>(doubleValue()); }
+float CCString::floatValue() const {
+    // Out-of-range text must not reach an undefined double-to-float conversion.
+    double d = doubleValue();
+    if (d != d) return 0.f;
+    if (d > FLT_MAX) return FLT_MAX;
+    if (d < -FLT_MAX) return -FLT_MAX;
+    return static_cast<float>(d);
+}
 
 double CCString::doubleValue() const {
     if (m_sString.empty()) return 0.0;

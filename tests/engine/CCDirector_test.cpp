@@ -12,6 +12,9 @@
 #include "cocos2d/CCEGLView.h"
 #include "cocos2d/CCFileUtils.h"
 #include "cocos2d/CCNotificationCenter.h"
+#include "cocos2d/CCSpriteFrame.h"
+#include "cocos2d/CCSpriteFrameCache.h"
+#include "cocos2d/CCTexture2D.h"
 #include "cocos2d/CCLayer.h"
 #include "cocos2d/CCScene.h"
 #include "cocos2d/CCScheduler.h"
@@ -563,8 +566,10 @@ public:
     void onExit() override {
         TestApp::onExit();
         rootAtExit = CCFileUtils::sharedFileUtils()->getBundleRoot();
+        frameAtExit = CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("probe") != nullptr;
     }
     std::string rootAtExit;
+    bool frameAtExit = false;
 };
 
 class NotifyTarget : public CCObject {
@@ -583,9 +588,18 @@ TEST_F(DirectorTest, CachesArePurgedAfterTheApplicationExit) {
     CCNotificationCenter::sharedNotificationCenter()->addObserver(target, callfuncO_selector(NotifyTarget::onPing),
                                                                   "ping", nullptr);
 
+    const unsigned char pixels[4] = {255, 255, 255, 255};
+    CCTexture2D* texture = new CCTexture2D();
+    ASSERT_TRUE(texture->initWithData(pixels, kCCTexture2DPixelFormat_RGBA8888, 1, 1, CCSize(1, 1)));
+    CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(
+        CCSpriteFrame::createWithTexture(texture, CCRect(0, 0, 1, 1)), "probe");
+    texture->release();
+
     director()->end();
     app.runFrames(2);
     EXPECT_EQ(app.rootAtExit, "/tmp");  // still set up while the application exits
+    EXPECT_TRUE(app.frameAtExit);
+    EXPECT_EQ(CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("probe"), nullptr);
     EXPECT_EQ(CCFileUtils::sharedFileUtils()->getBundleRoot(), defaultRoot);
     CCNotificationCenter::sharedNotificationCenter()->postNotification("ping");
     EXPECT_EQ(target->pings, 0);  // the old observers went with the old centre
