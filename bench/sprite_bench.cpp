@@ -3,6 +3,8 @@
 // that draws the same quads with one draw call, in the same offscreen context.
 #include <benchmark/benchmark.h>
 
+#include "RatioReporter.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -322,44 +324,6 @@ BENCHMARK(BM_PlainQuads)->Arg(1000)->Arg(5000)->UseRealTime()->Unit(benchmark::k
 BENCHMARK(BM_EngineSprites)->Arg(1000)->Arg(5000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineBatchNode)->Arg(1000)->Arg(5000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's frames per second (the median when repeated) for the
-// ratio lines.
-class RateReporter : public benchmark::ConsoleReporter {
-public:
-    // No colour codes, so the ratio lines printed after the table start their lines.
-    RateReporter() : benchmark::ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            auto it = run.counters.find("items_per_second");
-            if (it == run.counters.end() || run.error_occurred) continue;
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median") median[name] = it->second.value;
-            } else {
-                last[name] = it->second.value;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    double Rate(const std::string& name) const {
-        auto m = median.find(name);
-        if (m != median.end()) return m->second;
-        auto l = last.find(name);
-        return l != last.end() ? l->second : 0;
-    }
-
-private:
-    std::map<std::string, double> median;
-    std::map<std::string, double> last;
-};
-
-double Ratio(const RateReporter& r, const std::string& ours, const std::string& theirs) {
-    double b = r.Rate(theirs);
-    return b > 0 ? r.Rate(ours) / b : 0;
-}
-
 }  // namespace sprite_bench
 
 int main(int argc, char** argv) {
@@ -386,20 +350,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    sprite_bench::RateReporter reporter;
+    RatioReporter reporter("items_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     sprite_bench::CloseView();
-    std::printf("ratio sprites_1000 %.3f\n", sprite_bench::Ratio(reporter, "BM_EngineSprites/1000/real_time",
+    std::printf("ratio sprites_1000 %.3f\n", reporter.Ratio("BM_EngineSprites/1000/real_time",
                                                                  "BM_PlainQuads/1000/real_time"));
-    std::printf("ratio sprites_5000 %.3f\n", sprite_bench::Ratio(reporter, "BM_EngineSprites/5000/real_time",
+    std::printf("ratio sprites_5000 %.3f\n", reporter.Ratio("BM_EngineSprites/5000/real_time",
                                                                  "BM_PlainQuads/5000/real_time"));
     // The batch node, for comparison (the game mostly uses plain sprites).
     std::printf(
         "batch-node sprites_1000 %.3f\n",
-        sprite_bench::Ratio(reporter, "BM_EngineBatchNode/1000/real_time", "BM_PlainQuads/1000/real_time"));
+        reporter.Ratio("BM_EngineBatchNode/1000/real_time", "BM_PlainQuads/1000/real_time"));
     std::printf(
         "batch-node sprites_5000 %.3f\n",
-        sprite_bench::Ratio(reporter, "BM_EngineBatchNode/5000/real_time", "BM_PlainQuads/5000/real_time"));
+        reporter.Ratio("BM_EngineBatchNode/5000/real_time", "BM_PlainQuads/5000/real_time"));
     return 0;
 }

@@ -1,6 +1,8 @@
 // Parse and write throughput of the XML document against tinyxml2 on the same
 // generated data table (~5 MB).
 #include <benchmark/benchmark.h>
+
+#include "RatioReporter.h"
 #include <tinyxml2.h>
 
 #include <cstdint>
@@ -104,51 +106,16 @@ BENCHMARK(BM_ParseTinyxml2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteXmlParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteTinyxml2)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's bytes per second (the median when repeated) for
-// the ratio lines.
-class RateReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            auto it = run.counters.find("bytes_per_second");
-            if (it == run.counters.end() || run.error_occurred) continue;
-            const std::string& name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median") median[name] = it->second.value;
-            } else {
-                last[name] = it->second.value;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    double Rate(const std::string& name) const {
-        auto m = median.find(name);
-        if (m != median.end()) return m->second;
-        auto l = last.find(name);
-        return l != last.end() ? l->second : 0;
-    }
-
-private:
-    std::map<std::string, double> median;
-    std::map<std::string, double> last;
-};
-
-double Ratio(const RateReporter& r, const char* ours, const char* theirs) {
-    double b = r.Rate(theirs);
-    return b > 0 ? r.Rate(ours) / b : 0;
-}
-
 }  // namespace xml_bench
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::printf("table: %zu bytes\n", xml_bench::Table().size());
-    xml_bench::RateReporter reporter;
+    RatioReporter reporter("bytes_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::printf("ratio parse %.3f\n", xml_bench::Ratio(reporter, "BM_ParseXmlParse", "BM_ParseTinyxml2"));
-    std::printf("ratio write %.3f\n", xml_bench::Ratio(reporter, "BM_WriteXmlParse", "BM_WriteTinyxml2"));
+    std::printf("ratio parse %.3f\n", reporter.Ratio("BM_ParseXmlParse", "BM_ParseTinyxml2"));
+    std::printf("ratio write %.3f\n", reporter.Ratio("BM_WriteXmlParse", "BM_WriteTinyxml2"));
     return 0;
 }
