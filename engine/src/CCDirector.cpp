@@ -18,6 +18,7 @@
 #include "cocos2d/CCUserDefault.h"
 #include "cocos2d/ccMacros.h"
 #include "cocos2d/ccGLStateCache.h"
+#include "cocos2d/CCQuadBatch.h"
 #include "cocos2d/rnNativeTouchDispatcher.h"
 #include "kazmath/GL/matrix.h"
 #include "kazmath/kazmath.h"
@@ -160,6 +161,8 @@ void CCDirector::drawScene() {
 
     bool hasGL = ccdirector_detail::viewHasGL(m_pobOpenGLView);
     if (hasGL) {
+        // Anything queued outside a frame belongs before the clear.
+        ccGLFlushBatch();
         g_uNumberOfDraws = 0;
         // A design size or viewport changed since the projection was made.
         if (!m_pobOpenGLView->getDesignResolutionSize().equals(ccdirector_detail::g_projectedWinSize) ||
@@ -176,10 +179,15 @@ void CCDirector::drawScene() {
     kmGLPushMatrix();
     if (m_pRunningScene) m_pRunningScene->visit();
     if (m_pNotificationNode) m_pNotificationNode->visit();
+    // The frame's last sprites, under the matrices they were queued with.
+    ccGLFlushBatch();
     kmGLPopMatrix();
 
     m_uTotalFrames++;
-    if (m_pobOpenGLView) m_pobOpenGLView->swapBuffers();
+    if (m_pobOpenGLView) {
+        ccGLFlushBatch();
+        m_pobOpenGLView->swapBuffers();
+    }
     if (m_fDeltaTime > 0) m_fSecondsPerFrame = m_fDeltaTime;
 }
 
@@ -251,6 +259,7 @@ void CCDirector::setAlphaBlending(bool bOn) {
 
 void CCDirector::setDepthTest(bool bOn) {
     if (!ccGLIsAvailable()) return;
+    ccGLFlushBatch();
     if (bOn) {
         glClearDepthf(1.0f);
         glEnable(GL_DEPTH_TEST);
@@ -272,6 +281,8 @@ void CCDirector::setViewport() {
 }
 
 void CCDirector::setProjection(ccDirectorProjection kProjection) {
+    // Queued quads keep the viewport and projection they were queued under.
+    ccGLFlushBatch();
     CCSize size = getWinSize();
     if (m_pobOpenGLView) {
         ccdirector_detail::g_projectedWinSize = m_pobOpenGLView->getDesignResolutionSize();
@@ -473,6 +484,8 @@ void CCDirector::purgeCachedData() {
 void CCDirector::purgeDirector() {
     // Held until the end, so the steps below can't free the director under us.
     retain();
+    ccGLFlushBatch();
+    ccGLReleaseBatch();
 
     m_pScheduler->unscheduleAllSelectors();
     // The engine's touch dispatcher drops all its delegates here once it exists.

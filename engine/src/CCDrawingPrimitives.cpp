@@ -57,6 +57,7 @@ void prepare(const ccColor4F& color, const GLvoid* vertices) {
 void drawVertices(GLenum mode, const GLvoid* vertices, unsigned int count, const ccColor4F& color) {
     if (!vertices || count == 0 || count > kMaxDrawVertices) return;
     if (!lazyInit()) return;
+    ccGLFlushBatch();
     prepare(color, vertices);
     glDrawArrays(mode, 0, static_cast<GLsizei>(count));
     CC_INCREMENT_GL_DRAWS(1);

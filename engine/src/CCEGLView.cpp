@@ -257,6 +257,7 @@ void CCEGLView::setWindowTitle(const char* title) {
 
 void CCEGLView::setViewPortInPoints(float x, float y, float w, float h) {
     if (!isOpenGLReady()) return;
+    ccGLFlushBatch();
     using cceglview_detail::pointsToPixels;
     int x0 = pointsToPixels(x, m_fScaleX, m_obViewPortRect.origin.x);
     int y0 = pointsToPixels(y, m_fScaleY, m_obViewPortRect.origin.y);
@@ -267,6 +268,7 @@ void CCEGLView::setViewPortInPoints(float x, float y, float w, float h) {
 
 void CCEGLView::setScissorInPoints(float x, float y, float w, float h) {
     if (!isOpenGLReady()) return;
+    ccGLFlushBatch();
     using cceglview_detail::pointsToPixels;
     int x0 = pointsToPixels(x, m_fScaleX, m_obViewPortRect.origin.x);
     int y0 = pointsToPixels(y, m_fScaleY, m_obViewPortRect.origin.y);

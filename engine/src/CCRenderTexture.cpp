@@ -164,6 +164,8 @@ void CCRenderTexture::begin() {
         return;
     }
     m_bInBegin = true;
+    // Quads queued for the old target go there, under the old projection.
+    ccGLFlushBatch();
 
     // The matrices are pure maths: pushed with or without GL so end() matches.
     kmGLMatrixMode(KM_GL_PROJECTION);
@@ -198,6 +200,8 @@ void CCRenderTexture::beginWithClear(float r, float g, float b, float a) {
 void CCRenderTexture::end() {
     if (!m_bInBegin) return;
     m_bInBegin = false;
+    // What was drawn since begin() lands in the texture.
+    ccGLFlushBatch();
     // The context may have gone since begin(): then there is nothing to restore.
     if (m_bBound && ccGLIsAvailable()) {
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(m_nOldFBO));
@@ -218,6 +222,7 @@ void CCRenderTexture::clear(float r, float g, float b, float a) {
 
 CCImage* CCRenderTexture::newCCImage(bool flipImage) {
     if (!ensureFramebuffer()) return nullptr;
+    ccGLFlushBatch();
     const size_t rowBytes = static_cast<size_t>(m_nWidth) * 4;
     const size_t total = rowBytes * static_cast<size_t>(m_nHeight);
     std::vector<unsigned char> pixels(total);

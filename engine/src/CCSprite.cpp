@@ -10,6 +10,7 @@
 #include "cocos2d/CCGL.h"
 #include "cocos2d/CCGLProgram.h"
 #include "cocos2d/CCImage.h"
+#include "cocos2d/CCQuadBatch.h"
 #include "cocos2d/CCShaderCache.h"
 #include "cocos2d/CCSpriteBatchNode.h"
 #include "cocos2d/CCSpriteFrame.h"
@@ -569,26 +570,10 @@ void CCSprite::updateTransform() {
 void CCSprite::draw() {
     // Inside a batch node the batch node draws the quad.
     if (m_pobBatchNode || !ccGLIsAvailable() || !getShaderProgram()) return;
-
-    CC_NODE_DRAW_SETUP();
-    ccGLBlendFunc(m_sBlendFunc.src, m_sBlendFunc.dst);
-    ccGLBindTexture2D(m_pobTexture ? m_pobTexture->getName() : 0);
-    ccGLEnableVertexAttribs(kCCVertexAttribFlag_PosColorTex);
-    // The quad is read from client memory.
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-
-    const GLsizei stride = sizeof(ccV3F_C4B_T2F);
-    const char* base = reinterpret_cast<const char*>(&m_sQuad);
-    glVertexAttribPointer(kCCVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, stride,
-                          base + offsetof(ccV3F_C4B_T2F, vertices));
-    glVertexAttribPointer(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, stride,
-                          base + offsetof(ccV3F_C4B_T2F, texCoords));
-    glVertexAttribPointer(kCCVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          base + offsetof(ccV3F_C4B_T2F, colors));
-    // tl, bl, tr, br in memory: one strip.
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    CHECK_GL_ERROR_DEBUG();
-    CC_INCREMENT_GL_DRAWS(1);
+    // Queued with its neighbours: one draw call for a run of sprites that
+    // share program, texture and blending.
+    ccGLEnable(m_eGLServerState);
+    ccGLBatchQuad(getShaderProgram(), m_pobTexture ? m_pobTexture->getName() : 0, m_sBlendFunc, m_sQuad);
 }
 
 // ---- children ----

@@ -347,6 +347,7 @@ void CCTexture2D::drawInRect(const CCRect& rect) {
     CCGLProgram* program = getShaderProgram();
     const GLuint name = getName();
     if (!program || !name) return;
+    ccGLFlushBatch();
     // Top row of the pixels at t = 0: the quad's top edge gets t = 0.
     const GLfloat coordinates[] = {0.0f, m_fMaxT, m_fMaxS, m_fMaxT, 0.0f, 0.0f, m_fMaxS, 0.0f};
     const GLfloat left = rect.origin.x, bottom = rect.origin.y;

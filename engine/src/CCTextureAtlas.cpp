@@ -221,6 +221,8 @@ void CCTextureAtlas::drawNumberOfQuads(unsigned int n, unsigned int start) {
     if (start >= m_uTotalQuads) return;
     n = std::min(n, m_uTotalQuads - start);
     if (n == 0 || !m_pTexture || !ccGLIsAvailable()) return;
+    // Queued sprite quads were drawn before these.
+    ccGLFlushBatch();
 
     ccGLBindTexture2D(m_pTexture->getName());
     ccGLEnableVertexAttribs(kCCVertexAttribFlag_PosColorTex);

@@ -1,6 +1,7 @@
 #include "cocos2d/ccGLStateCache.h"
 
 #include "cocos2d/CCPlatformMacros.h"
+#include "cocos2d/CCQuadBatch.h"
 #include "cocos2d/ccTypes.h"
 
 namespace cocos2d {
@@ -35,6 +36,8 @@ bool ccGLIsAvailable() {
 }
 
 void ccGLSetAvailable(bool available) {
+    // Queued quads name objects of the context that is going.
+    ccGLReleaseBatch();
     if (available) ++ccglstatecache_detail::g_contextGeneration;
     ccglstatecache_detail::g_glAvailable = available;
     ccGLInvalidateStateCache();
@@ -46,6 +49,8 @@ unsigned int ccGLContextGeneration() {
 
 void ccGLInvalidateStateCache() {
     using namespace ccglstatecache_detail;
+    // Queued quads are drawn with the state they were queued under.
+    ccGLFlushBatch();
     g_currentProgram = static_cast<GLuint>(-1);
     for (int i = 0; i < kCCMaxActiveTexture; ++i) {
         g_boundTextures[i] = 0;
@@ -126,6 +131,8 @@ void ccGLDeleteTextureN(GLuint textureUnit, GLuint textureId) {
     using namespace ccglstatecache_detail;
     if (!g_glAvailable) return;
     CCAssert(textureUnit < kCCMaxActiveTexture, "textureUnit is too big");
+    // Queued quads may still sample it.
+    ccGLFlushBatch();
     // GL unbinds a deleted texture from every unit: forget it wherever it was.
     for (int i = 0; i < kCCMaxActiveTexture; ++i) {
         if (g_boundTexturesKnown[i] && g_boundTextures[i] == textureId) g_boundTexturesKnown[i] = false;

@@ -126,6 +126,8 @@ public:
         m_height = static_cast<int>(frame.height);
         if (m_width <= 0 || m_height <= 0) return false;
         m_pixels.resize(static_cast<size_t>(m_width) * m_height * 4);
+        // Sprites queued outside a frame are drawn before reading.
+        cocos2d::ccGLFlushBatch();
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data());
         return glGetError() == GL_NO_ERROR;

@@ -146,10 +146,12 @@ private:
 
 }  // namespace cocos2d
 
-// Begins a node's draw(): server state, its program in use, built-ins sent.
+// Begins a node's draw(): queued sprite quads drawn, server state, its
+// program in use, built-ins sent.
 // Use inside CCNode members only.
 #define CC_NODE_DRAW_SETUP()                                                \
     do {                                                                    \
+        cocos2d::ccGLFlushBatch();                                          \
         cocos2d::ccGLEnable(m_eGLServerState);                              \
         CCAssert(getShaderProgram(), "No shader program set for this node"); \
         {                                                                   \

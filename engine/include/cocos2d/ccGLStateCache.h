@@ -66,6 +66,10 @@ void ccGLDeleteTextureN(GLuint textureUnit, GLuint textureId);
 void ccGLEnableVertexAttribs(unsigned int flags);
 // Server states for 2D drawing; kept for the API (nothing to switch today).
 void ccGLEnable(ccGLServerState flags);
+// Draws the sprite quads queued for one call (CCQuadBatch.h) and empties the
+// queue. Every other draw, clear, read-back and change of framebuffer,
+// viewport or scissor calls it first so the queued quads keep their place.
+void ccGLFlushBatch();
 
 // GL draw calls made since the director's frame began (the director resets
 // it at the start of each drawScene; after a frame it holds that frame's count).

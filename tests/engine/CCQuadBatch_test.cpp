@@ -1,0 +1,222 @@
+// Plain sprites queued into one draw call: drawing order against other
+// draws, one call per run of alike sprites, the capacity bound, parent
+// transforms applied on the CPU, and render textures catching their sprites.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "RenderTestSupport.h"
+#include "SpriteTestSupport.h"
+#include "cocos2d/CCDirector.h"
+#include "cocos2d/CCDrawingPrimitives.h"
+#include "cocos2d/CCImage.h"
+#include "cocos2d/CCLayer.h"
+#include "cocos2d/CCQuadBatch.h"
+#include "cocos2d/CCRenderTexture.h"
+#include "cocos2d/CCScene.h"
+#include "cocos2d/CCSprite.h"
+#include "cocos2d/ccGLStateCache.h"
+
+using namespace cocos2d;
+
+namespace ccquadbatch_test {
+
+using sprite_test_support::solidTexture;
+
+// A filled rectangle drawn through the drawing primitives.
+class SolidRectNode : public CCNode {
+public:
+    static SolidRectNode* create(const CCPoint& from, const CCPoint& to, const ccColor4F& color) {
+        SolidRectNode* node = new SolidRectNode();
+        node->m_from = from;
+        node->m_to = to;
+        node->m_color = color;
+        node->autorelease();
+        return node;
+    }
+    void draw() override { ccDrawSolidRect(m_from, m_to, m_color); }
+
+private:
+    CCPoint m_from, m_to;
+    ccColor4F m_color = {0, 0, 0, 0};
+};
+
+// 8 x 4 pixels: red on the left half, blue on the right.
+CCTexture2D* redBlueTexture() {
+    std::vector<unsigned char> pixels;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            pixels.insert(pixels.end(), {static_cast<unsigned char>(x < 4 ? 255 : 0), 0,
+                                         static_cast<unsigned char>(x < 4 ? 0 : 255), 255});
+    CCTexture2D* texture = new CCTexture2D();
+    texture->initWithData(pixels.data(), kCCTexture2DPixelFormat_RGBA8888, 8, 4, CCSize(8, 4));
+    texture->setAliasTexParameters();
+    texture->autorelease();
+    return texture;
+}
+
+CCSprite* spriteAt(CCTexture2D* texture, float scale, float x, float y) {
+    CCSprite* sprite = CCSprite::createWithTexture(texture);
+    sprite->setScale(scale);
+    sprite->setPosition(CCPoint(x, y));
+    return sprite;
+}
+
+const ccColor4B kQbRed = {255, 0, 0, 255};
+const ccColor4B kQbGreen = {0, 255, 0, 255};
+const ccColor4B kQbBlue = {0, 0, 255, 255};
+const ccColor4B kQbYellow = {255, 255, 0, 255};
+const ccColor4B kQbBlack = {0, 0, 0, 255};
+
+class CCQuadBatchTest : public sprite_test_support::SpriteFixture {
+protected:
+    void TearDown() override {
+        renderer.stop();
+        SpriteFixture::TearDown();
+    }
+    bool pixelIs(float x, float y, const ccColor4B& want) const {
+        return render_test_support::OffscreenRenderer::colorNear(renderer.pixelAtPoint(x, y), want, 3);
+    }
+    render_test_support::OffscreenRenderer renderer;
+};
+
+TEST(CCQuadBatchNoGL, WithoutAContextNothingIsQueued) {
+    engine_test_support::purgeEngine();
+    ASSERT_FALSE(ccGLIsAvailable());
+    CCSprite* sprite = CCSprite::createWithTexture(solidTexture(2, 2, false));
+    sprite->visit();
+    EXPECT_EQ(ccGLBatchedQuadCount(), 0u);
+    ccGLFlushBatch();  // harmless
+    CCPoolManager::sharedPoolManager()->pop();
+    kmGLFreeAll();
+}
+
+TEST_F(CCQuadBatchTest, SpritesKeepTheirPlaceAmongLayersAndPrimitives) {
+    ASSERT_TRUE(renderer.start(64, 64, 64, 64));
+    CCTexture2D* red = solidTexture(4, 4, false, 255, 0, 0);
+    CCTexture2D* blue = solidTexture(4, 4, false, 0, 0, 255);
+    CCScene* scene = CCScene::create();
+    // Rows 16..48, each covering the previous one from the right.
+    scene->addChild(spriteAt(red, 8, 20, 32));   // x 4..36
+    scene->addChild(spriteAt(blue, 8, 28, 32));  // x 12..44
+    CCLayerColor* layer = CCLayerColor::create(kQbGreen, 32, 32);
+    layer->setPosition(CCPoint(20, 16));  // x 20..52
+    scene->addChild(layer);
+    scene->addChild(SolidRectNode::create(CCPoint(28, 16), CCPoint(60, 48), ccc4f(1, 1, 0, 1)));  // x 28..60
+    scene->addChild(spriteAt(red, 2, 40, 32));  // x 36..44, y 28..36
+    CCDirector::sharedDirector()->runWithScene(scene);
+    renderer.runFrames(2);
+    ASSERT_TRUE(renderer.readPixels());
+    renderer.saveScreenshot("CCQuadBatch", "order");
+
+    struct {
+        float x;
+        ccColor4B want;
+    } const expected[] = {{8, kQbRed},  {16, kQbBlue},   {24, kQbGreen}, {32, kQbYellow},
+                          {40, kQbRed}, {56, kQbYellow}, {62, kQbBlack}};
+    for (const auto& e : expected) EXPECT_TRUE(pixelIs(e.x, 32, e.want)) << "x " << e.x;
+    // Two sprite runs, the layer, the rectangle and the last sprite.
+    EXPECT_EQ(g_uNumberOfDraws, 5u);
+    EXPECT_EQ(ccGLBatchedQuadCount(), 0u);
+}
+
+TEST_F(CCQuadBatchTest, AlikeSpritesShareOneDrawAndDifferentBlendingSplitsIt) {
+    ASSERT_TRUE(renderer.start(64, 64, 64, 64));
+    CCTexture2D* red = solidTexture(2, 2, false, 255, 0, 0);
+    CCScene* scene = CCScene::create();
+    CCLayer* layer = CCLayer::create();
+    scene->addChild(layer);
+    std::vector<CCSprite*> sprites;
+    for (int i = 0; i < 10; ++i) {
+        sprites.push_back(spriteAt(red, 2, 4.0f + 6.0f * i, 32));
+        layer->addChild(sprites.back());
+    }
+    CCDirector::sharedDirector()->runWithScene(scene);
+    renderer.runFrames(2);
+    ASSERT_TRUE(renderer.readPixels());
+    EXPECT_EQ(g_uNumberOfDraws, 1u);
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(pixelIs(4.0f + 6.0f * i, 32, kQbRed)) << "sprite " << i;
+    EXPECT_TRUE(pixelIs(7, 32, kQbBlack));
+
+    // Additive blending in the middle: before, it, after.
+    sprites[5]->setBlendFunc(ccBlendFunc{GL_ONE, GL_ONE});
+    renderer.runFrames(1);
+    ASSERT_TRUE(renderer.readPixels());
+    EXPECT_EQ(g_uNumberOfDraws, 3u);
+    EXPECT_TRUE(pixelIs(34, 32, kQbRed));
+}
+
+TEST_F(CCQuadBatchTest, AFullBatchDrawsAndStartsAnother) {
+    ASSERT_TRUE(renderer.start(64, 64, 64, 64));
+    CCTexture2D* blue = solidTexture(1, 1, false, 0, 0, 255);
+    CCScene* scene = CCScene::create();
+    for (unsigned int i = 0; i <= kCCQuadBatchCapacity; ++i)
+        scene->addChild(
+            spriteAt(blue, 1, static_cast<float>(i % 60) + 2, static_cast<float>(i / 60 % 60) + 2));
+    CCDirector::sharedDirector()->runWithScene(scene);
+    renderer.runFrames(1);
+    ASSERT_TRUE(renderer.readPixels());
+    EXPECT_EQ(g_uNumberOfDraws, 2u);
+    EXPECT_TRUE(pixelIs(10.5f, 10.5f, kQbBlue));
+}
+
+TEST_F(CCQuadBatchTest, ParentRotationAndScaleAreApplied) {
+    ASSERT_TRUE(renderer.start(64, 64, 64, 64));
+    CCTexture2D* texture = redBlueTexture();
+    CCScene* scene = CCScene::create();
+    CCNode* parent = CCNode::create();
+    parent->setPosition(CCPoint(32, 32));
+    parent->setRotation(90);  // clockwise: the sprite's +x points down
+    parent->setScale(2);
+    parent->addChild(CCSprite::createWithTexture(texture));  // 16 x 8 after scaling, centred on the parent
+    scene->addChild(parent);
+    // Same texture, no transform: still the same draw.
+    scene->addChild(spriteAt(texture, 1, 8, 56));
+    CCDirector::sharedDirector()->runWithScene(scene);
+    renderer.runFrames(2);
+    ASSERT_TRUE(renderer.readPixels());
+    renderer.saveScreenshot("CCQuadBatch", "rotated");
+
+    EXPECT_EQ(g_uNumberOfDraws, 1u);
+    // Standing upright: x 28..36, y 24..40, red above, blue below.
+    EXPECT_TRUE(pixelIs(32, 37, kQbRed));
+    EXPECT_TRUE(pixelIs(32, 27, kQbBlue));
+    EXPECT_TRUE(pixelIs(25, 32, kQbBlack));
+    EXPECT_TRUE(pixelIs(39, 32, kQbBlack));
+    EXPECT_TRUE(pixelIs(32, 42, kQbBlack));
+    EXPECT_TRUE(pixelIs(6, 56, kQbRed));
+    EXPECT_TRUE(pixelIs(10, 56, kQbBlue));
+}
+
+TEST_F(CCQuadBatchTest, RenderTextureGetsTheSpritesDrawnBetweenBeginAndEnd) {
+    ASSERT_TRUE(renderer.start(64, 64, 64, 64));
+    CCDirector::sharedDirector()->runWithScene(CCScene::create());
+    renderer.runFrames(1);  // a cleared frame to draw on
+
+    CCSprite* onScreen = spriteAt(solidTexture(4, 4, false, 255, 0, 0), 4, 48, 48);   // x, y 40..56
+    CCSprite* inTexture = spriteAt(solidTexture(4, 4, false, 0, 255, 0), 4, 16, 16);  // 8..24 in the texture
+    CCRenderTexture* rt = CCRenderTexture::create(32, 32);
+    ASSERT_NE(rt, nullptr);
+    onScreen->visit();  // queued for the screen
+    rt->beginWithClear(0, 0, 0, 0);
+    inTexture->visit();
+    rt->end();
+
+    CCImage* image = rt->newCCImage();
+    ASSERT_NE(image, nullptr);
+    auto texel = [image](int x, int y) {
+        const unsigned char* p = image->getData() + (static_cast<size_t>(y) * image->getWidth() + x) * 4;
+        return ccc4(p[0], p[1], p[2], p[3]);
+    };
+    EXPECT_TRUE(render_test_support::OffscreenRenderer::colorNear(texel(16, 16), kQbGreen));
+    EXPECT_TRUE(render_test_support::OffscreenRenderer::colorNear(texel(2, 2), ccc4(0, 0, 0, 0)));
+    EXPECT_TRUE(render_test_support::OffscreenRenderer::colorNear(texel(29, 29), ccc4(0, 0, 0, 0)));
+    image->release();
+
+    ASSERT_TRUE(renderer.readPixels());
+    EXPECT_TRUE(pixelIs(48, 48, kQbRed));
+    EXPECT_TRUE(pixelIs(16, 16, kQbBlack));
+}
+
+}  // namespace ccquadbatch_test
