@@ -9,6 +9,7 @@
 #include "cocos2d/CCFileUtils.h"
 #include "cocos2d/CCGL.h"
 #include "cocos2d/CCImage.h"
+#include "cocos2d/CCLabelBMFont.h"
 #include "cocos2d/CCNotificationCenter.h"
 #include "cocos2d/CCScene.h"
 #include "cocos2d/CCScheduler.h"
@@ -475,7 +476,7 @@ void CCDirector::resume() {
 }
 
 void CCDirector::purgeCachedData() {
-    // The bitmap-font cache goes first once it exists.
+    CCLabelBMFont::purgeCachedData();
     CCTextureCache::sharedTextureCache()->removeUnusedTextures();
 }
 
@@ -507,7 +508,8 @@ void CCDirector::purgeDirector() {
 
     stopAnimation();
 
-    // Caches, in this order. The bitmap-font cache goes first once it exists.
+    // Caches, in this order.
+    CCLabelBMFont::purgeCachedData();
     CCAnimationCache::purgeSharedAnimationCache();
     CCSpriteFrameCache::purgeSharedSpriteFrameCache();
     CCTextureCache::purgeSharedTextureCache();

@@ -5,7 +5,7 @@
 
 namespace cocos2d {
 
-#define ccp(__X__, __Y__) cocos2d::CCPointMake((float)(__X__), (float)(__Y__))
+#define ccp(__X__, __Y__) cocos2d::CCPoint((float)(__X__), (float)(__Y__))
 
 inline CCPoint ccpNeg(const CCPoint& v) { return -v; }
 inline CCPoint ccpAdd(const CCPoint& v1, const CCPoint& v2) { return v1 + v2; }

@@ -1,5 +1,5 @@
 #pragma once
-// Interfaces of nodes that have a colour and opacity, or a blend function.
+// Interfaces of nodes that have a colour and opacity, a blend function or a text.
 
 #include "cocos2d/ccTypes.h"
 
@@ -22,6 +22,14 @@ public:
     virtual ~CCBlendProtocol() {}
     virtual void setBlendFunc(ccBlendFunc blendFunc) = 0;
     virtual ccBlendFunc getBlendFunc(void) = 0;
+};
+
+// A node that shows a text.
+class CCLabelProtocol {
+public:
+    virtual ~CCLabelProtocol() {}
+    virtual void setString(const char* label) = 0;
+    virtual const char* getString(void) = 0;
 };
 
 }  // namespace cocos2d

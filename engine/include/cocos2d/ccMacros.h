@@ -14,8 +14,8 @@
 #define CC_DEGREES_TO_RADIANS(__ANGLE__) ((__ANGLE__)*0.01745329252f)
 #define CC_RADIANS_TO_DEGREES(__ANGLE__) ((__ANGLE__)*57.29577951f)
 
-#define CCRANDOM_MINUS1_1() ((2.0f * ((float)rand() / RAND_MAX)) - 1.0f)
-#define CCRANDOM_0_1() ((float)rand() / RAND_MAX)
+#define CCRANDOM_MINUS1_1() ((2.0f * ((float)rand() / (float)RAND_MAX)) - 1.0f)
+#define CCRANDOM_0_1() ((float)rand() / (float)RAND_MAX)
 
 #define CC_SWAP(x, y, type) \
     {                       \
