@@ -2,6 +2,7 @@
 
 #include "base/AsynchDelegate.h"
 #include "cocos2d/CCNode.h"
+#include "cocos2d/CCSprite.h"
 
 namespace cocos2d {
 
@@ -294,6 +295,109 @@ void CCCallFuncX::update(float time) {
 CCObject* CCCallFuncX::copyWithZone(CCZone* pZone) {
     CC_UNUSED_PARAM(pZone);
     return nullptr;
+}
+
+// ---- CCToggleVisibility ----
+
+CCToggleVisibility* CCToggleVisibility::create() {
+    CCToggleVisibility* pRet = new CCToggleVisibility();
+    pRet->autorelease();
+    return pRet;
+}
+
+void CCToggleVisibility::update(float time) {
+    CC_UNUSED_PARAM(time);
+    if (m_pTarget) m_pTarget->setVisible(!m_pTarget->isVisible());
+}
+
+CCObject* CCToggleVisibility::copyWithZone(CCZone* pZone) {
+    CCToggleVisibility* pCopy = ccactioninstant_detail::instantCopyTarget<CCToggleVisibility>(pZone);
+    CCZone zone(pCopy);
+    CCActionInstant::copyWithZone(&zone);
+    return pCopy;
+}
+
+// ---- CCPlace ----
+
+CCPlace* CCPlace::create(const CCPoint& pos) {
+    CCPlace* pRet = new CCPlace();
+    pRet->initWithPosition(pos);
+    pRet->autorelease();
+    return pRet;
+}
+
+bool CCPlace::initWithPosition(const CCPoint& pos) {
+    m_tPosition = pos;
+    return true;
+}
+
+void CCPlace::update(float time) {
+    CC_UNUSED_PARAM(time);
+    if (m_pTarget) m_pTarget->setPosition(m_tPosition);
+}
+
+CCObject* CCPlace::copyWithZone(CCZone* pZone) {
+    CCPlace* pCopy = ccactioninstant_detail::instantCopyTarget<CCPlace>(pZone);
+    CCZone zone(pCopy);
+    CCActionInstant::copyWithZone(&zone);
+    pCopy->initWithPosition(m_tPosition);
+    return pCopy;
+}
+
+// ---- CCFlipX / CCFlipY ----
+
+CCFlipX* CCFlipX::create(bool x) {
+    CCFlipX* pRet = new CCFlipX();
+    pRet->initWithFlipX(x);
+    pRet->autorelease();
+    return pRet;
+}
+
+bool CCFlipX::initWithFlipX(bool x) {
+    m_bFlipX = x;
+    return true;
+}
+
+void CCFlipX::update(float time) {
+    CC_UNUSED_PARAM(time);
+    if (CCSprite* sprite = dynamic_cast<CCSprite*>(m_pTarget)) sprite->setFlipX(m_bFlipX);
+}
+
+CCFiniteTimeAction* CCFlipX::reverse() { return CCFlipX::create(!m_bFlipX); }
+
+CCObject* CCFlipX::copyWithZone(CCZone* pZone) {
+    CCFlipX* pCopy = ccactioninstant_detail::instantCopyTarget<CCFlipX>(pZone);
+    CCZone zone(pCopy);
+    CCActionInstant::copyWithZone(&zone);
+    pCopy->initWithFlipX(m_bFlipX);
+    return pCopy;
+}
+
+CCFlipY* CCFlipY::create(bool y) {
+    CCFlipY* pRet = new CCFlipY();
+    pRet->initWithFlipY(y);
+    pRet->autorelease();
+    return pRet;
+}
+
+bool CCFlipY::initWithFlipY(bool y) {
+    m_bFlipY = y;
+    return true;
+}
+
+void CCFlipY::update(float time) {
+    CC_UNUSED_PARAM(time);
+    if (CCSprite* sprite = dynamic_cast<CCSprite*>(m_pTarget)) sprite->setFlipY(m_bFlipY);
+}
+
+CCFiniteTimeAction* CCFlipY::reverse() { return CCFlipY::create(!m_bFlipY); }
+
+CCObject* CCFlipY::copyWithZone(CCZone* pZone) {
+    CCFlipY* pCopy = ccactioninstant_detail::instantCopyTarget<CCFlipY>(pZone);
+    CCZone zone(pCopy);
+    CCActionInstant::copyWithZone(&zone);
+    pCopy->initWithFlipY(m_bFlipY);
+    return pCopy;
 }
 
 }  // namespace cocos2d

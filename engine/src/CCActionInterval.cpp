@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
+#include "cocos2d/CCAnimation.h"
 #include "cocos2d/CCNode.h"
+#include "cocos2d/CCNotificationCenter.h"
+#include "cocos2d/CCProtocols.h"
+#include "cocos2d/CCSprite.h"
+#include "cocos2d/CCSpriteFrame.h"
 
 namespace cocos2d {
 
@@ -520,6 +526,860 @@ CCObject* CCDelayTime::copyWithZone(CCZone* pZone) {
     CCZone zone(pCopy);
     CCActionInterval::copyWithZone(&zone);
     return pCopy;
+}
+
+namespace ccactioninterval_detail {
+
+template <class T>
+T* autoreleased(T* p) {
+    p->autorelease();
+    return p;
+}
+
+CCRGBAProtocol* rgbaOf(CCNode* pNode) { return dynamic_cast<CCRGBAProtocol*>(pNode); }
+
+float bezierAt(float a, float b, float c, float d, float t) {
+    return (std::pow(1 - t, 3) * a + 3 * t * std::pow(1 - t, 2) * b + 3 * std::pow(t, 2) * (1 - t) * c +
+            std::pow(t, 3) * d);
+}
+
+GLubyte clampByte(float v) {
+    if (v <= 0) return 0;
+    if (v >= 255) return 255;
+    return static_cast<GLubyte>(v);
+}
+
+}  // namespace ccactioninterval_detail
+
+// ---- CCMoveBy / CCMoveTo ----
+
+CCMoveBy* CCMoveBy::create(float duration, const CCPoint& deltaPosition) {
+    CCMoveBy* pRet = new CCMoveBy();
+    pRet->initWithDuration(duration, deltaPosition);
+    return ccactioninterval_detail::autoreleased(pRet);
+}
+
+bool CCMoveBy::initWithDuration(float duration, const CCPoint& deltaPosition) {
+    CCActionInterval::initWithDuration(duration);
+    m_positionDelta = deltaPosition;
+    return true;
+}
+
+CCObject* CCMoveBy::copyWithZone(CCZone* pZone) {
+    bool owned = false;
+    CCMoveBy* pCopy = ccactioninterval_detail::copyTarget<CCMoveBy>(pZone, owned);
+    CCZone zone(pCopy);
+    CCActionInterval::copyWithZone(&zone);
+    pCopy->initWithDuration(m_fDuration, m_positionDelta);
+    return pCopy;
+}
+
+void CCMoveBy::startWithTarget(CCNode* pTarget) {
+    CCActionInterval::startWithTarget(pTarget);
+    m_startPosition = pTarget ? pTarget->getPosition() : CCPointZero;
+}
+
+void CCMoveBy::update(float t) {
+    if (!m_pTarget) return;
+    m_pTarget->setPosition(CCPoint(m_startPosition.x + m_positionDelta.x * t, m_startPosition.y + m_positionDelta.y * t));
+}
+
+CCActionInterval* CCMoveBy::reverse() {
+    return CCMoveBy::create(m_fDuration, CCPoint(-m_positionDelta.x, -m_positionDelta.y));
+}
+
+CCMoveTo* CCMoveTo::create(float duration, const CCPoint& position) {
+    CCMoveTo* pRet = new CCMoveTo();
+    pRet->initWithDuration(duration, position);
+    return ccactioninterval_detail::autoreleased(pRet);
+}
+
+bool CCMoveTo::initWithDuration(float duration, const CCPoint& position) {
+    CCActionInterval::initWithDuration(duration);
+    m_endPosition = position;
+    return true;
+}
+
+CCObject* CCMoveTo::copyWithZone(CCZone* pZone) {
+    bool owned = false;
+    CCMoveTo* pCopy = ccactioninterval_detail::copyTarget<CCMoveTo>(pZone, owned);
+    CCZone zone(pCopy);
+    CCActionInterval::copyWithZone(&zone);
+    pCopy->initWithDuration(m_fDuration, m_endPosition);
+    return pCopy;
+}
+
+void CCMoveTo::startWithTarget(CCNode* pTarget) {
+    CCMoveBy::startWithTarget(pTarget);
+    m_positionDelta = CCPoint(m_endPosition.x - m_startPosition.x, m_endPosition.y - m_startPosition.y);
+}
+
+CCActionInterval* CCMoveTo::reverse() { return nullptr; }
+
+// ---- CCJumpBy / CCJumpTo ----
+
+CCJumpBy* CCJumpBy::create(float duration, const CCPoint& position, float height, unsigned int jumps) {
+    CCJumpBy* pRet = new CCJumpBy();
+    pRet->initWithDuration(duration, position, height, jumps);
+    return ccactioninterval_detail::autoreleased(pRet);
+}
+
+bool CCJumpBy::initWithDuration(float duration, const CCPoint& position, float height, unsigned int jumps) {
+    CCActionInterval::initWithDuration(duration);
+    m_delta = position;
+    m_height = height;
+    m_nJumps = jumps;
+    return true;
+}
+
+CCObject* CCJumpBy::copyWithZone(CCZone* pZone) {
+    bool owned = false;
+    CCJumpBy* pCopy = ccactioninterval_detail::copyTarget<CCJumpBy>(pZone, owned);
+    CCZone zone(pCopy);
+    CCActionInterval::copyWithZone(&zone);
+    pCopy->initWithDuration(m_fDuration, m_delta, m_height, m_nJumps);
+    return pCopy;
+}
+
+void CCJumpBy::startWithTarget(CCNode* pTarget) {
+    CCActionInterval::startWithTarget(pTarget);
+    m_startPosition = pTarget ? pTarget->getPosition() : CCPointZero;
+}
+
+void CCJumpBy::update(float t) {
+    if (!m_pTarget) return;
+    float frac = std::fmod(t * m_nJumps, 1.0f);
+    float y = m_height * 4 * frac * (1 - frac) + m_delta.y * t;
+    float x = m_delta.x * t;
+    m_pTarget->setPosition(CCPoint(m_startPosition.x + x, m_startPosition.y + y));
+}
+
+CCActionInterval* CCJumpBy::reverse() {
+    return CCJumpBy::create(m_fDuration, CCPoint(-m_delta.x, -m_delta.y), m_height, m_nJumps);
+}
+
+CCJumpTo* CCJumpTo::create(float duration, const CCPoint& position, float height, int jumps) {
+    CCJumpTo* pRet = new CCJumpTo();
+    pRet->initWithDuration(duration, position, height, jumps < 0 ? 0u : static_cast<unsigned int>(jumps));
+    pRet->m_endPosition = position;
+    return ccactioninterval_detail::autoreleased(pRet);
+}
+
+CCObject* CCJumpTo::copyWithZone(CCZone* pZone) {
+    bool owned = false;
+    CCJumpTo* pCopy = ccactioninterval_detail::copyTarget<CCJumpTo>(pZone, owned);
+    CCZone zone(pCopy);
+    CCActionInterval::copyWithZone(&zone);
+    pCopy->initWithDuration(m_fDuration, m_endPosition, m_height, m_nJumps);
+    pCopy->m_endPosition = m_endPosition;
+    return pCopy;
+}
+
+void CCJumpTo::startWithTarget(CCNode* pTarget) {
+    CCJumpBy::startWithTarget(pTarget);
+    m_delta = CCPoint(m_endPosition.x - m_startPosition.x, m_endPosition.y - m_startPosition.y);
+}
+
+CCActionInterval* CCJumpTo::reverse() { return nullptr; }
+
+// ---- CCBezierBy / CCBezierTo ----
+
+CCBezierBy* CCBezierBy::create(float t, const ccBezierConfig& c) {
+    CCBezierBy* pRet = new CCBezierBy();
+    pRet->initWithDuration(t, c);
+    return ccactioninterval_detail::autoreleased(pRet);
+}
+
+bool CCBezierBy::initWithDuration(float t, const ccBezierConfig& c) {
+    CCActionInterval::initWithDuration(t);
+    m_sConfig = c;
+    return true;
+}
+
+CCObject* CCBezierBy::copyWithZone(CCZone* pZone) {
+    bool owned = false;
+    CCBezierBy* pCopy = ccactioninterval_detail::copyTarget<CCBezierBy>(pZone, owned);
+    CCZone zone(pCopy);
+    CCActionInterval::copyWithZone(&zone);
+    pCopy->initWithDuration(m_fDuration, m_sConfig);
+    return pCopy;
+}
+
+void CCBezierBy::startWithTarget(CCNode* pTarget) {
+    CCActionInterval::startWithTarget(pTarget);
+    m_startPosition = pTarget ? pTarget->getPosition() : CCPointZero;
+}
+
+void CCBezierBy::update(float t) {
+    if (!m_pTarget) return;
+    float x = ccactioninterval_detail::bezierAt(0, m_sConfig.controlPoint_1.x, m_sConfig.controlPoint_2.x,
+                                                m_sConfig.endPosition.x, t);
+    float y = ccactioninterval_detail::bezierAt(0, m_sConfig.controlPoint_1.y, m_sConfig.controlPoint_2.y,
+                                                m_sConfig.endPosition.y, t);
+    m_pTarget->setPosition(CCPoint(m_startPosition.x + x, m_startPosition.y + y));
+}
+
+CCActionInterval* CCBezierBy::reverse() {
+    // The same curve walked from its end, relative to that end.
+    ccBezierConfig r;
+    r.endPosition = CCPoint(-m_sConfig.endPosition.x, -m_sConfig.endPosition.y);
+    r.controlPoint_1 = CCPoint(m_sConfig.controlPoint_2.x - m_sConfig.endPosition.x,
+                           m_sConfig.controlPoint_2.y - m_sConfig.endPosition.y);
+    r.controlPoint_2 = CCPoint(m_sConfig.controlPoint_1.x - m_sConfig.endPosition.x,
+                           m_sConfig.controlPoint_1.y - m_sConfig.endPosition.y);
+    return CCBezierBy::create(m_fDuration, r);
+}
+
+CCBezierTo* CCBezierTo::create(float t, const ccBezierConfig& c) {
+    CCBezierTo* pRet = new CCBezierTo();
+    pRet->initWithDuration(t, c);
+    return ccactioninterval_detail::autoreleased(pRet);
+}
+
+bool CCBezierTo::initWithDuration(float t, const ccBezierConfig& c) {
+    CCActionInterval::initWithDuration(t);
+    m_sToConfig = c;
+    return true;
+}
+
+CCObject* CCBezierTo::copyWithZone(CCZone* pZone) {
+    bool owned = false;
+    CCBezierTo* pCopy = ccactioninterval_detail::copyTarget<CCBezierTo>(pZone, owned);
+    CCZone zone(pCopy);
+    CCActionInterval::copyWithZone(&zone);
+    pCopy->initWithDuration(m_fDuration, m_sToConfig);
+    return pCopy;
+}
+
+void CCBezierTo::startWithTarget(CCNode* pTarget) {
+    CCBezierBy::startWithTarget(pTarget);
+    const CCPoint& s = m_startPosition;
+    m_sConfig.controlPoint_1 = CCPoint(m_sToConfig.controlPoint_1.x - s.x, m_sToConfig.controlPoint_1.y - s.y);
+    m_sConfig.controlPoint_2 = CCPoint(m_sToConfig.controlPoint_2.x - s.x, m_sToConfig.controlPoint_2.y - s.y);
+    m_sConfig.endPosition = CCPoint(m_sToConfig.endPosition.x - s.x, m_sToConfig.endPosition.y - s.y);
+}
+
+CCActionInterval* CCBezierTo::reverse() { return nullptr; }
+
+// ---- CCScaleTo / CCScaleBy ----
+
+CCScaleTo* CCScaleTo::create(float duration, float s) {
+    CCScaleTo* pRet = new CCScaleTo();
+    pRet->initWithDuration(duration, s);
+    return ccactioninterval_detail::autoreleased(pRet);
+}
+
+CCScaleTo* CCScaleTo::create(float duration, float sx, float sy) {
+    CCScaleTo* pRet = new CCScaleTo();
+    pRet->initWithDuration(duration, sx, sy);
+    return ccactioninterval_detail::autoreleased(pRet);
+}
+
+bool CCScaleTo::initWithDuration(float duration, float s) { return initWithDuration(duration, s, s); }
+
+bool CCScaleTo::initWithDuration(float duration, float sx, float sy) {
+    CCActionInterval::initWithDuration(duration);
+    m_fEndScaleX = m_fScaleX = sx;
+    m_fEndScaleY = m_fScaleY = sy;
+    return true;
+}
+
+CCObject* CCScaleTo::copyWithZone(CCZone* pZone) {
+    bool owned = false;
+    CCScaleTo* pCopy = ccactioninterval_detail::copyTarget<CCScaleTo>(pZone, owned);
+    CCZone zone(pCopy);
+    CCActionInterval::copyWithZone(&zone);
+    pCopy->initWithDuration(m_fDuration, m_fEndScaleX, m_fEndScaleY);
+    return pCopy;
+}
+
+void CCScaleTo::startWithTarget(CCNode* pTarget) {
+    CCActionInterval::startWithTarget(pTarget);
+    m_fStartScaleX = pTarget ? pTarget->getScaleX() : 1;
+    m_fStartScaleY = pTarget ? pTarget->getScaleY() : 1;
+    m_fDeltaX = m_fEndScaleX - m_fStartScaleX;
+    m_fDeltaY = m_fEndScaleY - m_fStartScaleY;
+}
+
+void CCScaleTo::update(float t) {
+    if (!m_pTarget) return;
+    m_pTarget->setScaleX(m_fStartScaleX + m_fDeltaX * t);
+    m_pTarget->setScaleY(m_fStartScaleY + m_fDeltaY * t);
+}
+
+CCScaleBy* CCScaleBy::create(float duration, float s) {
+    CCScaleBy* pRet = new CCScaleBy();
+    pRet->initWithDuration(duration, s);
+    return ccactioninterval_detail::autoreleased(pRet);
+}
+
+CCScaleBy* CCScaleBy::create(float duration, float sx, float sy) {
+    CCScaleBy* pRet = new CCScaleBy();
+    pRet->initWithDuration(duration, sx, sy);
+    return ccactioninterval_detail::autoreleased(pRet);
+}
+
+CCObject* CCScaleBy::copyWithZone(CCZone* pZone) {
+    bool owned = false;
+    CCScaleBy* pCopy = ccactioninterval_detail::copyTarget<CCScaleBy>(pZone, owned);
+    CCZone zone(pCopy);
+    CCScaleTo::copyWithZone(&zone);
+    return pCopy;
+}
+
+void CCScaleBy::startWithTarget(CCNode* pTarget) {
+    CCScaleTo::startWithTarget(pTarget);
+    // The factors multiply the scale found at the start.
+    m_fDeltaX = m_fStartScaleX * m_fEndScaleX - m_fStartScaleX;
+    m_fDeltaY = m_fStartScaleY * m_fEndScaleY - m_fStartScaleY;
+}
+
+CCActionInterval* CCScaleBy::reverse() {
+    if (m_fEndScaleX == 0 || m_fEndScaleY == 0) return nullptr;
+    return CCScaleBy::create(m_fDuration, 1 / m_fEndScaleX, 1 / m_fEndScaleY);
+}
+
+// ---- CCRotateTo / CCRotateBy ----
+
+CCRotateTo* CCRotateTo::create(float duration, float fDeltaAngle) {
+    CCRotateTo* pRet = new CCRotateTo();
+    pRet->initWithDuration(duration, fDeltaAngle);
+    return ccactioninterval_detail::autoreleased(pRet);
+}
+
+bool CCRotateTo::initWithDuration(float duration, float fDeltaAngle) {
+    CCActionInterval::initWithDuration(duration);
+    m_fDstAngle = fDeltaAngle;
+    return true;
+}
+
+CCObject* CCRotateTo::copyWithZone(CCZone* pZone) {
+    bool owned = false;
+    CCRotateTo* pCopy = ccactioninterval_detail::copyTarget<CCRotateTo>(pZone, owned);
+    CCZone zone(pCopy);
+    CCActionInterval::copyWithZone(&zone);
+    pCopy->initWithDuration(m_fDuration, m_fDstAngle);
+    return pCopy;
+}
+
+void CCRotateTo::startWithTarget(CCNode* pTarget) {
+    CCActionInterval::startWithTarget(pTarget);
+    m_fStartAngle = pTarget ? pTarget->getRotation() : 0;
+    m_fStartAngle = m_fStartAngle > 0 ? std::fmod(m_fStartAngle, 360.0f) : std::fmod(m_fStartAngle, -360.0f);
+    // The shorter way round.
+    m_fDiffAngle = m_fDstAngle - m_fStartAngle;
+    if (m_fDiffAngle > 180) m_fDiffAngle -= 360;
+    if (m_fDiffAngle < -180) m_fDiffAngle += 360;
+}
+
+void CCRotateTo::update(float t) {
+    if (m_pTarget) m_pTarget->setRotation(m_fStartAngle + m_fDiffAngle * t);
+}
+
+CCRotateBy* CCRotateBy::create(float duration, float fDeltaAngle) {
+    CCRotateBy* pRet = new CCRotateBy();
+    pRet->initWithDuration(duration, fDeltaAngle);
+    return ccactioninterval_detail::autoreleased(pRet);
+}
+
+bool CCRotateBy::initWithDuration(float duration, float fDeltaAngle) {
+    CCActionInterval::initWithDuration(duration);
+    m_fAngle = fDeltaAngle;
+    return true;
+}
+
+CCObject* CCRotateBy::copyWithZone(CCZone* pZone) {
+    bool owned = false;
+    CCRotateBy* pCopy = ccactioninterval_detail::copyTarget<CCRotateBy>(pZone, owned);
+    CCZone zone(pCopy);
+    CCActionInterval::copyWithZone(&zone);
+    pCopy->initWithDuration(m_fDuration, m_fAngle);
+    return pCopy;
+}
+
+void CCRotateBy::startWithTarget(CCNode* pTarget) {
+    CCActionInterval::startWithTarget(pTarget);
+    m_fStartAngle = pTarget ? pTarget->getRotation() : 0;
+}
+
+void CCRotateBy::update(float t) {
+    if (m_pTarget) m_pTarget->setRotation(m_fStartAngle + m_fAngle * t);
+}
+
+CCActionInterval* CCRotateBy::reverse() { return CCRotateBy::create(m_fDuration, -m_fAngle); }
+
+// ---- CCSkewTo / CCSkewBy ----
+
+CCSkewTo::CCSkewTo()
+    : m_fSkewX(0), m_fSkewY(0), m_fStartSkewX(0), m_fStartSkewY(0), m_fEndSkewX(0), m_fEndSkewY(0), m_fDeltaX(0),
+      m_fDeltaY(0) {}
+
+CCSkewTo* CCSkewTo::create(float t, float sx, float sy) {
+    CCSkewTo* pRet = new CCSkewTo();
+    pRet->initWithDuration(t, sx, sy);
+    return ccactioninterval_detail::autoreleased(pRet);
+}
+
+bool CCSkewTo::initWithDuration(float t, float sx, float sy) {
+    CCActionInterval::initWithDuration(t);
+    m_fEndSkewX = sx;
+    m_fEndSkewY = sy;
+    return true;
+}
+
+CCObject* CCSkewTo::copyWithZone(CCZone* pZone) {
+    bool owned = false;
+    CCSkewTo* pCopy = ccactioninterval_detail::copyTarget<CCSkewTo>(pZone, owned);
+    CCZone zone(pCopy);
+    CCActionInterval::copyWithZone(&zone);
+    pCopy->CCSkewTo::initWithDuration(m_fDuration, m_fEndSkewX, m_fEndSkewY);
+    return pCopy;
+}
+
+namespace ccactioninterval_detail {
+
+// Start angle folded into one turn and the shorter way to the end angle.
+void skewStartAndDelta(float current, float end, float& start, float& delta) {
+    start = current > 0 ? std::fmod(current, 180.0f) : std::fmod(current, -180.0f);
+    delta = end - start;
+    if (delta > 180) delta -= 360;
+    if (delta < -180) delta += 360;
+}
+
+}  // namespace ccactioninterval_detail
+
+void CCSkewTo::startWithTarget(CCNode* pTarget) {
+    CCActionInterval::startWithTarget(pTarget);
+    ccactioninterval_detail::skewStartAndDelta(pTarget ? pTarget->getSkewX() : 0, m_fEndSkewX, m_fStartSkewX,
+                                               m_fDeltaX);
+    ccactioninterval_detail::skewStartAndDelta(pTarget ? pTarget->getSkewY() : 0, m_fEndSkewY, m_fStartSkewY,
+                                               m_fDeltaY);
+}
+
+void CCSkewTo::update(float t) {
+    if (!m_pTarget) return;
+    m_pTarget->setSkewX(m_fStartSkewX + m_fDeltaX * t);
+    m_pTarget->setSkewY(m_fStartSkewY + m_fDeltaY * t);
+}
+
+CCSkewBy* CCSkewBy::create(float t, float deltaSkewX, float deltaSkewY) {
+    CCSkewBy* pRet = new CCSkewBy();
+    pRet->initWithDuration(t, deltaSkewX, deltaSkewY);
+    return ccactioninterval_detail::autoreleased(pRet);
+}
+
+bool CCSkewBy::initWithDuration(float t, float sx, float sy) {
+    CCSkewTo::initWithDuration(t, sx, sy);
+    m_fSkewX = sx;
+    m_fSkewY = sy;
+    return true;
+}
+
+CCObject* CCSkewBy::copyWithZone(CCZone* pZone) {
+    bool owned = false;
+    CCSkewBy* pCopy = ccactioninterval_detail::copyTarget<CCSkewBy>(pZone, owned);
+    CCZone zone(pCopy);
+    CCActionInterval::copyWithZone(&zone);
+    pCopy->initWithDuration(m_fDuration, m_fSkewX, m_fSkewY);
+    return pCopy;
+}
+
+void CCSkewBy::startWithTarget(CCNode* pTarget) {
+    CCActionInterval::startWithTarget(pTarget);
+    m_fStartSkewX = pTarget ? pTarget->getSkewX() : 0;
+    m_fStartSkewY = pTarget ? pTarget->getSkewY() : 0;
+    m_fDeltaX = m_fSkewX;
+    m_fDeltaY = m_fSkewY;
+    m_fEndSkewX = m_fStartSkewX + m_fDeltaX;
+    m_fEndSkewY = m_fStartSkewY + m_fDeltaY;
+}
+
+CCActionInterval* CCSkewBy::reverse() { return CCSkewBy::create(m_fDuration, -m_fSkewX, -m_fSkewY); }
+
+// ---- CCFadeIn / CCFadeOut / CCFadeTo ----
+
+CCFadeIn* CCFadeIn::create(float d) {
+    CCFadeIn* pRet = new CCFadeIn();
+    pRet->initWithDuration(d);
+    return ccactioninterval_detail::autoreleased(pRet);
+}
+
+CCObject* CCFadeIn::copyWithZone(CCZone* pZone) {
+    bool owned = false;
+    CCFadeIn* pCopy = ccactioninterval_detail::copyTarget<CCFadeIn>(pZone, owned);
+    CCZone zone(pCopy);
+    CCActionInterval::copyWithZone(&zone);
+    return pCopy;
+}
+
+void CCFadeIn::update(float t) {
+    if (CCRGBAProtocol* p = ccactioninterval_detail::rgbaOf(m_pTarget))
+        p->setOpacity(ccactioninterval_detail::clampByte(255 * t));
+}
+
+CCActionInterval* CCFadeIn::reverse() { return CCFadeOut::create(m_fDuration); }
+
+CCFadeOut* CCFadeOut::create(float d) {
+    CCFadeOut* pRet = new CCFadeOut();
+    pRet->initWithDuration(d);
+    return ccactioninterval_detail::autoreleased(pRet);
+}
+
+CCObject* CCFadeOut::copyWithZone(CCZone* pZone) {
+    bool owned = false;
+    CCFadeOut* pCopy = ccactioninterval_detail::copyTarget<CCFadeOut>(pZone, owned);
+    CCZone zone(pCopy);
+    CCActionInterval::copyWithZone(&zone);
+    return pCopy;
+}
+
+void CCFadeOut::update(float t) {
+    if (CCRGBAProtocol* p = ccactioninterval_detail::rgbaOf(m_pTarget))
+        p->setOpacity(ccactioninterval_detail::clampByte(255 * (1 - t)));
+}
+
+CCActionInterval* CCFadeOut::reverse() { return CCFadeIn::create(m_fDuration); }
+
+CCFadeTo* CCFadeTo::create(float duration, GLubyte opacity) {
+    CCFadeTo* pRet = new CCFadeTo();
+    pRet->initWithDuration(duration, opacity);
+    return ccactioninterval_detail::autoreleased(pRet);
+}
+
+bool CCFadeTo::initWithDuration(float duration, GLubyte opacity) {
+    CCActionInterval::initWithDuration(duration);
+    m_toOpacity = opacity;
+    return true;
+}
+
+CCObject* CCFadeTo::copyWithZone(CCZone* pZone) {
+    bool owned = false;
+    CCFadeTo* pCopy = ccactioninterval_detail::copyTarget<CCFadeTo>(pZone, owned);
+    CCZone zone(pCopy);
+    CCActionInterval::copyWithZone(&zone);
+    pCopy->initWithDuration(m_fDuration, m_toOpacity);
+    return pCopy;
+}
+
+void CCFadeTo::startWithTarget(CCNode* pTarget) {
+    CCActionInterval::startWithTarget(pTarget);
+    if (CCRGBAProtocol* p = ccactioninterval_detail::rgbaOf(pTarget)) m_fromOpacity = p->getOpacity();
+}
+
+void CCFadeTo::update(float t) {
+    if (CCRGBAProtocol* p = ccactioninterval_detail::rgbaOf(m_pTarget))
+        p->setOpacity(ccactioninterval_detail::clampByte(m_fromOpacity + (m_toOpacity - m_fromOpacity) * t));
+}
+
+// ---- CCTintTo / CCTintBy ----
+
+CCTintTo* CCTintTo::create(float duration, GLubyte red, GLubyte green, GLubyte blue) {
+    CCTintTo* pRet = new CCTintTo();
+    pRet->initWithDuration(duration, red, green, blue);
+    return ccactioninterval_detail::autoreleased(pRet);
+}
+
+bool CCTintTo::initWithDuration(float duration, GLubyte red, GLubyte green, GLubyte blue) {
+    CCActionInterval::initWithDuration(duration);
+    m_to = ccc3(red, green, blue);
+    m_from = ccc3(255, 255, 255);
+    return true;
+}
+
+CCObject* CCTintTo::copyWithZone(CCZone* pZone) {
+    bool owned = false;
+    CCTintTo* pCopy = ccactioninterval_detail::copyTarget<CCTintTo>(pZone, owned);
+    CCZone zone(pCopy);
+    CCActionInterval::copyWithZone(&zone);
+    pCopy->initWithDuration(m_fDuration, m_to.r, m_to.g, m_to.b);
+    return pCopy;
+}
+
+void CCTintTo::startWithTarget(CCNode* pTarget) {
+    CCActionInterval::startWithTarget(pTarget);
+    if (CCRGBAProtocol* p = ccactioninterval_detail::rgbaOf(pTarget)) m_from = p->getColor();
+}
+
+void CCTintTo::update(float t) {
+    CCRGBAProtocol* p = ccactioninterval_detail::rgbaOf(m_pTarget);
+    if (!p) return;
+    using ccactioninterval_detail::clampByte;
+    p->setColor(ccc3(clampByte(m_from.r + (m_to.r - m_from.r) * t), clampByte(m_from.g + (m_to.g - m_from.g) * t),
+                     clampByte(m_from.b + (m_to.b - m_from.b) * t)));
+}
+
+CCTintBy* CCTintBy::create(float duration, short deltaRed, short deltaGreen, short deltaBlue) {
+    CCTintBy* pRet = new CCTintBy();
+    pRet->initWithDuration(duration, deltaRed, deltaGreen, deltaBlue);
+    return ccactioninterval_detail::autoreleased(pRet);
+}
+
+bool CCTintBy::initWithDuration(float duration, short deltaRed, short deltaGreen, short deltaBlue) {
+    CCActionInterval::initWithDuration(duration);
+    m_deltaR = deltaRed;
+    m_deltaG = deltaGreen;
+    m_deltaB = deltaBlue;
+    return true;
+}
+
+CCObject* CCTintBy::copyWithZone(CCZone* pZone) {
+    bool owned = false;
+    CCTintBy* pCopy = ccactioninterval_detail::copyTarget<CCTintBy>(pZone, owned);
+    CCZone zone(pCopy);
+    CCActionInterval::copyWithZone(&zone);
+    pCopy->initWithDuration(m_fDuration, m_deltaR, m_deltaG, m_deltaB);
+    return pCopy;
+}
+
+void CCTintBy::startWithTarget(CCNode* pTarget) {
+    CCActionInterval::startWithTarget(pTarget);
+    if (CCRGBAProtocol* p = ccactioninterval_detail::rgbaOf(pTarget)) {
+        const ccColor3B& c = p->getColor();
+        m_fromR = c.r;
+        m_fromG = c.g;
+        m_fromB = c.b;
+    }
+}
+
+void CCTintBy::update(float t) {
+    CCRGBAProtocol* p = ccactioninterval_detail::rgbaOf(m_pTarget);
+    if (!p) return;
+    // Channels stay within a byte instead of wrapping round.
+    using ccactioninterval_detail::clampByte;
+    p->setColor(ccc3(clampByte(m_fromR + m_deltaR * t), clampByte(m_fromG + m_deltaG * t),
+                     clampByte(m_fromB + m_deltaB * t)));
+}
+
+CCActionInterval* CCTintBy::reverse() {
+    return CCTintBy::create(m_fDuration, static_cast<short>(-m_deltaR), static_cast<short>(-m_deltaG),
+                            static_cast<short>(-m_deltaB));
+}
+
+// ---- CCBlink ----
+
+CCBlink* CCBlink::create(float duration, unsigned int uBlinks) {
+    CCBlink* pRet = new CCBlink();
+    pRet->initWithDuration(duration, uBlinks);
+    return ccactioninterval_detail::autoreleased(pRet);
+}
+
+bool CCBlink::initWithDuration(float duration, unsigned int uBlinks) {
+    CCActionInterval::initWithDuration(duration);
+    m_nTimes = uBlinks;
+    return true;
+}
+
+CCObject* CCBlink::copyWithZone(CCZone* pZone) {
+    bool owned = false;
+    CCBlink* pCopy = ccactioninterval_detail::copyTarget<CCBlink>(pZone, owned);
+    CCZone zone(pCopy);
+    CCActionInterval::copyWithZone(&zone);
+    pCopy->initWithDuration(m_fDuration, m_nTimes);
+    return pCopy;
+}
+
+void CCBlink::startWithTarget(CCNode* pTarget) {
+    CCActionInterval::startWithTarget(pTarget);
+    m_bOriginalState = pTarget ? pTarget->isVisible() : true;
+}
+
+void CCBlink::stop() {
+    if (m_pTarget) m_pTarget->setVisible(m_bOriginalState);
+    CCActionInterval::stop();
+}
+
+void CCBlink::update(float t) {
+    // No blinks: nothing to toggle (and no division by zero).
+    if (!m_pTarget || isDone() || m_nTimes == 0) return;
+    float slice = 1.0f / m_nTimes;
+    float m = std::fmod(t, slice);
+    m_pTarget->setVisible(m > slice / 2);
+}
+
+CCActionInterval* CCBlink::reverse() { return CCBlink::create(m_fDuration, m_nTimes); }
+
+// ---- CCReverseTime ----
+
+CCReverseTime::~CCReverseTime() { CC_SAFE_RELEASE(m_pOther); }
+
+CCReverseTime* CCReverseTime::create(CCFiniteTimeAction* pAction) {
+    CCReverseTime* pRet = new CCReverseTime();
+    if (!pRet->initWithAction(pAction)) {
+        pRet->release();
+        return nullptr;
+    }
+    return ccactioninterval_detail::autoreleased(pRet);
+}
+
+bool CCReverseTime::initWithAction(CCFiniteTimeAction* pAction) {
+    // Null or itself: nothing to run backwards.
+    if (!pAction || pAction == this) return false;
+    CCActionInterval::initWithDuration(pAction->getDuration());
+    ccactioninterval_detail::replaceRetained(m_pOther, pAction);
+    return true;
+}
+
+CCObject* CCReverseTime::copyWithZone(CCZone* pZone) {
+    bool owned = false;
+    CCReverseTime* pCopy = ccactioninterval_detail::copyTarget<CCReverseTime>(pZone, owned);
+    CCZone zone(pCopy);
+    CCActionInterval::copyWithZone(&zone);
+    CCFiniteTimeAction* other = ccactioninterval_detail::retainedCopy(m_pOther);
+    bool ok = pCopy->initWithAction(other);
+    CC_SAFE_RELEASE(other);
+    if (!ok && owned) {
+        pCopy->release();
+        return nullptr;
+    }
+    return pCopy;
+}
+
+void CCReverseTime::startWithTarget(CCNode* pTarget) {
+    CCActionInterval::startWithTarget(pTarget);
+    if (m_pOther) m_pOther->startWithTarget(pTarget);
+}
+
+void CCReverseTime::stop() {
+    if (m_pOther) m_pOther->stop();
+    CCActionInterval::stop();
+}
+
+void CCReverseTime::update(float t) {
+    if (m_pOther) m_pOther->update(1 - t);
+}
+
+CCActionInterval* CCReverseTime::reverse() {
+    if (!m_pOther) return nullptr;
+    CCObject* pCopy = m_pOther->copy();
+    if (!pCopy) return nullptr;
+    pCopy->autorelease();
+    return dynamic_cast<CCActionInterval*>(pCopy);
+}
+
+// ---- CCAnimate ----
+
+const char* AnimationFrameDisplayedNotification = "CCAnimationFrameDisplayedNotification";
+
+CCAnimate::CCAnimate() : m_nNextFrame(0), m_pOrigFrame(nullptr), m_uExecutedLoops(0), m_pAnimation(nullptr) {}
+
+CCAnimate::~CCAnimate() {
+    CC_SAFE_RELEASE(m_pAnimation);
+    CC_SAFE_RELEASE(m_pOrigFrame);
+}
+
+CCAnimate* CCAnimate::create(CCAnimation* pAnimation) {
+    CCAnimate* pRet = new CCAnimate();
+    if (!pRet->initWithAnimation(pAnimation)) {
+        pRet->release();
+        return nullptr;
+    }
+    return ccactioninterval_detail::autoreleased(pRet);
+}
+
+bool CCAnimate::initWithAnimation(CCAnimation* pAnimation) {
+    if (!pAnimation) return false;
+    float singleDuration = pAnimation->getDuration();
+    CCActionInterval::initWithDuration(singleDuration * pAnimation->getLoops());
+    m_nNextFrame = 0;
+    setAnimation(pAnimation);
+    CC_SAFE_RELEASE_NULL(m_pOrigFrame);
+    m_uExecutedLoops = 0;
+
+    m_splitTimes.clear();
+    CCArray* frames = pAnimation->getFrames();
+    unsigned int n = frames ? frames->count() : 0;
+    m_splitTimes.reserve(n);
+    float totalUnits = pAnimation->getTotalDelayUnits();
+    float accumUnits = 0;
+    for (unsigned int i = 0; i < n; ++i) {
+        // Each frame starts at its share of one loop (0 for a loop without time).
+        m_splitTimes.push_back(totalUnits > 0 ? accumUnits / totalUnits : 0.0f);
+        CCAnimationFrame* frame = dynamic_cast<CCAnimationFrame*>(frames->objectAtIndex(i));
+        if (frame) accumUnits += frame->getDelayUnits();
+    }
+    return true;
+}
+
+void CCAnimate::setAnimation(CCAnimation* pAnimation) { ccactioninterval_detail::replaceRetained(m_pAnimation, pAnimation); }
+
+CCObject* CCAnimate::copyWithZone(CCZone* pZone) {
+    bool owned = false;
+    CCAnimate* pCopy = ccactioninterval_detail::copyTarget<CCAnimate>(pZone, owned);
+    CCZone zone(pCopy);
+    CCActionInterval::copyWithZone(&zone);
+    CCAnimation* anim = m_pAnimation ? static_cast<CCAnimation*>(m_pAnimation->copy()) : nullptr;
+    bool ok = pCopy->initWithAnimation(anim);
+    CC_SAFE_RELEASE(anim);
+    if (!ok && owned) {
+        pCopy->release();
+        return nullptr;
+    }
+    return pCopy;
+}
+
+void CCAnimate::startWithTarget(CCNode* pTarget) {
+    CCActionInterval::startWithTarget(pTarget);
+    CC_SAFE_RELEASE_NULL(m_pOrigFrame);
+    CCSprite* sprite = dynamic_cast<CCSprite*>(pTarget);
+    if (sprite && m_pAnimation && m_pAnimation->getRestoreOriginalFrame()) {
+        m_pOrigFrame = sprite->displayFrame();
+        CC_SAFE_RETAIN(m_pOrigFrame);
+    }
+    m_nNextFrame = 0;
+    m_uExecutedLoops = 0;
+}
+
+void CCAnimate::stop() {
+    CCSprite* sprite = dynamic_cast<CCSprite*>(m_pTarget);
+    if (sprite && m_pOrigFrame && m_pAnimation && m_pAnimation->getRestoreOriginalFrame())
+        sprite->setDisplayFrame(m_pOrigFrame);
+    CC_SAFE_RELEASE_NULL(m_pOrigFrame);
+    CCActionInterval::stop();
+}
+
+void CCAnimate::update(float t) {
+    if (!m_pAnimation) return;
+    // Within a run of several loops, t becomes the place in the current loop.
+    if (t < 1.0f) {
+        t *= m_pAnimation->getLoops();
+        unsigned int loopNumber = static_cast<unsigned int>(t);
+        if (loopNumber > m_uExecutedLoops) {
+            m_nNextFrame = 0;
+            m_uExecutedLoops++;
+        }
+        t = std::fmod(t, 1.0f);
+    }
+    CCSprite* sprite = dynamic_cast<CCSprite*>(m_pTarget);
+    CCArray* frames = m_pAnimation->getFrames();
+    if (!sprite || !frames) return;
+    int n = static_cast<int>(std::min<size_t>(frames->count(), m_splitTimes.size()));
+    for (int i = m_nNextFrame; i < n; ++i) {
+        if (m_splitTimes[i] > t) break;
+        CCAnimationFrame* frame = dynamic_cast<CCAnimationFrame*>(frames->objectAtIndex(i));
+        if (frame && frame->getSpriteFrame()) sprite->setDisplayFrame(frame->getSpriteFrame());
+        m_nNextFrame = i + 1;
+        if (frame && frame->getUserInfo())
+            CCNotificationCenter::sharedNotificationCenter()->postNotification(AnimationFrameDisplayedNotification,
+                                                                               m_pTarget);
+    }
+}
+
+CCActionInterval* CCAnimate::reverse() {
+    if (!m_pAnimation) return nullptr;
+    CCArray* frames = m_pAnimation->getFrames();
+    CCArray* reversed = CCArray::createWithCapacity(frames ? frames->count() : 0);
+    if (frames) {
+        for (unsigned int i = frames->count(); i-- > 0;) {
+            CCObject* copy = frames->objectAtIndex(i)->copy();
+            if (!copy) continue;
+            reversed->addObject(copy);
+            copy->release();
+        }
+    }
+    CCAnimation* anim = CCAnimation::create(reversed, m_pAnimation->getDelayPerUnit(), m_pAnimation->getLoops());
+    if (!anim) return nullptr;
+    anim->setRestoreOriginalFrame(m_pAnimation->getRestoreOriginalFrame());
+    return CCAnimate::create(anim);
 }
 
 }  // namespace cocos2d

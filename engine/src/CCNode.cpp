@@ -8,6 +8,7 @@
 
 #include "cocos2d/CCAction.h"
 #include "cocos2d/CCActionManager.h"
+#include "cocos2d/CCCamera.h"
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCGLProgram.h"
@@ -85,6 +86,7 @@ CCNode::CCNode()
       m_uOrderOfArrival(0),
       m_uTouchFlags(0),
       m_pShaderProgram(nullptr),
+      m_pCamera(nullptr),
       m_eGLServerState(CC_GL_ALL) {
     CCDirector* director = CCDirector::sharedDirector();
     m_pActionManager = director->getActionManager();
@@ -99,6 +101,7 @@ CCNode::~CCNode() {
     CC_SAFE_RELEASE(m_pScheduler);
     CC_SAFE_RELEASE(m_pUserObject);
     CC_SAFE_RELEASE(m_pShaderProgram);
+    CC_SAFE_RELEASE(m_pCamera);
     if (m_pChildren) {
         CCObject* child;
         CCARRAY_FOREACH(m_pChildren, child) {
@@ -521,6 +524,19 @@ void CCNode::transform() {
     CGAffineToGL(&tmpAffine, transform4x4.mat);
     transform4x4.mat[14] = m_fVertexZ;
     kmGLMultMatrix(&transform4x4);
+
+    // The camera looks at the node's anchor point.
+    if (m_pCamera && m_pCamera->isDirty()) {
+        bool translate = m_obAnchorPointInPoints.x != 0.0f || m_obAnchorPointInPoints.y != 0.0f;
+        if (translate) kmGLTranslatef(m_obAnchorPointInPoints.x, m_obAnchorPointInPoints.y, 0);
+        m_pCamera->locate();
+        if (translate) kmGLTranslatef(-m_obAnchorPointInPoints.x, -m_obAnchorPointInPoints.y, 0);
+    }
+}
+
+CCCamera* CCNode::getCamera() {
+    if (!m_pCamera) m_pCamera = new CCCamera();
+    return m_pCamera;
 }
 
 CCGLProgram* CCNode::getShaderProgram() {

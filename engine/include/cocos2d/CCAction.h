@@ -2,6 +2,7 @@
 // Action bases: an action changes its target node over time; the action
 // manager steps it each frame until it is done.
 
+#include "cocos2d/CCGeometry.h"
 #include "cocos2d/CCObject.h"
 
 namespace cocos2d {
@@ -90,6 +91,40 @@ public:
 protected:
     float m_fSpeed;
     CCActionInterval* m_pInnerAction;
+};
+
+// Keeps a node (the followed one) in the middle of the screen by moving the
+// target, usually a layer; within a boundary rect when one is given. Runs
+// until the followed node leaves the running scene.
+class CCFollow : public CCAction {
+public:
+    CCFollow();
+    ~CCFollow() override;
+
+    // Null when the followed node is null. A zero rect means no boundary.
+    static CCFollow* create(CCNode* pFollowedNode, const CCRect& rect = CCRectZero);
+    bool initWithTarget(CCNode* pFollowedNode, const CCRect& rect = CCRectZero);
+
+    bool isBoundarySet() { return m_bBoundarySet; }
+    void setBoudarySet(bool bValue) { m_bBoundarySet = bValue; }
+
+    CCObject* copyWithZone(CCZone* pZone) override;
+    void step(float dt) override;
+    bool isDone() override;
+    void stop() override;
+
+protected:
+    CCNode* m_pobFollowedNode;  // retained
+    CCRect m_obWorldRect;
+    bool m_bBoundarySet;
+    // The boundary is no larger than the screen: the target does not move.
+    bool m_bBoundaryFullyCovered;
+    CCPoint m_obHalfScreenSize;
+    CCPoint m_obFullScreenSize;
+    float m_fLeftBoundary;
+    float m_fRightBoundary;
+    float m_fTopBoundary;
+    float m_fBottomBoundary;
 };
 
 }  // namespace cocos2d

@@ -3,6 +3,7 @@
 // done.
 
 #include "cocos2d/CCAction.h"
+#include "cocos2d/CCGeometry.h"
 
 namespace KDX {
 class AsynchInvoke;
@@ -152,6 +153,54 @@ public:
 protected:
     KDX::AsynchInvoke* m_pCall;
     bool m_bInvoked;
+};
+
+// Flips the visibility of the target.
+class CCToggleVisibility : public CCActionInstant {
+public:
+    static CCToggleVisibility* create();
+    void update(float time) override;
+    CCObject* copyWithZone(CCZone* pZone) override;
+};
+
+// Puts the target at a position.
+class CCPlace : public CCActionInstant {
+public:
+    static CCPlace* create(const CCPoint& pos);
+    bool initWithPosition(const CCPoint& pos);
+    void update(float time) override;
+    CCObject* copyWithZone(CCZone* pZone) override;
+
+protected:
+    CCPoint m_tPosition;
+};
+
+// Sets the horizontal flip of a sprite target.
+class CCFlipX : public CCActionInstant {
+public:
+    CCFlipX() : m_bFlipX(false) {}
+    static CCFlipX* create(bool x);
+    bool initWithFlipX(bool x);
+    void update(float time) override;
+    CCFiniteTimeAction* reverse() override;
+    CCObject* copyWithZone(CCZone* pZone) override;
+
+protected:
+    bool m_bFlipX;
+};
+
+// Sets the vertical flip of a sprite target.
+class CCFlipY : public CCActionInstant {
+public:
+    CCFlipY() : m_bFlipY(false) {}
+    static CCFlipY* create(bool y);
+    bool initWithFlipY(bool y);
+    void update(float time) override;
+    CCFiniteTimeAction* reverse() override;
+    CCObject* copyWithZone(CCZone* pZone) override;
+
+protected:
+    bool m_bFlipY;
 };
 
 }  // namespace cocos2d

@@ -2,9 +2,12 @@
 // Actions that take a duration, and the composites built from them.
 
 #include <cstdarg>
+#include <vector>
 
 #include "cocos2d/CCAction.h"
 #include "cocos2d/CCArray.h"
+#include "cocos2d/CCGeometry.h"
+#include "cocos2d/ccTypes.h"
 
 #if defined(__GNUC__)
 #define CC_REQUIRES_NULL_TERMINATION __attribute__((sentinel))
@@ -157,6 +160,364 @@ public:
     void update(float time) override;
     CCActionInterval* reverse() override;
     CCObject* copyWithZone(CCZone* pZone) override;
+};
+
+// Moves the target by a fixed offset.
+class CCMoveBy : public CCActionInterval {
+public:
+    static CCMoveBy* create(float duration, const CCPoint& deltaPosition);
+    bool initWithDuration(float duration, const CCPoint& deltaPosition);
+
+    CCObject* copyWithZone(CCZone* pZone) override;
+    void startWithTarget(CCNode* pTarget) override;
+    void update(float time) override;
+    CCActionInterval* reverse() override;
+
+protected:
+    using CCActionInterval::initWithDuration;
+    CCPoint m_positionDelta;
+    CCPoint m_startPosition;
+};
+
+// Moves the target to a position; the offset is taken when it starts.
+class CCMoveTo : public CCMoveBy {
+public:
+    static CCMoveTo* create(float duration, const CCPoint& position);
+    bool initWithDuration(float duration, const CCPoint& position);
+
+    CCObject* copyWithZone(CCZone* pZone) override;
+    void startWithTarget(CCNode* pTarget) override;
+    // A move to a place has no opposite: null.
+    CCActionInterval* reverse() override;
+
+protected:
+    using CCActionInterval::initWithDuration;
+    CCPoint m_endPosition;
+};
+
+// Moves by an offset along parabolic jumps.
+class CCJumpBy : public CCActionInterval {
+public:
+    CCJumpBy() : m_height(0), m_nJumps(0) {}
+    static CCJumpBy* create(float duration, const CCPoint& position, float height, unsigned int jumps);
+    bool initWithDuration(float duration, const CCPoint& position, float height, unsigned int jumps);
+
+    CCObject* copyWithZone(CCZone* pZone) override;
+    void startWithTarget(CCNode* pTarget) override;
+    void update(float time) override;
+    CCActionInterval* reverse() override;
+
+protected:
+    using CCActionInterval::initWithDuration;
+    CCPoint m_startPosition;
+    CCPoint m_delta;
+    float m_height;
+    unsigned int m_nJumps;
+};
+
+// Jumps to a position; the offset is taken when it starts.
+class CCJumpTo : public CCJumpBy {
+public:
+    static CCJumpTo* create(float duration, const CCPoint& position, float height, int jumps);
+
+    CCObject* copyWithZone(CCZone* pZone) override;
+    void startWithTarget(CCNode* pTarget) override;
+    CCActionInterval* reverse() override;
+
+protected:
+    CCPoint m_endPosition;
+};
+
+// A cubic Bezier curve: the target's position is the start point.
+typedef struct _ccBezierConfig {
+    CCPoint endPosition;
+    CCPoint controlPoint_1;
+    CCPoint controlPoint_2;
+} ccBezierConfig;
+
+// Moves along a Bezier curve relative to the start position.
+class CCBezierBy : public CCActionInterval {
+public:
+    static CCBezierBy* create(float t, const ccBezierConfig& c);
+    bool initWithDuration(float t, const ccBezierConfig& c);
+
+    CCObject* copyWithZone(CCZone* pZone) override;
+    void startWithTarget(CCNode* pTarget) override;
+    void update(float time) override;
+    CCActionInterval* reverse() override;
+
+protected:
+    using CCActionInterval::initWithDuration;
+    ccBezierConfig m_sConfig;
+    CCPoint m_startPosition;
+};
+
+// Moves along a Bezier curve given in absolute points.
+class CCBezierTo : public CCBezierBy {
+public:
+    static CCBezierTo* create(float t, const ccBezierConfig& c);
+    bool initWithDuration(float t, const ccBezierConfig& c);
+
+    CCObject* copyWithZone(CCZone* pZone) override;
+    void startWithTarget(CCNode* pTarget) override;
+    CCActionInterval* reverse() override;
+
+protected:
+    using CCActionInterval::initWithDuration;
+    ccBezierConfig m_sToConfig;
+};
+
+// Scales to a factor (one for both axes, or one per axis).
+class CCScaleTo : public CCActionInterval {
+public:
+    CCScaleTo() : m_fScaleX(1), m_fScaleY(1), m_fStartScaleX(1), m_fStartScaleY(1), m_fEndScaleX(1),
+                  m_fEndScaleY(1), m_fDeltaX(0), m_fDeltaY(0) {}
+    static CCScaleTo* create(float duration, float s);
+    static CCScaleTo* create(float duration, float sx, float sy);
+    bool initWithDuration(float duration, float s);
+    bool initWithDuration(float duration, float sx, float sy);
+
+    CCObject* copyWithZone(CCZone* pZone) override;
+    void startWithTarget(CCNode* pTarget) override;
+    void update(float time) override;
+
+protected:
+    using CCActionInterval::initWithDuration;
+    float m_fScaleX;
+    float m_fScaleY;
+    float m_fStartScaleX;
+    float m_fStartScaleY;
+    float m_fEndScaleX;
+    float m_fEndScaleY;
+    float m_fDeltaX;
+    float m_fDeltaY;
+};
+
+// Multiplies the scale by a factor.
+class CCScaleBy : public CCScaleTo {
+public:
+    static CCScaleBy* create(float duration, float s);
+    static CCScaleBy* create(float duration, float sx, float sy);
+
+    CCObject* copyWithZone(CCZone* pZone) override;
+    void startWithTarget(CCNode* pTarget) override;
+    // The inverse factors; null when a factor is 0.
+    CCActionInterval* reverse() override;
+};
+
+// Rotates to an angle in degrees by the shorter way round.
+class CCRotateTo : public CCActionInterval {
+public:
+    CCRotateTo() : m_fDstAngle(0), m_fStartAngle(0), m_fDiffAngle(0) {}
+    static CCRotateTo* create(float duration, float fDeltaAngle);
+    bool initWithDuration(float duration, float fDeltaAngle);
+
+    CCObject* copyWithZone(CCZone* pZone) override;
+    void startWithTarget(CCNode* pTarget) override;
+    void update(float time) override;
+
+protected:
+    using CCActionInterval::initWithDuration;
+    float m_fDstAngle;
+    float m_fStartAngle;
+    float m_fDiffAngle;
+};
+
+// Rotates by an angle in degrees.
+class CCRotateBy : public CCActionInterval {
+public:
+    CCRotateBy() : m_fAngle(0), m_fStartAngle(0) {}
+    static CCRotateBy* create(float duration, float fDeltaAngle);
+    bool initWithDuration(float duration, float fDeltaAngle);
+
+    CCObject* copyWithZone(CCZone* pZone) override;
+    void startWithTarget(CCNode* pTarget) override;
+    void update(float time) override;
+    CCActionInterval* reverse() override;
+
+protected:
+    using CCActionInterval::initWithDuration;
+    float m_fAngle;
+    float m_fStartAngle;
+};
+
+// Skews to angles in degrees by the shorter way round.
+class CCSkewTo : public CCActionInterval {
+public:
+    CCSkewTo();
+    static CCSkewTo* create(float t, float sx, float sy);
+    virtual bool initWithDuration(float t, float sx, float sy);
+
+    CCObject* copyWithZone(CCZone* pZone) override;
+    void startWithTarget(CCNode* pTarget) override;
+    void update(float time) override;
+
+protected:
+    using CCActionInterval::initWithDuration;
+    float m_fSkewX;
+    float m_fSkewY;
+    float m_fStartSkewX;
+    float m_fStartSkewY;
+    float m_fEndSkewX;
+    float m_fEndSkewY;
+    float m_fDeltaX;
+    float m_fDeltaY;
+};
+
+// Skews by angles in degrees.
+class CCSkewBy : public CCSkewTo {
+public:
+    static CCSkewBy* create(float t, float deltaSkewX, float deltaSkewY);
+    bool initWithDuration(float t, float sx, float sy) override;
+
+    CCObject* copyWithZone(CCZone* pZone) override;
+    void startWithTarget(CCNode* pTarget) override;
+    CCActionInterval* reverse() override;
+};
+
+// Opacity 0 to 255; nodes without colour are left alone.
+class CCFadeIn : public CCActionInterval {
+public:
+    static CCFadeIn* create(float d);
+    CCObject* copyWithZone(CCZone* pZone) override;
+    void update(float time) override;
+    CCActionInterval* reverse() override;
+};
+
+// Opacity 255 to 0.
+class CCFadeOut : public CCActionInterval {
+public:
+    static CCFadeOut* create(float d);
+    CCObject* copyWithZone(CCZone* pZone) override;
+    void update(float time) override;
+    CCActionInterval* reverse() override;
+};
+
+// Opacity from the current value to a given one.
+class CCFadeTo : public CCActionInterval {
+public:
+    CCFadeTo() : m_toOpacity(0), m_fromOpacity(0) {}
+    static CCFadeTo* create(float duration, GLubyte opacity);
+    bool initWithDuration(float duration, GLubyte opacity);
+
+    CCObject* copyWithZone(CCZone* pZone) override;
+    void startWithTarget(CCNode* pTarget) override;
+    void update(float time) override;
+
+protected:
+    using CCActionInterval::initWithDuration;
+    GLubyte m_toOpacity;
+    GLubyte m_fromOpacity;
+};
+
+// Colour from the current one to a given one.
+class CCTintTo : public CCActionInterval {
+public:
+    static CCTintTo* create(float duration, GLubyte red, GLubyte green, GLubyte blue);
+    bool initWithDuration(float duration, GLubyte red, GLubyte green, GLubyte blue);
+
+    CCObject* copyWithZone(CCZone* pZone) override;
+    void startWithTarget(CCNode* pTarget) override;
+    void update(float time) override;
+
+protected:
+    using CCActionInterval::initWithDuration;
+    ccColor3B m_to;
+    ccColor3B m_from;
+};
+
+// Colour changed by signed amounts per channel.
+class CCTintBy : public CCActionInterval {
+public:
+    CCTintBy() : m_deltaR(0), m_deltaG(0), m_deltaB(0), m_fromR(0), m_fromG(0), m_fromB(0) {}
+    static CCTintBy* create(float duration, short deltaRed, short deltaGreen, short deltaBlue);
+    bool initWithDuration(float duration, short deltaRed, short deltaGreen, short deltaBlue);
+
+    CCObject* copyWithZone(CCZone* pZone) override;
+    void startWithTarget(CCNode* pTarget) override;
+    void update(float time) override;
+    CCActionInterval* reverse() override;
+
+protected:
+    using CCActionInterval::initWithDuration;
+    short m_deltaR;
+    short m_deltaG;
+    short m_deltaB;
+    short m_fromR;
+    short m_fromG;
+    short m_fromB;
+};
+
+// Hides and shows the target a number of times; the visibility it had is
+// restored when the action stops.
+class CCBlink : public CCActionInterval {
+public:
+    CCBlink() : m_nTimes(0), m_bOriginalState(true) {}
+    static CCBlink* create(float duration, unsigned int uBlinks);
+    bool initWithDuration(float duration, unsigned int uBlinks);
+
+    CCObject* copyWithZone(CCZone* pZone) override;
+    void startWithTarget(CCNode* pTarget) override;
+    void stop() override;
+    void update(float time) override;
+    CCActionInterval* reverse() override;
+
+protected:
+    using CCActionInterval::initWithDuration;
+    unsigned int m_nTimes;
+    bool m_bOriginalState;
+};
+
+// Runs an action backwards in time.
+class CCReverseTime : public CCActionInterval {
+public:
+    CCReverseTime() : m_pOther(nullptr) {}
+    ~CCReverseTime() override;
+    static CCReverseTime* create(CCFiniteTimeAction* pAction);
+    bool initWithAction(CCFiniteTimeAction* pAction);
+
+    CCObject* copyWithZone(CCZone* pZone) override;
+    void startWithTarget(CCNode* pTarget) override;
+    void stop() override;
+    void update(float time) override;
+    CCActionInterval* reverse() override;
+
+protected:
+    CCFiniteTimeAction* m_pOther;
+};
+
+class CCAnimation;
+class CCSpriteFrame;
+
+// Posted (with the target as the object) when CCAnimate shows a frame that
+// carries user info.
+extern const char* AnimationFrameDisplayedNotification;
+
+// Shows an animation's frames on a sprite target, each at its share of the
+// duration; loops as the animation says.
+class CCAnimate : public CCActionInterval {
+public:
+    CCAnimate();
+    ~CCAnimate() override;
+    static CCAnimate* create(CCAnimation* pAnimation);
+    bool initWithAnimation(CCAnimation* pAnimation);
+
+    CCObject* copyWithZone(CCZone* pZone) override;
+    void startWithTarget(CCNode* pTarget) override;
+    void stop() override;
+    void update(float t) override;
+    // The frames in the opposite order.
+    CCActionInterval* reverse() override;
+
+    CCAnimation* getAnimation() { return m_pAnimation; }
+    void setAnimation(CCAnimation* pAnimation);
+
+protected:
+    std::vector<float> m_splitTimes;  // start of each frame as a share of one loop
+    int m_nNextFrame;
+    CCSpriteFrame* m_pOrigFrame;  // retained while running
+    unsigned int m_uExecutedLoops;
+    CCAnimation* m_pAnimation;  // retained
 };
 
 }  // namespace cocos2d

@@ -18,6 +18,7 @@ namespace cocos2d {
 
 class CCAction;
 class CCActionManager;
+class CCCamera;
 class CCGLProgram;
 class CCScheduler;
 
@@ -151,6 +152,8 @@ public:
     // Multiplies the kmGL model-view matrix by the node-to-parent transform
     // (vertexZ as the z translation). Pure maths: safe without GL.
     virtual void transform();
+    // The node's own camera, made on first use; applied once changed.
+    virtual CCCamera* getCamera();
     virtual void transformAncestors();
 
     // The program draw() uses (retained); null for nodes that draw nothing.
@@ -234,6 +237,7 @@ protected:
     unsigned int m_uTouchFlags;
     bool m_bDebugBorder = false;
     CCGLProgram* m_pShaderProgram;
+    CCCamera* m_pCamera;  // null until asked for
     ccGLServerState m_eGLServerState;
 };
 
