@@ -17,29 +17,6 @@ namespace ccanimationcache_detail {
 
 CCAnimationCache* g_sharedAnimationCache = nullptr;
 
-const char* textOf(CCDictionary* dict, const char* key) {
-    CCString* s = dict ? dynamic_cast<CCString*>(dict->objectForKey(key)) : nullptr;
-    return s ? s->getCString() : "";
-}
-
-// Text that is no finite float reads as 0.
-float numberOf(CCDictionary* dict, const char* key) {
-    const char* text = textOf(dict, key);
-    char* end = nullptr;
-    double v = std::strtod(text, &end);
-    if (end == text || !std::isfinite(v) || v > FLT_MAX || v < -FLT_MAX) return 0.0f;
-    return static_cast<float>(v);
-}
-
-// fallback for a missing, malformed or out-of-range value.
-long integerOf(CCDictionary* dict, const char* key, long low, long high, long fallback) {
-    const char* text = textOf(dict, key);
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (end == text || v < low || v > high) return fallback;
-    return v;
-}
-
 }  // namespace ccanimationcache_detail
 
 CCAnimationCache::CCAnimationCache() : m_pAnimations(nullptr) {}
@@ -90,7 +67,7 @@ void CCAnimationCache::parseVersion1(CCDictionary* animations) {
         if (!animationDict) continue;
         const char* name = element->getStrKey();
         CCArray* frameNames = dynamic_cast<CCArray*>(animationDict->objectForKey("frames"));
-        float delay = ccanimationcache_detail::numberOf(animationDict, "delay");
+        float delay = CCPlistReader::numberOf(animationDict, "delay");
         if (!frameNames) {
             CCLog(
                 "CCAnimationCache: Animation '%s' found in dictionary without any frames - cannot add to "
@@ -153,7 +130,7 @@ void CCAnimationCache::parseVersion2(CCDictionary* animations) {
             continue;
         }
         // Missing loops mean once; a count that is no count as well.
-        unsigned int loops = static_cast<unsigned int>(integerOf(animationDict, "loops", 0, 0x7FFFFFFF, 1));
+        unsigned int loops = static_cast<unsigned int>(CCPlistReader::integerOf(animationDict, "loops", 0, 0x7FFFFFFF, 1));
         CCString* restore = dynamic_cast<CCString*>(animationDict->objectForKey("restoreOriginalFrame"));
         bool restoreOriginalFrame = restore && restore->boolValue();
 
@@ -162,7 +139,7 @@ void CCAnimationCache::parseVersion2(CCDictionary* animations) {
         CCARRAY_FOREACH(frameArray, object) {
             CCDictionary* entry = dynamic_cast<CCDictionary*>(object);
             if (!entry) continue;
-            const char* spriteFrameName = textOf(entry, "spriteframe");
+            const char* spriteFrameName = CCPlistReader::textOf(entry, "spriteframe");
             CCSpriteFrame* spriteFrame = frameCache->spriteFrameByName(spriteFrameName);
             if (!spriteFrame) {
                 CCLog(
@@ -171,7 +148,7 @@ void CCAnimationCache::parseVersion2(CCDictionary* animations) {
                     name, spriteFrameName);
                 continue;
             }
-            float delayUnits = numberOf(entry, "delayUnits");
+            float delayUnits = CCPlistReader::numberOf(entry, "delayUnits");
             CCDictionary* userInfo = dynamic_cast<CCDictionary*>(entry->objectForKey("notification"));
             CCAnimationFrame* animFrame = new CCAnimationFrame();
             animFrame->initWithSpriteFrame(spriteFrame, delayUnits, userInfo);
@@ -179,7 +156,7 @@ void CCAnimationCache::parseVersion2(CCDictionary* animations) {
             animFrame->release();
         }
 
-        float delayPerUnit = numberOf(animationDict, "delayPerUnit");
+        float delayPerUnit = CCPlistReader::numberOf(animationDict, "delayPerUnit");
         CCAnimation* animation = new CCAnimation();
         animation->initWithAnimationFrames(frames, delayPerUnit, loops);
         animation->setRestoreOriginalFrame(restoreOriginalFrame);
@@ -200,7 +177,7 @@ void CCAnimationCache::addAnimationsWithDictionary(CCDictionary* dictionary) {
     long version = 1;
     CCDictionary* properties = dynamic_cast<CCDictionary*>(dictionary->objectForKey("properties"));
     if (properties) {
-        version = integerOf(properties, "format", -1000, 1000, 1);
+        version = CCPlistReader::integerOf(properties, "format", -1000, 1000, 1);
         CCArray* spritesheets = dynamic_cast<CCArray*>(properties->objectForKey("spritesheets"));
         if (spritesheets) {
             CCObject* object;

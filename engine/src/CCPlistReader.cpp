@@ -1,5 +1,8 @@
 #include "cocos2d/CCPlistReader.h"
 
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/XmlParse.h"
@@ -161,6 +164,27 @@ CCDictionary* CCPlistReader::dictionaryWithContentsOfFile(const char* pszFileNam
 
 CCArray* CCPlistReader::arrayWithContentsOfFile(const char* pszFileName) {
     return dynamic_cast<CCArray*>(ccplistreader_detail::objectOfFile(pszFileName));
+}
+
+const char* CCPlistReader::textOf(CCDictionary* dict, const char* key) {
+    CCString* s = dict ? dynamic_cast<CCString*>(dict->objectForKey(key)) : nullptr;
+    return s ? s->getCString() : "";
+}
+
+float CCPlistReader::numberOf(CCDictionary* dict, const char* key) {
+    const char* text = textOf(dict, key);
+    char* end = nullptr;
+    double v = std::strtod(text, &end);
+    if (end == text || !std::isfinite(v) || v > FLT_MAX || v < -FLT_MAX) return 0.0f;
+    return static_cast<float>(v);
+}
+
+long CCPlistReader::integerOf(CCDictionary* dict, const char* key, long low, long high, long fallback) {
+    const char* text = textOf(dict, key);
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (end == text || v < low || v > high) return fallback;
+    return v;
 }
 
 }  // namespace cocos2d

@@ -19,29 +19,6 @@ namespace ccspriteframecache_detail {
 
 CCSpriteFrameCache* g_sharedSpriteFrameCache = nullptr;
 
-// The text of a string value, "" for a missing key or another kind of value.
-const char* textOf(CCDictionary* dict, const char* key) {
-    CCString* s = dict ? dynamic_cast<CCString*>(dict->objectForKey(key)) : nullptr;
-    return s ? s->getCString() : "";
-}
-
-// A number of a sheet: text that is no number, or not a finite float, reads as 0.
-float numberOf(CCDictionary* dict, const char* key) {
-    const char* text = textOf(dict, key);
-    char* end = nullptr;
-    double v = std::strtod(text, &end);
-    if (end == text || !std::isfinite(v) || v > FLT_MAX || v < -FLT_MAX) return 0.0f;
-    return static_cast<float>(v);
-}
-
-int integerOf(CCDictionary* dict, const char* key) {
-    const char* text = textOf(dict, key);
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (end == text || v < -1000 || v > 1000) return -1;
-    return static_cast<int>(v);
-}
-
 bool boolOf(CCDictionary* dict, const char* key) {
     CCString* s = dynamic_cast<CCString*>(dict->objectForKey(key));
     return s && s->boolValue();
@@ -123,7 +100,7 @@ void CCSpriteFrameCache::addSpriteFramesWithDictionary(CCDictionary* dictionary,
 
     // format 0: Zwoptex 0.x fields; 1 and 2: rect texts (2 adds rotation); 3: Zwoptex 1.x fields.
     int format = 0;
-    if (metadataDict) format = integerOf(metadataDict, "format");
+    if (metadataDict) format = static_cast<int>(CCPlistReader::integerOf(metadataDict, "format", -1000, 1000, -1));
     if (format < 0 || format > 3) {
         CCLog("WARNING: format %d is not supported for CCSpriteFrameCache addSpriteFramesWithDictionary",
               format);
@@ -140,14 +117,14 @@ void CCSpriteFrameCache::addSpriteFramesWithDictionary(CCDictionary* dictionary,
 
         CCSpriteFrame* spriteFrame = nullptr;
         if (format == 0) {
-            float x = numberOf(frameDict, "x");
-            float y = numberOf(frameDict, "y");
-            float w = numberOf(frameDict, "width");
-            float h = numberOf(frameDict, "height");
-            float ox = numberOf(frameDict, "offsetX");
-            float oy = numberOf(frameDict, "offsetY");
-            float ow = std::fabs(numberOf(frameDict, "originalWidth"));
-            float oh = std::fabs(numberOf(frameDict, "originalHeight"));
+            float x = CCPlistReader::numberOf(frameDict, "x");
+            float y = CCPlistReader::numberOf(frameDict, "y");
+            float w = CCPlistReader::numberOf(frameDict, "width");
+            float h = CCPlistReader::numberOf(frameDict, "height");
+            float ox = CCPlistReader::numberOf(frameDict, "offsetX");
+            float oy = CCPlistReader::numberOf(frameDict, "offsetY");
+            float ow = std::fabs(CCPlistReader::numberOf(frameDict, "originalWidth"));
+            float oh = std::fabs(CCPlistReader::numberOf(frameDict, "originalHeight"));
             if (ow == 0 || oh == 0)
                 CCLog(
                     "WARNING: originalWidth/Height not found on the CCSpriteFrame. AnchorPoint won't "
@@ -155,16 +132,16 @@ void CCSpriteFrameCache::addSpriteFramesWithDictionary(CCDictionary* dictionary,
             spriteFrame = CCSpriteFrame::createWithTexture(texture, CCRect(x, y, w, h), false,
                                                            CCPoint(ox, oy), CCSize(ow, oh));
         } else if (format == 1 || format == 2) {
-            CCRect frame = CCRectFromString(textOf(frameDict, "frame"));
+            CCRect frame = CCRectFromString(CCPlistReader::textOf(frameDict, "frame"));
             bool rotated = format == 2 && boolOf(frameDict, "rotated");
-            CCPoint offset = CCPointFromString(textOf(frameDict, "offset"));
-            CCSize sourceSize = CCSizeFromString(textOf(frameDict, "sourceSize"));
+            CCPoint offset = CCPointFromString(CCPlistReader::textOf(frameDict, "offset"));
+            CCSize sourceSize = CCSizeFromString(CCPlistReader::textOf(frameDict, "sourceSize"));
             spriteFrame = CCSpriteFrame::createWithTexture(texture, frame, rotated, offset, sourceSize);
         } else {
-            CCSize spriteSize = CCSizeFromString(textOf(frameDict, "spriteSize"));
-            CCPoint spriteOffset = CCPointFromString(textOf(frameDict, "spriteOffset"));
-            CCSize spriteSourceSize = CCSizeFromString(textOf(frameDict, "spriteSourceSize"));
-            CCRect textureRect = CCRectFromString(textOf(frameDict, "textureRect"));
+            CCSize spriteSize = CCSizeFromString(CCPlistReader::textOf(frameDict, "spriteSize"));
+            CCPoint spriteOffset = CCPointFromString(CCPlistReader::textOf(frameDict, "spriteOffset"));
+            CCSize spriteSourceSize = CCSizeFromString(CCPlistReader::textOf(frameDict, "spriteSourceSize"));
+            CCRect textureRect = CCRectFromString(CCPlistReader::textOf(frameDict, "textureRect"));
             bool textureRotated = boolOf(frameDict, "textureRotated");
 
             CCArray* aliases = dynamic_cast<CCArray*>(frameDict->objectForKey("aliases"));
@@ -223,7 +200,7 @@ void CCSpriteFrameCache::addSpriteFramesWithFile(const char* pszPlist) {
 
     std::string texturePath;
     CCDictionary* metadataDict = dynamic_cast<CCDictionary*>(dict->objectForKey("metadata"));
-    if (metadataDict) texturePath = textOf(metadataDict, "textureFileName");
+    if (metadataDict) texturePath = CCPlistReader::textOf(metadataDict, "textureFileName");
     if (!texturePath.empty()) {
         // Named relative to the sheet.
         texturePath = foldDotSegments(folderOf(plist) + texturePath);

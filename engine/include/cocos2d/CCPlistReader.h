@@ -30,6 +30,13 @@ public:
     // The file is read through CCFileUtils::getFileData (bundle rules apply).
     static CCDictionary* dictionaryWithContentsOfFile(const char* pszFileName);
     static CCArray* arrayWithContentsOfFile(const char* pszFileName);
+
+    // Values of a dictionary read from a list (outside input, so every reading is bounded):
+    // the text of a string value ("" for a missing key or another kind of value); a number,
+    // 0 for text that is not a finite float; an integer in [low, high], else the fallback.
+    static const char* textOf(CCDictionary* dict, const char* key);
+    static float numberOf(CCDictionary* dict, const char* key);
+    static long integerOf(CCDictionary* dict, const char* key, long low, long high, long fallback);
 };
 
 }  // namespace cocos2d
