@@ -492,8 +492,9 @@ bool CCImage::saveImageToPNG(const char* pszFilePath, bool bIsToRGB) {
         png_destroy_write_struct(&png, nullptr);
         return false;
     }
-    const bool withAlpha = m_bHasAlpha && !bIsToRGB;
-    const int channels = withAlpha ? 4 : 3;
+    // volatile: kept in memory across the setjmp of libpng's error handling.
+    const volatile bool withAlpha = m_bHasAlpha && !bIsToRGB;
+    const volatile int channels = withAlpha ? 4 : 3;
     const size_t rowBytes = static_cast<size_t>(m_nWidth) * channels;
     unsigned char* volatile row = new (std::nothrow) unsigned char[rowBytes];
     if (!row) {
