@@ -190,11 +190,13 @@ const char* FreeType2::getTextLineSize(int& w, int& h, const char* text, int max
     for (;;) {
         const char* before = p;
         unsigned int code = FontGather::_utf8_next(p);
-        if (code == 0) {
+        // Only the terminating zero ends the text; a stray byte that decodes to 0
+        // has been stepped over and takes no room.
+        if (*before == 0) {
             p = before;
             break;
         }
-        if (code == '\r') continue;
+        if (code == 0 || code == '\r') continue;
         if (code == '\n') break;
         int advance;
         int vertical = 0;
@@ -255,9 +257,10 @@ void FreeType2::drawTextLine(Canvas& canvas, const char* start, const char* end)
     int pen = 0;
     const char* p = start;
     while (p < end) {
+        const char* before = p;
         unsigned int code = FontGather::_utf8_next(p);
-        if (code == 0 || code == '\n') break;
-        if (code == '\r') continue;
+        if (*before == 0 || code == '\n') break;
+        if (code == 0 || code == '\r') continue;
         FT_GlyphSlot slot = loadGlyph(code);
         if (!slot) {
             pen += missingAdvance();

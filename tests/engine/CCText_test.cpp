@@ -301,6 +301,21 @@ TEST_F(CCTextTest, MeasuringRefusesNullEmptyAndUnusableFonts) {
     EXPECT_FALSE(CCImage::getTextDrawSize(w, h, "A", 0, nullptr, 20));
 }
 
+// A byte that decodes to code 0 (a stray continuation byte, the tail of a
+// four-byte sequence) is stepped over: measuring and drawing end, they never spin.
+TEST_F(CCTextTest, StrayBytesThatDecodeToZeroAreSkipped) {
+    const char* texts[] = {"A\x80", "\x80", "A\xF0\x9F\x98\x80", "\xC0\x80" "A", "A\x80\nA"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        int w = -1, h = -1;
+        CCImage::getTextDrawSize(w, h, text, 0, "square", 20);
+        EXPECT_GE(w, 0);
+        EXPECT_LE(h, 40);
+        CCImage image;
+        image.initWithString(text, 0, 0, CCImage::kAlignLeft, "square", 20);
+    }
+}
+
 TEST_F(CCTextTest, NextTextLineReturnsWhereTheNextLineStarts) {
     int w = -1, h = -1;
     const char* text = "AA\nW";
