@@ -9,6 +9,7 @@
 #include "cocos2d/CCFileUtils.h"
 #include "cocos2d/CCGL.h"
 #include "cocos2d/CCImage.h"
+#include "cocos2d/CCKeypadDispatcher.h"
 #include "cocos2d/CCLabelBMFont.h"
 #include "cocos2d/CCNotificationCenter.h"
 #include "cocos2d/CCScene.h"
@@ -16,6 +17,7 @@
 #include "cocos2d/CCShaderCache.h"
 #include "cocos2d/CCSpriteFrameCache.h"
 #include "cocos2d/CCTextureCache.h"
+#include "cocos2d/CCTouchDispatcher.h"
 #include "cocos2d/CCUserDefault.h"
 #include "cocos2d/ccMacros.h"
 #include "cocos2d/ccGLStateCache.h"
@@ -61,6 +63,8 @@ CCDirector::CCDirector()
     : m_bPurgeDirecotorInNextLoop(false),
       m_pScheduler(nullptr),
       m_pActionManager(nullptr),
+      m_pTouchDispatcher(nullptr),
+      m_pKeypadDispatcher(nullptr),
       m_pNativeTouchDispatcher(nullptr),
       m_pobOpenGLView(nullptr),
       m_dAnimationInterval(ccdirector_detail::kDefaultFrameInterval),
@@ -107,10 +111,22 @@ bool CCDirector::init() {
     m_pActionManager = new CCActionManager();
     // Actions step before any game selector of the frame.
     m_pScheduler->scheduleUpdateForTarget(m_pActionManager, kCCPrioritySystem, false);
+
+    m_pTouchDispatcher = new CCTouchDispatcher();
+    m_pTouchDispatcher->init();
+    m_pKeypadDispatcher = new CCKeypadDispatcher();
     return true;
 }
 
 CCDirector::~CCDirector() {
+    // The dispatchers hold their delegates (layers): they go before the scenes,
+    // and a delegate freed meanwhile finds none to leave.
+    CCTouchDispatcher* touchDispatcher = m_pTouchDispatcher;
+    CCKeypadDispatcher* keypadDispatcher = m_pKeypadDispatcher;
+    m_pTouchDispatcher = nullptr;
+    m_pKeypadDispatcher = nullptr;
+    CC_SAFE_RELEASE(touchDispatcher);
+    CC_SAFE_RELEASE(keypadDispatcher);
     CC_SAFE_RELEASE(m_pRunningScene);
     CC_SAFE_RELEASE(m_pNotificationNode);
     CC_SAFE_RELEASE(m_pobScenesStack);
@@ -489,7 +505,7 @@ void CCDirector::purgeDirector() {
     ccGLReleaseBatch();
 
     m_pScheduler->unscheduleAllSelectors();
-    // The engine's touch dispatcher drops all its delegates here once it exists.
+    if (m_pTouchDispatcher) m_pTouchDispatcher->removeAllDelegates();
 
     if (m_pNativeTouchDispatcher) m_pNativeTouchDispatcher->handleTouchesCancel(0, nullptr, nullptr, nullptr);
 
@@ -554,6 +570,30 @@ void CCDirector::setActionManager(CCActionManager* pActionManager) {
         CC_SAFE_RETAIN(pActionManager);
         CC_SAFE_RELEASE(m_pActionManager);
         m_pActionManager = pActionManager;
+    }
+}
+
+CCTouchDispatcher* CCDirector::getTouchDispatcher() {
+    return m_pTouchDispatcher;
+}
+
+void CCDirector::setTouchDispatcher(CCTouchDispatcher* pTouchDispatcher) {
+    if (m_pTouchDispatcher != pTouchDispatcher) {
+        CC_SAFE_RETAIN(pTouchDispatcher);
+        CC_SAFE_RELEASE(m_pTouchDispatcher);
+        m_pTouchDispatcher = pTouchDispatcher;
+    }
+}
+
+CCKeypadDispatcher* CCDirector::getKeypadDispatcher() {
+    return m_pKeypadDispatcher;
+}
+
+void CCDirector::setKeypadDispatcher(CCKeypadDispatcher* pKeypadDispatcher) {
+    if (m_pKeypadDispatcher != pKeypadDispatcher) {
+        CC_SAFE_RETAIN(pKeypadDispatcher);
+        CC_SAFE_RELEASE(m_pKeypadDispatcher);
+        m_pKeypadDispatcher = pKeypadDispatcher;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCGL.h"
+#include "cocos2d/CCIMEDispatcher.h"
 #include "cocos2d/CCShaderCache.h"
 #include "cocos2d/ccGLStateCache.h"
 
@@ -65,7 +66,11 @@ int pointsToPixels(float points, float scale, float offset) {
 }  // namespace cceglview_detail
 
 CCEGLView::CCEGLView()
-    : m_eBackend(kCCViewBackendNone), m_pWindow(nullptr), m_pGLContext(nullptr), m_bCloseRequested(false) {
+    : m_eBackend(kCCViewBackendNone),
+      m_pWindow(nullptr),
+      m_pGLContext(nullptr),
+      m_bCloseRequested(false),
+      m_bMouseDown(false) {
     setFrameSize(cceglview_detail::kNoneFrameWidth, cceglview_detail::kNoneFrameHeight);
 }
 
@@ -193,6 +198,7 @@ void CCEGLView::destroyGLWindow() {
     m_pWindow = nullptr;
     m_pGLContext = nullptr;
     m_eBackend = kCCViewBackendNone;
+    m_bMouseDown = false;
     if (cceglview_detail::g_contextOwner == this) cceglview_detail::g_contextOwner = nullptr;
 }
 
@@ -210,7 +216,12 @@ void CCEGLView::swapBuffers() {
 }
 
 void CCEGLView::setIMEKeyboardState(bool bOpen) {
-    (void)bOpen;
+    // Text input belongs to SDL's video subsystem, which only a window starts.
+    if (!m_pWindow) return;
+    if (bOpen)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
 }
 
 void CCEGLView::setFrameSize(float width, float height) {
@@ -291,6 +302,35 @@ CCRect CCEGLView::getScissorRect() {
     return CCRect(x, y, box[2] / m_fScaleX, box[3] / m_fScaleY);
 }
 
+CCPoint CCEGLView::mouseToFrame(int x, int y) const {
+    // Window coordinates may be points on a high-density display; the frame is pixels.
+    int windowW = 0, windowH = 0;
+    if (m_pWindow) SDL_GetWindowSize(static_cast<SDL_Window*>(m_pWindow), &windowW, &windowH);
+    float fx = windowW > 0 ? m_obScreenSize.width / windowW : 1.0f;
+    float fy = windowH > 0 ? m_obScreenSize.height / windowH : 1.0f;
+    return CCPoint(x * fx, y * fy);
+}
+
+void CCEGLView::feedTouch(TouchFeed phase, int id, float x, float y) {
+    int ids[1] = {id};
+    float xs[1] = {x};
+    float ys[1] = {y};
+    switch (phase) {
+        case kFeedBegin:
+            handleTouchesBegin(1, ids, xs, ys);
+            break;
+        case kFeedMove:
+            handleTouchesMove(1, ids, xs, ys);
+            break;
+        case kFeedEnd:
+            handleTouchesEnd(1, ids, xs, ys);
+            break;
+        case kFeedCancel:
+            handleTouchesCancel(1, ids, xs, ys);
+            break;
+    }
+}
+
 void CCEGLView::pollEvents() {
     if (!m_pWindow) return;
     SDL_Event event;
@@ -300,9 +340,66 @@ void CCEGLView::pollEvents() {
                 m_bCloseRequested = true;
                 break;
             case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_CLOSE) m_bCloseRequested = true;
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    m_bCloseRequested = true;
+                } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_bMouseDown) {
+                    // The button-up goes elsewhere now: the touch ends here.
+                    m_bMouseDown = false;
+                    feedTouch(kFeedCancel, 0, m_obMousePos.x, m_obMousePos.y);
+                }
                 break;
-            // Mouse, touch and keyboard events go to the touch delegate / keypad here once handled.
+            // Mouse events SDL makes from fingers are skipped: the fingers come on their own.
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || m_bMouseDown)
+                    break;
+                m_bMouseDown = true;
+                m_obMousePos = mouseToFrame(event.button.x, event.button.y);
+                feedTouch(kFeedBegin, 0, m_obMousePos.x, m_obMousePos.y);
+                break;
+            case SDL_MOUSEMOTION:
+                if (event.motion.which == SDL_TOUCH_MOUSEID || !m_bMouseDown) break;
+                m_obMousePos = mouseToFrame(event.motion.x, event.motion.y);
+                feedTouch(kFeedMove, 0, m_obMousePos.x, m_obMousePos.y);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !m_bMouseDown)
+                    break;
+                m_bMouseDown = false;
+                m_obMousePos = mouseToFrame(event.button.x, event.button.y);
+                feedTouch(kFeedEnd, 0, m_obMousePos.x, m_obMousePos.y);
+                break;
+            // Likewise finger events SDL makes from the mouse.
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+                TouchFeed phase = event.type == SDL_FINGERDOWN     ? kFeedBegin
+                                  : event.type == SDL_FINGERMOTION ? kFeedMove
+                                                                   : kFeedEnd;
+                feedTouch(phase, static_cast<int>(event.tfinger.fingerId), event.tfinger.x * m_obScreenSize.width,
+                          event.tfinger.y * m_obScreenSize.height);
+                break;
+            }
+            case SDL_KEYDOWN: {
+                SDL_Keycode key = event.key.keysym.sym;
+                if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
+                    // A held key is one press.
+                    if (!event.key.repeat) handleKeypad(1);
+                } else if (key == SDLK_F1 || key == SDLK_MENU) {
+                    if (!event.key.repeat) handleKeypad(2);
+                } else if (key == SDLK_BACKSPACE) {
+                    CCIMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
+                } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+                    CCIMEDispatcher::sharedDispatcher()->dispatchInsertText("\n", 1);
+                }
+                break;
+            }
+            case SDL_TEXTINPUT: {
+                const char* text = event.text.text;
+                int len = static_cast<int>(strnlen(text, sizeof(event.text.text)));
+                if (len > 0) CCIMEDispatcher::sharedDispatcher()->dispatchInsertText(text, len);
+                break;
+            }
             default:
                 break;
         }

@@ -2,7 +2,9 @@
 
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCGLProgram.h"
+#include "cocos2d/CCKeypadDispatcher.h"
 #include "cocos2d/CCShaderCache.h"
+#include "cocos2d/CCTouchDispatcher.h"
 
 namespace cocos2d {
 
@@ -37,9 +39,24 @@ CCLayer* CCLayer::create() {
     return nullptr;
 }
 
-// The engine's touch, accelerometer and keypad dispatchers don't exist yet:
-// the flags are kept and the registration points are here for them.
-void CCLayer::registerWithTouchDispatcher() {}
+namespace cclayer_detail {
+// The director's dispatchers; null when a game replaced them with none.
+CCTouchDispatcher* layerTouchDispatcher() {
+    return CCDirector::sharedDirector()->getTouchDispatcher();
+}
+CCKeypadDispatcher* layerKeypadDispatcher() {
+    return CCDirector::sharedDirector()->getKeypadDispatcher();
+}
+}  // namespace cclayer_detail
+
+void CCLayer::registerWithTouchDispatcher() {
+    CCTouchDispatcher* dispatcher = cclayer_detail::layerTouchDispatcher();
+    if (!dispatcher) return;
+    if (m_eTouchMode == kCCTouchesOneByOne)
+        dispatcher->addTargetedDelegate(this, m_nTouchPriority, true);
+    else
+        dispatcher->addStandardDelegate(this, m_nTouchPriority);
+}
 
 bool CCLayer::ccTouchBegan(CCTouch* pTouch, CCEvent* pEvent) {
     CC_UNUSED_PARAM(pTouch);
@@ -54,8 +71,13 @@ bool CCLayer::isTouchEnabled() {
 void CCLayer::setTouchEnabled(bool enabled) {
     if (m_bTouchEnabled != enabled) {
         m_bTouchEnabled = enabled;
-        // Leaving the dispatcher comes with the dispatcher itself.
-        if (m_bRunning && enabled) registerWithTouchDispatcher();
+        if (m_bRunning) {
+            if (enabled) {
+                registerWithTouchDispatcher();
+            } else if (CCTouchDispatcher* dispatcher = cclayer_detail::layerTouchDispatcher()) {
+                dispatcher->removeDelegate(this);
+            }
+        }
     }
 }
 
@@ -91,6 +113,7 @@ bool CCLayer::isAccelerometerEnabled() {
     return m_bAccelerometerEnabled;
 }
 
+// No accelerometer on this platform: the flag is kept for the callers.
 void CCLayer::setAccelerometerEnabled(bool enabled) {
     m_bAccelerometerEnabled = enabled;
 }
@@ -100,15 +123,34 @@ bool CCLayer::isKeypadEnabled() {
 }
 
 void CCLayer::setKeypadEnabled(bool enabled) {
-    m_bKeypadEnabled = enabled;
+    if (m_bKeypadEnabled != enabled) {
+        m_bKeypadEnabled = enabled;
+        if (m_bRunning) {
+            if (CCKeypadDispatcher* dispatcher = cclayer_detail::layerKeypadDispatcher()) {
+                if (enabled)
+                    dispatcher->addDelegate(this);
+                else
+                    dispatcher->removeDelegate(this);
+            }
+        }
+    }
 }
 
 void CCLayer::onEnter() {
     if (m_bTouchEnabled) registerWithTouchDispatcher();
     CCNode::onEnter();
+    if (m_bKeypadEnabled) {
+        if (CCKeypadDispatcher* dispatcher = cclayer_detail::layerKeypadDispatcher()) dispatcher->addDelegate(this);
+    }
 }
 
 void CCLayer::onExit() {
+    if (m_bTouchEnabled) {
+        if (CCTouchDispatcher* dispatcher = cclayer_detail::layerTouchDispatcher()) dispatcher->removeDelegate(this);
+    }
+    if (m_bKeypadEnabled) {
+        if (CCKeypadDispatcher* dispatcher = cclayer_detail::layerKeypadDispatcher()) dispatcher->removeDelegate(this);
+    }
     CCNode::onExit();
 }
 

@@ -560,6 +560,11 @@ void CCNode::visit() {
     if (!m_bVisible) return;
     kmGLPushMatrix();
     transform();
+    visitChildrenAndDraw();
+    kmGLPopMatrix();
+}
+
+void CCNode::visitChildrenAndDraw() {
     if (m_pChildren && m_pChildren->count() > 0) {
         sortAllChildren();
         // Held, so a child's draw or visit that changes the tree can't free what we still walk.
@@ -579,7 +584,6 @@ void CCNode::visit() {
         draw();
         if (m_bDebugBorder) drawDebugBorder();
     }
-    kmGLPopMatrix();
 }
 
 CCRect CCNode::boundingBox() {
@@ -777,6 +781,76 @@ CCPoint CCNode::convertToNodeSpaceAR(const CCPoint& worldPoint) {
 
 CCPoint CCNode::convertToWorldSpaceAR(const CCPoint& nodePoint) {
     return convertToWorldSpace(nodePoint + m_obAnchorPointInPoints);
+}
+
+}  // namespace cocos2d
+
+// ---- the game's touch dispatch ----
+
+namespace cocos2d {
+
+namespace ccnode_touch_detail {
+// A child takes part in a walk only while visible and flagged as a child.
+bool participates(CCNode* child) {
+    return child->isVisible() && (child->getTouchFlags() & kCCNodeTouchChild) != 0;
+}
+CCPoint toChildSpace(CCNode* child, const CCPoint& point) {
+    return CCPointApplyAffineTransform(point, child->parentToNodeTransform());
+}
+}  // namespace ccnode_touch_detail
+
+unsigned int CCNode::rnOnNativeTouchEvent(const CCPoint& point, unsigned int code, CCTouch* touch) {
+    return m_uTouchFlags & code;
+}
+
+CCNode* CCNode::rnGetChildNodeFromPoint(const CCPoint& point, unsigned int mask) {
+    using namespace ccnode_touch_detail;
+    if ((m_uTouchFlags & kCCNodeTouchPassOn) && m_pChildren && m_pChildren->count() > 0) {
+        // Topmost first; a handler may edit the tree, so walk a held copy.
+        CCArray* children = CCArray::createWithArray(m_pChildren);
+        for (int i = static_cast<int>(children->count()) - 1; i >= 0; --i) {
+            CCNode* child = static_cast<CCNode*>(children->objectAtIndex(i));
+            if (!participates(child) || (child->getTouchFlags() & mask) == 0) continue;
+            if (!child->boundingBox().containsPoint(point)) continue;
+            if (CCNode* found = child->rnGetChildNodeFromPoint(toChildSpace(child, point), mask)) return found;
+        }
+    }
+    return (mask & m_uTouchFlags & 0x8FFFFFFFu) ? this : nullptr;
+}
+
+CCNode* CCNode::rnDisptchTouchEvent(const CCPoint& point, unsigned int code, CCTouch* touch,
+                                    rnDisptchTouchMethod method) {
+    using namespace ccnode_touch_detail;
+    // Held for the walk: a handler may remove this node from its parent.
+    CCNode* self = this;
+    self->retain();
+    CCNode* result = nullptr;
+    const unsigned int childMask = code | kCCNodeTouchPassOn;
+    const bool hitTest = (code & kCCTouchEventKeys) == 0;
+
+    auto walkChildren = [&](bool testBox) -> CCNode* {
+        if (!(m_uTouchFlags & kCCNodeTouchPassOn) || !m_pChildren || m_pChildren->count() == 0) return nullptr;
+        CCArray* children = CCArray::createWithArray(m_pChildren);
+        for (int i = static_cast<int>(children->count()) - 1; i >= 0; --i) {
+            CCNode* child = static_cast<CCNode*>(children->objectAtIndex(i));
+            if (!participates(child) || (child->getTouchFlags() & childMask) == 0) continue;
+            if (testBox && !child->boundingBox().containsPoint(point)) continue;
+            if (CCNode* n = child->rnDisptchTouchEvent(toChildSpace(child, point), code, touch, method)) return n;
+        }
+        return nullptr;
+    };
+
+    if (method == rnDisptchNodeFirst) {
+        if ((m_uTouchFlags & code) && rnOnNativeTouchEvent(point, code, touch) != 0)
+            result = this;
+        else
+            result = walkChildren(true);
+    } else {
+        result = walkChildren(hitTest);
+        if (!result && (m_uTouchFlags & code) && rnOnNativeTouchEvent(point, code, touch) != 0) result = this;
+    }
+    self->autorelease();
+    return result;
 }
 
 }  // namespace cocos2d

@@ -11,9 +11,11 @@ namespace cocos2d {
 
 class CCActionManager;
 class CCEGLView;
+class CCKeypadDispatcher;
 class CCNode;
 class CCScene;
 class CCScheduler;
+class CCTouchDispatcher;
 class rnNativeTouchDispatcher;
 
 // How the director sets up the projection matrix.
@@ -128,9 +130,16 @@ public:
     virtual CCActionManager* getActionManager();
     virtual void setActionManager(CCActionManager* pActionManager);
 
+    // The engine's touch dispatcher: gets the view's touches while no native
+    // dispatcher is set. Made by init(); the director holds one reference.
+    virtual CCTouchDispatcher* getTouchDispatcher();
+    virtual void setTouchDispatcher(CCTouchDispatcher* pTouchDispatcher);
     // The game's touch dispatcher; the view hands it raw touches while set.
     virtual rnNativeTouchDispatcher* getNativeTouchDispatcher();
     virtual void setNativeTouchDispatcher(rnNativeTouchDispatcher* pDispatcher);
+    // Back and menu keys while no native dispatcher takes them. Made by init().
+    virtual CCKeypadDispatcher* getKeypadDispatcher();
+    virtual void setKeypadDispatcher(CCKeypadDispatcher* pKeypadDispatcher);
 
     // Seconds between the last two frames.
     float getDeltaTime() const { return m_fDeltaTime; }
@@ -146,6 +155,8 @@ protected:
     bool m_bPurgeDirecotorInNextLoop;
     CCScheduler* m_pScheduler;
     CCActionManager* m_pActionManager;
+    CCTouchDispatcher* m_pTouchDispatcher;
+    CCKeypadDispatcher* m_pKeypadDispatcher;
     rnNativeTouchDispatcher* m_pNativeTouchDispatcher;
     CCEGLView* m_pobOpenGLView;
 

@@ -53,6 +53,7 @@ public:
     void end() override;
     // Presents the frame (SDL_GL_SwapWindow); nothing without a context.
     void swapBuffers() override;
+    // Starts or stops SDL text input (nothing without a window).
     void setIMEKeyboardState(bool bOpen) override;
     // Resizes the window's drawable too, when there is one (an offscreen view
     // moves its context to a new surface: GL objects stay). As for every view,
@@ -70,8 +71,10 @@ public:
     virtual CCRect getScissorRect();
 
     // Reads pending window-system events (the director calls it once per
-    // frame). A window close request ends the director. Touch and keyboard
-    // events are not handled yet.
+    // frame). A window close request ends the director. The left mouse button
+    // is touch 0 and fingers are touches (both in frame pixels); Escape and
+    // the Android back key are key 1, F1 and the menu key key 2; typed text,
+    // Backspace and Return go to the IME dispatcher.
     void pollEvents();
     // Whether the window was asked to close.
     bool isCloseRequested() const { return m_bCloseRequested; }
@@ -80,11 +83,19 @@ private:
     // Makes the SDL window and context for the backend; false on failure.
     bool createGLWindow(CCViewBackend backend, float width, float height);
     void destroyGLWindow();
+    enum TouchFeed { kFeedBegin, kFeedMove, kFeedEnd, kFeedCancel };
+    // One touch at frame pixels to the touch entry points.
+    void feedTouch(TouchFeed phase, int id, float x, float y);
+    // A mouse position (window coordinates) in frame pixels.
+    CCPoint mouseToFrame(int x, int y) const;
 
     CCViewBackend m_eBackend;
     void* m_pWindow;     // SDL_Window*
     void* m_pGLContext;  // SDL_GLContext
     bool m_bCloseRequested;
+    // The left button is held: the mouse is touch 0, last seen at m_obMousePos.
+    bool m_bMouseDown;
+    CCPoint m_obMousePos;
 };
 
 }  // namespace cocos2d

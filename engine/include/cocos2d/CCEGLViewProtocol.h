@@ -2,11 +2,18 @@
 // What every GL view offers: the frame (window) size, the design resolution
 // and how it is fitted into the frame, and the touch delegate.
 
+#include <map>
+
 #include "cocos2d/CCGeometry.h"
 
 namespace cocos2d {
 
+class CCSet;
+class CCTouch;
 class rnNativeTouchDispatcher;
+
+// Touches the engine's own bookkeeping follows at once.
+#define CC_MAX_TOUCHES 5
 
 enum ResolutionPolicy {
     // The whole design area fills the frame; the aspect ratio may change.
@@ -46,8 +53,23 @@ public:
     ResolutionPolicy getResolutionPolicy() const { return m_eResolutionPolicy; }
 
     // The game's touch dispatcher, or null for the engine's own touch handling.
+    // Either way the engine's touch bookkeeping starts afresh (touches it
+    // follows are cancelled to the engine's touch dispatcher first).
     virtual void setTouchDelegate(rnNativeTouchDispatcher* pDelegate);
     rnNativeTouchDispatcher* getTouchDelegate() const { return m_pDelegate; }
+
+    // Raw touches from the platform: num entries of platform ids and frame
+    // positions (pixels, y down). With a touch delegate the first eight go to
+    // it, in design points, the ids replaced by their positions in the list;
+    // otherwise the engine follows up to CC_MAX_TOUCHES of them and hands
+    // them to the director's touch dispatcher.
+    virtual void handleTouchesBegin(int num, int ids[], float xs[], float ys[]);
+    virtual void handleTouchesMove(int num, int ids[], float xs[], float ys[]);
+    virtual void handleTouchesEnd(int num, int ids[], float xs[], float ys[]);
+    virtual void handleTouchesCancel(int num, int ids[], float xs[], float ys[]);
+    // Key 1 is back, 2 is menu: to the touch delegate when set, else to the
+    // director's keypad dispatcher.
+    virtual void handleKeypad(int key);
 
     // The part of the frame the design area is drawn into, in frame pixels.
     const CCRect& getViewPortRect() const { return m_obViewPortRect; }
@@ -67,6 +89,30 @@ protected:
     float m_fScaleX;
     float m_fScaleY;
     ResolutionPolicy m_eResolutionPolicy;
+
+private:
+    // The touch objects are owned: no copies.
+    CCEGLViewProtocol(const CCEGLViewProtocol&) = delete;
+    CCEGLViewProtocol& operator=(const CCEGLViewProtocol&) = delete;
+
+    enum TouchPhase { kTouchPhaseBegin, kTouchPhaseMove, kTouchPhaseEnd, kTouchPhaseCancel };
+    // Frame pixels to design points.
+    CCPoint viewToDesign(float x, float y) const;
+    void forwardToDelegate(TouchPhase phase, int num, int ids[], float xs[], float ys[]);
+    // The engine's own path: fills set with the touches of the call.
+    void collectBegin(CCSet* set, int num, int ids[], float xs[], float ys[]);
+    void collectMove(CCSet* set, int num, int ids[], float xs[], float ys[]);
+    void collectEndOrCancel(CCSet* set, int num, int ids[], float xs[], float ys[]);
+    void handleEngineTouches(TouchPhase phase, int num, int ids[], float xs[], float ys[]);
+    // Hands the set to the director's touch dispatcher (nothing without one).
+    static void dispatchToEngine(TouchPhase phase, CCSet* set);
+    int takeUnusedTouchIndex();
+    void resetTouchBookkeeping();
+
+    // Platform touch id -> index into m_pTouches.
+    std::map<int, int> m_touchIndexById;
+    CCTouch* m_pTouches[CC_MAX_TOUCHES];
+    unsigned int m_uIndexBitsUsed;
 };
 
 }  // namespace cocos2d

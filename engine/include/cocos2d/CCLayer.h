@@ -3,7 +3,9 @@
 // input, and the plain coloured layer.
 
 #include "cocos2d/CCNode.h"
+#include "cocos2d/CCKeypadDelegate.h"
 #include "cocos2d/CCProtocols.h"
+#include "cocos2d/CCTouchDelegateProtocol.h"
 
 namespace cocos2d {
 
@@ -18,7 +20,7 @@ enum {
 };
 typedef int ccTouchesMode;
 
-class CCLayer : public CCNode {
+class CCLayer : public CCNode, public CCTouchDelegate, public CCKeypadDelegate {
 public:
     CCLayer();
     ~CCLayer() override;
@@ -30,24 +32,24 @@ public:
     void onEnterTransitionDidFinish() override;
 
     // Touch delegate (the engine's touch dispatcher).
-    virtual bool ccTouchBegan(CCTouch* pTouch, CCEvent* pEvent);
-    virtual void ccTouchMoved(CCTouch* pTouch, CCEvent* pEvent) {}
-    virtual void ccTouchEnded(CCTouch* pTouch, CCEvent* pEvent) {}
-    virtual void ccTouchCancelled(CCTouch* pTouch, CCEvent* pEvent) {}
-    virtual void ccTouchesBegan(CCSet* pTouches, CCEvent* pEvent) {}
-    virtual void ccTouchesMoved(CCSet* pTouches, CCEvent* pEvent) {}
-    virtual void ccTouchesEnded(CCSet* pTouches, CCEvent* pEvent) {}
-    virtual void ccTouchesCancelled(CCSet* pTouches, CCEvent* pEvent) {}
+    bool ccTouchBegan(CCTouch* pTouch, CCEvent* pEvent) override;
+    void ccTouchMoved(CCTouch* pTouch, CCEvent* pEvent) override {}
+    void ccTouchEnded(CCTouch* pTouch, CCEvent* pEvent) override {}
+    void ccTouchCancelled(CCTouch* pTouch, CCEvent* pEvent) override {}
+    void ccTouchesBegan(CCSet* pTouches, CCEvent* pEvent) override {}
+    void ccTouchesMoved(CCSet* pTouches, CCEvent* pEvent) override {}
+    void ccTouchesEnded(CCSet* pTouches, CCEvent* pEvent) override {}
+    void ccTouchesCancelled(CCSet* pTouches, CCEvent* pEvent) override {}
 
     // Accelerometer delegate.
     virtual void didAccelerate(CCAcceleration* pAccelerationValue) {}
 
     // Keypad delegate.
-    virtual void keyBackClicked() {}
-    virtual void keyMenuClicked() {}
+    void keyBackClicked() override {}
+    void keyMenuClicked() override {}
 
-    // Registers the layer with the touch dispatcher while it is running and
-    // touch-enabled. There is no engine touch dispatcher yet: does nothing.
+    // Registers the layer with the director's touch dispatcher while it is
+    // running and touch-enabled: targeted and swallowing one by one, else standard.
     virtual void registerWithTouchDispatcher(void);
 
     virtual bool isTouchEnabled();

@@ -21,12 +21,36 @@ class CCActionManager;
 class CCCamera;
 class CCGLProgram;
 class CCScheduler;
+class CCTouch;
 
 // Number of CCNode objects alive right now (changed atomically).
 extern std::atomic<uint32_t> s_globalNumberOfNode;
 
 enum {
     kCCNodeTagInvalid = -1,
+};
+
+// Event codes of the game's touch dispatcher; node touch flags use the same bits.
+enum {
+    kCCTouchEventClick = 0x1,
+    kCCTouchEventDoubleClick = 0x2,
+    kCCTouchEventDrag = 0x4,
+    kCCTouchEventDragEnd = 0x8,
+    kCCTouchEventLongPressRelease = 0x10,
+    kCCTouchEventLongPress = 0x20,
+    kCCTouchEventLongDragStart = 0x40,
+    kCCTouchEventLongDragOver = 0x80,
+    kCCTouchEventLongDrop = 0x100,
+    kCCTouchEventPress = 0x200,
+    kCCTouchEventReserved = 0x400,
+    kCCTouchEventLeave = 0x800,
+    kCCTouchEventKeyBack = 0x100000,
+    kCCTouchEventKeyMenu = 0x200000,
+    kCCTouchEventKeys = 0x300000,
+    kCCTouchEventHooked = 0x80000000u,
+    // Flag bits only: takes part in the tree walk as a child / passes events on.
+    kCCNodeTouchChild = 0x20000000,
+    kCCNodeTouchPassOn = 0x40000000,
 };
 
 enum {
@@ -122,9 +146,23 @@ public:
     virtual void setOrderOfArrival(unsigned int uOrderOfArrival);
     virtual unsigned int getOrderOfArrival();
 
-    // Touch flags of the game's touch dispatcher (0 until set).
+    // Touch flags of the game's touch dispatcher (0 until set): the event codes
+    // the node wants, kCCNodeTouchChild to take part in the walk as a child,
+    // kCCNodeTouchPassOn to pass events on to its children.
     unsigned int getTouchFlags() const { return m_uTouchFlags; }
     void setTouchFlags(unsigned int flags) { m_uTouchFlags = flags; }
+
+    enum rnDisptchTouchMethod {
+        rnDisptchChildrenFirst = 0,
+        rnDisptchNodeFirst = 1,
+    };
+    // The deepest visible participating node under point (in this node's
+    // space) that wants a bit of mask; this node itself as the last resort.
+    CCNode* rnGetChildNodeFromPoint(const CCPoint& point, unsigned int mask);
+    // Offers the event to the subtree in the order of method; returns the
+    // node that accepted it, or null.
+    CCNode* rnDisptchTouchEvent(const CCPoint& point, unsigned int code, CCTouch* touch,
+                                rnDisptchTouchMethod method);
 
     // Lifecycle.
     virtual bool isRunning();
@@ -146,6 +184,9 @@ public:
 
 protected:
     void drawDebugBorder();
+    // The body of visit() between the node's transform and the matrix pop:
+    // children below zero, the node itself, then the rest.
+    void visitChildrenAndDraw();
 
 public:
     virtual void visit();
@@ -200,6 +241,10 @@ public:
     CCPoint convertToWorldSpace(const CCPoint& nodePoint);
     CCPoint convertToNodeSpaceAR(const CCPoint& worldPoint);
     CCPoint convertToWorldSpaceAR(const CCPoint& nodePoint);
+
+    // The game's touch event handler: point in this node's space; non-zero
+    // means the node accepted the event. The base accepts what its flags name.
+    virtual unsigned int rnOnNativeTouchEvent(const CCPoint& point, unsigned int code, CCTouch* touch);
 
 protected:
     void childrenAlloc();
