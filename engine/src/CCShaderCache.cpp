@@ -18,13 +18,14 @@ enum {
     kShaderType_PositionTextureA8Color,
     kShaderType_Position_uColor,
     kShaderType_PositionLengthTexureColor,
+    kShaderType_PositionTextureDot3Color,
     kShaderType_MAX,
 };
 
 const char* const kShaderKeys[kShaderType_MAX] = {
     kCCShader_PositionTextureColor, kCCShader_PositionTextureColorAlphaTest, kCCShader_PositionColor,
     kCCShader_PositionTexture,      kCCShader_PositionTexture_uColor,        kCCShader_PositionTextureA8Color,
-    kCCShader_Position_uColor,      kCCShader_PositionLengthTexureColor,
+    kCCShader_Position_uColor,      kCCShader_PositionLengthTexureColor,     kCCShader_PositionTextureDot3Color,
 };
 
 }  // namespace ccshadercache_detail
@@ -117,6 +118,10 @@ void CCShaderCache::loadDefaultShader(CCGLProgram* p, int type) {
             break;
         case kShaderType_PositionLengthTexureColor:
             p->initWithVertexShaderByteArray(ccPositionColorLengthTexture_vert, ccPositionColorLengthTexture_frag);
+            color = texCoords = true;
+            break;
+        case kShaderType_PositionTextureDot3Color:
+            p->initWithVertexShaderByteArray(ccPositionTextureColor_vert, ccPositionTextureDot3Color_frag);
             color = texCoords = true;
             break;
         default:

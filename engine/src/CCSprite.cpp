@@ -145,7 +145,8 @@ CCSprite::CCSprite()
       m_sColor(ccWHITE),
       m_sColorUnmodified(ccWHITE),
       m_bFlipX(false),
-      m_bFlipY(false) {
+      m_bFlipY(false),
+      m_bUseShader(false) {
     std::memset(&m_sQuad, 0, sizeof m_sQuad);
 }
 

@@ -396,7 +396,36 @@ void CCSpriteBatchNode::draw() {
     if (!ccGLIsAvailable() || !getShaderProgram()) return;
     CC_NODE_DRAW_SETUP();
     ccGLBlendFunc(m_blendFunc.src, m_blendFunc.dst);
-    m_pobTextureAtlas->drawQuads();
+
+    // Sprites marked to use their own program (the grey look) split the atlas
+    // into runs, each drawn with its program; the usual case is one call.
+    CCGLProgram* batchProgram = getShaderProgram();
+    const unsigned int total = m_pobTextureAtlas->getTotalQuads();
+    const unsigned int sprites = m_pobDescendants ? m_pobDescendants->count() : 0;
+    std::vector<CCGLProgram*> programs;
+    for (unsigned int i = 0; i < sprites; ++i) {
+        CCSprite* sprite = static_cast<CCSprite*>(m_pobDescendants->objectAtIndex(i));
+        CCGLProgram* own = sprite->IsUseShader() ? sprite->getShaderProgram() : nullptr;
+        const unsigned int quad = sprite->getAtlasIndex();
+        if (own && own != batchProgram && quad < total) {
+            if (programs.empty()) programs.assign(total, batchProgram);
+            programs[quad] = own;
+        }
+    }
+    if (programs.empty()) {
+        m_pobTextureAtlas->drawQuads();
+        return;
+    }
+    unsigned int start = 0;
+    while (start < total) {
+        unsigned int end = start + 1;
+        while (end < total && programs[end] == programs[start]) ++end;
+        CCGLProgram* program = programs[start];
+        program->use();
+        program->setUniformsForBuiltins();
+        m_pobTextureAtlas->drawNumberOfQuads(end - start, start);
+        start = end;
+    }
 }
 
 }  // namespace cocos2d

@@ -160,4 +160,18 @@ void main() {
 }
 )";
 
+// Grey: each texel becomes colour.rgb . texel.rgb in all three channels, so
+// the colour (76, 150, 29) gives the texel's luminance; alpha is texel alpha
+// times colour alpha.
+const GLchar* ccPositionTextureDot3Color_frag = R"(
+varying lowp vec4 v_fragmentColor;
+varying mediump vec2 v_texCoord;
+uniform sampler2D CC_Texture0;
+void main() {
+    vec4 texel = texture2D(CC_Texture0, v_texCoord);
+    float grey = dot(v_fragmentColor.rgb, texel.rgb);
+    gl_FragColor = vec4(grey, grey, grey, texel.a * v_fragmentColor.a);
+}
+)";
+
 }  // namespace cocos2d

@@ -1,6 +1,6 @@
 #pragma once
 // The programs by name: the standard ones (keys kCCShader_* in
-// CCGLProgram.h) and any the game adds.
+// CCGLProgram.h, and the grey one below) and any the game adds.
 //
 // The standard programs exist with or without a GL context, so nodes can
 // always take theirs; they are compiled when a context exists (the view
@@ -11,6 +11,9 @@
 
 #include "cocos2d/CCGLProgram.h"
 #include "cocos2d/CCObject.h"
+
+// The grey program sprites switch to for a disabled or locked look.
+#define kCCShader_PositionTextureDot3Color "ShaderPositionTextureDot3Color"
 
 namespace cocos2d {
 

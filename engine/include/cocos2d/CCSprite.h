@@ -135,6 +135,13 @@ public:
     void setBlendFunc(ccBlendFunc blendFunc) override { m_sBlendFunc = blendFunc; }
     ccBlendFunc getBlendFunc() override { return m_sBlendFunc; }
 
+    // ---- own program ----
+    // Marks the sprite as drawn with the program given to it (the grey look):
+    // inside a batch node it then draws with that program rather than the
+    // batch node's. A sprite on its own always draws with its program.
+    void SetUseShader(bool bUseShader) { m_bUseShader = bUseShader; }
+    bool IsUseShader() const { return m_bUseShader; }
+
     // ---- geometry ----
     // Standalone: in the sprite's own space. In a batch node: in the batch
     // node's space, current after updateTransform.
@@ -199,6 +206,8 @@ protected:
 
     bool m_bFlipX;
     bool m_bFlipY;
+
+    bool m_bUseShader;
 
     friend class CCSpriteBatchNode;
 };

@@ -29,4 +29,8 @@ extern const GLchar* ccPositionTexture_uColor_vert;
 extern const GLchar* ccPositionColorLengthTexture_frag;
 extern const GLchar* ccPositionColorLengthTexture_vert;
 
+// The grey look: the vertex colour's dot product with the texel (uses
+// ccPositionTextureColor_vert).
+extern const GLchar* ccPositionTextureDot3Color_frag;
+
 }  // namespace cocos2d
