@@ -1,6 +1,18 @@
 #include "net/NetStream.h"
 
+#include <endian.h>
+
 #include <cstring>
+
+namespace netstream_detail {
+
+inline unsigned long long LoadLittle64(const unsigned char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return le64toh(v);
+}
+
+}  // namespace netstream_detail
 
 namespace Tessarine {
 
@@ -48,6 +60,20 @@ bool NetReadStream::ReadRaw(void* dest, unsigned long n) const {
 }
 
 unsigned long long NetReadStream::ReadUInt64() const {
+    // Fast path: the longest form (9 bytes) fits, so no byte needs a bounds
+    // check; one unaligned load replaces the byte loop.
+    if (pos <= size && size - pos >= 9) {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(data) + pos;
+        if (p[0] == 0xFF) {
+            pos += 9;
+            return netstream_detail::LoadLittle64(p + 1);
+        }
+        // Trailing one bits of the first byte, plus the first byte: 1 to 8 bytes.
+        const unsigned int n = static_cast<unsigned int>(__builtin_ctz(~static_cast<unsigned int>(p[0]))) + 1;
+        pos += n;
+        // Keep the low 8n bits, then drop the n length bits.
+        return (netstream_detail::LoadLittle64(p) << (64 - 8 * n)) >> (64 - 7 * n);
+    }
     unsigned char first = 0;
     if (Read(&first, 1) != 1) {
         error = true;
