@@ -224,4 +224,98 @@ bool NetPacket_Ping::OnWrite(NetWriteStream& out) {
     return true;
 }
 
+bool NetPacket_DownloadFile::OnRead(const NetReadStream& in) {
+    fileSize = in.ReadInt();
+    offset = in.ReadUInt32();
+    requestId = in.ReadUInt32();
+    dataLength = in.ReadBinary(data);
+    return true;
+}
+bool NetPacket_DownloadFile::OnWrite(NetWriteStream& out) {
+    out.WriteInt(fileSize);
+    out.WriteUInt32(offset);
+    out.WriteUInt32(requestId);
+    // A chunk the length field cannot carry is sent empty, never cut.
+    unsigned int n = (data && dataLength <= 0xFFFFFFFFul) ? static_cast<unsigned int>(dataLength) : 0;
+    out.WriteBinary(data, n);
+    return true;
+}
+
+namespace netpacket_detail {
+
+template <class T>
+void WriteRawLE(NetWriteStream& out, T v) {
+    unsigned char b[sizeof(T)];
+    for (size_t i = 0; i < sizeof(T); ++i) b[i] = static_cast<unsigned char>(static_cast<unsigned long long>(v) >> (8 * i));
+    out.Write(b, sizeof(T));
+}
+
+template <class T>
+T ReadRawLE(const NetReadStream& in) {
+    unsigned char b[sizeof(T)] = {};
+    in.ReadRaw(b, sizeof(T));
+    unsigned long long v = 0;
+    for (size_t i = sizeof(T); i > 0; --i) v = (v << 8) | b[i - 1];
+    return static_cast<T>(v);
+}
+
+// Smallest record: two empty strings, port, id and a zero name count.
+const unsigned long c_MinServerRecordBytes = 1 + 1 + 4 + 1 + 4;
+
+}  // namespace netpacket_detail
+
+bool NetPacket_ListGameServer::OnRead(const NetReadStream& in) {
+    using netpacket_detail::ReadRawLE;
+    servers.clear();
+    defaultIndex = ReadRawLE<unsigned short>(in);
+    unsigned int count = ReadRawLE<unsigned int>(in);
+    if (!in.CheckCount(count, netpacket_detail::c_MinServerRecordBytes, c_MaxServers)) return true;
+    servers.reserve(count);
+    for (unsigned int i = 0; i < count && !in.error; ++i) {
+        servers.emplace_back();
+        ServerRecord& rec = servers.back();
+        in >> rec.name >> rec.host;
+        rec.port = ReadRawLE<unsigned int>(in);
+        rec.serverId = ReadRawLE<unsigned char>(in);
+        unsigned int names = ReadRawLE<unsigned int>(in);
+        if (!in.CheckCount(names, 1, c_MaxPlatformNames)) break;
+        for (unsigned int j = 0; j < names && !in.error; ++j) {
+            kdx_singlebyte::XString name;
+            in >> name;
+            rec.platforms.insert(name);
+        }
+    }
+    return true;
+}
+
+bool NetPacket_ListGameServer::OnWrite(NetWriteStream& out) {
+    using netpacket_detail::WriteRawLE;
+    WriteRawLE<unsigned short>(out, defaultIndex);
+    WriteRawLE<unsigned int>(out, static_cast<unsigned int>(servers.size()));
+    for (const ServerRecord& rec : servers) {
+        out.WriteString(rec.name);
+        out.WriteString(rec.host);
+        WriteRawLE<unsigned int>(out, rec.port);
+        WriteRawLE<unsigned char>(out, rec.serverId);
+        if (rec.platforms.size() > c_MaxPlatformNames) {
+            WriteRawLE<unsigned int>(out, 0);
+            continue;
+        }
+        WriteRawLE<unsigned int>(out, static_cast<unsigned int>(rec.platforms.size()));
+        for (const kdx_singlebyte::XString& name : rec.platforms) out.WriteString(name);
+    }
+    return true;
+}
+
+bool NetPacketSynchPet::OnRead(const NetReadStream& in) {
+    for (unsigned int& v : w) v = in.ReadUInt32();
+    for (int& v : d) v = in.ReadInt();
+    return true;
+}
+bool NetPacketSynchPet::OnWrite(NetWriteStream& out) {
+    for (unsigned int v : w) out.WriteUInt32(v);
+    for (int v : d) out.WriteInt(v);
+    return true;
+}
+
 }  // namespace Tessarine

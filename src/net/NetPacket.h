@@ -1,5 +1,9 @@
 #pragma once
-// Packet base and the generic packets whose names spell their fields.
+// Packet base and the generic packets whose names spell their fields, and the
+// shared packets with a fixed layout.
+#include <set>
+#include <vector>
+
 #include "net/NetStream.h"
 
 namespace Tessarine {
@@ -188,6 +192,58 @@ public:
     bool OnRead(const NetReadStream& in) override;
     bool OnWrite(NetWriteStream& out) override;
     unsigned long long value;  // 8 raw bytes as held in memory
+};
+
+// A chunk of a file the server sends (id 2). The chunk points into the
+// received frame; a handler that keeps the bytes copies them.
+class NetPacket_DownloadFile : public NetPacket {
+public:
+    explicit NetPacket_DownloadFile(unsigned short packetId)
+        : NetPacket(packetId), fileSize(0), offset(0), requestId(0), data(nullptr), dataLength(0) {}
+    bool OnRead(const NetReadStream& in) override;
+    bool OnWrite(NetWriteStream& out) override;
+    int fileSize;          // total size in bytes, or a negative status
+    unsigned int offset;   // where this chunk goes in the file
+    unsigned int requestId;
+    const char* data;
+    unsigned long dataLength;
+};
+
+// The server-list reply (id 8).
+class NetPacket_ListGameServer : public NetPacket {
+public:
+    // Counts beyond these are refused on reading; a record with more platform
+    // names than the bound is written without names.
+    static constexpr unsigned long c_MaxServers = 4096;
+    static constexpr unsigned long c_MaxPlatformNames = 500;
+
+    struct ServerRecord {
+        ServerRecord() : port(0), serverId(0) {}
+        kdx_singlebyte::XString name;
+        kdx_singlebyte::XString host;
+        unsigned int port;
+        unsigned char serverId;
+        std::set<kdx_singlebyte::XString> platforms;
+    };
+
+    explicit NetPacket_ListGameServer(unsigned short packetId) : NetPacket(packetId), defaultIndex(0) {}
+    bool OnRead(const NetReadStream& in) override;
+    bool OnWrite(NetWriteStream& out) override;
+    unsigned short defaultIndex;
+    std::vector<ServerRecord> servers;
+};
+
+// One pet of a pet list (id 307): w[0] owner (0 = the lead hero), w[1] pet
+// record id (0xFFFFFFFF ends the list), w[2] experience, w[3] level,
+// w[4] quality, w[5] stars, w[6..8] strength / intelligence / muscle growth,
+// w[9] carried flag, w[10] pet-egg record id; d[0..3] the internal-dan slots.
+class NetPacketSynchPet : public NetPacket {
+public:
+    explicit NetPacketSynchPet(unsigned short packetId) : NetPacket(packetId), w(), d() {}
+    bool OnRead(const NetReadStream& in) override;
+    bool OnWrite(NetWriteStream& out) override;
+    unsigned int w[11];
+    int d[4];
 };
 
 }  // namespace Tessarine
