@@ -1,0 +1,504 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "devserver/DevServer.h"
+#include "net/NetPacket.h"
+#include "net/TcpClient.h"
+
+using devserver::DevServer;
+using devserver::DevServerOptions;
+using Iocp::Android::TcpClient;
+using namespace Tessarine;
+
+namespace devserver_test {
+
+typedef std::vector<unsigned char> ByteVec;
+
+// Polls pred until it holds or the deadline (a safety net, not a timing) passes.
+bool PollUntil(const std::function<bool()>& pred, int ms = 10000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+std::string TempDir() {
+    char pattern[] = "/tmp/devserver_test.XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    return dir ? dir : "/tmp";
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << text;
+}
+
+ByteVec FrameOf(NetPacket& p) {
+    NetWriteStream w;
+    EXPECT_TRUE(p.WriteFrame(w));
+    return ByteVec(w.buffer.begin(), w.buffer.end());
+}
+
+ByteVec ServerListRequest(const char* platform) {
+    NetPacket_IntIntString ask(17);
+    ask.n1 = 65536;
+    ask.n2 = 916;
+    ask.str1 = platform;
+    return FrameOf(ask);
+}
+
+// The real client against the devserver; frames kept as they arrive.
+class Client {
+public:
+    Client() {
+        tcp.m_ConnectDelegate = [this](TcpClient*, void*, long up) { connected = up != 0; };
+        tcp.m_ReceiveDelegate = [this](TcpClient*, void* data, long length) {
+            const unsigned char* b = static_cast<const unsigned char*>(data);
+            frames.push_back(ByteVec(b, b + length));
+        };
+    }
+    bool Connect(int port) {
+        if (!tcp.Connect("127.0.0.1", static_cast<unsigned short>(port))) return false;
+        return PollUntil([this] {
+            tcp.Update();
+            return connected;
+        });
+    }
+    bool Send(const ByteVec& frame) { return tcp.SendBuffer(frame.data(), static_cast<long>(frame.size())); }
+    bool WaitFrames(size_t n) {
+        return PollUntil([this, n] {
+            tcp.Update();
+            return frames.size() >= n;
+        });
+    }
+
+    TcpClient tcp;
+    bool connected = false;
+    std::vector<ByteVec> frames;
+};
+
+// A bare socket, for bytes no real client would send.
+class RawSocket {
+public:
+    explicit RawSocket(int port) {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr = {};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ok = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+    }
+    ~RawSocket() {
+        if (fd >= 0) close(fd);
+    }
+    bool Send(const ByteVec& b) {
+        return send(fd, b.data(), b.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(b.size());
+    }
+    // True when the peer closed: a zero-byte read within the deadline.
+    bool WaitClosed() {
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 10000) <= 0) return false;
+        char c;
+        ssize_t n = recv(fd, &c, 1, 0);
+        // A close with bytes still unread shows as a reset instead.
+        return n == 0 || (n < 0 && errno == ECONNRESET);
+    }
+
+    int fd = -1;
+    bool ok = false;
+};
+
+NetPacket_ListGameServer ReadList(const ByteVec& frame) {
+    NetPacket_ListGameServer list(0);
+    NetReadStream in(frame.data(), static_cast<unsigned long>(frame.size()));
+    EXPECT_TRUE(list.ReadStream(in));
+    return list;
+}
+
+// A devserver on free ports, served by a thread of the test.
+class DevServerFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = TempDir();
+        transcript = dir + "/transcript.txt";
+        DevServerOptions options;
+        options.transcript = transcript;  // world: the default folder of the repository
+        server.reset(new DevServer(options));
+        std::string error;
+        ASSERT_TRUE(server->Start(&error)) << error;
+        runner = std::thread([this] { server->Run(); });
+    }
+    void TearDown() override {
+        StopServer();
+        std::remove(transcript.c_str());
+        rmdir(dir.c_str());
+    }
+    void StopServer() {
+        if (!server) return;
+        server->Stop();
+        if (runner.joinable()) runner.join();
+        server.reset();
+    }
+    bool TranscriptHas(const std::string& text) {
+        return PollUntil([&] { return ReadText(transcript).find(text) != std::string::npos; });
+    }
+
+    std::string dir;
+    std::string transcript;
+    std::unique_ptr<DevServer> server;
+    std::thread runner;
+};
+
+TEST_F(DevServerFixture, AnswersTheServerListWithTheGamePortFilledIn) {
+    EXPECT_NE(server->ListPort(), 0);
+    EXPECT_NE(server->GamePort(), 0);
+    EXPECT_NE(server->ListPort(), server->GamePort());
+
+    Client c;
+    ASSERT_TRUE(c.Connect(server->ListPort()));
+    ASSERT_TRUE(c.Send(ServerListRequest("ios")));
+    ASSERT_TRUE(c.WaitFrames(1));
+    ASSERT_EQ(c.frames[0][0], 8);
+    NetPacket_ListGameServer list = ReadList(c.frames[0]);
+    EXPECT_EQ(list.defaultIndex, 0);
+    ASSERT_EQ(list.servers.size(), 2u);
+    EXPECT_STREQ(list.servers[0].name.c_str(), "Local");
+    EXPECT_STREQ(list.servers[1].name.c_str(), "Local (ios)");
+    for (const auto& s : list.servers) {
+        EXPECT_STREQ(s.host.c_str(), "127.0.0.1");
+        EXPECT_EQ(s.port, static_cast<unsigned int>(server->GamePort()));
+        EXPECT_EQ(s.platforms.count("all"), 1u);
+    }
+    EXPECT_EQ(list.servers[0].serverId, 1);
+    EXPECT_EQ(list.servers[1].serverId, 2);
+    EXPECT_EQ(list.servers[1].platforms.count("ios"), 1u);
+}
+
+TEST_F(DevServerFixture, ServesSeveralConnectionsAtOnce) {
+    // One client leaves half a request pending while the others are answered.
+    RawSocket slow(server->ListPort());
+    ASSERT_TRUE(slow.ok);
+    const ByteVec ask = ServerListRequest("android");
+    ASSERT_TRUE(slow.Send(ByteVec(ask.begin(), ask.begin() + 5)));
+
+    Client a, b;
+    ASSERT_TRUE(a.Connect(server->ListPort()));
+    ASSERT_TRUE(b.Connect(server->ListPort()));
+    ASSERT_TRUE(a.Send(ServerListRequest("ios")));
+    ASSERT_TRUE(b.Send(ServerListRequest("ios")));
+    ASSERT_TRUE(b.Send(ServerListRequest("ios")));
+    ASSERT_TRUE(a.WaitFrames(1));
+    ASSERT_TRUE(b.WaitFrames(2));
+    EXPECT_EQ(a.frames[0], b.frames[0]);
+    EXPECT_EQ(b.frames[0], b.frames[1]);
+
+    // The rest of the slow request gets the same answer.
+    ASSERT_TRUE(slow.Send(ByteVec(ask.begin() + 5, ask.end())));
+    ByteVec got(a.frames[0].size());
+    size_t have = 0;
+    while (have < got.size()) {
+        pollfd p = {slow.fd, POLLIN, 0};
+        ASSERT_GT(poll(&p, 1, 10000), 0);
+        ssize_t n = recv(slow.fd, got.data() + have, got.size() - have, 0);
+        ASSERT_GT(n, 0);
+        have += static_cast<size_t>(n);
+    }
+    EXPECT_EQ(got, a.frames[0]);
+}
+
+TEST_F(DevServerFixture, GarbageLengthClosesThatConnectionOnly) {
+    Client good;
+    ASSERT_TRUE(good.Connect(server->ListPort()));
+
+    struct Case {
+        const char* label;
+        bool list;
+        ByteVec bytes;
+    };
+    const Case cases[] = {
+        {"length 0 on the game port", false, {5, 0, 0, 0}},
+        {"length 3 on the list port", true, {17, 0, 3, 0, 1, 2}},
+        {"after a good frame", true, {100, 0, 4, 0, 6, 0, 2, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RawSocket bad(c.list ? server->ListPort() : server->GamePort());
+        ASSERT_TRUE(bad.ok);
+        ASSERT_TRUE(bad.Send(c.bytes));
+        EXPECT_TRUE(bad.WaitClosed());
+    }
+    // The other connection is still served.
+    ASSERT_TRUE(good.Send(ServerListRequest("ios")));
+    ASSERT_TRUE(good.WaitFrames(1));
+    EXPECT_EQ(good.frames[0][0], 8);
+    EXPECT_TRUE(TranscriptHas("close: frame length below 4"));
+    // The good frame before the bad one was still logged.
+    EXPECT_TRUE(TranscriptHas(" c>s id=100 len=4 "));
+}
+
+TEST_F(DevServerFixture, TranscriptHasEveryFrameAndNoCredentials) {
+    Client list;
+    ASSERT_TRUE(list.Connect(server->ListPort()));
+    ASSERT_TRUE(list.Send(ServerListRequest("ios")));
+    ASSERT_TRUE(list.WaitFrames(1));
+
+    Client game;
+    ASSERT_TRUE(game.Connect(server->GamePort()));
+    NetPacket_5String login(34);
+    login.str1 = "player-one";
+    login.str2 = "hunter2-credential";
+    login.str3 = "ios";
+    login.str4 = "device";
+    login.str5 = "channel";
+    NetPacket_4String create(37);
+    create.str1 = "player-two";
+    create.str2 = "swordfish-password";
+    NetPacket_Int query(46);
+    query.n1 = -7;
+    ASSERT_TRUE(game.Send(FrameOf(login)));
+    ASSERT_TRUE(game.Send(FrameOf(create)));
+    ASSERT_TRUE(game.Send(FrameOf(query)));
+    ASSERT_TRUE(TranscriptHas("QueryAllUnit"));
+    StopServer();
+
+    const std::string text = ReadText(transcript);
+    const std::string gamePort = std::to_string(std::stoi(text.substr(text.find("game=") + 5)));
+    const std::string expected[] = {
+        "listening list=",
+        "c>s id=17 len=" + std::to_string(ServerListRequest("ios").size()) +
+            " getServerList n1=65536 n2=916 str1=\"ios\"",
+        "s>c id=8 len=",
+        "ListServer defaultIndex=0 servers=[{name=\"Local\" host=\"127.0.0.1\" port=" + gamePort +
+            " id=1 platforms=[\"all\"]}",
+        "c>s id=34 len=",
+        "loginGameServer str1=<10 bytes> str2=<18 bytes> str3=<3 bytes> str4=<6 bytes> str5=<7 bytes>",
+        "c>s id=37 len=",
+        "createNewAccount str1=<10 bytes> str2=<18 bytes>",
+        "c>s id=46 len=5 QueryAllUnit n1=-7",
+    };
+    for (const std::string& e : expected) EXPECT_NE(text.find(e), std::string::npos) << e << "\n" << text;
+    for (const char* secret : {"hunter2", "swordfish", "player-one", "player-two"})
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+    // One line per frame, plus the open, close and listening lines.
+    std::istringstream lines(text);
+    std::string line;
+    int frames = 0;
+    while (std::getline(lines, line)) frames += line.find(" len=") != std::string::npos;
+    EXPECT_EQ(frames, 5);
+}
+
+TEST(DevServerOptions, ParsesTheCommandLine) {
+    struct Case {
+        std::vector<const char*> args;
+        bool ok;
+        int listPort;
+        int gamePort;
+        const char* world;
+        const char* transcript;
+    };
+    const Case cases[] = {
+        {{"devserver"}, true, 0, 0, "assets/devserver/", ""},
+        {{"devserver", "--list-port", "7000", "--game-port", "7001", "--world", "/w", "--transcript",
+          "t.txt"},
+         true,
+         7000,
+         7001,
+         "/w",
+         "t.txt"},
+        {{"devserver", "--list-port", "65535"}, true, 65535, 0, "assets/devserver/", ""},
+        {{"devserver", "--list-port", "65536"}, false, 0, 0, "", ""},
+        {{"devserver", "--game-port", "-1"}, false, 0, 0, "", ""},
+        {{"devserver", "--game-port", "12x"}, false, 0, 0, "", ""},
+        {{"devserver", "--game-port"}, false, 0, 0, "", ""},
+        {{"devserver", "--world", ""}, false, 0, 0, "", ""},
+        {{"devserver", "--port", "1"}, false, 0, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "(none)");
+        DevServerOptions o;
+        std::string error;
+        bool help = true;
+        const bool ok = devserver::ParseDevServerOptions(static_cast<int>(c.args.size()), c.args.data(), &o,
+                                                         &error, &help);
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_FALSE(help);
+        if (!ok) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(o.listPort, c.listPort);
+        EXPECT_EQ(o.gamePort, c.gamePort);
+        EXPECT_EQ(o.world, c.world);
+        EXPECT_EQ(o.transcript, c.transcript);
+    }
+}
+
+TEST(DevServerWorld, ServerListFileIsCheckedWhenLoaded) {
+    const std::string dir = TempDir();
+    const std::string file = dir + "/servers.xml";
+    struct Case {
+        const char* label;
+        std::string xml;
+        bool ok;
+    };
+    std::string many = "<servers>";
+    for (int i = 0; i < 65; ++i) many += "<server name=\"s\"/>";
+    many += "</servers>";
+    const Case cases[] = {
+        {"minimal", "<servers><server name=\"a\"/></servers>", true},
+        {"empty list", "<servers/>", true},
+        {"not xml", "<servers><server", false},
+        {"wrong root", "<list><server name=\"a\"/></list>", false},
+        {"no name", "<servers><server port=\"1\"/></servers>", false},
+        {"port too big", "<servers><server name=\"a\" port=\"65536\"/></servers>", false},
+        {"id too big", "<servers><server name=\"a\" id=\"256\"/></servers>", false},
+        {"default not a number", "<servers default=\"x\"/>", false},
+        {"65 servers", many, false},
+        {"too large", "<servers>" + std::string(300 * 1024, ' ') + "</servers>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteText(file, c.xml);
+        devserver::WorldServerList list;
+        std::string error;
+        EXPECT_EQ(devserver::LoadWorldServerList(dir, &list, &error), c.ok) << error;
+    }
+    std::remove(file.c_str());
+    devserver::WorldServerList list;
+    std::string error;
+    EXPECT_FALSE(devserver::LoadWorldServerList(dir, &list, &error));  // missing
+    rmdir(dir.c_str());
+
+    // The repository's world: defaults filled in, read from any working folder.
+    ASSERT_TRUE(
+        devserver::LoadWorldServerList(devserver::ResolveWorldDir("assets/devserver/"), &list, &error))
+        << error;
+    ASSERT_EQ(list.servers.size(), 2u);
+    EXPECT_EQ(list.servers[0].port, 0u);
+    EXPECT_EQ(list.servers[0].platforms, std::vector<std::string>{"all"});
+
+    DevServerOptions bad;
+    bad.world = "/nonexistent/devserver-world";
+    DevServer server(bad);
+    EXPECT_FALSE(server.Start(&error));
+    EXPECT_NE(error.find("servers.xml"), std::string::npos);
+}
+
+// Starts the built program; its first output line is returned.
+class ProgramRun {
+public:
+    explicit ProgramRun(const std::vector<std::string>& args) {
+        // Built before the fork: the child only execs.
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(DEVSERVER_PROGRAM));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        int out[2];
+        if (pipe(out) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            close(out[1]);
+            execv(DEVSERVER_PROGRAM, argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        stdoutFd = out[0];
+    }
+    ~ProgramRun() {
+        if (pid > 0 && !reaped) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (stdoutFd >= 0) close(stdoutFd);
+    }
+    std::string FirstLine() {
+        std::string line;
+        char c;
+        while (true) {
+            pollfd p = {stdoutFd, POLLIN, 0};
+            if (poll(&p, 1, 10000) <= 0) break;
+            if (read(stdoutFd, &c, 1) != 1 || c == '\n') break;
+            line += c;
+        }
+        return line;
+    }
+    // The exit status, or -1 when it did not exit normally.
+    int Wait() {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        reaped = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    pid_t pid = -1;
+    int stdoutFd = -1;
+    bool reaped = false;
+};
+
+TEST(DevServerProgram, PrintsTheListeningLineAndStopsOnSigterm) {
+    const std::string dir = TempDir();
+    const std::string transcript = dir + "/t.txt";
+    ProgramRun run({"--list-port", "0", "--game-port", "0", "--world",
+                    std::string(DEVSERVER_REPO_ROOT) + "/assets/devserver", "--transcript", transcript});
+    ASSERT_GT(run.pid, 0);
+    const std::string line = run.FirstLine();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, std::regex("listening list=([0-9]+) game=([0-9]+)"))) << line;
+    const int listPort = std::stoi(m[1]);
+    EXPECT_GT(listPort, 0);
+    EXPECT_GT(std::stoi(m[2]), 0);
+
+    Client c;
+    ASSERT_TRUE(c.Connect(listPort));
+    ASSERT_TRUE(c.Send(ServerListRequest("ios")));
+    ASSERT_TRUE(c.WaitFrames(1));
+    EXPECT_EQ(ReadList(c.frames[0]).servers.size(), 2u);
+
+    ASSERT_EQ(kill(run.pid, SIGTERM), 0);
+    EXPECT_EQ(run.Wait(), 0);
+    // Nothing else was printed.
+    EXPECT_EQ(run.FirstLine(), "");
+    EXPECT_NE(ReadText(transcript).find("getServerList"), std::string::npos);
+    std::remove(transcript.c_str());
+    rmdir(dir.c_str());
+}
+
+TEST(DevServerProgram, BadOptionsExitWithStatus2) {
+    ProgramRun run({"--list-port", "70000"});
+    ASSERT_GT(run.pid, 0);
+    EXPECT_EQ(run.FirstLine(), "");
+    EXPECT_EQ(run.Wait(), 2);
+}
+
+}  // namespace devserver_test

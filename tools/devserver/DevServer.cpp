@@ -1,0 +1,529 @@
+#include "devserver/DevServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/XmlParse.h"
+#include "net/NetFrame.h"
+#include "net/NetPacket.h"
+#include "net/NetPacketRegistry.h"
+#include "net/PacketIds.h"
+
+#ifndef DEVSERVER_SOURCE_ROOT
+#define DEVSERVER_SOURCE_ROOT "."
+#endif
+
+namespace devserver {
+
+namespace devserver_detail {
+
+// The world files are small; anything larger is not ours.
+const long c_MaxWorldFileBytes = 256 * 1024;
+const size_t c_MaxWorldServers = 64;
+// Twice the largest frame, as the client holds.
+const size_t c_ReceiveBufferBytes = 2 * Tessarine::c_NetMaxFrameLength;
+
+bool ParseUnsigned(const char* text, unsigned long maxValue, unsigned long* out) {
+    if (!text || !*text) return false;
+    unsigned long v = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        v = v * 10 + static_cast<unsigned long>(*p - '0');
+        if (v > maxValue) return false;
+    }
+    *out = v;
+    return true;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ReadSmallFile(const std::string& path, long maxBytes, std::string* out) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    out->clear();
+    char chunk[4096];
+    size_t n;
+    bool ok = true;
+    while ((n = std::fread(chunk, 1, sizeof(chunk), f)) > 0) {
+        if (out->size() + n > static_cast<size_t>(maxBytes)) {
+            ok = false;
+            break;
+        }
+        out->append(chunk, n);
+    }
+    if (std::ferror(f)) ok = false;
+    std::fclose(f);
+    return ok;
+}
+
+std::string Str(const kdx_singlebyte::XString& s) {
+    return std::string(s.c_str(), static_cast<size_t>(s.GetLength()));
+}
+
+kdx_singlebyte::XString XStr(const std::string& s) {
+    return kdx_singlebyte::XString(s.data(), static_cast<long>(s.size()));
+}
+
+// An optional unsigned attribute; false when present and not a number in range.
+bool UnsignedAttrib(const kdx_singlebyte::XmlNode& node, const char* name, unsigned long maxValue,
+                    unsigned long* out) {
+    const kdx_singlebyte::XString* v = node.FindAttrib(name);
+    if (!v) return true;
+    return ParseUnsigned(v->c_str(), maxValue, out);
+}
+
+void SetNonBlocking(int fd) {
+    int flags = fcntl(fd, F_GETFL, 0);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+}  // namespace devserver_detail
+
+// ---- options ----
+
+const char* DevServerUsage() {
+    return "usage: devserver [--list-port N] [--game-port N] [--world DIR] [--transcript FILE]\n"
+           "  --list-port N     server-list service port on 127.0.0.1 (0 = any free port)\n"
+           "  --game-port N     game server port on 127.0.0.1 (0 = any free port)\n"
+           "  --world DIR       world folder (default assets/devserver/)\n"
+           "  --transcript FILE write one line per frame to FILE\n";
+}
+
+bool ParseDevServerOptions(int argc, const char* const* argv, DevServerOptions* out, std::string* error,
+                           bool* help) {
+    *help = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i] ? argv[i] : "";
+        if (arg == "--help" || arg == "-h") {
+            *help = true;
+            return true;
+        }
+        const bool known =
+            arg == "--list-port" || arg == "--game-port" || arg == "--world" || arg == "--transcript";
+        if (!known) {
+            *error = "unknown option " + arg;
+            return false;
+        }
+        if (i + 1 >= argc || !argv[i + 1]) {
+            *error = arg + " needs a value";
+            return false;
+        }
+        const char* value = argv[++i];
+        if (arg == "--list-port" || arg == "--game-port") {
+            unsigned long port = 0;
+            if (!devserver_detail::ParseUnsigned(value, 65535, &port)) {
+                *error = arg + ": not a port: " + value;
+                return false;
+            }
+            (arg == "--list-port" ? out->listPort : out->gamePort) = static_cast<int>(port);
+        } else if (arg == "--world") {
+            if (!*value) {
+                *error = "--world needs a folder";
+                return false;
+            }
+            out->world = value;
+        } else {
+            out->transcript = value;
+        }
+    }
+    return true;
+}
+
+// ---- world ----
+
+std::string ResolveWorldDir(const std::string& dir) {
+    if (dir.empty() || dir[0] == '/') return dir;
+    if (devserver_detail::IsDirectory(dir)) return dir;
+    std::string fromRoot = std::string(DEVSERVER_SOURCE_ROOT) + "/" + dir;
+    if (devserver_detail::IsDirectory(fromRoot)) return fromRoot;
+    return dir;
+}
+
+bool LoadWorldServerList(const std::string& dir, WorldServerList* out, std::string* error) {
+    namespace d = devserver_detail;
+    const std::string path = dir + (dir.empty() || dir.back() == '/' ? "" : "/") + "servers.xml";
+    std::string text;
+    if (!d::ReadSmallFile(path, d::c_MaxWorldFileBytes, &text)) {
+        *error = "cannot read " + path + " (missing or larger than 256 KiB)";
+        return false;
+    }
+    kdx_singlebyte::XmlParse doc;
+    if (!doc.Parse(text.data(), static_cast<unsigned long>(text.size())) ||
+        !(doc.m_NameText.name == "servers")) {
+        *error = path + ": not a <servers> document";
+        return false;
+    }
+    WorldServerList list;
+    unsigned long value = 0;
+    if (!d::UnsignedAttrib(doc, "default", 65535, &value)) {
+        *error = path + ": bad default index";
+        return false;
+    }
+    list.defaultIndex = static_cast<unsigned int>(value);
+    for (const auto& child : doc.m_Nodes) {
+        const kdx_singlebyte::XmlNode* node = child.get();
+        if (!node || !(node->m_NameText.name == "server")) continue;
+        if (list.servers.size() >= d::c_MaxWorldServers) {
+            *error = path + ": more than 64 servers";
+            return false;
+        }
+        WorldServer s;
+        s.name = d::Str(node->FindAttribValue("name"));
+        s.host = node->FindAttrib("host") ? d::Str(node->FindAttribValue("host")) : "127.0.0.1";
+        unsigned long port = 0, id = 0;
+        if (s.name.empty() || !d::UnsignedAttrib(*node, "port", 65535, &port) ||
+            !d::UnsignedAttrib(*node, "id", 255, &id)) {
+            *error = path + ": server entry needs a name, a port 0..65535 and an id 0..255";
+            return false;
+        }
+        s.port = static_cast<unsigned int>(port);
+        s.id = static_cast<unsigned int>(id);
+        for (const auto& p : node->m_Nodes) {
+            if (!p || !(p->m_NameText.name == "platform")) continue;
+            if (s.platforms.size() >= Tessarine::NetPacket_ListGameServer::c_MaxPlatformNames) {
+                *error = path + ": too many platform names";
+                return false;
+            }
+            s.platforms.push_back(d::Str(p->FindAttribValue("name")));
+        }
+        list.servers.push_back(std::move(s));
+    }
+    *out = std::move(list);
+    return true;
+}
+
+// ---- connections ----
+
+struct DevServer::Connection {
+    int fd = -1;
+    bool list = false;
+    int number = 0;
+    bool closed = false;
+    std::vector<uint8_t> in = std::vector<uint8_t>(devserver_detail::c_ReceiveBufferBytes);
+    size_t inCount = 0;
+    std::vector<char> out;
+    size_t outSent = 0;
+
+    std::string Name() const { return (list ? "list#" : "game#") + std::to_string(number); }
+};
+
+bool DevServer::IsSecretPacket(unsigned short id) {
+    // Auth info, auth token, quick login, login, bind, change password, new account.
+    switch (id) {
+        case 5:
+        case 12:
+        case 33:
+        case 34:
+        case 35:
+        case 36:
+        case 37:
+            return true;
+        default:
+            return false;
+    }
+}
+
+DevServer::DevServer(const DevServerOptions& options) : m_options(options) {}
+
+DevServer::~DevServer() {
+    CloseAll();
+    if (m_listFd >= 0) close(m_listFd);
+    if (m_gameFd >= 0) close(m_gameFd);
+    for (int& fd : m_wake) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+    if (m_transcript) std::fclose(m_transcript);
+}
+
+std::string DevServer::ListeningLine() const {
+    return "listening list=" + std::to_string(m_listPort) + " game=" + std::to_string(m_gamePort);
+}
+
+bool DevServer::OpenListener(int port, int* fd, int* boundPort, std::string* error) {
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) {
+        *error = std::string("socket: ") + std::strerror(errno);
+        return false;
+    }
+    int one = 1;
+    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    sockaddr_in addr;
+    std::memset(&addr, 0, sizeof(addr));
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // never reachable from outside
+    socklen_t len = sizeof(addr);
+    if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(s, 64) != 0 ||
+        getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        *error = "port " + std::to_string(port) + ": " + std::strerror(errno);
+        close(s);
+        return false;
+    }
+    devserver_detail::SetNonBlocking(s);
+    *fd = s;
+    *boundPort = ntohs(addr.sin_port);
+    return true;
+}
+
+bool DevServer::Start(std::string* error) {
+    std::string ignored;
+    if (!error) error = &ignored;
+    if (m_listFd >= 0) {
+        *error = "already started";
+        return false;
+    }
+    m_worldDir = ResolveWorldDir(m_options.world);
+    if (!LoadWorldServerList(m_worldDir, &m_world, error)) return false;
+    // The reply must fit one frame; find out now rather than per request.
+    {
+        Tessarine::NetPacket_ListGameServer probe(8);
+        probe.servers.resize(m_world.servers.size());
+        for (size_t i = 0; i < m_world.servers.size(); ++i) {
+            const WorldServer& w = m_world.servers[i];
+            probe.servers[i].name = devserver_detail::XStr(w.name);
+            probe.servers[i].host = devserver_detail::XStr(w.host);
+            for (const std::string& p : w.platforms)
+                probe.servers[i].platforms.insert(devserver_detail::XStr(p));
+        }
+        Tessarine::NetWriteStream w;
+        if (!probe.WriteFrame(w)) {
+            *error = "the server list does not fit one frame";
+            return false;
+        }
+    }
+    if (pipe2(m_wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+        *error = std::string("pipe: ") + std::strerror(errno);
+        return false;
+    }
+    if (!m_options.transcript.empty()) {
+        m_transcript = std::fopen(m_options.transcript.c_str(), "w");
+        if (!m_transcript) {
+            *error = "cannot write " + m_options.transcript + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    if (!OpenListener(m_options.listPort, &m_listFd, &m_listPort, error) ||
+        !OpenListener(m_options.gamePort, &m_gameFd, &m_gamePort, error)) {
+        if (m_listFd >= 0) close(m_listFd);
+        m_listFd = -1;
+        return false;
+    }
+    Log(ListeningLine());
+    return true;
+}
+
+void DevServer::Stop() {
+    m_stop.store(true);
+    if (m_wake[1] >= 0) {
+        const char b = 1;
+        ssize_t n = write(m_wake[1], &b, 1);
+        (void)n;  // a full pipe already holds a wake-up
+    }
+}
+
+void DevServer::Run() {
+    if (m_listFd < 0 || m_gameFd < 0) return;
+    std::vector<pollfd> fds;
+    while (!m_stop.load()) {
+        fds.clear();
+        fds.push_back({m_wake[0], POLLIN, 0});
+        fds.push_back({m_listFd, POLLIN, 0});
+        fds.push_back({m_gameFd, POLLIN, 0});
+        for (const auto& c : m_connections) {
+            short events = POLLIN;
+            if (c->outSent < c->out.size()) events |= POLLOUT;
+            fds.push_back({c->fd, events, 0});
+        }
+        int ready = poll(fds.data(), static_cast<nfds_t>(fds.size()), -1);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            Log(std::string("poll failed: ") + std::strerror(errno));
+            break;
+        }
+        if (fds[0].revents) {
+            char drain[64];
+            while (read(m_wake[0], drain, sizeof(drain)) > 0) {
+            }
+        }
+        if (m_stop.load()) break;
+        // Connections accepted now are polled from the next round on.
+        const size_t served = m_connections.size();
+        for (size_t i = 0; i < served; ++i) {
+            Connection& c = *m_connections[i];
+            const short re = fds[3 + i].revents;
+            if (c.closed || !re) continue;
+            if (re & (POLLIN | POLLHUP | POLLERR)) ReadFrom(c);
+            if (!c.closed && (re & POLLOUT)) Flush(c);
+        }
+        if (fds[1].revents & POLLIN) Accept(m_listFd, true);
+        if (fds[2].revents & POLLIN) Accept(m_gameFd, false);
+        for (size_t i = 0; i < m_connections.size();) {
+            if (m_connections[i]->closed)
+                m_connections.erase(m_connections.begin() + static_cast<std::ptrdiff_t>(i));
+            else
+                ++i;
+        }
+    }
+    CloseAll();
+}
+
+void DevServer::Accept(int listenFd, bool list) {
+    for (;;) {
+        int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) return;  // EAGAIN: none left
+        if (m_connections.size() >= c_MaxConnections) {
+            Log(std::string(list ? "list" : "game") + " connection refused: too many connections");
+            close(fd);
+            continue;
+        }
+        std::unique_ptr<Connection> c(new Connection());
+        c->fd = fd;
+        c->list = list;
+        c->number = m_nextConnection++;
+        Log(c->Name() + " open");
+        m_connections.push_back(std::move(c));
+    }
+}
+
+void DevServer::ReadFrom(Connection& c) {
+    const size_t room = c.in.size() - c.inCount;
+    ssize_t n = recv(c.fd, c.in.data() + c.inCount, room, 0);
+    if (n < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
+        CloseConnection(c, std::strerror(errno));
+        return;
+    }
+    if (n == 0) {
+        CloseConnection(c, "peer closed");
+        return;
+    }
+    c.inCount += static_cast<size_t>(n);
+    Tessarine::NetFrameCut cut = Tessarine::NetCutFrames(
+        c.in.data(), c.inCount,
+        [&](const uint8_t* frame, size_t length) { return OnFrame(c, frame, length); });
+    if (c.closed) return;
+    if (cut.dropAll) {
+        // The stream is out of step; nothing after this can be trusted.
+        CloseConnection(c, "frame length below 4");
+        return;
+    }
+    if (cut.consumed) {
+        std::memmove(c.in.data(), c.in.data() + cut.consumed, c.inCount - cut.consumed);
+        c.inCount -= cut.consumed;
+    }
+}
+
+bool DevServer::OnFrame(Connection& c, const uint8_t* frame, size_t length) {
+    LogFrame(c, true, frame, length);
+    const unsigned short id = Tessarine::NetFrameId(frame);
+    if (c.list) {
+        if (id == 17) {
+            Tessarine::NetPacket_IntIntString ask(0);
+            Tessarine::NetReadStream in(frame, static_cast<unsigned long>(length));
+            if (ask.ReadStream(in)) AnswerServerList(c);
+        }
+    }
+    // The game connection only listens so far.
+    return !c.closed;
+}
+
+void DevServer::AnswerServerList(Connection& c) {
+    Tessarine::NetPacket_ListGameServer reply(8);
+    reply.defaultIndex = static_cast<unsigned short>(m_world.defaultIndex);
+    for (const WorldServer& w : m_world.servers) {
+        Tessarine::NetPacket_ListGameServer::ServerRecord rec;
+        rec.name = devserver_detail::XStr(w.name);
+        rec.host = devserver_detail::XStr(w.host);
+        rec.port = w.port ? w.port : static_cast<unsigned int>(m_gamePort);
+        rec.serverId = static_cast<unsigned char>(w.id);
+        for (const std::string& p : w.platforms) rec.platforms.insert(devserver_detail::XStr(p));
+        reply.servers.push_back(rec);
+    }
+    Tessarine::NetWriteStream out;
+    if (!reply.WriteFrame(out)) return;  // checked at start; ports never grow a frame
+    Send(c, std::vector<char>(out.buffer.begin(), out.buffer.end()));
+}
+
+void DevServer::Send(Connection& c, const std::vector<char>& frame) {
+    if (c.closed || frame.size() < Tessarine::c_NetFrameHeaderSize) return;
+    if (c.out.size() - c.outSent + frame.size() > c_MaxPendingOutput) {
+        CloseConnection(c, "client does not read");
+        return;
+    }
+    LogFrame(c, false, reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
+    c.out.insert(c.out.end(), frame.begin(), frame.end());
+    Flush(c);
+}
+
+void DevServer::Flush(Connection& c) {
+    while (!c.closed && c.outSent < c.out.size()) {
+        ssize_t n = send(c.fd, c.out.data() + c.outSent, c.out.size() - c.outSent, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+            CloseConnection(c, std::strerror(errno));
+            return;
+        }
+        c.outSent += static_cast<size_t>(n);
+    }
+    if (c.outSent == c.out.size()) {
+        c.out.clear();
+        c.outSent = 0;
+    }
+}
+
+void DevServer::CloseConnection(Connection& c, const char* why) {
+    if (c.closed) return;
+    c.closed = true;
+    close(c.fd);
+    c.fd = -1;
+    Log(c.Name() + " close: " + why);
+}
+
+void DevServer::CloseAll() {
+    for (auto& c : m_connections) CloseConnection(*c, "server stopping");
+    m_connections.clear();
+}
+
+void DevServer::LogFrame(const Connection& c, bool fromClient, const uint8_t* frame, size_t length) {
+    if (!m_transcript) return;
+    using namespace Tessarine;
+    const unsigned short id = NetFrameId(frame);
+    const NetDirection dir = fromClient ? NetDirection_Sent : NetDirection_Received;
+    const PacketIdInfo* info = c.list ? FindSvrlistPacketId(dir, id) : FindPacketId(dir, id);
+    std::string line = c.Name() + (fromClient ? " c>s" : " s>c") + " id=" + std::to_string(id) +
+                       " len=" + std::to_string(length) + " " + (info ? info->name : "?");
+    const NetPacketClass* cls = NetPacketRegistry::Instance().Find(dir, id, c.list);
+    if (cls && cls->describe) {
+        std::unique_ptr<NetPacket> packet = cls->create(id);
+        NetReadStream in(frame, static_cast<unsigned long>(length));
+        if (packet && packet->ReadStream(in)) {
+            NetFieldLine fields(IsSecretPacket(id));
+            if (cls->describe(*packet, fields) && !fields.Text().empty()) line += " " + fields.Text();
+        } else {
+            line += " (unreadable)";
+        }
+    }
+    Log(line);
+}
+
+void DevServer::Log(const std::string& line) {
+    if (!m_transcript) return;
+    std::fputs(line.c_str(), m_transcript);
+    std::fputc('\n', m_transcript);
+    std::fflush(m_transcript);
+}
+
+}  // namespace devserver

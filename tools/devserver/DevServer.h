@@ -1,0 +1,108 @@
+#pragma once
+// The local game server and server-list service: two listening sockets on
+// 127.0.0.1, one poll() loop serving every connection, frames cut both ways,
+// the server list answered from the world folder, and a transcript line for
+// every frame. A tool for tests and the demo: plain, deterministic, bounded.
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace devserver {
+
+struct DevServerOptions {
+    int listPort = 0;  // 0: any free port
+    int gamePort = 0;
+    std::string world = "assets/devserver/";
+    std::string transcript;  // empty: no transcript
+};
+
+// Parses the command line (argv[0] is the program). False with a message for
+// an unknown option, a missing value or a port outside 0..65535; *help is set
+// for --help.
+bool ParseDevServerOptions(int argc, const char* const* argv, DevServerOptions* out, std::string* error,
+                           bool* help);
+const char* DevServerUsage();
+
+// One entry of servers.xml. Port 0 stands for this devserver's game port.
+struct WorldServer {
+    std::string name;
+    std::string host;
+    unsigned int port = 0;
+    unsigned int id = 0;
+    std::vector<std::string> platforms;
+};
+
+struct WorldServerList {
+    unsigned int defaultIndex = 0;
+    std::vector<WorldServer> servers;
+};
+
+// Reads <dir>/servers.xml. False with a message when the file is missing,
+// too large, malformed or holds values out of range.
+bool LoadWorldServerList(const std::string& dir, WorldServerList* out, std::string* error);
+
+// The folder the world is read from: an absolute path as it is; a relative
+// one against the working directory, else against the repository.
+std::string ResolveWorldDir(const std::string& dir);
+
+class DevServer {
+public:
+    static const size_t c_MaxConnections = 64;
+    // Unsent bytes a connection may hold before it is dropped as stuck.
+    static const size_t c_MaxPendingOutput = 1u << 20;
+    // Ids whose string fields are credentials or tokens: lengths only.
+    static bool IsSecretPacket(unsigned short id);
+
+    explicit DevServer(const DevServerOptions& options);
+    ~DevServer();
+    DevServer(const DevServer&) = delete;
+    DevServer& operator=(const DevServer&) = delete;
+
+    // Loads the world, opens the transcript and both listeners. False with a
+    // message (and nothing left open) on failure.
+    bool Start(std::string* error);
+    // Serves until Stop(); closes every connection on the way out.
+    void Run();
+    // Safe from another thread and from a signal handler.
+    void Stop();
+
+    int ListPort() const { return m_listPort; }
+    int GamePort() const { return m_gamePort; }
+    // "listening list=N game=M"
+    std::string ListeningLine() const;
+    const std::string& WorldDir() const { return m_worldDir; }
+
+private:
+    struct Connection;
+
+    bool OpenListener(int port, int* fd, int* boundPort, std::string* error);
+    void Accept(int listenFd, bool list);
+    void ReadFrom(Connection& c);
+    // Handles one complete frame; false when the connection was closed.
+    bool OnFrame(Connection& c, const uint8_t* frame, size_t length);
+    void AnswerServerList(Connection& c);
+    void Send(Connection& c, const std::vector<char>& frame);
+    void Flush(Connection& c);
+    void CloseConnection(Connection& c, const char* why);
+    void LogFrame(const Connection& c, bool fromClient, const uint8_t* frame, size_t length);
+    void Log(const std::string& line);
+    void CloseAll();
+
+    DevServerOptions m_options;
+    std::string m_worldDir;
+    WorldServerList m_world;
+    int m_listFd = -1;
+    int m_gameFd = -1;
+    int m_listPort = 0;
+    int m_gamePort = 0;
+    int m_wake[2] = {-1, -1};
+    std::atomic<bool> m_stop{false};
+    FILE* m_transcript = nullptr;
+    int m_nextConnection = 1;
+    std::vector<std::unique_ptr<Connection>> m_connections;
+};
+
+}  // namespace devserver

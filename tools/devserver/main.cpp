@@ -1,0 +1,52 @@
+// The devserver program: parses the options, starts the server and prints
+// the listening line once both ports listen; SIGINT or SIGTERM stop it.
+#include <signal.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+
+#include "devserver/DevServer.h"
+
+namespace devserver_main {
+
+std::atomic<devserver::DevServer*> g_running{nullptr};
+
+void OnStopSignal(int) {
+    devserver::DevServer* server = g_running.load();
+    if (server) server->Stop();
+}
+
+}  // namespace devserver_main
+
+int main(int argc, char** argv) {
+    devserver::DevServerOptions options;
+    std::string error;
+    bool help = false;
+    if (!devserver::ParseDevServerOptions(argc, argv, &options, &error, &help)) {
+        std::fprintf(stderr, "devserver: %s\n%s", error.c_str(), devserver::DevServerUsage());
+        return 2;
+    }
+    if (help) {
+        std::fputs(devserver::DevServerUsage(), stdout);
+        return 0;
+    }
+    devserver::DevServer server(options);
+    if (!server.Start(&error)) {
+        std::fprintf(stderr, "devserver: %s\n", error.c_str());
+        return 1;
+    }
+    devserver_main::g_running.store(&server);
+    struct sigaction sa = {};
+    sa.sa_handler = &devserver_main::OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    std::printf("%s\n", server.ListeningLine().c_str());
+    std::fflush(stdout);
+    server.Run();
+    devserver_main::g_running.store(nullptr);
+    return 0;
+}
