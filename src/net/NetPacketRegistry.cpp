@@ -1,5 +1,7 @@
 #include "net/NetPacketRegistry.h"
 
+#include "net/packets/PacketRegistration.h"
+
 #include <cstdio>
 
 namespace Tessarine {
@@ -224,7 +226,27 @@ const NetPacketRegistry& NetPacketRegistry::Instance() {
     static const NetPacketRegistry registry = [] {
         NetPacketRegistry r;
         r.RegisterBasePackets();
-        // Feature packet files add their Register...Packets() calls here.
+        // The feature packet files.
+        RegisterLoginPackets(r);
+        RegisterHeroPackets(r);
+        RegisterChatPackets(r);
+        RegisterStorePackets(r);
+        RegisterWalletPackets(r);
+        RegisterEquipPackets(r);
+        RegisterScenePackets(r);
+        RegisterBattlePackets(r);
+        RegisterWorldBossPackets(r);
+        RegisterArenaPackets(r);
+        RegisterFriendBattlePackets(r);
+        RegisterCombatPackets(r);
+        RegisterSocietyPackets(r);
+        RegisterFarmPackets(r);
+        RegisterActivityPackets(r);
+        RegisterPetPackets(r);
+        RegisterFamousPackets(r);
+        RegisterProgressPackets(r);
+        RegisterGuildProgressPackets(r);
+        RegisterSkillPackets(r);
         return r;
     }();
     return registry;

@@ -31,14 +31,42 @@ TEST(NetPacketRegistryLookup, ClassesByDirectionAndId) {
               nullptr);
     EXPECT_NE(dynamic_cast<NetPacket_IntIntString*>(reg.Create(NetDirection_Sent, 17, true).get()), nullptr);
 
-    // The merged packet has no class; feature classes are not there yet;
-    // unknown ids have nothing.
+    // The merged packet has no class; unknown ids have nothing.
     EXPECT_EQ(reg.Create(NetDirection_Received, 1), nullptr);
     EXPECT_EQ(reg.Find(NetDirection_Received, 3), nullptr);
     EXPECT_EQ(reg.Create(NetDirection_Received, 8), nullptr);
     EXPECT_EQ(reg.FindClass(""), nullptr);
     EXPECT_EQ(reg.FindClass(nullptr), nullptr);
-    EXPECT_EQ(reg.Count(), 21u);
+}
+
+// Every id of both directions (and of the server-list connection) has its class
+// registered under the name the id tables give, and a packet of it can be made.
+TEST(NetPacketRegistryLookup, EveryIdOfTheTablesHasItsClass) {
+    const NetPacketRegistry& reg = NetPacketRegistry::Instance();
+    struct Table {
+        NetDirection dir;
+        bool svrlist;
+        const PacketIdInfo* ids;
+        size_t count;
+    } tables[] = {
+        {NetDirection_Received, false, c_ReceivedPacketIds, c_ReceivedPacketIdCount},
+        {NetDirection_Sent, false, c_SentPacketIds, c_SentPacketIdCount},
+        {NetDirection_Received, true, c_SvrlistReceivedPacketIds, c_SvrlistReceivedPacketIdCount},
+        {NetDirection_Sent, true, c_SvrlistSentPacketIds, c_SvrlistSentPacketIdCount},
+    };
+    for (const Table& t : tables) {
+        for (size_t i = 0; i < t.count; ++i) {
+            const PacketIdInfo& info = t.ids[i];
+            if (info.className[0] == '\0') continue;  // the merged packet
+            SCOPED_TRACE(testing::Message() << "dir " << t.dir << " svrlist " << t.svrlist << " id " << info.id);
+            const NetPacketClass* cls = reg.Find(t.dir, info.id, t.svrlist);
+            ASSERT_NE(cls, nullptr) << info.className;
+            EXPECT_EQ(cls->className, info.className);
+            std::unique_ptr<NetPacket> p = reg.Create(t.dir, info.id, t.svrlist);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->id, info.id);
+        }
+    }
 }
 
 TEST(NetPacketRegistryLookup, EveryRegisteredIdRoundTrips) {
