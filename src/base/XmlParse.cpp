@@ -928,7 +928,8 @@ void XmlNode::Merge(const XmlNode& other) {
     std::vector<REF<XmlNode>> nodes(other.m_Nodes);
     m_Attribs.insert(m_Attribs.end(), std::make_move_iterator(attribs.begin()),
                      std::make_move_iterator(attribs.end()));
-    std::sort(m_Attribs.begin(), m_Attribs.end(), CmpXmlAttributeName);
+    // Stable: a name present in several layers keeps the earliest layer's value first.
+    std::stable_sort(m_Attribs.begin(), m_Attribs.end(), CmpXmlAttributeName);
     m_Nodes.insert(m_Nodes.begin(), std::make_move_iterator(nodes.begin()),
                    std::make_move_iterator(nodes.end()));
 }

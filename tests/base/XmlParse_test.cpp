@@ -340,6 +340,21 @@ TEST(XmlParseNodes, MergeLetsTheLayerWin) {
     EXPECT_EQ(base.m_Nodes.size(), 6u);
 }
 
+// A root attribute present in several layers answers with the earliest
+// layer's value, however many attributes the root carries.
+TEST(XmlParseNodes, MergeKeepsTheEarliestValueOfARepeatedAttribute) {
+    for (int extra : {0, 40}) {
+        SCOPED_TRACE(extra);
+        std::string many;
+        for (int i = 0; i < extra; ++i) many += " x" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+        XmlParse base, layer;
+        ASSERT_NE(ParseString(base, "<cfg language=\"chs\"" + many + "/>"), nullptr);
+        ASSERT_NE(ParseString(layer, "<cfg" + many + " language=\"en\"/>"), nullptr);
+        base.Merge(layer);
+        EXPECT_EQ(Bytes(base.FindAttribValue("language")), "chs");
+    }
+}
+
 TEST(XmlParseWriter, ProfileExample) {
     XmlParse doc;
     doc.m_NameText.name = "profile";
