@@ -53,7 +53,8 @@ TcpClient::TcpClient()
       m_pSendSem(SEM_FAILED),
       m_nThreadPort(0),
       m_RecvBuffer(c_ReceiveBufferSize),
-      m_nRecvCount(0) {
+      m_nRecvCount(0),
+      m_bCaptureMode(false) {
     // Process id and address: parallel processes and clients never share one.
     char name[96];
     std::snprintf(name, sizeof(name), "/TcpClient.sem.%ld.%p", static_cast<long>(getpid()),
@@ -84,8 +85,15 @@ bool TcpClient::Reconnect() {
     _closesocket();
     // The close delegate may itself have started an attempt; that one stands
     // (a second sender thread would overwrite its handle and descriptor).
-    if (m_nState != kStateIdle) return m_bThreadStarted;
+    if (m_nState != kStateIdle) return m_bThreadStarted || m_bCaptureMode;
     ClearResults();
+    if (m_bCaptureMode) {
+        // No socket: the attempt succeeds at once and Update announces it.
+        m_nState = kStateConnecting;
+        m_bQuit = 0;
+        PostResult(kResultConnectDone, kConnectOk, 0);
+        return true;
+    }
     m_nSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     // The thread reads its own copies: Connect may store a new target while
     // an older thread is still being stopped.
@@ -106,6 +114,10 @@ void TcpClient::Close() {
 bool TcpClient::SendBuffer(const void* data, long length) {
     if (m_nState != kStateConnected || length < 0 || length > c_MaxSendLength) return false;
     if (length > 0 && !data) return false;
+    if (m_bCaptureMode) {
+        CaptureFrames(static_cast<const unsigned char*>(data), length);
+        return true;
+    }
     {
         std::lock_guard<std::mutex> lock(m_SendMutex);
         const unsigned char* p = static_cast<const unsigned char*>(data);
@@ -163,11 +175,25 @@ bool TcpClient::Update() {
         }
     }
 
-    if (!skipReceive && m_nState == kStateConnected && !m_bPeerClosed) ReadAvailable();
+    if (!skipReceive && m_nState == kStateConnected && !m_bPeerClosed && !m_bCaptureMode) ReadAvailable();
     if (m_nRecvCount >= static_cast<int>(Tessarine::c_NetFrameHeaderSize)) CutFrames();
 
     m_bInUpdate = 0;
     return true;
+}
+
+void TcpClient::CaptureFrames(const unsigned char* data, long length) {
+    long at = 0;
+    while (at < length) {
+        long rest = length - at;
+        long frame = rest;
+        if (rest >= static_cast<long>(Tessarine::c_NetFrameHeaderSize)) {
+            long declared = Tessarine::NetFrameLength(data + at);
+            if (declared >= static_cast<long>(Tessarine::c_NetFrameHeaderSize) && declared <= rest) frame = declared;
+        }
+        m_CapturedFrames.emplace_back(data + at, data + at + frame);
+        at += frame;
+    }
 }
 
 void TcpClient::ReadAvailable() {

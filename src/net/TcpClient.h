@@ -50,6 +50,16 @@ public:
 
     int GetState() const { return m_nState; }
 
+    // Recording sink for tests that compare the bytes the game sends: no
+    // socket and no sender thread. Connect reports success on the next Update;
+    // SendBuffer keeps every whole frame it is given (a tail that is not a
+    // whole frame is kept as one entry) instead of sending it. Set it before
+    // Connect; the frames stay until cleared.
+    void SetCaptureMode(bool on) { m_bCaptureMode = on; }
+    bool IsCaptureMode() const { return m_bCaptureMode; }
+    const std::vector<std::vector<unsigned char> >& GetCapturedFrames() const { return m_CapturedFrames; }
+    void ClearCapturedFrames() { m_CapturedFrames.clear(); }
+
     EventDelegate m_ConnectDelegate;
     EventDelegate m_CloseDelegate;
     EventDelegate m_ReceiveDelegate;
@@ -106,6 +116,10 @@ private:
 
     std::vector<unsigned char> m_RecvBuffer;
     int m_nRecvCount;
+
+    bool m_bCaptureMode;
+    std::vector<std::vector<unsigned char> > m_CapturedFrames;
+    void CaptureFrames(const unsigned char* data, long length);
 };
 
 }  // namespace Android

@@ -618,6 +618,57 @@ TEST(TcpClientFrames, NestedUpdateReturnsFalse) {
 }
 
 // ---------------------------------------------------------------------------
+// Capture mode (the recording sink of the tests)
+
+TEST(TcpClientCapture, ConnectsOnNextUpdateAndKeepsWholeFrames) {
+    TcpClient client;
+    Recorder rec;
+    rec.Bind(client);
+    client.SetCaptureMode(true);
+    EXPECT_FALSE(client.SendBuffer("x", 1));  // not connected yet
+    ASSERT_TRUE(client.Connect("nowhere.invalid", 1));
+    EXPECT_EQ(TcpClient::kStateConnecting, client.GetState());
+    EXPECT_TRUE(rec.connects.empty());
+    EXPECT_TRUE(client.Update());
+    EXPECT_EQ(std::vector<long>{1}, rec.connects);
+    ASSERT_EQ(TcpClient::kStateConnected, client.GetState());
+
+    // Two frames in one buffer, a frame of its own, and a tail that is no frame.
+    Bytes a = MakeFrame(6, 9, 1), b = MakeFrame(10, 12, 2), c = MakeFrame(300, 4, 3);
+    Bytes ab = a;
+    Append(ab, b);
+    EXPECT_TRUE(client.SendBuffer(ab.data(), static_cast<long>(ab.size())));
+    EXPECT_TRUE(client.SendBuffer(c.data(), static_cast<long>(c.size())));
+    Bytes tail = {1, 2, 3};
+    EXPECT_TRUE(client.SendBuffer(tail.data(), 3));
+    Bytes tooLong(TcpClient::c_MaxSendLength + 1, 0);
+    EXPECT_FALSE(client.SendBuffer(tooLong.data(), static_cast<long>(tooLong.size())));
+    EXPECT_EQ((std::vector<Bytes>{a, b, c, tail}), client.GetCapturedFrames());
+
+    // Updates read nothing; closing announces a connection that was up and
+    // leaves the record for the test.
+    EXPECT_TRUE(client.Update());
+    EXPECT_TRUE(rec.frames.empty());
+    client.Close();
+    EXPECT_EQ(std::vector<long>{1}, rec.closes);
+    EXPECT_EQ(TcpClient::kStateIdle, client.GetState());
+    EXPECT_FALSE(client.SendBuffer(a.data(), static_cast<long>(a.size())));
+    EXPECT_EQ(4u, client.GetCapturedFrames().size());
+    client.ClearCapturedFrames();
+    EXPECT_TRUE(client.GetCapturedFrames().empty());
+
+    // Connecting again works the same way; a Connect while up first closes
+    // the connection (announced as usual), then connects on the next Update.
+    ASSERT_TRUE(client.Connect("127.0.0.1", 2));
+    EXPECT_TRUE(client.Update());
+    EXPECT_EQ((std::vector<long>{1, 1}), rec.connects);
+    ASSERT_TRUE(client.Connect("127.0.0.1", 3));
+    EXPECT_EQ((std::vector<long>{1, 1}), rec.closes);
+    EXPECT_TRUE(client.Update());
+    EXPECT_EQ(TcpClient::kStateConnected, client.GetState());
+}
+
+// ---------------------------------------------------------------------------
 // Tessarine::Thread
 
 TEST(TessarineThread, StartRunsOnceAndReleasesTheCallable) {

@@ -1,0 +1,570 @@
+#include "app/AppDelegate.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "SimpleAudioEngine.h"
+#include "app/AppPingScheduler.h"
+#include "app/Language.h"
+#include "app/PallwickTouchDispatcher.h"
+#include "app/QMCacheFileUtils.h"
+#include "app/TipInfoLayer.h"
+#include "base/KdxHelper.h"
+#include "base/VMemFile.h"
+#include "cocos2d/CCByteArray.h"
+#include "cocos2d/CCCommon.h"
+#include "cocos2d/CCDirector.h"
+#include "cocos2d/CCEGLView.h"
+#include "cocos2d/CCFileUtils.h"
+#include "cocos2d/CCMenuItem.h"
+#include "cocos2d/CCNode.h"
+#include "cocos2d/CCScheduler.h"
+#include "cocos2d/ccMacros.h"
+#include "map/ShapeFunction.h"
+#include "net/NetPacket.h"
+
+namespace appdelegate_detail {
+
+const char* const kBaseConfig = "config/rn_client.xml";
+const char* const kGameConfig = "config/rn_client_game.xml";
+const char* const kDownloadedConfig = "../config/rn_client.xml";
+const char* const kChannelConfig = "config/rn_channel.xml";
+const char* const kProfileName = "rn_profile.xml";
+const char* const kDefaultLanguage = "chs";
+
+const float kDesignWidth = 1280.0f;
+const float kDesignHeight = 720.0f;
+// Aspect ratios (relative to 16:9) outside this band get show-all.
+const float kShowAllBelow = 0.843f;
+const float kShowAllAbove = 1.186f;
+const double kFrameInterval = 1.0 / 30.0;
+const double kLowEnergyFrameInterval = 0.05;
+const float kAnimationCheckSeconds = 2.0f;
+// Room reserved for a request frame; most fit without growing.
+const size_t kSendReserve = 512;
+
+// A decimal text as the configuration and the profile hold it; anything that
+// is no number reads as 0, values beyond 32 bits are clamped.
+int32_t DecimalValue(const char* text) {
+    if (!text) return 0;
+    char* end = nullptr;
+    long long v = std::strtoll(text, &end, 10);
+    if (end == text) return 0;
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+// This platform reports level 81, not charging, like the device layer does.
+unsigned int BatteryState() {
+    return 81;
+}
+
+// Whether path names a regular file that can be opened for reading.
+bool CanOpenFile(const std::string& path) {
+    if (path.empty()) return false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular;
+}
+
+// The underscore form: the last character replaced by "_".
+std::string UnderscoreForm(const std::string& name) {
+    if (name.empty()) return name;
+    std::string s = name;
+    s[s.size() - 1] = '_';
+    return s;
+}
+
+std::string WritableFile(const char* name) {
+    std::string folder = cocos2d::CCFileUtils::sharedFileUtils()->getWritablePath();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder + name;
+}
+
+bool WriteAll(int fd, const void* data, size_t count) {
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    while (count > 0) {
+        ssize_t n = ::write(fd, p, count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        count -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::atomic<unsigned int> g_saveCounter(0);
+
+// The menu items' click sound goes through the application's sound player.
+void PlayClickSound(const char* file) {
+    if (Tessarine::AppDelegate* app = Tessarine::sharedAppDelegate()) app->PlaySound(file, false);
+}
+
+// Merges one optional configuration layer; a layer that does not load is skipped.
+void MergeLayer(kdx_singlebyte::XmlParse& config, const char* path) {
+    kdx_singlebyte::XmlParse layer;
+    if (Tessarine::LoadXmlFromFile(layer, path, false, true)) config.Merge(layer);
+}
+
+}  // namespace appdelegate_detail
+
+namespace Tessarine {
+
+// ---------------------------------------------------------------------------
+// Files
+
+cocos2d::CCByteArray* getFileData(const char* path, const char* mode, bool useCache) {
+    if (!path || !mode) return nullptr;
+    return cocos2d::CCFileUtils::sharedFileUtils()->getFileData(path, mode, useCache);
+}
+
+bool LoadXmlFromFile(kdx_singlebyte::XmlParse& doc, const char* path, bool logErrors, bool useCache) {
+    cocos2d::CCByteArray* data = getFileData(path, "rb", useCache);
+    if (!data) {
+        if (logErrors) cocos2d::CCLog("LoadXmlFromFile(%s) failed to load xml file", path ? path : "");
+        return false;
+    }
+    bool ok = doc.Parse(reinterpret_cast<const char*>(data->getData()), data->getLength()) != nullptr;
+    data->release();
+    if (!ok && logErrors) cocos2d::CCLog("LoadXmlFromFile(%s) failed to serialize xml file", path);
+    return ok;
+}
+
+bool SaveXmlToFile(const kdx_singlebyte::XmlParse& doc, const char* path) {
+    using namespace appdelegate_detail;
+    if (!path || !path[0]) return false;
+    VMemFile memory;
+    // Empty and growing: the length is what the document writes.
+    if (!memory.Open(nullptr, 0)) return false;
+    const unsigned char zero = 0;
+    if (!doc.Write(memory, 0) || memory.Write(&zero, 1) != 1) return false;
+
+    // A temporary file in the same folder, so the rename replaces the old
+    // file in one step and a failed write leaves it untouched.
+    char suffix[64];
+    std::snprintf(suffix, sizeof(suffix), ".tmp.%ld.%u", static_cast<long>(::getpid()),
+                  g_saveCounter.fetch_add(1));
+    const std::string target(path);
+    const std::string temp = target + suffix;
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    static const unsigned char kBom[3] = {0xEF, 0xBB, 0xBF};
+    bool ok = WriteAll(fd, kBom, sizeof(kBom)) &&
+              WriteAll(fd, memory.GetMemory(), static_cast<size_t>(memory.GetLength())) && ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+AppDelegate* sharedAppDelegate() {
+    return dynamic_cast<AppDelegate*>(cocos2d::CCApplication::sharedApplication());
+}
+
+// ---------------------------------------------------------------------------
+// AppDelegateScheduler
+
+AppDelegateScheduler* AppDelegateScheduler::create() {
+    AppDelegateScheduler* scheduler = new AppDelegateScheduler();
+    scheduler->autorelease();
+    return scheduler;
+}
+
+AppDelegateScheduler::~AppDelegateScheduler() {}
+
+void AppDelegateScheduler::update(float) {
+    if (AppDelegate* app = sharedAppDelegate()) app->mainLoop();
+}
+
+void AppDelegateScheduler::onAnimationInterval(float) {
+    if (AppDelegate* app = sharedAppDelegate()) app->customAnimationInterval();
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+
+AppDelegate::AppDelegate()
+    : m_DesignSize(appdelegate_detail::kDesignWidth, appdelegate_detail::kDesignHeight),
+      m_nResolutionPolicy(cocos2d::kResolutionNoBorder),
+      m_pHeroSettingsNode(nullptr),
+      m_AuthSemaphore(),
+      m_bAuthSemaphoreMade(false),
+      m_bLaunchNoticeSent(false),
+      m_strAuthName("unknown"),
+      m_bShellReady(false),
+      m_bFrameIntervalLock(false),
+      m_bLowEnergyModel(false),
+      m_nServerNumber(0),
+      m_nServerPort(0),
+      m_nServerId(0),
+      m_nBagMode(0),
+      m_pAnchorNodes(),
+      m_pMainScene(nullptr),
+      m_pRoleCreationScene(nullptr),
+      m_pMainGameLayer(nullptr),
+      m_pBattleScene(nullptr),
+      m_pFileCache(nullptr),
+      m_bMusicEnabled(true),
+      m_bSoundEnabled(true),
+      m_mapSoundPlayTimes(100),
+      m_pNewbieComicScene(nullptr),
+      m_pChargeGoods(nullptr),
+      m_vTitleHolders(4) {
+    m_bAuthSemaphoreMade = sem_init(&m_AuthSemaphore, 0, 0) == 0;
+    if (!m_bAuthSemaphoreMade) cocos2d::CCLog("AppDelegate: the authorisation semaphore could not be made");
+    // Every game frame is an answer for the heartbeat.
+    NetDispatch::OnServerMsgReturn = KDX::Delegate<void()>(this, &AppDelegate::OnServerMsgReturn);
+    cocos2d::CCMenuItem::setClickSoundPlayer(&appdelegate_detail::PlayClickSound);
+}
+
+AppDelegate::~AppDelegate() {
+    if (cocos2d::CCMenuItem::getClickSoundPlayer() == &appdelegate_detail::PlayClickSound)
+        cocos2d::CCMenuItem::setClickSoundPlayer(nullptr);
+    destroyFileCache();
+    releaseRunState();
+    // The translation load reads files and the table; it must not outlive us.
+    m_WorkerThread.Join();
+    m_GameClient.m_ConnectDelegate = Iocp::Android::TcpClient::EventDelegate();
+    m_GameClient.m_CloseDelegate = Iocp::Android::TcpClient::EventDelegate();
+    m_GameClient.m_ReceiveDelegate = Iocp::Android::TcpClient::EventDelegate();
+    m_SvrlistClient.m_ConnectDelegate = Iocp::Android::TcpClient::EventDelegate();
+    m_SvrlistClient.m_CloseDelegate = Iocp::Android::TcpClient::EventDelegate();
+    m_SvrlistClient.m_ReceiveDelegate = Iocp::Android::TcpClient::EventDelegate();
+    if (m_bAuthSemaphoreMade) sem_destroy(&m_AuthSemaphore);
+}
+
+void AppDelegate::destroyFileCache() {
+    if (!m_pFileCache) return;
+    m_pFileCache->purgeCachedEntries();
+    cocos2d::CCFileUtils* files = cocos2d::CCFileUtils::sharedFileUtils();
+    if (files->getCacheFileUtils() == m_pFileCache) files->setCacheFileUtils(nullptr);
+    delete m_pFileCache;
+    m_pFileCache = nullptr;
+}
+
+void AppDelegate::releaseRunState() {
+    m_pMainScene = nullptr;
+    m_pRoleCreationScene = nullptr;
+    m_pMainGameLayer = nullptr;
+    m_pLeadHero.reset();
+    for (cocos2d::CCNode*& anchor : m_pAnchorNodes) {
+        if (anchor) anchor->release();
+        anchor = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and exit
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    using namespace appdelegate_detail;
+    cocos2d::CCFileUtils* files = cocos2d::CCFileUtils::sharedFileUtils();
+    if (!m_pFileCache) {
+        m_pFileCache = new QMCacheFileUtils();
+        files->setCacheFileUtils(m_pFileCache);
+    }
+    initializePak2FileSystem();
+    files->setPopupNotify(false);
+    if (!initializeConfig()) return false;
+    cocos2d::CCLog("init Config finished");
+    loadProfile();
+
+    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+    director->setNativeTouchDispatcher(cocos2d::PallwickTouchDispatcher::create());
+
+    // The scheduler keeps the object alive.
+    AppDelegateScheduler* hooks = AppDelegateScheduler::create();
+    cocos2d::CCScheduler* scheduler = director->getScheduler();
+    scheduler->scheduleSelector(schedule_selector(AppDelegateScheduler::update), hooks, 0.0f, kCCRepeatForever,
+                                0.0f, false);
+    scheduler->scheduleSelector(schedule_selector(AppDelegateScheduler::onAnimationInterval), hooks,
+                                kAnimationCheckSeconds, kCCRepeatForever, kAnimationCheckSeconds, false);
+
+    cocos2d::CCEGLView* view = cocos2d::CCEGLView::sharedOpenGLView();
+    director->setOpenGLView(view);
+    const cocos2d::CCSize frame = view->getFrameSize();
+    m_nResolutionPolicy = cocos2d::kResolutionNoBorder;
+    if (frame.width > 0 && frame.height > 0) {
+        const float r = (frame.width / frame.height) / (kDesignWidth / kDesignHeight);
+        if (r < kShowAllBelow || r > kShowAllAbove) m_nResolutionPolicy = cocos2d::kResolutionShowAll;
+    }
+    view->setDesignResolutionSize(kDesignWidth, kDesignHeight,
+                                  static_cast<cocos2d::ResolutionPolicy>(m_nResolutionPolicy));
+
+    director->setDisplayStats(false);
+    director->setAnimationInterval(m_bLowEnergyModel ? kLowEnergyFrameInterval : kFrameInterval);
+
+    const cocos2d::CCPoint origin = view->getVisibleOrigin();
+    const cocos2d::CCSize visible = view->getVisibleSize();
+    const cocos2d::CCRect& viewport = view->getViewPortRect();
+    cocos2d::CCLog("VisibleOrigin:%f,%f", origin.x, origin.y);
+    cocos2d::CCLog("VisibleOrigin:%f,%f", visible.width, visible.height);
+    cocos2d::CCLog("FrameSize:%f,%f", frame.width, frame.height);
+    cocos2d::CCLog("ViewPort.Point:%f,%f", viewport.origin.x, viewport.origin.y);
+    cocos2d::CCLog("ViewPort.Size:%f,%f", viewport.size.width, viewport.size.height);
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    cocos2d::CCDirector::sharedDirector()->stopAnimation();
+    CocosDenshion::SimpleAudioEngine::sharedEngine()->pauseBackgroundMusic();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    cocos2d::CCDirector::sharedDirector()->startAnimation();
+    CocosDenshion::SimpleAudioEngine::sharedEngine()->resumeBackgroundMusic();
+}
+
+void AppDelegate::onExit() {
+    destroyFileCache();
+    if (cocos2d::CCDirector::hasSharedDirector())
+        cocos2d::CCDirector::sharedDirector()->setNativeTouchDispatcher(nullptr);
+    saveProfile();
+    releaseRunState();
+    TipInfoLayer::purgeData();
+    cocos2d::CCFileUtils::sharedFileUtils()->ClosePak2FileSys();
+    // The translation load must be over before its table goes.
+    m_WorkerThread.Join();
+    __language_destroy();
+    if (cocos2d::CCMenuItem::getClickSoundPlayer() == &appdelegate_detail::PlayClickSound)
+        cocos2d::CCMenuItem::setClickSoundPlayer(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Configuration and profile
+
+bool AppDelegate::initializeConfig() {
+    using namespace appdelegate_detail;
+    m_xmlConfig.Clear();
+    if (!LoadXmlFromFile(m_xmlConfig, kBaseConfig, true, true)) return false;
+
+    kdx_singlebyte::XString platformLayer;
+    platformLayer.Format("config/rn_client_%s.xml", m_strAuthName.c_str());
+    MergeLayer(m_xmlConfig, platformLayer.c_str());
+    // The downloaded update of the base file sits beside the download folder.
+    std::vector<std::string> downloads = cocos2d::CCFileUtils::sharedFileUtils()->getDownloadPath();
+    if (!downloads.empty()) {
+        kdx_singlebyte::XString folder = _kdxFileFixupPathExA(downloads[0].c_str(), false);
+        kdx_singlebyte::XString downloaded = _kdxFileGetFullPathA(folder.c_str(), kDownloadedConfig);
+        MergeLayer(m_xmlConfig, downloaded.c_str());
+    }
+    MergeLayer(m_xmlConfig, kGameConfig);
+
+    kdx_singlebyte::XString language = m_xmlConfig.FindAttribValue("language");
+    if (language.IsEmpty()) language = kDefaultLanguage;
+    // A reload waits for the previous translation load before starting the next.
+    m_WorkerThread.Join();
+    const std::string lang(language.c_str());
+    m_WorkerThread.Start(KDX::Delegate<void()>([lang] { __language_initialize(lang.c_str()); }));
+    return true;
+}
+
+bool AppDelegate::initializePak2FileSystem() {
+    return cocos2d::CCFileUtils::sharedFileUtils()->loadPak2FileList();
+}
+
+bool AppDelegate::initializeChannel() {
+    m_xmlChannel.Clear();
+    if (!LoadXmlFromFile(m_xmlChannel, appdelegate_detail::kChannelConfig, true, true)) return false;
+    m_strChannelName = m_xmlChannel.FindAttribValueEx("channel_net/name");
+    return true;
+}
+
+bool AppDelegate::loadProfile() {
+    using namespace appdelegate_detail;
+    const std::string path = WritableFile(kProfileName);
+    bool loaded = LoadXmlFromFile(m_xmlProfile, path.c_str(), false, true);
+    // A profile that does not parse is as good as none.
+    if (!loaded) m_xmlProfile.Clear();
+    m_bLowEnergyModel = DecimalValue(m_xmlProfile.FindAttribValueEx("set_up/low_energy").c_str()) != 0;
+    return loaded;
+}
+
+bool AppDelegate::saveProfile() {
+    m_xmlProfile.m_NameText.name = "profile";
+    if (!m_strServerName.IsEmpty()) {
+        m_xmlProfile.AddAttribEx("lastloginserver/name") = m_strServerName;
+        m_xmlProfile.AddAttribEx("lastloginserver/host") = m_strServerHost;
+        m_xmlProfile.AddAttribEx("lastloginserver/port").Format("%d", static_cast<int>(m_nServerPort));
+    } else {
+        m_xmlProfile.DelNode("lastloginserver", 1);
+    }
+    const std::string path = appdelegate_detail::WritableFile(appdelegate_detail::kProfileName);
+    return SaveXmlToFile(m_xmlProfile, path.c_str());
+}
+
+const char* AppDelegate::SetAuth(const char* name) {
+    m_strAuthName = name ? name : "";
+    m_strAuthName.MakeLower();
+    return m_strAuthName.c_str();
+}
+
+void AppDelegate::setChosenServer(const char* name, const char* host, int32_t port, unsigned char id) {
+    m_strServerName = name ? name : "";
+    m_strServerHost = host ? host : "";
+    m_nServerPort = port;
+    m_nServerId = id;
+}
+
+// ---------------------------------------------------------------------------
+// Per frame and timers
+
+void AppDelegate::mainLoop() {
+    m_GameClient.Update();
+    m_SvrlistClient.Update();
+}
+
+void AppDelegate::customAnimationInterval() {
+    using namespace appdelegate_detail;
+    if (m_bFrameIntervalLock) return;
+    double interval = kFrameInterval;
+    if (m_bLowEnergyModel) {
+        const unsigned int charging = BatteryState() / 256;
+        // Charging (2) or full (5) keeps the full rate.
+        interval = (charging == 2 || charging == 5) ? static_cast<double>(static_cast<float>(kFrameInterval))
+                                                      : kLowEnergyFrameInterval;
+    }
+    cocos2d::CCDirector::sharedDirector()->setAnimationInterval(interval);
+}
+
+void AppDelegate::PurgeCachedData() {
+    if (cocos2d::CCCacheFileUtils* cache = cocos2d::CCFileUtils::sharedFileUtils()->getCacheFileUtils())
+        cache->purgeCachedEntries();
+    cocos2d::CCDirector::sharedDirector()->purgeCachedData();
+}
+
+// ---------------------------------------------------------------------------
+// UI stack: the main game layer owns it; without one there is nothing to do.
+
+void AppDelegate::closeTopmostUI() {
+    if (!m_pMainGameLayer) return;
+}
+
+void AppDelegate::popTopmostUI(cocos2d::CCNode*, bool) {
+    if (!m_pMainGameLayer) return;
+}
+
+void AppDelegate::pushCenterUI(cocos2d::CCNode*, unsigned int) {
+    if (!m_pMainGameLayer) return;
+}
+
+void AppDelegate::replaceCenterUI(cocos2d::CCNode*) {
+    if (!m_pMainGameLayer) return;
+}
+
+// ---------------------------------------------------------------------------
+// Sound and music
+
+kdx_singlebyte::XString AppDelegate::GetAudioRealPath(const char* name) {
+    using namespace appdelegate_detail;
+    if (!name || !name[0]) return kdx_singlebyte::XString();
+    cocos2d::CCFileUtils* files = cocos2d::CCFileUtils::sharedFileUtils();
+    std::string candidate;
+    if (name[0] == '/') {
+        candidate = name;
+    } else {
+        // A name from data must stay inside the folders it is looked up in.
+        if (!cocos2d::CCFileUtils::isConfinedName(name)) return kdx_singlebyte::XString();
+        std::vector<std::string> downloads = files->getDownloadPath();
+        if (!downloads.empty()) {
+            kdx_singlebyte::XString folder = _kdxFileFixupPathExA(downloads[0].c_str(), false);
+            candidate = _kdxFileGetFullPathA(folder.c_str(), name).c_str();
+        }
+    }
+    if (CanOpenFile(candidate)) return kdx_singlebyte::XString(candidate.c_str());
+    const std::string underscored = UnderscoreForm(candidate);
+    if (CanOpenFile(underscored)) return kdx_singlebyte::XString(underscored.c_str());
+
+    std::string bundled = files->getIOSPath(name);
+    if (!bundled.empty()) return kdx_singlebyte::XString(bundled.c_str());
+    return kdx_singlebyte::XString(files->getIOSPath(UnderscoreForm(name).c_str()).c_str());
+}
+
+void AppDelegate::PlayMusic(const char* name, bool remember) {
+    kdx_singlebyte::XString path = GetAudioRealPath(name);
+    if (path.IsEmpty()) return;
+    if (remember) m_strCurrentMusic = path;
+    if (m_bMusicEnabled) CocosDenshion::SimpleAudioEngine::sharedEngine()->playBackgroundMusic(path.c_str(), true);
+}
+
+void AppDelegate::StopPlayMusic() {
+    if (m_bMusicEnabled) CocosDenshion::SimpleAudioEngine::sharedEngine()->stopBackgroundMusic(false);
+}
+
+unsigned int AppDelegate::PlaySound(const char* file, bool loop) {
+    if (!file || !m_bSoundEnabled) return 0;
+    kdx_singlebyte::XString path = GetAudioRealPath(file);
+    const long long now = ShapeFunction::GetTime();
+    SoundTimeMap::iterator last = m_mapSoundPlayTimes.find(path);
+    // A clock that went back does not silence the sound until it catches up.
+    if (last != m_mapSoundPlayTimes.end() && now >= last->second && now - last->second < kSoundRepeatGuardMs)
+        return 0;
+    m_mapSoundPlayTimes[path] = now;
+    if (path.IsEmpty()) return 0;
+    return CocosDenshion::SimpleAudioEngine::sharedEngine()->playEffect(path.c_str(), loop);
+}
+
+void AppDelegate::StopSound(unsigned int id) {
+    CocosDenshion::SimpleAudioEngine::sharedEngine()->stopEffect(id);
+}
+
+void AppDelegate::StopAllSounds() {
+    CocosDenshion::SimpleAudioEngine::sharedEngine()->stopAllEffects();
+}
+
+void AppDelegate::set_CanPlayMusic(bool on) {
+    m_bSoundEnabled = on;
+    if (on == m_bMusicEnabled) return;
+    m_bMusicEnabled = on;
+    if (on) {
+        const kdx_singlebyte::XString music = m_strCurrentMusic;
+        PlayMusic(music.c_str(), true);
+    } else {
+        CocosDenshion::SimpleAudioEngine::sharedEngine()->stopBackgroundMusic(false);
+    }
+    m_xmlProfile.AddAttribEx("set_up/music").Format("%d", on ? 1 : 0);
+}
+
+void AppDelegate::set_LowEnergyModel(bool on) {
+    m_bLowEnergyModel = on;
+    m_xmlProfile.AddAttribEx("set_up/low_energy").Format("%d", on ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------
+// Connections
+
+void AppDelegate::netSend(NetPacket& packet) {
+    if (m_GameClient.GetState() != Iocp::Android::TcpClient::kStateConnected) return;
+    Ping_ClientMsgSend();
+    NetWriteStream out;
+    out.buffer.reserve(appdelegate_detail::kSendReserve);
+    // A frame the 16-bit length cannot describe is never sent.
+    if (!packet.WriteFrame(out)) return;
+    m_GameClient.SendBuffer(out.buffer.data(), static_cast<long>(out.buffer.size()));
+}
+
+void AppDelegate::OnServerMsgReturn() {
+    Ping_ServerMsgReturn();
+}
+
+// The server list's error reply: ProcessPacket_Error, the result packet's handler.
+void AppDelegate::OnSvrlistError(Iocp::Android::TcpClient*, NetPacket_IntString&) {}
+
+// The server list itself: ProcessPacket_ListServer.
+void AppDelegate::OnSvrlistServers(Iocp::Android::TcpClient*, NetPacket_ListGameServer&) {}
+
+}  // namespace Tessarine

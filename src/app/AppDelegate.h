@@ -1,0 +1,275 @@
+#pragma once
+// The application object: the one object the engine's application loop
+// drives and that every other part reaches through sharedAppDelegate(). It
+// keeps the layered configuration, the player profile and the two
+// connections, runs the per-frame hook and the frame-rate check, plays sounds
+// and music, and forwards the UI stack to the main game layer.
+//
+// Receiving: the application object is the receive dispatch of both
+// connections (onReceiveClientData, onReceiveSvrlistData and
+// ProcessPacket_MergedPacket come from NetDispatch); every game frame counts
+// as an answer for the heartbeat through OnServerMsgReturn.
+
+#include <semaphore.h>
+
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "base/Delegate.h"
+#include "base/XString.h"
+#include "base/XmlParse.h"
+#include "base/shared_ptr.h"
+#include "cocos2d/CCApplication.h"
+#include "cocos2d/CCGeometry.h"
+#include "cocos2d/CCObject.h"
+#include "net/NetDispatch.h"
+#include "net/TcpClient.h"
+
+namespace cocos2d {
+class CCByteArray;
+class CCNode;
+}  // namespace cocos2d
+
+namespace Tessarine {
+
+class NetPacket;
+class QMCacheFileUtils;
+// Owned or pointed at here, made by the parts that define them.
+class QMHeroUnit;
+class MainGameScene;
+class RoleCreationScene;
+class CMainGameLayer;
+class CBattleScene;
+class NewbieComicScene;
+class AuthPurchaseInterface;
+class DownFileManager;
+class AssembleManager;
+class QMVoiceChatCache;
+class QMStore;
+class QMVIPStore;
+
+// The whole file through the engine's file utilities (packs, cache, download
+// folders, bundle); the caller releases the array. Null when it cannot be read.
+cocos2d::CCByteArray* getFileData(const char* path, const char* mode, bool useCache);
+// Reads and parses path into doc. With logErrors a missing file logs
+// "LoadXmlFromFile(%s) failed to load xml file" and a parse failure
+// "LoadXmlFromFile(%s) failed to serialize xml file".
+bool LoadXmlFromFile(kdx_singlebyte::XmlParse& doc, const char* path, bool logErrors, bool useCache);
+// Writes the UTF-8 byte-order mark, the document and one zero byte to a
+// temporary file beside path, then renames it over path, so a failed write
+// never leaves a half-written file. True only when the file is in place.
+bool SaveXmlToFile(const kdx_singlebyte::XmlParse& doc, const char* path);
+
+class AppDelegate : public cocos2d::CCApplication, public NetDispatch {
+public:
+    struct ServerInfo {
+        kdx_singlebyte::XString name;
+        kdx_singlebyte::XString host;
+        int32_t port = 0;
+        int32_t id = 0;
+    };
+
+    static constexpr int kAnchorCount = 10;
+    // Below this many milliseconds a sound file is not started again.
+    static constexpr long long kSoundRepeatGuardMs = 100;
+
+    // Registers itself as the shared application (only one may exist) and
+    // installs the menu items' click sound.
+    AppDelegate();
+    ~AppDelegate() override;
+
+    // ---- the engine's application interface ----
+
+    // Start-up: file cache, resource packs, configuration (false when the
+    // base file is missing), profile, touch dispatcher, the per-frame hook and
+    // the 2 s frame-rate check, design resolution and frame interval.
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+    // The exit sequence, run by the director as it ends. The process then
+    // ends when the application loop returns (status 0).
+    void onExit() override;
+    // The audio engine's effect id, or 0 when nothing was played (sound off,
+    // no file, or the same file started less than 100 ms ago).
+    unsigned int PlaySound(const char* file, bool loop) override;
+
+    // ---- configuration and profile ----
+
+    // The four configuration layers, then the translation load on the worker
+    // thread. False when "config/rn_client.xml" cannot be loaded.
+    bool initializeConfig();
+    // Opens the resource packs listed in the writable folder.
+    bool initializePak2FileSystem();
+    // "config/rn_channel.xml" and its "channel_net/name".
+    bool initializeChannel();
+    // The profile "rn_profile.xml" of the writable folder (a missing one
+    // leaves the document empty) and the low-energy switch it holds.
+    bool loadProfile();
+    // Writes the profile with the chosen server; true when it was written.
+    bool saveProfile();
+    // Sets the channel auth name, lower-cased; returns it.
+    const char* SetAuth(const char* name);
+
+    // ---- per frame and timers ----
+
+    void mainLoop();
+    // The 2 s frame-rate check (also run when the loading screen closes).
+    void customAnimationInterval();
+    // While set, customAnimationInterval changes nothing.
+    void setFrameIntervalLock(bool locked) { m_bFrameIntervalLock = locked; }
+    bool isFrameIntervalLocked() const { return m_bFrameIntervalLock; }
+
+    // The file cache's entries, then the director's cached data.
+    void PurgeCachedData();
+
+    // ---- the UI stack of the main game layer (nothing without one) ----
+
+    void closeTopmostUI();
+    void popTopmostUI(cocos2d::CCNode* node, bool flag);
+    void pushCenterUI(cocos2d::CCNode* node, unsigned int flags);
+    void replaceCenterUI(cocos2d::CCNode* node);
+
+    // ---- sound and music ----
+
+    // Downloaded files first, then the bundle, each also under the name whose
+    // last character is "_"; empty when none exists.
+    kdx_singlebyte::XString GetAudioRealPath(const char* name);
+    void PlayMusic(const char* name, bool remember);
+    void StopPlayMusic();
+    void StopSound(unsigned int id);
+    // Every effect; the music goes on.
+    void StopAllSounds();
+    // The settings switch for music and sound.
+    void set_CanPlayMusic(bool on);
+    // The settings switch for the battery-saving frame rate.
+    void set_LowEnergyModel(bool on);
+    bool isMusicEnabled() const { return m_bMusicEnabled; }
+    bool isSoundEnabled() const { return m_bSoundEnabled; }
+    bool isLowEnergyModel() const { return m_bLowEnergyModel; }
+    const kdx_singlebyte::XString& getCurrentMusic() const { return m_strCurrentMusic; }
+
+    // ---- connections ----
+
+    // Frames the packet and queues it on the game connection; dropped while
+    // that connection is not up or when the frame would not fit 16 bits.
+    void netSend(NetPacket& packet);
+    // A frame arrived on the game connection: the heartbeat hears an answer.
+    void OnServerMsgReturn();
+
+    // ---- what the rest of the game reads ----
+
+    kdx_singlebyte::XmlParse& getConfig() { return m_xmlConfig; }
+    kdx_singlebyte::XmlParse& getProfile() { return m_xmlProfile; }
+    kdx_singlebyte::XmlParse& getChannelConfig() { return m_xmlChannel; }
+    Iocp::Android::TcpClient& getGameClient() { return m_GameClient; }
+    Iocp::Android::TcpClient& getSvrlistClient() { return m_SvrlistClient; }
+    QMCacheFileUtils* getFileCache() { return m_pFileCache; }
+    const kdx_singlebyte::XString& getChannelAuthName() const { return m_strAuthName; }
+    const kdx_singlebyte::XString& getChannelName() const { return m_strChannelName; }
+    int getResolutionPolicy() const { return m_nResolutionPolicy; }
+    const cocos2d::CCSize& getDesignSize() const { return m_DesignSize; }
+
+    // The server in use; name, host and port persist in the profile.
+    void setChosenServer(const char* name, const char* host, int32_t port, unsigned char id);
+    const kdx_singlebyte::XString& getServerName() const { return m_strServerName; }
+    const kdx_singlebyte::XString& getServerHost() const { return m_strServerHost; }
+    int32_t getServerPort() const { return m_nServerPort; }
+    unsigned char getServerId() const { return m_nServerId; }
+
+    CMainGameLayer* getMainGameLayer() { return m_pMainGameLayer; }
+    MainGameScene* getMainScene() { return m_pMainScene; }
+
+protected:
+    // The server-list connection's replies.
+    void OnSvrlistError(Iocp::Android::TcpClient* client, NetPacket_IntString& packet) override;
+    void OnSvrlistServers(Iocp::Android::TcpClient* client, NetPacket_ListGameServer& packet) override;
+
+    typedef std::unordered_map<kdx_singlebyte::XString, long long, KDX::hash_string, KDX::equal_string>
+        SoundTimeMap;
+
+    cocos2d::CCSize m_DesignSize;
+    int m_nResolutionPolicy;
+    kdx_singlebyte::XmlNode* m_pHeroSettingsNode;
+    // Authorisation mailbox: the two texts of the last reply, under the mutex;
+    // the semaphore is posted once per reply.
+    sem_t m_AuthSemaphore;
+    bool m_bAuthSemaphoreMade;
+    std::mutex m_AuthMutex;
+    kdx_singlebyte::XString m_strAuthResult[2];
+    bool m_bLaunchNoticeSent;
+    kdx_singlebyte::XString m_strAuthName;
+    bool m_bShellReady;
+    Iocp::Android::TcpClient m_GameClient;
+    Iocp::Android::TcpClient m_SvrlistClient;
+    Thread m_WorkerThread;
+    kdx_singlebyte::XmlParse m_xmlConfig;
+    kdx_singlebyte::XmlParse m_xmlProfile;
+    kdx_singlebyte::XmlParse m_xmlChannel;
+    bool m_bFrameIntervalLock;
+    bool m_bLowEnergyModel;
+    KDX::Delegate<void()> m_PendingConnect;
+    kdx_singlebyte::XString m_strAccount;
+    kdx_singlebyte::XString m_strCredential;
+    kdx_singlebyte::XString m_strPaymentText2;
+    kdx_singlebyte::XString m_strPaymentText;
+    kdx_singlebyte::XString m_strPaymentToken;
+    kdx_singlebyte::XString m_strChannelName;
+    int32_t m_nServerNumber;
+    std::vector<ServerInfo> m_vServerList;
+    kdx_singlebyte::XString m_strServerName;
+    kdx_singlebyte::XString m_strServerHost;
+    int32_t m_nServerPort;
+    unsigned char m_nServerId;
+    int32_t m_nBagMode;
+    kdx_singlebyte::XString m_strCurrentMusic;
+    cocos2d::CCNode* m_pAnchorNodes[kAnchorCount];
+    stl::shared_ptr<QMHeroUnit> m_pLeadHero;
+    MainGameScene* m_pMainScene;
+    RoleCreationScene* m_pRoleCreationScene;
+    CMainGameLayer* m_pMainGameLayer;
+    CBattleScene* m_pBattleScene;
+    QMCacheFileUtils* m_pFileCache;
+    bool m_bMusicEnabled;
+    bool m_bSoundEnabled;
+    SoundTimeMap m_mapSoundPlayTimes;
+    NewbieComicScene* m_pNewbieComicScene;
+    kdx_singlebyte::XString m_strArenaLeaders[3];
+    AuthPurchaseInterface* m_pChargeGoods;
+    stl::shared_ptr<DownFileManager> m_pDownFileManager;
+    std::vector<kdx_singlebyte::XString> m_vFirstGuildMembers;
+    kdx_singlebyte::XString m_strFirstGuildLeader;
+    std::vector<kdx_singlebyte::XString> m_vFirstGuildElders;
+    kdx_singlebyte::XString m_strFirstGuildName;
+    std::vector<kdx_singlebyte::XString> m_vTitleHolders;
+    stl::shared_ptr<AssembleManager> m_pAssembleManager;
+    stl::shared_ptr<QMVoiceChatCache> m_pVoiceChatCache;
+    stl::shared_ptr<QMStore> m_pStore;
+    stl::shared_ptr<QMVIPStore> m_pVIPStore;
+    kdx_singlebyte::XString m_strActivityLayoutFile;
+
+private:
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    // What onExit and the destructor both let go of; each safe to run twice.
+    void destroyFileCache();
+    void releaseRunState();
+};
+
+// The shared application as the game's application object; null when none
+// exists or it is another kind.
+AppDelegate* sharedAppDelegate();
+
+// Carries the application's scheduled selectors: update every frame calls
+// mainLoop, onAnimationInterval every 2 s calls customAnimationInterval.
+class AppDelegateScheduler : public cocos2d::CCObject {
+public:
+    static AppDelegateScheduler* create();
+    ~AppDelegateScheduler() override;
+    void update(float dt) override;
+    void onAnimationInterval(float dt);
+};
+
+}  // namespace Tessarine
