@@ -5,9 +5,9 @@
 # build-tsan/); arguments go to both programs (e.g. --gtest_repeat=5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${TSAN_BUILD_DIR:-build-tsan}
+build=${TSAN_BUILD_DIR:-./build-tsan}
 cmake -S . -B "$build" -G Ninja -DSANITIZE=thread -DCMAKE_BUILD_TYPE=Debug -DUNITY_BUILD=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target base_race_tests app_race_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
-"./$build/bin/base_race_tests" "$@"
-"./$build/bin/app_race_tests" "$@"
+"$build/bin/base_race_tests" "$@"
+"$build/bin/app_race_tests" "$@"
