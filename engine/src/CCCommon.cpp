@@ -1,12 +1,14 @@
 #include "cocos2d/CCCommon.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 
 namespace cocos2d {
 
 namespace cccommon_detail {
-CCLogHandler g_logHandler = nullptr;
+// Workers log too: the handler is read and replaced atomically.
+std::atomic<CCLogHandler> g_logHandler{nullptr};
 }
 
 void CCSetLogHandler(CCLogHandler handler) { cccommon_detail::g_logHandler = handler; }
@@ -17,8 +19,8 @@ void CCLog(const char* pszFormat, ...) {
     va_start(ap, pszFormat);
     std::vsnprintf(buf, sizeof(buf), pszFormat, ap);
     va_end(ap);
-    if (cccommon_detail::g_logHandler) {
-        cccommon_detail::g_logHandler(buf);
+    if (CCLogHandler handler = cccommon_detail::g_logHandler.load()) {
+        handler(buf);
         return;
     }
     std::fprintf(stderr, "Cocos2d: %s\n", buf);

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <mutex>
 #include <vector>
 
 #include "SimpleAudioEngine.h"
@@ -40,11 +41,15 @@ namespace appdelegate_test {
 
 typedef std::vector<unsigned char> Bytes;
 
+// The translation worker logs too, so the log is shared between threads.
+std::mutex g_logMutex;
 std::vector<std::string> g_log;
 void CaptureLog(const char* line) {
+    std::lock_guard<std::mutex> lock(g_logMutex);
     g_log.push_back(line);
 }
 bool Logged(const std::string& line) {
+    std::lock_guard<std::mutex> lock(g_logMutex);
     for (const std::string& l : g_log)
         if (l == line) return true;
     return false;
@@ -116,7 +121,10 @@ protected:
         ASSERT_FALSE(bundle.empty());
         ASSERT_FALSE(data.empty());
         useFolders();
-        g_log.clear();
+        {
+            std::lock_guard<std::mutex> lock(g_logMutex);
+            g_log.clear();
+        }
         cocos2d::CCSetLogHandler(CaptureLog);
         app.reset(new AppDelegate());
     }
@@ -231,7 +239,10 @@ TEST_F(AppDelegateConfig, MissingOrBrokenBaseFileFailsWithItsLogLine) {
     for (const Case& c : cases) {
         std::filesystem::remove(bundle + "/config/rn_client.xml");
         if (c.content) writeBundle("config/rn_client.xml", c.content);
-        g_log.clear();
+        {
+            std::lock_guard<std::mutex> lock(g_logMutex);
+            g_log.clear();
+        }
         EXPECT_FALSE(app->initializeConfig()) << c.line;
         EXPECT_TRUE(Logged(c.line)) << c.line;
     }
