@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -411,6 +412,20 @@ const char* AppDelegate::SetAuth(const char* name) {
     m_strAuthName = name ? name : "";
     m_strAuthName.MakeLower();
     return m_strAuthName.c_str();
+}
+
+void* (*AppDelegate::s_pfnGlobalAttWorker)(void*) = nullptr;
+
+void AppDelegate::initializeGlobalAtt() {
+    void* (*worker)(void*) = s_pfnGlobalAttWorker;
+    if (!worker) {
+        cocos2d::CCLog("AppDelegate::initializeGlobalAtt: no table loader");
+        return;
+    }
+    // The worker detaches its own thread when it is done.
+    pthread_t thread;
+    const int rc = pthread_create(&thread, nullptr, worker, nullptr);
+    if (rc != 0) cocos2d::CCLog("AppDelegate::initializeGlobalAtt: pthread_create failed (%d)", rc);
 }
 
 void AppDelegate::setChosenServer(const char* name, const char* host, int32_t port, unsigned char id) {

@@ -112,6 +112,14 @@ public:
     // Sets the channel auth name, lower-cased; returns it.
     const char* SetAuth(const char* name);
 
+    // Starts a thread (default attributes) running the table-loading worker
+    // and returns at once; any number may run at the same time. Logs and
+    // starts nothing when no worker is installed or no thread can be made.
+    static void initializeGlobalAtt();
+    // The worker's body, installed by the tables library as it starts: the
+    // application core cannot link the tables, which link it.
+    static void* (*s_pfnGlobalAttWorker)(void*);
+
     // ---- per frame and timers ----
 
     void mainLoop();

@@ -1,0 +1,81 @@
+#include "tables/AttributeContent.h"
+
+#include <pthread.h>
+
+#include "app/AppDelegate.h"
+#include "app/Language.h"
+
+namespace Tessarine {
+
+AttributeContent theAtt;
+
+namespace attributecontent_detail {
+
+kdx_singlebyte::XString LowerAsciiPath(const char* path) {
+    kdx_singlebyte::XString lowered(path ? path : "");
+    const long n = lowered.GetLength();
+    if (n == 0) return lowered;
+    char* p = lowered.GetBuffer();
+    for (long i = 0; i < n; ++i)
+        if (p[i] >= 'A' && p[i] <= 'Z') p[i] = static_cast<char>(p[i] - 'A' + 'a');
+    lowered.ReleaseBuffer(n);
+    return lowered;
+}
+
+bool ReadTableFile(kdx_singlebyte::XmlParse& doc, const char* path) {
+    return LoadXmlFromFile(doc, path, false, true);
+}
+
+// The application core starts the worker but cannot link the tables: hand it
+// the body as the tables library starts.
+struct AttributeWorkerInstaller {
+    AttributeWorkerInstaller() { AppDelegate::s_pfnGlobalAttWorker = &_startLoadAllAttributes; }
+};
+AttributeWorkerInstaller g_attributeWorkerInstaller;
+
+}  // namespace attributecontent_detail
+
+bool AttributeContent::QueryInterface(KDX_IID iid, void** out) {
+    if (GetOuter()) return GetOuter()->QueryInterface(iid, out);
+    return QueryOwnInterface(IID, iid, out);
+}
+
+void AttributeContent::LoadAllAttribute() {
+    // The record tables in their load order, one line each as the record
+    // types land:
+    //   1 HeroAttribute, 2 ItemAttribute, 3 PopulaceAttribute, 4 BuffAttribute,
+    //   5 SkillAttribute, 6 MissionAttribute, 7 BuddyAttribute, 8 ZoneAttribute,
+    //   9 BattleNpcAttribute, 10 ItemDropSumListAttribute, 11 ItemSetAttribute,
+    //   12 TreasureItemSetAttribute, 13 NewbieSaleAttribute, 14 PetEggAttribute,
+    //   15 PetAttribute, 16 HellroadAttribute, 17 AthleticsAwardAttribute,
+    //   18 GlobalBossAttribute, 19 MissionAnimateAttribute,
+    //   20 MissionDailyAttribute, 21 MissionDailyAwardAttribute,
+    //   22 FamousAttribute, 23 BattleStageAttribute,
+    //   24 BattleStageDLevelAttribute, 25 BattleSceneAttribute,
+    //   26 TimePrisionSceneAttribute, 27 BattleAIAttribute, 28 CounterpartData,
+    //   29 BattleActivityUnit, 30 BattleActivityAttribute,
+    //   31 GlobalMapAttribute, 32 ShootDayItemAttribute,
+    //   33 RedeemItemAttribute, 34 LotteryDrawItemAttribute,
+    //   35 FashionAttribute, 36 MonsterShowAttribute, 37 StoreGoodsAttribute,
+    //   38 FormationAttribute, 39 HelperAttribute, 40 HelperOptionAttribute,
+    //   41 ObtainWayAttribute, 42 AchievementAttribute.
+    // Each as: __LoadAttributeList__(m_HeroAttribute, "db/HeroAttribute.xml");
+    // ---- begin of the record tables (none declared yet) ----
+    // ---- end of the record tables ----
+}
+
+void* _startLoadAllAttributes(void* unused) {
+    (void)unused;
+    theAtt.initGlobalDatabase();
+    theAtt.LoadAllAttribute();
+    pthread_detach(pthread_self());
+    return nullptr;
+}
+
+kdx_singlebyte::XString ConvertLanguageString(const kdx_singlebyte::XString& text) {
+    if (text.GetLength() >= 3 && text.c_str()[0] == 'L' && text.c_str()[1] == 'L' && text.c_str()[2] == '@')
+        return kdx_singlebyte::XString(__language_translate_utf8(text.c_str() + 3));
+    return text;
+}
+
+}  // namespace Tessarine
