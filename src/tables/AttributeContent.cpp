@@ -60,7 +60,37 @@ void AttributeContent::LoadAllAttribute() {
     //   38 FormationAttribute, 39 HelperAttribute, 40 HelperOptionAttribute,
     //   41 ObtainWayAttribute, 42 AchievementAttribute.
     // Each as: __LoadAttributeList__(m_HeroAttribute, "db/HeroAttribute.xml");
-    // ---- begin of the record tables (none declared yet) ----
+    // ---- begin of the record tables ----
+    __LoadAttributeList__(m_HeroAttribute, "db/HeroAttribute.xml");
+    __LoadAttributeList__(m_ItemAttribute, "db/ItemAttribute.xml");
+    __LoadAttributeList__(m_MissionAttribute, "db/MissionAttribute.xml");
+    __LoadAttributeList__(m_BuddyAttribute, "db/BuddyAttribute.xml");
+    __LoadAttributeList__(m_ZoneAttribute, "db/ZoneAttribute.xml");
+    __LoadAttributeList__(m_ItemDropSumListAttribute, "db/ItemDropSumListAttribute.xml");
+    __LoadAttributeList__(m_ItemSetAttribute, "db/ItemSetAttribute.xml");
+    __LoadAttributeList__(m_TreasureItemSetAttribute, "db/TreasureItemSetAttribute.xml");
+    __LoadAttributeList__(m_NewbieSaleAttribute, "db/NewbieSaleAttribute.xml");
+    __LoadAttributeList__(m_PetEggAttribute, "db/PetEggAttribute.xml");
+    __LoadAttributeList__(m_PetAttribute, "db/PetAttribute.xml");
+    __LoadAttributeList__(m_HellroadAttribute, "db/HellroadAttribute.xml");
+    __LoadAttributeList__(m_AthleticsAwardAttribute, "db/AthleticsAwardAttribute.xml");
+    __LoadAttributeList__(m_GlobalBossAttribute, "db/GlobalBossAttribute.xml");
+    __LoadAttributeList__(m_MissionAnimateAttribute, "db/MissionAnimateAttribute.xml");
+    __LoadAttributeList__(m_MissionDailyAttribute, "db/MissionDailyAttribute.xml");
+    __LoadAttributeList__(m_MissionDailyAwardAttribute, "db/MissionDailyAwardAttribute.xml");
+    __LoadAttributeList__(m_FamousAttribute, "db/FamousAttribute.xml");
+    __LoadAttributeList__(m_CounterpartData, "db/CounterpartData.xml");
+    __LoadAttributeList__(m_GlobalMapAttribute, "db/GlobalMapAttribute.xml");
+    __LoadAttributeList__(m_ShootDayItemAttribute, "db/ShootDayItemAttribute.xml");
+    __LoadAttributeList__(m_RedeemItemAttribute, "db/RedeemItemAttribute.xml");
+    __LoadAttributeList__(m_LotteryDrawItemAttribute, "db/LotteryDrawItemAttribute.xml");
+    __LoadAttributeList__(m_FashionAttribute, "db/FashionAttribute.xml");
+    __LoadAttributeList__(m_StoreGoodsAttribute, "db/StoreGoodsAttribute.xml");
+    __LoadAttributeList__(m_FormationAttribute, "db/FormationAttribute.xml");
+    __LoadAttributeList__(m_HelperAttribute, "db/HelperAttribute.xml");
+    __LoadAttributeList__(m_HelperOptionAttribute, "db/HelperOptionAttribute.xml");
+    __LoadAttributeList__(m_ObtainWayAttribute, "db/ObtainWayAttribute.xml");
+    __LoadAttributeList__(m_AchievementAttribute, "db/AchievementAttribute.xml");
     // ---- end of the record tables ----
 }
 

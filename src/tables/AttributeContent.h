@@ -13,8 +13,14 @@
 #include "cocos2d/CCCommon.h"
 #include "tables/Attributes.h"
 #include "tables/CsvTables.h"
+#include "tables/FamousAttribute.h"
 #include "tables/ForgeTables.h"
 #include "tables/GlobalTables.h"
+#include "tables/ItemAttribute.h"
+#include "tables/ItemSetAttribute.h"
+#include "tables/MissionAttribute.h"
+#include "tables/RoleAttribute.h"
+#include "tables/SceneAttribute.h"
 
 namespace Tessarine {
 
@@ -62,9 +68,171 @@ public:
     // FashionAttribute, MonsterShowAttribute, StoreGoodsAttribute,
     // FormationAttribute, HelperAttribute, HelperOptionAttribute,
     // ObtainWayAttribute, AchievementAttribute.
+    // Not here yet: the NPC, battle NPC, skill, buff, stage, scene, AI,
+    // activity and monster-show tables, which come with their record types.
+    _AttributeList<HeroAttribute> m_HeroAttribute;
+    _AttributeList<BuddyAttribute> m_BuddyAttribute;
+    _AttributeList<MissionAttribute> m_MissionAttribute;
+    _AttributeList<ItemAttribute> m_ItemAttribute;
+    _AttributeList<ItemDropSumListAttribute> m_ItemDropSumListAttribute;
+    _AttributeList<ItemSetAttribute> m_ItemSetAttribute;
+    _AttributeList<TreasureItemSetAttribute> m_TreasureItemSetAttribute;
+    _AttributeList<NewbieSaleAttribute> m_NewbieSaleAttribute;
+    _AttributeList<PetEggAttribute> m_PetEggAttribute;
+    _AttributeList<PetAttribute> m_PetAttribute;
+    _AttributeList<ZoneAttribute> m_ZoneAttribute;
+    _AttributeList<HellroadAttribute> m_HellroadAttribute;
+    _AttributeList<AthleticsAwardAttribute> m_AthleticsAwardAttribute;
+    _AttributeList<GlobalBossAttribute> m_GlobalBossAttribute;
+    _AttributeList<MissionAnimateAttribute> m_MissionAnimateAttribute;
+    _AttributeList<MissionDailyAttribute> m_MissionDailyAttribute;
+    _AttributeList<MissionDailyAwardAttribute> m_MissionDailyAwardAttribute;
+    _AttributeList<FamousAttribute> m_FamousAttribute;
+    _AttributeList<CounterpartData> m_CounterpartData;
+    _AttributeList<GlobalMapAttribute> m_GlobalMapAttribute;
+    _AttributeList<ShootDayItemAttribute> m_ShootDayItemAttribute;
+    _AttributeList<RedeemItemAttribute> m_RedeemItemAttribute;
+    _AttributeList<LotteryDrawItemAttribute> m_LotteryDrawItemAttribute;
+    _AttributeList<FashionAttribute> m_FashionAttribute;
+    _AttributeList<StoreGoodsAttribute> m_StoreGoodsAttribute;
+    _AttributeList<FormationAttribute> m_FormationAttribute;
+    _AttributeList<HelperAttribute> m_HelperAttribute;
+    _AttributeList<HelperOptionAttribute> m_HelperOptionAttribute;
+    _AttributeList<ObtainWayAttribute> m_ObtainWayAttribute;
+    _AttributeList<AchievementAttribute> m_AchievementAttribute;
+
+    // The store's table of a record type, for the path-only form below.
+    template <class T>
+    static _AttributeList<T>& TableOf();
+    // The store's own table of T, loaded: __LoadAttributeList__<ItemAttribute>("db/ItemAttribute.xml").
+    template <class T>
+    static _AttributeList<T>& __LoadAttributeList__(const char* path) {
+        return __LoadAttributeList__(TableOf<T>(), path);
+    }
 };
 
 extern AttributeContent theAtt;
+
+template <>
+inline _AttributeList<HeroAttribute>& AttributeContent::TableOf<HeroAttribute>() {
+    return theAtt.m_HeroAttribute;
+}
+template <>
+inline _AttributeList<BuddyAttribute>& AttributeContent::TableOf<BuddyAttribute>() {
+    return theAtt.m_BuddyAttribute;
+}
+template <>
+inline _AttributeList<MissionAttribute>& AttributeContent::TableOf<MissionAttribute>() {
+    return theAtt.m_MissionAttribute;
+}
+template <>
+inline _AttributeList<ItemAttribute>& AttributeContent::TableOf<ItemAttribute>() {
+    return theAtt.m_ItemAttribute;
+}
+template <>
+inline _AttributeList<ItemDropSumListAttribute>& AttributeContent::TableOf<ItemDropSumListAttribute>() {
+    return theAtt.m_ItemDropSumListAttribute;
+}
+template <>
+inline _AttributeList<ItemSetAttribute>& AttributeContent::TableOf<ItemSetAttribute>() {
+    return theAtt.m_ItemSetAttribute;
+}
+template <>
+inline _AttributeList<TreasureItemSetAttribute>& AttributeContent::TableOf<TreasureItemSetAttribute>() {
+    return theAtt.m_TreasureItemSetAttribute;
+}
+template <>
+inline _AttributeList<NewbieSaleAttribute>& AttributeContent::TableOf<NewbieSaleAttribute>() {
+    return theAtt.m_NewbieSaleAttribute;
+}
+template <>
+inline _AttributeList<PetEggAttribute>& AttributeContent::TableOf<PetEggAttribute>() {
+    return theAtt.m_PetEggAttribute;
+}
+template <>
+inline _AttributeList<PetAttribute>& AttributeContent::TableOf<PetAttribute>() {
+    return theAtt.m_PetAttribute;
+}
+template <>
+inline _AttributeList<ZoneAttribute>& AttributeContent::TableOf<ZoneAttribute>() {
+    return theAtt.m_ZoneAttribute;
+}
+template <>
+inline _AttributeList<HellroadAttribute>& AttributeContent::TableOf<HellroadAttribute>() {
+    return theAtt.m_HellroadAttribute;
+}
+template <>
+inline _AttributeList<AthleticsAwardAttribute>& AttributeContent::TableOf<AthleticsAwardAttribute>() {
+    return theAtt.m_AthleticsAwardAttribute;
+}
+template <>
+inline _AttributeList<GlobalBossAttribute>& AttributeContent::TableOf<GlobalBossAttribute>() {
+    return theAtt.m_GlobalBossAttribute;
+}
+template <>
+inline _AttributeList<MissionAnimateAttribute>& AttributeContent::TableOf<MissionAnimateAttribute>() {
+    return theAtt.m_MissionAnimateAttribute;
+}
+template <>
+inline _AttributeList<MissionDailyAttribute>& AttributeContent::TableOf<MissionDailyAttribute>() {
+    return theAtt.m_MissionDailyAttribute;
+}
+template <>
+inline _AttributeList<MissionDailyAwardAttribute>& AttributeContent::TableOf<MissionDailyAwardAttribute>() {
+    return theAtt.m_MissionDailyAwardAttribute;
+}
+template <>
+inline _AttributeList<FamousAttribute>& AttributeContent::TableOf<FamousAttribute>() {
+    return theAtt.m_FamousAttribute;
+}
+template <>
+inline _AttributeList<CounterpartData>& AttributeContent::TableOf<CounterpartData>() {
+    return theAtt.m_CounterpartData;
+}
+template <>
+inline _AttributeList<GlobalMapAttribute>& AttributeContent::TableOf<GlobalMapAttribute>() {
+    return theAtt.m_GlobalMapAttribute;
+}
+template <>
+inline _AttributeList<ShootDayItemAttribute>& AttributeContent::TableOf<ShootDayItemAttribute>() {
+    return theAtt.m_ShootDayItemAttribute;
+}
+template <>
+inline _AttributeList<RedeemItemAttribute>& AttributeContent::TableOf<RedeemItemAttribute>() {
+    return theAtt.m_RedeemItemAttribute;
+}
+template <>
+inline _AttributeList<LotteryDrawItemAttribute>& AttributeContent::TableOf<LotteryDrawItemAttribute>() {
+    return theAtt.m_LotteryDrawItemAttribute;
+}
+template <>
+inline _AttributeList<FashionAttribute>& AttributeContent::TableOf<FashionAttribute>() {
+    return theAtt.m_FashionAttribute;
+}
+template <>
+inline _AttributeList<StoreGoodsAttribute>& AttributeContent::TableOf<StoreGoodsAttribute>() {
+    return theAtt.m_StoreGoodsAttribute;
+}
+template <>
+inline _AttributeList<FormationAttribute>& AttributeContent::TableOf<FormationAttribute>() {
+    return theAtt.m_FormationAttribute;
+}
+template <>
+inline _AttributeList<HelperAttribute>& AttributeContent::TableOf<HelperAttribute>() {
+    return theAtt.m_HelperAttribute;
+}
+template <>
+inline _AttributeList<HelperOptionAttribute>& AttributeContent::TableOf<HelperOptionAttribute>() {
+    return theAtt.m_HelperOptionAttribute;
+}
+template <>
+inline _AttributeList<ObtainWayAttribute>& AttributeContent::TableOf<ObtainWayAttribute>() {
+    return theAtt.m_ObtainWayAttribute;
+}
+template <>
+inline _AttributeList<AchievementAttribute>& AttributeContent::TableOf<AchievementAttribute>() {
+    return theAtt.m_AchievementAttribute;
+}
 
 // The loading worker's body: the global database, then every record table;
 // the thread then detaches itself. The argument is not used.

@@ -434,4 +434,12 @@ TEST_F(AttributeContentWorker, TwoWorkersFillTheGlobalStoreOnce) {
     ASSERT_TRUE(StoreEventually([] { return attributecontent_test::g_storeWorkersDone.load() == 2; }));
     EXPECT_TRUE(Tessarine::theAtt.isGlobalDatabaseLoaded());
     EXPECT_FALSE(Tessarine::theAtt.vipCapabilities.empty());
+    // The record tables were read by the workers, each from its own file, and
+    // the path-only form answers with the store's own table.
+    using Tessarine::AttributeContent;
+    EXPECT_EQ(&AttributeContent::__LoadAttributeList__<Tessarine::ItemAttribute>("db/ItemAttribute.xml"),
+              &Tessarine::theAtt.m_ItemAttribute);
+    EXPECT_NE(Tessarine::theAtt.m_ItemAttribute.FindAttribute(1), nullptr);
+    EXPECT_NE(Tessarine::theAtt.m_HeroAttribute.FindAttribute(1), nullptr);
+    EXPECT_NE(Tessarine::theAtt.m_MissionAttribute.FindAttribute(1001), nullptr);
 }
