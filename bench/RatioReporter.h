@@ -18,7 +18,10 @@ public:
         for (const Run& run : runs) {
             auto it = run.counters.find(m_counter);
             if (it == run.counters.end() || run.error_occurred) continue;
-            const std::string name = run.run_name.str();
+            std::string name = run.run_name.str();
+            // A run's settings ("/min_time:2.000") are not part of the name used to look it up.
+            const size_t setting = name.find("/min_time:");
+            if (setting != std::string::npos) name.erase(setting, name.find('/', setting + 1) - setting);
             if (run.run_type == Run::RT_Aggregate) {
                 if (run.aggregate_name == "median") m_median[name] = it->second.value;
             } else {

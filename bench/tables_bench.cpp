@@ -122,8 +122,9 @@ void BM_ParseItemTableTinyxml2(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kItemRecords);
 }
 
-BENCHMARK(BM_LoadItemTable)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseItemTableTinyxml2)->Unit(benchmark::kMillisecond);
+// A load takes a fraction of a second: run each side long enough for a steady ratio.
+BENCHMARK(BM_LoadItemTable)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ParseItemTableTinyxml2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace tables_bench
 

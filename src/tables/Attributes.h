@@ -269,6 +269,8 @@ signed char _AttributeList<T>::SerializeXml(kdx_singlebyte::XmlNode& root, signe
     for (const REF<kdx_singlebyte::XmlNode>& child : root.m_Nodes)
         if (child && !attributes_detail::IsCommentNode(*child)) ++count;
     records.reserve(records.size() + count);
+    // One table of the right size instead of rehashing as records arrive.
+    guidMap.reserve(guidMap.size() + count);
 
     uint32_t largestID = 0;
     for (const REF<kdx_singlebyte::XmlNode>& child : root.m_Nodes) {
