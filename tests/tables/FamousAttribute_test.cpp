@@ -7,16 +7,18 @@
 
 #include <gtest/gtest.h>
 
-#include "tables/HeroTablesTestSupport.h"
+#include "TableTestSupport.h"
 
-using herotables_test_support::HeroTablesFixture;
-using herotables_test_support::HtGuid;
-using herotables_test_support::HtOneElement;
-using herotables_test_support::HtPair;
-using herotables_test_support::HtSameBlock;
-using herotables_test_support::HtSameGuid;
-using herotables_test_support::HtSameGuids;
-using herotables_test_support::RoundTripHeroTable;
+namespace famousattribute_test {
+
+using table_test_support::LongPair;
+using table_test_support::ParseGuid;
+using table_test_support::RoundTripTable;
+using table_test_support::SameBattleData;
+using table_test_support::SameGuid;
+using table_test_support::SameGuids;
+using table_test_support::TableFixture;
+using table_test_support::TakeLog;
 using kdx_singlebyte::XmlNode;
 using kdx_singlebyte::XString;
 using Tessarine::_AttributeList;
@@ -28,11 +30,9 @@ using Tessarine::FormationAttribute;
 using Tessarine::HelperAttribute;
 using Tessarine::HelperOptionAttribute;
 
-namespace famousattribute_test {
-
 void ExpectSameFamous(const FamousAttribute& a, const FamousAttribute& b) {
     EXPECT_EQ(a.ID, b.ID);
-    EXPECT_TRUE(HtSameGuid(a.Guid, b.Guid));
+    EXPECT_TRUE(SameGuid(a.Guid, b.Guid));
     EXPECT_EQ(a.Name, b.Name);
     EXPECT_EQ(a.ICONWAYS, b.ICONWAYS);
     const uint32_t numbersA[] = {a.Relation, a.Quality, a.Experience, a.Exchange, a.UseGold, a.Reputation,
@@ -49,18 +49,18 @@ void ExpectSameFamous(const FamousAttribute& a, const FamousAttribute& b) {
     EXPECT_EQ(a.Like, b.Like);
     EXPECT_EQ(a.sSdesc, b.sSdesc);
     EXPECT_EQ(a.sFindStr, b.sFindStr);
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(HtSameGuid(a.m_Animate[i], b.m_Animate[i]));
-    EXPECT_TRUE(HtSameGuid(a.m_FamousAnimate, b.m_FamousAnimate));
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(SameGuid(a.m_Animate[i], b.m_Animate[i]));
+    EXPECT_TRUE(SameGuid(a.m_FamousAnimate, b.m_FamousAnimate));
     ASSERT_EQ(a.ItemGuids.size(), b.ItemGuids.size());
     for (size_t i = 0; i < a.ItemGuids.size(); ++i) {
-        EXPECT_TRUE(HtSameGuid(a.ItemGuids[i].GuidItem, b.ItemGuids[i].GuidItem));
+        EXPECT_TRUE(SameGuid(a.ItemGuids[i].GuidItem, b.ItemGuids[i].GuidItem));
         EXPECT_EQ(a.ItemGuids[i].Relation, b.ItemGuids[i].Relation);
         EXPECT_EQ(a.ItemGuids[i].Gold, b.ItemGuids[i].Gold);
     }
-    EXPECT_TRUE(HtSameGuids(a.FamousGuids, b.FamousGuids));
+    EXPECT_TRUE(SameGuids(a.FamousGuids, b.FamousGuids));
     ASSERT_EQ(a.GoodsVect.size(), b.GoodsVect.size());
     for (size_t i = 0; i < a.GoodsVect.size(); ++i) {
-        EXPECT_TRUE(HtSameGuid(a.GoodsVect[i].goodguid, b.GoodsVect[i].goodguid));
+        EXPECT_TRUE(SameGuid(a.GoodsVect[i].goodguid, b.GoodsVect[i].goodguid));
         EXPECT_EQ(a.GoodsVect[i].nType, b.GoodsVect[i].nType);
         EXPECT_EQ(a.GoodsVect[i].nNum, b.GoodsVect[i].nNum);
         EXPECT_EQ(a.GoodsVect[i].nMax, b.GoodsVect[i].nMax);
@@ -68,31 +68,29 @@ void ExpectSameFamous(const FamousAttribute& a, const FamousAttribute& b) {
     }
     ASSERT_EQ(a.SkillGoods.size(), b.SkillGoods.size());
     for (size_t i = 0; i < a.SkillGoods.size(); ++i) {
-        EXPECT_TRUE(HtSameGuid(a.SkillGoods[i].goodguid, b.SkillGoods[i].goodguid));
-        EXPECT_TRUE(HtSameGuid(a.SkillGoods[i].skillguid, b.SkillGoods[i].skillguid));
+        EXPECT_TRUE(SameGuid(a.SkillGoods[i].goodguid, b.SkillGoods[i].goodguid));
+        EXPECT_TRUE(SameGuid(a.SkillGoods[i].skillguid, b.SkillGoods[i].skillguid));
         EXPECT_EQ(a.SkillGoods[i].nGoodsNum, b.SkillGoods[i].nGoodsNum);
     }
-    EXPECT_TRUE(HtSameBlock(a.BD, b.BD));
+    EXPECT_TRUE(SameBattleData(a.BD, b.BD));
 }
 
 void ExpectSameStep(const Achievement_SubAttribute& a, const Achievement_SubAttribute& b) {
     EXPECT_EQ(a.Name, b.Name);
     EXPECT_EQ(a.Num, b.Num);
     EXPECT_EQ(a.SpecialValue, b.SpecialValue);
-    EXPECT_TRUE(HtSameGuid(a.Monster, b.Monster));
+    EXPECT_TRUE(SameGuid(a.Monster, b.Monster));
     EXPECT_EQ(a.BattleStage, b.BattleStage);
     EXPECT_EQ(a.Gold, b.Gold);
-    EXPECT_TRUE(HtSameGuid(a.good1, b.good1));
+    EXPECT_TRUE(SameGuid(a.good1, b.good1));
     EXPECT_EQ(a.good1Num, b.good1Num);
-    EXPECT_TRUE(HtSameGuid(a.good2, b.good2));
+    EXPECT_TRUE(SameGuid(a.good2, b.good2));
     EXPECT_EQ(a.Coin, b.Coin);
     EXPECT_EQ(a.Drug, b.Drug);
     EXPECT_EQ(a.Potential, b.Potential);
 }
 
-}  // namespace famousattribute_test
-
-typedef HeroTablesFixture FamousAttributeTable;
+typedef TableFixture FamousAttributeTable;
 
 TEST_F(FamousAttributeTable, ReadsKeysAndEveryKindOfChild) {
     _AttributeList<FamousAttribute> famous;
@@ -113,7 +111,7 @@ TEST_F(FamousAttributeTable, ReadsKeysAndEveryKindOfChild) {
     EXPECT_EQ(f->ItemGuids[0].Gold, 5u);
     EXPECT_EQ(f->ItemGuids[1].Gold, 0u);
     // A child without its keys still adds an entry.
-    EXPECT_TRUE(HtSameGuid(f->ItemGuids[2].GuidItem, _GUID()));
+    EXPECT_TRUE(SameGuid(f->ItemGuids[2].GuidItem, _GUID()));
     ASSERT_EQ(f->GoodsVect.size(), 2u);
     EXPECT_EQ(f->GoodsVect[0].nType, 1u);
     EXPECT_EQ(f->GoodsVect[0].nNum, 2u);
@@ -123,12 +121,12 @@ TEST_F(FamousAttributeTable, ReadsKeysAndEveryKindOfChild) {
     EXPECT_EQ(f->SkillGoods[0].nGoodsNum, 6u);
     EXPECT_EQ(f->SkillGoods[1].nGoodsNum, 0u);  // no "nGoodsNum"
     ASSERT_EQ(f->FamousGuids.size(), 1u);
-    EXPECT_TRUE(HtSameGuid(f->FamousGuids[0], HtGuid("41000002-0000-0000-0000-000000000002")));
+    EXPECT_TRUE(SameGuid(f->FamousGuids[0], ParseGuid("41000002-0000-0000-0000-000000000002")));
     // The first "BD" only, role and primary stats.
-    EXPECT_EQ(f->BD.MaxLife, HtPair(300, 0));
-    EXPECT_EQ(f->BD.PhysicDamage, HtPair(40, 20));
-    EXPECT_EQ(f->BD.Dexterity, HtPair(9, 0));
-    EXPECT_TRUE(LogEmpty());
+    EXPECT_EQ(f->BD.MaxLife, LongPair(300, 0));
+    EXPECT_EQ(f->BD.PhysicDamage, LongPair(40, 20));
+    EXPECT_EQ(f->BD.Dexterity, LongPair(9, 0));
+    EXPECT_TRUE(TakeLog().empty());
 }
 
 TEST_F(FamousAttributeTable, StateAnimationsAndValues) {
@@ -149,7 +147,7 @@ TEST_F(FamousAttributeTable, StateAnimationsAndValues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
-        EXPECT_TRUE(HtSameGuid(f->GetStateAnimate(c.state), c.animate ? HtGuid(c.animate) : _GUID()));
+        EXPECT_TRUE(SameGuid(f->GetStateAnimate(c.state), c.animate ? ParseGuid(c.animate) : _GUID()));
         EXPECT_EQ(f->GetStateValue(c.state), c.value);
     }
 }
@@ -158,7 +156,7 @@ TEST_F(FamousAttributeTable, RoundTripKeepsEveryRecord) {
     _AttributeList<FamousAttribute> famous;
     AttributeContent::__LoadAttributeList__(famous, "db/FamousAttribute.xml");
     _AttributeList<FamousAttribute> copy;
-    RoundTripHeroTable(famous, copy);
+    RoundTripTable(famous, copy);
     for (size_t i = 0; i < famous.records.size(); ++i) {
         SCOPED_TRACE(i);
         famousattribute_test::ExpectSameFamous(*famous.records[i], *copy.records[i]);
@@ -169,7 +167,7 @@ TEST_F(FamousAttributeTable, RoundTripKeepsEveryRecord) {
     EXPECT_EQ(node.FindFirstNode("BD"), nullptr);
 }
 
-typedef HeroTablesFixture FormationAttributeTable;
+typedef TableFixture FormationAttributeTable;
 
 TEST_F(FormationAttributeTable, ValuePositionsLeaveOutMagicAttack) {
     _AttributeList<FormationAttribute> formations;
@@ -191,11 +189,11 @@ TEST_F(FormationAttributeTable, ValuePositionsLeaveOutMagicAttack) {
         EXPECT_EQ(f->getValueIndex(), c.positions);
     }
     const FormationAttribute* first = formations.FindAttribute(1);
-    EXPECT_EQ(first->getValueByIndex(1), HtPair(100, 0));
-    EXPECT_EQ(first->getValueByIndex(6), HtPair(10, 0));
-    EXPECT_EQ(first->getValueByIndex(0), HtPair(0, 0));
-    EXPECT_EQ(first->getValueByIndex(15), HtPair(0, 0));
-    EXPECT_EQ(formations.FindAttribute(2)->getValueByIndex(8), HtPair(0, 30));
+    EXPECT_EQ(first->getValueByIndex(1), LongPair(100, 0));
+    EXPECT_EQ(first->getValueByIndex(6), LongPair(10, 0));
+    EXPECT_EQ(first->getValueByIndex(0), LongPair(0, 0));
+    EXPECT_EQ(first->getValueByIndex(15), LongPair(0, 0));
+    EXPECT_EQ(formations.FindAttribute(2)->getValueByIndex(8), LongPair(0, 30));
 }
 
 TEST_F(FormationAttributeTable, ReadsMembersAndRoundTrips) {
@@ -207,14 +205,14 @@ TEST_F(FormationAttributeTable, ReadsMembersAndRoundTrips) {
     EXPECT_EQ(f->Icon, XString("ui/f1.png"));
     EXPECT_EQ(f->nLv, 1u);
     EXPECT_EQ(f->nQuality, 2u);
-    EXPECT_TRUE(HtSameGuid(f->FormationLev1, f->Guid));
-    EXPECT_TRUE(HtSameGuid(f->nextFormation, HtGuid("43000002-0000-0000-0000-000000000002")));
+    EXPECT_TRUE(SameGuid(f->FormationLev1, f->Guid));
+    EXPECT_TRUE(SameGuid(f->nextFormation, ParseGuid("43000002-0000-0000-0000-000000000002")));
     ASSERT_EQ(f->Members.size(), 2u);
     EXPECT_EQ(f->Members[0].state, 2u);
-    EXPECT_TRUE(HtSameGuid(f->Members[1].GUID, HtGuid("41000002-0000-0000-0000-000000000002")));
+    EXPECT_TRUE(SameGuid(f->Members[1].GUID, ParseGuid("41000002-0000-0000-0000-000000000002")));
 
     _AttributeList<FormationAttribute> copy;
-    RoundTripHeroTable(formations, copy);
+    RoundTripTable(formations, copy);
     for (size_t i = 0; i < formations.records.size(); ++i) {
         SCOPED_TRACE(i);
         const FormationAttribute& a = *formations.records[i];
@@ -225,18 +223,18 @@ TEST_F(FormationAttributeTable, ReadsMembersAndRoundTrips) {
         EXPECT_EQ(a.Icon, b.Icon);
         EXPECT_EQ(a.nLv, b.nLv);
         EXPECT_EQ(a.nQuality, b.nQuality);
-        EXPECT_TRUE(HtSameGuid(a.nextFormation, b.nextFormation));
-        EXPECT_TRUE(HtSameGuid(a.FormationLev1, b.FormationLev1));
-        EXPECT_TRUE(HtSameBlock(a.BD, b.BD));
+        EXPECT_TRUE(SameGuid(a.nextFormation, b.nextFormation));
+        EXPECT_TRUE(SameGuid(a.FormationLev1, b.FormationLev1));
+        EXPECT_TRUE(SameBattleData(a.BD, b.BD));
         ASSERT_EQ(a.Members.size(), b.Members.size());
         for (size_t m = 0; m < a.Members.size(); ++m) {
-            EXPECT_TRUE(HtSameGuid(a.Members[m].GUID, b.Members[m].GUID));
+            EXPECT_TRUE(SameGuid(a.Members[m].GUID, b.Members[m].GUID));
             EXPECT_EQ(a.Members[m].state, b.Members[m].state);
         }
     }
 }
 
-typedef HeroTablesFixture HelperAttributeTable;
+typedef TableFixture HelperAttributeTable;
 
 TEST_F(HelperAttributeTable, OptionsInDocumentOrderAndRoundTrip) {
     _AttributeList<HelperAttribute> helpers;
@@ -245,13 +243,13 @@ TEST_F(HelperAttributeTable, OptionsInDocumentOrderAndRoundTrip) {
     const HelperAttribute* h = helpers.FindAttribute(1);
     ASSERT_NE(h, nullptr);
     ASSERT_EQ(h->Options.size(), 3u);
-    EXPECT_TRUE(HtSameGuid(h->Options[0]->OptionGrid, HtGuid("45000002-0000-0000-0000-000000000002")));
-    EXPECT_TRUE(HtSameGuid(h->Options[1]->OptionGrid, HtGuid("45000001-0000-0000-0000-000000000001")));
-    EXPECT_TRUE(HtSameGuid(h->Options[2]->OptionGrid, _GUID()));
+    EXPECT_TRUE(SameGuid(h->Options[0]->OptionGrid, ParseGuid("45000002-0000-0000-0000-000000000002")));
+    EXPECT_TRUE(SameGuid(h->Options[1]->OptionGrid, ParseGuid("45000001-0000-0000-0000-000000000001")));
+    EXPECT_TRUE(SameGuid(h->Options[2]->OptionGrid, _GUID()));
     EXPECT_TRUE(helpers.FindAttribute(2)->Options.empty());
 
     _AttributeList<HelperAttribute> copy;
-    RoundTripHeroTable(helpers, copy);
+    RoundTripTable(helpers, copy);
     for (size_t i = 0; i < helpers.records.size(); ++i) {
         const HelperAttribute& a = *helpers.records[i];
         const HelperAttribute& b = *copy.records[i];
@@ -259,7 +257,7 @@ TEST_F(HelperAttributeTable, OptionsInDocumentOrderAndRoundTrip) {
         EXPECT_EQ(a.Name, b.Name);
         ASSERT_EQ(a.Options.size(), b.Options.size());
         for (size_t o = 0; o < a.Options.size(); ++o)
-            EXPECT_TRUE(HtSameGuid(a.Options[o]->OptionGrid, b.Options[o]->OptionGrid));
+            EXPECT_TRUE(SameGuid(a.Options[o]->OptionGrid, b.Options[o]->OptionGrid));
     }
 }
 
@@ -284,7 +282,7 @@ TEST_F(HelperAttributeTable, OptionKindsTheScreenKnows) {
     EXPECT_EQ(options.FindAttribute(2)->Des, XString("竞技场"));
 
     _AttributeList<HelperOptionAttribute> copy;
-    RoundTripHeroTable(options, copy);
+    RoundTripTable(options, copy);
     for (size_t i = 0; i < options.records.size(); ++i) {
         EXPECT_EQ(options.records[i]->Classify, copy.records[i]->Classify);
         EXPECT_EQ(options.records[i]->Icon, copy.records[i]->Icon);
@@ -292,7 +290,7 @@ TEST_F(HelperAttributeTable, OptionKindsTheScreenKnows) {
     }
 }
 
-typedef HeroTablesFixture AchievementAttributeTable;
+typedef TableFixture AchievementAttributeTable;
 
 TEST_F(AchievementAttributeTable, ReadsIdStepsAndRoundTrips) {
     _AttributeList<AchievementAttribute> achievements;
@@ -319,13 +317,13 @@ TEST_F(AchievementAttributeTable, ReadsIdStepsAndRoundTrips) {
     EXPECT_EQ(achievements.FindAttribute(2)->OrderId, -1);
 
     _AttributeList<AchievementAttribute> copy;
-    RoundTripHeroTable(achievements, copy);
+    RoundTripTable(achievements, copy);
     for (size_t i = 0; i < achievements.records.size(); ++i) {
         SCOPED_TRACE(i);
         const AchievementAttribute& x = *achievements.records[i];
         const AchievementAttribute& y = *copy.records[i];
         EXPECT_EQ(x.ID, y.ID);
-        EXPECT_TRUE(HtSameGuid(x.Guid, y.Guid));
+        EXPECT_TRUE(SameGuid(x.Guid, y.Guid));
         EXPECT_EQ(x.Name, y.Name);
         EXPECT_EQ(x.type, y.type);
         EXPECT_EQ(x.group, y.group);
@@ -351,7 +349,7 @@ TEST_F(AchievementAttributeTable, AssignmentAndDefaults) {
     EXPECT_EQ(step.Num, 0);
     EXPECT_EQ(step.SpecialValue, 0);
     EXPECT_EQ(step.BattleStage, 0);
-    EXPECT_TRUE(HtSameGuid(step.Monster, _GUID()));
+    EXPECT_TRUE(SameGuid(step.Monster, _GUID()));
 
     AchievementAttribute source;
     source.ID = 8;
@@ -373,3 +371,5 @@ TEST_F(AchievementAttributeTable, AssignmentAndDefaults) {
     EXPECT_EQ(fresh.Steps[0]->Num, 5);
     EXPECT_EQ(fresh.GetRefCount(), 1);
 }
+
+}  // namespace famousattribute_test

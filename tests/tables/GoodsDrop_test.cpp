@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TableTestSupport.h"
+
 #include <string>
 #include <vector>
 
@@ -14,6 +16,10 @@
 #include "tables/ItemAttribute.h"
 #include "tables/ItemSetAttribute.h"
 
+namespace goodsdrop_test {
+
+using table_test_support::ParseGuid;
+using table_test_support::ReadRecord;
 using kdx_singlebyte::XmlNode;
 using kdx_singlebyte::XmlParse;
 using kdx_singlebyte::XString;
@@ -21,27 +27,16 @@ using Tessarine::_AttributeList;
 using Tessarine::DropItemList;
 using Tessarine::GoodsDropInstance;
 
-namespace goodsdrop_test {
-
-_GUID DropGuid(const char* text) { return _String2Guid(text); }
 
 const char* const kDropItemA = "1A000001-0000-0000-0000-000000000001";
 const char* const kDropItemB = "1A000002-0000-0000-0000-000000000002";
 const char* const kDropItemC = "1A000004-0000-0000-0000-000000000004";
 
-template <class T>
-void DropParseInto(T& target, const std::string& text) {
-    XmlParse doc;
-    ASSERT_NE(doc.Parse(text.c_str(), static_cast<unsigned long>(-1)), nullptr) << text;
-    target.SerializeXml(doc, 1);
-}
-
 // Tables built from text, so each case states its own shared lists and sets.
 class DropTables : public ::testing::Test {
 protected:
     void SetUp() override {
-        DropParseInto(sums,
-                  "<Table>"
+        ASSERT_TRUE(ReadRecord("<Table>"
                   "<item ID=\"1\" Guid=\"2D000001-0000-0000-0000-000000000001\" Name=\"shared\">"
                   "<item GuidItem=\"1A000002-0000-0000-0000-000000000002\" ItemCount=\"2\" DropRate=\"1000\"/>"
                   "<item GuidItem=\"1A000004-0000-0000-0000-000000000004\" ItemCount=\"1\" DropRate=\"1000\"/>"
@@ -52,9 +47,8 @@ protected:
                   " CommonDrop=\"2D000002-0000-0000-0000-000000000002\">"
                   "<item GuidItem=\"1A000001-0000-0000-0000-000000000001\" ItemCount=\"1\" DropRate=\"1000\"/>"
                   "</item>"
-                  "</Table>");
-        DropParseInto(sets,
-                  "<Table>"
+                  "</Table>", sums));
+        ASSERT_TRUE(ReadRecord("<Table>"
                   "<item ID=\"9\" Guid=\"3A000009-0000-0000-0000-000000000009\" Name=\"set\">"
                   "<item GuidItem=\"1A000001-0000-0000-0000-000000000001\" ItemCount=\"1\" DropRate=\"100\"/>"
                   "<item GuidItem=\"1A000002-0000-0000-0000-000000000002\" ItemCount=\"7\" DropRate=\"1000\"/>"
@@ -62,7 +56,7 @@ protected:
                   "<item ID=\"10\" Guid=\"3A000010-0000-0000-0000-000000000010\" Name=\"empty\">"
                   "<item GuidItem=\"1A000002-0000-0000-0000-000000000002\" ItemCount=\"0\" DropRate=\"10\"/>"
                   "</item>"
-                  "</Table>");
+                  "</Table>", sets));
         ASSERT_EQ(sums.records.size(), 2u);
         ASSERT_EQ(sets.records.size(), 2u);
     }
@@ -70,10 +64,6 @@ protected:
     _AttributeList<Tessarine::ItemDropSumListAttribute> sums;
     _AttributeList<Tessarine::ItemSetAttribute> sets;
 };
-
-}  // namespace goodsdrop_test
-
-using namespace goodsdrop_test;
 
 // ---- entries kept and written ----
 
@@ -87,7 +77,7 @@ class DropEntryValidity : public ::testing::TestWithParam<DropEntryCase> {};
 TEST_P(DropEntryValidity, InvalidEntriesAreNeitherKeptNorWritten) {
     const DropEntryCase& c = GetParam();
     GoodsDropInstance list;
-    DropParseInto(list, std::string("<drop><item ") + c.attributes + "/></drop>");
+    ASSERT_TRUE(ReadRecord(std::string("<drop><item ") + c.attributes + "/></drop>", list));
     EXPECT_EQ(list.Items.size(), c.kept ? 1u : 0u);
     // Invalid entries put in by hand are left out when writing.
     Tessarine::ItemCountDroprate invalid;
@@ -117,8 +107,8 @@ TEST(GoodsDropXml, ReadsBothListsAppendsAndWritesThemBack) {
         "<item GuidItem=\"1A000001-0000-0000-0000-000000000001\" ItemCount=\"4\" DropRate=\"10\"/>"
         "<itemSet GuidItemSet=\"3A000010-0000-0000-0000-000000000010\" ItemSetCount=\"0\" DropRate=\"250\"/>"
         "</drop>";
-    DropParseInto(list, text);
-    EXPECT_EQ(list.CommonDrop, DropGuid("2D000001-0000-0000-0000-000000000001"));
+    ASSERT_TRUE(ReadRecord(text, list));
+    EXPECT_EQ(list.CommonDrop, ParseGuid("2D000001-0000-0000-0000-000000000001"));
     ASSERT_EQ(list.Items.size(), 1u);
     EXPECT_EQ(list.Items[0].ItemCount, 4u);
     ASSERT_EQ(list.ItemSets.size(), 1u);
@@ -127,7 +117,7 @@ TEST(GoodsDropXml, ReadsBothListsAppendsAndWritesThemBack) {
     EXPECT_FALSE(list.IsMerged());
 
     // Reading again appends.
-    DropParseInto(list, text);
+    ASSERT_TRUE(ReadRecord(text, list));
     EXPECT_EQ(list.Items.size(), 2u);
 
     XmlNode written(XString("drop"));
@@ -152,10 +142,9 @@ TEST(GoodsDropXml, ReadsBothListsAppendsAndWritesThemBack) {
 
 TEST_F(DropTables, SharedListIsAppendedOnceAtTheFirstRoll) {
     GoodsDropInstance list;
-    DropParseInto(list,
-              "<drop CommonDrop=\"2D000001-0000-0000-0000-000000000001\">"
+    ASSERT_TRUE(ReadRecord("<drop CommonDrop=\"2D000001-0000-0000-0000-000000000001\">"
               "<item GuidItem=\"1A000001-0000-0000-0000-000000000001\" ItemCount=\"1\" DropRate=\"1\"/>"
-              "</drop>");
+              "</drop>", list));
     ASSERT_EQ(list.Items.size(), 1u);
 
     DropItemList out;
@@ -163,9 +152,9 @@ TEST_F(DropTables, SharedListIsAppendedOnceAtTheFirstRoll) {
     list.DropItem(out, sums, sets);
     EXPECT_TRUE(list.IsMerged());
     ASSERT_EQ(list.Items.size(), 3u);
-    EXPECT_EQ(list.Items[0].GuidItem, DropGuid(kDropItemA));
-    EXPECT_EQ(list.Items[1].GuidItem, DropGuid(kDropItemB));
-    EXPECT_EQ(list.Items[2].GuidItem, DropGuid(kDropItemC));
+    EXPECT_EQ(list.Items[0].GuidItem, ParseGuid(kDropItemA));
+    EXPECT_EQ(list.Items[1].GuidItem, ParseGuid(kDropItemB));
+    EXPECT_EQ(list.Items[2].GuidItem, ParseGuid(kDropItemC));
     ASSERT_EQ(list.ItemSets.size(), 1u);
 
     list.DropItem(out, sums, sets);
@@ -177,7 +166,7 @@ TEST_F(DropTables, SharedListIsAppendedOnceAtTheFirstRoll) {
 
 TEST_F(DropTables, MissingOrNullSharedListIsNeverMergedLater) {
     GoodsDropInstance unknown;
-    unknown.CommonDrop = DropGuid("2DFFFFFF-0000-0000-0000-000000000099");
+    unknown.CommonDrop = ParseGuid("2DFFFFFF-0000-0000-0000-000000000099");
     unknown.MergeDropItems(sums);
     EXPECT_TRUE(unknown.IsMerged());
     EXPECT_TRUE(unknown.Items.empty());
@@ -194,7 +183,7 @@ TEST_F(DropTables, ListNamingItselfDoublesItsEntriesOnceWithoutFollowingFurther)
     ASSERT_EQ(self->Items.size(), 1u);
     self->MergeDropItems(sums);
     ASSERT_EQ(self->Items.size(), 2u);
-    EXPECT_EQ(self->Items[1].GuidItem, DropGuid(kDropItemA));
+    EXPECT_EQ(self->Items[1].GuidItem, ParseGuid(kDropItemA));
 }
 
 // ---- rolls ----
@@ -211,7 +200,7 @@ TEST_P(DropRoll, EntryDropsWhenTheDrawModuloThousandIsBelowItsRate) {
     const DropRollCase& c = GetParam();
     GoodsDropInstance list;
     Tessarine::ItemCountDroprate e;
-    e.GuidItem = DropGuid(kDropItemA);
+    e.GuidItem = ParseGuid(kDropItemA);
     e.ItemCount = 3;
     e.DropRate = c.rate;
     list.Items.push_back(e);
@@ -223,7 +212,7 @@ TEST_P(DropRoll, EntryDropsWhenTheDrawModuloThousandIsBelowItsRate) {
     DropItemList out;
     EXPECT_EQ(list.DropItem(out, noSums, noSets), c.drops ? 1 : 0);
     if (c.drops) {
-        EXPECT_EQ(out[0].first, DropGuid(kDropItemA));
+        EXPECT_EQ(out[0].first, ParseGuid(kDropItemA));
         EXPECT_EQ(out[0].second, 3);
     }
     EXPECT_EQ(script.Used(), 1u);
@@ -238,34 +227,34 @@ INSTANTIATE_TEST_SUITE_P(Rates, DropRoll,
 TEST_F(DropTables, RollAppendsToWhatOutHeldAndCountsIt) {
     GoodsDropInstance list;
     Tessarine::ItemCountDroprate a;
-    a.GuidItem = DropGuid(kDropItemA);
+    a.GuidItem = ParseGuid(kDropItemA);
     a.ItemCount = 1;
     a.DropRate = 10;
     list.Items.push_back(a);
     list.Items.push_back(a);
-    DropItemList out(3, std::make_pair(DropGuid(kDropItemC), 9));
+    DropItemList out(3, std::make_pair(ParseGuid(kDropItemC), 9));
     KDX::ScopedRandomScript script({5, 10});
     EXPECT_EQ(list.DropItem(out, sums, sets), 4);
-    EXPECT_EQ(out[3].first, DropGuid(kDropItemA));
+    EXPECT_EQ(out[3].first, ParseGuid(kDropItemA));
 }
 
 TEST_F(DropTables, SetEntryDrawsItsCountOfIndependentPicksAfterTheItems) {
     GoodsDropInstance list;
     Tessarine::ItemCountDroprate item;
-    item.GuidItem = DropGuid(kDropItemC);
+    item.GuidItem = ParseGuid(kDropItemC);
     item.ItemCount = 1;
     item.DropRate = 1;
     list.Items.push_back(item);
     Tessarine::ItemSetCountDroprate set;
-    set.GuidItemSet = DropGuid("3A000009-0000-0000-0000-000000000009");
+    set.GuidItemSet = ParseGuid("3A000009-0000-0000-0000-000000000009");
     set.ItemSetCount = 3;
     set.DropRate = 1000;
     list.ItemSets.push_back(set);
     Tessarine::ItemSetCountDroprate emptySet = set;
-    emptySet.GuidItemSet = DropGuid("3A000010-0000-0000-0000-000000000010");
+    emptySet.GuidItemSet = ParseGuid("3A000010-0000-0000-0000-000000000010");
     list.ItemSets.push_back(emptySet);
     Tessarine::ItemSetCountDroprate unknownSet = set;
-    unknownSet.GuidItemSet = DropGuid("3AFFFFFF-0000-0000-0000-000000000099");
+    unknownSet.GuidItemSet = ParseGuid("3AFFFFFF-0000-0000-0000-000000000099");
     list.ItemSets.push_back(unknownSet);
 
     // item roll (misses), set roll, three picks (50 → first, 100 → second,
@@ -274,16 +263,16 @@ TEST_F(DropTables, SetEntryDrawsItsCountOfIndependentPicksAfterTheItems) {
     DropItemList out;
     EXPECT_EQ(list.DropItem(out, sums, sets), 3);
     ASSERT_EQ(out.size(), 3u);
-    EXPECT_EQ(out[0], std::make_pair(DropGuid(kDropItemA), 1));
-    EXPECT_EQ(out[1], std::make_pair(DropGuid(kDropItemB), 7));
-    EXPECT_EQ(out[2], std::make_pair(DropGuid(kDropItemB), 7));
+    EXPECT_EQ(out[0], std::make_pair(ParseGuid(kDropItemA), 1));
+    EXPECT_EQ(out[1], std::make_pair(ParseGuid(kDropItemB), 7));
+    EXPECT_EQ(out[2], std::make_pair(ParseGuid(kDropItemB), 7));
     EXPECT_EQ(script.Used(), 7u);
 }
 
 TEST_F(DropTables, HugeSetCountFromAFileIsCutToABoundedNumberOfPicks) {
     GoodsDropInstance list;
     Tessarine::ItemSetCountDroprate set;
-    set.GuidItemSet = DropGuid("3A000009-0000-0000-0000-000000000009");
+    set.GuidItemSet = ParseGuid("3A000009-0000-0000-0000-000000000009");
     set.ItemSetCount = 0xFFFFFFFFu;
     set.DropRate = 1000;
     list.ItemSets.push_back(set);
@@ -294,12 +283,11 @@ TEST_F(DropTables, HugeSetCountFromAFileIsCutToABoundedNumberOfPicks) {
 
 TEST_F(DropTables, SeededRollsRepeat) {
     GoodsDropInstance list;
-    DropParseInto(list,
-              "<drop CommonDrop=\"2D000001-0000-0000-0000-000000000001\">"
+    ASSERT_TRUE(ReadRecord("<drop CommonDrop=\"2D000001-0000-0000-0000-000000000001\">"
               "<item GuidItem=\"1A000001-0000-0000-0000-000000000001\" ItemCount=\"1\" DropRate=\"300\"/>"
               "<itemSet GuidItemSet=\"3A000009-0000-0000-0000-000000000009\" ItemSetCount=\"4\""
               " DropRate=\"600\"/>"
-              "</drop>");
+              "</drop>", list));
     list.MergeDropItems(sums);
     std::vector<DropItemList> runs;
     for (int run = 0; run < 2; ++run) {
@@ -315,9 +303,11 @@ TEST_F(DropTables, SeededRollsRepeat) {
 TEST(GoodsDropStore, StoreTablesAreReadFromTheBundle) {
     cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TEST_FIXTURES_DIR);
     GoodsDropInstance list;
-    list.CommonDrop = DropGuid("2C000001-0000-0000-0000-000000000001");
+    list.CommonDrop = ParseGuid("2C000001-0000-0000-0000-000000000001");
     KDX::ScopedRandomScript script({0, 0});
     DropItemList out;
     EXPECT_EQ(list.DropItem(out), 2);
     EXPECT_NE(Tessarine::DropLookupItemSetTable().FindAttribute(1), nullptr);
 }
+
+}  // namespace goodsdrop_test

@@ -6,11 +6,9 @@
 #include "tables/ItemAttribute.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <cstring>
-#include <filesystem>
-#include <mutex>
+#include "TableTestSupport.h"
+
 #include <string>
 #include <vector>
 
@@ -19,6 +17,15 @@
 #include "cocos2d/CCFileUtils.h"
 #include "tables/AttributeContent.h"
 
+namespace itemattribute_test {
+
+using table_test_support::LogHas;
+using table_test_support::ParseGuid;
+using table_test_support::ReadNewRecord;
+using table_test_support::RoundTripTable;
+using table_test_support::SameGuid;
+using table_test_support::SameGuids;
+using table_test_support::TableFixture;
 using kdx_singlebyte::XmlNode;
 using kdx_singlebyte::XmlParse;
 using kdx_singlebyte::XString;
@@ -31,66 +38,9 @@ using Tessarine::ItemDropSumListAttribute;
 using Tessarine::ObtainWayAttribute;
 using Tessarine::PetEggAttribute;
 
-namespace itemattribute_test {
-
-std::mutex g_itemLogMutex;
-std::vector<std::string> g_itemLog;
-void CaptureItemLog(const char* line) {
-    std::lock_guard<std::mutex> lock(g_itemLogMutex);
-    g_itemLog.push_back(line ? line : "");
-}
-bool ItemLogHas(const char* part) {
-    std::lock_guard<std::mutex> lock(g_itemLogMutex);
-    for (const std::string& line : g_itemLog)
-        if (line.find(part) != std::string::npos) return true;
-    return false;
-}
-
-_GUID ItemGuid(const char* text) {
-    return _String2Guid(text);
-}
-
-bool ItemSameGuid(const _GUID& a, const _GUID& b) {
-    return std::memcmp(&a, &b, sizeof(_GUID)) == 0;
-}
-
-bool ItemSameGuids(const std::vector<_GUID>& a, const std::vector<_GUID>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (!ItemSameGuid(a[i], b[i])) return false;
-    return true;
-}
-
-// Parses one element from text; the document is that element.
-XmlNode* ParseItemXml(XmlParse& doc, const std::string& text) {
-    return doc.Parse(text.c_str(), static_cast<unsigned long>(text.size())) ? &doc : nullptr;
-}
-
-// Reads a record of type T from one element's text.
-template <class T>
-REF<T> ReadItemRecord(const std::string& text) {
-    XmlParse doc;
-    REF<T> record;
-    record.CreateInstance(_Ctor());
-    XmlNode* node = ParseItemXml(doc, text);
-    if (node) record->SerializeXml(*node, 1);
-    return record;
-}
-
-// Writes a loaded table into a root element and reads it into a new table.
-template <class T>
-void RoundTripItemTable(_AttributeList<T>& source, _AttributeList<T>& copy) {
-    XmlParse doc;
-    XmlNode* root = doc.AddNode(XString("Table"));
-    ASSERT_NE(root, nullptr);
-    ASSERT_EQ(source.SerializeXml(*root, 0), 1);
-    ASSERT_EQ(copy.SerializeXml(*root, 1), 1);
-    ASSERT_EQ(copy.records.size(), source.records.size());
-}
-
 void ItemExpectSameBase(const Tessarine::Attributes& a, const Tessarine::Attributes& b) {
     EXPECT_EQ(a.ID, b.ID);
-    EXPECT_TRUE(ItemSameGuid(a.Guid, b.Guid));
+    EXPECT_TRUE(SameGuid(a.Guid, b.Guid));
     EXPECT_STREQ(a.Name.c_str(), b.Name.c_str());
 }
 
@@ -120,57 +70,19 @@ void ExpectSameItem(const ItemAttribute& a, const ItemAttribute& b) {
     EXPECT_EQ(a.Unique, b.Unique);
     EXPECT_EQ(a.InlaySlotCount, b.InlaySlotCount);
     EXPECT_EQ(a.ForgeLev, b.ForgeLev);
-    EXPECT_TRUE(ItemSameGuid(a.nNpcGuid, b.nNpcGuid));
-    EXPECT_TRUE(ItemSameGuid(a.GuidForge, b.GuidForge));
+    EXPECT_TRUE(SameGuid(a.nNpcGuid, b.nNpcGuid));
+    EXPECT_TRUE(SameGuid(a.GuidForge, b.GuidForge));
     EXPECT_TRUE(a.BD == b.BD);
     EXPECT_STREQ(a.ActFile.c_str(), b.ActFile.c_str());
     ASSERT_EQ(a.ObtainWays.size(), b.ObtainWays.size());
     for (size_t i = 0; i < a.ObtainWays.size(); ++i)
-        EXPECT_TRUE(ItemSameGuid(a.ObtainWays[i]->ObtainWayGuid, b.ObtainWays[i]->ObtainWayGuid));
-    EXPECT_TRUE(ItemSameGuids(a.ObtainByFamous, b.ObtainByFamous));
-    EXPECT_TRUE(ItemSameGuids(a.RefPopulace, b.RefPopulace));
+        EXPECT_TRUE(SameGuid(a.ObtainWays[i]->ObtainWayGuid, b.ObtainWays[i]->ObtainWayGuid));
+    EXPECT_TRUE(SameGuids(a.ObtainByFamous, b.ObtainByFamous));
+    EXPECT_TRUE(SameGuids(a.RefPopulace, b.RefPopulace));
     EXPECT_EQ(a.EffectorClassID, b.EffectorClassID);
 }
 
-// The fixture db/ as bundle, a fresh data folder and a captured log.
-class ItemTablesFixture : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/itemattribute_data_XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        data = made;
-        cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TEST_FIXTURES_DIR);
-        cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(data);
-        {
-            std::lock_guard<std::mutex> lock(g_itemLogMutex);
-            g_itemLog.clear();
-        }
-        cocos2d::CCSetLogHandler(CaptureItemLog);
-    }
-    void TearDown() override {
-        cocos2d::CCSetLogHandler(nullptr);
-        cocos2d::CCFileUtils::purgeFileUtils();
-        std::error_code ec;
-        std::filesystem::remove_all(data, ec);
-    }
-
-    std::string data;
-};
-
-}  // namespace itemattribute_test
-
-using itemattribute_test::ItemExpectSameBase;
-using itemattribute_test::ExpectSameItem;
-using itemattribute_test::ItemGuid;
-using itemattribute_test::ItemLogHas;
-using itemattribute_test::ItemSameGuid;
-using itemattribute_test::ItemSameGuids;
-using itemattribute_test::ItemTablesFixture;
-using itemattribute_test::ReadItemRecord;
-using itemattribute_test::RoundTripItemTable;
-
-typedef ItemTablesFixture ItemAttributeTable;
+typedef TableFixture ItemAttributeTable;
 
 TEST_F(ItemAttributeTable, FixtureReadsEveryField) {
     _AttributeList<ItemAttribute> items;
@@ -204,7 +116,7 @@ TEST_F(ItemAttributeTable, FixtureReadsEveryField) {
     EXPECT_EQ(sword->getValueByIndex(4), TPoint<long>(120, 50));
     EXPECT_TRUE(ItemAttribute::isEquipment(sword));
     EXPECT_FALSE(ItemAttribute::isUsableItem(sword));
-    EXPECT_NE(items.FindAttributeByGuid(ItemGuid("1A000004-0000-0000-0000-000000000004")), nullptr);
+    EXPECT_NE(items.FindAttributeByGuid(ParseGuid("1A000004-0000-0000-0000-000000000004")), nullptr);
 }
 
 TEST_F(ItemAttributeTable, ObtainWaysKeepDocumentOrderAndNullGuids) {
@@ -213,9 +125,9 @@ TEST_F(ItemAttributeTable, ObtainWaysKeepDocumentOrderAndNullGuids) {
     const ItemAttribute* sword = items.FindAttribute(1);
     ASSERT_NE(sword, nullptr);
     ASSERT_EQ(sword->ObtainWays.size(), 3u);
-    EXPECT_TRUE(ItemSameGuid(sword->ObtainWays[0]->ObtainWayGuid, ItemGuid("1B000002-0000-0000-0000-000000000002")));
-    EXPECT_TRUE(ItemSameGuid(sword->ObtainWays[1]->ObtainWayGuid, ItemGuid("1B000001-0000-0000-0000-000000000001")));
-    EXPECT_TRUE(ItemSameGuid(sword->ObtainWays[2]->ObtainWayGuid, _GUID{}));
+    EXPECT_TRUE(SameGuid(sword->ObtainWays[0]->ObtainWayGuid, ParseGuid("1B000002-0000-0000-0000-000000000002")));
+    EXPECT_TRUE(SameGuid(sword->ObtainWays[1]->ObtainWayGuid, ParseGuid("1B000001-0000-0000-0000-000000000001")));
+    EXPECT_TRUE(SameGuid(sword->ObtainWays[2]->ObtainWayGuid, _GUID{}));
 }
 
 TEST_F(ItemAttributeTable, UnregisteredEffectorLeavesNoUseAndLogsTheClassId) {
@@ -225,7 +137,7 @@ TEST_F(ItemAttributeTable, UnregisteredEffectorLeavesNoUseAndLogsTheClassId) {
     ASSERT_NE(pill, nullptr);
     EXPECT_FALSE(ItemAttribute::isUsableItem(pill));
     EXPECT_EQ(pill->EffectorClassID, 0u);
-    EXPECT_TRUE(ItemLogHas("0x0123456789ABCDEF"));
+    EXPECT_TRUE(LogHas("0x0123456789ABCDEF"));
 }
 
 TEST_F(ItemAttributeTable, OutOfMapWalletGoesToWalletOneWithALogLine) {
@@ -234,14 +146,14 @@ TEST_F(ItemAttributeTable, OutOfMapWalletGoesToWalletOneWithALogLine) {
     const ItemAttribute* purse = items.FindAttribute(7);
     ASSERT_NE(purse, nullptr);
     EXPECT_EQ(purse->Wallet, Tessarine::Wallet_1);
-    EXPECT_TRUE(ItemLogHas("wallet 9"));
+    EXPECT_TRUE(LogHas("wallet 9"));
 }
 
 TEST_F(ItemAttributeTable, RoundTripKeepsEveryRecord) {
     _AttributeList<ItemAttribute> items;
     AttributeContent::__LoadAttributeList__(items, "db/ItemAttribute.xml");
     _AttributeList<ItemAttribute> copy;
-    RoundTripItemTable(items, copy);
+    RoundTripTable(items, copy);
     for (size_t i = 0; i < items.records.size(); ++i) ExpectSameItem(*items.records[i], *copy.records[i]);
 }
 
@@ -255,7 +167,7 @@ TEST_F(ItemAttributeTable, ObtainWayTableRoundTrip) {
     EXPECT_EQ(stage->DLvels, (std::vector<unsigned int>{12, 13}));
     EXPECT_STREQ(stage->ObtainWayDes.c_str(), "通关可得");
     _AttributeList<ObtainWayAttribute> copy;
-    RoundTripItemTable(ways, copy);
+    RoundTripTable(ways, copy);
     for (size_t i = 0; i < ways.records.size(); ++i) {
         const ObtainWayAttribute& a = *ways.records[i];
         const ObtainWayAttribute& b = *copy.records[i];
@@ -282,7 +194,7 @@ TEST_F(ItemAttributeTable, FashionTableReadsRoleKeysOnlyAndRoundTrips) {
     // The costume's block is read with the role keys alone.
     EXPECT_EQ(robe->BD.Strenth, TPoint<long>(0, 0));
     _AttributeList<FashionAttribute> copy;
-    RoundTripItemTable(fashions, copy);
+    RoundTripTable(fashions, copy);
     for (size_t i = 0; i < fashions.records.size(); ++i) {
         const FashionAttribute& a = *fashions.records[i];
         const FashionAttribute& b = *copy.records[i];
@@ -313,7 +225,7 @@ TEST_F(ItemAttributeTable, PetEggTableBoundsAndRoundTrip) {
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->StrengthAptMaxValue, 1u);
     _AttributeList<PetEggAttribute> copy;
-    RoundTripItemTable(eggs, copy);
+    RoundTripTable(eggs, copy);
     for (size_t i = 0; i < eggs.records.size(); ++i) {
         const PetEggAttribute& a = *eggs.records[i];
         const PetEggAttribute& b = *copy.records[i];
@@ -325,7 +237,7 @@ TEST_F(ItemAttributeTable, PetEggTableBoundsAndRoundTrip) {
         EXPECT_EQ(a.PhysiqueAptMinValue, b.PhysiqueAptMinValue);
         EXPECT_EQ(a.PhysiqueAptMaxValue, b.PhysiqueAptMaxValue);
         EXPECT_EQ(a.SpendValue, b.SpendValue);
-        EXPECT_TRUE(ItemSameGuids(a.GuidActFiles, b.GuidActFiles));
+        EXPECT_TRUE(SameGuids(a.GuidActFiles, b.GuidActFiles));
     }
 }
 
@@ -341,16 +253,16 @@ TEST_F(ItemAttributeTable, DropSumListTableKeepsValidEntriesAndRoundTrips) {
     EXPECT_EQ(common->Items[0].ItemCount, 2u);
     EXPECT_EQ(common->Items[1].DropRate, 1000u);
     _AttributeList<ItemDropSumListAttribute> copy;
-    RoundTripItemTable(sums, copy);
+    RoundTripTable(sums, copy);
     for (size_t i = 0; i < sums.records.size(); ++i) {
         const ItemDropSumListAttribute& a = *sums.records[i];
         const ItemDropSumListAttribute& b = *copy.records[i];
         ItemExpectSameBase(a, b);
         EXPECT_STREQ(a.Image.c_str(), b.Image.c_str());
-        EXPECT_TRUE(ItemSameGuid(a.CommonDrop, b.CommonDrop));
+        EXPECT_TRUE(SameGuid(a.CommonDrop, b.CommonDrop));
         ASSERT_EQ(a.Items.size(), b.Items.size());
         for (size_t k = 0; k < a.Items.size(); ++k) {
-            EXPECT_TRUE(ItemSameGuid(a.Items[k].GuidItem, b.Items[k].GuidItem));
+            EXPECT_TRUE(SameGuid(a.Items[k].GuidItem, b.Items[k].GuidItem));
             EXPECT_EQ(a.Items[k].ItemCount, b.Items[k].ItemCount);
             EXPECT_EQ(a.Items[k].DropRate, b.Items[k].DropRate);
         }
@@ -366,16 +278,16 @@ struct ItemWalletCase {
     bool logged;
 };
 
-class ItemWalletMap : public ItemTablesFixture, public ::testing::WithParamInterface<ItemWalletCase> {};
+class ItemWalletMap : public TableFixture, public ::testing::WithParamInterface<ItemWalletCase> {};
 
 TEST_P(ItemWalletMap, MapsToOneFourOrFive) {
     const ItemWalletCase& c = GetParam();
     std::string xml = "<item ID=\"1\"";
     if (c.wallet) xml += std::string(" Wallet=\"") + c.wallet + "\"";
     xml += "/>";
-    REF<ItemAttribute> item = ReadItemRecord<ItemAttribute>(xml);
+    REF<ItemAttribute> item = ReadNewRecord<ItemAttribute>(xml);
     EXPECT_EQ(item->Wallet, c.expected);
-    EXPECT_EQ(ItemLogHas("outside the wallet map"), c.logged);
+    EXPECT_EQ(LogHas("outside the wallet map"), c.logged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ItemWalletMap,
@@ -404,7 +316,7 @@ TEST_P(ItemStackRaise, StackIsAtLeastOne) {
     std::string xml = "<item ID=\"1\"";
     if (c.stack) xml += std::string(" MaxStackDurable=\"") + c.stack + "\"";
     xml += "/>";
-    EXPECT_EQ(ReadItemRecord<ItemAttribute>(xml)->MaxStackDurable, c.expected);
+    EXPECT_EQ(ReadNewRecord<ItemAttribute>(xml)->MaxStackDurable, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ItemStackRaise,
@@ -413,15 +325,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, ItemStackRaise,
                                            ItemStackCase{"30", 30}, ItemStackCase{"2147483647", 2147483647u}));
 
 TEST(ItemValueIndex, FirstNonZeroPairIsCachedAndZeroWithoutBlock) {
-    REF<ItemAttribute> physic = ReadItemRecord<ItemAttribute>("<item ID=\"1\"><BD PhysicDamage=\"15\"/></item>");
+    REF<ItemAttribute> physic = ReadNewRecord<ItemAttribute>("<item ID=\"1\"><BD PhysicDamage=\"15\"/></item>");
     EXPECT_EQ(physic->getValidValueIndex(), 4);
     EXPECT_EQ(physic->getValueByIndex(4), TPoint<long>(15, 0));
 
     // A bonus alone makes a pair count.
-    REF<ItemAttribute> bonus = ReadItemRecord<ItemAttribute>("<item ID=\"1\"><BD Injury=\"0,7\"/></item>");
+    REF<ItemAttribute> bonus = ReadNewRecord<ItemAttribute>("<item ID=\"1\"><BD Injury=\"0,7\"/></item>");
     EXPECT_EQ(bonus->getValidValueIndex(), 9);
 
-    REF<ItemAttribute> plain = ReadItemRecord<ItemAttribute>("<item ID=\"1\"/>");
+    REF<ItemAttribute> plain = ReadNewRecord<ItemAttribute>("<item ID=\"1\"/>");
     EXPECT_EQ(plain->getValidValueIndex(), 0);
     // The second answer comes from the cache, even when the block changes.
     plain->BD.MaxLife = TPoint<long>(5, 0);
@@ -435,14 +347,14 @@ TEST(ItemValueIndex, FirstNonZeroPairIsCachedAndZeroWithoutBlock) {
 TEST(ItemStaticTests, NoRecordIsNeitherEquipmentNorUsable) {
     EXPECT_FALSE(ItemAttribute::isEquipment(nullptr));
     EXPECT_FALSE(ItemAttribute::isUsableItem(nullptr));
-    REF<ItemAttribute> ring = ReadItemRecord<ItemAttribute>("<item ID=\"1\" Slot=\"10\"/>");
+    REF<ItemAttribute> ring = ReadNewRecord<ItemAttribute>("<item ID=\"1\" Slot=\"10\"/>");
     EXPECT_TRUE(ItemAttribute::isEquipment(ring));
-    REF<ItemAttribute> stone = ReadItemRecord<ItemAttribute>("<item ID=\"1\" Slot=\"0\"/>");
+    REF<ItemAttribute> stone = ReadNewRecord<ItemAttribute>("<item ID=\"1\" Slot=\"0\"/>");
     EXPECT_FALSE(ItemAttribute::isEquipment(stone));
 }
 
 TEST(ItemWriting, ZeroValuesEmptyBlockAndEffectorAreNotWritten) {
-    REF<ItemAttribute> item = ReadItemRecord<ItemAttribute>(
+    REF<ItemAttribute> item = ReadNewRecord<ItemAttribute>(
         "<item ID=\"3\" Name=\"n\" Wallet=\"4\"><BD/><Effector ID=\"77\"/><ObtainWay/></item>");
     XmlParse doc;
     XmlNode* out = doc.AddNode(XString("item"));
@@ -487,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ItemPetEggRange,
                                            PetEggRangeCase{4294967295u, 0, 4294967294u, 4294967295u}));
 
 TEST(ItemPetEggRanges, EachAptitudeIsFixedOnItsOwn) {
-    REF<PetEggAttribute> egg = ReadItemRecord<PetEggAttribute>(
+    REF<PetEggAttribute> egg = ReadNewRecord<PetEggAttribute>(
         "<item ID=\"1\" StrengthAptMinValue=\"10\" StrengthAptMaxValue=\"20\" IntelligenceAptMinValue=\"30\" "
         "PhysiqueAptMinValue=\"5\" PhysiqueAptMaxValue=\"1\"/>");
     EXPECT_EQ(egg->StrengthAptMaxValue, 20u);
@@ -501,7 +413,7 @@ struct QualityNameCase {
     bool logged;
 };
 
-class ItemQualityName : public ItemTablesFixture, public ::testing::WithParamInterface<QualityNameCase> {};
+class ItemQualityName : public TableFixture, public ::testing::WithParamInterface<QualityNameCase> {};
 
 TEST_P(ItemQualityName, NamesAndColoursInsideTheTableOnly) {
     const QualityNameCase& c = GetParam();
@@ -509,10 +421,12 @@ TEST_P(ItemQualityName, NamesAndColoursInsideTheTableOnly) {
     const cocos2d::ccColor3B colour = Tessarine::GetQualityColor(c.quality);
     const long long index = c.logged ? 0 : c.quality;
     EXPECT_TRUE(cocos2d::ccc3BEqual(colour, Tessarine::c_vQualityColors[index]));
-    EXPECT_EQ(ItemLogHas("quality"), c.logged);
+    EXPECT_EQ(LogHas("quality"), c.logged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ItemQualityName,
                          ::testing::Values(QualityNameCase{0, "普通", false}, QualityNameCase{3, "珍宠", false},
                                            QualityNameCase{5, "神宠", false}, QualityNameCase{6, "", true},
                                            QualityNameCase{-1, "", true}, QualityNameCase{4294967295LL, "", true}));
+
+}  // namespace itemattribute_test

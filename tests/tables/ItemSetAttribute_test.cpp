@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TableTestSupport.h"
+
 #include <string>
 #include <vector>
 
@@ -13,15 +15,17 @@
 #include "cocos2d/CCFileUtils.h"
 #include "tables/AttributeContent.h"
 
+namespace itemsetattribute_test {
+
+using table_test_support::ParseGuid;
+using table_test_support::ReadRecord;
+using table_test_support::RoundTripTable;
 using kdx_singlebyte::XmlNode;
 using kdx_singlebyte::XmlParse;
 using kdx_singlebyte::XString;
 using Tessarine::_AttributeList;
 using Tessarine::AttributeContent;
 
-namespace itemsetattribute_test {
-
-_GUID SetGuid(const char* text) { return _String2Guid(text); }
 
 void SetUseFixtureDb() { cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TEST_FIXTURES_DIR); }
 
@@ -45,14 +49,6 @@ std::string SetDumpRecord(T& record) {
     return SetDumpNode(node);
 }
 
-// Parses one element from text and reads it into a value record.
-template <class T>
-void SetReadFrom(T& value, const char* text) {
-    XmlParse doc;
-    ASSERT_NE(doc.Parse(text, static_cast<unsigned long>(-1)), nullptr) << text;
-    value.SerializeXml(doc, 1);
-}
-
 // Fixture → write → read: the second reading writes exactly what the first did.
 template <class T>
 void SetExpectTableRoundTrip(const char* path, size_t expected) {
@@ -60,11 +56,9 @@ void SetExpectTableRoundTrip(const char* path, size_t expected) {
     _AttributeList<T> first;
     AttributeContent::__LoadAttributeList__(first, path);
     ASSERT_EQ(first.records.size(), expected) << path;
-    XmlParse written;
-    first.SerializeXml(written, 0);
     _AttributeList<T> second;
-    ASSERT_EQ(second.SerializeXml(written, 1), 1);
-    ASSERT_EQ(second.records.size(), first.records.size());
+    RoundTripTable(first, second);
+    if (::testing::Test::HasFatalFailure()) return;
     for (size_t i = 0; i < first.records.size(); ++i) {
         EXPECT_EQ(SetDumpRecord(*first.records[i]), SetDumpRecord(*second.records[i])) << path << " record " << i;
         // Nothing read was lost on the way: the written form is not bare.
@@ -79,10 +73,6 @@ struct RoundTripCase {
 };
 
 class ItemSetTableRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
-
-}  // namespace itemsetattribute_test
-
-using namespace itemsetattribute_test;
 
 TEST_P(ItemSetTableRoundTrip, ReadWriteReadKeepsEveryValue) { GetParam().run(GetParam().path, GetParam().records); }
 
@@ -108,7 +98,7 @@ TEST(ItemSetFixtureValues, SetsKeepValidEntriesInDocumentOrder) {
     EXPECT_EQ(static_cast<int>(set->Quality), 3);
     // The fourth child has no "ItemCount" and is dropped.
     ASSERT_EQ(set->Entries.size(), 3u);
-    EXPECT_EQ(set->Entries[1].GuidItem, SetGuid("1A000002-0000-0000-0000-000000000002"));
+    EXPECT_EQ(set->Entries[1].GuidItem, ParseGuid("1A000002-0000-0000-0000-000000000002"));
     EXPECT_EQ(set->Entries[1].ItemCount, 5u);
     EXPECT_EQ(set->Entries[2].DropRate, 1000u);
     ASSERT_NE(sets.FindAttribute(4), nullptr);
@@ -140,7 +130,7 @@ TEST(ItemSetFixtureValues, WheelsExchangeAndStoreGoodsReadTheirKeys) {
     EXPECT_EQ(shoot.FindAttribute(1)->Droprate, 40);
     EXPECT_EQ(shoot.FindAttribute(1)->MaxProductionValue, 5000);
     EXPECT_EQ(shoot.FindAttribute(1)->LuckValue, -2);
-    EXPECT_EQ(shoot.FindAttribute(1)->Item, SetGuid("3A000001-0000-0000-0000-000000000001"));
+    EXPECT_EQ(shoot.FindAttribute(1)->Item, ParseGuid("3A000001-0000-0000-0000-000000000001"));
 
     _AttributeList<Tessarine::LotteryDrawItemAttribute> lottery;
     AttributeContent::__LoadAttributeList__(lottery, "db/LotteryDrawItemAttribute.xml");
@@ -202,7 +192,7 @@ TEST_P(ItemSetPick, FirstEntryWhoseBoundExceedsTheDraw) {
     Tessarine::ItemSetAttribute set;
     for (size_t i = 0; i < c.bounds.size(); ++i) {
         Tessarine::ItemCountDroprate e;
-        e.GuidItem = SetGuid("1A000001-0000-0000-0000-000000000001");
+        e.GuidItem = ParseGuid("1A000001-0000-0000-0000-000000000001");
         e.GuidItem.Data4[7] = static_cast<unsigned char>(i + 1);
         e.ItemCount = 1;
         e.DropRate = c.bounds[i];
@@ -265,8 +255,7 @@ TEST(ItemSetPickSeeded, SetWithoutValidEntriesAnswersNullWithoutDrawing) {
 TEST(ItemSaleRows, ListKeepsRowsWithItemAndNonZeroCount) {
     SetUseFixtureDb();
     Tessarine::ItemSaleSetAttribute shop;
-    SetReadFrom(shop,
-             "<shop>"
+    ASSERT_TRUE(ReadRecord("<shop>"
              "<Items Item=\"1A000001-0000-0000-0000-000000000001\" NItem=\"2\" MoneyT=\"1\" Money=\"30\""
              " Swap=\"1A000004-0000-0000-0000-000000000004\" NSwap=\"3\"/>"
              "<Items Item=\"1A000002-0000-0000-0000-000000000002\" NItem=\"0\" Money=\"5\"/>"
@@ -274,13 +263,13 @@ TEST(ItemSaleRows, ListKeepsRowsWithItemAndNonZeroCount) {
              "<Items NItem=\"4\"/>"
              "<Other Item=\"1A000001-0000-0000-0000-000000000001\" NItem=\"1\"/>"
              "<Items Item=\"1AFFFFFF-0000-0000-0000-000000000099\" NItem=\"1\"/>"
-             "</shop>");
+             "</shop>", shop));
     ASSERT_EQ(shop.Items.size(), 3u);
     const Tessarine::ItemSaleAttribute& first = shop.Items[0];
     EXPECT_EQ(first.NItem, 2);
     EXPECT_EQ(static_cast<int>(first.MoneyT), 1);
     EXPECT_EQ(first.Money, 30);
-    EXPECT_EQ(first.Swap, SetGuid("1A000004-0000-0000-0000-000000000004"));
+    EXPECT_EQ(first.Swap, ParseGuid("1A000004-0000-0000-0000-000000000004"));
     EXPECT_EQ(first.NSwap, 3);
     ASSERT_NE(first.pItemAtt, nullptr);
     EXPECT_EQ(first.pItemAtt->ID, 1u);
@@ -306,7 +295,7 @@ TEST(ItemSaleRows, ListKeepsRowsWithItemAndNonZeroCount) {
 TEST(ItemSaleRows, CopyAndAssignmentLookTheItemUpAgain) {
     SetUseFixtureDb();
     Tessarine::ItemSaleAttribute row;
-    SetReadFrom(row, "<Items Item=\"1A000004-0000-0000-0000-000000000004\" NItem=\"1\" Money=\"9\"/>");
+    ASSERT_TRUE(ReadRecord("<Items Item=\"1A000004-0000-0000-0000-000000000004\" NItem=\"1\" Money=\"9\"/>", row));
     ASSERT_NE(row.pItemAtt, nullptr);
 
     Tessarine::ItemSaleAttribute copy(row);
@@ -314,7 +303,7 @@ TEST(ItemSaleRows, CopyAndAssignmentLookTheItemUpAgain) {
     EXPECT_EQ(copy.Money, 9);
 
     Tessarine::ItemSaleAttribute other;
-    other.Item = SetGuid("1AFFFFFF-0000-0000-0000-000000000099");
+    other.Item = ParseGuid("1AFFFFFF-0000-0000-0000-000000000099");
     other.pItemAtt = row.pItemAtt;  // stale on purpose
     Tessarine::ItemSaleAttribute target(row);
     target = other;
@@ -337,3 +326,5 @@ TEST(ItemSaleRows, NewRecordsAreEmpty) {
     EXPECT_EQ(goods.packetValue, 0);
     EXPECT_EQ(goods.ID, 0u);
 }
+
+}  // namespace itemsetattribute_test

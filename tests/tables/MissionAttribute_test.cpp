@@ -6,21 +6,31 @@
 
 #include <gtest/gtest.h>
 
+#include "TableTestSupport.h"
+
 #include <string>
 #include <vector>
 
-#include "SceneMissionTestSupport.h"
 #include "tables/AttributeContent.h"
 
+namespace missionattribute_test {
+
+using table_test_support::ExpectRoundTrip;
+using table_test_support::LogHas;
+using table_test_support::Num;
+using table_test_support::ReadRecord;
+using table_test_support::ReadTable;
+using table_test_support::TableFixture;
+using table_test_support::TakeLog;
+using table_test_support::ClearLog;
+using table_test_support::Text;
+using table_test_support::WriteTable;
 using kdx_singlebyte::XmlNode;
 using kdx_singlebyte::XString;
 using Tessarine::_AttributeList;
 using Tessarine::_Ctor;
 using Tessarine::AttributeContent;
 
-namespace missionattribute_test {
-
-using namespace scenemission_test_support;
 using namespace Tessarine;
 
 template <class T>
@@ -80,7 +90,7 @@ std::string DescribeAny(const T& r) {
     return Describe(r);
 }
 
-class MissionTables : public FixtureTables {};
+class MissionTables : public TableFixture {};
 
 TEST_F(MissionTables, EveryTableSurvivesWriteAndReadBack) {
     {
@@ -107,7 +117,7 @@ TEST_F(MissionTables, EveryTableSurvivesWriteAndReadBack) {
         EXPECT_EQ(list.records.size(), 2u);
         ExpectRoundTrip(list, DescribeAny<MissionAnimateAttribute>);
     }
-    EXPECT_FALSE(LogHas(TakeLog(), "faild"));
+    EXPECT_FALSE(LogHas("faild"));
 }
 
 TEST_F(MissionTables, MissionValuesAsStored) {
@@ -143,10 +153,10 @@ TEST_F(MissionTables, GoalStaysEmptyUntilGoalClassesExistAndEachKindIsLoggedOnce
     EXPECT_EQ(static_cast<unsigned>(outOfRange->PurposeType), 25u);
 
     // Reading the same kinds again adds no further line.
-    TakeLog();
+    ClearLog();
     _AttributeList<MissionAttribute> again;
     ASSERT_TRUE(ReadTable(WriteTable(list), again));
-    EXPECT_FALSE(LogHas(TakeLog(), "no goal class"));
+    EXPECT_FALSE(LogHas("no goal class"));
 }
 
 TEST_F(MissionTables, DailyMissionReadsAtMostFourGoals) {
@@ -222,7 +232,7 @@ TEST_F(MissionTables, AwardKindsAndClassesOutsideTheirTablesAreNeutral) {
     MissionDailyAwardAttribute row;
     row.Award = {{1, 2, 3, 4, 5, 6}};
     for (int kind : {-1, 6, 100}) {
-        TakeLog();
+        ClearLog();
         EXPECT_EQ(row.GetAward(static_cast<DailyMissionAwardType>(kind)), 0) << kind;
         EXPECT_EQ(GetDailyMissionAwardLabel(static_cast<DailyMissionAwardType>(kind)), nullptr) << kind;
         EXPECT_EQ(TakeLog().size(), 2u) << kind;
@@ -237,7 +247,7 @@ TEST_F(MissionTables, AwardKindsAndClassesOutsideTheirTablesAreNeutral) {
 
     EXPECT_STREQ(GetMissionClassifyName(MissionClassify_Main), "主");
     EXPECT_STREQ(GetMissionClassifyName(MissionClassify_Side), "支");
-    TakeLog();
+    ClearLog();
     EXPECT_STREQ(GetMissionClassifyName(static_cast<MissionClassify>(2)), "");
     EXPECT_STREQ(GetMissionClassifyName(static_cast<MissionClassify>(0xFFFFFFFFu)), "");
     EXPECT_EQ(TakeLog().size(), 2u);

@@ -7,16 +7,19 @@
 
 #include <gtest/gtest.h>
 
-#include "tables/HeroTablesTestSupport.h"
+#include "TableTestSupport.h"
 
-using herotables_test_support::HtGuid;
-using herotables_test_support::HeroTablesFixture;
-using herotables_test_support::HtOneElement;
-using herotables_test_support::HtPair;
-using herotables_test_support::RoundTripHeroTable;
-using herotables_test_support::HtSameBlock;
-using herotables_test_support::HtSameGuid;
-using herotables_test_support::HtSameGuids;
+namespace roleattribute_test {
+
+using table_test_support::LongPair;
+using table_test_support::ParseGuid;
+using table_test_support::ReadRecord;
+using table_test_support::RoundTripTable;
+using table_test_support::SameBattleData;
+using table_test_support::SameGuid;
+using table_test_support::SameGuids;
+using table_test_support::TableFixture;
+using table_test_support::TakeLog;
 using kdx_singlebyte::XmlNode;
 using kdx_singlebyte::XString;
 using Tessarine::_AttributeList;
@@ -27,11 +30,9 @@ using Tessarine::HeroAttribute;
 using Tessarine::PetAttribute;
 using Tessarine::RoleAttribute;
 
-namespace roleattribute_test {
-
 void ExpectSameRole(const RoleAttribute& a, const RoleAttribute& b) {
     EXPECT_EQ(a.ID, b.ID);
-    EXPECT_TRUE(HtSameGuid(a.Guid, b.Guid));
+    EXPECT_TRUE(SameGuid(a.Guid, b.Guid));
     EXPECT_EQ(a.Name, b.Name);
     EXPECT_EQ(a.ShowName, b.ShowName);
     EXPECT_EQ(a.Title, b.Title);
@@ -50,13 +51,13 @@ void ExpectSameRole(const RoleAttribute& a, const RoleAttribute& b) {
 
 void ExpectSameFighter(const Tessarine::BattleAttribute& a, const Tessarine::BattleAttribute& b) {
     ExpectSameRole(a, b);
-    EXPECT_TRUE(HtSameGuid(a.SkillId, b.SkillId));
-    EXPECT_TRUE(HtSameBlock(a.BD, b.BD));
+    EXPECT_TRUE(SameGuid(a.SkillId, b.SkillId));
+    EXPECT_TRUE(SameBattleData(a.BD, b.BD));
     EXPECT_EQ(a.HpCount, b.HpCount);
     EXPECT_EQ(a.BR, b.BR);
     EXPECT_EQ(a.BH, b.BH);
-    EXPECT_TRUE(HtSameGuid(a.AI, b.AI));
-    EXPECT_TRUE(HtSameGuids(a.Skills, b.Skills));
+    EXPECT_TRUE(SameGuid(a.AI, b.AI));
+    EXPECT_TRUE(SameGuids(a.Skills, b.Skills));
 }
 
 void ExpectSameHero(const HeroAttribute& a, const HeroAttribute& b) {
@@ -69,10 +70,10 @@ void ExpectSameHero(const HeroAttribute& a, const HeroAttribute& b) {
     EXPECT_EQ(a.Scene, b.Scene);
     EXPECT_EQ(a.Location, b.Location);
     EXPECT_EQ(a.Backpack, b.Backpack);
-    EXPECT_TRUE(HtSameGuids(a.Goods, b.Goods));
+    EXPECT_TRUE(SameGuids(a.Goods, b.Goods));
     EXPECT_EQ(a.Interval, b.Interval);
     ASSERT_EQ(a.LearnSkills.size(), b.LearnSkills.size());
-    for (const auto& entry : a.LearnSkills) EXPECT_TRUE(HtSameGuids(entry.second, b.GetLearnSkills(entry.first)));
+    for (const auto& entry : a.LearnSkills) EXPECT_TRUE(SameGuids(entry.second, b.GetLearnSkills(entry.first)));
 }
 
 void ExpectSameBuddy(const BuddyAttribute& a, const BuddyAttribute& b) {
@@ -81,13 +82,11 @@ void ExpectSameBuddy(const BuddyAttribute& a, const BuddyAttribute& b) {
     EXPECT_EQ(a.Quality, b.Quality);
     EXPECT_EQ(a.Vip, b.Vip);
     EXPECT_EQ(a.CompleteMission, b.CompleteMission);
-    EXPECT_TRUE(HtSameGuids(a.Goods, b.Goods));
-    EXPECT_TRUE(HtSameGuid(a.RefPopulace, b.RefPopulace));
+    EXPECT_TRUE(SameGuids(a.Goods, b.Goods));
+    EXPECT_TRUE(SameGuid(a.RefPopulace, b.RefPopulace));
 }
 
-}  // namespace roleattribute_test
-
-typedef HeroTablesFixture HeroAttributeTable;
+typedef TableFixture HeroAttributeTable;
 
 TEST_F(HeroAttributeTable, ReadsEveryKeyOfAProfession) {
     _AttributeList<HeroAttribute> heroes;
@@ -106,7 +105,7 @@ TEST_F(HeroAttributeTable, ReadsEveryKeyOfAProfession) {
     EXPECT_FLOAT_EQ(h->ShapeColorS, -0.25f);
     EXPECT_FLOAT_EQ(h->ShapeColorL, 1.5f);
     EXPECT_EQ(h->VipLevel, 0u);
-    EXPECT_TRUE(HtSameGuid(h->SkillId, HtGuid("3B000001-0000-0000-0000-000000000001")));
+    EXPECT_TRUE(SameGuid(h->SkillId, ParseGuid("3B000001-0000-0000-0000-000000000001")));
     EXPECT_EQ(h->HpCount, 2u);
     EXPECT_EQ(h->BR, 40u);
     EXPECT_EQ(h->BH, 120u);
@@ -114,19 +113,19 @@ TEST_F(HeroAttributeTable, ReadsEveryKeyOfAProfession) {
     EXPECT_EQ(h->Money, 1000);
     EXPECT_EQ(h->Gold, -5);
     EXPECT_EQ(h->Scene, XString("town1"));
-    EXPECT_EQ(h->Location, HtPair(120, 340));
+    EXPECT_EQ(h->Location, LongPair(120, 340));
     EXPECT_EQ(h->Backpack, 24);
     EXPECT_EQ(h->Goods.size(), 1u);
     EXPECT_EQ(h->ProfessionSexImage, XString("ui/p1big.png"));
     EXPECT_EQ(h->Interval, 3u);
     // Role and primary stats both come from the first "BD" child.
-    EXPECT_EQ(h->BD.MaxLife, HtPair(500, 10));
-    EXPECT_EQ(h->BD.PhysicDamage, HtPair(50, 5));
-    EXPECT_EQ(h->BD.Stiff, HtPair(999999, 0));
-    EXPECT_EQ(h->BD.Strenth, HtPair(12, 0));
-    EXPECT_EQ(h->BD.Dexterity, HtPair(8, 100));
-    EXPECT_EQ(h->BD.Intelligence, HtPair(3, 0));
-    EXPECT_TRUE(LogEmpty());
+    EXPECT_EQ(h->BD.MaxLife, LongPair(500, 10));
+    EXPECT_EQ(h->BD.PhysicDamage, LongPair(50, 5));
+    EXPECT_EQ(h->BD.Stiff, LongPair(999999, 0));
+    EXPECT_EQ(h->BD.Strenth, LongPair(12, 0));
+    EXPECT_EQ(h->BD.Dexterity, LongPair(8, 100));
+    EXPECT_EQ(h->BD.Intelligence, LongPair(3, 0));
+    EXPECT_TRUE(TakeLog().empty());
 }
 
 TEST_F(HeroAttributeTable, EveryLearnableKindIsPresentAfterReading) {
@@ -150,7 +149,7 @@ TEST_F(HeroAttributeTable, EveryLearnableKindIsPresentAfterReading) {
         EXPECT_EQ(h->LearnSkills.count(static_cast<Tessarine::SkillClassify>(c.kind)), 1u);
         EXPECT_EQ(h->GetLearnSkills(c.kind).size(), c.count);
     }
-    EXPECT_TRUE(HtSameGuid(heroes.FindAttribute(1)->GetLearnSkills(0)[1], HtGuid("3B000002-0000-0000-0000-000000000002")));
+    EXPECT_TRUE(SameGuid(heroes.FindAttribute(1)->GetLearnSkills(0)[1], ParseGuid("3B000002-0000-0000-0000-000000000002")));
     // A kind no key fills answers an empty list.
     EXPECT_TRUE(heroes.FindAttribute(1)->GetLearnSkills(2).empty());
 }
@@ -159,7 +158,7 @@ TEST_F(HeroAttributeTable, RoundTripKeepsEveryRecord) {
     _AttributeList<HeroAttribute> heroes;
     AttributeContent::__LoadAttributeList__(heroes, "db/HeroAttribute.xml");
     _AttributeList<HeroAttribute> copy;
-    RoundTripHeroTable(heroes, copy);
+    RoundTripTable(heroes, copy);
     for (size_t i = 0; i < heroes.records.size(); ++i) {
         SCOPED_TRACE(i);
         roleattribute_test::ExpectSameHero(*heroes.records[i], *copy.records[i]);
@@ -169,8 +168,8 @@ TEST_F(HeroAttributeTable, RoundTripKeepsEveryRecord) {
 TEST_F(HeroAttributeTable, WritingEmitsOnlyTheKindsInTheMap) {
     HeroAttribute hero;
     hero.ID = 9;
-    hero.LearnSkills[static_cast<Tessarine::SkillClassify>(1)] = {HtGuid("3B000003-0000-0000-0000-000000000003")};
-    hero.BD.Strenth = HtPair(4, 0);
+    hero.LearnSkills[static_cast<Tessarine::SkillClassify>(1)] = {ParseGuid("3B000003-0000-0000-0000-000000000003")};
+    hero.BD.Strenth = LongPair(4, 0);
     XmlNode node(XString("item"));
     hero.SerializeXml(node, 0);
     EXPECT_NE(node.FindAttrib("LearnPassive"), nullptr);
@@ -190,10 +189,8 @@ TEST_F(HeroAttributeTable, WritingEmitsOnlyTheKindsInTheMap) {
 }
 
 TEST_F(HeroAttributeTable, RoleWithoutShowNameLeavesItEmpty) {
-    HtOneElement e("<item ID=\"4\" Name=\"甲\"/>");
-    ASSERT_NE(e.node, nullptr);
     RoleAttribute role;
-    EXPECT_EQ(role.SerializeXml(*e.node, 1), 1);
+    ASSERT_TRUE(ReadRecord("<item ID=\"4\" Name=\"甲\"/>", role));
     EXPECT_TRUE(role.ShowName.IsEmpty());
     EXPECT_EQ(role.Name, XString("甲"));
 }
@@ -221,7 +218,7 @@ TEST_F(HeroAttributeTable, RoleCopyTakesEveryFieldAndItsOwnCount) {
     EXPECT_EQ(static_cast<unsigned>(plain.Profession), 0u);
 }
 
-typedef HeroTablesFixture BuddyAttributeTable;
+typedef TableFixture BuddyAttributeTable;
 
 TEST_F(BuddyAttributeTable, LevelComesFromLvOnly) {
     _AttributeList<BuddyAttribute> buddies;
@@ -243,11 +240,11 @@ TEST_F(BuddyAttributeTable, LevelComesFromLvOnly) {
     EXPECT_EQ(b->Vip, 2u);
     EXPECT_EQ(b->CompleteMission, (std::vector<uint32_t>{101, 102}));
     EXPECT_EQ(b->Goods.size(), 2u);
-    EXPECT_TRUE(HtSameGuid(b->RefPopulace, HtGuid("3E000001-0000-0000-0000-000000000001")));
-    EXPECT_EQ(b->BD.MaxLife, HtPair(800, 0));
-    EXPECT_EQ(b->BD.MagicDamage, HtPair(60, 0));
-    EXPECT_EQ(b->BD.Strenth, HtPair(5, 0));
-    EXPECT_EQ(b->BD.Intelligence, HtPair(15, 50));
+    EXPECT_TRUE(SameGuid(b->RefPopulace, ParseGuid("3E000001-0000-0000-0000-000000000001")));
+    EXPECT_EQ(b->BD.MaxLife, LongPair(800, 0));
+    EXPECT_EQ(b->BD.MagicDamage, LongPair(60, 0));
+    EXPECT_EQ(b->BD.Strenth, LongPair(5, 0));
+    EXPECT_EQ(b->BD.Intelligence, LongPair(15, 50));
     EXPECT_EQ(b->BR, 30u);
     // Absent "BR"/"BH" read as zero, not the constructor's 1.
     EXPECT_EQ(buddies.FindAttribute(2)->BR, 0u);
@@ -257,7 +254,7 @@ TEST_F(BuddyAttributeTable, RoundTripKeepsEveryRecord) {
     _AttributeList<BuddyAttribute> buddies;
     AttributeContent::__LoadAttributeList__(buddies, "db/BuddyAttribute.xml");
     _AttributeList<BuddyAttribute> copy;
-    RoundTripHeroTable(buddies, copy);
+    RoundTripTable(buddies, copy);
     for (size_t i = 0; i < buddies.records.size(); ++i) {
         SCOPED_TRACE(i);
         roleattribute_test::ExpectSameBuddy(*buddies.records[i], *copy.records[i]);
@@ -280,7 +277,7 @@ TEST_F(BuddyAttributeTable, ConstructorsForPacketBuddies) {
     EXPECT_EQ(copy.VipLevel, 2u);
 }
 
-typedef HeroTablesFixture PetAttributeTable;
+typedef TableFixture PetAttributeTable;
 
 TEST_F(PetAttributeTable, ReadsScaleAndRoundTrips) {
     _AttributeList<PetAttribute> pets;
@@ -292,25 +289,27 @@ TEST_F(PetAttributeTable, ReadsScaleAndRoundTrips) {
     EXPECT_EQ(fox->HeadIcon, XString("head/pet1.png"));
     EXPECT_EQ(fox->Info, XString("灵狐"));
     EXPECT_EQ(fox->Scale, 80u);
-    EXPECT_TRUE(HtSameGuid(fox->RandomItemList, HtGuid("40000001-0000-0000-0000-000000000001")));
-    EXPECT_TRUE(HtSameGuid(fox->ProduceItemList, HtGuid("40000002-0000-0000-0000-000000000002")));
+    EXPECT_TRUE(SameGuid(fox->RandomItemList, ParseGuid("40000001-0000-0000-0000-000000000001")));
+    EXPECT_TRUE(SameGuid(fox->ProduceItemList, ParseGuid("40000002-0000-0000-0000-000000000002")));
     // The 100 belongs to the default constructor; a table row without "Scale" has 0.
     EXPECT_EQ(pets.FindAttribute(2)->Scale, 0u);
     EXPECT_EQ(PetAttribute().Scale, 100u);
 
     _AttributeList<PetAttribute> copy;
-    RoundTripHeroTable(pets, copy);
+    RoundTripTable(pets, copy);
     for (size_t i = 0; i < pets.records.size(); ++i) {
         const PetAttribute& a = *pets.records[i];
         const PetAttribute& b = *copy.records[i];
         EXPECT_EQ(a.ID, b.ID);
-        EXPECT_TRUE(HtSameGuid(a.Guid, b.Guid));
+        EXPECT_TRUE(SameGuid(a.Guid, b.Guid));
         EXPECT_EQ(a.Name, b.Name);
         EXPECT_EQ(a.Action, b.Action);
         EXPECT_EQ(a.HeadIcon, b.HeadIcon);
         EXPECT_EQ(a.Info, b.Info);
         EXPECT_EQ(a.Scale, b.Scale);
-        EXPECT_TRUE(HtSameGuid(a.RandomItemList, b.RandomItemList));
-        EXPECT_TRUE(HtSameGuid(a.ProduceItemList, b.ProduceItemList));
+        EXPECT_TRUE(SameGuid(a.RandomItemList, b.RandomItemList));
+        EXPECT_TRUE(SameGuid(a.ProduceItemList, b.ProduceItemList));
     }
 }
+
+}  // namespace roleattribute_test

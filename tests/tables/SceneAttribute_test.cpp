@@ -6,12 +6,26 @@
 
 #include <gtest/gtest.h>
 
+#include "TableTestSupport.h"
+
 #include <string>
 #include <vector>
 
-#include "SceneMissionTestSupport.h"
 #include "tables/AttributeContent.h"
 
+namespace sceneattribute_test {
+
+using table_test_support::ExpectRoundTrip;
+using table_test_support::LogHas;
+using table_test_support::Num;
+using table_test_support::ReadRecord;
+using table_test_support::ReadTable;
+using table_test_support::TableFixture;
+using table_test_support::TakeLog;
+using table_test_support::ClearLog;
+using table_test_support::Text;
+using table_test_support::WriteTable;
+using table_test_support::ParseGuid;
 using kdx_singlebyte::XmlNode;
 using kdx_singlebyte::XmlParse;
 using kdx_singlebyte::XString;
@@ -19,9 +33,6 @@ using Tessarine::_AttributeList;
 using Tessarine::_Ctor;
 using Tessarine::AttributeContent;
 
-namespace sceneattribute_test {
-
-using namespace scenemission_test_support;
 using namespace Tessarine;
 
 std::string Describe(const ZoneAttribute& r) {
@@ -78,7 +89,7 @@ std::string DescribeAny(const T& r) {
     return Describe(r);
 }
 
-class SceneTables : public FixtureTables {};
+class SceneTables : public TableFixture {};
 
 TEST_F(SceneTables, EveryTableSurvivesWriteAndReadBack) {
     {
@@ -118,7 +129,7 @@ TEST_F(SceneTables, EveryTableSurvivesWriteAndReadBack) {
         ExpectRoundTrip(list, DescribeAny<AthleticsAwardAttribute>);
     }
     // No table file failed to load.
-    EXPECT_FALSE(LogHas(TakeLog(), "faild"));
+    EXPECT_FALSE(LogHas("faild"));
 }
 
 TEST_F(SceneTables, ZoneValuesAndItsNameIsNotRead) {
@@ -203,9 +214,9 @@ TEST_F(SceneTables, HellRoadEntriesAndExchangeRows) {
     EXPECT_EQ(Text(first->strScene), "scene/hell1.xml");
     // The row without a count is not kept.
     ASSERT_EQ(first->Exchange.Items.size(), 2u);
-    EXPECT_EQ(first->Exchange.Items[0].Item, G("9B000001-0000-0000-0000-000000000001"));
+    EXPECT_EQ(first->Exchange.Items[0].Item, ParseGuid("9B000001-0000-0000-0000-000000000001"));
     EXPECT_EQ(first->Exchange.Items[0].Money, 50);
-    EXPECT_EQ(first->Exchange.Items[1].Swap, G("9B000004-0000-0000-0000-000000000004"));
+    EXPECT_EQ(first->Exchange.Items[1].Swap, ParseGuid("9B000004-0000-0000-0000-000000000004"));
     EXPECT_EQ(first->Exchange.Items[1].NSwap, 5);
 
     // Three "A" children fill entries 1 to 3; 4 to 8 stay empty.
@@ -216,7 +227,7 @@ TEST_F(SceneTables, HellRoadEntriesAndExchangeRows) {
     EXPECT_EQ(one->Money, 200);
     EXPECT_EQ(one->Soul, 3);
     EXPECT_EQ(one->Ghosts, 4);
-    EXPECT_EQ(one->CommonDrop, G("9C000001-0000-0000-0000-000000000001"));
+    EXPECT_EQ(one->CommonDrop, ParseGuid("9C000001-0000-0000-0000-000000000001"));
     ASSERT_EQ(one->Items.size(), 1u);  // the entry with count 0 is dropped
     EXPECT_EQ(one->Items[0].DropRate, 500u);
     ASSERT_EQ(one->ItemSets.size(), 1u);
@@ -238,9 +249,9 @@ TEST_F(SceneTables, HellRoadEntriesAndExchangeRows) {
 TEST_F(SceneTables, HellRoadEntryNumberOutsideOneToEightGivesNull) {
     HellroadAttribute road;
     for (int entry : {0, -1, 9, 1000}) {
-        TakeLog();
+        ClearLog();
         EXPECT_EQ(road.GetBattle(entry), nullptr) << entry;
-        EXPECT_TRUE(LogHas(TakeLog(), "HellroadAttribute: no battle entry " + std::to_string(entry))) << entry;
+        EXPECT_TRUE(LogHas("HellroadAttribute: no battle entry " + std::to_string(entry))) << entry;
     }
     EXPECT_EQ(road.GetBattle(1), &road.Battles[0]);
     EXPECT_EQ(road.GetBattle(8), &road.Battles[7]);
@@ -309,7 +320,7 @@ TEST_F(SceneTables, ArenaRowsAreTakenByPositionInIdOrder) {
         EXPECT_EQ(row->Money, c.money) << "rank " << c.rank;
     }
     const AthleticsAwardAttribute* top = FindAthleticsAwardByRank(list, 1);
-    EXPECT_EQ(top->GoldBox, G("AC000001-0000-0000-0000-000000000001"));
+    EXPECT_EQ(top->GoldBox, ParseGuid("AC000001-0000-0000-0000-000000000001"));
     EXPECT_EQ(top->AwardCustomCoin, 1);
 }
 
@@ -320,9 +331,9 @@ TEST_F(SceneTables, ShortArenaTableGivesNoRowInsteadOfReadingPastIt) {
                           list));
     EXPECT_EQ(FindAthleticsAwardByRank(list, 2)->Money, 6);
     for (int rank : {3, 75, 601}) {
-        TakeLog();
+        ClearLog();
         EXPECT_EQ(FindAthleticsAwardByRank(list, rank), nullptr) << rank;
-        EXPECT_TRUE(LogHas(TakeLog(), "for rank " + std::to_string(rank))) << rank;
+        EXPECT_TRUE(LogHas("for rank " + std::to_string(rank))) << rank;
     }
     _AttributeList<AthleticsAwardAttribute> empty;
     EXPECT_EQ(FindAthleticsAwardByRank(empty, 0), nullptr);
