@@ -86,28 +86,27 @@ const char* CCIMEDispatcher::getContentText() {
 }
 
 // A delegate may detach or go away while being told; walk a copy.
-void CCIMEDispatcher::dispatchKeyboardWillShow(CCIMEKeyboardNotificationInfo& info) {
+void CCIMEDispatcher::tellDelegates(void (CCIMEDelegate::*notify)(CCIMEKeyboardNotificationInfo&),
+                                    CCIMEKeyboardNotificationInfo& info) {
     std::vector<CCIMEDelegate*> list = m_delegates;
     for (CCIMEDelegate* d : list)
-        if (std::find(m_delegates.begin(), m_delegates.end(), d) != m_delegates.end()) d->keyboardWillShow(info);
+        if (std::find(m_delegates.begin(), m_delegates.end(), d) != m_delegates.end()) (d->*notify)(info);
+}
+
+void CCIMEDispatcher::dispatchKeyboardWillShow(CCIMEKeyboardNotificationInfo& info) {
+    tellDelegates(&CCIMEDelegate::keyboardWillShow, info);
 }
 
 void CCIMEDispatcher::dispatchKeyboardDidShow(CCIMEKeyboardNotificationInfo& info) {
-    std::vector<CCIMEDelegate*> list = m_delegates;
-    for (CCIMEDelegate* d : list)
-        if (std::find(m_delegates.begin(), m_delegates.end(), d) != m_delegates.end()) d->keyboardDidShow(info);
+    tellDelegates(&CCIMEDelegate::keyboardDidShow, info);
 }
 
 void CCIMEDispatcher::dispatchKeyboardWillHide(CCIMEKeyboardNotificationInfo& info) {
-    std::vector<CCIMEDelegate*> list = m_delegates;
-    for (CCIMEDelegate* d : list)
-        if (std::find(m_delegates.begin(), m_delegates.end(), d) != m_delegates.end()) d->keyboardWillHide(info);
+    tellDelegates(&CCIMEDelegate::keyboardWillHide, info);
 }
 
 void CCIMEDispatcher::dispatchKeyboardDidHide(CCIMEKeyboardNotificationInfo& info) {
-    std::vector<CCIMEDelegate*> list = m_delegates;
-    for (CCIMEDelegate* d : list)
-        if (std::find(m_delegates.begin(), m_delegates.end(), d) != m_delegates.end()) d->keyboardDidHide(info);
+    tellDelegates(&CCIMEDelegate::keyboardDidHide, info);
 }
 
 }  // namespace cocos2d

@@ -35,6 +35,8 @@ protected:
 
 private:
     CCIMEDispatcher();
+    void tellDelegates(void (CCIMEDelegate::*notify)(CCIMEKeyboardNotificationInfo&),
+                       CCIMEKeyboardNotificationInfo& info);
     std::vector<CCIMEDelegate*> m_delegates;
     CCIMEDelegate* m_pAttached;
 };
