@@ -115,6 +115,10 @@ struct SingleBuffEffect {
     int32_t Classify = 0;  // a BattleDataExClassify value
     int32_t Amount = 0;
     int32_t Bonus = 0;
+
+    // The translated stat name with the signed amount and bonus percentage;
+    // empty for classify 0.
+    kdx_singlebyte::XString GetDescription() const;
 };
 
 // The buff layer over a unit's stats: pairs 1..14 match BattleData, 15..17

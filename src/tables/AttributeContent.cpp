@@ -63,9 +63,12 @@ void AttributeContent::LoadAllAttribute() {
     // ---- begin of the record tables ----
     __LoadAttributeList__(m_HeroAttribute, "db/HeroAttribute.xml");
     __LoadAttributeList__(m_ItemAttribute, "db/ItemAttribute.xml");
+    __LoadAttributeList__(m_BuffAttribute, "db/BuffAttribute.xml");
+    __LoadAttributeList__(m_SkillAttribute, "db/SkillAttribute.xml");
     __LoadAttributeList__(m_MissionAttribute, "db/MissionAttribute.xml");
     __LoadAttributeList__(m_BuddyAttribute, "db/BuddyAttribute.xml");
     __LoadAttributeList__(m_ZoneAttribute, "db/ZoneAttribute.xml");
+    __LoadAttributeList__(m_BattleNpcAttribute, "db/BattleNpcAttribute.xml");
     __LoadAttributeList__(m_ItemDropSumListAttribute, "db/ItemDropSumListAttribute.xml");
     __LoadAttributeList__(m_ItemSetAttribute, "db/ItemSetAttribute.xml");
     __LoadAttributeList__(m_TreasureItemSetAttribute, "db/TreasureItemSetAttribute.xml");
@@ -79,12 +82,20 @@ void AttributeContent::LoadAllAttribute() {
     __LoadAttributeList__(m_MissionDailyAttribute, "db/MissionDailyAttribute.xml");
     __LoadAttributeList__(m_MissionDailyAwardAttribute, "db/MissionDailyAwardAttribute.xml");
     __LoadAttributeList__(m_FamousAttribute, "db/FamousAttribute.xml");
+    __LoadAttributeList__(m_BattleStageAttribute, "db/BattleStageAttribute.xml");
+    __LoadAttributeList__(m_BattleStageDLevelAttribute, "db/BattleStageDLevelAttribute.xml");
+    __LoadAttributeList__(m_BattleSceneAttribute, "db/BattleSceneAttribute.xml");
+    __LoadAttributeList__(m_TimePrisionSceneAttribute, "db/TimePrisionSceneAttribute.xml");
+    __LoadAttributeList__(m_BattleAIAttribute, "db/BattleAIAttribute.xml");
     __LoadAttributeList__(m_CounterpartData, "db/CounterpartData.xml");
+    __LoadAttributeList__(m_BattleActivityUnit, "db/BattleActivityUnit.xml");
+    __LoadAttributeList__(m_BattleActivityAttribute, "db/BattleActivityAttribute.xml");
     __LoadAttributeList__(m_GlobalMapAttribute, "db/GlobalMapAttribute.xml");
     __LoadAttributeList__(m_ShootDayItemAttribute, "db/ShootDayItemAttribute.xml");
     __LoadAttributeList__(m_RedeemItemAttribute, "db/RedeemItemAttribute.xml");
     __LoadAttributeList__(m_LotteryDrawItemAttribute, "db/LotteryDrawItemAttribute.xml");
     __LoadAttributeList__(m_FashionAttribute, "db/FashionAttribute.xml");
+    __LoadAttributeList__(m_MonsterShowAttribute, "db/MonsterShowAttribute.xml");
     __LoadAttributeList__(m_StoreGoodsAttribute, "db/StoreGoodsAttribute.xml");
     __LoadAttributeList__(m_FormationAttribute, "db/FormationAttribute.xml");
     __LoadAttributeList__(m_HelperAttribute, "db/HelperAttribute.xml");

@@ -21,6 +21,13 @@
 #include "tables/MissionAttribute.h"
 #include "tables/RoleAttribute.h"
 #include "tables/SceneAttribute.h"
+#include "battle/BattleAIAttribute.h"
+#include "battle/BattleActivityAttribute.h"
+#include "battle/BattleNpcAttribute.h"
+#include "battle/BattleStageAttribute.h"
+#include "battle/BuffAttribute.h"
+#include "battle/MonsterShowAttribute.h"
+#include "battle/SkillAttribute.h"
 
 namespace Tessarine {
 
@@ -68,12 +75,14 @@ public:
     // FashionAttribute, MonsterShowAttribute, StoreGoodsAttribute,
     // FormationAttribute, HelperAttribute, HelperOptionAttribute,
     // ObtainWayAttribute, AchievementAttribute.
-    // Not here yet: the NPC, battle NPC, skill, buff, stage, scene, AI,
-    // activity and monster-show tables, which come with their record types.
+    // Not here yet: the town NPC table, which comes with its record type.
     _AttributeList<HeroAttribute> m_HeroAttribute;
     _AttributeList<BuddyAttribute> m_BuddyAttribute;
+    _AttributeList<BattleNpcAttribute> m_BattleNpcAttribute;
     _AttributeList<MissionAttribute> m_MissionAttribute;
     _AttributeList<ItemAttribute> m_ItemAttribute;
+    _AttributeList<SkillAttribute> m_SkillAttribute;
+    _AttributeList<BuffAttribute> m_BuffAttribute;
     _AttributeList<ItemDropSumListAttribute> m_ItemDropSumListAttribute;
     _AttributeList<ItemSetAttribute> m_ItemSetAttribute;
     _AttributeList<TreasureItemSetAttribute> m_TreasureItemSetAttribute;
@@ -88,12 +97,20 @@ public:
     _AttributeList<MissionDailyAttribute> m_MissionDailyAttribute;
     _AttributeList<MissionDailyAwardAttribute> m_MissionDailyAwardAttribute;
     _AttributeList<FamousAttribute> m_FamousAttribute;
+    _AttributeList<BattleStageAttribute> m_BattleStageAttribute;
+    _AttributeList<BattleStageDLevelAttribute> m_BattleStageDLevelAttribute;
+    _AttributeList<BattleSceneAttribute> m_BattleSceneAttribute;
+    _AttributeList<TimePrisionSceneAttribute> m_TimePrisionSceneAttribute;
+    _AttributeList<BattleAIAttribute> m_BattleAIAttribute;
     _AttributeList<CounterpartData> m_CounterpartData;
+    _AttributeList<BattleActivityAttribute> m_BattleActivityAttribute;
+    _AttributeList<BattleActivityUnit> m_BattleActivityUnit;
     _AttributeList<GlobalMapAttribute> m_GlobalMapAttribute;
     _AttributeList<ShootDayItemAttribute> m_ShootDayItemAttribute;
     _AttributeList<RedeemItemAttribute> m_RedeemItemAttribute;
     _AttributeList<LotteryDrawItemAttribute> m_LotteryDrawItemAttribute;
     _AttributeList<FashionAttribute> m_FashionAttribute;
+    _AttributeList<MonsterShowAttribute> m_MonsterShowAttribute;
     _AttributeList<StoreGoodsAttribute> m_StoreGoodsAttribute;
     _AttributeList<FormationAttribute> m_FormationAttribute;
     _AttributeList<HelperAttribute> m_HelperAttribute;
@@ -120,6 +137,50 @@ inline _AttributeList<HeroAttribute>& AttributeContent::TableOf<HeroAttribute>()
 template <>
 inline _AttributeList<BuddyAttribute>& AttributeContent::TableOf<BuddyAttribute>() {
     return theAtt.m_BuddyAttribute;
+}
+template <>
+inline _AttributeList<BattleNpcAttribute>& AttributeContent::TableOf<BattleNpcAttribute>() {
+    return theAtt.m_BattleNpcAttribute;
+}
+template <>
+inline _AttributeList<SkillAttribute>& AttributeContent::TableOf<SkillAttribute>() {
+    return theAtt.m_SkillAttribute;
+}
+template <>
+inline _AttributeList<BuffAttribute>& AttributeContent::TableOf<BuffAttribute>() {
+    return theAtt.m_BuffAttribute;
+}
+template <>
+inline _AttributeList<BattleStageAttribute>& AttributeContent::TableOf<BattleStageAttribute>() {
+    return theAtt.m_BattleStageAttribute;
+}
+template <>
+inline _AttributeList<BattleStageDLevelAttribute>& AttributeContent::TableOf<BattleStageDLevelAttribute>() {
+    return theAtt.m_BattleStageDLevelAttribute;
+}
+template <>
+inline _AttributeList<BattleSceneAttribute>& AttributeContent::TableOf<BattleSceneAttribute>() {
+    return theAtt.m_BattleSceneAttribute;
+}
+template <>
+inline _AttributeList<TimePrisionSceneAttribute>& AttributeContent::TableOf<TimePrisionSceneAttribute>() {
+    return theAtt.m_TimePrisionSceneAttribute;
+}
+template <>
+inline _AttributeList<BattleAIAttribute>& AttributeContent::TableOf<BattleAIAttribute>() {
+    return theAtt.m_BattleAIAttribute;
+}
+template <>
+inline _AttributeList<BattleActivityAttribute>& AttributeContent::TableOf<BattleActivityAttribute>() {
+    return theAtt.m_BattleActivityAttribute;
+}
+template <>
+inline _AttributeList<BattleActivityUnit>& AttributeContent::TableOf<BattleActivityUnit>() {
+    return theAtt.m_BattleActivityUnit;
+}
+template <>
+inline _AttributeList<MonsterShowAttribute>& AttributeContent::TableOf<MonsterShowAttribute>() {
+    return theAtt.m_MonsterShowAttribute;
 }
 template <>
 inline _AttributeList<MissionAttribute>& AttributeContent::TableOf<MissionAttribute>() {

@@ -1,0 +1,462 @@
+#include "battle/BattleAIAction.h"
+
+#include <limits>
+
+#include "base/RandomSource.h"
+#include "cocos2d/CCCommon.h"
+#include "tables/AttributeContent.h"
+#include "tables/KDXFactory.h"
+
+namespace Tessarine {
+
+namespace battleaiaction_detail {
+
+using kdx_singlebyte::XmlNode;
+using kdx_singlebyte::XString;
+using PropertyGridEditor::PropertyConvert;
+
+typedef KDXFactoryT<unsigned long long, BattleAIAction> ActionFactory;
+typedef PropertyConvert<unsigned int, XString> UIntCvt;
+
+template <class Kind>
+void RegisterKind(ActionFactory* factory, const char* name) {
+    factory->Register(Kind::CLASS_ID, &KDXFactoryCreatorImplT<Kind, BattleAIAction>::sm_Factory, name);
+}
+
+// A counted copy of a record of the kind.
+template <class Kind>
+REF<BattleAIAction> CopyOf(const Kind& source) {
+    Kind* made = new Kind(source);
+    REF<BattleAIAction> copy(made);
+    // The holder takes over the first count.
+    made->Release();
+    return copy;
+}
+
+REF<BattleAIAction> CloneOrNull(const REF<BattleAIAction>& action) {
+    return action ? action->Clone() : REF<BattleAIAction>();
+}
+
+// Running totals stop at the largest weight instead of wrapping to a small one.
+uint32_t AddWeight(uint32_t total, uint32_t weight) {
+    const uint32_t room = std::numeric_limits<uint32_t>::max() - total;
+    return weight > room ? std::numeric_limits<uint32_t>::max() : total + weight;
+}
+
+}  // namespace battleaiaction_detail
+
+// ---- BattleAIAction ----
+
+signed char BattleAIAction::SerializeXml(kdx_singlebyte::XmlNode& node, signed char load) {
+    SerializeXmlAttCvtEx(load, node, "Rate", Rate,
+                         PropertyGridEditor::PropertyConvert<int, kdx_singlebyte::XString>());
+    return 1;
+}
+
+bool BattleAIAction::ActionCreated(QMAIAction* step, BattleManager* controller) {
+    if (!step || !controller) return false;
+    return true;
+}
+
+void BattleAIAction::OnSkillCast(BattleManager* controller, const SkillAttribute* skill) {
+    (void)controller;
+    (void)skill;
+}
+
+bool BattleAIAction::OnMove(QMAIAction* step, BattleManager* controller) {
+    if (!step || !controller) return true;
+    return false;
+}
+
+bool BattleAIAction::OnMoveEnd(QMAIAction* step, BattleManager* controller, bool arrived) {
+    (void)arrived;
+    if (!step || !controller) return true;
+    return false;
+}
+
+bool BattleAIAction::OnStayEnd(QMAIAction* step, BattleManager* controller) {
+    if (!step || !controller) return true;
+    return false;
+}
+
+bool BattleAIAction::OnSkillEnd(QMAIAction* step, BattleManager* controller) {
+    if (!step || !controller) return true;
+    return false;
+}
+
+void BattleAIAction::RegisterActions() {
+    using namespace battleaiaction_detail;
+    ActionFactory* factory = ActionFactory::GetInstance();
+    RegisterKind<BattleAIAction_Multi>(factory, "组合");
+    RegisterKind<BattleAIAction_Move>(factory, "移动");
+    RegisterKind<BattleAIAction_Dodge>(factory, "躲避");
+    RegisterKind<BattleAIAction_Skill>(factory, "释放技能");
+    RegisterKind<BattleAIAction_Idol>(factory, "发呆");
+}
+
+REF<BattleAIAction> BattleAIAction::CreateAction(unsigned long long id) {
+    REF<BattleAIAction> action = battleaiaction_detail::ActionFactory::GetInstance()->Create(id);
+    if (!action) cocos2d::CCLog("BattleAIAction: no AI action kind for class id %llu", id);
+    return action;
+}
+
+REF<BattleAIAction> BattleAIAction::ReadEmbedded(kdx_singlebyte::XmlNode& parent, const char* name,
+                                                 unsigned long long& id) {
+    using namespace battleaiaction_detail;
+    id = 0;
+    XmlNode* child = parent.FindFirstNode(name);
+    if (!child) return REF<BattleAIAction>();
+    SerializeXmlAttCvtEx(static_cast<signed char>(1), *child, "ID", id,
+                         PropertyConvert<unsigned long long, XString>());
+    REF<BattleAIAction> action = CreateAction(id);
+    if (action) action->SerializeXml(*child, 1);
+    return action;
+}
+
+void BattleAIAction::WriteEmbedded(kdx_singlebyte::XmlNode& parent, const char* name, BattleAIAction* action,
+                                   unsigned long long id) {
+    using namespace battleaiaction_detail;
+    if (!action) return;
+    XmlNode* child = parent.AddNode(XString(name));
+    if (!child) return;
+    if (id == 0) id = KindClassID(action);
+    SerializeXmlAttCvt(static_cast<signed char>(0), *child, "ID", id,
+                       PropertyConvert<unsigned long long, XString>());
+    action->SerializeXml(*child, 0);
+}
+
+unsigned long long BattleAIAction::KindClassID(BattleAIAction* action) {
+    if (!action) return 0;
+    static const unsigned long long kKinds[] = {
+        BattleAIAction_Multi::CLASS_ID, BattleAIAction_Move::CLASS_ID, BattleAIAction_Dodge::CLASS_ID,
+        BattleAIAction_Skill::CLASS_ID, BattleAIAction_Idol::CLASS_ID, BattleAIAction_MoveLocation::CLASS_ID,
+    };
+    for (unsigned long long kind : kKinds)
+        if (action->QueryInterface(kind, nullptr)) return kind;
+    return 0;
+}
+
+bool BattleAIAction::Roll() const {
+    return KDX::RandomSource::Next() % 1000 < Rate;
+}
+
+// ---- BattleAIAction_Multi ----
+
+BattleAIAction_Multi::BattleAIAction_Multi(const BattleAIAction_Multi& other)
+    : BattleAIAction(other),
+      A0(battleaiaction_detail::CloneOrNull(other.A0)),
+      A0ID(other.A0ID),
+      A1(battleaiaction_detail::CloneOrNull(other.A1)),
+      A1ID(other.A1ID) {}
+
+signed char BattleAIAction_Multi::SerializeXml(kdx_singlebyte::XmlNode& node, signed char load) {
+    BattleAIAction::SerializeXml(node, load);
+    if (load) {
+        A0 = ReadEmbedded(node, "A0", A0ID);
+        A1 = ReadEmbedded(node, "A1", A1ID);
+    } else {
+        WriteEmbedded(node, "A0", A0, A0ID);
+        WriteEmbedded(node, "A1", A1, A1ID);
+    }
+    return 1;
+}
+
+bool BattleAIAction_Multi::ActionCreated(QMAIAction* step, BattleManager* controller) {
+    if (!step || !controller) return false;
+    // The controller takes this step off (CheckAndRemoveAction) and queues
+    // A1 and then A0 once controllers exist.
+    return true;
+}
+
+bool BattleAIAction_Multi::ActionStart(QMAIAction* step, BattleManager* controller) {
+    (void)step;
+    (void)controller;
+    return false;
+}
+
+bool BattleAIAction_Multi::IsComplete(const QMAIAction* step, const BattleManager* controller) const {
+    (void)step;
+    (void)controller;
+    return true;
+}
+
+REF<BattleAIAction> BattleAIAction_Multi::Clone() const {
+    return battleaiaction_detail::CopyOf(*this);
+}
+
+bool BattleAIAction_Multi::IsValid() const {
+    if (A0 && !A0->IsValid()) return false;
+    if (A1) return A1->IsValid();
+    return A0 != nullptr;
+}
+
+// ---- BattleAIAction_Move ----
+
+signed char BattleAIAction_Move::SerializeXml(kdx_singlebyte::XmlNode& node, signed char load) {
+    BattleAIAction::SerializeXml(node, load);
+    SerializeXmlEnumAtt(load, node, "Move", Move);
+    SerializeXmlAttCvtEx(load, node, "Idol", Idol, battleaiaction_detail::UIntCvt());
+    return 1;
+}
+
+bool BattleAIAction_Move::ActionStart(QMAIAction* step, BattleManager* controller) {
+    if (!step || !controller) return false;
+    // Rolling, the escape and the walk into range act on the step and its
+    // controller once they exist.
+    return false;
+}
+
+bool BattleAIAction_Move::IsComplete(const QMAIAction* step, const BattleManager* controller) const {
+    if (!controller) return true;
+    if (!step) return false;
+    // Complete from the done state on (IsFinishedState) once steps exist.
+    return true;
+}
+
+bool BattleAIAction_Move::OnMove(QMAIAction* step, BattleManager* controller) {
+    if (!step || !controller) return true;
+    return false;
+}
+
+bool BattleAIAction_Move::OnMoveEnd(QMAIAction* step, BattleManager* controller, bool arrived) {
+    (void)arrived;
+    if (!step || !controller) return true;
+    return false;
+}
+
+bool BattleAIAction_Move::OnStayEnd(QMAIAction* step, BattleManager* controller) {
+    if (!step || !controller) return true;
+    return false;
+}
+
+REF<BattleAIAction> BattleAIAction_Move::Clone() const {
+    return battleaiaction_detail::CopyOf(*this);
+}
+
+bool BattleAIAction_Move::IsValid() const {
+    return true;
+}
+
+// ---- BattleAIAction_Dodge ----
+
+signed char BattleAIAction_Dodge::SerializeXml(kdx_singlebyte::XmlNode& node, signed char load) {
+    BattleAIAction::SerializeXml(node, load);
+    SerializeXmlAttCvtEx(load, node, "Idol", Idol, battleaiaction_detail::UIntCvt());
+    return 1;
+}
+
+bool BattleAIAction_Dodge::ActionStart(QMAIAction* step, BattleManager* controller) {
+    if (!step || !controller) return false;
+    // The escape moves the unit once controllers exist.
+    return false;
+}
+
+bool BattleAIAction_Dodge::IsComplete(const QMAIAction* step, const BattleManager* controller) const {
+    if (!controller) return true;
+    if (!step) return false;
+    return true;
+}
+
+bool BattleAIAction_Dodge::OnMoveEnd(QMAIAction* step, BattleManager* controller, bool arrived) {
+    (void)arrived;
+    if (!step || !controller) return true;
+    return false;
+}
+
+bool BattleAIAction_Dodge::OnStayEnd(QMAIAction* step, BattleManager* controller) {
+    if (!step || !controller) return true;
+    return false;
+}
+
+REF<BattleAIAction> BattleAIAction_Dodge::Clone() const {
+    return battleaiaction_detail::CopyOf(*this);
+}
+
+bool BattleAIAction_Dodge::IsValid() const {
+    return true;
+}
+
+// ---- BattleAIAction_Skill ----
+
+BattleAIAction_Skill::BattleAIAction_Skill(const BattleAIAction_Skill& other)
+    : BattleAIAction(other),
+      IdolTime(other.IdolTime),
+      Skills(other.Skills),
+      ABefore(battleaiaction_detail::CloneOrNull(other.ABefore)),
+      ABeforeID(other.ABeforeID) {}
+
+signed char BattleAIAction_Skill::SerializeXml(kdx_singlebyte::XmlNode& node, signed char load) {
+    using namespace battleaiaction_detail;
+    BattleAIAction::SerializeXml(node, load);
+    SerializeXmlAttCvtEx(load, node, "IdolTime", IdolTime, UIntCvt());
+    if (load) {
+        Skills.clear();
+        uint32_t total = 0;
+        long pos = 0;
+        for (XmlNode* child = node.FindNextNode(pos, "skill"); child;
+             child = node.FindNextNode(pos, "skill")) {
+            SkillChooseRate choice;
+            choice.SerializeXml(*child, true);
+            if (choice.Rate == 0) continue;
+            total = AddWeight(total, choice.Rate);
+            choice.Rate = total;
+            Skills.push_back(choice);
+        }
+        ABefore = ReadEmbedded(node, "ABefore", ABeforeID);
+    } else {
+        // Each entry's own weight, so that loading the file again gives the
+        // same running totals.
+        uint32_t previous = 0;
+        for (const SkillChooseRate& entry : Skills) {
+            SkillChooseRate choice = entry;
+            choice.Rate = entry.Rate >= previous ? entry.Rate - previous : 0;
+            previous = entry.Rate;
+            XmlNode* child = node.AddNode(XString("skill"));
+            if (child) choice.SerializeXml(*child, false);
+        }
+        WriteEmbedded(node, "ABefore", ABefore, ABeforeID);
+    }
+    return 1;
+}
+
+bool BattleAIAction_Skill::ActionCreated(QMAIAction* step, BattleManager* controller) {
+    if (!step || !controller) return false;
+    // Rolling, the weighted pick (ChooseEntry, FindTableSkill) and queueing
+    // "ABefore" fill the step once steps and controllers exist.
+    return true;
+}
+
+bool BattleAIAction_Skill::ActionStart(QMAIAction* step, BattleManager* controller) {
+    if (!step || !controller) return false;
+    // The cast goes through the controller once it exists.
+    return true;
+}
+
+bool BattleAIAction_Skill::IsComplete(const QMAIAction* step, const BattleManager* controller) const {
+    if (!controller) return true;
+    if (!step) return false;
+    return true;
+}
+
+bool BattleAIAction_Skill::OnStayEnd(QMAIAction* step, BattleManager* controller) {
+    if (!step || !controller) return true;
+    return false;
+}
+
+bool BattleAIAction_Skill::OnSkillEnd(QMAIAction* step, BattleManager* controller) {
+    if (!step || !controller) return true;
+    return false;
+}
+
+REF<BattleAIAction> BattleAIAction_Skill::Clone() const {
+    return battleaiaction_detail::CopyOf(*this);
+}
+
+bool BattleAIAction_Skill::IsValid() const {
+    return !Skills.empty();
+}
+
+uint32_t BattleAIAction_Skill::TotalWeight() const {
+    return Skills.empty() ? 0u : Skills.back().Rate;
+}
+
+uint32_t BattleAIAction_Skill::DrawChoice() const {
+    const uint32_t total = TotalWeight();
+    if (total < 1) return 0;
+    return static_cast<uint32_t>(KDX::RandomSource::Next()) % total;
+}
+
+int BattleAIAction_Skill::PickChoice(unsigned draw) const {
+    for (size_t i = 0; i < Skills.size(); ++i)
+        if (Skills[i].Rate >= draw) return static_cast<int>(i);
+    return -1;
+}
+
+int BattleAIAction_Skill::ChooseEntry() const {
+    if (Skills.empty()) return -1;
+    return PickChoice(DrawChoice());
+}
+
+const SkillAttribute* BattleAIAction_Skill::FindTableSkill(const _GUID& skill) {
+    if (skill == _GUID()) return nullptr;
+    return AttributeContent::__LoadAttributeList__<SkillAttribute>("db/SkillAttribute.xml")
+        .FindAttributeByGuid(skill);
+}
+
+// ---- BattleAIAction_Idol ----
+
+signed char BattleAIAction_Idol::SerializeXml(kdx_singlebyte::XmlNode& node, signed char load) {
+    BattleAIAction::SerializeXml(node, load);
+    SerializeXmlAttCvtEx(load, node, "Idol", Idol, battleaiaction_detail::UIntCvt());
+    return 1;
+}
+
+bool BattleAIAction_Idol::ActionStart(QMAIAction* step, BattleManager* controller) {
+    if (!step || !controller) return false;
+    // Rolling and the stay act on the step and controller once they exist.
+    return false;
+}
+
+bool BattleAIAction_Idol::IsComplete(const QMAIAction* step, const BattleManager* controller) const {
+    if (!controller) return true;
+    if (!step) return false;
+    return true;
+}
+
+bool BattleAIAction_Idol::OnStayEnd(QMAIAction* step, BattleManager* controller) {
+    if (!step || !controller) return true;
+    return false;
+}
+
+REF<BattleAIAction> BattleAIAction_Idol::Clone() const {
+    return battleaiaction_detail::CopyOf(*this);
+}
+
+bool BattleAIAction_Idol::IsValid() const {
+    return Idol != 0;
+}
+
+// ---- BattleAIAction_MoveLocation ----
+
+signed char BattleAIAction_MoveLocation::SerializeXml(kdx_singlebyte::XmlNode& node, signed char load) {
+    // The point and the stay are set in code; only the rate is kept in XML.
+    return BattleAIAction::SerializeXml(node, load);
+}
+
+bool BattleAIAction_MoveLocation::ActionStart(QMAIAction* step, BattleManager* controller) {
+    if (!step || !controller) return false;
+    // The walk to the point goes through the controller once it exists.
+    return true;
+}
+
+bool BattleAIAction_MoveLocation::IsComplete(const QMAIAction* step, const BattleManager* controller) const {
+    if (!controller) return true;
+    if (!step) return false;
+    return true;
+}
+
+bool BattleAIAction_MoveLocation::OnMove(QMAIAction* step, BattleManager* controller) {
+    if (!step || !controller) return true;
+    return false;
+}
+
+bool BattleAIAction_MoveLocation::OnMoveEnd(QMAIAction* step, BattleManager* controller, bool arrived) {
+    (void)arrived;
+    if (!step || !controller) return true;
+    return false;
+}
+
+bool BattleAIAction_MoveLocation::OnStayEnd(QMAIAction* step, BattleManager* controller) {
+    if (!step || !controller) return true;
+    return false;
+}
+
+REF<BattleAIAction> BattleAIAction_MoveLocation::Clone() const {
+    return battleaiaction_detail::CopyOf(*this);
+}
+
+bool BattleAIAction_MoveLocation::IsValid() const {
+    return true;
+}
+
+}  // namespace Tessarine
