@@ -126,6 +126,12 @@ public:
         shared_ptr<U> alive = other.lock();  // convert only a live pointer
         if (alive) _Reset(alive.ptr, alive.rep, false);
     }
+    // Aliasing: points at p (a part or view of other's object) while sharing
+    // other's ownership; empty when other is empty or p is null.
+    template <class U>
+    shared_ptr(const shared_ptr<U>& other, T* p) {
+        if (p) _Reset(p, other.rep, false);
+    }
     ~shared_ptr() {
         if (this->rep) this->rep->_Decref();
     }
@@ -273,6 +279,17 @@ template <class T>
 template <class... A>
 shared_ptr<T> shared_ptr<T>::make(A&&... args) {
     return shared_ptr_maker<T>(new T(std::forward<A>(args)...));
+}
+
+// Conversions that keep sharing the source's ownership.
+template <class T, class U>
+shared_ptr<T> static_pointer_cast(const shared_ptr<U>& p) {
+    return shared_ptr<T>(p, static_cast<T*>(p.get()));
+}
+// Empty when the object is not a T.
+template <class T, class U>
+shared_ptr<T> dynamic_pointer_cast(const shared_ptr<U>& p) {
+    return shared_ptr<T>(p, dynamic_cast<T*>(p.get()));
 }
 
 // Global new and delete, nothing else.
