@@ -1,0 +1,110 @@
+#pragma once
+// Base of every figure that stands in a scene: the hero, other players,
+// buddies, monsters and town NPCs.
+
+#include <cstdint>
+
+#include "base/VIUnknown.h"
+#include "base/XString.h"
+#include "base/shared_ptr.h"
+#include "cocos2d/CCGeometry.h"
+#include "map/ActionShape.h"
+#include "map/UnitMove.h"
+#include "tables/RoleAttribute.h"
+#include "unit/QMObject.h"
+
+namespace Tessarine {
+
+class SceneWithRole;
+
+// The pet walks at this speed when the lead hero's profession has no entry.
+const float c_PetFollowDefaultSpeed = 450.0f;
+// Seconds between two pet-follow steps.
+const float c_PetFollowInterval = 0.5f;
+
+// The unit kind word; casts test it before converting a unit pointer.
+enum QMUnitClassify : int {
+    QMUC_Unit = 0,
+    QMUC_Populace = 1,
+    QMUC_Battle = 2,
+    QMUC_BattleNpc = 3,
+    QMUC_Buddy = 4,
+    QMUC_Hero = 5,
+    QMUC_Player = 6,
+};
+
+class QMUnit : public QMNode {
+public:
+    QMUnit();
+    ~QMUnit() override;
+
+    void update(float dt) override;
+    // Called by the scene with the unit's own pointer when the player
+    // touches its figure.
+    virtual void OnSelect(const stl::shared_ptr<QMUnit>& self) {}
+    virtual kdx_singlebyte::XString GetGuildName() const { return kdx_singlebyte::XString(); }
+    virtual kdx_singlebyte::XString GetGuildPosition(kdx_singlebyte::XString& out) const {
+        return kdx_singlebyte::XString();
+    }
+    virtual uint32_t GetAthleticsRank() const { return 0; }
+
+    // The record's "Name"; "ShowName" when that is not empty.
+    const kdx_singlebyte::XString& get_Name() const;
+    const kdx_singlebyte::XString& get_ShowName() const;
+    uint32_t GetVipLevel() const;
+
+    void SetActionShape(ActionShape* shape);
+    ActionShape* GetActionShape() { return actionShape.get(); }
+    const ActionShape* GetActionShape() const { return actionShape.get(); }
+    ActionShape* GetPetActionShape() { return petActionShape.get(); }
+    int GetShapeZOrder() const;
+
+    // Kind casts: empty unless the unit exists, kind is 0 or the unit's own
+    // kind word, and the unit is a T; the result shares p's ownership.
+    template <bool Unused>
+    struct _CastSelector {
+        template <class T, class P>
+        static stl::shared_ptr<T> _SAFE_UNITCASTP_(const P& p, QMUnitClassify kind) {
+            if (!p) return stl::shared_ptr<T>();
+            if (kind != QMUC_Unit && kind != p->kind) return stl::shared_ptr<T>();
+            return stl::dynamic_pointer_cast<T>(p);
+        }
+        template <class T, class P>
+        static stl::weak_ptr<T> _SAFE_UNITCASTWP_(const P& p, QMUnitClassify kind) {
+            return stl::weak_ptr<T>(_SAFE_UNITCASTP_<T>(p.lock(), kind));
+        }
+    };
+
+    // Where the pet walks next and how long it takes.
+    struct PetFollowPlan {
+        cocos2d::CCPoint target;
+        bool faceLeft;
+        float duration;
+    };
+    // The lead hero's town speed by profession; the default speed without a
+    // record, for a profession above 3 or an unconfigured entry.
+    static float PetFollowSpeed(const RoleAttribute* leadRecord);
+    // Beside the body, behind it as it faces; false when the pet already
+    // stands at the target x (no turn, no move).
+    static bool PlanPetFollow(const cocos2d::CCPoint& bodyLocation, bool bodyFaceLeft, float bodyWidth,
+                              float petWidth, uint32_t petScalePercent, const cocos2d::CCPoint& petPosition,
+                              float speed, PetFollowPlan& out);
+    // End of a pet move: the pet takes the body's facing and idles.
+    static void actionCallback(cocos2d::CCNode* node, void* unit);
+
+    uint32_t flags;
+    QMUnitClassify kind;
+    REF<RoleAttribute> attribute;
+    uint32_t unitId;
+    SceneWithRole* scene;
+    REF<ActionShape> actionShape;
+    REF<ActionShape> petActionShape;
+    cocos2d::CCPoint namePoint;
+    UnitMove move;
+    float petFollowTimer;
+
+protected:
+    void PetFollowStep();
+};
+
+}  // namespace Tessarine
