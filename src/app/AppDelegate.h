@@ -187,6 +187,12 @@ public:
     unsigned char getServerId() const { return m_nServerId; }
 
     CMainGameLayer* getMainGameLayer() { return m_pMainGameLayer; }
+    // The player's hero; empty before the hero packet and after leaving the game.
+    const stl::shared_ptr<QMHeroUnit>& getLeadHero() const { return m_pLeadHero; }
+    void setLeadHero(const stl::shared_ptr<QMHeroUnit>& hero) { m_pLeadHero = hero; }
+    // The voice-chat recordings of the run; made once at start-up.
+    const stl::shared_ptr<QMVoiceChatCache>& getVoiceChatCache() const { return m_pVoiceChatCache; }
+    void setVoiceChatCache(const stl::shared_ptr<QMVoiceChatCache>& cache) { m_pVoiceChatCache = cache; }
     MainGameScene* getMainScene() { return m_pMainScene; }
 
 protected:
