@@ -1,0 +1,224 @@
+// The hero's currencies, single values, function-opening rules and its
+// reaction to wallet changes.
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+#include "app/Language.h"
+#include "subject/QMSubject.h"
+#include "tables/AttributeContent.h"
+#include "tables/MissionAttribute.h"
+#include "unit/QMHeroUnit.h"
+#include "unit/QMWallet.h"
+
+namespace Tessarine {
+
+namespace qmherounitvalues_detail {
+
+using kdx_singlebyte::XString;
+
+// The hero state whose value is the copper bonus, in per mille.
+const int c_ExtraMoneyState = 201;
+
+int ClampToInt(long long v) {
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+// The "HeroState" subject's value of a timed state (GetStateValue answering
+// 1); false without that subject. The subject answers once its kind exists.
+bool HeroStateValue(const QMHeroUnit& hero, int state, long& second) {
+    (void)hero;
+    (void)state;
+    second = 0;
+    return false;
+}
+
+// The "Mission" subject's answers (IsCompleted, LookforMission); false
+// without that subject. The subject answers once its kind exists.
+bool MissionCompleted(const QMHeroUnit& hero, uint32_t missionId) {
+    (void)hero;
+    (void)missionId;
+    return false;
+}
+bool MissionAccepted(const QMHeroUnit& hero, uint32_t missionId) {
+    (void)hero;
+    (void)missionId;
+    return false;
+}
+
+// The rule row of k; null for a kind beyond the table.
+const MainBtnOpenRuleAtt* RuleRow(OpenMainBtnClassify k) {
+    if (!theAtt.isGlobalDatabaseLoaded()) return nullptr;
+    const std::vector<MainBtnOpenRuleAtt>& rows = theAtt.mainBtnOpenRules;
+    if (static_cast<int>(k) < 0 || static_cast<size_t>(k) >= rows.size()) return nullptr;
+    return &rows[static_cast<size_t>(k)];
+}
+
+// "完成[%s]任务后" or "接取[%s]任务后" with the mission's name, or "未知任务".
+void AppendMissionStep(XString& text, uint32_t missionId, const char* format) {
+    MissionAttribute* mission =
+        AttributeContent::__LoadAttributeList__<MissionAttribute>("db/MissionAttribute.xml").FindAttribute(missionId);
+    if (mission && !mission->Name.IsEmpty()) {
+        XString step;
+        step.Format(__language_translate_format_utf8(format), mission->Name.c_str());
+        text += step;
+    } else {
+        text += __language_translate_utf8("未知任务");
+    }
+}
+
+}  // namespace qmherounitvalues_detail
+
+// ---- currencies ----
+
+int QMHeroUnit::GetCurrency(MoneyClassify k) const {
+    if (static_cast<int>(k) < 0 || k >= MoneyClassify_Count) return 0;
+    return currencies[k];
+}
+
+bool QMHeroUnit::TestChgCurrency(MoneyClassify k, int delta) const {
+    if (static_cast<int>(k) < 0 || k >= MoneyClassify_Count) return false;
+    if (delta == 0) return true;
+    // In 64 bits: an amount near the cap plus a large gain must not wrap.
+    const long long current = currencies[k];
+    if (delta < 0) return current + delta >= 0;
+    if (k != MoneyClassify_Copper) return current + delta <= kMaxCurrency;
+    return current + delta + GetExtraMoney(delta) <= kMaxCurrency;
+}
+
+int QMHeroUnit::ExtraMoneyOf(int amount, long permille) {
+    const float bonus = static_cast<float>(amount) * (static_cast<float>(permille) * 0.001f);
+    if (!(bonus > static_cast<float>(INT_MIN) && bonus < static_cast<float>(INT_MAX))) {
+        return bonus > 0 ? INT_MAX : (bonus < 0 ? INT_MIN : 0);
+    }
+    return static_cast<int>(bonus);
+}
+
+int QMHeroUnit::GetExtraMoney(int amount) const {
+    if (amount < 1) return 0;
+    long permille = 0;
+    if (!qmherounitvalues_detail::HeroStateValue(*this, qmherounitvalues_detail::c_ExtraMoneyState, permille))
+        return 0;
+    return ExtraMoneyOf(amount, permille);
+}
+
+bool QMHeroUnit::ChgCurrency(MoneyClassify k, int value, bool, bool, bool, bool) {
+    if (static_cast<int>(k) < 0 || k >= MoneyClassify_Count) return false;
+    const int old = currencies[k];
+    currencies[k] = value;
+    moneyEvent(k, value, qmherounitvalues_detail::ClampToInt(static_cast<long long>(value) - old));
+    // The main game layer's notice manager refreshes its visible notices
+    // here (NotifyManager::RefreshAllVisible) once that screen exists.
+    return true;
+}
+
+// ---- single values ----
+
+uint32_t QMHeroUnit::get_SingleValue(SingleValueClassify k) const {
+    const int slot = static_cast<int>(k) - kSingleValueFirst;
+    if (slot < 0 || slot >= kSingleValueCount) return 0;
+    return singleValues[slot];
+}
+
+unsigned long long QMHeroUnit::get_SingleValueUint64(SingleValueUint64Classify k) const {
+    const int slot = static_cast<int>(k) - 1;
+    if (slot < 0 || slot >= kSingleValue64Count) return 0;
+    return singleValues64[slot];
+}
+
+bool QMHeroUnit::ModifySingleValue(SingleValueClassify k, unsigned value, bool, bool fire) {
+    const int slot = static_cast<int>(k) - kSingleValueFirst;
+    if (slot < 0 || slot >= kSingleValueCount) return false;
+    const uint32_t old = singleValues[slot];
+    singleValues[slot] = value;
+    const int delta = static_cast<int>(static_cast<uint32_t>(value - old));
+    // Total charge (27): the charge screen, the hero's name label (VIP icon)
+    // and the attention effect of main button 6 follow here once the main
+    // game layer exists. Guild station (39): the guild hall, the guild tab
+    // notices and notice 20 follow likewise with the guild screen.
+    if (fire) singleValueEvent(k, static_cast<int>(value), delta);
+    return true;
+}
+
+bool QMHeroUnit::ModifySingleValueUint64(SingleValueUint64Classify k, unsigned long long value, bool) {
+    const int slot = static_cast<int>(k) - 1;
+    if (slot < 0 || slot >= kSingleValue64Count) return false;
+    const unsigned long long old = singleValues64[slot];
+    singleValues64[slot] = value;
+    singleValue64Event(k, static_cast<long long>(value), static_cast<long long>(value - old));
+    return true;
+}
+
+uint32_t QMHeroUnit::get_ProfessionBit() const {
+    // Shifting by 32 or more is undefined; such a profession matches no mask.
+    const uint32_t prof = static_cast<uint32_t>(profession);
+    return prof < 32 ? (1u << prof) : 0u;
+}
+
+// ---- opening rules ----
+
+bool QMHeroUnit::IsFuncOpened(OpenMainBtnClassify k) const {
+    using namespace qmherounitvalues_detail;
+    const MainBtnOpenRuleAtt* row = RuleRow(k);
+    if (!row) return false;
+    const uint32_t complete = static_cast<uint32_t>(row->finishMission);
+    const uint32_t accept = static_cast<uint32_t>(row->acceptMission);
+    const uint32_t level = static_cast<uint32_t>(row->requireLevel);
+    if (complete == 0 && accept == 0 && level == 0) return true;
+    const uint32_t heroLevel = static_cast<uint32_t>(std::max(get_Level(), 1));
+    if (level != 0 && heroLevel >= level) return true;
+    if (complete != 0 && MissionCompleted(*this, complete)) return true;
+    if (accept == 0) return false;
+    return MissionCompleted(*this, accept) || MissionAccepted(*this, accept);
+}
+
+kdx_singlebyte::XString QMHeroUnit::GetFuncOpenRuleDescription(OpenMainBtnClassify k) const {
+    using namespace qmherounitvalues_detail;
+    const MainBtnOpenRuleAtt* row = RuleRow(k);
+    if (!row) return XString(__language_translate_utf8("无此功能"));
+    const uint32_t complete = static_cast<uint32_t>(row->finishMission);
+    const uint32_t accept = static_cast<uint32_t>(row->acceptMission);
+    const uint32_t level = static_cast<uint32_t>(row->requireLevel);
+    XString text;
+    if (level >= 2) {
+        XString step;
+        step.Format(__language_translate_format_utf8("%u级"), level);
+        text += step;
+    }
+    if (complete != 0) AppendMissionStep(text, complete, "完成[%s]任务后");
+    if (accept != 0) AppendMissionStep(text, accept, "接取[%s]任务后");
+    if (complete == 0 && accept == 0 && level == 0) return XString(__language_translate_utf8("此功能不开放"));
+    text += __language_translate_utf8("开放");
+    return text;
+}
+
+kdx_singlebyte::XString QMHeroUnit::GetFuncOpenRuleTip(OpenMainBtnClassify k) const {
+    const kdx_singlebyte::XString description = GetFuncOpenRuleDescription(k);
+    kdx_singlebyte::XString tip;
+    tip.Format(__language_translate_format_utf8("此功能将于%s"), description.c_str());
+    return tip;
+}
+
+// ---- wallet changes ----
+
+void QMHeroUnit::OnWalletChanged(unsigned unitSlot, WalletClassify kind, unsigned slot, int synch) {
+    QMEquipableUnit::OnWalletChanged(unitSlot, kind, slot, synch);
+    if (kind == Wallet_0 && unitSlot == 0) {
+        FlushBD();
+        if (slot == 2) {
+            const unsigned exterior = get_ExteriorEquipID();
+            // A subject told may not change the set, but walk a copy all the same.
+            const std::vector<stl::shared_ptr<QMSubject>> told = subjectList;
+            for (const stl::shared_ptr<QMSubject>& subject : told)
+                if (subject) subject->OnOwnerExteriorChanged(exterior);
+        }
+    }
+    // Forged equipment (kind 1 or 2) reaches the "Mission" subject's
+    // OnEquipmentForged, and the forge screen's tab notices and the notice
+    // manager refresh, once those exist.
+}
+
+}  // namespace Tessarine
