@@ -9,25 +9,17 @@
 
 #include "../tables/TableTestSupport.h"
 
-#include <stdlib.h>
-
 #include <climits>
-#include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "SimpleAudioEngine.h"
 #include "app/AppDelegate.h"
+#include "app/CapturingAppSupport.h"
 #include "app/Language.h"
 #include "battle/BattleNpcAttribute.h"
-#include "cocos2d/CCEGLView.h"
-#include "cocos2d/CCFileUtils.h"
 #include "cocos2d/CCTime.h"
-#include "engine/EngineTestSupport.h"
-#include "net/TcpClient.h"
 #include "tables/AttributeContent.h"
 #include "tables/KDXFactory.h"
 
@@ -436,40 +428,13 @@ TEST_F(BattlePassRules, NextWaveKeepsItsFlashListSorted) {
 
 // ---- the next-wave request ----
 
-typedef std::vector<unsigned char> Bytes;
+using capturing_app_support::Bytes;
 
 // One application object with its game connection capturing frames.
-class RefreshNextWaveSend : public ::testing::Test {
+class RefreshNextWaveSend : public ::testing::Test, protected capturing_app_support::CapturingApp {
 protected:
-    void SetUp() override {
-        engine_test_support::purgeEngine();
-        engine_test_support::useSteppedClock();
-        char pattern[] = "/tmp/battle_nextwave_XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        data = made;
-        cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TEST_FIXTURES_DIR);
-        cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(data);
-        app.reset(new AppDelegate());
-        Iocp::Android::TcpClient& game = app->getGameClient();
-        game.SetCaptureMode(true);
-        ASSERT_TRUE(game.Connect("127.0.0.1", 1));
-        app->mainLoop();
-        ASSERT_EQ(Iocp::Android::TcpClient::kStateConnected, game.GetState());
-    }
-    void TearDown() override {
-        app.reset();
-        engine_test_support::purgeEngine();
-        CocosDenshion::SimpleAudioEngine::end();
-        cocos2d::CCFileUtils::purgeFileUtils();
-        cocos2d::CCEGLView::setBackend(cocos2d::kCCViewBackendNone);
-        engine_test_support::restoreClock();
-        std::error_code ec;
-        std::filesystem::remove_all(data, ec);
-    }
-
-    std::string data;
-    std::unique_ptr<AppDelegate> app;
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start("battle_nextwave")); }
+    void TearDown() override { Stop(); }
 };
 
 TEST_F(RefreshNextWaveSend, OnlyItsOwnAreaAsksForTheNextWave) {
@@ -480,7 +445,7 @@ TEST_F(RefreshNextWaveSend, OnlyItsOwnAreaAsksForTheNextWave) {
     wave.OnTrigger(noField, 1);
     wave.OnTrigger(noField, 3);
     wave.OnTrigger(noField, UINT_MAX);
-    EXPECT_TRUE(app->getGameClient().GetCapturedFrames().empty());
+    EXPECT_TRUE(CapturedFrames().empty());
 
     wave.OnTrigger(noField, 2);
     BattleHeroInAreaEffector_RefreshNextWave far;
@@ -492,7 +457,7 @@ TEST_F(RefreshNextWaveSend, OnlyItsOwnAreaAsksForTheNextWave) {
         {0x28, 0x01, 0x05, 0x00, 0x08},
         {0x28, 0x01, 0x06, 0x00, 0x41, 0x1F},
     };
-    EXPECT_EQ(app->getGameClient().GetCapturedFrames(), expected);
+    EXPECT_EQ(CapturedFrames(), expected);
 }
 
 TEST(RefreshNextWaveNoApplication, TriggersWithoutAnApplicationSendNothing) {

@@ -6,20 +6,13 @@
 #include "subject/SubjectPages.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "SimpleAudioEngine.h"
 #include "SubjectTestSupport.h"
 #include "app/AppDelegate.h"
-#include "cocos2d/CCEGLView.h"
-#include "cocos2d/CCFileUtils.h"
-#include "engine/EngineTestSupport.h"
-#include "net/TcpClient.h"
+#include "app/CapturingAppSupport.h"
 
 namespace subjectpages_test {
 
@@ -34,8 +27,10 @@ using Tessarine::NetPacket_SynchSubject;
 using Tessarine::QMHeroUnit;
 using Tessarine::QMSubject;
 using Tessarine::QMSubjectFactory;
-
-typedef std::vector<unsigned char> Bytes;
+using capturing_app_support::Bytes;
+using capturing_app_support::Cat;
+using capturing_app_support::Frame;
+using capturing_app_support::Str;
 
 NetPacket_SynchSubject Page(short series, short page, const char* name, const char* xml) {
     NetPacket_SynchSubject packet(41);
@@ -53,28 +48,6 @@ NetPacket_EnableSubject Enable(unsigned owner, short minor, const char* name, co
     packet.name = name;
     packet.xml = xml;
     return packet;
-}
-
-Bytes Frame(unsigned short id, const Bytes& fields) {
-    const size_t length = fields.size() + 4;
-    Bytes out = {static_cast<unsigned char>(id & 0xFF), static_cast<unsigned char>(id >> 8),
-                 static_cast<unsigned char>(length & 0xFF), static_cast<unsigned char>(length >> 8)};
-    out.insert(out.end(), fields.begin(), fields.end());
-    return out;
-}
-
-// A string field: its length (below 64: one byte, length << 1) and its bytes.
-Bytes Str(const char* text) {
-    const std::string s(text);
-    Bytes out = {static_cast<unsigned char>(s.size() << 1)};
-    out.insert(out.end(), s.begin(), s.end());
-    return out;
-}
-
-Bytes Cat(const Bytes& a, const Bytes& b) {
-    Bytes out = a;
-    out.insert(out.end(), b.begin(), b.end());
-    return out;
 }
 
 TEST(SubjectPageAckValue, PageAboveSeriesInThirtyTwoBits) {
@@ -95,45 +68,16 @@ TEST(SubjectPageAckValue, PageAboveSeriesInThirtyTwoBits) {
 
 // One application object with its game connection capturing frames, and the
 // probe kinds registered.
-class SubjectPageExchange : public ::testing::Test {
+class SubjectPageExchange : public ::testing::Test, protected capturing_app_support::CapturingApp {
 protected:
     void SetUp() override {
-        engine_test_support::purgeEngine();
-        engine_test_support::useSteppedClock();
-        char pattern[] = "/tmp/subject_pages_XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        data = made;
-        cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TEST_FIXTURES_DIR);
-        cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(data);
-        app.reset(new Tessarine::AppDelegate());
-        Iocp::Android::TcpClient& game = app->getGameClient();
-        game.SetCaptureMode(true);
-        ASSERT_TRUE(game.Connect("127.0.0.1", 1));
-        app->mainLoop();
-        ASSERT_EQ(Iocp::Android::TcpClient::kStateConnected, game.GetState());
+        ASSERT_NO_FATAL_FAILURE(Start("subject_pages"));
         subject_test_support::RegisterProbeKinds();
     }
     void TearDown() override {
         QMSubjectFactory::ClearAllFactory();
-        app.reset();
-        engine_test_support::purgeEngine();
-        CocosDenshion::SimpleAudioEngine::end();
-        cocos2d::CCFileUtils::purgeFileUtils();
-        cocos2d::CCEGLView::setBackend(cocos2d::kCCViewBackendNone);
-        engine_test_support::restoreClock();
-        std::error_code ec;
-        std::filesystem::remove_all(data, ec);
+        Stop();
     }
-
-    std::vector<Bytes> TakeFrames() {
-        std::vector<Bytes> frames = app->getGameClient().GetCapturedFrames();
-        app->getGameClient().ClearCapturedFrames();
-        return frames;
-    }
-
-    std::string data;
-    std::unique_ptr<Tessarine::AppDelegate> app;
 };
 
 TEST_F(SubjectPageExchange, PagesAreLoadedAndAcknowledged) {

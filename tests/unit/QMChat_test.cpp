@@ -6,24 +6,17 @@
 #include "unit/QMChat.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <fstream>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "SimpleAudioEngine.h"
 #include "app/AppDelegate.h"
+#include "app/CapturingAppSupport.h"
 #include "app/Language.h"
 #include "base/XString.h"
 #include "base/XmlParse.h"
-#include "cocos2d/CCEGLView.h"
-#include "cocos2d/CCFileUtils.h"
-#include "engine/EngineTestSupport.h"
-#include "net/TcpClient.h"
 #include "tables/RoleAttribute.h"
 #include "unit/QMHeroUnit.h"
 
@@ -34,7 +27,9 @@ using kdx_singlebyte::XmlParse;
 using kdx_singlebyte::XString;
 using namespace Tessarine;
 
-typedef std::vector<unsigned char> Bytes;
+using capturing_app_support::Bytes;
+using capturing_app_support::Cat;
+using capturing_app_support::Frame;
 
 std::string Str(const XString& s) {
     return std::string(s.c_str(), static_cast<size_t>(s.GetLength()));
@@ -99,31 +94,15 @@ struct EventLog {
 
 // ---- frames as the game connection writes them ----
 
-void PutU16(Bytes& b, unsigned int v) {
-    b.push_back(static_cast<unsigned char>(v));
-    b.push_back(static_cast<unsigned char>(v >> 8));
-}
-
-// Short texts: a one-byte length (twice the byte count) and the bytes.
-void PutText(Bytes& b, const std::string& s) {
-    EXPECT_LT(s.size(), 64u);
-    b.push_back(static_cast<unsigned char>(s.size() * 2));
-    b.insert(b.end(), s.begin(), s.end());
-}
-
 // Packet 57: raw 32-bit channel, text, sender, target, raw VIP byte.
 Bytes MsgFrame(unsigned int channel, const std::string& text, const std::string& sender, const std::string& target) {
     Bytes body;
     for (int i = 0; i < 4; ++i) body.push_back(static_cast<unsigned char>(channel >> (8 * i)));
-    PutText(body, text);
-    PutText(body, sender);
-    PutText(body, target);
+    body = Cat(body, capturing_app_support::Str(text));
+    body = Cat(body, capturing_app_support::Str(sender));
+    body = Cat(body, capturing_app_support::Str(target));
     body.push_back(0);
-    Bytes frame;
-    PutU16(frame, 57);
-    PutU16(frame, static_cast<unsigned int>(body.size() + 4));
-    frame.insert(frame.end(), body.begin(), body.end());
-    return frame;
+    return Frame(57, body);
 }
 
 // ---- the fixture ----
@@ -131,25 +110,12 @@ Bytes MsgFrame(unsigned int channel, const std::string& text, const std::string&
 // An application whose game connection captures frames, the fixture bundle
 // (and its forbidden-word list), a fresh writable folder and a hero named
 // "Hero" with VIP level 3.
-class ChatChannels : public ::testing::Test {
+class ChatChannels : public ::testing::Test, protected capturing_app_support::CapturingApp {
 protected:
     void SetUp() override {
-        engine_test_support::purgeEngine();
-        engine_test_support::useSteppedClock();
         __language_destroy();
-        char pattern[] = "/tmp/unit_chat_XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        data = made;
-        cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TEST_FIXTURES_DIR);
-        cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(data);
         QMBaseChat::__resetKeywords();
-        app.reset(new AppDelegate());
-        Iocp::Android::TcpClient& game = app->getGameClient();
-        game.SetCaptureMode(true);
-        ASSERT_TRUE(game.Connect("127.0.0.1", 1));
-        app->mainLoop();
-        ASSERT_EQ(Iocp::Android::TcpClient::kStateConnected, game.GetState());
+        ASSERT_NO_FATAL_FAILURE(Start("unit_chat"));
         hero = QMHeroUnit::make();
         ASSERT_TRUE(hero);
         SetHeroName("Hero");
@@ -157,16 +123,10 @@ protected:
     }
     void TearDown() override {
         hero.reset();
-        app.reset();
+        ReleaseApp();
         QMBaseChat::__resetKeywords();
         __language_destroy();
-        engine_test_support::purgeEngine();
-        CocosDenshion::SimpleAudioEngine::end();
-        cocos2d::CCFileUtils::purgeFileUtils();
-        cocos2d::CCEGLView::setBackend(cocos2d::kCCViewBackendNone);
-        engine_test_support::restoreClock();
-        std::error_code ec;
-        std::filesystem::remove_all(data, ec);
+        Stop();
     }
 
     void SetHeroName(const std::string& name) {
@@ -177,19 +137,17 @@ protected:
         hero->attribute = record;
     }
 
-    const std::vector<Bytes>& Sent() { return app->getGameClient().GetCapturedFrames(); }
+    const std::vector<Bytes>& Sent() { return CapturedFrames(); }
 
-    XmlParse& Profile() { return app->getProfile(); }
+    XmlParse& Profile() { return App()->getProfile(); }
 
     // A translation file read into the current table.
     void Translate(const std::string& pairs) {
-        const std::string path = data + "/lang.txt";
+        const std::string path = WritableFolder() + "/lang.txt";
         std::ofstream(path, std::ios::binary) << pairs;
         __language_readfile(path.c_str());
     }
 
-    std::string data;
-    std::unique_ptr<AppDelegate> app;
     stl::shared_ptr<QMHeroUnit> hero;
 };
 
@@ -305,7 +263,7 @@ TEST_F(ChatChannels, WorldSayMasksSendsAndShowsAtOnce) {
     EXPECT_EQ(world.GetMessages()[0].vipLevel, 3);
 
     // A text masked to nothing but the mask is still sent.
-    app->getGameClient().ClearCapturedFrames();
+    App()->getGameClient().ClearCapturedFrames();
     world.say("b a d", "");
     EXPECT_EQ(Sent(), (std::vector<Bytes>{MsgFrame(0, "※※※", "Hero", "")}));
 }
@@ -355,8 +313,7 @@ TEST_F(ChatChannels, PrivateSayCarriesTheTargetAndWaitsForTheEcho) {
 }
 
 TEST_F(ChatChannels, SayWithoutApplicationKeepsItLocal) {
-    std::unique_ptr<AppDelegate> gone = std::move(app);
-    gone.reset();
+    ReleaseApp();
     ASSERT_EQ(sharedAppDelegate(), nullptr);
     QMWorldChat world;
     world.Initialize(hero);
@@ -553,11 +510,11 @@ TEST_F(ChatChannels, HistorySurvivesSavingAndFollowsAReloadedProfile) {
     priv.Initialize(hero);
     priv.receivedMsg("a<b>&\"c\"", "名字", "Hero", false, 0, 0, 0);
     priv.receivedMsg("x", "Hero", "Bob", false, 0, 0, 0);
-    ASSERT_TRUE(app->saveProfile());
+    ASSERT_TRUE(App()->saveProfile());
 
     // The profile is read again: the old elements are gone from it, and the
     // channel writes into the new document.
-    ASSERT_TRUE(app->loadProfile());
+    ASSERT_TRUE(App()->loadProfile());
     EXPECT_EQ(Entries(Profile().FindFirstNodeEx("Chat/Hero/名字")), std::vector<std::string>{"d:a<b>&\"c\"/he"});
     priv.receivedMsg("y", "Bob", "Hero", false, 0, 0, 0);
     EXPECT_EQ(Entries(Profile().FindFirstNodeEx("Chat/Hero/Bob")), (std::vector<std::string>{"d:x/i", "d:y/he"}));

@@ -7,29 +7,23 @@
 #include "unit/QMTipinfo.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <climits>
-#include <filesystem>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "SimpleAudioEngine.h"
 #include "app/AppDelegate.h"
+#include "app/CapturingAppSupport.h"
 #include "app/Language.h"
 #include "app/MessageLayer.h"
 #include "cocos2d/CCDirector.h"
-#include "cocos2d/CCEGLView.h"
 #include "cocos2d/CCFileUtils.h"
 #include "cocos2d/CCLabelTTF.h"
 #include "cocos2d/CCScene.h"
 #include "cocos2d/CCTime.h"
-#include "engine/EngineTestSupport.h"
 #include "net/NetPacket.h"
-#include "net/TcpClient.h"
 #include "net/packets/ChatPackets.h"
 #include "unit/QMHeroUnit.h"
 
@@ -38,7 +32,7 @@ namespace qmtipinfo_test {
 using kdx_singlebyte::XString;
 using namespace Tessarine;
 
-typedef std::vector<unsigned char> Bytes;
+using capturing_app_support::Bytes;
 typedef std::vector<Bytes> Frames;
 typedef bool (*ExecutorFn)(QMHeroUnit*, QMTipinfoEntry*, const XString&);
 
@@ -96,23 +90,10 @@ protected:
 
 // One application object capturing the game connection's frames, a running
 // scene for the message boxes, the registry filled and a lead hero.
-class TipinfoApp : public ::testing::Test {
+class TipinfoApp : public ::testing::Test, protected capturing_app_support::CapturingApp {
 protected:
     void SetUp() override {
-        engine_test_support::purgeEngine();
-        engine_test_support::useSteppedClock();
-        char pattern[] = "/tmp/unit_tipinfo_XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        data = made;
-        cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TEST_FIXTURES_DIR);
-        cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(data);
-        app.reset(new AppDelegate());
-        Iocp::Android::TcpClient& game = app->getGameClient();
-        game.SetCaptureMode(true);
-        ASSERT_TRUE(game.Connect("127.0.0.1", 1));
-        app->mainLoop();
-        ASSERT_EQ(Iocp::Android::TcpClient::kStateConnected, game.GetState());
+        ASSERT_NO_FATAL_FAILURE(Start("unit_tipinfo"));
         director = cocos2d::CCDirector::sharedDirector();
         scene = cocos2d::CCScene::create();
         director->runWithScene(scene);
@@ -122,28 +103,15 @@ protected:
         hero = QMHeroUnit::make();
         ASSERT_TRUE(hero);
         ASSERT_TRUE(hero->notices);
-        LeadHeroSetter::Set(*app, hero);
+        LeadHeroSetter::Set(*App(), hero);
         log.Attach(*hero->notices);
     }
     void TearDown() override {
-        if (app) LeadHeroSetter::Set(*app, stl::shared_ptr<QMHeroUnit>());
+        if (App()) LeadHeroSetter::Set(*App(), stl::shared_ptr<QMHeroUnit>());
         hero.reset();
-        app.reset();
+        ReleaseApp();
         __language_destroy();
-        engine_test_support::purgeEngine();
-        CocosDenshion::SimpleAudioEngine::end();
-        cocos2d::CCFileUtils::purgeFileUtils();
-        cocos2d::CCEGLView::setBackend(cocos2d::kCCViewBackendNone);
-        engine_test_support::restoreClock();
-        std::error_code ec;
-        std::filesystem::remove_all(data, ec);
-    }
-
-    // The frames sent since the last call.
-    Frames TakeFrames() {
-        Frames out = app->getGameClient().GetCapturedFrames();
-        app->getGameClient().ClearCapturedFrames();
-        return out;
+        Stop();
     }
 
     // The message box shown as (content, title), then removed; false when
@@ -164,8 +132,6 @@ protected:
         return boxes > 0;
     }
 
-    std::string data;
-    std::unique_ptr<AppDelegate> app;
     cocos2d::CCDirector* director = nullptr;
     cocos2d::CCScene* scene = nullptr;
     stl::shared_ptr<QMHeroUnit> hero;
@@ -565,7 +531,7 @@ TEST_P(TipinfoExecutors, ActOnTheLeadHeroWhateverHeroTheyAreGiven) {
     EXPECT_TRUE(log.Take().empty());
 
     // Without a lead hero nothing is acknowledged; the box still shows.
-    LeadHeroSetter::Set(*app, stl::shared_ptr<QMHeroUnit>());
+    LeadHeroSetter::Set(*App(), stl::shared_ptr<QMHeroUnit>());
     EXPECT_TRUE(entry->executor(hero.get(), entry.get(), XString()));
     EXPECT_TRUE(TakeFrames().empty());
     EXPECT_EQ(TakeMessage(content, title), c.message);
