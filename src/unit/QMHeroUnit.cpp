@@ -111,13 +111,13 @@ QMHeroUnit::QMHeroUnit()
     chats[2] = stl::shared_ptr<QMGuildChat>::make();
     chats[3] = stl::shared_ptr<QMSystemChat>::make();
     chats[1] = stl::shared_ptr<QMPrivateChat>::make();
-    // The hero's own pet handler (OnPetChanged) subscribes to petEvent here
-    // once the pet model exists.
+    petEvent += PetEventT::DelegateType(this, &QMHeroUnit::OnPetChanged);
 }
 
 QMHeroUnit::~QMHeroUnit() {
-    // Members go in reverse order of construction; the pet handler, once it
-    // is subscribed, is removed from petEvent first.
+    // The pet handler leaves first; the members then go in reverse order of
+    // construction.
+    petEvent -= PetEventT::DelegateType(this, &QMHeroUnit::OnPetChanged);
 }
 
 stl::shared_ptr<QMHeroUnit> QMHeroUnit::make() {
@@ -363,20 +363,6 @@ int QMHeroUnit::get_MaxExp() const {
     return rows[std::min(level, rows.size() - 1)].exp;
 }
 
-stl::shared_ptr<QMEquipableUnit> QMHeroUnit::get_EquipableUnit(unsigned k) const {
-    if (k == 0) return get_Master();
-    // Hired buddy k answers here once the buddy model exists.
-    return stl::shared_ptr<QMEquipableUnit>();
-}
-
-stl::shared_ptr<QMEquipableUnit> QMHeroUnit::get_EquipableUnit(const _GUID& guid) const {
-    const _GUID none = {};
-    if (guid == none) return get_Master();
-    // The hired buddy whose record has this GUID answers here once the buddy
-    // model exists.
-    return stl::shared_ptr<QMEquipableUnit>();
-}
-
 const _GUID& QMHeroUnit::GetBuddyIdentify() const {
     static const _GUID s_qmheroNullGuid = {};
     return s_qmheroNullGuid;
@@ -415,20 +401,6 @@ void QMHeroUnit::resetAtt() {
     mana = qmherounit_detail::ClampToUint32(GetBattleDataWithBuff(BDC_MaxMana));
     battleEvent(this, BUE_LifeChanged, 0);
     battleEvent(this, BUE_ManaChanged, 0);
-}
-
-void QMHeroUnit::FlushBD() {
-    // The effective block starts from the profession record and adds the
-    // equipment, subject and pet blocks. The level row, the primary-stat
-    // rule, the per-mille resolution and the combat values join here with
-    // the buddy and combat-value model.
-    if (!battleData) return;
-    BattleData& effective = *battleData;
-    effective = heroAttribute ? heroAttribute->BD : BattleData();
-    effective += equipBattleData;
-    effective += subjectBattleData;
-    effective += petBattleData;
-    maxLife = qmherounit_detail::ClampToUint32(effective.MaxLife.x);
 }
 
 // ---- chat routing ----

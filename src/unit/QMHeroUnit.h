@@ -308,6 +308,59 @@ public:
     uint32_t dirtyMask;
 
     // ---- buddies ----
+    // Hired buddies are numbered from 1 (their unitIndex); the server's buddy
+    // packets drive these, the bool arguments are not used.
+
+    static constexpr unsigned kMaxHiredBuddies = 8;
+
+    bool Buddy_TestHire(const BuddyAttribute* record) const;
+    bool Buddy_Hire(const BuddyAttribute* record, bool unused);
+    bool Buddy_TestFire(unsigned slot) const;
+    bool Buddy_Fire(unsigned slot, bool unused);
+    bool Buddy_Modify(unsigned slot, bool unused);
+    bool Buddy_Add__(const stl::shared_ptr<QMBuddyUnit>& buddy, bool fired, bool unused);
+    // The first dismissed buddy of the record with that GUID, or empty.
+    stl::shared_ptr<QMBuddyUnit> Buddy_FindFiredBuddy(const _GUID& guid) const;
+
+    // ---- stages: stage ids and difficulty-level ids ----
+
+    bool TestBattleStageVisible(unsigned stageId) const;
+    bool TestBattleStageShow(unsigned stageId) const;
+    bool TestBattleStageHaveMission(unsigned stageId) const;
+    bool TestBattleStageMissionIsMain(unsigned stageId) const;
+    bool TestBattleStageDLvelVisible(unsigned id) const;
+    bool TestBattleStageDLvelShow(unsigned id) const;
+    bool TestBattleStageDLvelHaveComplete(unsigned id) const;
+    // Toasts the reason of a refusal only when show is set.
+    bool TestBattleStageDLvelAccessible(unsigned id, bool show) const;
+    bool TestBattleStageDLvelHaveMission(unsigned id) const;
+    bool TestBattleStageDLvelIsMain(unsigned id) const;
+
+    // ---- combat values ----
+
+    // FlushBD after the guild skills changed.
+    void UpdataGuildCombat();
+    int32_t CombatValue_RoleValue() const;
+    int32_t CombatValue_EquipValue() const;
+    int32_t CombatValue_PetValue() const;
+    int32_t CombatValue_FashionValue() const;
+    int32_t CombatValue_FamousValue() const;
+    int32_t CombatValue_PassiveSkillsValue() const;
+    int32_t CombatValue_GuildSkillValue() const;
+    // The seven values computed afresh and summed.
+    int32_t CombatValue_TotalValue() const;
+    // A battle-data block's combat value.
+    static int32_t CombatValueOf(const BattleData& data);
+    // The combat value of three primary stats.
+    static int32_t AttributeCombatValue(long strength, long intelligence, long dexterity);
+
+    // ---- skills ----
+
+    // True (refused, code 10) with a toast when the hero may not cast it.
+    bool TestCastSkill(const SkillAttribute* skill) override;
+    stl::shared_ptr<QMSkillUnit> GetSkillUnit(const SkillAttribute* skill) override;
+    stl::shared_ptr<QMSkillUnit> GetSkillUnit(unsigned skillId) override;
+    stl::shared_ptr<QMSkillUnit> GetConfigSkill(unsigned index) override;
 
     BuddyEventT buddyEvent;
     std::vector<stl::shared_ptr<QMBuddyUnit>> hiredBuddies;
@@ -326,6 +379,56 @@ public:
     stl::shared_ptr<QMBaseChat> chats[kChatCount];
 
     // ---- pets ----
+    // Pet slots are 1-based (0 is none); backpack and dan slots 0-based. With
+    // send set an operation tests and sends its request; the answer's handler
+    // calls it again with send clear, which tests again and applies. A failed
+    // test sends and changes nothing.
+
+    static constexpr unsigned kMaxPets = 32;
+
+    bool Pet_TestHatch(unsigned backpackSlot) const;
+    bool Pet_Hatch(unsigned backpackSlot);
+    bool Pet_TestGobbleUp(unsigned slot, const std::vector<unsigned>& petSlots,
+                          const std::vector<unsigned>& backpackSlots) const;
+    bool Pet_GobbleUp(unsigned slot, const std::vector<unsigned>& petSlots, const std::vector<unsigned>& backpackSlots,
+                      bool send);
+    // The experience eating these pets and backpack goods gives.
+    unsigned get_GobbleUp_Exp(const std::vector<unsigned>& petSlots, const std::vector<unsigned>& backpackSlots) const;
+    bool Pet_TestResetAtt(unsigned slot) const;
+    bool Pet_ResetAtt(unsigned slot, bool send);
+    bool Pet_TestSureReset(unsigned slot, unsigned a, unsigned b, unsigned c) const;
+    bool Pet_SureReset(unsigned slot, unsigned a, unsigned b, unsigned c, bool send);
+    bool Pet_TestOpenAcupoint(unsigned slot, unsigned acupoint) const;
+    bool Pet_OpenAcupoint(unsigned slot, unsigned acupoint, bool send);
+    bool Pet_TestGatherInternalDan(unsigned slot) const;
+    bool Pet_GatherInternalDan(unsigned slot, bool send);
+    bool Pet_TestInlayInternalDan(unsigned slot, unsigned danSlot, unsigned itemId) const;
+    bool Pet_InlayInternalDan(unsigned slot, unsigned danSlot, unsigned itemId, bool send);
+    bool Pet_TestPickInternalDan(unsigned slot, unsigned danSlot) const;
+    bool Pet_PickInternalDan(unsigned slot, unsigned danSlot, bool send);
+    bool Pet_TestUpStar(unsigned mainSlot, unsigned subSlot) const;
+    bool Pet_UpStar(unsigned mainSlot, unsigned subSlot, bool send);
+    bool Pet_TestCarry(unsigned slot) const;
+    bool Pet_Carry(unsigned slot, bool send);
+    bool Pet_TestCancelCarry(unsigned slot) const;
+    bool Pet_CancelCarry(unsigned slot, bool send);
+
+    // A pet made from packet 306 or 307; false for none or one without a
+    // record. The flag is not used.
+    bool Pet_Add(const stl::shared_ptr<QMPetUnit>& pet, bool unused);
+    // False only for an empty pointer.
+    bool Del_Pet(const stl::shared_ptr<QMPetUnit>& pet);
+    // Empty for slot 0 or beyond the list.
+    stl::shared_ptr<QMPetUnit> get_PetUnit(unsigned slot) const;
+    // The pet's 1-based slot, -1 when it is not listed.
+    int32_t FindFirstPetSlot(const stl::shared_ptr<QMPetUnit>& pet) const;
+    // Rebuilds petBattleData from the carried pet.
+    void FlushPetAtt();
+    // A pet's combat value from its strength, dexterity and intelligence.
+    int32_t CombatValue_PetValue(stl::shared_ptr<QMPetUnit> pet, unsigned strength, unsigned dexterity,
+                                 unsigned intelligence) const;
+    // The hero's own subscriber to petEvent.
+    void OnPetChanged(const stl::shared_ptr<QMPetUnit>& pet, PetEvent event, int a, int b);
 
     PetEventT petEvent;
     PetCountEvent petCountEvent;

@@ -232,7 +232,9 @@ TEST(QMSubjectDirty, FlushSubjectSumsEverySubjectButNotTheMinors) {
     hero->battleData = &effective;
     hero->FlushSubject();
     EXPECT_NE(effective.PhysicDamage, TPoint<long>(999999, 999999));
-    EXPECT_GE(effective.MaxLife.x, 120);
+    // 120 from the sum, minus 2 x 3 for the sum's Intelligence of -3, then the
+    // 6 per-mille bonus: (120 - 6) x 1006 / 1000.
+    EXPECT_EQ(114, effective.MaxLife.x);
     hero->battleData = nullptr;
 }
 

@@ -262,6 +262,9 @@ TEST_F(QMHeroValuesWallet, WornEquipmentRecomputesAndTellsSubjectsTheExterior) {
     stl::shared_ptr<HeroProbeSubject> probe = stl::shared_ptr<HeroProbeSubject>::make();
     ASSERT_TRUE(hero->AddSubject(probe));
     const long baseLife = hero->heroAttribute->BD.MaxLife.x;
+    // The recomputed life: what the primary stats give (94) is added before the
+    // record's 10 per-mille life bonus resolves it.
+    auto life = [baseLife](long worn) { return (baseLife + worn + 94) * 1010 / 1000; };
 
     Tessarine::ItemAttribute* armour = AddEquipment(9401, 2, 1);
     armour->Wallet = Tessarine::Wallet_0;
@@ -272,12 +275,12 @@ TEST_F(QMHeroValuesWallet, WornEquipmentRecomputesAndTellsSubjectsTheExterior) {
     Tessarine::ItemAttribute* potion = AddPotion(9403);
 
     hero->wallets[Tessarine::Wallet_0]->PlaceItem(2, Goods(armour, 1), Tessarine::WalletSynch_Silent);
-    EXPECT_EQ(baseLife + 25, hero->battleData->MaxLife.x);
-    EXPECT_EQ(static_cast<uint32_t>(baseLife + 25), hero->maxLife);
+    EXPECT_EQ(life(25), hero->battleData->MaxLife.x);
+    EXPECT_EQ(static_cast<uint32_t>(life(25)), hero->maxLife);
     EXPECT_EQ(std::vector<unsigned>({9401}), probe->exteriors);
 
     hero->wallets[Tessarine::Wallet_0]->PlaceItem(5, Goods(ring, 1), Tessarine::WalletSynch_Silent);
-    EXPECT_EQ(baseLife + 30, hero->battleData->MaxLife.x);
+    EXPECT_EQ(life(30), hero->battleData->MaxLife.x);
     EXPECT_EQ(1u, probe->exteriors.size()) << "only slot 2 is the exterior";
 
     hero->wallets[Tessarine::Wallet_1]->ResizeSlot(20, Tessarine::WalletSynch_Silent);
@@ -288,7 +291,7 @@ TEST_F(QMHeroValuesWallet, WornEquipmentRecomputesAndTellsSubjectsTheExterior) {
     EXPECT_EQ(1u, probe->exteriors.size()) << "another unit's slot is not the hero's";
 
     hero->wallets[Tessarine::Wallet_0]->DelSlot(2, Tessarine::WalletSynch_Silent);
-    EXPECT_EQ(baseLife + 5, hero->battleData->MaxLife.x);
+    EXPECT_EQ(life(5), hero->battleData->MaxLife.x);
     EXPECT_EQ(std::vector<unsigned>({9401, 0}), probe->exteriors);
 }
 

@@ -406,13 +406,16 @@ TEST_F(QMHeroUnitBattle, FlushBDStartsFromTheRecordAndAddsTheBlocks) {
     hero->equipBattleData.MaxLife.x = 10;
     hero->subjectBattleData.MaxLife.x = 20;
     hero->petBattleData.MaxLife.x = 30;
-    hero->petBattleData.Critical.y = 4;
+    hero->petBattleData.Critical.x = 4;
     hero->FlushBD();
-    EXPECT_EQ(base.MaxLife.x + 60, hero->battleData->MaxLife.x);
-    EXPECT_EQ(base.Critical.y + 4, hero->battleData->Critical.y);
-    EXPECT_EQ(static_cast<uint32_t>(base.MaxLife.x + 60), hero->maxLife);
+    // The record's life, the three blocks (60) and what the primary stats give
+    // (2 x 12 + 2 x 3 + 8 x 8 = 94), then the record's per-mille life bonus.
+    const long life = (base.MaxLife.x + 60 + 94) * (1000 + base.MaxLife.y) / 1000;
+    EXPECT_EQ(life, hero->battleData->MaxLife.x);
+    EXPECT_EQ((base.Critical.x + 4) * (1000 + base.Critical.y) / 1000, hero->battleData->Critical.x);
+    EXPECT_EQ(static_cast<uint32_t>(life), hero->maxLife);
     hero->FlushBD();
-    EXPECT_EQ(base.MaxLife.x + 60, hero->battleData->MaxLife.x) << "recomputed, not added twice";
+    EXPECT_EQ(life, hero->battleData->MaxLife.x) << "recomputed, not added twice";
     EXPECT_EQ(base, hero->heroAttribute->BD) << "the table record is untouched";
 
     stl::shared_ptr<QMHeroUnit> bare = QMHeroUnit::make();
