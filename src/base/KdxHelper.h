@@ -34,6 +34,19 @@ inline bool operator!=(const _GUID& a, const _GUID& b) {
     return !(a == b);
 }
 
+// A wide value held at the ends of the signed, or unsigned, 32-bit range:
+// sums and products of game values saturate instead of wrapping.
+inline int32_t _kdxClampToInt32(long long v) {
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+inline uint32_t _kdxClampToUInt32(long long v) {
+    if (v < 0) return 0;
+    if (v > static_cast<long long>(UINT32_MAX)) return UINT32_MAX;
+    return static_cast<uint32_t>(v);
+}
+
 // The directory part: the text before the root separator (the last separator
 // followed by another character); "/" when that is the first character; empty
 // when there is none. A null path gives the empty string, as for all below.

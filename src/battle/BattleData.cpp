@@ -13,18 +13,12 @@ namespace battledata_detail {
 
 // Stats are 32-bit numbers in the data; sums and products that leave that
 // range saturate instead of wrapping into the opposite sign.
-long SaturateToInt32(long long v) {
-    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<long>(v);
-}
-
-long AddInt32(long a, long b) { return SaturateToInt32(static_cast<long long>(a) + static_cast<long long>(b)); }
+long AddInt32(long a, long b) { return _kdxClampToInt32(static_cast<long long>(a) + static_cast<long long>(b)); }
 
 // value × (1000 + bonus) / 1000, the product in 64 bits, truncating.
 long Scale(long value, long bonus) {
     long long factor = 1000LL + static_cast<long long>(bonus);
-    return SaturateToInt32(static_cast<long long>(value) * factor / 1000LL);
+    return _kdxClampToInt32(static_cast<long long>(value) * factor / 1000LL);
 }
 
 // A float truncated toward zero; out-of-range and NaN results saturate (the
@@ -191,11 +185,10 @@ void BattleData_Buff::AddEffect(const SingleBuffEffect& effect) {
 
 void BattleData_Buff::Resolve(const BattleData& base) {
     using battledata_detail::AddInt32;
-    using battledata_detail::SaturateToInt32;
     // first = second = first + base value × second / 1000
     auto resolve = [&](int position) {
         TPoint<long>& p = Pairs[position - 1];
-        long v = AddInt32(p.x, SaturateToInt32(static_cast<long long>(base.Pair(position)->x) *
+        long v = AddInt32(p.x, _kdxClampToInt32(static_cast<long long>(base.Pair(position)->x) *
                                                static_cast<long long>(p.y) / 1000LL));
         p.x = v;
         p.y = v;
@@ -224,7 +217,7 @@ long BattleData_Buff::GetSpecialValue(const BattleData_Buff* buff, int classify,
     const TPoint<long>* p = buff->Pair(15 + (classify - BDEC_SkillCD));
     long long sum = static_cast<long long>(b) + static_cast<long long>(p->x);
     long long factor = static_cast<long long>(p->y) + 1000LL;
-    return battledata_detail::SaturateToInt32(battledata_detail::SaturateToInt32(sum) * factor / 1000LL);
+    return _kdxClampToInt32(_kdxClampToInt32(sum) * factor / 1000LL);
 }
 
 // ---- BattleAttribute ----

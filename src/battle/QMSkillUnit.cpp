@@ -33,12 +33,6 @@ long long Negated(long long v) {
     return v == LLONG_MIN ? LLONG_MAX : -v;
 }
 
-int ClampToInt(long long v) {
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return static_cast<int>(v);
-}
-
 void ShowRefusal(const char* text) {
     TipInfoLayer::create(__language_translate_utf8(text), 3, false);
 }
@@ -139,7 +133,6 @@ kdx_singlebyte::XString QMSkillUnit::GetSkillEffectDesc(const SkillAttribute* re
 }
 
 kdx_singlebyte::XString QMSkillUnit::GetSkillEffectDesc(PassiveSkillState state, const TPoint<long>& value) {
-    using qmskillunit_detail::ClampToInt;
     using qmskillunit_detail::Negated;
     BuffStateShowMap::const_iterator row = theAtt.buffStateShows.find(static_cast<uint32_t>(state));
     if (row == theAtt.buffStateShows.end()) return kdx_singlebyte::XString();
@@ -153,11 +146,11 @@ kdx_singlebyte::XString QMSkillUnit::GetSkillEffectDesc(PassiveSkillState state,
     }
     kdx_singlebyte::XString part;
     if (amount != 0) {
-        part.Format(" %+d", ClampToInt(amount));
+        part.Format(" %+d", _kdxClampToInt32(amount));
         text += part;
     }
     if (permille != 0) {
-        const int tenths = ClampToInt(permille);
+        const int tenths = _kdxClampToInt32(permille);
         if (tenths % 10 == 0) {
             part.Format(" %+d%%", tenths / 10);
         } else {

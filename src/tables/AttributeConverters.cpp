@@ -23,12 +23,6 @@ int PickBase(const char* text) {
     return (text[1] == 'x' || text[1] == 'X') ? 16 : 8;
 }
 
-int32_t ClampToInt32(long long v) {
-    if (v > INT32_MAX) return INT32_MAX;
-    if (v < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-
 // The converters must not leave errno changed behind their callers.
 class KeepErrno {
 public:
@@ -68,7 +62,7 @@ bool ReadDecimalLong(const char* p, const char*& end, long& out) {
         end = p;
         return false;
     }
-    out = ClampToInt32(v);
+    out = _kdxClampToInt32(v);
     end = e;
     return true;
 }
@@ -104,7 +98,7 @@ int ScanNumbers(const char* text, const char* pattern, int* out) {
             long long v = 0;
             for (; *p >= '0' && *p <= '9'; ++p)
                 if (v <= INT32_MAX) v = v * 10 + (*p - '0');
-            out[count++] = ClampToInt32(negative ? -v : v);
+            out[count++] = _kdxClampToInt32(negative ? -v : v);
         } else if (f[0] == '%' && f[1] == 'w') {
             ++f;
             if (*p != ' ' && *p != '\t') return count;
@@ -126,7 +120,7 @@ using namespace attributeconverters_detail;
 int32_t StringToInt32(const char* text) {
     if (!text) return 0;
     KeepErrno keep;
-    return ClampToInt32(std::strtoll(text, nullptr, PickBase(text)));
+    return _kdxClampToInt32(std::strtoll(text, nullptr, PickBase(text)));
 }
 
 uint32_t StringToUInt32(const char* text) {
@@ -161,7 +155,7 @@ uint64_t StringToUInt64(const char* text) {
 int32_t StringToDecimalInt32(const char* text) {
     if (!text) return 0;
     KeepErrno keep;
-    return ClampToInt32(std::strtoll(text, nullptr, 10));
+    return _kdxClampToInt32(std::strtoll(text, nullptr, 10));
 }
 
 long long StringToDateSeconds(const char* text) {
@@ -357,7 +351,7 @@ std::pair<_GUID, int> PropertyConvert<std::pair<_GUID, int>, XString>::FromStrin
     if (!text) return value;
     KeepErrno keep;
     char* end = nullptr;
-    value.second = ClampToInt32(std::strtoll(text, &end, 10));
+    value.second = _kdxClampToInt32(std::strtoll(text, &end, 10));
     const char* p = end;
     while (*p == ' ' || *p == '*') ++p;
     value.first = _String2Guid(p);

@@ -52,12 +52,6 @@ const TypedSubjectSlot c_TypedSubjectSlots[] = {
     {"LoginSevenSubject", nullptr}, {"Active", nullptr},     {"Achievement", nullptr},
 };
 
-uint32_t ClampToUint32(long long v) {
-    if (v < 0) return 0;
-    if (v > static_cast<long long>(UINT32_MAX)) return UINT32_MAX;
-    return static_cast<uint32_t>(v);
-}
-
 // A value the snapshot gives as a single attribute.
 template <class T>
 void SnapshotValue(kdx_singlebyte::XmlNode& node, signed char load, const char* key, T& value) {
@@ -397,8 +391,8 @@ unsigned QMHeroUnit::get_Exp() const {
 void QMHeroUnit::resetAtt() {
     QMBattleUnit::resetAtt();
     // A negative table value leaves the unit at 0 rather than wrapping.
-    life = qmherounit_detail::ClampToUint32(GetBattleDataWithBuff(BDC_MaxLife));
-    mana = qmherounit_detail::ClampToUint32(GetBattleDataWithBuff(BDC_MaxMana));
+    life = _kdxClampToUInt32(GetBattleDataWithBuff(BDC_MaxLife));
+    mana = _kdxClampToUInt32(GetBattleDataWithBuff(BDC_MaxMana));
     battleEvent(this, BUE_LifeChanged, 0);
     battleEvent(this, BUE_ManaChanged, 0);
 }

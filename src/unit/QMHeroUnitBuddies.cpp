@@ -39,12 +39,6 @@ const size_t c_StageMissionLevels = 3;
 // Above this a skill's "Mana" is a share of the owner's mana, not a cost.
 const uint32_t c_ManaShareThreshold = 9999;
 
-int32_t SaturateToInt32(long long v) {
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return static_cast<int32_t>(v);
-}
-
 // A float truncated toward zero; NaN and out-of-range values saturate rather
 // than being undefined.
 int32_t TruncToInt(float f) {
@@ -55,12 +49,12 @@ int32_t TruncToInt(float f) {
 }
 
 int32_t AsInt32(long v) {
-    return SaturateToInt32(static_cast<long long>(v));
+    return _kdxClampToInt32(static_cast<long long>(v));
 }
 
 // y × factor in 32-bit integers; a product beyond 32 bits saturates.
 float IntTerm(long y, int factor) {
-    return static_cast<float>(SaturateToInt32(static_cast<long long>(AsInt32(y)) * factor));
+    return static_cast<float>(_kdxClampToInt32(static_cast<long long>(AsInt32(y)) * factor));
 }
 
 // x × factor in single precision.
@@ -69,7 +63,7 @@ float FloatTerm(long x, float factor) {
 }
 
 void AddToValue(TPoint<long>& pair, int32_t amount) {
-    pair.x = SaturateToInt32(static_cast<long long>(pair.x) + amount);
+    pair.x = _kdxClampToInt32(static_cast<long long>(pair.x) + amount);
 }
 
 void ShowToast(const char* text) {
@@ -539,12 +533,11 @@ int32_t QMHeroUnit::AttributeCombatValue(long strength, long intelligence, long 
 int32_t QMHeroUnit::CombatValue_RoleValue() const {
     using qmherounitbuddies_detail::LevelRow;
     using qmherounitbuddies_detail::SubjectBattleData;
-    using qmherounitbuddies_detail::SaturateToInt32;
     long long value = 0;
     // The row as stored: its per-mille step belongs to the effective data only.
     if (const AttFromLevel* row = LevelRow(*this)) value = AttributeCombatValue(row->value1, row->value2, row->value3);
     if (const BattleData* culture = SubjectBattleData(*this, "CultureGod")) value += CombatValueOf(*culture);
-    return SaturateToInt32(value);
+    return _kdxClampToInt32(value);
 }
 
 int32_t QMHeroUnit::CombatValue_EquipValue() const {
@@ -584,7 +577,7 @@ int32_t QMHeroUnit::CombatValue_TotalValue() const {
     total += CombatValue_FamousValue();
     total += CombatValue_PassiveSkillsValue();
     total += CombatValue_GuildSkillValue();
-    return qmherounitbuddies_detail::SaturateToInt32(total);
+    return _kdxClampToInt32(total);
 }
 
 // ---- skills ----

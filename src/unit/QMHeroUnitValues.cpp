@@ -21,12 +21,6 @@ using kdx_singlebyte::XString;
 // The hero state whose value is the copper bonus, in per mille.
 const int c_ExtraMoneyState = 201;
 
-int ClampToInt(long long v) {
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return static_cast<int>(v);
-}
-
 // The "HeroState" subject's value of a timed state (GetStateValue answering
 // 1); false without that subject. The subject answers once its kind exists.
 bool HeroStateValue(const QMHeroUnit& hero, int state, long& second) {
@@ -109,7 +103,7 @@ bool QMHeroUnit::ChgCurrency(MoneyClassify k, int value, bool, bool, bool, bool)
     if (static_cast<int>(k) < 0 || k >= MoneyClassify_Count) return false;
     const int old = currencies[k];
     currencies[k] = value;
-    moneyEvent(k, value, qmherounitvalues_detail::ClampToInt(static_cast<long long>(value) - old));
+    moneyEvent(k, value, _kdxClampToInt32(static_cast<long long>(value) - old));
     // The main game layer's notice manager refreshes its visible notices
     // here (NotifyManager::RefreshAllVisible) once that screen exists.
     return true;

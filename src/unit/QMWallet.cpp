@@ -24,12 +24,6 @@ long long StackLimit(const ItemAttribute* item) {
     return item->MaxStackDurable < 1 ? 1 : static_cast<long long>(item->MaxStackDurable);
 }
 
-int ClampToInt(long long value) {
-    if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (value < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
-}
-
 // Whether a record's wallet value is selected by a bit mask.
 bool WalletInMask(const ItemAttribute* item, unsigned mask) {
     const unsigned v = static_cast<unsigned>(item->Wallet);
@@ -155,7 +149,7 @@ int QMWallet::TestMergeItem(const ItemAttribute* item, int count) const {
         }
     }
     if (get_NumFreeSlot() > 0) return 0;
-    return qmwallet_detail::ClampToInt(merged + 1);
+    return _kdxClampToInt32(merged + 1);
 }
 
 int QMWallet::TestMergeOutStackItem(const ItemAttribute* item, int count) const {
@@ -184,7 +178,7 @@ long long QMWallet::SlotsNeeded(const std::vector<std::pair<_GUID, int>>& items,
 
 int QMWallet::TestAddItem(const std::vector<std::pair<_GUID, int>>& items, unsigned mask) const {
     const long long missing = SlotsNeeded(items, mask) - get_NumFreeSlot();
-    return missing > 0 ? qmwallet_detail::ClampToInt(missing) : 0;
+    return missing > 0 ? _kdxClampToInt32(missing) : 0;
 }
 
 bool QMWallet::TestAddBackpack(unsigned n) const {
