@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -31,6 +32,7 @@
 #include "cocos2d/ccMacros.h"
 #include "map/ShapeFunction.h"
 #include "net/NetPacket.h"
+#include "ui/controls/CMenuFrame.h"
 
 namespace appdelegate_detail {
 
@@ -311,6 +313,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     const cocos2d::CCPoint origin = view->getVisibleOrigin();
     const cocos2d::CCSize visible = view->getVisibleSize();
+    createAnchorNodes(origin, visible);
     const cocos2d::CCRect& viewport = view->getViewPortRect();
     cocos2d::CCLog("VisibleOrigin:%f,%f", origin.x, origin.y);
     cocos2d::CCLog("VisibleOrigin:%f,%f", visible.width, visible.height);
@@ -318,6 +321,41 @@ bool AppDelegate::applicationDidFinishLaunching() {
     cocos2d::CCLog("ViewPort.Point:%f,%f", viewport.origin.x, viewport.origin.y);
     cocos2d::CCLog("ViewPort.Size:%f,%f", viewport.size.width, viewport.size.height);
     return true;
+}
+
+void AppDelegate::createAnchorNodes(const cocos2d::CCPoint& visibleOrigin, const cocos2d::CCSize& visibleSize) {
+    const float W = visibleSize.width;
+    const float H = visibleSize.height;
+    cocos2d::CCSize box;
+    if (H > 0 && W / H > 1.6f)
+        box = cocos2d::CCSize(std::floor(H * 1.6f), H);
+    else
+        box = cocos2d::CCSize(W, std::floor(W / 1.6f));
+    // Every anchor sits on the visible area, so all ten carry its origin (it
+    // is not zero when the window is wider or taller than the design).
+    const float freeW = W - box.width;
+    const float freeH = H - box.height;
+    static const float kColumn[10] = {0, 0, 0.5f, 1, 0, 0.5f, 1, 0, 0.5f, 1};
+    static const float kRow[10] = {0, 0, 0, 0, 0.5f, 0.5f, 0.5f, 1, 1, 1};
+    for (int n = 0; n < kAnchorCount; ++n) {
+        if (m_pAnchorNodes[n]) m_pAnchorNodes[n]->release();
+        // Plain construction: the anchors are reference frames, never drawn
+        // or touched, and belong to no parent.
+        Tessarine::CMenuFrame* anchor = new Tessarine::CMenuFrame();
+        if (n == 0) {
+            anchor->setPosition(visibleOrigin);
+            anchor->setContentSize(visibleSize);
+        } else {
+            anchor->setPosition(cocos2d::CCPoint(visibleOrigin.x + freeW * kColumn[n], visibleOrigin.y + freeH * kRow[n]));
+            anchor->setContentSize(box);
+        }
+        m_pAnchorNodes[n] = anchor;
+    }
+}
+
+cocos2d::CCNode* AppDelegate::getAnchorNode(int index) const {
+    if (index < 0 || index >= kAnchorCount) return nullptr;
+    return m_pAnchorNodes[index];
 }
 
 void AppDelegate::applicationDidEnterBackground() {

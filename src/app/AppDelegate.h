@@ -195,6 +195,14 @@ public:
     void setVoiceChatCache(const stl::shared_ptr<QMVoiceChatCache>& cache) { m_pVoiceChatCache = cache; }
     MainGameScene* getMainScene() { return m_pMainScene; }
 
+    // ---- layout anchor nodes ----
+
+    // (Re)creates the ten anchors on the visible area: 0 covers it, 1..9 are
+    // the largest 16:10 box that fits, at keypad point n of the area.
+    void createAnchorNodes(const cocos2d::CCPoint& visibleOrigin, const cocos2d::CCSize& visibleSize);
+    // Anchor 0..9, or null (out of range, or before start-up).
+    cocos2d::CCNode* getAnchorNode(int index) const;
+
 protected:
     // The server-list connection's replies.
     void OnSvrlistError(Iocp::Android::TcpClient* client, NetPacket_IntString& packet) override;

@@ -643,6 +643,57 @@ TEST_F(AppDelegateStartup, DesignResolutionPolicyFollowsTheScreensShape) {
     }
 }
 
+// The ten layout anchors: 0 covers the visible area, 1..9 are the largest
+// 16:10 box at keypad point n of it, all carrying the visible origin.
+TEST_F(AppDelegateStartup, AnchorNodesFrameTheVisibleArea) {
+    struct Case {
+        cocos2d::CCPoint origin;
+        cocos2d::CCSize visible;
+        cocos2d::CCSize box;
+        cocos2d::CCPoint at[10];
+    };
+    const Case cases[] = {
+        // Wider than 16:10: the box is as high as the area, free width 112.
+        {{0, 0}, {1136, 640}, {1024, 640},
+         {{0, 0}, {0, 0}, {56, 0}, {112, 0}, {0, 0}, {56, 0}, {112, 0}, {0, 0}, {56, 0}, {112, 0}}},
+        // Taller than 16:10 with an origin (a 16:10 window under no-border):
+        // the box is as wide as the area, free height 40, shifted by the origin.
+        {{0, 40}, {1280, 840}, {1280, 800},
+         {{0, 40}, {0, 40}, {0, 40}, {0, 40}, {0, 60}, {0, 60}, {0, 60}, {0, 80}, {0, 80}, {0, 80}}},
+        // Origin on both axes; the 16:10 side is rounded down.
+        {{10, 20}, {1001, 500}, {800, 500},
+         {{10, 20}, {10, 20}, {110.5f, 20}, {211, 20}, {10, 20}, {110.5f, 20}, {211, 20}, {10, 20},
+          {110.5f, 20}, {211, 20}}},
+    };
+    for (const Case& c : cases) {
+        app->createAnchorNodes(c.origin, c.visible);
+        for (int n = 0; n < AppDelegate::kAnchorCount; ++n) {
+            cocos2d::CCNode* anchor = app->getAnchorNode(n);
+            ASSERT_NE(nullptr, anchor);
+            EXPECT_EQ(nullptr, anchor->getParent());
+            const cocos2d::CCSize expected = n == 0 ? c.visible : c.box;
+            EXPECT_FLOAT_EQ(expected.width, anchor->getContentSize().width) << n;
+            EXPECT_FLOAT_EQ(expected.height, anchor->getContentSize().height) << n;
+            EXPECT_FLOAT_EQ(c.at[n].x, anchor->getPosition().x) << n;
+            EXPECT_FLOAT_EQ(c.at[n].y, anchor->getPosition().y) << n;
+        }
+    }
+    EXPECT_EQ(nullptr, app->getAnchorNode(-1));
+    EXPECT_EQ(nullptr, app->getAnchorNode(10));
+}
+
+TEST_F(AppDelegateStartup, LaunchMakesTheAnchorsOnTheView) {
+    launchWithFrame(1136, 640);
+    cocos2d::CCEGLView* view = cocos2d::CCEGLView::sharedOpenGLView();
+    const cocos2d::CCSize visible = view->getVisibleSize();
+    const cocos2d::CCPoint origin = view->getVisibleOrigin();
+    ASSERT_NE(nullptr, app->getAnchorNode(0));
+    EXPECT_FLOAT_EQ(visible.width, app->getAnchorNode(0)->getContentSize().width);
+    EXPECT_FLOAT_EQ(origin.x, app->getAnchorNode(0)->getPosition().x);
+    ASSERT_NE(nullptr, app->getAnchorNode(9));
+    EXPECT_FLOAT_EQ(visible.height, app->getAnchorNode(9)->getContentSize().height);
+}
+
 TEST_F(AppDelegateStartup, LaunchWiresTheFrameHookTouchAndCache) {
     launchWithFrame(1280, 720);
     cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();

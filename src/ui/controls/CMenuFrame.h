@@ -1,0 +1,26 @@
+#pragma once
+// The container of a layout's menu element; also the application's ten
+// layout anchor nodes. Header-only so the application object can make the
+// anchors without linking the controls.
+
+#include "cocos2d/CCMenu.h"
+#include "ui/controls/UIProtocols.h"
+
+namespace Tessarine {
+
+class CMenuFrame : public cocos2d::CCMenu, public UITagProtocol {
+public:
+    CMenuFrame() = default;
+
+    static CMenuFrame* create() {
+        CMenuFrame* menu = new CMenuFrame();
+        if (menu->init()) {
+            menu->autorelease();
+            return menu;
+        }
+        menu->release();
+        return nullptr;
+    }
+};
+
+}  // namespace Tessarine
