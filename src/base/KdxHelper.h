@@ -41,6 +41,15 @@ inline int32_t _kdxClampToInt32(long long v) {
     if (v < INT32_MIN) return INT32_MIN;
     return static_cast<int32_t>(v);
 }
+// A number from outside (a layout, a text) where an integer is wanted:
+// truncated toward zero, NaN as 0 and held at the ends of the 32-bit range,
+// where a plain cast would be undefined.
+inline int32_t _kdxTruncToInt32(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
 inline uint32_t _kdxClampToUInt32(long long v) {
     if (v < 0) return 0;
     if (v > static_cast<long long>(UINT32_MAX)) return UINT32_MAX;

@@ -1,0 +1,98 @@
+#pragma once
+// Sizing, scaling and placing a node against a reference node, the background
+// image child of a node (made at once or when its texture arrives), and the
+// deep search of a subtree by tag.
+//
+// Keypad codes name a point of a box as on a telephone keypad: 1 bottom-left,
+// 5 centre, 9 top-right; 0 and anything outside 1..9 mean 1.
+//
+// A background is laid out by a margin rectangle around the owner's content
+// box: origin.x = left, origin.y = bottom, size.width = right, size.height =
+// top; it covers (owner width + left + right) x (owner height + bottom + top)
+// with anchor (0, 0) at (-left, -bottom).
+
+#include <string>
+
+#include "cocos2d/CCGeometry.h"
+#include "cocos2d/CCNode.h"
+#include "cocos2d/CCObject.h"
+
+namespace cocos2d {
+class CCTexture2D;
+}
+
+namespace Tessarine {
+
+namespace NodeUtil {
+
+// The point of keypad code `code` in a box of that size.
+cocos2d::CCPoint getKeypadPoint(const cocos2d::CCSize& box, int code);
+
+bool setSizeWithRefNode(cocos2d::CCNode* node, cocos2d::CCNode* ref, cocos2d::CCSize& size, float offW, float offH,
+                        float fracW, float fracH, float ratio);
+cocos2d::CCSize getSizeWithRefNode(cocos2d::CCNode* ref, cocos2d::CCSize& size, float offW, float offH, float fracW,
+                                   float fracH, float ratio);
+// Modes: 1 both axes, 2 uniform by width, 3 uniform by height. An axis whose
+// unscaled extent is 0 keeps its scale and the result is false.
+bool setScaleWithRefNode(cocos2d::CCNode* node, cocos2d::CCNode* ref, int mode, float offW, float offH, float fracW,
+                         float fracH);
+// False only for a null node or ref; a null sizeRef means ref.
+bool setPosWithRefNode(cocos2d::CCNode* node, cocos2d::CCNode* ref, cocos2d::CCNode* sizeRef, int refAlign,
+                       int selfAlign, float offX, float offY, float fracX, float fracY);
+
+// 9-slice background, texture loaded asynchronously. `flag` has no effect.
+bool createBgImage(cocos2d::CCNode* node, const char* path, const cocos2d::CCRect& textureRect,
+                   const cocos2d::CCRect& capInsets, const cocos2d::CCRect& margins, int z, int tag, bool flag);
+// Stretched background, asynchronous unless `sync`. `flag` has no effect.
+bool createBgImage(cocos2d::CCNode* node, const char* path, const cocos2d::CCRect& margins, int z, int tag, bool flag,
+                   bool sync);
+// Stretched background loaded at once, optionally greyed.
+bool createBgImageNoDelay(cocos2d::CCNode* node, const char* path, const cocos2d::CCRect& margins, int z, int tag,
+                          bool grey);
+// Stretched background cut from a rectangle of an image, loaded at once.
+bool createBgImage(cocos2d::CCNode* node, const char* path, const cocos2d::CCRect& textureRect,
+                   const cocos2d::CCRect& margins, int z, int tag, bool flag);
+
+bool updateBgImageSize(cocos2d::CCNode* node, const cocos2d::CCSize& oldSize, int tag);
+cocos2d::CCNode* getBgImg(cocos2d::CCNode* node, int tag);
+// Direct children first, then each subtree in child order; never enters a
+// child whose tag is negative.
+cocos2d::CCNode* getDeepChildByTag(cocos2d::CCNode* node, int tag);
+
+}  // namespace NodeUtil
+
+// Waits for a stretched background's texture; keeps the owner alive until then.
+class __Delay_createBgImage : public cocos2d::CCObject {
+public:
+    __Delay_createBgImage(cocos2d::CCNode* owner, const cocos2d::CCRect& margins, int z, int tag);
+    ~__Delay_createBgImage() override;
+
+    void OnLoadFinished(cocos2d::CCObject* texture);
+
+private:
+    cocos2d::CCNode* m_pOwner;
+    cocos2d::CCRect m_rcMargins;
+    int m_nZOrder;
+    int m_nTag;
+};
+
+// Waits for a 9-slice background's texture; builds the sprite from the path.
+class __Delay_createBgImage_Sprite9 : public cocos2d::CCObject {
+public:
+    __Delay_createBgImage_Sprite9(cocos2d::CCNode* owner, const char* path, const cocos2d::CCRect& textureRect,
+                                  const cocos2d::CCRect& capInsets, const cocos2d::CCRect& margins, int z, int tag);
+    ~__Delay_createBgImage_Sprite9() override;
+
+    void OnLoadFinished(cocos2d::CCObject* texture);
+
+private:
+    cocos2d::CCNode* m_pOwner;
+    std::string m_strPath;
+    cocos2d::CCRect m_rcTexture;
+    cocos2d::CCRect m_rcCapInsets;
+    cocos2d::CCRect m_rcMargins;
+    int m_nZOrder;
+    int m_nTag;
+};
+
+}  // namespace Tessarine

@@ -1,0 +1,111 @@
+#pragma once
+// Element loaders: one stateless loader per layout element type makes, fills
+// and finishes the nodes of that type. Every layout node comes into being in
+// one order: construct, init (detached), attach with the layout z-order and
+// tag, set (attached, so parent and sibling references resolve), the children,
+// then the after-children step.
+
+#include "base/XString.h"
+#include "base/XmlParse.h"
+#include "cocos2d/CCCommon.h"
+#include "cocos2d/CCNode.h"
+#include "cocos2d/CCObject.h"
+
+namespace Tessarine {
+
+// The handler a button is bound to: found on `target` (not retained).
+struct SelectorObject {
+    cocos2d::CCObject* target = nullptr;
+    cocos2d::SEL_MenuHandler handler = nullptr;
+};
+
+class CXmlLoader : public cocos2d::CCObject {
+public:
+    typedef kdx_singlebyte::XmlNode XmlNode;
+
+    // Make, init, attach and fill the node of the element. Base: null.
+    virtual cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl);
+    // The same without a parent. Base: null.
+    virtual cocos2d::CCNode* createNodeFromXml(XmlNode* element, XmlNode* tmpl);
+    // Apply the element to an attached node. Base: true.
+    virtual bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl);
+    // Initialise a new, detached node. Base: true.
+    virtual bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl);
+    // True when the loader builds the element's children itself.
+    virtual bool isCreateChildBySelf();
+    // After the children: colour, opacity and rotation. Base: true.
+    virtual bool onAfterChildPrepared(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl);
+
+    // Construct a T, init it, autorelease it, attach it (when add and a
+    // parent are given) with its layout z-order and tag, then set it.
+    template <class T>
+    static T* createTypeNodeByXmlLoader(cocos2d::CCNode* parent, CXmlLoader* loader, XmlNode* element,
+                                        XmlNode* tmpl, bool add);
+
+    // Binds a button by the handler name in attribute `attrName` to the
+    // nearest ancestor (never the node itself) that knows it; stores the
+    // ClickSound on menu items. True when a handler was found.
+    static bool getCallBackFunc(const char* attrName, XmlNode* element, XmlNode* tmpl, cocos2d::CCNode* node,
+                                SelectorObject& out);
+
+    // The message every loader step logs for a missing or wrong node.
+    static void logWrongNodeType();
+};
+
+template <class T>
+T* CXmlLoader::createTypeNodeByXmlLoader(cocos2d::CCNode* parent, CXmlLoader* loader, XmlNode* element,
+                                         XmlNode* tmpl, bool add) {
+    if (!loader || !element) return nullptr;
+    T* node = new T();
+    if (!loader->initFromXml(node, element, tmpl)) {
+        cocos2d::CCLog("read xml failed: createTypeNodeByXmlLoader");
+        node->release();
+        return nullptr;
+    }
+    node->autorelease();
+    if (parent && add) parent->addChild(node, node->getUIZOrder(), node->getUITag());
+    loader->setDataFromXml(node, element, tmpl);
+    return node;
+}
+
+// ---- built-in loaders ----
+
+// `scene`: every step is the base default.
+class CSceneXmlLoader : public CXmlLoader {
+public:
+    static CSceneXmlLoader* create();
+};
+
+// `node` -> CommonNode.
+class CNodeXmlLoader : public CXmlLoader {
+public:
+    static CNodeXmlLoader* create();
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
+    cocos2d::CCNode* createNodeFromXml(XmlNode* element, XmlNode* tmpl) override;
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+// `layer` -> CommonLayer; the after-children step is initAfterCreate().
+class CLayerXmlLoader : public CXmlLoader {
+public:
+    static CLayerXmlLoader* create();
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
+    cocos2d::CCNode* createNodeFromXml(XmlNode* element, XmlNode* tmpl) override;
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool onAfterChildPrepared(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+// `label` -> CTTFLabel; stores the layout colour after the children.
+class CLabelXmlLoader : public CXmlLoader {
+public:
+    static CLabelXmlLoader* create();
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
+    cocos2d::CCNode* createNodeFromXml(XmlNode* element, XmlNode* tmpl) override;
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool onAfterChildPrepared(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+}  // namespace Tessarine
