@@ -1,0 +1,107 @@
+#include "ui/controls/ImageButton.h"
+
+#include "cocos2d/CCActionInterval.h"
+
+namespace Tessarine {
+
+namespace imagebutton_detail {
+
+const float kSquashStepDuration = 0.1f;
+const float kSquashWidthFactor = 1.1f;
+const float kSquashHeightFactor = 0.7f;
+const float kReleaseDuration = 0.1f;
+
+template <typename T>
+T* createButton(const char* normalImage, const char* selectedImage, const char* disabledImage) {
+    T* button = new T();
+    if (button->initWithNormalImage(normalImage, selectedImage, disabledImage, nullptr, nullptr)) {
+        button->autorelease();
+        return button;
+    }
+    button->release();
+    return nullptr;
+}
+
+}  // namespace imagebutton_detail
+
+// ---- ImageButton ----
+
+ImageButton::ImageButton() : savedScaleX(1.0f), savedScaleY(1.0f), pressEffect(true) {}
+
+ImageButton::~ImageButton() {}
+
+ImageButton* ImageButton::create(const char* normalImage, const char* selectedImage,
+                                 const char* disabledImage) {
+    return imagebutton_detail::createButton<ImageButton>(normalImage, selectedImage, disabledImage);
+}
+
+void ImageButton::selected() {
+    using namespace imagebutton_detail;
+    if (!m_bEnabled) return;
+    cocos2d::CCMenuItemSprite::selected();
+    if (!pressEffect) return;
+    const int tag = static_cast<int>(kPressActionTag);
+    if (cocos2d::CCAction* running = getActionByTag(tag)) {
+        // Pressed again mid-squash: the current scale is not the button's own.
+        stopAction(running);
+    } else {
+        savedScaleX = getScaleX();
+        savedScaleY = getScaleY();
+    }
+    cocos2d::CCAction* squash = cocos2d::CCSequence::createWithTwoActions(
+        cocos2d::CCScaleTo::create(kSquashStepDuration, savedScaleX * kSquashWidthFactor,
+                                   savedScaleY * kSquashHeightFactor),
+        cocos2d::CCScaleTo::create(kSquashStepDuration, savedScaleX, savedScaleY));
+    squash->setTag(tag);
+    runAction(squash);
+}
+
+void ImageButton::unselected() {
+    if (!m_bEnabled) return;
+    cocos2d::CCMenuItemSprite::unselected();
+    if (!pressEffect) return;
+    const int tag = static_cast<int>(kPressActionTag);
+    if (cocos2d::CCAction* running = getActionByTag(tag)) {
+        stopAction(running);
+    } else {
+        // At rest (never pressed, or the squash is over): the current scale is
+        // the button's own, whatever the layout did since the last press.
+        savedScaleX = getScaleX();
+        savedScaleY = getScaleY();
+    }
+    cocos2d::CCAction* back =
+        cocos2d::CCScaleTo::create(imagebutton_detail::kReleaseDuration, savedScaleX, savedScaleY);
+    back->setTag(tag);
+    runAction(back);
+}
+
+// ---- CommandButton ----
+
+CommandButton::CommandButton() {}
+
+CommandButton::~CommandButton() {}
+
+CommandButton* CommandButton::create(const char* normalImage, const char* selectedImage,
+                                     const char* disabledImage) {
+    return imagebutton_detail::createButton<CommandButton>(normalImage, selectedImage, disabledImage);
+}
+
+unsigned int CommandButton::rnOnNativeTouchEvent(const cocos2d::CCPoint& point, unsigned int event,
+                                                 cocos2d::CCTouch* touch) {
+    const unsigned int answer = event & m_uTouchFlags;
+    if (!m_bEnabled) return answer;
+    switch (event) {
+        case cocos2d::kCCTouchEventPress:
+            selected();
+            activate();
+            break;
+        case cocos2d::kCCTouchEventLeave:
+            unselected();
+            break;
+        default:
+            break;
+    }
+    return answer;
+}
+
+}  // namespace Tessarine
