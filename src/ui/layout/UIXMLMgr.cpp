@@ -108,8 +108,25 @@ bool UIXMLMgr::registAllXmlLoader() {
     // are written.
     if (!registXmlLoader("node", CNodeXmlLoader::create())) return false;
     if (!registXmlLoader("label", CLabelXmlLoader::create())) return false;
+    if (!registXmlLoader("bmplabel", CBMPLabelXmlLoader::create())) return false;
+    if (!registXmlLoader("roll_label", CRollLabelXmlLoader::create())) return false;
+    if (!registXmlLoader("talk_label", CTalkLabelXmlLoader::create())) return false;
+    if (!registXmlLoader("textfield", CTextFieldXmlLoader::create())) return false;
+    if (!registXmlLoader("sprite", CSpriteXmlLoader::create())) return false;
+    if (!registXmlLoader("sprite9", CSprite9XmlLoader::create())) return false;
+    if (!registXmlLoader("particle", CParticleXmlLoader::create())) return false;
+    if (!registXmlLoader("menu", CMenuXmlLoader::create())) return false;
+    if (!registXmlLoader("btn", CButtonXmlLoader::create())) return false;
+    if (!registXmlLoader("lbbtn", CLabelBtnXmlLoader::create())) return false;
+    if (!registXmlLoader("cmdbtn", CCmdBtnXmlLoader::create())) return false;
     if (!registXmlLoader("scene", CSceneXmlLoader::create())) return false;
     if (!registXmlLoader("layer", CLayerXmlLoader::create())) return false;
+    if (!registXmlLoader("clip_layer", CClipLayerXmlLoader::create())) return false;
+    if (!registXmlLoader("scrolllayer", CScrollLayerXmlLoader::create())) return false;
+    if (!registXmlLoader("linear_layout", CLinearLayoutLayerXmlLoader::create())) return false;
+    if (!registXmlLoader("progress", CProgressTimerXmlLoader::create())) return false;
+    if (!registXmlLoader("loading_tips", CLoadingTipsXmlLoader::create())) return false;
+    if (!registXmlLoader("wheel_scroll", CWheelScrollXmlLoader::create())) return false;
     return true;
 }
 

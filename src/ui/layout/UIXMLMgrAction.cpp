@@ -16,6 +16,7 @@
 #include "cocos2d/CCArray.h"
 #include "map/CCColorAction.h"
 #include "map/CCColorAlphaAction.h"
+#include "ui/controls/CommonSprite.h"
 #include "ui/controls/CommonUtil.h"
 #include "ui/controls/UIProtocols.h"
 #include "ui/layout/UIXMLMgr.h"
@@ -219,10 +220,15 @@ CCAction* buildFromNumbers(ActionKind kind, const XString& args, CCNode* node) {
             return count >= 3 ? cocos2d::CCMoveBy::create(n[0], cocos2d::CCPoint(n[1], n[2])) : nullptr;
         case kActMoveTo:
             return count >= 3 ? cocos2d::CCMoveTo::create(n[0], cocos2d::CCPoint(n[1], n[2])) : nullptr;
-        case kActTpxml:
-            // The animation lives on the layout sprite class, which is not
-            // part of the layout framework yet: nothing to copy.
-            return nullptr;
+        case kActTpxml: {
+            // A copy of the animation a manual tpxml sprite keeps for replays.
+            Tessarine::CommonSprite* sprite = dynamic_cast<Tessarine::CommonSprite*>(node);
+            CCAction* animation = sprite ? dynamic_cast<CCAction*>(sprite->getManualAnimation()) : nullptr;
+            if (!animation) return nullptr;
+            CCAction* copy = dynamic_cast<CCAction*>(animation->copy());
+            if (copy) copy->autorelease();
+            return copy;
+        }
         case kActScaleTo:
             if (count == 2) return cocos2d::CCScaleTo::create(n[0], n[1]);
             if (count == 3) return cocos2d::CCScaleTo::create(n[0], n[1], n[2]);

@@ -13,6 +13,7 @@
 #include "ui/controls/CommonUtil.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/layout/UIXMLMgr.h"
+#include "ui/layout/XmlLoaderSupport.h"
 
 namespace Tessarine {
 
@@ -26,18 +27,9 @@ void splitLayoutNumbers(const XString& text, std::vector<float>& out) {
     SplitStringToFloatVector(text.c_str(), ',', out, 1);
 }
 
-// Exactly four numbers x, y, width, height; otherwise the zero rectangle.
-// Used for the background companions, which fail quietly.
-cocos2d::CCRect readRectOrZero(const XString& text) {
-    std::vector<float> values;
-    splitLayoutNumbers(text, values);
-    if (values.size() != 4) return cocos2d::CCRect(0, 0, 0, 0);
-    return cocos2d::CCRect(values[0], values[1], values[2], values[3]);
-}
-
 // bgExpandRect (element, else template): margins left, bottom, right, top.
 cocos2d::CCRect readBackgroundMargins(XmlNode* element, XmlNode* tmpl) {
-    return readRectOrZero(UIXMLMgr::getAttrib(element, tmpl, "bgExpandRect"));
+    return XmlLoaderSupport::readRectOrZero(UIXMLMgr::getAttrib(element, tmpl, "bgExpandRect"));
 }
 
 // The reference named by the attribute `refName` of the element that
@@ -251,8 +243,8 @@ bool UIXMLMgr::createBgImage(cocos2d::CCNode* node, XmlNode* element, XmlNode* t
         // "0" switches a template's background off.
         if (tmpl && image == "0") return true;
         const cocos2d::CCRect margins = readBackgroundMargins(element, tmpl);
-        const cocos2d::CCRect capInsets = readRectOrZero(source->FindAttribValue("bg9Inset"));
-        const cocos2d::CCRect textureRect = readRectOrZero(source->FindAttribValue("bg9Rect"));
+        const cocos2d::CCRect capInsets = XmlLoaderSupport::readRectOrZero(source->FindAttribValue("bg9Inset"));
+        const cocos2d::CCRect textureRect = XmlLoaderSupport::readRectOrZero(source->FindAttribValue("bg9Rect"));
         return NodeUtil::createBgImage(node, image.c_str(), textureRect, capInsets, margins, z, tag, false);
     }
 
@@ -264,7 +256,7 @@ bool UIXMLMgr::createBgImage(cocos2d::CCNode* node, XmlNode* element, XmlNode* t
     const bool sync = std::atoi(source->FindAttribValue("bgsyn").c_str()) == 1;
     const XString rectText = source->FindAttribValue("bgRect");
     if (!rectText.IsEmpty()) {
-        const cocos2d::CCRect textureRect = readRectOrZero(rectText);
+        const cocos2d::CCRect textureRect = XmlLoaderSupport::readRectOrZero(rectText);
         return NodeUtil::createBgImage(node, image.c_str(), textureRect, margins, z, tag, sync);
     }
     return NodeUtil::createBgImage(node, image.c_str(), margins, z, tag, false, sync);

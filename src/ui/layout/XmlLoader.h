@@ -108,4 +108,183 @@ public:
     bool onAfterChildPrepared(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
 };
 
+// `clip_layer` -> CommonClipLayer.
+class CClipLayerXmlLoader : public CXmlLoader {
+public:
+    static CClipLayerXmlLoader* create();
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
+    cocos2d::CCNode* createNodeFromXml(XmlNode* element, XmlNode* tmpl) override;
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+// `scrolllayer` -> CommonScrollLayer; builds its scrolled content itself
+// from its first `child` element.
+class CScrollLayerXmlLoader : public CXmlLoader {
+public:
+    static CScrollLayerXmlLoader* create();
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
+    cocos2d::CCNode* createNodeFromXml(XmlNode* element, XmlNode* tmpl) override;
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool isCreateChildBySelf() override;
+    // Makes the element's first `child` the scroll view's container, with
+    // its own subtree; false (logged) when there is no content to make.
+    bool createChildFromXml(cocos2d::CCNode* node, XmlNode* element);
+};
+
+// `linear_layout` -> LinearLayoutLayer; lays the children out after them.
+class CLinearLayoutLayerXmlLoader : public CXmlLoader {
+public:
+    static CLinearLayoutLayerXmlLoader* create();
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
+    cocos2d::CCNode* createNodeFromXml(XmlNode* element, XmlNode* tmpl) override;
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool onAfterChildPrepared(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+// `menu` -> CMenuFrame; aligns its items after the children.
+class CMenuXmlLoader : public CXmlLoader {
+public:
+    static CMenuXmlLoader* create();
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
+    cocos2d::CCNode* createNodeFromXml(XmlNode* element, XmlNode* tmpl) override;
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool onAfterChildPrepared(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+// `wheel_scroll` -> WheelScroll; its cells are templates named by the
+// `add_unit` elements.
+class CWheelScrollXmlLoader : public CXmlLoader {
+public:
+    static CWheelScrollXmlLoader* create();
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
+    cocos2d::CCNode* createNodeFromXml(XmlNode* element, XmlNode* tmpl) override;
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool onAfterChildPrepared(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+// `particle` -> CommonNode holding a particle effect.
+class CParticleXmlLoader : public CXmlLoader {
+public:
+    static CParticleXmlLoader* create();
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
+    cocos2d::CCNode* createNodeFromXml(XmlNode* element, XmlNode* tmpl) override;
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+// `bmplabel` -> CBMPLabel; needs its bitmap font.
+class CBMPLabelXmlLoader : public CXmlLoader {
+public:
+    static CBMPLabelXmlLoader* create();
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
+    cocos2d::CCNode* createNodeFromXml(XmlNode* element, XmlNode* tmpl) override;
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+// `talk_label` -> CTalkLabel (typewriter text).
+class CTalkLabelXmlLoader : public CXmlLoader {
+public:
+    static CTalkLabelXmlLoader* create();
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
+    cocos2d::CCNode* createNodeFromXml(XmlNode* element, XmlNode* tmpl) override;
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+// `roll_label` -> CRollLabel (marquee); only built into a parent, and reads
+// its own attributes from the element alone.
+class CRollLabelXmlLoader : public CXmlLoader {
+public:
+    static CRollLabelXmlLoader* create();
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+// `loading_tips` -> CLoadingTips; only built into a parent, element-only
+// attributes.
+class CLoadingTipsXmlLoader : public CXmlLoader {
+public:
+    static CLoadingTipsXmlLoader* create();
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+// `textfield` -> CTextField with its inner CTTFTextField.
+class CTextFieldXmlLoader : public CXmlLoader {
+public:
+    static CTextFieldXmlLoader* create();
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
+    cocos2d::CCNode* createNodeFromXml(XmlNode* element, XmlNode* tmpl) override;
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+// `sprite` -> CommonSprite; `.tpxml` files are animations.
+class CSpriteXmlLoader : public CXmlLoader {
+public:
+    static CSpriteXmlLoader* create();
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
+    cocos2d::CCNode* createNodeFromXml(XmlNode* element, XmlNode* tmpl) override;
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    // Whether the file's extension is "tpxml", letter case ignored.
+    static bool isAnimationFile(const char* path);
+};
+
+// `sprite9` -> CommonSprite9; without bg9Img an empty node.
+class CSprite9XmlLoader : public CXmlLoader {
+public:
+    static CSprite9XmlLoader* create();
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
+    cocos2d::CCNode* createNodeFromXml(XmlNode* element, XmlNode* tmpl) override;
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+// `progress` -> CProgressTimer; only built into a parent, element-only
+// attributes; a new size stretches the bar image.
+class CProgressTimerXmlLoader : public CXmlLoader {
+public:
+    static CProgressTimerXmlLoader* create();
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+// `btn` -> ImageButton; only built into a parent.
+class CButtonXmlLoader : public CXmlLoader {
+public:
+    static CButtonXmlLoader* create();
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+// `lbbtn` -> CMenuTTFLabel around a label made by the `label` loader; only
+// built into a parent.
+class CLabelBtnXmlLoader : public CXmlLoader {
+public:
+    static CLabelBtnXmlLoader* create();
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+// `cmdbtn` -> CommandButton; only built into a parent.
+class CCmdBtnXmlLoader : public CXmlLoader {
+public:
+    static CCmdBtnXmlLoader* create();
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
 }  // namespace Tessarine

@@ -19,6 +19,7 @@
 #include "ui/controls/CommonUtil.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/layout/XmlLoader.h"
+#include "ui/layout/XmlLoaderSupport.h"
 
 namespace Tessarine {
 
@@ -33,38 +34,6 @@ const int kBackgroundZOrder = -2;
 const int kBackgroundTag = -3;
 const char* const kDefaultLabelFont = "default.ttf";
 const float kDefaultLabelFontSize = 20.0f;
-
-// The node as the loader's class; a missing or foreign node is logged.
-template <class T>
-T* loaderNodeAs(cocos2d::CCNode* node) {
-    T* typed = dynamic_cast<T*>(node);
-    if (!typed) CXmlLoader::logWrongNodeType();
-    return typed;
-}
-
-// The whole file as text without a UTF-8 byte-order mark; empty when it
-// cannot be read.
-XString readLabelTextFile(const XString& path) {
-    XString text;
-    if (path.IsEmpty()) return text;
-    cocos2d::CCByteArray* data = getFileData(path.c_str(), "rb", false);
-    if (!data) return text;
-    _kdxParseString(text, data->getData(), data->getLength());
-    data->release();
-    return text;
-}
-
-// The engine knows three alignments each way; anything else reads as the
-// first (left, top).
-cocos2d::CCTextAlignment labelHAlignment(int value) {
-    return value >= 0 && value <= 2 ? static_cast<cocos2d::CCTextAlignment>(value)
-                                    : cocos2d::kCCTextAlignmentLeft;
-}
-
-cocos2d::CCVerticalTextAlignment labelVAlignment(int value) {
-    return value >= 0 && value <= 2 ? static_cast<cocos2d::CCVerticalTextAlignment>(value)
-                                    : cocos2d::kCCVerticalTextAlignmentTop;
-}
 
 }  // namespace xmlloaderbuiltin_detail
 
@@ -94,7 +63,7 @@ cocos2d::CCNode* CNodeXmlLoader::createNodeFromXml(XmlNode* element, XmlNode* tm
 }
 
 bool CNodeXmlLoader::initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
-    CommonNode* common = xmlloaderbuiltin_detail::loaderNodeAs<CommonNode>(node);
+    CommonNode* common = XmlLoaderSupport::nodeAs<CommonNode>(node);
     if (!common) return false;
     UIXMLMgr::sharedUIXMLMgr()->initCommonDataFromXml(common, element, tmpl);
     return true;
@@ -102,7 +71,7 @@ bool CNodeXmlLoader::initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNod
 
 bool CNodeXmlLoader::setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
     using namespace xmlloaderbuiltin_detail;
-    CommonNode* common = loaderNodeAs<CommonNode>(node);
+    CommonNode* common = XmlLoaderSupport::nodeAs<CommonNode>(node);
     if (!common) return false;
     UIXMLMgr* mgr = UIXMLMgr::sharedUIXMLMgr();
     mgr->setCommonDataFromXml(common, element, tmpl);
@@ -128,7 +97,7 @@ cocos2d::CCNode* CLayerXmlLoader::createNodeFromXml(XmlNode* element, XmlNode* t
 
 bool CLayerXmlLoader::initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
     using namespace xmlloaderbuiltin_detail;
-    CommonLayer* layer = loaderNodeAs<CommonLayer>(node);
+    CommonLayer* layer = XmlLoaderSupport::nodeAs<CommonLayer>(node);
     if (!layer) return false;
     UIXMLMgr::sharedUIXMLMgr()->initCommonDataFromXml(layer, element, tmpl);
     // A main layer is attached with a marked z-order.
@@ -140,7 +109,7 @@ bool CLayerXmlLoader::initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNo
 
 bool CLayerXmlLoader::setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
     using namespace xmlloaderbuiltin_detail;
-    CommonLayer* layer = loaderNodeAs<CommonLayer>(node);
+    CommonLayer* layer = XmlLoaderSupport::nodeAs<CommonLayer>(node);
     if (!layer) return false;
     UIXMLMgr* mgr = UIXMLMgr::sharedUIXMLMgr();
     mgr->setCommonDataFromXml(layer, element, tmpl);
@@ -151,7 +120,7 @@ bool CLayerXmlLoader::setDataFromXml(cocos2d::CCNode* node, XmlNode* element, Xm
 }
 
 bool CLayerXmlLoader::onAfterChildPrepared(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
-    CommonLayer* layer = xmlloaderbuiltin_detail::loaderNodeAs<CommonLayer>(node);
+    CommonLayer* layer = XmlLoaderSupport::nodeAs<CommonLayer>(node);
     if (!layer) return false;
     CXmlLoader::onAfterChildPrepared(layer, element, tmpl);
     // The screen finds its parts now that the whole layout exists.
@@ -176,37 +145,28 @@ cocos2d::CCNode* CLabelXmlLoader::createNodeFromXml(XmlNode* element, XmlNode* t
 
 bool CLabelXmlLoader::initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
     using namespace xmlloaderbuiltin_detail;
-    CTTFLabel* label = loaderNodeAs<CTTFLabel>(node);
+    CTTFLabel* label = XmlLoaderSupport::nodeAs<CTTFLabel>(node);
     if (!label) return false;
     UIXMLMgr::sharedUIXMLMgr()->initCommonDataFromXml(label, element, tmpl);
 
     // A readable text file wins over the layout text; neither: one space.
-    XString text = readLabelTextFile(UIXMLMgr::getAttrib(element, tmpl, "str_file"));
-    if (text.IsEmpty()) text = __replaceAtString(UIXMLMgr::getAttrib(element, tmpl, "str"));
-    if (text.IsEmpty()) text = " ";
-
-    XString font = UIXMLMgr::getAttrib(element, tmpl, "font");
-    if (font.IsEmpty()) font = kDefaultLabelFont;
-    const XString sizeText = UIXMLMgr::getAttrib(element, tmpl, "fontSize");
+    const XString text = XmlLoaderSupport::readLabelText(element, tmpl, " ");
+    const XString font = XmlLoaderSupport::textOr(UIXMLMgr::getAttrib(element, tmpl, "font"), kDefaultLabelFont);
     const float fontSize =
-        sizeText.IsEmpty() ? kDefaultLabelFontSize : static_cast<float>(std::atof(sizeText.c_str()));
-
+        XmlLoaderSupport::readFloatOr(UIXMLMgr::getAttrib(element, tmpl, "fontSize"), kDefaultLabelFontSize);
     // Exactly width and height; (0, 0) means no fixed box.
-    cocos2d::CCSize dimensions(0, 0);
-    std::vector<float> dims;
-    SplitStringToFloatVector(UIXMLMgr::getAttrib(element, tmpl, "dimSize").c_str(), ',', dims, 1);
-    if (dims.size() == 2) dimensions = cocos2d::CCSize(dims[0], dims[1]);
-
-    const int alignH = std::atoi(UIXMLMgr::getAttrib(element, tmpl, "alignH").c_str());
-    const int alignV = std::atoi(UIXMLMgr::getAttrib(element, tmpl, "alignV").c_str());
+    const cocos2d::CCSize dimensions =
+        XmlLoaderSupport::readDimensions(UIXMLMgr::getAttrib(element, tmpl, "dimSize"));
+    const int alignH = XmlLoaderSupport::readInt(UIXMLMgr::getAttrib(element, tmpl, "alignH"));
+    const int alignV = XmlLoaderSupport::readInt(UIXMLMgr::getAttrib(element, tmpl, "alignV"));
     const bool outline = std::atoi(UIXMLMgr::getAttrib(element, tmpl, "fontBorder").c_str()) == 1;
-    return label->initWithString(text.c_str(), font.c_str(), fontSize, dimensions, labelHAlignment(alignH),
-                                 labelVAlignment(alignV), outline);
+    return label->initWithString(text.c_str(), font.c_str(), fontSize, dimensions, XmlLoaderSupport::hAlignment(alignH),
+                                 XmlLoaderSupport::vAlignment(alignV), outline);
 }
 
 bool CLabelXmlLoader::setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
     using namespace xmlloaderbuiltin_detail;
-    CTTFLabel* label = loaderNodeAs<CTTFLabel>(node);
+    CTTFLabel* label = XmlLoaderSupport::nodeAs<CTTFLabel>(node);
     if (!label) return false;
     UIXMLMgr* mgr = UIXMLMgr::sharedUIXMLMgr();
     mgr->setCommonDataFromXml(label, element, tmpl);
@@ -249,7 +209,7 @@ bool CLabelXmlLoader::setDataFromXml(cocos2d::CCNode* node, XmlNode* element, Xm
 }
 
 bool CLabelXmlLoader::onAfterChildPrepared(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
-    CTTFLabel* label = xmlloaderbuiltin_detail::loaderNodeAs<CTTFLabel>(node);
+    CTTFLabel* label = XmlLoaderSupport::nodeAs<CTTFLabel>(node);
     if (!label) return false;
     CXmlLoader::onAfterChildPrepared(label, element, tmpl);
     // Widgets restore this colour after colouring the label for a state.

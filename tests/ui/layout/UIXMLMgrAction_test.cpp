@@ -24,6 +24,7 @@
 #include "map/CCColorAction.h"
 #include "map/CCColorAlphaAction.h"
 #include "ui/controls/UIProtocols.h"
+#include "ui/controls/CommonSprite.h"
 #include "ui/layout/UIXMLMgr.h"
 
 using namespace cocos2d;
@@ -433,6 +434,23 @@ TEST_F(UIXMLMgrActionTest, NodeIsNeededOnlyByTpxmlAndCallfunc) {
     // Other kinds of node do not hold an animation.
     EXPECT_EQ(make("tpxml()", probe), nullptr);
     EXPECT_EQ(make("tpxml()", CCSprite::create()), nullptr);
+}
+
+// tpxml() replays a copy of the animation a manual sprite keeps; a sprite
+// without one builds nothing.
+TEST_F(UIXMLMgrActionTest, TpxmlCopiesTheSpritesManualAnimation) {
+    Tessarine::CommonSprite* sprite = new Tessarine::CommonSprite();
+    sprite->autorelease();
+    EXPECT_EQ(make("tpxml()", sprite), nullptr);
+    CCDelayTime* kept = CCDelayTime::create(2.5f);
+    sprite->setManualAnimation(kept);
+    CCAction* replay = make("tpxml()", sprite);
+    ASSERT_NE(replay, nullptr);
+    EXPECT_NE(replay, kept);
+    CCDelayTime* copy = dynamic_cast<CCDelayTime*>(replay);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FLOAT_EQ(copy->getDuration(), 2.5f);
+    EXPECT_NE(make("sequence(show(),tpxml(),hide())", sprite), nullptr);
 }
 
 TEST_F(UIXMLMgrActionTest, DeepNestingIsRefusedNotRecursedWithoutBound) {
