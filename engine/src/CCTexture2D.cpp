@@ -1,5 +1,6 @@
 #include "cocos2d/CCTexture2D.h"
 
+#include <climits>
 #include <cstring>
 
 #include "cocos2d/CCCommon.h"
@@ -15,6 +16,15 @@ namespace cocos2d {
 namespace cctexture2d_detail {
 
 CCTexture2DPixelFormat g_defaultAlphaPixelFormat = kCCTexture2DPixelFormat_Default;
+
+// Text sizes in pixels: NaN is 0 and values beyond the int range are held at
+// its ends (a plain cast would be undefined); the image refuses what is too big.
+int textPixels(float value) {
+    if (!(value == value)) return 0;
+    if (value >= 2147483647.0f) return INT_MAX;
+    if (value <= -2147483648.0f) return INT_MIN;
+    return static_cast<int>(value);
+}
 
 float contentScaleFactor() {
     return CCDirector::hasSharedDirector() ? CCDirector::sharedDirector()->getContentScaleFactor() : 1.0f;
@@ -233,8 +243,9 @@ bool CCTexture2D::initWithString(const char* text, const char* fontName, float f
     const float scale = cctexture2d_detail::contentScaleFactor();
     CCImage* image = new CCImage();
     bool ok = image->initWithString(
-        text, static_cast<int>(dimensions.width * scale), static_cast<int>(dimensions.height * scale),
-        static_cast<CCImage::ETextAlign>(align), fontName, static_cast<int>(fontSize * scale), outline);
+        text, cctexture2d_detail::textPixels(dimensions.width * scale),
+        cctexture2d_detail::textPixels(dimensions.height * scale), static_cast<CCImage::ETextAlign>(align), fontName,
+        cctexture2d_detail::textPixels(fontSize * scale), outline);
     if (ok) ok = initWithImage(image);
     image->release();
     return ok;

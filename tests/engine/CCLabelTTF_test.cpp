@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cstring>
 #include <string>
 
@@ -93,6 +95,28 @@ TEST_F(CCLabelTTFTest, ContentSizeIsTheMeasuredText) {
         ASSERT_NE(label->getTexture(), nullptr);
         EXPECT_EQ(label->getTexture()->getPixelsWide(), static_cast<unsigned>(expectW));
         EXPECT_STREQ(label->getString(), c.text);
+    }
+}
+
+// Sizes from layouts may be anything: NaN and huge sizes convert without
+// undefined behaviour, and a giant text box makes no texture.
+TEST_F(CCLabelTTFTest, AbsurdSizesConvertSafely) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float fontSize;
+        CCSize dimensions;
+        bool made;
+    } cases[] = {
+        {nan, CCSizeMake(0, 0), true},
+        {20.0f, CCSizeMake(nan, nan), true},
+        {20.0f, CCSizeMake(1e30f, 1e30f), false},
+        {20.0f, CCSizeMake(1e30f, 10.0f), false},
+    };
+    for (const Case& c : cases) {
+        CCTexture2D* texture = new CCTexture2D();
+        EXPECT_EQ(c.made, texture->initWithString("text", "default", c.fontSize, c.dimensions, kCCTextAlignmentLeft,
+                                                  kCCVerticalTextAlignmentTop, false));
+        texture->release();
     }
 }
 
