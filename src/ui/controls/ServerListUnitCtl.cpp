@@ -1,0 +1,105 @@
+#include "ui/controls/ServerListUnitCtl.h"
+
+#include <cstring>
+
+#include "app/Language.h"
+#include "cocos2d/CCCommon.h"
+#include "ui/controls/CTTFLabel.h"
+#include "ui/controls/NodeUtil.h"
+#include "ui/layout/UIXMLMgr.h"
+
+namespace Tessarine {
+
+namespace serverlistunitctl_detail {
+
+const int kImageTag = -3;
+const int kImageZOrder = -2;
+const cocos2d::CCRect kNoMargins(0, 0, 0, 0);
+
+// The PathFormat entry when it takes exactly one integer, else empty: the
+// list comes from a data file and is used as a printf format.
+kdx_singlebyte::XString intPathFormat(unsigned int index, bool& malformed) {
+    kdx_singlebyte::XString format = UIXMLMgr::sharedUIXMLMgr()->get_PathFormat(index);
+    malformed = !format.IsEmpty() && !__language_format_conversions_match("%d", format.c_str());
+    if (malformed) format = kdx_singlebyte::XString();
+    return format;
+}
+
+void setPicture(cocos2d::CCNode* part, const kdx_singlebyte::XString& format, int number) {
+    kdx_singlebyte::XString path;
+    path.Format(format.c_str(), number);
+    NodeUtil::createBgImage(part, path.c_str(), kNoMargins, kImageZOrder, kImageTag, false, false);
+    part->setVisible(true);
+}
+
+}  // namespace serverlistunitctl_detail
+
+ServerListUnitCtl::ServerListUnitCtl() {}
+
+ServerListUnitCtl::~ServerListUnitCtl() {}
+
+ServerListUnitCtl* ServerListUnitCtl::create() {
+    ServerListUnitCtl* cell = new ServerListUnitCtl();
+    if (cell->init()) {
+        cell->autorelease();
+        return cell;
+    }
+    delete cell;
+    return nullptr;
+}
+
+void ServerListUnitCtl::setData(const kdx_singlebyte::XString& name, unsigned char state) {
+    if (CTTFLabel* label = dynamic_cast<CTTFLabel*>(NodeUtil::getDeepChildByTag(this, kNameTag)))
+        label->setString(name.IsEmpty() ? __language_translate_utf8("无") : name.c_str());
+    serverName = name;
+    setServerState(state);
+}
+
+void ServerListUnitCtl::setServerState(unsigned char state) {
+    using namespace serverlistunitctl_detail;
+    const int stateNumber = state & 0xF;
+    const int specialNumber = state >> 4;
+
+    cocos2d::CCNode* statePart = NodeUtil::getDeepChildByTag(this, kStateTag);
+    if (statePart) statePart->setVisible(false);
+    bool malformed = false;
+    const kdx_singlebyte::XString stateFormat = intPathFormat(kStateFormatIndex, malformed);
+    if (!stateFormat.IsEmpty()) {
+        cocos2d::CCLog("nState = %d", stateNumber);
+        if (statePart) setPicture(statePart, stateFormat, stateNumber);
+    } else if (malformed) {
+        cocos2d::CCLog("ServerListUnitCtl::setData : bad strFormatPath of ServerSelect_State");
+    } else {
+        cocos2d::CCLog("ServerListUnitCtl::setData : not find strFormatPath of ServerSelect_State");
+    }
+
+    cocos2d::CCNode* special = NodeUtil::getDeepChildByTag(this, kSpecialTag);
+    cocos2d::CCNode* frame = NodeUtil::getDeepChildByTag(this, kSpecialFrameTag);
+    if (!special || !frame) return;
+    special->setVisible(false);
+    frame->setVisible(false);
+    if (specialNumber == 0) return;
+    const kdx_singlebyte::XString specialFormat = intPathFormat(kSpecialFormatIndex, malformed);
+    if (!specialFormat.IsEmpty()) {
+        setPicture(special, specialFormat, specialNumber);
+        frame->setVisible(true);
+    } else if (malformed) {
+        cocos2d::CCLog("ServerListUnitCtl::setData : bad strFormatPath of ServerSelect_Special");
+    } else {
+        cocos2d::CCLog("ServerListUnitCtl::setData : not find strFormatPath of ServerSelect_Special");
+    }
+}
+
+cocos2d::SEL_MenuHandler ServerListUnitCtl::getMenuSelectorFunc(const char* name) {
+    if (name && std::strcmp(name, "btnServer") == 0)
+        return menu_selector(ServerListUnitCtl::btnServerUnitCallback);
+    return nullptr;
+}
+
+void ServerListUnitCtl::btnServerUnitCallback(cocos2d::CCObject*) {
+    // Choosing the server by serverName (store it, save the profile, connect
+    // and return to the login scene) belongs to the application's connection
+    // handling, which is not there yet.
+}
+
+}  // namespace Tessarine
