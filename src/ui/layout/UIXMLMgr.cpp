@@ -10,6 +10,7 @@
 #include "app/AppDelegate.h"
 #include "base/KdxHelper.h"
 #include "cocos2d/CCCommon.h"
+#include "ui/layout/XmlLoader_CustomController.h"
 
 namespace uixmlmgr_detail {
 
@@ -119,6 +120,10 @@ bool UIXMLMgr::registAllXmlLoader() {
     if (!registXmlLoader("btn", CButtonXmlLoader::create())) return false;
     if (!registXmlLoader("lbbtn", CLabelBtnXmlLoader::create())) return false;
     if (!registXmlLoader("cmdbtn", CCmdBtnXmlLoader::create())) return false;
+    if (!registXmlLoader("tabbtn", CTabControlBtnXmlLoader::create())) return false;
+    if (!registXmlLoader("tabbtn_unit", CTabBtnUnitXmlLoader::create())) return false;
+    if (!registXmlLoader("checkbtn", CCheckBoxButtonLoader::create())) return false;
+    if (!registXmlLoader("radiobtn", CRadioBtnUnitXmlLoader::create())) return false;
     if (!registXmlLoader("scene", CSceneXmlLoader::create())) return false;
     if (!registXmlLoader("layer", CLayerXmlLoader::create())) return false;
     if (!registXmlLoader("clip_layer", CClipLayerXmlLoader::create())) return false;
@@ -126,6 +131,12 @@ bool UIXMLMgr::registAllXmlLoader() {
     if (!registXmlLoader("linear_layout", CLinearLayoutLayerXmlLoader::create())) return false;
     if (!registXmlLoader("progress", CProgressTimerXmlLoader::create())) return false;
     if (!registXmlLoader("loading_tips", CLoadingTipsXmlLoader::create())) return false;
+    if (!registXmlLoader("page_scroll", CPageScrollXmlLoader::create())) return false;
+    if (!registXmlLoader("grid", CGridXmlLoader::create())) return false;
+    if (!registXmlLoader("value_icon_ctl", CValueIconXmlLoader::create())) return false;
+    if (!registXmlLoader("role_creation_unit", CRoleCreationCtlXmlLoader::create())) return false;
+    if (!registXmlLoader("server_select_unit_ctl", CTypeXmlLoader<ServerListUnitCtl>::create())) return false;
+    if (!registXmlLoader("notify_red_point", CNotifyRedPointXmlLoader::create())) return false;
     if (!registXmlLoader("wheel_scroll", CWheelScrollXmlLoader::create())) return false;
     return true;
 }

@@ -36,7 +36,7 @@ cocos2d::CCRect readBackgroundMargins(XmlNode* element, XmlNode* tmpl) {
 // supplied the main attribute; `text` receives the attribute's text.
 cocos2d::CCNode* resolveNamedRef(cocos2d::CCNode* node, XmlNode* source, const char* refName, XString& text) {
     text = source->FindAttribValue(refName);
-    return UIXMLMgr::resolveRefNode(node, !text.IsEmpty(), std::atoi(text.c_str()));
+    return UIXMLMgr::resolveRefNode(node, !text.IsEmpty(), XmlLoaderSupport::readInt(text));
 }
 
 }  // namespace uixmlmgrcommon_detail
@@ -82,9 +82,9 @@ cocos2d::CCNode* UIXMLMgr::resolveScaleRefNode(cocos2d::CCNode* node, bool given
 bool UIXMLMgr::initCommonData(cocos2d::CCNode* node, UITagProtocol* tagged, XmlNode* element, XmlNode* tmpl) {
     if (!node || !tagged || !element) return false;
     const XString tag = getAttrib(element, tmpl, "t");
-    if (!tag.IsEmpty()) tagged->setUITag(std::atoi(tag.c_str()));
+    if (!tag.IsEmpty()) tagged->setUITag(XmlLoaderSupport::readInt(tag));
     const XString zOrder = getAttrib(element, tmpl, "zorder");
-    if (!zOrder.IsEmpty()) tagged->setUIZOrder(std::atoi(zOrder.c_str()));
+    if (!zOrder.IsEmpty()) tagged->setUIZOrder(XmlLoaderSupport::readInt(zOrder));
     return true;
 }
 
@@ -122,11 +122,11 @@ bool UIXMLMgr::setCommonData(cocos2d::CCNode* node, UITagProtocol* tagged, XmlNo
     if (!touch) touch = element->FindAttrib("touch");
     if (touch) setTouchFlagsFromString(node, *touch);
 
-    node->setDebugBorder(std::atoi(getAttrib(element, tmpl, "debugborder").c_str()) != 0);
+    node->setDebugBorder(XmlLoaderSupport::readInt(getAttrib(element, tmpl, "debugborder")) != 0);
 
     // A layout can hide a node but never force it visible.
     const XString visible = getAttrib(element, tmpl, "visible");
-    if (!visible.IsEmpty() && std::atoi(visible.c_str()) == 0) node->setVisible(false);
+    if (!visible.IsEmpty() && XmlLoaderSupport::readInt(visible) == 0) node->setVisible(false);
 
     const XString action = getAttrib(element, tmpl, "action");
     if (!action.IsEmpty() && !setActionFromString(node, action))
@@ -173,7 +173,7 @@ bool UIXMLMgr::setScaleFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode*
         return false;
     }
     const XString refText = source->FindAttribValue("scale_ref_node");
-    cocos2d::CCNode* ref = resolveScaleRefNode(node, !refText.IsEmpty(), std::atoi(refText.c_str()));
+    cocos2d::CCNode* ref = resolveScaleRefNode(node, !refText.IsEmpty(), XmlLoaderSupport::readInt(refText));
     if (!ref) {
         cocos2d::CCLog("Read Xml Faild: cannot find scale ref node [tag=%s]", refText.c_str());
         return false;
@@ -204,7 +204,7 @@ bool UIXMLMgr::setPosFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* t
     cocos2d::CCNode* sizeRef = ref;
     const XString sizeText = source->FindAttribValue("pos_size_ref_node");
     if (!sizeText.IsEmpty()) {
-        sizeRef = resolveRefNode(node, true, std::atoi(sizeText.c_str()));
+        sizeRef = resolveRefNode(node, true, XmlLoaderSupport::readInt(sizeText));
         // Never place from a missing size reference.
         if (!sizeRef) {
             cocos2d::CCLog("Read Xml Faild: cannot find pos ref node [tag=%s]", sizeText.c_str());
@@ -226,7 +226,7 @@ bool UIXMLMgr::setRGBAProtocolFromXml(cocos2d::CCRGBAProtocol* node, XmlNode* el
     if (SplitStringToColor3B(color.c_str(), rgb)) node->setColor(rgb);
     const XString opacity = getAttrib(element, tmpl, "opa");
     if (!opacity.IsEmpty())
-        node->setOpacity(static_cast<GLubyte>(static_cast<unsigned int>(std::atoi(opacity.c_str())) & 0xFFu));
+        node->setOpacity(static_cast<GLubyte>(static_cast<unsigned int>(XmlLoaderSupport::readInt(opacity)) & 0xFFu));
     return true;
 }
 
@@ -253,7 +253,7 @@ bool UIXMLMgr::createBgImage(cocos2d::CCNode* node, XmlNode* element, XmlNode* t
     const XString image = source->FindAttribValue("bgImg");
     if (tmpl && image == "0") return true;
     const cocos2d::CCRect margins = readBackgroundMargins(element, tmpl);
-    const bool sync = std::atoi(source->FindAttribValue("bgsyn").c_str()) == 1;
+    const bool sync = XmlLoaderSupport::readInt(source->FindAttribValue("bgsyn")) == 1;
     const XString rectText = source->FindAttribValue("bgRect");
     if (!rectText.IsEmpty()) {
         const cocos2d::CCRect textureRect = XmlLoaderSupport::readRectOrZero(rectText);

@@ -159,7 +159,7 @@ bool CLabelXmlLoader::initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNo
         XmlLoaderSupport::readDimensions(UIXMLMgr::getAttrib(element, tmpl, "dimSize"));
     const int alignH = XmlLoaderSupport::readInt(UIXMLMgr::getAttrib(element, tmpl, "alignH"));
     const int alignV = XmlLoaderSupport::readInt(UIXMLMgr::getAttrib(element, tmpl, "alignV"));
-    const bool outline = std::atoi(UIXMLMgr::getAttrib(element, tmpl, "fontBorder").c_str()) == 1;
+    const bool outline = XmlLoaderSupport::readInt(UIXMLMgr::getAttrib(element, tmpl, "fontBorder")) == 1;
     return label->initWithString(text.c_str(), font.c_str(), fontSize, dimensions, XmlLoaderSupport::hAlignment(alignH),
                                  XmlLoaderSupport::vAlignment(alignV), outline);
 }
@@ -174,7 +174,7 @@ bool CLabelXmlLoader::setDataFromXml(cocos2d::CCNode* node, XmlNode* element, Xm
     label->setDimensions(label->getContentSize());
 
     const XString variableLength = UIXMLMgr::getAttrib(element, tmpl, "variable_length");
-    if (!variableLength.IsEmpty()) label->autoHeight = std::atoi(variableLength.c_str()) != 0;
+    if (!variableLength.IsEmpty()) label->autoHeight = XmlLoaderSupport::readInt(variableLength) != 0;
     if (label->autoHeight) {
         const XString extra = UIXMLMgr::getAttrib(element, tmpl, "dimension_height");
         if (!extra.IsEmpty()) {
@@ -193,7 +193,7 @@ bool CLabelXmlLoader::setDataFromXml(cocos2d::CCNode* node, XmlNode* element, Xm
 
     const XString variableHeight = UIXMLMgr::getAttrib(element, tmpl, "variable_height");
     if (!variableHeight.IsEmpty()) {
-        label->autoHeight = std::atoi(variableHeight.c_str()) != 0;
+        label->autoHeight = XmlLoaderSupport::readInt(variableHeight) != 0;
         if (label->autoHeight) {
             label->extraHeight = 0;
             // Setting the text again shrinks the box to it (a copy: the

@@ -36,19 +36,6 @@ const int kContainerBackgroundTag = -3;
 // inside the int range.
 const int kMaxWheelUnitWidth = 65536;
 
-// The engine's scroll directions; any other number scrolls nowhere, as the
-// engine treats an unknown direction.
-cocos2d::extension::CCScrollViewDirection scrollDirection(int value) {
-    switch (value) {
-        case cocos2d::extension::kCCScrollViewDirectionHorizontal:
-        case cocos2d::extension::kCCScrollViewDirectionVertical:
-        case cocos2d::extension::kCCScrollViewDirectionBoth:
-            return static_cast<cocos2d::extension::CCScrollViewDirection>(value);
-        default:
-            return cocos2d::extension::kCCScrollViewDirectionNone;
-    }
-}
-
 // The element with the same attributes but `action`, sharing its children.
 // The scrolled content is filled twice (detached, then inside the scroll
 // view); its action must start once, from the second, attached pass.
@@ -168,7 +155,7 @@ bool CScrollLayerXmlLoader::setDataFromXml(cocos2d::CCNode* node, XmlNode* eleme
     mgr->setCommonDataFromXml(scroll, element, tmpl);
     mgr->createBgImage(scroll, element, tmpl, kContainerBackgroundZOrder, kContainerBackgroundTag);
     const XString direction = UIXMLMgr::getAttrib(element, tmpl, "scrolldir");
-    if (!direction.IsEmpty()) scroll->setDirection(scrollDirection(XmlLoaderSupport::readInt(direction)));
+    if (!direction.IsEmpty()) scroll->setDirection(XmlLoaderSupport::scrollDirection(XmlLoaderSupport::readInt(direction)));
     createChildFromXml(scroll, element);
     return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // What the element loaders share: the checked cast of the node a step is
 // given, whole numbers and defaults of attributes, the text of a str_file,
-// the engine's text alignments and the small number lists of texts.
+// the engine's text alignments, scroll directions, the small number lists of
+// texts and the binding of a menu item to its handler.
 
 #include <cstdlib>
 #include <vector>
@@ -11,8 +12,10 @@
 #include "base/XString.h"
 #include "cocos2d/CCByteArray.h"
 #include "cocos2d/CCGeometry.h"
+#include "cocos2d/CCMenuItem.h"
 #include "cocos2d/CCNode.h"
 #include "cocos2d/ccTypes.h"
+#include "extensions/CCScrollView.h"
 #include "ui/controls/CommonUtil.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/layout/XmlLoader.h"
@@ -93,6 +96,30 @@ inline cocos2d::CCRect readRectOrZero(const kdx_singlebyte::XString& text) {
     SplitStringToFloatVector(text.c_str(), ',', values, 1);
     if (values.size() != 4) return cocos2d::CCRect(0, 0, 0, 0);
     return cocos2d::CCRect(values[0], values[1], values[2], values[3]);
+}
+
+// The engine's scroll directions; any other number scrolls nowhere, as the
+// engine treats an unknown direction.
+inline cocos2d::extension::CCScrollViewDirection scrollDirection(int value) {
+    switch (value) {
+        case cocos2d::extension::kCCScrollViewDirectionHorizontal:
+        case cocos2d::extension::kCCScrollViewDirectionVertical:
+        case cocos2d::extension::kCCScrollViewDirectionBoth:
+            return static_cast<cocos2d::extension::CCScrollViewDirection>(value);
+        default:
+            return cocos2d::extension::kCCScrollViewDirectionNone;
+    }
+}
+
+// The handler named by `callback`, found on an ancestor, is bound to the item
+// and enables it; true when one was found.
+inline bool bindMenuItemHandler(cocos2d::CCMenuItem* item, kdx_singlebyte::XmlNode* element,
+                                kdx_singlebyte::XmlNode* tmpl) {
+    SelectorObject selector;
+    if (!CXmlLoader::getCallBackFunc("callback", element, tmpl, item, selector)) return false;
+    item->setTarget(selector.target, selector.handler);
+    item->setEnabled(true);
+    return true;
 }
 
 }  // namespace XmlLoaderSupport

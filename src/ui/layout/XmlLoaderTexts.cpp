@@ -71,15 +71,6 @@ bool initButtonImages(ImageButton* button, const XString& normal, const XString&
     return button->getNormalImage() && button->getSelectedImage() && button->getDisabledImage();
 }
 
-// The handler named by `callback`, found on an ancestor, enables the item.
-void bindButtonCallback(cocos2d::CCMenuItem* item, XmlNode* element, XmlNode* tmpl) {
-    SelectorObject selector;
-    if (CXmlLoader::getCallBackFunc("callback", element, tmpl, item, selector)) {
-        item->setTarget(selector.target, selector.handler);
-        item->setEnabled(true);
-    }
-}
-
 }  // namespace xmlloadertexts_detail
 
 // ---- bmplabel ----
@@ -520,7 +511,7 @@ bool CButtonXmlLoader::setDataFromXml(cocos2d::CCNode* node, XmlNode* element, X
     ImageButton* button = XmlLoaderSupport::nodeAs<ImageButton>(node);
     if (!button) return false;
     UIXMLMgr::sharedUIXMLMgr()->setCommonDataFromXml(button, element, tmpl);
-    bindButtonCallback(button, element, tmpl);
+    XmlLoaderSupport::bindMenuItemHandler(button, element, tmpl);
     const XString clickAction = UIXMLMgr::getAttrib(element, tmpl, "click_action");
     if (!clickAction.IsEmpty()) button->pressEffect = XmlLoaderSupport::readInt(clickAction) != 0;
     return true;
@@ -567,7 +558,7 @@ bool CLabelBtnXmlLoader::setDataFromXml(cocos2d::CCNode* node, XmlNode* element,
     // The text box follows the button's size.
     if (cocos2d::CCLabelTTF* label = dynamic_cast<cocos2d::CCLabelTTF*>(item->getLabel()))
         label->setDimensions(item->getContentSize());
-    bindButtonCallback(item, element, tmpl);
+    XmlLoaderSupport::bindMenuItemHandler(item, element, tmpl);
     mgr->createBgImage(item, element, tmpl, kTextBackgroundZOrder, kTextBackgroundTag);
     return true;
 }
@@ -602,7 +593,7 @@ bool CCmdBtnXmlLoader::setDataFromXml(cocos2d::CCNode* node, XmlNode* element, X
     if (!button) return false;
     UIXMLMgr* mgr = UIXMLMgr::sharedUIXMLMgr();
     mgr->setCommonDataFromXml(button, element, tmpl);
-    bindButtonCallback(button, element, tmpl);
+    XmlLoaderSupport::bindMenuItemHandler(button, element, tmpl);
     mgr->createBgImage(button, element, tmpl, kTextBackgroundZOrder, kTextBackgroundTag);
     return true;
 }

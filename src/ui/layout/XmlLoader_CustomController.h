@@ -1,0 +1,217 @@
+#pragma once
+// Loaders of the game's widget elements: the tab bar and its tabs, the check
+// box and radio button, the paged scroll, the grid, the value icon, the
+// profession cell and the red dot; and CTypeXmlLoader<T>, the one loader
+// shape shared by the widgets that only need the common attributes, a
+// background and their own init / after-children hooks.
+
+#include <type_traits>
+#include <utility>
+
+#include "base/XmlParse.h"
+#include "cocos2d/CCNode.h"
+#include "ui/controls/ServerListUnitCtl.h"
+#include "ui/layout/UIXMLMgr.h"
+#include "ui/layout/XmlLoader.h"
+#include "ui/layout/XmlLoaderSupport.h"
+
+namespace Tessarine {
+
+class CommonGrid;
+
+namespace xmlloader_customcontroller_traits {
+
+// Whether T itself declares `bool init()`; the engine's CCNode::init that
+// every node inherits does not count.
+template <class T, class = void>
+struct HasOwnInit : std::false_type {};
+template <class T>
+struct HasOwnInit<T, typename std::enable_if<std::is_same<decltype(&T::init), bool (T::*)()>::value>::type>
+    : std::true_type {};
+
+// Whether T has a `bool onAfterChildPrepared()` of its own (the engine has none).
+template <class T, class = void>
+struct HasAfterChildHook : std::false_type {};
+template <class T>
+struct HasAfterChildHook<T, typename std::enable_if<std::is_same<
+                                decltype(std::declval<T&>().onAfterChildPrepared()), bool>::value>::type>
+    : std::true_type {};
+
+template <class T>
+bool runOwnInit(T* widget, std::true_type) {
+    return widget->init();
+}
+template <class T>
+bool runOwnInit(T*, std::false_type) {
+    return true;
+}
+
+template <class T>
+bool runAfterChildHook(T* widget, std::true_type) {
+    return widget->onAfterChildPrepared();
+}
+template <class T>
+bool runAfterChildHook(T*, std::false_type) {
+    return true;
+}
+
+}  // namespace xmlloader_customcontroller_traits
+
+// The loader of a widget class T (a node with UITagProtocol and a default
+// constructor): common attributes, a background at z -2 with tag -3, and the
+// widget's own init() and onAfterChildPrepared() where T has them.
+template <class T>
+class CTypeXmlLoader : public CXmlLoader {
+public:
+    static CTypeXmlLoader* create() {
+        CTypeXmlLoader* loader = new CTypeXmlLoader();
+        loader->autorelease();
+        return loader;
+    }
+
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override {
+        return createTypeNodeByXmlLoader<T>(parent, this, element, tmpl, true);
+    }
+    cocos2d::CCNode* createNodeFromXml(XmlNode* element, XmlNode* tmpl) override {
+        return createTypeNodeByXmlLoader<T>(nullptr, this, element, tmpl, false);
+    }
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override {
+        T* widget = XmlLoaderSupport::nodeAs<T>(node);
+        if (!widget) return false;
+        UIXMLMgr::sharedUIXMLMgr()->initCommonDataFromXml(widget, element, tmpl);
+        return xmlloader_customcontroller_traits::runOwnInit(
+            widget, xmlloader_customcontroller_traits::HasOwnInit<T>());
+    }
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override {
+        T* widget = XmlLoaderSupport::nodeAs<T>(node);
+        if (!widget) return false;
+        UIXMLMgr* mgr = UIXMLMgr::sharedUIXMLMgr();
+        mgr->setCommonDataFromXml(widget, element, tmpl);
+        mgr->createBgImage(widget, element, tmpl, kBackgroundZOrder, kBackgroundTag);
+        return true;
+    }
+    bool onAfterChildPrepared(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override {
+        CXmlLoader::onAfterChildPrepared(node, element, tmpl);
+        T* widget = XmlLoaderSupport::nodeAs<T>(node);
+        if (!widget) return false;
+        return xmlloader_customcontroller_traits::runAfterChildHook(
+            widget, xmlloader_customcontroller_traits::HasAfterChildHook<T>());
+    }
+
+    static constexpr int kBackgroundZOrder = -2;
+    static constexpr int kBackgroundTag = -3;
+};
+
+// `server_select_unit_ctl`: one server of the server list.
+typedef CTypeXmlLoader<ServerListUnitCtl> CServerSelectUnitXmlLoader;
+
+// `tabbtn` -> CTabControlButton: grid attributes; after the children its
+// CTabBtnUnit children become its tabs and the first is switched on.
+class CTabControlBtnXmlLoader : public CXmlLoader {
+public:
+    static CTabControlBtnXmlLoader* create();
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
+    cocos2d::CCNode* createNodeFromXml(XmlNode* element, XmlNode* tmpl) override;
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool onAfterChildPrepared(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+// `tabbtn_unit` -> CTabBtnUnit: handler, click sound, and its text as written.
+class CTabBtnUnitXmlLoader : public CXmlLoader {
+public:
+    static CTabBtnUnitXmlLoader* create();
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
+    cocos2d::CCNode* createNodeFromXml(XmlNode* element, XmlNode* tmpl) override;
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool onAfterChildPrepared(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+// `checkbtn` -> CheckBoxButton: background, handler, click sound; its thumb
+// after the children.
+class CCheckBoxButtonLoader : public CXmlLoader {
+public:
+    static CCheckBoxButtonLoader* create();
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
+    cocos2d::CCNode* createNodeFromXml(XmlNode* element, XmlNode* tmpl) override;
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool onAfterChildPrepared(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+// `radiobtn` -> CRadioBtn: background, handler, click sound.
+class CRadioBtnUnitXmlLoader : public CXmlLoader {
+public:
+    static CRadioBtnUnitXmlLoader* create();
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
+    cocos2d::CCNode* createNodeFromXml(XmlNode* element, XmlNode* tmpl) override;
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+// `page_scroll` -> CommonPageScroll: direction, mode, page gap and margin
+// while detached; once attached the view size, the shape of the grid pages
+// it will make, and page dots (paged) or arrows (free) in its parent.
+class CPageScrollXmlLoader : public CXmlLoader {
+public:
+    static CPageScrollXmlLoader* create();
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
+    cocos2d::CCNode* createNodeFromXml(XmlNode* element, XmlNode* tmpl) override;
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    // False when dots or arrows are asked for without their images.
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+// `grid` -> CommonGrid: grid attributes, a relative cell size once attached,
+// background.
+class CGridXmlLoader : public CXmlLoader {
+public:
+    static CGridXmlLoader* create();
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
+    cocos2d::CCNode* createNodeFromXml(XmlNode* element, XmlNode* tmpl) override;
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+
+    // Rows, columns, gaps, cell size and margin into initWithData (also for
+    // the tab bar); its result.
+    static bool initGridAttFromXml(CommonGrid* grid, XmlNode* element, XmlNode* tmpl);
+};
+
+// `value_icon_ctl` -> IconValueCtl: background; after the children its parts
+// and the currency of `classify`.
+class CValueIconXmlLoader : public CXmlLoader {
+public:
+    static CValueIconXmlLoader* create();
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
+    cocos2d::CCNode* createNodeFromXml(XmlNode* element, XmlNode* tmpl) override;
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool onAfterChildPrepared(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+// `role_creation_unit` -> RoleCreationUnitCtl: background at z -1 tag 2;
+// after the children only its own build hook (no colour, opacity or rotation).
+class CRoleCreationCtlXmlLoader : public CXmlLoader {
+public:
+    static CRoleCreationCtlXmlLoader* create();
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
+    cocos2d::CCNode* createNodeFromXml(XmlNode* element, XmlNode* tmpl) override;
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool onAfterChildPrepared(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+// `notify_red_point` -> NotifyRedPoint, never attached by the layout: red
+// dots join their host through NotifyRedPoint::initialization.
+class CNotifyRedPointXmlLoader : public CXmlLoader {
+public:
+    static CNotifyRedPointXmlLoader* create();
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
+    cocos2d::CCNode* createNodeFromXml(XmlNode* element, XmlNode* tmpl) override;
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool onAfterChildPrepared(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+}  // namespace Tessarine
