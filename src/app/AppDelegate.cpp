@@ -28,9 +28,11 @@
 #include "cocos2d/CCFileUtils.h"
 #include "cocos2d/CCMenuItem.h"
 #include "cocos2d/CCNode.h"
+#include "cocos2d/CCScene.h"
 #include "cocos2d/CCScheduler.h"
 #include "cocos2d/ccMacros.h"
 #include "map/ShapeFunction.h"
+#include "map/UnitMove.h"
 #include "net/NetPacket.h"
 #include "ui/controls/CMenuFrame.h"
 
@@ -66,10 +68,39 @@ int32_t DecimalValue(const char* text) {
     return static_cast<int32_t>(v);
 }
 
-// This platform reports level 81, not charging, like the device layer does.
+// Level 81, not charging: what the device layer reports on this platform.
+const unsigned int kDefaultBatteryState = 81;
+
 unsigned int BatteryState() {
-    return 81;
+    return Tessarine::AppDelegate::s_pfnGetBatteryState ? Tessarine::AppDelegate::s_pfnGetBatteryState()
+                                                          : kDefaultBatteryState;
 }
+
+// A port from the configuration; one a socket cannot use reads as 0, which
+// fails the attempt instead of reaching some other port.
+unsigned short PortValue(const char* text) {
+    const int32_t port = DecimalValue(text);
+    return port >= 0 && port <= 0xFFFF ? static_cast<unsigned short>(port) : 0;
+}
+
+// Stands in for the update scene until it exists: on the next frame it hands
+// over the way the update scene does when it ends.
+class StartupHandover : public cocos2d::CCObject {
+public:
+    static void schedule() {
+        StartupHandover* handover = new StartupHandover();
+        // The scheduler keeps it until it has run once.
+        cocos2d::CCDirector::sharedDirector()->getScheduler()->scheduleSelector(
+            schedule_selector(StartupHandover::run), handover, 0.0f, 0, 0.0f, false);
+        handover->release();
+    }
+    void run(float) {
+        if (Tessarine::AppDelegate* app = Tessarine::sharedAppDelegate()) {
+            app->SwitchTo_LoginScene(true);
+            Tessarine::AppDelegate::initializeGlobalAtt();
+        }
+    }
+};
 
 // Whether path names a regular file that can be opened for reading.
 bool CanOpenFile(const std::string& path) {
@@ -237,10 +268,11 @@ AppDelegate::AppDelegate()
 AppDelegate::~AppDelegate() {
     if (cocos2d::CCMenuItem::getClickSoundPlayer() == &appdelegate_detail::PlayClickSound)
         cocos2d::CCMenuItem::setClickSoundPlayer(nullptr);
+    // The translation load reads through the file cache and the table; it
+    // must not outlive either.
+    m_WorkerThread.Join();
     destroyFileCache();
     releaseRunState();
-    // The translation load reads files and the table; it must not outlive us.
-    m_WorkerThread.Join();
     m_GameClient.m_ConnectDelegate = Iocp::Android::TcpClient::EventDelegate();
     m_GameClient.m_CloseDelegate = Iocp::Android::TcpClient::EventDelegate();
     m_GameClient.m_ReceiveDelegate = Iocp::Android::TcpClient::EventDelegate();
@@ -263,12 +295,32 @@ void AppDelegate::releaseRunState() {
     m_pMainScene = nullptr;
     m_pRoleCreationScene = nullptr;
     m_pMainGameLayer = nullptr;
+    m_pNewbieComicScene = nullptr;
     m_pLeadHero.reset();
+    releaseAnchorNodes();
+}
+
+void AppDelegate::releaseAnchorNodes() {
     for (cocos2d::CCNode*& anchor : m_pAnchorNodes) {
         if (anchor) anchor->release();
         anchor = nullptr;
     }
 }
+
+// ---------------------------------------------------------------------------
+// Hooks (see AppDelegate.h)
+
+void (*AppDelegate::s_pfnStartupRegistrations)() = nullptr;
+cocos2d::CCScene* (*AppDelegate::s_pfnCreateUpdateScene)() = nullptr;
+void (*AppDelegate::s_pfnReloadCommonLayoutData)() = nullptr;
+void (*AppDelegate::s_pfnDestroyLeadHero)(QMHeroUnit*) = nullptr;
+void (*AppDelegate::s_pfnExitRegistrations)() = nullptr;
+unsigned int (*AppDelegate::s_pfnGetNetState)() = nullptr;
+unsigned int (*AppDelegate::s_pfnGetBatteryState)() = nullptr;
+std::string (*AppDelegate::s_pfnGetDeviceDescript)() = nullptr;
+void (*AppDelegate::s_pfnNotifyRunMe)(const char*, const char*, const char*) = nullptr;
+void (*AppDelegate::s_pfnGameExitAuth)(bool) = nullptr;
+void (*AppDelegate::s_pfnGamePaused)() = nullptr;
 
 // ---------------------------------------------------------------------------
 // Start-up and exit
@@ -281,6 +333,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
         files->setCacheFileUtils(m_pFileCache);
     }
     initializePak2FileSystem();
+    // The named factories live in the libraries above this one.
+    if (s_pfnStartupRegistrations) s_pfnStartupRegistrations();
     files->setPopupNotify(false);
     if (!initializeConfig()) return false;
     cocos2d::CCLog("init Config finished");
@@ -320,7 +374,65 @@ bool AppDelegate::applicationDidFinishLaunching() {
     cocos2d::CCLog("FrameSize:%f,%f", frame.width, frame.height);
     cocos2d::CCLog("ViewPort.Point:%f,%f", viewport.origin.x, viewport.origin.y);
     cocos2d::CCLog("ViewPort.Size:%f,%f", viewport.size.width, viewport.size.height);
+    return initializeGame(true);
+}
+
+bool AppDelegate::initializeGame(bool first) {
+    using namespace appdelegate_detail;
+    static const char* const kSpeedKeys[3] = {"UnitMove/Speed_LiSha", "UnitMove/Speed_WuHun",
+                                               "UnitMove/Speed_MingYan"};
+    for (int i = 0; i < 3; ++i)
+        UnitMove::sn_Speed[i + 1] = static_cast<float>(DecimalValue(m_xmlConfig.FindAttribValueEx(kSpeedKeys[i]).c_str()));
+
+    m_strServerName = m_xmlProfile.FindAttribValueEx("lastloginserver/name");
+    if (!m_strServerName.IsEmpty()) {
+        m_strServerHost = m_xmlProfile.FindAttribValueEx("lastloginserver/host");
+        m_nServerPort = DecimalValue(m_xmlProfile.FindAttribValueEx("lastloginserver/port").c_str());
+    }
+
+    // The connect and close delegates come with the connection layer.
+    m_GameClient.m_ReceiveDelegate =
+        Iocp::Android::TcpClient::EventDelegate(static_cast<NetDispatch*>(this), &NetDispatch::onReceiveClientData);
+    m_SvrlistClient.m_ReceiveDelegate =
+        Iocp::Android::TcpClient::EventDelegate(static_cast<NetDispatch*>(this), &NetDispatch::onReceiveSvrlistData);
+
+    const kdx_singlebyte::XString music = m_xmlProfile.FindAttribValueEx("set_up/music");
+    set_CanPlayMusic(music.IsEmpty() || DecimalValue(music.c_str()) != 0);
+
+    if (first)
+        PostRunMeNotify();
+    else if (s_pfnReloadCommonLayoutData)
+        s_pfnReloadCommonLayoutData();
+
+    if (s_pfnCreateUpdateScene) {
+        cocos2d::CCScene* updateScene = s_pfnCreateUpdateScene();
+        if (!updateScene) return false;
+        showScene(updateScene, first);
+    } else {
+        StartupHandover::schedule();
+    }
+    m_nBagMode = 0;
     return true;
+}
+
+void AppDelegate::PostRunMeNotify() {
+    if (m_bLaunchNoticeSent) return;
+    if (!s_pfnGetNetState || s_pfnGetNetState() == 0) return;
+    m_bLaunchNoticeSent = true;
+    cocos2d::CCLog("NotifyRunMe");
+    if (!s_pfnNotifyRunMe) return;
+    const std::string device = s_pfnGetDeviceDescript ? s_pfnGetDeviceDescript() : std::string();
+    const kdx_singlebyte::XString url = m_xmlConfig.FindAttribValueEx("NotifyRunMe/Url");
+    s_pfnNotifyRunMe(url.c_str(), device.c_str(), m_strAuthName.c_str());
+}
+
+void AppDelegate::showScene(cocos2d::CCScene* scene, bool first) {
+    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+    // Running a scene over another one would stack them: a late "first" replaces.
+    if (first && director->getSceneStackCount() == 0)
+        director->runWithScene(scene);
+    else
+        director->replaceScene(scene);
 }
 
 void AppDelegate::createAnchorNodes(const cocos2d::CCPoint& visibleOrigin, const cocos2d::CCSize& visibleSize) {
@@ -361,6 +473,7 @@ cocos2d::CCNode* AppDelegate::getAnchorNode(int index) const {
 void AppDelegate::applicationDidEnterBackground() {
     cocos2d::CCDirector::sharedDirector()->stopAnimation();
     CocosDenshion::SimpleAudioEngine::sharedEngine()->pauseBackgroundMusic();
+    if (s_pfnGamePaused) s_pfnGamePaused();
 }
 
 void AppDelegate::applicationWillEnterForeground() {
@@ -369,15 +482,28 @@ void AppDelegate::applicationWillEnterForeground() {
 }
 
 void AppDelegate::onExit() {
+    if (s_pfnGameExitAuth) s_pfnGameExitAuth(true);
+    // A translation load still running reads through the file cache and the
+    // packs that go below.
+    m_WorkerThread.Join();
     destroyFileCache();
     if (cocos2d::CCDirector::hasSharedDirector())
         cocos2d::CCDirector::sharedDirector()->setNativeTouchDispatcher(nullptr);
     saveProfile();
-    releaseRunState();
-    TipInfoLayer::purgeData();
+    m_pMainScene = nullptr;
+    m_pRoleCreationScene = nullptr;
+    m_pMainGameLayer = nullptr;
+    if (m_pLeadHero) {
+        if (s_pfnDestroyLeadHero) s_pfnDestroyLeadHero(m_pLeadHero.get());
+        m_pLeadHero.reset();
+    }
+    releaseAnchorNodes();
+    if (s_pfnExitRegistrations)
+        s_pfnExitRegistrations();
+    else
+        TipInfoLayer::purgeData();
+    // The on-demand pack manager's state goes with the packs once it exists.
     cocos2d::CCFileUtils::sharedFileUtils()->ClosePak2FileSys();
-    // The translation load must be over before its table goes.
-    m_WorkerThread.Join();
     __language_destroy();
     if (cocos2d::CCMenuItem::getClickSoundPlayer() == &appdelegate_detail::PlayClickSound)
         cocos2d::CCMenuItem::setClickSoundPlayer(nullptr);
@@ -486,7 +612,7 @@ void AppDelegate::customAnimationInterval() {
     if (m_bFrameIntervalLock) return;
     double interval = kFrameInterval;
     if (m_bLowEnergyModel) {
-        const unsigned int charging = BatteryState() / 256;
+        const unsigned int charging = appdelegate_detail::BatteryState() / 256;
         // Charging (2) or full (5) keeps the full rate.
         interval = (charging == 2 || charging == 5) ? static_cast<double>(static_cast<float>(kFrameInterval))
                                                       : kLowEnergyFrameInterval;
@@ -498,25 +624,6 @@ void AppDelegate::PurgeCachedData() {
     if (cocos2d::CCCacheFileUtils* cache = cocos2d::CCFileUtils::sharedFileUtils()->getCacheFileUtils())
         cache->purgeCachedEntries();
     cocos2d::CCDirector::sharedDirector()->purgeCachedData();
-}
-
-// ---------------------------------------------------------------------------
-// UI stack: the main game layer owns it; without one there is nothing to do.
-
-void AppDelegate::closeTopmostUI() {
-    if (!m_pMainGameLayer) return;
-}
-
-void AppDelegate::popTopmostUI(cocos2d::CCNode*, bool) {
-    if (!m_pMainGameLayer) return;
-}
-
-void AppDelegate::pushCenterUI(cocos2d::CCNode*, unsigned int) {
-    if (!m_pMainGameLayer) return;
-}
-
-void AppDelegate::replaceCenterUI(cocos2d::CCNode*) {
-    if (!m_pMainGameLayer) return;
 }
 
 // ---------------------------------------------------------------------------
@@ -612,6 +719,18 @@ void AppDelegate::netSend(NetPacket& packet) {
 
 void AppDelegate::OnServerMsgReturn() {
     Ping_ServerMsgReturn();
+}
+
+bool AppDelegate::connectToSvrlist() {
+    using namespace appdelegate_detail;
+    const kdx_singlebyte::XString address = m_xmlConfig.FindAttribValueEx("svrlist_net/address");
+    const unsigned short port = PortValue(m_xmlConfig.FindAttribValueEx("svrlist_net/port").c_str());
+    // Dropping an earlier connection here is no event for the scenes.
+    const Iocp::Android::TcpClient::EventDelegate close = m_SvrlistClient.m_CloseDelegate;
+    m_SvrlistClient.m_CloseDelegate = Iocp::Android::TcpClient::EventDelegate();
+    m_SvrlistClient.Connect(address.c_str(), port);
+    m_SvrlistClient.m_CloseDelegate = close;
+    return true;
 }
 
 // The server list's error reply: ProcessPacket_Error, the result packet's handler.

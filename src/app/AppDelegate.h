@@ -9,11 +9,53 @@
 // connections (onReceiveClientData, onReceiveSvrlistData and
 // ProcessPacket_MergedPacket come from NetDispatch); every game frame counts
 // as an answer for the heartbeat through OnServerMsgReturn.
+//
+// Hooks. The application core links only the base library, the engine, the
+// map and the network; what it calls in the libraries built on top of it
+// (tables, units, subjects, layouts, screens) and in the platform shell is
+// reached through the hooks below, which the program's shell sets before the
+// engine launches the application. An unset hook skips its step (the
+// defaults are said at each), so tests run the core on its own.
+//
+//   start-up and exit (game libraries)
+//     AppDelegate::s_pfnStartupRegistrations  the named factories, in this
+//         order: PopulaceFunctionEffector::RegisterEffectors,
+//         ItemEffector::RegisterEffectors, QMSubjectFactory::RegisterAllFactory,
+//         QMTipinfo::_RegisterAllExecutor, SkillEffector::RegisterEffectors,
+//         SkillActionAtt::Register, BattleAIAction::RegisterActions,
+//         BattlePassCondition::RegisterEffectors,
+//         BattleHeroInAreaEffector::RegisterEffectors,
+//         MonsterShowActionAtt::Register. Run once, step 3 of the launch.
+//     AppDelegate::s_pfnGlobalAttWorker       the table loader's thread body
+//         (set by the tables library itself).
+//     AppDelegate::s_pfnCreateUpdateScene     CDownloadScene::create; unset, the
+//         game hands over to the login scene on the next frame as the update
+//         scene does when it ends.
+//     AppDelegate::s_pfnReloadCommonLayoutData  UIXMLMgr::loadCommonXmlData,
+//         for initializeGame(false).
+//     AppDelegate::s_pfnDestroyLeadHero       QMObject::Destroy on the hero,
+//         then its update(0); exit step 6.
+//     AppDelegate::s_pfnExitRegistrations     QMSubjectFactory::ClearAllFactory,
+//         then UIMgr::endGame; unset, only the toast's data is purged.
+//   platform shell (the channel bridge and the device utilities)
+//     AppDelegate::s_pfnGetNetState           cocos2d::CCUtil::getNetState;
+//         unset means no network.
+//     AppDelegate::s_pfnGetBatteryState       cocos2d::CCUtil::getBatteryState;
+//         unset reads level 81, not charging.
+//     AppDelegate::s_pfnGetDeviceDescript     cocos2d::CCUtil::getDeviceDescript.
+//     AppDelegate::s_pfnNotifyRunMe           Tessarine::NotifyRunMe.
+//     AppDelegate::s_pfnGameExitAuth          Tessarine::GameExitAuth.
+//     AppDelegate::s_pfnGamePaused            Tessarine::GamePaused.
+//   scenes (the screen libraries)
+//     AppDelegate::setSceneHooks(AppSceneHooks*)  the entry scenes, the main
+//         scene and its main game layer, the loading screen; see AppSceneHooks.
+// The shell also calls SetAuth and setShellReady(true) before the launch.
 
 #include <semaphore.h>
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -26,10 +68,12 @@
 #include "cocos2d/CCObject.h"
 #include "net/NetDispatch.h"
 #include "net/TcpClient.h"
+#include "net/packets/HeroPackets.h"
 
 namespace cocos2d {
 class CCByteArray;
 class CCNode;
+class CCScene;
 }  // namespace cocos2d
 
 namespace Tessarine {
@@ -38,11 +82,8 @@ class NetPacket;
 class QMCacheFileUtils;
 // Owned or pointed at here, made by the parts that define them.
 class QMHeroUnit;
-class MainGameScene;
-class RoleCreationScene;
 class CMainGameLayer;
 class CBattleScene;
-class NewbieComicScene;
 class AuthPurchaseInterface;
 class DownFileManager;
 class AssembleManager;
@@ -61,6 +102,66 @@ bool LoadXmlFromFile(kdx_singlebyte::XmlParse& doc, const char* path, bool logEr
 // temporary file beside path, then renames it over path, so a failed write
 // never leaves a half-written file. True only when the file is in place.
 bool SaveXmlToFile(const kdx_singlebyte::XmlParse& doc, const char* path);
+
+// What the scene switches ask of the screens. The screen libraries come after
+// the application core, so they install their own hooks
+// (AppDelegate::setSceneHooks); until they do, every scene is a plain engine
+// scene with no main game layer and no map, and the loading screen is a bare
+// node that only waits for the loaders. Main thread only.
+class AppSceneHooks {
+public:
+    virtual ~AppSceneHooks() {}
+
+    // Each returns a new autoreleased scene, or null when it could not be
+    // built: LoginScene, ServerConnectionScene, RoleCreationScene,
+    // NewbieComicScene and MainGameScene::create(packet).
+    virtual cocos2d::CCScene* createLoginScene();
+    virtual cocos2d::CCScene* createServerSelectScene();
+    virtual cocos2d::CCScene* createRoleCreationScene();
+    virtual cocos2d::CCScene* createNewbieComicScene();
+    virtual cocos2d::CCScene* createMainScene(const NetPacket_EnterScene& packet);
+
+    // MainGameScene::SwithScene: another map in the existing main scene.
+    virtual void switchMainSceneMap(cocos2d::CCScene* mainScene, const NetPacket_EnterScene& packet);
+    // MainGameScene::PlayMusic.
+    virtual void playMainSceneMusic(cocos2d::CCScene* mainScene);
+    // The main scene's CMainGameLayer, or null.
+    virtual CMainGameLayer* getMainGameLayer(cocos2d::CCScene* mainScene);
+    // Whether the main scene has a map now.
+    virtual bool mainSceneHasMap(cocos2d::CCScene* mainScene);
+    // Gives the main scene's map a new Camera (the map keeps its own
+    // reference); with focus, the camera looks at focusAt.
+    virtual void attachMapCamera(cocos2d::CCScene* mainScene, bool focus, const cocos2d::CCPoint& focusAt);
+    // The hit height of the hero's action shape (ActionShape::GetHitY);
+    // false when the hero has no action shape.
+    virtual bool getLeadHeroHitY(QMHeroUnit* hero, float& hitY);
+    // Scene::PrepareLoadScene: queues what the scene file needs.
+    virtual void prepareLoadScene(const char* sceneFile);
+    // LoadingLayer::create(null, 0, null) on the running scene, with onLoaded
+    // added to its completion event; false when no loading screen is shown.
+    // The default is a bare node on the running scene that removes itself and
+    // fires once on the first frame the file cache and the texture cache have
+    // nothing queued.
+    virtual bool showLoadingScreen(const KDX::Delegate<bool(int&, int&)>& onLoaded);
+
+    // The UI stack of the main game layer (CMainGameLayer's operations of the
+    // same names).
+    virtual void closeTopmostUI(CMainGameLayer* layer);
+    virtual void popTopmostUI(CMainGameLayer* layer, cocos2d::CCNode* node, bool flag);
+    virtual void pushCenterUI(CMainGameLayer* layer, cocos2d::CCNode* node, unsigned int flags);
+    virtual void replaceCenterUI(CMainGameLayer* layer, cocos2d::CCNode* node);
+};
+
+// The stored function of a main-scene switch made behind the loading screen:
+// it keeps its own copy of the enter-scene packet, and when the loading screen
+// is done (progress, total) it switches without a loading screen.
+class __Delay_SwitchTo_GameMainScene {
+public:
+    explicit __Delay_SwitchTo_GameMainScene(const NetPacket_EnterScene& packet) : m_Packet(packet) {}
+    bool operator()(int& progress, int& total);
+
+    NetPacket_EnterScene m_Packet;
+};
 
 class AppDelegate : public cocos2d::CCApplication, public NetDispatch {
 public:
@@ -82,15 +183,66 @@ public:
 
     // ---- the engine's application interface ----
 
-    // Start-up: file cache, resource packs, configuration (false when the
-    // base file is missing), profile, touch dispatcher, the per-frame hook and
-    // the 2 s frame-rate check, design resolution and frame interval.
+    // Start-up: file cache, resource packs, the start-up registrations,
+    // configuration (false when the base file is missing), profile, touch
+    // dispatcher, the per-frame hook and the 2 s frame-rate check, design
+    // resolution and frame interval, anchors, then initializeGame(true).
     bool applicationDidFinishLaunching() override;
+    // Stops the animation, pauses the music and tells the shell.
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
     // The exit sequence, run by the director as it ends. The process then
     // ends when the application loop returns (status 0).
     void onExit() override;
+
+    // Unit speeds, the last server, the connections' receive delegates, the
+    // music switch; first: the launch notice, else the common layouts again;
+    // then the update scene (first: run, else replacing the running one), or
+    // without one the update scene's hand-over on the next frame (the login
+    // scene asking for the server list, and the table loader). False when the
+    // update scene cannot be made.
+    bool initializeGame(bool first);
+    // The launch notice, once per run and only with a network.
+    void PostRunMeNotify();
+
+    // Set by the shell when it is ready; the login switch waits for it.
+    void setShellReady(bool ready) { m_bShellReady = ready; }
+    bool isShellReady() const { return m_bShellReady; }
+
+    // ---- hooks (see the top of this file) ----
+
+    static void (*s_pfnStartupRegistrations)();
+    static cocos2d::CCScene* (*s_pfnCreateUpdateScene)();
+    static void (*s_pfnReloadCommonLayoutData)();
+    static void (*s_pfnDestroyLeadHero)(QMHeroUnit* hero);
+    static void (*s_pfnExitRegistrations)();
+    static unsigned int (*s_pfnGetNetState)();
+    static unsigned int (*s_pfnGetBatteryState)();
+    static std::string (*s_pfnGetDeviceDescript)();
+    static void (*s_pfnNotifyRunMe)(const char* url, const char* json, const char* platform);
+    static void (*s_pfnGameExitAuth)(bool);
+    static void (*s_pfnGamePaused)();
+
+    // Null puts back the plain defaults. Not owned.
+    static void setSceneHooks(AppSceneHooks* hooks);
+    static AppSceneHooks* getSceneHooks();
+
+    // ---- scene switching (main thread) ----
+
+    // Nothing before the shell is ready. Closes the game connection without a
+    // close event, drops the hero and the main scene, shows the login scene,
+    // and with askForList and no remembered server asks the server list.
+    void SwitchTo_LoginScene(bool askForList);
+    // Closes the server-list connection without a close event; the scene is
+    // run (first) or replaces the running one.
+    void SwitchTo_ServerSelectScene(bool first);
+    void SwitchTo_RoleCreationScene();
+    void SwitchTo_NewbieComicScene();
+    // With the loading screen: the scene file is prepared and the switch
+    // waits for the loading screen to finish. Without: the main scene is made
+    // (first entry: with its five state requests) or switches its map; then
+    // music, camera and the scene's units (46).
+    void SwitchTo_GameMainScene(const NetPacket_EnterScene& packet, bool withLoading);
     // The audio engine's effect id, or 0 when nothing was played (sound off,
     // no file, or the same file started less than 100 ms ago).
     unsigned int PlaySound(const char* file, bool loop) override;
@@ -160,6 +312,10 @@ public:
 
     // ---- connections ----
 
+    // Connects the server-list client to "svrlist_net/address" and
+    // "svrlist_net/port"; closing an earlier connection on the way is silent.
+    bool connectToSvrlist();
+
     // Frames the packet and queues it on the game connection; dropped while
     // that connection is not up or when the frame would not fit 16 bits.
     void netSend(NetPacket& packet);
@@ -193,7 +349,16 @@ public:
     // The voice-chat recordings of the run; made once at start-up.
     const stl::shared_ptr<QMVoiceChatCache>& getVoiceChatCache() const { return m_pVoiceChatCache; }
     void setVoiceChatCache(const stl::shared_ptr<QMVoiceChatCache>& cache) { m_pVoiceChatCache = cache; }
-    MainGameScene* getMainScene() { return m_pMainScene; }
+    // The scenes the switches made and still run (not owned).
+    cocos2d::CCScene* getMainScene() { return m_pMainScene; }
+    cocos2d::CCScene* getRoleCreationScene() { return m_pRoleCreationScene; }
+    cocos2d::CCScene* getNewbieComicScene() { return m_pNewbieComicScene; }
+    // How the main game layer last opened the bag (0 to 4).
+    int32_t getBagMode() const { return m_nBagMode; }
+    void setBagMode(int32_t mode) { m_nBagMode = mode; }
+
+    // Waits for the translation load that initializeConfig started.
+    void joinWorkerThread() { m_WorkerThread.Join(); }
 
     // ---- layout anchor nodes ----
 
@@ -248,15 +413,15 @@ protected:
     kdx_singlebyte::XString m_strCurrentMusic;
     cocos2d::CCNode* m_pAnchorNodes[kAnchorCount];
     stl::shared_ptr<QMHeroUnit> m_pLeadHero;
-    MainGameScene* m_pMainScene;
-    RoleCreationScene* m_pRoleCreationScene;
+    cocos2d::CCScene* m_pMainScene;
+    cocos2d::CCScene* m_pRoleCreationScene;
     CMainGameLayer* m_pMainGameLayer;
     CBattleScene* m_pBattleScene;
     QMCacheFileUtils* m_pFileCache;
     bool m_bMusicEnabled;
     bool m_bSoundEnabled;
     SoundTimeMap m_mapSoundPlayTimes;
-    NewbieComicScene* m_pNewbieComicScene;
+    cocos2d::CCScene* m_pNewbieComicScene;
     kdx_singlebyte::XString m_strArenaLeaders[3];
     AuthPurchaseInterface* m_pChargeGoods;
     stl::shared_ptr<DownFileManager> m_pDownFileManager;
@@ -278,6 +443,10 @@ private:
     // What onExit and the destructor both let go of; each safe to run twice.
     void destroyFileCache();
     void releaseRunState();
+    void releaseAnchorNodes();
+    // Runs the scene when first and none is there yet, else replaces the
+    // running one.
+    static void showScene(cocos2d::CCScene* scene, bool first);
 };
 
 // The shared application as the game's application object; null when none

@@ -1,0 +1,288 @@
+// The application object's switches between the world scenes outside
+// battle, the loading-screen wait of the main-scene switch, the UI stack of
+// the main game layer, and the plain scene hooks used until the screens
+// install theirs.
+
+#include "app/AppDelegate.h"
+#include "app/Language.h"
+#include "app/MessageLayer.h"
+#include "app/QMCacheFileUtils.h"
+#include "cocos2d/CCCommon.h"
+#include "cocos2d/CCDirector.h"
+#include "cocos2d/CCNode.h"
+#include "cocos2d/CCScene.h"
+#include "cocos2d/CCTextureCache.h"
+#include "net/NetPacket.h"
+
+namespace appsceneswitch_detail {
+
+// Ids of the requests of a main-scene entry.
+const unsigned short kRobSoulState = 209;
+const unsigned short kWorldBossState = 214;
+const unsigned short kGameActivityState = 329;
+const int kGameActivityKind = 6;
+const unsigned short kArenaLeaders = 148;
+const unsigned short kFirstGuildList = 203;
+const unsigned short kSceneUnits = 46;
+
+const char* const kMainSceneFailed = "严重错误!!!\n无法加载玩家所在的场景!";
+
+typedef KDX::Delegate<bool(int&, int&)> LoadedDelegate;
+
+// Whether the file cache and the texture loader have nothing left to do.
+bool LoadersIdle() {
+    Tessarine::AppDelegate* app = Tessarine::sharedAppDelegate();
+    if (app && app->getFileCache() && app->getFileCache()->getPendingCount() > 0) return false;
+    return cocos2d::CCTextureCache::sharedTextureCache()->getAsyncPendingCount() == 0;
+}
+
+// The bare loading screen: no picture, only the wait for the loaders.
+class PlainLoadingNode : public cocos2d::CCNode {
+public:
+    static PlainLoadingNode* create(const LoadedDelegate& onLoaded) {
+        PlainLoadingNode* node = new PlainLoadingNode();
+        node->m_OnLoaded = onLoaded;
+        node->autorelease();
+        return node;
+    }
+
+    void onEnter() override {
+        cocos2d::CCNode::onEnter();
+        scheduleUpdate();
+    }
+
+    void update(float) override {
+        if (m_OnLoaded.IsEmpty() || !LoadersIdle()) return;
+        // Removed before the call, as the real loading screen is; the local
+        // copy keeps the stored function alive while it switches scenes.
+        LoadedDelegate onLoaded = m_OnLoaded;
+        m_OnLoaded = LoadedDelegate();
+        unscheduleUpdate();
+        retain();
+        removeFromParentAndCleanup(true);
+        int progress = 1;
+        int total = 1;
+        onLoaded(progress, total);
+        release();
+    }
+
+private:
+    LoadedDelegate m_OnLoaded;
+};
+
+Tessarine::AppSceneHooks& DefaultSceneHooks() {
+    static Tessarine::AppSceneHooks hooks;
+    return hooks;
+}
+
+Tessarine::AppSceneHooks* g_pSceneHooks = nullptr;
+
+Tessarine::AppSceneHooks& Hooks() {
+    return g_pSceneHooks ? *g_pSceneHooks : DefaultSceneHooks();
+}
+
+}  // namespace appsceneswitch_detail
+
+namespace Tessarine {
+
+// ---------------------------------------------------------------------------
+// The plain scene hooks
+
+cocos2d::CCScene* AppSceneHooks::createLoginScene() {
+    return cocos2d::CCScene::create();
+}
+
+cocos2d::CCScene* AppSceneHooks::createServerSelectScene() {
+    return cocos2d::CCScene::create();
+}
+
+cocos2d::CCScene* AppSceneHooks::createRoleCreationScene() {
+    return cocos2d::CCScene::create();
+}
+
+cocos2d::CCScene* AppSceneHooks::createNewbieComicScene() {
+    return cocos2d::CCScene::create();
+}
+
+cocos2d::CCScene* AppSceneHooks::createMainScene(const NetPacket_EnterScene&) {
+    return cocos2d::CCScene::create();
+}
+
+void AppSceneHooks::switchMainSceneMap(cocos2d::CCScene*, const NetPacket_EnterScene&) {}
+
+void AppSceneHooks::playMainSceneMusic(cocos2d::CCScene*) {}
+
+CMainGameLayer* AppSceneHooks::getMainGameLayer(cocos2d::CCScene*) {
+    return nullptr;
+}
+
+bool AppSceneHooks::mainSceneHasMap(cocos2d::CCScene*) {
+    return false;
+}
+
+void AppSceneHooks::attachMapCamera(cocos2d::CCScene*, bool, const cocos2d::CCPoint&) {}
+
+bool AppSceneHooks::getLeadHeroHitY(QMHeroUnit*, float&) {
+    return false;
+}
+
+void AppSceneHooks::prepareLoadScene(const char*) {}
+
+bool AppSceneHooks::showLoadingScreen(const KDX::Delegate<bool(int&, int&)>& onLoaded) {
+    cocos2d::CCScene* running = cocos2d::CCDirector::sharedDirector()->getRunningScene();
+    if (!running) return false;
+    running->addChild(appsceneswitch_detail::PlainLoadingNode::create(onLoaded));
+    return true;
+}
+
+void AppSceneHooks::closeTopmostUI(CMainGameLayer*) {}
+
+void AppSceneHooks::popTopmostUI(CMainGameLayer*, cocos2d::CCNode*, bool) {}
+
+void AppSceneHooks::pushCenterUI(CMainGameLayer*, cocos2d::CCNode*, unsigned int) {}
+
+void AppSceneHooks::replaceCenterUI(CMainGameLayer*, cocos2d::CCNode*) {}
+
+void AppDelegate::setSceneHooks(AppSceneHooks* hooks) {
+    appsceneswitch_detail::g_pSceneHooks = hooks;
+}
+
+AppSceneHooks* AppDelegate::getSceneHooks() {
+    return &appsceneswitch_detail::Hooks();
+}
+
+// ---------------------------------------------------------------------------
+// The delayed main-scene switch
+
+bool __Delay_SwitchTo_GameMainScene::operator()(int&, int&) {
+    // The switch may take down the loading screen that holds this function.
+    const NetPacket_EnterScene packet(m_Packet);
+    if (AppDelegate* app = sharedAppDelegate()) app->SwitchTo_GameMainScene(packet, false);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Scene switches
+
+void AppDelegate::SwitchTo_LoginScene(bool askForList) {
+    if (!m_bShellReady) return;
+    // Stays empty until the next connection: leaving is no lost connection.
+    m_GameClient.m_CloseDelegate = Iocp::Android::TcpClient::EventDelegate();
+    m_GameClient.Close();
+    m_pLeadHero.reset();
+    m_pMainScene = nullptr;
+    m_pRoleCreationScene = nullptr;
+    m_pMainGameLayer = nullptr;
+    if (cocos2d::CCScene* scene = appsceneswitch_detail::Hooks().createLoginScene()) {
+        showScene(scene, false);
+        // The scene it replaces goes with the next frame.
+        m_pNewbieComicScene = nullptr;
+    }
+    if (askForList && m_strServerName.IsEmpty()) connectToSvrlist();
+}
+
+void AppDelegate::SwitchTo_ServerSelectScene(bool first) {
+    m_SvrlistClient.m_CloseDelegate = Iocp::Android::TcpClient::EventDelegate();
+    m_SvrlistClient.Close();
+    if (cocos2d::CCScene* scene = appsceneswitch_detail::Hooks().createServerSelectScene()) {
+        showScene(scene, first);
+        m_pRoleCreationScene = nullptr;
+        m_pNewbieComicScene = nullptr;
+    }
+}
+
+void AppDelegate::SwitchTo_RoleCreationScene() {
+    cocos2d::CCScene* scene = appsceneswitch_detail::Hooks().createRoleCreationScene();
+    m_pRoleCreationScene = scene;
+    if (!scene) return;
+    showScene(scene, false);
+    m_pNewbieComicScene = nullptr;
+}
+
+void AppDelegate::SwitchTo_NewbieComicScene() {
+    cocos2d::CCScene* scene = appsceneswitch_detail::Hooks().createNewbieComicScene();
+    m_pNewbieComicScene = scene;
+    if (!scene) return;
+    showScene(scene, false);
+    m_pRoleCreationScene = nullptr;
+}
+
+void AppDelegate::SwitchTo_GameMainScene(const NetPacket_EnterScene& packet, bool withLoading) {
+    using namespace appsceneswitch_detail;
+    AppSceneHooks& hooks = Hooks();
+    if (withLoading) {
+        kdx_singlebyte::XString sceneFile("scene/");
+        sceneFile += packet.sceneName;
+        hooks.prepareLoadScene(sceneFile.c_str());
+        if (hooks.showLoadingScreen(LoadedDelegate(__Delay_SwitchTo_GameMainScene(packet)))) return;
+        // Without a loading screen nothing would ever make the switch.
+        cocos2d::CCLog("AppDelegate::SwitchTo_GameMainScene: no loading screen, switching at once");
+    }
+
+    m_pRoleCreationScene = nullptr;
+    if (!m_pMainScene) {
+        cocos2d::CCScene* scene = hooks.createMainScene(packet);
+        if (!scene) {
+            // One button, no title.
+            MessageLayer::create(__language_translate_utf8(kMainSceneFailed), 1, nullptr);
+            return;
+        }
+        m_pMainScene = scene;
+        showScene(scene, false);
+        m_pNewbieComicScene = nullptr;
+        m_pMainGameLayer = hooks.getMainGameLayer(scene);
+
+        NetPacket_Null robSoul(kRobSoulState);
+        netSend(robSoul);
+        NetPacket_Null worldBoss(kWorldBossState);
+        netSend(worldBoss);
+        NetPacket_IntInt activity(kGameActivityState);
+        activity.n1 = 0;
+        activity.n2 = kGameActivityKind;
+        netSend(activity);
+        NetPacket_3String leaders(kArenaLeaders);
+        netSend(leaders);
+        NetPacket_Null firstGuild(kFirstGuildList);
+        netSend(firstGuild);
+    } else {
+        hooks.switchMainSceneMap(m_pMainScene, packet);
+    }
+
+    hooks.playMainSceneMusic(m_pMainScene);
+    m_pMainGameLayer = hooks.getMainGameLayer(m_pMainScene);
+
+    if (hooks.mainSceneHasMap(m_pMainScene)) {
+        bool focus = false;
+        cocos2d::CCPoint focusAt;
+        float hitY = 0.0f;
+        if (m_pLeadHero && hooks.getLeadHeroHitY(m_pLeadHero.get(), hitY)) {
+            focus = true;
+            focusAt = cocos2d::CCPoint(static_cast<float>(packet.x), static_cast<float>(packet.y) + hitY);
+        }
+        hooks.attachMapCamera(m_pMainScene, focus, focusAt);
+        NetPacket_Int units(kSceneUnits);
+        units.n1 = 0;
+        netSend(units);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// UI stack: the main game layer owns it; without one there is nothing to do.
+
+void AppDelegate::closeTopmostUI() {
+    if (m_pMainGameLayer) appsceneswitch_detail::Hooks().closeTopmostUI(m_pMainGameLayer);
+}
+
+void AppDelegate::popTopmostUI(cocos2d::CCNode* node, bool flag) {
+    if (m_pMainGameLayer) appsceneswitch_detail::Hooks().popTopmostUI(m_pMainGameLayer, node, flag);
+}
+
+void AppDelegate::pushCenterUI(cocos2d::CCNode* node, unsigned int flags) {
+    if (m_pMainGameLayer) appsceneswitch_detail::Hooks().pushCenterUI(m_pMainGameLayer, node, flags);
+}
+
+void AppDelegate::replaceCenterUI(cocos2d::CCNode* node) {
+    if (m_pMainGameLayer) appsceneswitch_detail::Hooks().replaceCenterUI(m_pMainGameLayer, node);
+}
+
+}  // namespace Tessarine
