@@ -1,0 +1,22 @@
+#include "platform/ChannelService.h"
+
+#include "cocos2d/CCCommon.h"
+
+namespace Tessarine {
+
+ChannelService& ChannelService::shared() {
+    static ChannelService s_channelService;
+    return s_channelService;
+}
+
+void ChannelService::setDataLogging(bool on) {
+    m_bDataLogging = on;
+    cocos2d::CCLog("ChannelService: data logging %s", on ? "on" : "off");
+}
+
+void ChannelService::setRechargeEntry(bool on) {
+    m_bRechargeEntry = on;
+    cocos2d::CCLog("ChannelService: recharge entry %s", on ? "on" : "off");
+}
+
+}  // namespace Tessarine

@@ -1,0 +1,167 @@
+#include "platform/StartupRegistrations.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "app/AppDelegate.h"
+#include "battle/BattleAIAction.h"
+#include "battle/BattlePassCondition.h"
+#include "battle/MonsterShowAttribute.h"
+#include "battle/SkillActionAtt.h"
+#include "battle/SkillEffector.h"
+#include "cocos2d/CCUtil.h"
+#include "platform/ChannelBridge.h"
+#include "subject/QMSubjectFactory.h"
+#include "tables/AttributeContent.h"
+#include "ui/layout/UIMgr.h"
+#include "unit/QMHeroUnit.h"
+#include "unit/QMTipinfo.h"
+
+namespace Tessarine {
+
+namespace startupregistrations_detail {
+
+// The NPC-function effectors and the item effectors come first once their
+// registries exist (calls left open).
+const StartupRegistration kStartupRegistrations[] = {
+    {"QMSubjectFactory::RegisterAllFactory", &QMSubjectFactory::RegisterAllFactory},
+    {"QMTipinfo::_RegisterAllExecutor", &QMTipinfo::_RegisterAllExecutor},
+    {"SkillEffector::RegisterEffectors", &SkillEffector::RegisterEffectors},
+    {"SkillActionAtt::Register", &SkillActionAtt::Register},
+    {"BattleAIAction::RegisterActions", &BattleAIAction::RegisterActions},
+    {"BattlePassCondition::RegisterEffectors", &BattlePassCondition::RegisterEffectors},
+    {"BattleHeroInAreaEffector::RegisterEffectors", &BattleHeroInAreaEffector::RegisterEffectors},
+    {"MonsterShowActionAtt::Register", &MonsterShowActionAtt::Register},
+};
+
+void RunAllStartupRegistrations() {
+    RunStartupRegistrations(nullptr);
+}
+
+// Two-phase teardown: marked now, torn down by the update.
+void DestroyLeadHero(QMHeroUnit* hero) {
+    if (!hero) return;
+    hero->Destroy();
+    hero->update(0);
+}
+
+// The gate of the counted loaders. Never destroyed: a skipped loader may
+// still be leaving as the process ends.
+struct TableLoaderGate {
+    std::mutex lock;
+    std::condition_variable idle;
+    bool closed = false;
+    int running = 0;
+    int skipped = 0;
+};
+
+TableLoaderGate& TheTableLoaderGate() {
+    static TableLoaderGate* s_tableLoaderGate = new TableLoaderGate();
+    return *s_tableLoaderGate;
+}
+
+std::atomic<void* (*)(void*)> g_tableLoaderBody(nullptr);
+
+}  // namespace startupregistrations_detail
+
+const StartupRegistration* GetStartupRegistrations(size_t* count) {
+    using startupregistrations_detail::kStartupRegistrations;
+    if (count) *count = sizeof(kStartupRegistrations) / sizeof(kStartupRegistrations[0]);
+    return kStartupRegistrations;
+}
+
+void RunStartupRegistrations(void (*observer)(const char* name)) {
+    size_t count = 0;
+    const StartupRegistration* registrations = GetStartupRegistrations(&count);
+    for (size_t i = 0; i < count; ++i) {
+        if (observer) observer(registrations[i].name);
+        registrations[i].run();
+    }
+}
+
+void RunExitRegistrations() {
+    QMSubjectFactory::ClearAllFactory();
+    UIMgr::endGame();
+}
+
+void* TrackedTableLoader(void* arg) {
+    using namespace startupregistrations_detail;
+    TableLoaderGate& gate = TheTableLoaderGate();
+    {
+        std::lock_guard<std::mutex> hold(gate.lock);
+        if (gate.closed) {
+            ++gate.skipped;
+            // The body would have detached the thread itself.
+            pthread_detach(pthread_self());
+            return nullptr;
+        }
+        ++gate.running;
+    }
+    void* (*body)(void*) = g_tableLoaderBody.load();
+    void* result = body ? body(arg) : nullptr;
+    {
+        std::lock_guard<std::mutex> hold(gate.lock);
+        --gate.running;
+    }
+    gate.idle.notify_all();
+    return result;
+}
+
+int RunningTableLoaders() {
+    startupregistrations_detail::TableLoaderGate& gate = startupregistrations_detail::TheTableLoaderGate();
+    std::lock_guard<std::mutex> hold(gate.lock);
+    return gate.running;
+}
+
+int SkippedTableLoaders() {
+    startupregistrations_detail::TableLoaderGate& gate = startupregistrations_detail::TheTableLoaderGate();
+    std::lock_guard<std::mutex> hold(gate.lock);
+    return gate.skipped;
+}
+
+void OpenTableLoaders() {
+    startupregistrations_detail::TableLoaderGate& gate = startupregistrations_detail::TheTableLoaderGate();
+    std::lock_guard<std::mutex> hold(gate.lock);
+    gate.closed = false;
+}
+
+bool CloseTableLoaders(double timeoutSeconds) {
+    startupregistrations_detail::TableLoaderGate& gate = startupregistrations_detail::TheTableLoaderGate();
+    std::unique_lock<std::mutex> hold(gate.lock);
+    gate.closed = true;
+    return gate.idle.wait_for(hold, std::chrono::duration<double>(timeoutSeconds),
+                              [&gate] { return gate.running == 0; });
+}
+
+void* (*SetTableLoaderBody(void* (*body)(void*)))(void*) {
+    return startupregistrations_detail::g_tableLoaderBody.exchange(body ? body : &_startLoadAllAttributes);
+}
+
+void InstallApplicationHooks() {
+    using namespace startupregistrations_detail;
+    if (AppDelegate::s_pfnGlobalAttWorker != &TrackedTableLoader) {
+        void* (*own)(void*) = AppDelegate::s_pfnGlobalAttWorker;
+        g_tableLoaderBody.store(own ? own : &_startLoadAllAttributes);
+        AppDelegate::s_pfnGlobalAttWorker = &TrackedTableLoader;
+    }
+    AppDelegate::s_pfnStartupRegistrations = &RunAllStartupRegistrations;
+    AppDelegate::s_pfnExitRegistrations = &RunExitRegistrations;
+    AppDelegate::s_pfnDestroyLeadHero = &DestroyLeadHero;
+    // The device facts and the bridge to the platform's services.
+    AppDelegate::s_pfnGetNetState = &cocos2d::CCUtil::getNetState;
+    AppDelegate::s_pfnGetBatteryState = &cocos2d::CCUtil::getBatteryState;
+    AppDelegate::s_pfnGetDeviceDescript = &cocos2d::CCUtil::getDeviceDescript;
+    AppDelegate::s_pfnNotifyRunMe = &NotifyRunMe;
+    AppDelegate::s_pfnGameExitAuth = &GameExitAuth;
+    AppDelegate::s_pfnGamePaused = &GamePaused;
+    // Left open: the start-up update scene (s_pfnCreateUpdateScene) and the
+    // screens' scene hooks, until those screens exist; the common layouts'
+    // reload (s_pfnReloadCommonLayoutData), which only the update scene asks
+    // for, until the layout manager offers it.
+}
+
+}  // namespace Tessarine
