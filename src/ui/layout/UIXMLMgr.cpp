@@ -10,6 +10,7 @@
 #include "app/AppDelegate.h"
 #include "base/KdxHelper.h"
 #include "cocos2d/CCCommon.h"
+#include "ui/layout/XmlLoaderSupport.h"
 #include "ui/layout/XmlLoader_CustomController.h"
 
 namespace uixmlmgr_detail {
@@ -57,12 +58,6 @@ const PathListName kPathListNames[] = {
 
 // Comma, semicolon, CR, LF, tab, backspace and space.
 const char kPathListSeparators[] = ",;\r\n\t\b ";
-
-// atoi for in-range values; out-of-range text saturates instead of being
-// undefined.
-int32_t readInt(const kdx_singlebyte::XString& text) {
-    return _kdxClampToInt32(std::strtoll(text.c_str(), nullptr, 10));
-}
 
 }  // namespace uixmlmgr_detail
 
@@ -283,7 +278,7 @@ bool UIXMLMgr::loadSceneXmlPath() {
             cocos2d::CCLog("UIXMLMgr::loadSceneXmlPath failed : no 'path' in a scene");
             return false;
         }
-        m_mapScenePaths[readInt(t)] = path;
+        m_mapScenePaths[XmlLoaderSupport::readInt(t)] = path;
     }
     return true;
 }
