@@ -16,6 +16,7 @@
 #include "SimpleAudioEngine.h"
 #include "app/AppPingScheduler.h"
 #include "app/Language.h"
+#include "app/MessageLayer.h"
 #include "app/PallwickTouchDispatcher.h"
 #include "app/QMCacheFileUtils.h"
 #include "app/TipInfoLayer.h"
@@ -152,6 +153,15 @@ void PlayClickSound(const char* file) {
 void MergeLayer(kdx_singlebyte::XmlParse& config, const char* path) {
     kdx_singlebyte::XmlParse layer;
     if (Tessarine::LoadXmlFromFile(layer, path, false, true)) config.Merge(layer);
+}
+
+// The running scene when the screens say it is a CommonScene, else null.
+cocos2d::CCScene* RunningCommonScene() {
+    if (!cocos2d::CCDirector::hasSharedDirector()) return nullptr;
+    cocos2d::CCScene* running = cocos2d::CCDirector::sharedDirector()->getRunningScene();
+    if (!running) return nullptr;
+    Tessarine::AppSceneHooks* hooks = Tessarine::AppDelegate::getSceneHooks();
+    return hooks && hooks->isCommonScene(running) ? running : nullptr;
 }
 
 }  // namespace appdelegate_detail
@@ -390,7 +400,14 @@ bool AppDelegate::initializeGame(bool first) {
         m_nServerPort = DecimalValue(m_xmlProfile.FindAttribValueEx("lastloginserver/port").c_str());
     }
 
-    // The connect and close delegates come with the connection layer.
+    // ---- connections ----
+    m_GameClient.m_ConnectDelegate = Iocp::Android::TcpClient::EventDelegate(this, &AppDelegate::onNewClientConnect);
+    m_GameClient.m_CloseDelegate = Iocp::Android::TcpClient::EventDelegate(this, &AppDelegate::onCloseClientConnect);
+    m_SvrlistClient.m_ConnectDelegate =
+        Iocp::Android::TcpClient::EventDelegate(this, &AppDelegate::onNewSvrlistConnect);
+    m_SvrlistClient.m_CloseDelegate =
+        Iocp::Android::TcpClient::EventDelegate(this, &AppDelegate::onCloseSvrlistConnect);
+    // ---- end connections ----
     m_GameClient.m_ReceiveDelegate =
         Iocp::Android::TcpClient::EventDelegate(static_cast<NetDispatch*>(this), &NetDispatch::onReceiveClientData);
     m_SvrlistClient.m_ReceiveDelegate =
@@ -721,22 +738,114 @@ void AppDelegate::OnServerMsgReturn() {
     Ping_ServerMsgReturn();
 }
 
+// ---- connections ----
+
+bool AppSceneHooks::isCommonScene(cocos2d::CCScene*) { return false; }
+void AppSceneHooks::onNetEvent(cocos2d::CCScene*, int, int) {}
+
+bool AppDelegate::connectToServer(const KDX::Delegate<void()>& completion) {
+    // The tables load while the connection is made (on every call).
+    initializeGlobalAtt();
+    if (m_strServerHost.IsEmpty()) {
+        TipInfoLayer::create(__language_translate_utf8("无法获得服务器信息"), 3, false);
+        return false;
+    }
+    cocos2d::CCLog(__language_translate_format_utf8("connect server at %s : %d"), m_strServerHost.c_str(),
+                   static_cast<int>(m_nServerPort));
+    // A port the socket cannot use fails the attempt instead of reaching another one.
+    const unsigned short port =
+        m_nServerPort >= 0 && m_nServerPort <= 0xFFFF ? static_cast<unsigned short>(m_nServerPort) : 0;
+    // Dropping an earlier connection here is no event for the scenes.
+    m_GameClient.m_CloseDelegate = Iocp::Android::TcpClient::EventDelegate();
+    m_GameClient.Connect(m_strServerHost.c_str(), port);
+    m_GameClient.m_CloseDelegate = Iocp::Android::TcpClient::EventDelegate(this, &AppDelegate::onCloseClientConnect);
+    m_PendingConnect = completion;
+    return true;
+}
+
 bool AppDelegate::connectToSvrlist() {
     using namespace appdelegate_detail;
     const kdx_singlebyte::XString address = m_xmlConfig.FindAttribValueEx("svrlist_net/address");
     const unsigned short port = PortValue(m_xmlConfig.FindAttribValueEx("svrlist_net/port").c_str());
     // Dropping an earlier connection here is no event for the scenes.
-    const Iocp::Android::TcpClient::EventDelegate close = m_SvrlistClient.m_CloseDelegate;
     m_SvrlistClient.m_CloseDelegate = Iocp::Android::TcpClient::EventDelegate();
     m_SvrlistClient.Connect(address.c_str(), port);
-    m_SvrlistClient.m_CloseDelegate = close;
+    m_SvrlistClient.m_CloseDelegate =
+        Iocp::Android::TcpClient::EventDelegate(this, &AppDelegate::onCloseSvrlistConnect);
     return true;
 }
+
+void AppDelegate::onNewClientConnect(Iocp::Android::TcpClient*, void*, long ok) {
+    if (ok) {
+        cocos2d::CCLog("%s", __language_translate_utf8("connect server succeeded!"));
+        InstallPingServerScheduler();
+        // The handshake is the first frame of every game connection.
+        NetPacket_IntIntString hello(6);
+        hello.n1 = kClientVersion;
+        hello.n2 = kProtocolVersion;
+        hello.str1 = m_xmlConfig.FindAttribValue("language");
+        netSend(hello);
+    }
+    TipInfoLayer::closeTip();
+    if (cocos2d::CCScene* scene = appdelegate_detail::RunningCommonScene()) {
+        cocos2d::CCLog(ok ? "===============onNewClientConnect ok========================"
+                          : "===============Reconnect failed========================");
+        getSceneHooks()->onNetEvent(scene, 0, ok ? 0 : -1);
+    }
+    // Announced: the scene has run or dropped the completion by now.
+    m_PendingConnect = KDX::Delegate<void()>();
+}
+
+void AppDelegate::onCloseClientConnect(Iocp::Android::TcpClient*, void*, long hadConnected) {
+    cocos2d::CCLog("%s", __language_translate_utf8("connect server closed!"));
+    UninstallPingServerScheduler();
+    TipInfoLayer::closeTip();
+    if (!hadConnected) return;
+    if (cocos2d::CCScene* scene = appdelegate_detail::RunningCommonScene()) {
+        cocos2d::CCLog("===============Reconnect failed========================");
+        getSceneHooks()->onNetEvent(scene, 0, 1);
+    }
+}
+
+void AppDelegate::onNewSvrlistConnect(Iocp::Android::TcpClient*, void*, long ok) {
+    TipInfoLayer::closeTip();
+    if (cocos2d::CCScene* scene = appdelegate_detail::RunningCommonScene())
+        getSceneHooks()->onNetEvent(scene, 1, ok ? 0 : -1);
+}
+
+void AppDelegate::onCloseSvrlistConnect(Iocp::Android::TcpClient*, void*, long hadConnected) {
+    TipInfoLayer::closeTip();
+    if (!hadConnected) return;
+    if (cocos2d::CCScene* scene = appdelegate_detail::RunningCommonScene()) getSceneHooks()->onNetEvent(scene, 1, 1);
+}
+
+void AppDelegate::ProcessPacket_VerifyVersion(Iocp::Android::TcpClient*, NetPacket_IntInt& packet) {
+    // Only the protocol decides; the client version is for the message.
+    if (packet.n2 == kProtocolVersion) return;
+    m_GameClient.Close();
+    char text[512];
+    std::snprintf(text, sizeof(text),
+                  __language_translate_format_utf8(
+                      "当前 客户端版本 %s\n网络协议版本 %s\n需求 客户端版本: %s\n网络协议版本 %s"),
+                  _to_version(kClientVersion).c_str(), _to_version(kProtocolVersion).c_str(),
+                  _to_version(packet.n1).c_str(), _to_version(packet.n2).c_str());
+    MessageLayer::create(text, 1, __language_translate_utf8("版本错误"));
+}
+
+void AppDelegate::ProcessPacket_Ping(Iocp::Android::TcpClient*, NetPacket_Ping&) {}
+
+// ---- end connections ----
 
 // The server list's error reply: ProcessPacket_Error, the result packet's handler.
 void AppDelegate::OnSvrlistError(Iocp::Android::TcpClient*, NetPacket_IntString&) {}
 
-// The server list itself: ProcessPacket_ListServer.
-void AppDelegate::OnSvrlistServers(Iocp::Android::TcpClient*, NetPacket_ListGameServer&) {}
+void AppDelegate::OnSvrlistServers(Iocp::Android::TcpClient* client, NetPacket_ListGameServer& packet) {
+    ProcessPacket_ListServer(client, packet);
+}
+
+bool AppDelegate::DispatchGamePacket(Iocp::Android::TcpClient* client, unsigned short id,
+                                     const NetReadStream& stream) {
+    return DispatchLoginPacket(client, id, stream) || NetDispatch::DispatchGamePacket(client, id, stream);
+}
 
 }  // namespace Tessarine

@@ -150,6 +150,16 @@ public:
     virtual void popTopmostUI(CMainGameLayer* layer, cocos2d::CCNode* node, bool flag);
     virtual void pushCenterUI(CMainGameLayer* layer, cocos2d::CCNode* node, unsigned int flags);
     virtual void replaceCenterUI(CMainGameLayer* layer, cocos2d::CCNode* node);
+
+    // ---- connections ----
+    // The connection events go only to a running scene that is a
+    // Tessarine::CommonScene, which the application core cannot see (the
+    // screens link it, not the other way round). The screens' hooks answer
+    // with dynamic_cast<CommonScene*>(scene) and CommonScene::onNetEvent; the
+    // defaults know no CommonScene, so no event is delivered.
+    virtual bool isCommonScene(cocos2d::CCScene* scene);
+    // Called only for a scene isCommonScene accepted.
+    virtual void onNetEvent(cocos2d::CCScene* scene, int kind, int code);
 };
 
 // The stored function of a main-scene switch made behind the loading screen:
@@ -311,16 +321,108 @@ public:
     const kdx_singlebyte::XString& getCurrentMusic() const { return m_strCurrentMusic; }
 
     // ---- connections ----
+    // Each connection's connect and close become the running scene's
+    // onNetEvent(kind, code): kind 0 the game server, 1 the server list; code
+    // 0 up, -1 the attempt failed, 1 an established connection ended. A failed
+    // attempt is announced once (its close is not); closing an earlier
+    // connection inside a new connect is silent.
+
+    // Starts the table loader, then connects the game client to the chosen
+    // server and keeps completion as the pending one (the login scene runs it
+    // on the event (0, 0)). False, with a toast, when no server is chosen.
+    bool connectToServer(const KDX::Delegate<void()>& completion);
+    // The completion of the latest connectToServer; the connect delegate
+    // drops it once the result is announced.
+    KDX::Delegate<void()>& getPendingConnect() { return m_PendingConnect; }
 
     // Connects the server-list client to "svrlist_net/address" and
     // "svrlist_net/port"; closing an earlier connection on the way is silent.
     bool connectToSvrlist();
+
+    // The clients' connect (ok 1/0) and close (had-connected 1/0) delegates.
+    // A game connection that comes up gets the heartbeat and the handshake
+    // (6: 916, 916, "language") before any scene hears of it; every game
+    // close removes the heartbeat.
+    void onNewClientConnect(Iocp::Android::TcpClient* client, void* data, long ok);
+    void onCloseClientConnect(Iocp::Android::TcpClient* client, void* data, long hadConnected);
+    void onNewSvrlistConnect(Iocp::Android::TcpClient* client, void* data, long ok);
+    void onCloseSvrlistConnect(Iocp::Android::TcpClient* client, void* data, long hadConnected);
+
+    // Client version and protocol version, both sent in the handshake.
+    static constexpr int kClientVersion = 916;
+    static constexpr int kProtocolVersion = 916;
+
+    // The player is in the world or in a battle: the heartbeat escalates only then.
+    bool isInWorldOrBattle() const { return m_pMainScene != nullptr || m_pBattleScene != nullptr; }
 
     // Frames the packet and queues it on the game connection; dropped while
     // that connection is not up or when the frame would not fit 16 bits.
     void netSend(NetPacket& packet);
     // A frame arrived on the game connection: the heartbeat hears an answer.
     void OnServerMsgReturn();
+
+    // ---- account and login ----
+
+    // The platform's account forms and sign-in (ShowLoginDialog,
+    // ShowChangePasswordDialog, ShowAppBBS of the channel bridge), set by the
+    // shell; unset, the step is skipped.
+    static void (*s_pfnShowLoginDialog)(bool, bool, int);
+    static void (*s_pfnShowChangePasswordDialog)(bool, bool);
+    static void (*s_pfnShowAppBBS)(const char* url);
+
+    // Always true: account packets carry the channel auth name.
+    bool IsNimboPlatform() const { return true; }
+    // The platform string of the account packets: the channel auth name, lower-cased.
+    kdx_singlebyte::XString GetPlatformName() const;
+    // The end of the publisher sign-in: code >= 1 signs in with account :=
+    // token and credential := url; code 0 with a url shows it in a box, any
+    // other code with a url as a toast; otherwise the shared tip closes.
+    void LoginThirdAuth(int code, const char* url, const char* token, const char* platformName);
+    // Stores the account and sends the login (34) now when connected, else
+    // after the connection comes up. False (nothing changed) for an empty account.
+    bool loginGameServer(const char* account, const char* credential);
+    // With a usable remembered server, the publisher sign-in (true); else the
+    // server selection (false).
+    bool quickLoginGameServer();
+    // Packet 37, now or after the connection comes up; nothing for empty texts.
+    void createNewAccount(const char* account, const char* password);
+    // The shell's change-password form, or a box when no account is known.
+    void changePasswordOutGame();
+    // The login (34), then 5 s later the password change (36) with the stored
+    // credential as the old password.
+    void changePasswordOutGame(const char* newPassword);
+    // Packets 35 and 36 on the game connection as it is (lost when it is down).
+    void BindAccount(const char* account, const char* password);
+    void ChangePassword(const char* oldPassword, const char* newPassword);
+    // The result packet's hook after a login; nothing to do.
+    void loginSucceeded(bool) {}
+    // Packet 17 when the server-list connection is up, else connects it.
+    void getServerList();
+    // Takes the chosen server from the new list and refreshes the screens.
+    void updateServerList(unsigned int defaultIndex);
+    void updateLoginLayerState();
+    // The server-selection screen's choice: remembered, saved, connected.
+    void chooseServer(const char* name);
+    // Forgets account and credential and the profile's "account" (not saved).
+    bool clearAccountInfo();
+    // An authorisation-info reply: both texts under the mailbox mutex, then
+    // one post of the semaphore.
+    void PostAuthResult(const char* first, const char* second);
+    // Reads the mailbox (for whoever waited on getAuthSemaphore()).
+    void GetAuthResult(kdx_singlebyte::XString& first, kdx_singlebyte::XString& second);
+    sem_t* getAuthSemaphore() { return m_bAuthSemaphoreMade ? &m_AuthSemaphore : nullptr; }
+    void SwitchTo_InputUserScene() {}
+    // The publisher sign-in, as the quick login opens it.
+    void SwitchTo_CreateAccountScene();
+    // The login replies of the game connection (33, 35, 37, 39, 363, 392);
+    // true when the id is one of them.
+    bool DispatchLoginPacket(Iocp::Android::TcpClient* client, unsigned short id, const NetReadStream& stream);
+    // The server list (the entries meant for this platform, in reply order).
+    const std::vector<ServerInfo>& getServerListEntries() const { return m_vServerList; }
+    // Replaces the whole list (the list reply, after filtering).
+    void setServerListEntries(const std::vector<ServerInfo>& list) { m_vServerList = list; }
+    const kdx_singlebyte::XString& getAccount() const { return m_strAccount; }
+    const kdx_singlebyte::XString& getCredential() const { return m_strCredential; }
 
     // ---- what the rest of the game reads ----
 
@@ -369,9 +471,19 @@ public:
     cocos2d::CCNode* getAnchorNode(int index) const;
 
 protected:
+    // ---- connections ----
+    // Reply 6: another protocol version closes the game connection and
+    // explains both sides' versions in a box. Reply 10: its arrival already
+    // counted for the heartbeat.
+    void ProcessPacket_VerifyVersion(Iocp::Android::TcpClient* client, NetPacket_IntInt& packet) override;
+    void ProcessPacket_Ping(Iocp::Android::TcpClient* client, NetPacket_Ping& packet) override;
+
     // The server-list connection's replies.
     void OnSvrlistError(Iocp::Android::TcpClient* client, NetPacket_IntString& packet) override;
     void OnSvrlistServers(Iocp::Android::TcpClient* client, NetPacket_ListGameServer& packet) override;
+    // The login replies first, then the protocol's own cases.
+    bool DispatchGamePacket(Iocp::Android::TcpClient* client, unsigned short id,
+                            const NetReadStream& stream) override;
 
     typedef std::unordered_map<kdx_singlebyte::XString, long long, KDX::hash_string, KDX::equal_string>
         SoundTimeMap;
@@ -448,6 +560,16 @@ private:
     // running one.
     static void showScene(cocos2d::CCScene* scene, bool first);
 };
+
+// ---- account and login ----
+// Handlers of the server-list reply and of the game server's login replies.
+void ProcessPacket_ListServer(Iocp::Android::TcpClient* client, NetPacket_ListGameServer& packet);
+void ProcessPacket_QuickLoginServer(Iocp::Android::TcpClient* client, NetPacket_IntStringString& packet);
+void ProcessPacket_BindUserPassword(Iocp::Android::TcpClient* client, NetPacket_StringString& packet);
+void ProcessPacket_CreateNewAccount(Iocp::Android::TcpClient* client, NetPacket_IntStringString& packet);
+void ProcessPacket_NewHero(Iocp::Android::TcpClient* client, NetPacket_Null& packet);
+void ProcessPacket_NewbieComic(Iocp::Android::TcpClient* client, NetPacket_Null& packet);
+void ProcessPacket_ReportBug(Iocp::Android::TcpClient* client, NetPacket_String& packet);
 
 // The shared application as the game's application object; null when none
 // exists or it is another kind.

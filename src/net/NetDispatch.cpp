@@ -39,10 +39,26 @@ bool NetDispatch::DispatchGamePacket(Iocp::Android::TcpClient* client, unsigned 
             // One case per handled id, in id order, for example:
             //   case 39: ReadAndHandle<NetPacket_Null>(client, stream, &ProcessPacket_NewHero); return true;
 
+        case 6:
+            ReadAndHandle<NetPacket_IntInt>(client, stream,
+                                            [this](Iocp::Android::TcpClient* c, NetPacket_IntInt& p) {
+                                                ProcessPacket_VerifyVersion(c, p);
+                                            });
+            return true;
+        case 10:
+            ReadAndHandle<NetPacket_Ping>(
+                client, stream,
+                [this](Iocp::Android::TcpClient* c, NetPacket_Ping& p) { ProcessPacket_Ping(c, p); });
+            return true;
+
         default:
             return false;
     }
 }
+
+// The application object answers these; the dispatch alone ignores them.
+void NetDispatch::ProcessPacket_VerifyVersion(Iocp::Android::TcpClient*, NetPacket_IntInt&) {}
+void NetDispatch::ProcessPacket_Ping(Iocp::Android::TcpClient*, NetPacket_Ping&) {}
 
 void NetDispatch::ProcessPacket_MergedPacket(Iocp::Android::TcpClient* client, const NetReadStream& stream) {
     // A frame from the socket starts a fresh budget.

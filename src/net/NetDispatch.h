@@ -44,6 +44,10 @@ protected:
     virtual bool DispatchGamePacket(Iocp::Android::TcpClient* client, unsigned short id,
                                     const NetReadStream& stream);
 
+    // The game connection's version reply (6) and ping reply (10).
+    virtual void ProcessPacket_VerifyVersion(Iocp::Android::TcpClient* client, NetPacket_IntInt& packet);
+    virtual void ProcessPacket_Ping(Iocp::Android::TcpClient* client, NetPacket_Ping& packet);
+
     // The server-list connection's replies.
     virtual void OnSvrlistError(Iocp::Android::TcpClient* client, NetPacket_IntString& packet);
     virtual void OnSvrlistServers(Iocp::Android::TcpClient* client, NetPacket_ListGameServer& packet);

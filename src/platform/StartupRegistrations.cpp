@@ -25,6 +25,10 @@ namespace Tessarine {
 
 namespace startupregistrations_detail {
 
+void ForwardThirdAuth(int code, const char* url, const char* token, const char* platform) {
+    if (Tessarine::AppDelegate* app = Tessarine::sharedAppDelegate()) app->LoginThirdAuth(code, url, token, platform);
+}
+
 // The NPC-function effectors and the item effectors come first once their
 // registries exist (calls left open).
 const StartupRegistration kStartupRegistrations[] = {
@@ -158,6 +162,11 @@ void InstallApplicationHooks() {
     AppDelegate::s_pfnNotifyRunMe = &NotifyRunMe;
     AppDelegate::s_pfnGameExitAuth = &GameExitAuth;
     AppDelegate::s_pfnGamePaused = &GamePaused;
+    AppDelegate::s_pfnShowLoginDialog = &ShowLoginDialog;
+    AppDelegate::s_pfnShowChangePasswordDialog = &ShowChangePasswordDialog;
+    AppDelegate::s_pfnShowAppBBS = &ShowAppBBS;
+    // Sign-in results go to the running application's LoginThirdAuth.
+    ChannelBridge::SetThirdAuthHandler(ChannelBridge::ThirdAuthHandler(&ForwardThirdAuth));
     // Left open: the start-up update scene (s_pfnCreateUpdateScene) and the
     // screens' scene hooks, until those screens exist; the common layouts'
     // reload (s_pfnReloadCommonLayoutData), which only the update scene asks

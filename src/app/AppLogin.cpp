@@ -1,0 +1,375 @@
+// Account state, sign-in, account requests, the server list and the server
+// choice of the application object, and the handlers of their replies.
+#include <cctype>
+#include <mutex>
+#include <string>
+
+#include "app/AppDelegate.h"
+#include "app/Language.h"
+#include "app/MessageLayer.h"
+#include "app/TipInfoLayer.h"
+#include "base/AsynchDelegate.h"
+#include "cocos2d/CCActionInstant.h"
+#include "cocos2d/CCActionInterval.h"
+#include "cocos2d/CCActionManager.h"
+#include "cocos2d/CCCommon.h"
+#include "cocos2d/CCDirector.h"
+#include "cocos2d/CCNode.h"
+#include "net/NetPacket.h"
+
+namespace applogin_detail {
+
+// The client version the server list is asked with (the handshake's too).
+const int kListRequestTag = 65536;
+const int kClientVersion = 916;
+// The old-password request follows the login after this long.
+const float kPasswordChangeDelay = 5.0f;
+// The empty server-list box presses its button by itself after this long.
+const float kEmptyListAutoPress = 3.0f;
+const size_t kSendReserve = 512;
+
+kdx_singlebyte::XString Text(const char* text) {
+    return kdx_singlebyte::XString(text ? text : "");
+}
+
+std::string DeviceDescription() {
+    return Tessarine::AppDelegate::s_pfnGetDeviceDescript ? Tessarine::AppDelegate::s_pfnGetDeviceDescript()
+                                                          : std::string();
+}
+
+// The deferred half of the password change before the game: packet 36 with
+// the credential stored at the time it runs.
+void SendDeferredPasswordChange(const char* newPassword) {
+    Tessarine::AppDelegate* app = Tessarine::sharedAppDelegate();
+    if (!app || !newPassword) return;
+    Tessarine::NetPacket_4String packet(36);
+    packet.str1 = app->getCredential();
+    packet.str2 = newPassword;
+    packet.str3 = app->GetPlatformName();
+    packet.str4 = DeviceDescription().c_str();
+    app->netSend(packet);
+}
+
+// Only a web address is handed to the system browser.
+bool IsWebAddress(const kdx_singlebyte::XString& url) {
+    const std::string s(url.c_str(), static_cast<size_t>(url.GetLength()));
+    std::string lower;
+    for (size_t i = 0; i < s.size() && i < 8; ++i)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
+    return (lower.compare(0, 7, "http://") == 0 && s.size() > 7) ||
+           (lower.compare(0, 8, "https://") == 0 && s.size() > 8);
+}
+
+// The empty server-list box's button.
+void BackToLoginScene(unsigned int) {
+    if (Tessarine::AppDelegate* app = Tessarine::sharedAppDelegate()) app->SwitchTo_LoginScene(false);
+}
+
+}  // namespace applogin_detail
+
+namespace Tessarine {
+
+void (*AppDelegate::s_pfnShowLoginDialog)(bool, bool, int) = nullptr;
+void (*AppDelegate::s_pfnShowChangePasswordDialog)(bool, bool) = nullptr;
+void (*AppDelegate::s_pfnShowAppBBS)(const char*) = nullptr;
+
+kdx_singlebyte::XString AppDelegate::GetPlatformName() const {
+    kdx_singlebyte::XString name = IsNimboPlatform() ? m_strAuthName : kdx_singlebyte::XString("nimbo");
+    name.MakeLower();
+    return name;
+}
+
+void AppDelegate::LoginThirdAuth(int code, const char* url, const char* token, const char* platformName) {
+    const char* platform = platformName ? platformName : "";
+    // The token itself never reaches the log.
+    if (token) cocos2d::CCLog("Login %s:[%d]TokenId=<hidden>", platform, code);
+    if (url) cocos2d::CCLog("Login %s:Url=%s", platform, url);
+    const bool hasUrl = url && url[0];
+    if (code >= 1) {
+        loginGameServer(token, url);
+    } else if (code == 0 && hasUrl) {
+        MessageLayer::create(url, 1, __language_translate_utf8("登 录"));
+    } else if (hasUrl) {
+        TipInfoLayer::create(url, 3, false);
+    } else {
+        TipInfoLayer::closeTip();
+    }
+}
+
+bool AppDelegate::loginGameServer(const char* account, const char* credential) {
+    if (!account || !account[0]) return false;
+    m_strAccount = account;
+    m_strCredential = applogin_detail::Text(credential);
+    // The action reads the stored account when it runs.
+    KDX::Delegate<void()> login([] {
+        AppDelegate* app = sharedAppDelegate();
+        if (!app) return;
+        NetPacket_5String packet(34);
+        packet.str1 = app->m_strAccount;
+        packet.str2 = app->m_strCredential;
+        packet.str3 = app->GetPlatformName();
+        packet.str4 = applogin_detail::DeviceDescription().c_str();
+        packet.str5 = app->m_strChannelName;
+        app->netSend(packet);
+    });
+    if (m_GameClient.GetState() == Iocp::Android::TcpClient::kStateConnected)
+        login();
+    else
+        connectToServer(login);
+    return true;
+}
+
+bool AppDelegate::quickLoginGameServer() {
+    if (!m_strServerName.IsEmpty() && !m_strServerHost.IsEmpty() && m_nServerPort != 0) {
+        if (s_pfnShowLoginDialog) s_pfnShowLoginDialog(false, false, 18);
+        return true;
+    }
+    SwitchTo_ServerSelectScene(false);
+    return false;
+}
+
+void AppDelegate::createNewAccount(const char* account, const char* password) {
+    if (!account || !account[0] || !password || !password[0]) return;
+    m_strAccount = account;
+    m_strCredential = password;
+    const kdx_singlebyte::XString a(account);
+    const kdx_singlebyte::XString p(password);
+    KDX::Delegate<void()> create([a, p] {
+        AppDelegate* app = sharedAppDelegate();
+        if (!app) return;
+        NetPacket_4String packet(37);
+        packet.str1 = a;
+        packet.str2 = p;
+        packet.str3 = app->GetPlatformName();
+        packet.str4 = applogin_detail::DeviceDescription().c_str();
+        app->netSend(packet);
+    });
+    if (m_GameClient.GetState() == Iocp::Android::TcpClient::kStateConnected)
+        create();
+    else
+        connectToServer(create);
+}
+
+void AppDelegate::changePasswordOutGame() {
+    if (!m_strAccount.IsEmpty() && !m_strCredential.IsEmpty()) {
+        if (s_pfnShowChangePasswordDialog) s_pfnShowChangePasswordDialog(false, true);
+        return;
+    }
+    MessageLayer::create(__language_translate_utf8("您未曾留下任何登录记录，无法修改帐号密码"), 1, nullptr);
+}
+
+void AppDelegate::changePasswordOutGame(const char* newPassword) {
+    if (!newPassword || !newPassword[0]) return;
+    const kdx_singlebyte::XString fresh(newPassword);
+    KDX::Delegate<void()> change([fresh] {
+        AppDelegate* app = sharedAppDelegate();
+        if (!app) return;
+        NetPacket_5String login(34);
+        login.str1 = app->m_strAccount;
+        login.str2 = app->m_strCredential;
+        login.str3 = app->GetPlatformName();
+        login.str4 = applogin_detail::DeviceDescription().c_str();
+        login.str5 = app->m_strChannelName;
+        app->netSend(login);
+        // A node of its own carries the delay, so no scene switch cuts it short.
+        cocos2d::CCNode* carrier = cocos2d::CCNode::create();
+        cocos2d::CCCallFuncX* later = cocos2d::CCCallFuncX::create(new KDX::AsynchDelegate<void(const char*)>(
+            &applogin_detail::SendDeferredPasswordChange, fresh.c_str()));
+        if (!carrier || !later) return;
+        cocos2d::CCSequence* sequence = cocos2d::CCSequence::createWithTwoActions(
+            cocos2d::CCDelayTime::create(applogin_detail::kPasswordChangeDelay), later);
+        if (!sequence) return;
+        cocos2d::CCDirector::sharedDirector()->getActionManager()->addAction(sequence, carrier, false);
+    });
+    if (m_GameClient.GetState() == Iocp::Android::TcpClient::kStateConnected)
+        change();
+    else
+        connectToServer(change);
+}
+
+void AppDelegate::BindAccount(const char* account, const char* password) {
+    if (!account || !account[0] || !password || !password[0]) return;
+    NetPacket_4String packet(35);
+    packet.str1 = account;
+    packet.str2 = password;
+    packet.str3 = GetPlatformName();
+    packet.str4 = applogin_detail::DeviceDescription().c_str();
+    netSend(packet);
+}
+
+void AppDelegate::ChangePassword(const char* oldPassword, const char* newPassword) {
+    if (!oldPassword || !oldPassword[0] || !newPassword || !newPassword[0]) return;
+    NetPacket_4String packet(36);
+    packet.str1 = oldPassword;
+    packet.str2 = newPassword;
+    packet.str3 = GetPlatformName();
+    packet.str4 = applogin_detail::DeviceDescription().c_str();
+    netSend(packet);
+}
+
+void AppDelegate::getServerList() {
+    if (m_SvrlistClient.GetState() != Iocp::Android::TcpClient::kStateConnected) {
+        // The server selection asks again once the connection is announced.
+        connectToSvrlist();
+        return;
+    }
+    NetPacket_IntIntString request(17);
+    request.n1 = applogin_detail::kListRequestTag;
+    request.n2 = applogin_detail::kClientVersion;
+    request.str1 = GetPlatformName();
+    // Framed as netSend frames game packets; netSend serves the game connection only.
+    NetWriteStream out;
+    out.buffer.reserve(applogin_detail::kSendReserve);
+    if (!request.WriteFrame(out)) return;
+    m_SvrlistClient.SendBuffer(out.buffer.data(), static_cast<long>(out.buffer.size()));
+}
+
+void AppDelegate::updateServerList(unsigned int defaultIndex) {
+    if (!m_strServerName.IsEmpty()) {
+        // The remembered server keeps its host and port; only its id is news.
+        m_nServerId = 0;
+        for (const ServerInfo& entry : m_vServerList) {
+            if (entry.name == m_strServerName) {
+                m_nServerId = static_cast<unsigned char>(entry.id);
+                break;
+            }
+        }
+    } else if (!m_vServerList.empty()) {
+        const ServerInfo& entry = m_vServerList[defaultIndex < m_vServerList.size() ? defaultIndex : 0];
+        setChosenServer(entry.name.c_str(), entry.host.c_str(), entry.port,
+                        static_cast<unsigned char>(entry.id));
+    }
+    // The server-selection scene's updateServerList when it is the running
+    // scene: a call left open until that screen exists.
+    updateLoginLayerState();
+}
+
+void AppDelegate::updateLoginLayerState() {
+    // The login scene's CLoginLayer::updateData when it is the running scene:
+    // a call left open until that screen exists.
+}
+
+void AppDelegate::chooseServer(const char* name) {
+    if (!name || !name[0] || m_vServerList.empty()) return;
+    for (const ServerInfo& entry : m_vServerList) {
+        if (!(entry.name == name)) continue;
+        // Copies first: the entry lives in the list the next reply replaces.
+        const ServerInfo chosen = entry;
+        setChosenServer(chosen.name.c_str(), chosen.host.c_str(), chosen.port,
+                        static_cast<unsigned char>(chosen.id));
+        saveProfile();
+        connectToServer(KDX::Delegate<void()>());
+        SwitchTo_LoginScene(true);
+        return;
+    }
+}
+
+bool AppDelegate::clearAccountInfo() {
+    m_strAccount.Empty();
+    m_strCredential.Empty();
+    m_xmlProfile.DelNode("account", 1);
+    return true;
+}
+
+void AppDelegate::PostAuthResult(const char* first, const char* second) {
+    {
+        std::lock_guard<std::mutex> lock(m_AuthMutex);
+        m_strAuthResult[0] = applogin_detail::Text(first);
+        m_strAuthResult[1] = applogin_detail::Text(second);
+    }
+    if (m_bAuthSemaphoreMade) sem_post(&m_AuthSemaphore);
+}
+
+void AppDelegate::GetAuthResult(kdx_singlebyte::XString& first, kdx_singlebyte::XString& second) {
+    std::lock_guard<std::mutex> lock(m_AuthMutex);
+    first = m_strAuthResult[0];
+    second = m_strAuthResult[1];
+}
+
+void AppDelegate::SwitchTo_CreateAccountScene() {
+    if (s_pfnShowLoginDialog) s_pfnShowLoginDialog(false, false, 18);
+}
+
+bool AppDelegate::DispatchLoginPacket(Iocp::Android::TcpClient* client, unsigned short id,
+                                      const NetReadStream& stream) {
+    switch (id) {
+        case 33:
+            ReadAndHandle<NetPacket_IntStringString>(client, stream, &ProcessPacket_QuickLoginServer);
+            return true;
+        case 35:
+            ReadAndHandle<NetPacket_StringString>(client, stream, &ProcessPacket_BindUserPassword);
+            return true;
+        case 37:
+            ReadAndHandle<NetPacket_IntStringString>(client, stream, &ProcessPacket_CreateNewAccount);
+            return true;
+        case 39:
+            ReadAndHandle<NetPacket_Null>(client, stream, &ProcessPacket_NewHero);
+            return true;
+        case 363:
+            ReadAndHandle<NetPacket_Null>(client, stream, &ProcessPacket_NewbieComic);
+            return true;
+        case 392:
+            ReadAndHandle<NetPacket_String>(client, stream, &ProcessPacket_ReportBug);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Replies
+
+void ProcessPacket_ListServer(Iocp::Android::TcpClient*, NetPacket_ListGameServer& packet) {
+    TipInfoLayer::closeTip();
+    AppDelegate* app = sharedAppDelegate();
+    if (!app) return;
+    if (packet.servers.empty()) {
+        if (MessageLayer* box =
+                MessageLayer::create(__language_translate_utf8("未获得有效的服务器列表"), 1, nullptr)) {
+            box->setBtnText(1, __language_translate_utf8("返回登录"), applogin_detail::kEmptyListAutoPress);
+            box->m_CloseDelegate = KDX::Delegate<void(unsigned int)>(&applogin_detail::BackToLoginScene);
+        }
+        TipInfoLayer::closeTip();
+        return;
+    }
+    std::vector<AppDelegate::ServerInfo> kept;
+    kdx_singlebyte::XString platform = app->getChannelAuthName();
+    platform.MakeLower();
+    const kdx_singlebyte::XString all(__language_translate_utf8("all"));
+    for (const NetPacket_ListGameServer::ServerRecord& record : packet.servers) {
+        if (record.platforms.count(platform) == 0 && record.platforms.count(all) == 0) continue;
+        AppDelegate::ServerInfo entry;
+        entry.name = record.name;
+        entry.host = record.host;
+        entry.port = static_cast<int32_t>(record.port);
+        entry.id = record.serverId;
+        kept.push_back(entry);
+    }
+    app->setServerListEntries(kept);
+    app->updateServerList(packet.defaultIndex);
+}
+
+void ProcessPacket_QuickLoginServer(Iocp::Android::TcpClient*, NetPacket_IntStringString&) {}
+
+void ProcessPacket_BindUserPassword(Iocp::Android::TcpClient*, NetPacket_StringString&) {}
+
+void ProcessPacket_CreateNewAccount(Iocp::Android::TcpClient*, NetPacket_IntStringString&) {}
+
+void ProcessPacket_NewHero(Iocp::Android::TcpClient*, NetPacket_Null&) {
+    if (AppDelegate* app = sharedAppDelegate()) app->SwitchTo_RoleCreationScene();
+}
+
+void ProcessPacket_NewbieComic(Iocp::Android::TcpClient*, NetPacket_Null&) {
+    if (AppDelegate* app = sharedAppDelegate()) app->SwitchTo_NewbieComicScene();
+}
+
+void ProcessPacket_ReportBug(Iocp::Android::TcpClient*, NetPacket_String& packet) {
+    // A server text is no reason to open anything but a web page.
+    if (!applogin_detail::IsWebAddress(packet.str1)) {
+        cocos2d::CCLog("ReportBug: not a web address, ignored");
+        return;
+    }
+    if (AppDelegate::s_pfnShowAppBBS) AppDelegate::s_pfnShowAppBBS(packet.str1.c_str());
+}
+
+}  // namespace Tessarine
