@@ -286,6 +286,7 @@ bool DevServer::Start(std::string* error) {
     }
     m_worldDir = ResolveWorldDir(m_options.world);
     if (!LoadWorldServerList(m_worldDir, &m_world, error)) return false;
+    if (!LoadWorldAccounts(m_worldDir, &m_accounts, error)) return false;
     // The reply must fit one frame; find out now rather than per request.
     {
         Tessarine::NetPacket_ListGameServer probe(8);
@@ -434,8 +435,9 @@ bool DevServer::OnFrame(Connection& c, const uint8_t* frame, size_t length) {
             Tessarine::NetReadStream in(frame, static_cast<unsigned long>(length));
             if (ask.ReadStream(in)) AnswerServerList(c);
         }
+    } else if (id == 34) {
+        AnswerLogin(c, frame, length);
     }
-    // The game connection only listens so far.
     return !c.closed;
 }
 
@@ -454,6 +456,14 @@ void DevServer::AnswerServerList(Connection& c) {
     Tessarine::NetWriteStream out;
     if (!reply.WriteFrame(out)) return;  // checked at start; ports never grow a frame
     Send(c, std::vector<char>(out.buffer.begin(), out.buffer.end()));
+}
+
+void DevServer::AnswerLogin(Connection& c, const uint8_t* frame, size_t length) {
+    Tessarine::NetPacket_5String login(0);
+    Tessarine::NetReadStream in(frame, static_cast<unsigned long>(length));
+    if (!login.ReadStream(in)) return;
+    const LoginVerdict verdict = JudgeLogin(m_accounts, ReadLoginClaim(login));
+    for (const std::vector<char>& reply : LoginReplyFrames(verdict)) Send(c, reply);
 }
 
 void DevServer::Send(Connection& c, const std::vector<char>& frame) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "devserver/DevLogin.h"
+
 namespace devserver {
 
 struct DevServerOptions {
@@ -84,6 +86,7 @@ private:
     // Handles one complete frame; false when the connection was closed.
     bool OnFrame(Connection& c, const uint8_t* frame, size_t length);
     void AnswerServerList(Connection& c);
+    void AnswerLogin(Connection& c, const uint8_t* frame, size_t length);
     void Send(Connection& c, const std::vector<char>& frame);
     void Flush(Connection& c);
     void CloseConnection(Connection& c, const char* why);
@@ -94,6 +97,7 @@ private:
     DevServerOptions m_options;
     std::string m_worldDir;
     WorldServerList m_world;
+    std::vector<WorldAccount> m_accounts;
     int m_listFd = -1;
     int m_gameFd = -1;
     int m_listPort = 0;

@@ -1,0 +1,216 @@
+// The devserver's accounts and its answer to the login (34).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "devserver/DevLogin.h"
+#include "devserver/DevServer.h"
+#include "net/NetPacket.h"
+#include "net/TcpClient.h"
+
+namespace devlogin_test {
+
+typedef std::vector<unsigned char> LoginBytes;
+
+Tessarine::NetPacket_5String LoginPacket(const char* account, const char* credential) {
+    Tessarine::NetPacket_5String login(34);
+    login.str1 = account;
+    login.str2 = credential;
+    login.str3 = "kz";
+    login.str4 = "device";
+    login.str5 = "";
+    return login;
+}
+
+LoginBytes FrameBytes(Tessarine::NetPacket& p) {
+    Tessarine::NetWriteStream w;
+    EXPECT_TRUE(p.WriteFrame(w));
+    return LoginBytes(w.buffer.begin(), w.buffer.end());
+}
+
+std::vector<LoginBytes> AsBytes(const std::vector<std::vector<char>>& frames) {
+    std::vector<LoginBytes> out;
+    for (const std::vector<char>& f : frames) out.push_back(LoginBytes(f.begin(), f.end()));
+    return out;
+}
+
+LoginBytes Result(int code, const char* text) {
+    Tessarine::NetPacket_IntString result(9);
+    result.n1 = code;
+    result.str1 = text;
+    return FrameBytes(result);
+}
+
+LoginBytes NewHero() {
+    Tessarine::NetPacket_Null p(39);
+    return FrameBytes(p);
+}
+
+const int kLoginRefusedCode = static_cast<int>(0x80000002u);
+
+TEST(DevLoginJudge, TheVerdictFollowsTheAccounts) {
+    const std::vector<devserver::WorldAccount> accounts = {{"demo", "demo-token", true},
+                                                           {"fresh", "fresh-token", false}};
+    struct Case {
+        const char* account;
+        const char* credential;
+        devserver::LoginVerdict verdict;
+    };
+    const Case cases[] = {
+        {"demo-token", "demo#10.0.0.2", devserver::kLoginHero},          // publisher sign-in
+        {"demo", "demo-token", devserver::kLoginHero},                   // account form
+        {"other-token", "demo#10.0.0.2", devserver::kLoginRefused},      // wrong token
+        {"fresh-token", "fresh#error", devserver::kLoginNewAccount},     // known, no hero
+        {"anything", "stranger#10.0.0.2", devserver::kLoginNewAccount},  // unknown uid
+        {"tok", "#10.0.0.2", devserver::kLoginRefused},                  // no uid
+        {"", "demo#10.0.0.2", devserver::kLoginRefused},                 // no token
+        {"demo", "", devserver::kLoginRefused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.account) + " / " + c.credential);
+        const Tessarine::NetPacket_5String login = LoginPacket(c.account, c.credential);
+        EXPECT_EQ(c.verdict, devserver::JudgeLogin(accounts, devserver::ReadLoginClaim(login)));
+    }
+}
+
+TEST(DevLoginJudge, RepliesAreTheResultThenTheRoleCreationForANewAccount) {
+    EXPECT_EQ(std::vector<LoginBytes>{Result(2, "")},
+              AsBytes(devserver::LoginReplyFrames(devserver::kLoginHero)));
+    EXPECT_EQ((std::vector<LoginBytes>{Result(2, ""), NewHero()}),
+              AsBytes(devserver::LoginReplyFrames(devserver::kLoginNewAccount)));
+    EXPECT_EQ(std::vector<LoginBytes>{Result(kLoginRefusedCode, devserver::kLoginRefusedText)},
+              AsBytes(devserver::LoginReplyFrames(devserver::kLoginRefused)));
+}
+
+class DevLoginWorld : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/devlogin_test.XXXXXX";
+        const char* made = mkdtemp(pattern);
+        ASSERT_NE(nullptr, made);
+        dir = made;
+    }
+    void TearDown() override {
+        std::remove((dir + "/accounts.xml").c_str());
+        rmdir(dir.c_str());
+    }
+    void Write(const std::string& text) {
+        std::ofstream f(dir + "/accounts.xml", std::ios::binary | std::ios::trunc);
+        f << text;
+    }
+    std::string dir;
+};
+
+TEST_F(DevLoginWorld, AccountsFileIsOptionalAndCheckedWhenPresent) {
+    std::vector<devserver::WorldAccount> accounts = {{"x", "y", false}};
+    std::string error;
+    EXPECT_TRUE(devserver::LoadWorldAccounts(dir, &accounts, &error)) << error;
+    EXPECT_TRUE(accounts.empty());
+
+    struct Case {
+        std::string text;
+        bool ok;
+        size_t count;
+    };
+    const std::string tooLong(129, 'u');
+    std::string many = "<accounts>";
+    for (int i = 0; i < 257; ++i) many += "<account uid=\"u" + std::to_string(i) + "\" token=\"t\"/>";
+    many += "</accounts>";
+    const Case cases[] = {
+        {"<accounts><account uid=\"a\" token=\"b\" hero=\"1\"/><other/></accounts>", true, 1},
+        {"<users/>", false, 0},
+        {"<accounts><account uid=\"a\"/></accounts>", false, 0},
+        {"<accounts><account uid=\"" + tooLong + "\" token=\"b\"/></accounts>", false, 0},
+        {many, false, 0},
+        {std::string(300 * 1024, ' '), false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        Write(c.text);
+        error.clear();
+        EXPECT_EQ(c.ok, devserver::LoadWorldAccounts(dir, &accounts, &error));
+        if (c.ok) {
+            EXPECT_EQ(c.count, accounts.size());
+        } else {
+            EXPECT_FALSE(error.empty());
+        }
+    }
+}
+
+TEST(DevLoginWorldDefault, TheSampleWorldKnowsTheDemoAccount) {
+    std::vector<devserver::WorldAccount> accounts;
+    std::string error;
+    ASSERT_TRUE(
+        devserver::LoadWorldAccounts(devserver::ResolveWorldDir("assets/devserver/"), &accounts, &error))
+        << error;
+    ASSERT_EQ(1u, accounts.size());
+    EXPECT_EQ("demo", accounts[0].uid);
+    EXPECT_EQ("demo-token", accounts[0].token);
+    EXPECT_TRUE(accounts[0].hero);
+}
+
+// Polls until pred holds; the deadline is a safety net, not a timing.
+bool WaitFor(const std::function<bool()>& pred) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+TEST(DevLoginServer, AnswersTheLoginOverTheGameConnection) {
+    devserver::DevServerOptions options;
+    devserver::DevServer server(options);
+    std::string error;
+    ASSERT_TRUE(server.Start(&error)) << error;
+    std::thread runner([&server] { server.Run(); });
+
+    struct Case {
+        const char* account;
+        const char* credential;
+        std::vector<LoginBytes> replies;
+    };
+    const Case cases[] = {
+        {"demo-token", "demo#127.0.0.1", {Result(2, "")}},
+        {"bad-token", "demo#127.0.0.1", {Result(kLoginRefusedCode, devserver::kLoginRefusedText)}},
+        {"new-token", "newbie#127.0.0.1", {Result(2, ""), NewHero()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.credential);
+        Iocp::Android::TcpClient tcp;
+        bool up = false;
+        std::vector<LoginBytes> frames;
+        tcp.m_ConnectDelegate = [&up](Iocp::Android::TcpClient*, void*, long ok) { up = ok != 0; };
+        tcp.m_ReceiveDelegate = [&frames](Iocp::Android::TcpClient*, void* data, long length) {
+            const unsigned char* b = static_cast<const unsigned char*>(data);
+            frames.push_back(LoginBytes(b, b + length));
+        };
+        ASSERT_TRUE(tcp.Connect("127.0.0.1", static_cast<unsigned short>(server.GamePort())));
+        ASSERT_TRUE(WaitFor([&] {
+            tcp.Update();
+            return up;
+        }));
+        Tessarine::NetPacket_5String login = LoginPacket(c.account, c.credential);
+        const LoginBytes bytes = FrameBytes(login);
+        ASSERT_TRUE(tcp.SendBuffer(bytes.data(), static_cast<long>(bytes.size())));
+        EXPECT_TRUE(WaitFor([&] {
+            tcp.Update();
+            return frames.size() >= c.replies.size();
+        }));
+        EXPECT_EQ(c.replies, frames);
+        tcp.Close();
+    }
+    server.Stop();
+    runner.join();
+}
+
+}  // namespace devlogin_test

@@ -1,0 +1,137 @@
+#include "devserver/DevLogin.h"
+
+#include <cstdio>
+
+#include "base/XmlParse.h"
+#include "net/NetPacket.h"
+
+namespace devserver {
+
+namespace devlogin_detail {
+
+const long c_MaxAccountsFileBytes = 256 * 1024;
+const size_t c_MaxAccounts = 256;
+const size_t c_MaxAccountText = 128;
+// The result packet's failure bit and the login's operation number.
+const unsigned int c_ResultFailed = 0x80000000u;
+const int c_LoginOperation = 2;
+
+std::string Text(const kdx_singlebyte::XString& s) {
+    return std::string(s.c_str(), static_cast<size_t>(s.GetLength()));
+}
+
+// False when the file is there but cannot be read whole within the bound.
+bool ReadIfPresent(const std::string& path, std::string* out, bool* present) {
+    *present = false;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return true;
+    *present = true;
+    out->clear();
+    char chunk[4096];
+    size_t n;
+    bool ok = true;
+    while ((n = std::fread(chunk, 1, sizeof(chunk), f)) > 0) {
+        if (out->size() + n > static_cast<size_t>(c_MaxAccountsFileBytes)) {
+            ok = false;
+            break;
+        }
+        out->append(chunk, n);
+    }
+    if (std::ferror(f)) ok = false;
+    std::fclose(f);
+    return ok;
+}
+
+std::vector<char> FrameOf(Tessarine::NetPacket& packet) {
+    Tessarine::NetWriteStream out;
+    if (!packet.WriteFrame(out)) return std::vector<char>();
+    return std::vector<char>(out.buffer.begin(), out.buffer.end());
+}
+
+}  // namespace devlogin_detail
+
+const char* const kLoginRefusedText = "帐号或密码错误";
+
+bool LoadWorldAccounts(const std::string& dir, std::vector<WorldAccount>* out, std::string* error) {
+    namespace d = devlogin_detail;
+    const std::string path = dir + (dir.empty() || dir.back() == '/' ? "" : "/") + "accounts.xml";
+    std::string text;
+    bool present = false;
+    if (!d::ReadIfPresent(path, &text, &present)) {
+        *error = "cannot read " + path + " (larger than 256 KiB)";
+        return false;
+    }
+    out->clear();
+    if (!present) return true;
+    kdx_singlebyte::XmlParse doc;
+    if (!doc.Parse(text.data(), static_cast<unsigned long>(text.size())) ||
+        !(doc.m_NameText.name == "accounts")) {
+        *error = path + ": not an <accounts> document";
+        return false;
+    }
+    std::vector<WorldAccount> accounts;
+    for (const auto& child : doc.m_Nodes) {
+        const kdx_singlebyte::XmlNode* node = child.get();
+        if (!node || !(node->m_NameText.name == "account")) continue;
+        if (accounts.size() >= d::c_MaxAccounts) {
+            *error = path + ": more than 256 accounts";
+            return false;
+        }
+        WorldAccount a;
+        a.uid = d::Text(node->FindAttribValue("uid"));
+        a.token = d::Text(node->FindAttribValue("token"));
+        a.hero = d::Text(node->FindAttribValue("hero")) == "1";
+        if (a.uid.empty() || a.token.empty() || a.uid.size() > d::c_MaxAccountText ||
+            a.token.size() > d::c_MaxAccountText) {
+            *error = path + ": an account needs a uid and a token of 1 to 128 bytes";
+            return false;
+        }
+        accounts.push_back(a);
+    }
+    *out = std::move(accounts);
+    return true;
+}
+
+LoginClaim ReadLoginClaim(const Tessarine::NetPacket_5String& login) {
+    const std::string account = devlogin_detail::Text(login.str1);
+    const std::string credential = devlogin_detail::Text(login.str2);
+    LoginClaim claim;
+    const size_t mark = credential.find('#');
+    if (mark != std::string::npos) {
+        claim.uid = credential.substr(0, mark);
+        claim.token = account;
+    } else {
+        claim.uid = account;
+        claim.token = credential;
+    }
+    return claim;
+}
+
+LoginVerdict JudgeLogin(const std::vector<WorldAccount>& accounts, const LoginClaim& claim) {
+    if (claim.uid.empty() || claim.token.empty()) return kLoginRefused;
+    for (const WorldAccount& a : accounts) {
+        if (a.uid != claim.uid) continue;
+        if (a.token != claim.token) return kLoginRefused;
+        return a.hero ? kLoginHero : kLoginNewAccount;
+    }
+    return kLoginNewAccount;
+}
+
+std::vector<std::vector<char>> LoginReplyFrames(LoginVerdict verdict) {
+    namespace d = devlogin_detail;
+    std::vector<std::vector<char>> frames;
+    Tessarine::NetPacket_IntString result(9);
+    result.n1 = d::c_LoginOperation;
+    if (verdict == kLoginRefused) {
+        result.n1 = static_cast<int>(d::c_ResultFailed | static_cast<unsigned int>(d::c_LoginOperation));
+        result.str1 = kLoginRefusedText;
+    }
+    frames.push_back(d::FrameOf(result));
+    if (verdict == kLoginNewAccount) {
+        Tessarine::NetPacket_Null newHero(39);
+        frames.push_back(d::FrameOf(newHero));
+    }
+    return frames;
+}
+
+}  // namespace devserver
