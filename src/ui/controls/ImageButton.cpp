@@ -35,19 +35,25 @@ ImageButton* ImageButton::create(const char* normalImage, const char* selectedIm
     return imagebutton_detail::createButton<ImageButton>(normalImage, selectedImage, disabledImage);
 }
 
+void ImageButton::stopPressOrSaveScale() {
+    if (cocos2d::CCAction* running = getActionByTag(static_cast<int>(kPressActionTag))) {
+        // Mid-squash the current scale is not the button's own: keep the saved one.
+        stopAction(running);
+    } else {
+        // At rest (never pressed, or the squash is over): the current scale is
+        // the button's own, whatever the layout did since the last press.
+        savedScaleX = getScaleX();
+        savedScaleY = getScaleY();
+    }
+}
+
 void ImageButton::selected() {
     using namespace imagebutton_detail;
     if (!m_bEnabled) return;
     cocos2d::CCMenuItemSprite::selected();
     if (!pressEffect) return;
     const int tag = static_cast<int>(kPressActionTag);
-    if (cocos2d::CCAction* running = getActionByTag(tag)) {
-        // Pressed again mid-squash: the current scale is not the button's own.
-        stopAction(running);
-    } else {
-        savedScaleX = getScaleX();
-        savedScaleY = getScaleY();
-    }
+    stopPressOrSaveScale();
     cocos2d::CCAction* squash = cocos2d::CCSequence::createWithTwoActions(
         cocos2d::CCScaleTo::create(kSquashStepDuration, savedScaleX * kSquashWidthFactor,
                                    savedScaleY * kSquashHeightFactor),
@@ -61,14 +67,7 @@ void ImageButton::unselected() {
     cocos2d::CCMenuItemSprite::unselected();
     if (!pressEffect) return;
     const int tag = static_cast<int>(kPressActionTag);
-    if (cocos2d::CCAction* running = getActionByTag(tag)) {
-        stopAction(running);
-    } else {
-        // At rest (never pressed, or the squash is over): the current scale is
-        // the button's own, whatever the layout did since the last press.
-        savedScaleX = getScaleX();
-        savedScaleY = getScaleY();
-    }
+    stopPressOrSaveScale();
     cocos2d::CCAction* back =
         cocos2d::CCScaleTo::create(imagebutton_detail::kReleaseDuration, savedScaleX, savedScaleY);
     back->setTag(tag);

@@ -33,6 +33,10 @@ public:
     float savedScaleY;
     // The press squash; on by default, the layout's click_action switches it.
     bool pressEffect;
+
+private:
+    // Stops a running squash (the saved scale stays), or saves the scale at rest.
+    void stopPressOrSaveScale();
 };
 
 // Runs its handler on touch-down; the click that follows does nothing.
