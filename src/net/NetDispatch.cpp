@@ -35,10 +35,16 @@ bool NetDispatch::DispatchGamePacket(Iocp::Android::TcpClient* client, unsigned 
             ProcessPacket_MergedPacket(client, stream);
             return true;
 
-            // ---- feature handlers ----
-            // One case per handled id, in id order, for example:
-            //   case 39: ReadAndHandle<NetPacket_Null>(client, stream, &ProcessPacket_NewHero); return true;
-
+        case 2:
+            ReadAndHandle<NetPacket_DownloadFile>(
+                client, stream,
+                [this](Iocp::Android::TcpClient* c, NetPacket_DownloadFile& p) { ProcessPacket_DownloadFile(c, p); });
+            return true;
+        case 5:
+            ReadAndHandle<NetPacket_StringString>(
+                client, stream,
+                [this](Iocp::Android::TcpClient* c, NetPacket_StringString& p) { ProcessPacket_QueryAuthInfo(c, p); });
+            return true;
         case 6:
             ReadAndHandle<NetPacket_IntInt>(client, stream,
                                             [this](Iocp::Android::TcpClient* c, NetPacket_IntInt& p) {
@@ -52,11 +58,38 @@ bool NetDispatch::DispatchGamePacket(Iocp::Android::TcpClient* client, unsigned 
             return true;
 
         default:
-            return false;
+            break;
     }
+    if (GamePacketHandler handler = GetGamePacketHandler(id)) {
+        handler(client, stream);
+        return true;
+    }
+    return false;
+}
+
+namespace netdispatch_detail {
+
+NetDispatch::GamePacketHandler* HandlerTable() {
+    static NetDispatch::GamePacketHandler table[NetDispatch::c_MaxPacketId] = {};
+    return table;
+}
+
+}  // namespace netdispatch_detail
+
+bool NetDispatch::SetGamePacketHandler(unsigned short id, GamePacketHandler handler) {
+    if (id == 0 || id >= c_MaxPacketId) return false;
+    netdispatch_detail::HandlerTable()[id] = handler;
+    return true;
+}
+
+NetDispatch::GamePacketHandler NetDispatch::GetGamePacketHandler(unsigned short id) {
+    if (id == 0 || id >= c_MaxPacketId) return nullptr;
+    return netdispatch_detail::HandlerTable()[id];
 }
 
 // The application object answers these; the dispatch alone ignores them.
+void NetDispatch::ProcessPacket_DownloadFile(Iocp::Android::TcpClient*, NetPacket_DownloadFile&) {}
+void NetDispatch::ProcessPacket_QueryAuthInfo(Iocp::Android::TcpClient*, NetPacket_StringString&) {}
 void NetDispatch::ProcessPacket_VerifyVersion(Iocp::Android::TcpClient*, NetPacket_IntInt&) {}
 void NetDispatch::ProcessPacket_Ping(Iocp::Android::TcpClient*, NetPacket_Ping&) {}
 

@@ -39,12 +39,30 @@ public:
     // Every frame of the game connection counts as an answer for the heartbeat.
     KDX::Delegate<void()> OnServerMsgReturn;
 
+    // Handlers of the libraries built on the network (hero, subjects, screens)
+    // cannot be named here, so each registers its ids at start-up; the
+    // built-in cases come first. One handler per id for the whole process.
+    typedef void (*GamePacketHandler)(Iocp::Android::TcpClient* client, const NetReadStream& stream);
+    // Null removes the id's handler; ids 0 and from c_MaxPacketId are refused.
+    static bool SetGamePacketHandler(unsigned short id, GamePacketHandler handler);
+    static GamePacketHandler GetGamePacketHandler(unsigned short id);
+    // A registrable handler that reads a packet of class P and calls H with
+    // it when the read succeeded:
+    //   SetGamePacketHandler(40, &NetDispatch::ReadThen<NetPacket_LoadHero, &ProcessPacket_LoadHero>);
+    template <class P, void (*H)(Iocp::Android::TcpClient*, P&)>
+    static void ReadThen(Iocp::Android::TcpClient* client, const NetReadStream& stream) {
+        ReadAndHandle<P>(client, stream, H);
+    }
+
 protected:
     // The game connection's selection by id; true when the id has a handler.
     virtual bool DispatchGamePacket(Iocp::Android::TcpClient* client, unsigned short id,
                                     const NetReadStream& stream);
 
-    // The game connection's version reply (6) and ping reply (10).
+    // The game connection's pushed-file chunk (2), authorisation answer (5),
+    // version reply (6) and ping reply (10).
+    virtual void ProcessPacket_DownloadFile(Iocp::Android::TcpClient* client, NetPacket_DownloadFile& packet);
+    virtual void ProcessPacket_QueryAuthInfo(Iocp::Android::TcpClient* client, NetPacket_StringString& packet);
     virtual void ProcessPacket_VerifyVersion(Iocp::Android::TcpClient* client, NetPacket_IntInt& packet);
     virtual void ProcessPacket_Ping(Iocp::Android::TcpClient* client, NetPacket_Ping& packet);
 

@@ -270,4 +270,54 @@ TEST(NetDispatchSvrlist, OnlyErrorAndServerListAreHandled) {
     EXPECT_TRUE(d.seen.empty());
 }
 
+// Handlers registered by the libraries above the network.
+std::vector<int> g_registeredValues;
+void RecordIntPacket(Iocp::Android::TcpClient*, NetPacket_Int& p) { g_registeredValues.push_back(p.n1); }
+
+ByteVec IntFrame(unsigned short id, int value) {
+    NetPacket_Int p(id);
+    p.n1 = value;
+    NetWriteStream out;
+    EXPECT_TRUE(p.WriteFrame(out));
+    return ByteVec(out.buffer.begin(), out.buffer.end());
+}
+
+class NetDispatchRegistered : public ::testing::Test {
+protected:
+    void SetUp() override { g_registeredValues.clear(); }
+    void TearDown() override {
+        for (unsigned short id : {50, 6}) NetDispatch::SetGamePacketHandler(id, nullptr);
+    }
+};
+
+TEST_F(NetDispatchRegistered, RegisteredIdsAreReadAndHandledOnlyWhenTheyRead) {
+    ASSERT_TRUE(NetDispatch::SetGamePacketHandler(50, &NetDispatch::ReadThen<NetPacket_Int, &RecordIntPacket>));
+    RecordingDispatch d;
+    d.Game(IntFrame(50, 7));
+    d.Game(Frame(50, {}));  // nothing to read: the function is not called
+    d.Game(Merged(IntFrame(50, -2)));
+    EXPECT_EQ(g_registeredValues, (std::vector<int>{7, -2}));
+    ASSERT_EQ(d.seen.size(), 4u);
+    EXPECT_TRUE(d.seen[0].handled);
+    EXPECT_TRUE(d.seen[1].handled);
+
+    // Removed again: the id is unhandled.
+    NetDispatch::SetGamePacketHandler(50, nullptr);
+    d.Game(IntFrame(50, 7));
+    EXPECT_FALSE(d.seen.back().handled);
+    EXPECT_EQ(g_registeredValues.size(), 2u);
+}
+
+TEST_F(NetDispatchRegistered, BuiltInCasesComeFirstAndIdsAreBounded) {
+    // A registration for a built-in id never runs.
+    NetDispatch::SetGamePacketHandler(6, &NetDispatch::ReadThen<NetPacket_Int, &RecordIntPacket>);
+    RecordingDispatch d;
+    d.Game(IntFrame(6, 3));
+    EXPECT_TRUE(g_registeredValues.empty());
+    for (unsigned short id : {0, 397, 65535}) {
+        EXPECT_FALSE(NetDispatch::SetGamePacketHandler(id, &NetDispatch::ReadThen<NetPacket_Int, &RecordIntPacket>));
+        EXPECT_EQ(NetDispatch::GetGamePacketHandler(id), nullptr);
+    }
+}
+
 }  // namespace netdispatch_test
