@@ -15,6 +15,7 @@
 
 #include "SimpleAudioEngine.h"
 #include "app/AppPingScheduler.h"
+#include "app/DownFileManager.h"
 #include "app/Language.h"
 #include "app/MessageLayer.h"
 #include "app/PallwickTouchDispatcher.h"
@@ -268,6 +269,8 @@ AppDelegate::AppDelegate()
       m_pNewbieComicScene(nullptr),
       m_pChargeGoods(nullptr),
       m_vTitleHolders(4) {
+    // The run's managers, the pushed-file manager first.
+    m_pDownFileManager = stl::shared_ptr<DownFileManager>::make();
     m_bAuthSemaphoreMade = sem_init(&m_AuthSemaphore, 0, 0) == 0;
     if (!m_bAuthSemaphoreMade) cocos2d::CCLog("AppDelegate: the authorisation semaphore could not be made");
     // Every game frame is an answer for the heartbeat.

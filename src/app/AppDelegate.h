@@ -71,6 +71,7 @@
 #include "net/packets/HeroPackets.h"
 
 namespace cocos2d {
+class CCAction;
 class CCByteArray;
 class CCNode;
 class CCScene;
@@ -90,6 +91,9 @@ class AssembleManager;
 class QMVoiceChatCache;
 class QMStore;
 class QMVIPStore;
+class BattleUnitsManager;
+class NetPacket_LoadPopulace;
+class NetPacket_LoadPlayer;
 
 // The whole file through the engine's file utilities (packs, cache, download
 // folders, bundle); the caller releases the array. Null when it cannot be read.
@@ -150,6 +154,25 @@ public:
     virtual void popTopmostUI(CMainGameLayer* layer, cocos2d::CCNode* node, bool flag);
     virtual void pushCenterUI(CMainGameLayer* layer, cocos2d::CCNode* node, unsigned int flags);
     virtual void replaceCenterUI(CMainGameLayer* layer, cocos2d::CCNode* node);
+
+    // MainGameScene::CreatePopulace / CreatePlayer with the packet; false
+    // when nothing was made.
+    virtual bool createPopulace(cocos2d::CCScene* mainScene, NetPacket_LoadPopulace& packet);
+    virtual bool createPlayer(cocos2d::CCScene* mainScene, NetPacket_LoadPlayer& packet);
+    // The hero of the player on show that the main game layer keeps; empty
+    // when it keeps none.
+    virtual stl::shared_ptr<QMHeroUnit> getShownPlayerHero(CMainGameLayer* layer);
+    // CMainGameLayer::testisOpenActivityEffect (1: the level opens an
+    // activity effect) and setMainBtnEffect.
+    virtual int testisOpenActivityEffect(CMainGameLayer* layer, int level);
+    virtual void setMainBtnEffect(CMainGameLayer* layer, int button, int on);
+    // The battle scene's battle-units manager, its main layer's damage label
+    // and hit effect of a kind (null without one), and its map's width.
+    virtual stl::shared_ptr<BattleUnitsManager> getBattleUnits(CBattleScene* scene);
+    virtual cocos2d::CCObject* getValidDamageLabel(CBattleScene* scene, int kind);
+    virtual cocos2d::CCObject* getValidBeAttackEffect(CBattleScene* scene, int kind);
+    // False when the battle scene has no map.
+    virtual bool getBattleMapWidth(CBattleScene* scene, float& width);
 
     // ---- connections ----
     // The connection events go only to a running scene that is a
@@ -424,6 +447,51 @@ public:
     const kdx_singlebyte::XString& getAccount() const { return m_strAccount; }
     const kdx_singlebyte::XString& getCredential() const { return m_strCredential; }
 
+    // ---- game-side services ----
+
+    // Makes the lead hero from the hero packet (40): keeps the payment texts
+    // and server number, makes a new hero as the lead hero, prepares it for
+    // the profession, reads the snapshot, sets currencies 0 and 1, GUID, role
+    // name, show name and level. False when the profession cannot be
+    // prepared (the new empty hero stays). Defined with the hero (unit library).
+    bool CreateLeadRole(NetPacket_LoadHero& packet);
+    // The main scene's CreatePopulace / CreatePlayer; false without a main scene.
+    bool CreatePopulace(NetPacket_LoadPopulace& packet);
+    bool CreatePlayer(NetPacket_LoadPlayer& packet);
+    // Walks the lead hero near (x, y) of the main scene's map and runs
+    // onArrival there; false without a main scene or on another map. Defined
+    // with the hero (unit library).
+    bool NavigateTo(const char* sceneName, int x, int y, cocos2d::CCAction* onArrival);
+    // Per-hero settings below the configuration's "Hero" element of the lead
+    // hero's name (never saved). Defined with the hero (unit library).
+    void setDataToHeroConfig(const char* key, const char* value);
+    kdx_singlebyte::XString getDataFromHeroConfig(const char* key);
+    // The running battle's units manager; empty without a battle scene.
+    stl::shared_ptr<BattleUnitsManager> get_Battle();
+    cocos2d::CCObject* getValidDamageLabel(int kind);
+    cocos2d::CCObject* getValidBeAttackEffect(int kind);
+    // The battle map's width in 32-pixel cells; 0 without a battle scene or map.
+    unsigned int getBattleSceneCellWith();
+    // Packet 240 (a, b, c): what the player did.
+    void WriteOperateLog(unsigned int a, unsigned int b, unsigned int c);
+    // Server-pushed files through the pushed-file manager (nothing without one).
+    void DownFile(const char* name, const KDX::Delegate<void(bool, const kdx_singlebyte::XString&)>& completion);
+    void DownListFile(const char* name, const KDX::Delegate<void(bool, const kdx_singlebyte::XString&)>& completion);
+    DownFileManager* getDownFileManager() { return m_pDownFileManager.get(); }
+    // Drops path from the file cache and the texture cache.
+    void uncacheFile(const char* path);
+    // Makes sure the on-demand pack of key is installed, then calls completion
+    // (text, go on). False when completion is empty or a download of the
+    // pack runs already (the completion is not called then).
+    bool CheckAndDownloadAssemble(const char* packKey,
+                                  const KDX::Delegate<void(const kdx_singlebyte::XString&, bool)>& completion);
+    // The platform store's verification entry: nothing to do here.
+    void IAP_VerifyTransaction(const char*, const char*) {}
+    // The payment texts and server number of the hero packet.
+    const kdx_singlebyte::XString& getPaymentText() const { return m_strPaymentText; }
+    const kdx_singlebyte::XString& getPaymentText2() const { return m_strPaymentText2; }
+    int32_t getServerNumber() const { return m_nServerNumber; }
+
     // ---- what the rest of the game reads ----
 
     kdx_singlebyte::XmlParse& getConfig() { return m_xmlConfig; }
@@ -477,6 +545,10 @@ protected:
     // counted for the heartbeat.
     void ProcessPacket_VerifyVersion(Iocp::Android::TcpClient* client, NetPacket_IntInt& packet) override;
     void ProcessPacket_Ping(Iocp::Android::TcpClient* client, NetPacket_Ping& packet) override;
+    // Packet 2: a chunk (or the end) of a pushed file for the pushed-file
+    // manager. Packet 5: both texts to PostAuthResult.
+    void ProcessPacket_DownloadFile(Iocp::Android::TcpClient* client, NetPacket_DownloadFile& packet) override;
+    void ProcessPacket_QueryAuthInfo(Iocp::Android::TcpClient* client, NetPacket_StringString& packet) override;
 
     // The server-list connection's replies.
     void OnSvrlistError(Iocp::Android::TcpClient* client, NetPacket_IntString& packet) override;
@@ -570,6 +642,10 @@ void ProcessPacket_CreateNewAccount(Iocp::Android::TcpClient* client, NetPacket_
 void ProcessPacket_NewHero(Iocp::Android::TcpClient* client, NetPacket_Null& packet);
 void ProcessPacket_NewbieComic(Iocp::Android::TcpClient* client, NetPacket_Null& packet);
 void ProcessPacket_ReportBug(Iocp::Android::TcpClient* client, NetPacket_String& packet);
+
+// Writes value with "%f" into buffer, drops trailing zeros but keeps one digit
+// after the point; returns the position after the last character kept.
+char* __ftoa(char* buffer, float value);
 
 // The shared application as the game's application object; null when none
 // exists or it is another kind.

@@ -280,6 +280,10 @@ void AppDelegate::PostAuthResult(const char* first, const char* second) {
     if (m_bAuthSemaphoreMade) sem_post(&m_AuthSemaphore);
 }
 
+void AppDelegate::ProcessPacket_QueryAuthInfo(Iocp::Android::TcpClient*, NetPacket_StringString& packet) {
+    PostAuthResult(packet.str1.c_str(), packet.str2.c_str());
+}
+
 void AppDelegate::GetAuthResult(kdx_singlebyte::XString& first, kdx_singlebyte::XString& second) {
     std::lock_guard<std::mutex> lock(m_AuthMutex);
     first = m_strAuthResult[0];

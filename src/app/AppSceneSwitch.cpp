@@ -143,6 +143,40 @@ void AppSceneHooks::pushCenterUI(CMainGameLayer*, cocos2d::CCNode*, unsigned int
 
 void AppSceneHooks::replaceCenterUI(CMainGameLayer*, cocos2d::CCNode*) {}
 
+bool AppSceneHooks::createPopulace(cocos2d::CCScene*, NetPacket_LoadPopulace&) {
+    return false;
+}
+
+bool AppSceneHooks::createPlayer(cocos2d::CCScene*, NetPacket_LoadPlayer&) {
+    return false;
+}
+
+stl::shared_ptr<QMHeroUnit> AppSceneHooks::getShownPlayerHero(CMainGameLayer*) {
+    return stl::shared_ptr<QMHeroUnit>();
+}
+
+int AppSceneHooks::testisOpenActivityEffect(CMainGameLayer*, int) {
+    return 0;
+}
+
+void AppSceneHooks::setMainBtnEffect(CMainGameLayer*, int, int) {}
+
+stl::shared_ptr<BattleUnitsManager> AppSceneHooks::getBattleUnits(CBattleScene*) {
+    return stl::shared_ptr<BattleUnitsManager>();
+}
+
+cocos2d::CCObject* AppSceneHooks::getValidDamageLabel(CBattleScene*, int) {
+    return nullptr;
+}
+
+cocos2d::CCObject* AppSceneHooks::getValidBeAttackEffect(CBattleScene*, int) {
+    return nullptr;
+}
+
+bool AppSceneHooks::getBattleMapWidth(CBattleScene*, float&) {
+    return false;
+}
+
 void AppDelegate::setSceneHooks(AppSceneHooks* hooks) {
     appsceneswitch_detail::g_pSceneHooks = hooks;
 }
