@@ -382,7 +382,9 @@ void QMEquipableUnit::OnWalletSynchClient(const NetPacket_WalletSynchClient& pac
     for (unsigned i = 0; i < count; ++i) {
         const GoodsNetDefine& define = packet.goods[i];
         stl::shared_ptr<QMGoods> goods = QMGoods::make(define);
-        // Goods that name no item record leave their slot free.
+        // A record naming no item record makes no goods and is skipped; the
+        // rest of the page still applies.
+        if (!goods) continue;
         wallet->SwapItem(define.slot, goods, WalletSynch_Silent);
     }
     if (count == 0) wallet->UpdateAllItems();

@@ -533,14 +533,17 @@ TEST_F(QMEquipablePackets, SortRemoveAndSynchPages) {
         page.goods[i].count = stacks[i];
         page.goods[i].xml = "<g/>";
     }
-    page.goods[2].itemId = 9399;  // no record: its slot stays free
+    page.goods[2].itemId = 9399;  // no record: skipped, its slot keeps what it holds
     w.SwapItem(9, Goods(potion, 1), WalletSynch_Silent);
     page.count = 3;
     hero->OnWalletSynchClient(page);
     EXPECT_TRUE(backpack.events.empty());
     EXPECT_EQ(5, w[6]->stack);
     EXPECT_EQ(20, w[1]->stack);
-    EXPECT_FALSE(w[9]);
+    ASSERT_TRUE(w[9]);
+    EXPECT_EQ(1, w[9]->stack);
+    w.DelSlot(9, WalletSynch_Silent);
+    backpack.Clear();
     Tessarine::NetPacket_WalletSynchClient last(67);
     last.wallet = 1;
     hero->OnWalletSynchClient(last);

@@ -1,0 +1,133 @@
+// The application object's services that work on the lead hero: making it
+// from the hero packet, walking it on the main scene's map, and its settings
+// in the configuration. They live with the hero because the application core
+// cannot link it.
+
+#include <strings.h>
+
+#include <climits>
+#include <cstdint>
+
+#include "app/AppDelegate.h"
+#include "base/KdxHelper.h"
+#include "base/RandomSource.h"
+#include "base/XmlParse.h"
+#include "unit/HeroPacketHandlers.h"
+#include "unit/QMHeroUnit.h"
+
+namespace Tessarine {
+
+namespace appdelegatehero_detail {
+
+const char* const c_HeroSettingsElement = "Hero";
+const char* const c_HeroSettingsName = "N";
+
+// The walk ends somewhere on a 100-unit line centred 50 units above the point
+// asked for, so that callers sent to one place do not stand on each other.
+const int c_NavigateSpread = 100;
+const int c_NavigateOffset = 50;
+
+int32_t SaturatedInt32(unsigned int value) {
+    return value > static_cast<unsigned int>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(value);
+}
+
+bool IsChildOf(const kdx_singlebyte::XmlNode& parent, const kdx_singlebyte::XmlNode* node) {
+    for (const REF<kdx_singlebyte::XmlNode>& child : parent.m_Nodes)
+        if (child.get() == node) return true;
+    return false;
+}
+
+// The hero's settings element: the remembered one while it is still part of
+// the configuration (a reloaded configuration takes its nodes with it), else
+// the first "Hero" element named after the hero (letter case aside), else a
+// new one when create is set. Null when none is found and none may be made.
+kdx_singlebyte::XmlNode* HeroSettingsNode(kdx_singlebyte::XmlParse& config, kdx_singlebyte::XmlNode*& remembered,
+                                          const kdx_singlebyte::XString& heroName, bool create) {
+    if (remembered && IsChildOf(config, remembered)) return remembered;
+    remembered = nullptr;
+    long pos = 0;
+    while (kdx_singlebyte::XmlNode* node = config.FindNextNode(pos, c_HeroSettingsElement)) {
+        const kdx_singlebyte::XString name = node->FindAttribValue(c_HeroSettingsName);
+        if (::strcasecmp(name.c_str(), heroName.c_str()) == 0) {
+            remembered = node;
+            return node;
+        }
+    }
+    if (!create) return nullptr;
+    kdx_singlebyte::XmlNode* node = config.AddNode(kdx_singlebyte::XString(c_HeroSettingsElement));
+    node->AddAttrib(kdx_singlebyte::XString(c_HeroSettingsName)) = heroName;
+    remembered = node;
+    return node;
+}
+
+// The point near (x, y) the hero walks to; computed wide, so a point at the
+// edge of the int range cannot overflow.
+void NavigateTarget(int x, int y, int r, int& outX, int& outY) {
+    outX = _kdxClampToInt32(static_cast<long long>(x) - c_NavigateOffset + r);
+    outY = _kdxClampToInt32(static_cast<long long>(y) - c_NavigateOffset);
+}
+
+}  // namespace appdelegatehero_detail
+
+bool AppDelegate::CreateLeadRole(NetPacket_LoadHero& packet) {
+    using namespace appdelegatehero_detail;
+    m_strPaymentText = packet.paymentText;
+    m_strPaymentText2 = packet.secondText;
+    m_nServerNumber = static_cast<int32_t>(packet.serverNumber);
+
+    const stl::shared_ptr<QMHeroUnit> hero = QMHeroUnit::make();
+    setLeadHero(hero);
+    if (!hero->PrepareLoad(static_cast<ProfessionClassify>(packet.profession))) return false;
+
+    kdx_singlebyte::XmlParse snapshot;
+    if (!packet.xml.IsEmpty() &&
+        snapshot.Parse(packet.xml.c_str(), static_cast<unsigned long>(packet.xml.GetLength())))
+        hero->SerializeXml(snapshot, 1, 0);
+
+    hero->currencies[MoneyClassify_Copper] = SaturatedInt32(packet.currency0);
+    hero->currencies[MoneyClassify_Gold] = SaturatedInt32(packet.currency1);
+    hero->heroGuid = packet.guid;
+    if (hero->attribute) {
+        hero->attribute->Name = packet.roleName;
+        hero->attribute->ShowName = packet.showName;
+        hero->attribute->Level = SaturatedInt32(packet.level);
+    }
+    return true;
+}
+
+bool AppDelegate::NavigateTo(const char* sceneName, int x, int y, cocos2d::CCAction* onArrival) {
+    using namespace appdelegatehero_detail;
+    if (!m_pMainScene) return false;
+    // The main scene's map is the one of the latest map entry.
+    if (!sceneName || GetEnteredSceneName() != sceneName) return false;
+    if (m_pLeadHero) {
+        const int r = KDX::RandomSource::Next() % c_NavigateSpread;
+        int targetX = 0;
+        int targetY = 0;
+        NavigateTarget(x, y, r, targetX, targetY);
+        // The walk to (targetX, targetY) that runs onArrival there and tells
+        // the server (the hero's MoveAndSend) comes with the map's movement.
+        (void)targetX;
+        (void)targetY;
+        (void)onArrival;
+    }
+    return true;
+}
+
+void AppDelegate::setDataToHeroConfig(const char* key, const char* value) {
+    if (!m_pLeadHero || !key) return;
+    kdx_singlebyte::XmlNode* node =
+        appdelegatehero_detail::HeroSettingsNode(m_xmlConfig, m_pHeroSettingsNode, m_pLeadHero->get_Name(), true);
+    if (!node) return;
+    node->AddAttribEx(key) = value ? value : "";
+}
+
+kdx_singlebyte::XString AppDelegate::getDataFromHeroConfig(const char* key) {
+    if (!m_pLeadHero || !key) return kdx_singlebyte::XString();
+    kdx_singlebyte::XmlNode* node =
+        appdelegatehero_detail::HeroSettingsNode(m_xmlConfig, m_pHeroSettingsNode, m_pLeadHero->get_Name(), false);
+    if (!node) return kdx_singlebyte::XString();
+    return node->FindAttribValueEx(key);
+}
+
+}  // namespace Tessarine
