@@ -13,6 +13,7 @@
 
 #include "devserver/DevLogin.h"
 #include "devserver/DevServer.h"
+#include "devserver/DevWorld.h"
 #include "net/NetPacket.h"
 #include "net/TcpClient.h"
 
@@ -173,6 +174,11 @@ TEST(DevLoginServer, AnswersTheLoginOverTheGameConnection) {
     std::string error;
     ASSERT_TRUE(server.Start(&error)) << error;
     std::thread runner([&server] { server.Run(); });
+    // A login with a hero goes on with the hero itself.
+    devserver::DevWorld world;
+    ASSERT_TRUE(devserver::LoadDevWorld(server.WorldDir(), &world, &error)) << error;
+    const devserver::DevFrame hero = devserver::LoadHeroFrame(world);
+    ASSERT_FALSE(hero.empty());
 
     struct Case {
         const char* account;
@@ -180,7 +186,7 @@ TEST(DevLoginServer, AnswersTheLoginOverTheGameConnection) {
         std::vector<LoginBytes> replies;
     };
     const Case cases[] = {
-        {"demo-token", "demo#127.0.0.1", {Result(2, "")}},
+        {"demo-token", "demo#127.0.0.1", {Result(2, ""), LoginBytes(hero.begin(), hero.end())}},
         {"bad-token", "demo#127.0.0.1", {Result(kLoginRefusedCode, devserver::kLoginRefusedText)}},
         {"new-token", "newbie#127.0.0.1", {Result(2, ""), NewHero()}},
     };

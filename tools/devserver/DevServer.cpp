@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "base/XmlParse.h"
+#include "devserver/DevSession.h"
 #include "net/NetFrame.h"
 #include "net/NetPacket.h"
 #include "net/NetPacketRegistry.h"
@@ -214,12 +215,14 @@ struct DevServer::Connection {
     size_t inCount = 0;
     std::vector<char> out;
     size_t outSent = 0;
+    std::unique_ptr<DevSession> session;  // game connections only
 
     std::string Name() const { return (list ? "list#" : "game#") + std::to_string(number); }
 };
 
 bool DevServer::IsSecretPacket(unsigned short id) {
-    // Auth info, auth token, quick login, login, bind, change password, new account.
+    // Auth info, auth token, quick login, login, bind, change password, new
+    // account, and the hero, whose texts go with every payment request.
     switch (id) {
         case 5:
         case 12:
@@ -228,6 +231,7 @@ bool DevServer::IsSecretPacket(unsigned short id) {
         case 35:
         case 36:
         case 37:
+        case 40:
             return true;
         default:
             return false;
@@ -287,6 +291,14 @@ bool DevServer::Start(std::string* error) {
     m_worldDir = ResolveWorldDir(m_options.world);
     if (!LoadWorldServerList(m_worldDir, &m_world, error)) return false;
     if (!LoadWorldAccounts(m_worldDir, &m_accounts, error)) return false;
+    if (!LoadDevWorld(m_worldDir, &m_devWorld, error)) return false;
+    if (!m_devWorld.hasHero) {
+        for (const WorldAccount& a : m_accounts) {
+            if (!a.hero) continue;
+            *error = "account " + a.uid + " has a hero but " + m_worldDir + " has no hero.xml";
+            return false;
+        }
+    }
     // The reply must fit one frame; find out now rather than per request.
     {
         Tessarine::NetPacket_ListGameServer probe(8);
@@ -344,7 +356,7 @@ void DevServer::Run() {
         fds.push_back({m_gameFd, POLLIN, 0});
         for (const auto& c : m_connections) {
             short events = POLLIN;
-            if (c->outSent < c->out.size()) events |= POLLOUT;
+            if (c->outSent < c->out.size() || (c->session && c->session->HasFileChunk())) events |= POLLOUT;
             fds.push_back({c->fd, events, 0});
         }
         int ready = poll(fds.data(), static_cast<nfds_t>(fds.size()), -1);
@@ -366,7 +378,10 @@ void DevServer::Run() {
             const short re = fds[3 + i].revents;
             if (c.closed || !re) continue;
             if (re & (POLLIN | POLLHUP | POLLERR)) ReadFrom(c);
-            if (!c.closed && (re & POLLOUT)) Flush(c);
+            if (!c.closed && (re & POLLOUT)) {
+                Flush(c);
+                PumpFiles(c);
+            }
         }
         if (fds[1].revents & POLLIN) Accept(m_listFd, true);
         if (fds[2].revents & POLLIN) Accept(m_gameFd, false);
@@ -393,6 +408,7 @@ void DevServer::Accept(int listenFd, bool list) {
         c->fd = fd;
         c->list = list;
         c->number = m_nextConnection++;
+        if (!list) c->session.reset(new DevSession(m_devWorld, m_accounts));
         Log(c->Name() + " open");
         m_connections.push_back(std::move(c));
     }
@@ -435,8 +451,17 @@ bool DevServer::OnFrame(Connection& c, const uint8_t* frame, size_t length) {
             Tessarine::NetReadStream in(frame, static_cast<unsigned long>(length));
             if (ask.ReadStream(in)) AnswerServerList(c);
         }
-    } else if (id == 34) {
-        AnswerLogin(c, frame, length);
+    } else if (c.session) {
+        std::vector<DevOutput> replies;
+        c.session->OnFrame(frame, length, &replies);
+        for (const DevOutput& r : replies) {
+            if (c.closed) break;
+            if (!r.note.empty())
+                Log(c.Name() + " " + r.note);
+            else
+                Send(c, r.frame);
+        }
+        PumpFiles(c);
     }
     return !c.closed;
 }
@@ -458,12 +483,11 @@ void DevServer::AnswerServerList(Connection& c) {
     Send(c, std::vector<char>(out.buffer.begin(), out.buffer.end()));
 }
 
-void DevServer::AnswerLogin(Connection& c, const uint8_t* frame, size_t length) {
-    Tessarine::NetPacket_5String login(0);
-    Tessarine::NetReadStream in(frame, static_cast<unsigned long>(length));
-    if (!login.ReadStream(in)) return;
-    const LoginVerdict verdict = JudgeLogin(m_accounts, ReadLoginClaim(login));
-    for (const std::vector<char>& reply : LoginReplyFrames(verdict)) Send(c, reply);
+void DevServer::PumpFiles(Connection& c) {
+    DevFrame chunk;
+    while (!c.closed && c.session && c.out.size() - c.outSent < c_FileChunkHighWater &&
+           c.session->NextFileChunk(&chunk))
+        Send(c, chunk);
 }
 
 void DevServer::Send(Connection& c, const std::vector<char>& frame) {

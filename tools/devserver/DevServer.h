@@ -1,8 +1,9 @@
 #pragma once
 // The local game server and server-list service: two listening sockets on
 // 127.0.0.1, one poll() loop serving every connection, frames cut both ways,
-// the server list answered from the world folder, and a transcript line for
-// every frame. A tool for tests and the demo: plain, deterministic, bounded.
+// the server list answered from the world folder, every game frame handed to
+// the connection's session (DevSession), and a transcript line for every
+// frame. A tool for tests and the demo: plain, deterministic, bounded.
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "devserver/DevLogin.h"
+#include "devserver/DevWorld.h"
 
 namespace devserver {
 
@@ -55,6 +57,8 @@ public:
     static const size_t c_MaxConnections = 64;
     // Unsent bytes a connection may hold before it is dropped as stuck.
     static const size_t c_MaxPendingOutput = 1u << 20;
+    // Pushed-file chunks are queued only while less than this is unsent.
+    static const size_t c_FileChunkHighWater = 64 * 1024;
     // Ids whose string fields are credentials or tokens: lengths only.
     static bool IsSecretPacket(unsigned short id);
 
@@ -63,8 +67,9 @@ public:
     DevServer(const DevServer&) = delete;
     DevServer& operator=(const DevServer&) = delete;
 
-    // Loads the world, opens the transcript and both listeners. False with a
-    // message (and nothing left open) on failure.
+    // Loads the world (server list, accounts, hero, subjects, tips), opens
+    // the transcript and both listeners. False with a message (and nothing
+    // left open) on failure.
     bool Start(std::string* error);
     // Serves until Stop(); closes every connection on the way out.
     void Run();
@@ -86,7 +91,8 @@ private:
     // Handles one complete frame; false when the connection was closed.
     bool OnFrame(Connection& c, const uint8_t* frame, size_t length);
     void AnswerServerList(Connection& c);
-    void AnswerLogin(Connection& c, const uint8_t* frame, size_t length);
+    // Sends pushed-file chunks while the connection keeps up.
+    void PumpFiles(Connection& c);
     void Send(Connection& c, const std::vector<char>& frame);
     void Flush(Connection& c);
     void CloseConnection(Connection& c, const char* why);
@@ -98,6 +104,7 @@ private:
     std::string m_worldDir;
     WorldServerList m_world;
     std::vector<WorldAccount> m_accounts;
+    DevWorld m_devWorld;
     int m_listFd = -1;
     int m_gameFd = -1;
     int m_listPort = 0;

@@ -1,0 +1,844 @@
+// The devserver's game connection after the login: handshake, ping, the hero
+// loading exchange, tips, mail, map entry and pushed files, driven over
+// loopback by a scripted client that uses the project's packet classes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/CRC32.h"
+#include "base/KdxHelper.h"
+#include "base/XmlParse.h"
+#include "devserver/DevServer.h"
+#include "devserver/DevSession.h"
+#include "devserver/DevWorld.h"
+#include "net/NetFrame.h"
+#include "net/NetPacket.h"
+#include "net/TcpClient.h"
+#include "net/packets/ChatPackets.h"
+#include "net/packets/HeroPackets.h"
+
+namespace devsession_test {
+
+using namespace Tessarine;
+namespace fs = std::filesystem;
+typedef std::vector<unsigned char> Bytes;
+typedef NetPacket_WalletSynchClient WalletPage;
+
+// Polls pred until it holds; the deadline is a safety net, not a timing.
+bool WaitUntil(const std::function<bool()>& pred) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+Bytes FrameOf(NetPacket& p) {
+    NetWriteStream w;
+    EXPECT_TRUE(p.WriteFrame(w));
+    return Bytes(w.buffer.begin(), w.buffer.end());
+}
+
+template <class P>
+P Parse(const Bytes& frame, unsigned short id) {
+    P p(0);
+    EXPECT_GE(frame.size(), 4u);
+    if (frame.size() < 4) return p;
+    EXPECT_EQ(id, NetFrameId(frame.data()));
+    NetReadStream in(frame.data(), static_cast<unsigned long>(frame.size()));
+    EXPECT_TRUE(p.ReadStream(in)) << "frame id " << NetFrameId(frame.data());
+    return p;
+}
+
+unsigned short IdOf(const Bytes& frame) {
+    return frame.size() >= 4 ? NetFrameId(frame.data()) : 0;
+}
+
+std::string Str(const kdx_singlebyte::XString& s) {
+    return std::string(s.c_str(), static_cast<size_t>(s.GetLength()));
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+void WriteAll(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << text;
+}
+
+std::string RepoPath(const char* relative) {
+    return std::string(DEVSERVER_REPO_ROOT) + "/" + relative;
+}
+
+// ---- request frames ----
+
+Bytes Handshake() {
+    NetPacket_IntIntString p(6);
+    p.n1 = 916;
+    p.n2 = 916;
+    p.str1 = "zh-Hans";
+    return FrameOf(p);
+}
+
+Bytes Ping() {
+    NetPacket_Ping p(10);
+    return FrameOf(p);
+}
+
+Bytes DemoLogin() {
+    NetPacket_5String p(34);
+    p.str1 = "demo-token";
+    p.str2 = "demo#127.0.0.1";
+    p.str3 = "ios";
+    p.str4 = "device";
+    p.str5 = "";
+    return FrameOf(p);
+}
+
+Bytes IntRequest(unsigned short id, int value) {
+    NetPacket_Int p(id);
+    p.n1 = value;
+    return FrameOf(p);
+}
+
+Bytes NullRequest(unsigned short id) {
+    NetPacket_Null p(id);
+    return FrameOf(p);
+}
+
+Bytes WalletRequest(unsigned char unit, unsigned char wallet) {
+    WalletPage p(67);
+    p.unit = unit;
+    p.wallet = wallet;
+    return FrameOf(p);
+}
+
+Bytes FileRequest(int requestId, unsigned int crc, const std::string& name) {
+    NetPacket_IntIntString p(2);
+    p.n1 = requestId;
+    p.n2 = static_cast<int>(crc);
+    p.str1 = kdx_singlebyte::XString(name.data(), static_cast<long>(name.size()));
+    return FrameOf(p);
+}
+
+unsigned int Crc(const std::string& bytes) {
+    return CRC32_Generate(0, reinterpret_cast<const unsigned char*>(bytes.data()),
+                          static_cast<unsigned long>(bytes.size()));
+}
+
+// ---- the scripted client ----
+
+// The real client connection; frames are taken one at a time, in order.
+class LoopClient {
+public:
+    LoopClient() {
+        tcp.m_ConnectDelegate = [this](Iocp::Android::TcpClient*, void*, long up) { connected = up != 0; };
+        tcp.m_ReceiveDelegate = [this](Iocp::Android::TcpClient*, void* data, long length) {
+            const unsigned char* b = static_cast<const unsigned char*>(data);
+            frames.push_back(Bytes(b, b + length));
+        };
+    }
+    bool Connect(int port) {
+        if (!tcp.Connect("127.0.0.1", static_cast<unsigned short>(port))) return false;
+        return WaitUntil([this] {
+            tcp.Update();
+            return connected;
+        });
+    }
+    void Send(const Bytes& frame) {
+        EXPECT_TRUE(tcp.SendBuffer(frame.data(), static_cast<long>(frame.size())));
+    }
+    // The next frame; empty (and a failure) when none comes.
+    Bytes Next() {
+        const bool got = WaitUntil([this] {
+            tcp.Update();
+            return !frames.empty();
+        });
+        EXPECT_TRUE(got) << "no frame from the devserver";
+        if (!got) return Bytes();
+        Bytes f = frames.front();
+        frames.pop_front();
+        return f;
+    }
+
+    Iocp::Android::TcpClient tcp;
+    bool connected = false;
+    std::deque<Bytes> frames;
+};
+
+// The frames of one pushed file, as the client's download handler takes them.
+struct PushedFile {
+    int status = 0;  // 0 when the data came, else the negative status
+    std::string bytes;
+    std::vector<unsigned int> offsets;
+    std::vector<size_t> chunkSizes;
+};
+
+PushedFile FetchFile(LoopClient& client, int requestId, unsigned int crc, const std::string& name) {
+    PushedFile result;
+    client.Send(FileRequest(requestId, crc, name));
+    for (;;) {
+        const Bytes f = client.Next();
+        if (f.empty()) break;
+        const NetPacket_DownloadFile chunk = Parse<NetPacket_DownloadFile>(f, 2);
+        EXPECT_EQ(static_cast<unsigned int>(requestId), chunk.requestId);
+        if (chunk.fileSize < 0) {
+            result.status = chunk.fileSize;
+            break;
+        }
+        EXPECT_EQ(result.bytes.size(), chunk.offset);
+        result.offsets.push_back(chunk.offset);
+        result.chunkSizes.push_back(chunk.dataLength);
+        result.bytes.append(chunk.data, chunk.dataLength);
+        if (chunk.offset + chunk.dataLength >= static_cast<unsigned int>(chunk.fileSize)) {
+            EXPECT_EQ(static_cast<size_t>(chunk.fileSize), result.bytes.size());
+            break;
+        }
+    }
+    return result;
+}
+
+// A devserver on free ports serving the given world from a thread.
+class RunningServer {
+public:
+    bool Start(const std::string& world, const std::string& transcriptPath) {
+        devserver::DevServerOptions options;
+        options.world = world;
+        options.transcript = transcriptPath;
+        server.reset(new devserver::DevServer(options));
+        std::string error;
+        if (!server->Start(&error)) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        runner = std::thread([this] { server->Run(); });
+        return true;
+    }
+    ~RunningServer() { Stop(); }
+    void Stop() {
+        if (!server) return;
+        server->Stop();
+        if (runner.joinable()) runner.join();
+        server.reset();
+    }
+    int GamePort() const { return server->GamePort(); }
+
+    std::unique_ptr<devserver::DevServer> server;
+    std::thread runner;
+};
+
+fs::path MakeTempDir(const char* tag) {
+    std::string pattern = (fs::temp_directory_path() / (std::string(tag) + ".XXXXXX")).string();
+    const char* made = mkdtemp(&pattern[0]);
+    return made ? fs::path(made) : fs::path();
+}
+
+// ---- the sample world, as the demo plays it ----
+
+class DevSessionDemo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = MakeTempDir("devsession_demo");
+        ASSERT_FALSE(dir.empty());
+        transcript = (dir / "transcript.txt").string();
+        ASSERT_TRUE(server.Start(RepoPath("assets/devserver"), transcript));
+        ASSERT_TRUE(client.Connect(server.GamePort()));
+    }
+    void TearDown() override {
+        client.tcp.Close();
+        server.Stop();
+        fs::remove_all(dir);
+    }
+    void SignIn() {
+        client.Send(DemoLogin());
+        const NetPacket_IntString result = Parse<NetPacket_IntString>(client.Next(), 9);
+        EXPECT_EQ(2, result.n1);
+        hero = Parse<NetPacket_LoadHero>(client.Next(), 40);
+    }
+    bool TranscriptHas(const std::string& text) {
+        return WaitUntil([&] { return ReadAll(transcript).find(text) != std::string::npos; });
+    }
+
+    fs::path dir;
+    std::string transcript;
+    RunningServer server;
+    LoopClient client;
+    NetPacket_LoadHero hero{0};
+};
+
+// Item ids and professions the client's tables know.
+std::set<unsigned> TableIds(const char* file, const char* attribute) {
+    std::set<unsigned> ids;
+    const std::string text = ReadAll(RepoPath(file));
+    kdx_singlebyte::XmlParse doc;
+    EXPECT_TRUE(doc.Parse(text.data(), static_cast<unsigned long>(text.size()))) << file;
+    for (const auto& item : doc.m_Nodes)
+        if (item && item->m_NameText.name == "item")
+            ids.insert(static_cast<unsigned>(std::stoul(Str(item->FindAttribValue(attribute)))));
+    return ids;
+}
+
+TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
+    client.Send(Handshake());
+    const NetPacket_IntInt versions = Parse<NetPacket_IntInt>(client.Next(), 6);
+    EXPECT_EQ(916, versions.n1);
+    EXPECT_EQ(916, versions.n2);
+
+    SignIn();
+    EXPECT_EQ("demo", Str(hero.roleName));
+    EXPECT_EQ("演示英雄", Str(hero.showName));
+    EXPECT_EQ(0, hero.profession & NetPacket_LoadHero::c_NoWalletRequestBit);
+    EXPECT_EQ(1u, TableIds("assets/db/heroattribute.xml", "Profession").count(hero.profession));
+    EXPECT_EQ(12000u, hero.currency0);
+    EXPECT_EQ(300u, hero.currency1);
+    EXPECT_EQ(12u, hero.level);
+    EXPECT_EQ(1u, hero.serverNumber);
+    EXPECT_EQ("5D000001-0000-0000-0000-000000000001", Str(_Guid2StringA(hero.guid)));
+    EXPECT_EQ("demo-order", Str(hero.paymentText));
+    EXPECT_EQ("demo", Str(hero.secondText));
+    kdx_singlebyte::XmlParse snapshot;
+    ASSERT_TRUE(snapshot.Parse(hero.xml.c_str(), static_cast<unsigned long>(hero.xml.GetLength())));
+    EXPECT_EQ("4", Str(snapshot.FindAttribValue("backpackAdd")));
+
+    // Wallets as the client asks for them: each completed wallet echoed with
+    // the next unit and wallet, until the page of unit 255.
+    const std::set<unsigned> items = TableIds("assets/db/itemattribute.xml", "ID");
+    std::vector<std::pair<int, int>> completed;
+    std::vector<size_t> goodsPerWallet(6, 0);
+    size_t backpackPages = 0;
+    client.Send(WalletRequest(0, 0));
+    int askedUnit = 0, askedWallet = 0;
+    for (int guard = 0; guard < 64; ++guard) {
+        const Bytes f = client.Next();
+        ASSERT_FALSE(f.empty());
+        const WalletPage page = Parse<WalletPage>(f, 67);
+        if (page.unit == WalletPage::c_AllWalletsUnit) {
+            EXPECT_EQ(0u, page.count);
+            break;
+        }
+        ASSERT_EQ(askedUnit, page.unit);
+        ASSERT_EQ(askedWallet, page.wallet & 0x7F);
+        if (page.wallet & WalletPage::c_WalletCompleteBit) {
+            EXPECT_EQ(0u, page.count);
+            completed.push_back({page.unit, page.wallet & 0x7F});
+            askedWallet = (page.wallet & 0x7F) + 1;
+            if (page.unit != 0 || askedWallet >= 6) {
+                ++askedUnit;
+                askedWallet = 0;
+            }
+            client.Send(WalletRequest(static_cast<unsigned char>(askedUnit), static_cast<unsigned char>(askedWallet)));
+            continue;
+        }
+        ASSERT_GE(page.count, 1u);
+        ASSERT_LE(page.count, WalletPage::c_MaxGoods);
+        goodsPerWallet[page.wallet] += page.count;
+        backpackPages += page.wallet == 1;
+        for (unsigned i = 0; i < page.count; ++i) EXPECT_EQ(1u, items.count(page.goods[i].itemId));
+    }
+    const std::vector<std::pair<int, int>> wallets = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}};
+    EXPECT_EQ(wallets, completed);
+    EXPECT_EQ(1, askedUnit);  // the demo hero has no buddies
+    EXPECT_EQ((std::vector<size_t>{1, 18, 1, 0, 1, 1}), goodsPerWallet);
+    EXPECT_EQ(2u, backpackPages);
+
+    // Subjects: every page that asks for it is acknowledged, as the client does.
+    client.Send(IntRequest(41, 0));
+    std::vector<std::string> names;
+    std::vector<std::pair<int, int>> sequences;
+    for (int guard = 0; guard < 64; ++guard) {
+        const NetPacket_SynchSubject page = Parse<NetPacket_SynchSubject>(client.Next(), 41);
+        if (page.sequenceA < 0 && page.sequenceB < 0) break;
+        names.push_back(Str(page.name));
+        sequences.push_back({page.sequenceA, page.sequenceB});
+        kdx_singlebyte::XmlParse state;
+        EXPECT_TRUE(state.Parse(page.xml.c_str(), static_cast<unsigned long>(page.xml.GetLength())));
+        if (page.sequenceA >= 0) client.Send(IntRequest(41, (page.sequenceB + 1) | (page.sequenceA << 16)));
+    }
+    EXPECT_EQ((std::vector<std::string>{"HeroState", "Mission", "Skill", "Society"}), names);
+    const std::vector<std::pair<int, int>> expectedSequences = {{0, 0}, {-1, 1}, {0, 2}, {0, 3}};
+    EXPECT_EQ(expectedSequences, sequences);
+
+    // The end of the loading: tips, then the mail list and the map entry.
+    client.Send(NullRequest(135));
+    const NetPacket_Tipinfo tip1 = Parse<NetPacket_Tipinfo>(client.Next(), 135);
+    const NetPacket_Tipinfo tip2 = Parse<NetPacket_Tipinfo>(client.Next(), 135);
+    EXPECT_EQ(1001u, tip1.tipId);
+    EXPECT_EQ("SystemAward", Str(tip1.kind));
+    EXPECT_EQ(1002u, tip2.tipId);
+    EXPECT_EQ("LossItem", Str(tip2.kind));
+    EXPECT_EQ("2", Str(tip2.data1));
+
+    client.Send(IntRequest(137, 0));
+    const NetPacket_MailList mail = Parse<NetPacket_MailList>(client.Next(), 137);
+    ASSERT_EQ(2u, mail.entries.size());
+    EXPECT_EQ(2001, mail.entries[0].id);
+    EXPECT_EQ("SystemGift", Str(mail.entries[0].kind));
+    EXPECT_EQ("新手礼包", Str(mail.entries[0].data));
+    EXPECT_EQ("AthleticsAward", Str(mail.entries[1].kind));
+    EXPECT_EQ(0, mail.refresh);
+    const NetPacket_EnterScene enter = Parse<NetPacket_EnterScene>(client.Next(), 44);
+    EXPECT_EQ("town1", Str(enter.sceneName));
+    EXPECT_EQ("", Str(enter.packKey));
+    EXPECT_EQ("", Str(enter.command));
+    EXPECT_EQ(120, enter.x);
+    EXPECT_EQ(340, enter.y);
+    EXPECT_EQ(1u, enter.unitId);
+
+    // Every frame has its line; the hero's texts show as lengths only.
+    ASSERT_TRUE(TranscriptHas("s>c id=44 "));
+    const std::string text = ReadAll(transcript);
+    for (const char* line : {"c>s id=6 ", "s>c id=6 ", "s>c id=40 ", "c>s id=67 ", "s>c id=67 ", "c>s id=41 ",
+                             "s>c id=41 ", "s>c id=135 ", "s>c id=137 "})
+        EXPECT_NE(std::string::npos, text.find(line)) << line;
+    EXPECT_EQ(std::string::npos, text.find("demo-order"));
+    EXPECT_EQ(std::string::npos, text.find("演示英雄"));
+}
+
+TEST_F(DevSessionDemo, AWrongAcknowledgementEndsTheSubjectExchange) {
+    SignIn();
+    client.Send(IntRequest(41, 0));
+    NetPacket_SynchSubject page = Parse<NetPacket_SynchSubject>(client.Next(), 41);
+    EXPECT_EQ(0, page.sequenceA);
+    EXPECT_EQ(0, page.sequenceB);
+    client.Send(IntRequest(41, 5));  // 1 was due
+    EXPECT_TRUE(TranscriptHas("subject acknowledgement 5, expected 1: the subject exchange ends"));
+
+    // Nothing more of that exchange: the ping's answer is the next frame.
+    client.Send(Ping());
+    const Bytes pong = client.Next();
+    ASSERT_EQ(12u, pong.size());
+    EXPECT_EQ(10, IdOf(pong));
+    EXPECT_EQ(Bytes(8, 0), Bytes(pong.begin() + 4, pong.end()));
+    // The right value now comes too late.
+    client.Send(IntRequest(41, 1));
+    EXPECT_TRUE(TranscriptHas("subject acknowledgement 1 while no page waits for one: ignored"));
+
+    // Asking again starts over under the next sequence A.
+    client.Send(IntRequest(41, 0));
+    page = Parse<NetPacket_SynchSubject>(client.Next(), 41);
+    EXPECT_EQ(1, page.sequenceA);
+    EXPECT_EQ(0, page.sequenceB);
+    EXPECT_EQ("HeroState", Str(page.name));
+}
+
+TEST_F(DevSessionDemo, TheSampleListFileNamesFilesThatAreServed) {
+    const PushedFile list = FetchFile(client, 1, 0, "activity/list.txt");
+    ASSERT_EQ(0, list.status);
+    std::vector<kdx_singlebyte::XString> names;
+    _kdxSplitStringA(list.bytes.c_str(), "\r\n", names, 1);
+    ASSERT_EQ(2u, names.size());
+    int id = 2;
+    for (const kdx_singlebyte::XString& name : names) {
+        SCOPED_TRACE(Str(name));
+        const PushedFile f = FetchFile(client, id++, 0, Str(name));
+        EXPECT_EQ(0, f.status);
+        EXPECT_EQ(ReadAll(RepoPath("assets/devserver/files/") + Str(name)), f.bytes);
+        kdx_singlebyte::XmlParse doc;
+        EXPECT_TRUE(doc.Parse(f.bytes.data(), static_cast<unsigned long>(f.bytes.size())));
+    }
+}
+
+// ---- pushed files from a world of the test's own ----
+
+TEST(DevSessionFiles, ServesChunksStatusesAndRefusals) {
+    const fs::path world = MakeTempDir("devsession_files");
+    ASSERT_FALSE(world.empty());
+    WriteAll(world / "servers.xml", "<servers/>");
+    std::string big(10000, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + 3);
+    const std::string whole(devserver::c_MaxPushedFileBytes, 'm');
+    WriteAll(world / "files/big.bin", big);
+    WriteAll(world / "files/limit.bin", whole);
+    WriteAll(world / "files/over.bin", whole + "x");
+    WriteAll(world / "files/empty.txt", "");
+    WriteAll(world / "files/sub/small.xml", "<a/>");
+    WriteAll(world / "outside.txt", "not for the client");
+
+    RunningServer server;
+    ASSERT_TRUE(server.Start(world.string(), ""));
+    LoopClient client;
+    ASSERT_TRUE(client.Connect(server.GamePort()));
+
+    struct Case {
+        const char* label;
+        std::string name;
+        unsigned int crc;
+        int status;                // 0: served
+        const std::string* bytes;  // what is served
+        std::vector<size_t> chunks;
+    };
+    const std::string small = "<a/>", empty;
+    const std::vector<size_t> limitChunks(devserver::c_MaxPushedFileBytes / 4096, 4096);
+    const Case cases[] = {
+        {"in chunks of 4096", "big.bin", 0, 0, &big, {4096, 4096, 1808}},
+        {"up to date", "big.bin", Crc(big), -2, nullptr, {}},
+        {"another copy", "big.bin", Crc(big) ^ 1, 0, &big, {4096, 4096, 1808}},
+        {"in a folder", "sub/small.xml", 0, 0, &small, {4}},
+        {"up to date in a folder", "sub/small.xml", Crc(small), -2, nullptr, {}},
+        // An empty file's checksum is 0, which also means "no copy".
+        {"empty", "empty.txt", 0, 0, &empty, {0}},
+        {"exactly 1 MiB", "limit.bin", 0, 0, &whole, limitChunks},
+        {"above 1 MiB", "over.bin", 0, -1, nullptr, {}},
+        {"missing", "missing.xml", 0, -1, nullptr, {}},
+        {"a folder", "sub", 0, -1, nullptr, {}},
+        {"parent", "../outside.txt", 0, -1, nullptr, {}},
+        {"parent inside", "sub/../big.bin", 0, -1, nullptr, {}},
+        {"absolute", "/etc/hostname", 0, -1, nullptr, {}},
+        {"backslash", "sub\\small.xml", 0, -1, nullptr, {}},
+        {"empty name", "", 0, -1, nullptr, {}},
+        {"NUL inside", std::string("big.bin\0x", 9), 0, -1, nullptr, {}},
+    };
+    int requestId = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const PushedFile f = FetchFile(client, requestId++, c.crc, c.name);
+        EXPECT_EQ(c.status, f.status);
+        if (c.bytes) {
+            EXPECT_TRUE(*c.bytes == f.bytes);
+        }
+        EXPECT_EQ(c.chunks, f.chunkSizes);
+        if (!f.offsets.empty()) {
+            EXPECT_EQ(0u, f.offsets[0]);
+        }
+    }
+    // Still the same connection: nothing was dropped on the way.
+    client.Send(Ping());
+    EXPECT_EQ(10, IdOf(client.Next()));
+    client.tcp.Close();
+    server.Stop();
+    fs::remove_all(world);
+}
+
+// ---- world files ----
+
+// A complete small world; each case replaces one file.
+struct WorldFile {
+    const char* name;
+    const char* text;
+};
+const WorldFile c_GoodWorld[] = {
+    {"servers.xml", "<servers><server name=\"s\"/></servers>"},
+    {"accounts.xml", "<accounts><account uid=\"u\" token=\"t\" hero=\"1\"/></accounts>"},
+    {"hero.xml",
+     "<hero roleName=\"r\" showName=\"s\" profession=\"2\" level=\"1\" guid=\"5D000001-0000-0000-0000-000000000001\">"
+     "<snapshot><Hero Exp=\"1\"/></snapshot><enter scene=\"town1\" x=\"-5\" y=\"7\" unit=\"3\"/>"
+     "<wallet number=\"1\"><goods item=\"2\" slot=\"0\" count=\"3\"/></wallet></hero>"},
+    {"subjects.xml", "<subjects><subject name=\"Skill\"><Skill/></subject></subjects>"},
+    {"tips.xml", "<tips><tip id=\"1\" kind=\"K\"/><mail><entry id=\"2\" kind=\"K\"/></mail></tips>"},
+};
+
+void WriteWorld(const fs::path& dir, const std::string& replaced, const std::string& text, bool remove) {
+    fs::remove_all(dir);
+    for (const WorldFile& f : c_GoodWorld) WriteAll(dir / f.name, f.text);
+    if (replaced.empty()) return;
+    if (remove)
+        fs::remove(dir / replaced);
+    else
+        WriteAll(dir / replaced, text);
+}
+
+std::string HeroWith(const std::string& attributes, const std::string& children) {
+    return "<hero roleName=\"r\" showName=\"s\" level=\"1\" guid=\"5D000001-0000-0000-0000-000000000001\" " +
+           attributes + ">" + children + "</hero>";
+}
+
+const char* const c_HeroBody = "<snapshot><Hero/></snapshot><enter scene=\"a\" x=\"0\" y=\"0\" unit=\"1\"/>";
+
+TEST(DevWorldFiles, MalformedWorldFilesFailStart) {
+    const fs::path dir = MakeTempDir("devworld_files");
+    ASSERT_FALSE(dir.empty());
+    std::string manyGoods = "<wallet number=\"1\">";
+    for (int i = 0; i < 257; ++i) manyGoods += "<goods item=\"2\" slot=\"" + std::to_string(i) + "\"/>";
+    manyGoods += "</wallet>";
+    std::string manySubjects = "<subjects>";
+    for (int i = 0; i < 257; ++i) manySubjects += "<subject name=\"s\"/>";
+    manySubjects += "</subjects>";
+    const std::string body = c_HeroBody;
+
+    struct Case {
+        const char* label;
+        const char* file;
+        std::string text;
+        bool remove;
+        const char* error;  // null: Start succeeds
+    };
+    const Case cases[] = {
+        {"the good world", "", "", false, nullptr},
+        {"no subjects, no tips", "subjects.xml", "", true, nullptr},
+        {"goods without state, with their own state", "hero.xml",
+         HeroWith("profession=\"1\"", body + "<wallet unit=\"2\" number=\"0\"><goods item=\"1\" slot=\"0\"/>"
+                                             "<goods item=\"1\" slot=\"1\"><Goods Forge=\"2\"/></goods></wallet>"),
+         false, nullptr},
+        {"a hero account without hero.xml", "hero.xml", "", true, "has no hero.xml"},
+        {"not xml", "hero.xml", "<hero", false, "hero.xml: not a <hero> document"},
+        {"wrong root", "subjects.xml", "<hero/>", false, "subjects.xml: not a <subjects> document"},
+        {"too large", "tips.xml", "<tips>" + std::string(300 * 1024, ' ') + "</tips>", false, "tips.xml"},
+        {"profession 0", "hero.xml", HeroWith("profession=\"0\"", body), false, "hero.xml: the hero needs"},
+        {"profession with bit 7", "hero.xml", HeroWith("profession=\"129\"", body), false, "hero.xml"},
+        {"level not a number", "hero.xml",
+         "<hero roleName=\"r\" showName=\"s\" profession=\"1\" level=\"x\" guid=\"5D000001-0000-0000-0000-000000000001\">" +
+             body + "</hero>",
+         false, "hero.xml: the hero needs"},
+        {"currency above 32 bits", "hero.xml", HeroWith("profession=\"1\" currency0=\"4294967296\"", body), false,
+         "hero.xml"},
+        {"bad guid", "hero.xml",
+         "<hero roleName=\"r\" showName=\"s\" profession=\"1\" level=\"1\" guid=\"nope\">" + body + "</hero>", false,
+         "guid"},
+        {"no snapshot", "hero.xml", HeroWith("profession=\"1\"", "<enter scene=\"a\" x=\"0\" y=\"0\" unit=\"1\"/>"),
+         false, "<snapshot>"},
+        {"no map entry", "hero.xml", HeroWith("profession=\"1\"", "<snapshot><Hero/></snapshot>"), false, "<enter"},
+        {"x beyond 32 bits", "hero.xml",
+         HeroWith("profession=\"1\"", "<snapshot><Hero/></snapshot><enter scene=\"a\" x=\"2147483648\" y=\"0\" "
+                                      "unit=\"1\"/>"),
+         false, "<enter"},
+        {"wallet 6", "hero.xml", HeroWith("profession=\"1\"", body + "<wallet number=\"6\"/>"), false,
+         "a wallet needs"},
+        {"unit 255", "hero.xml", HeroWith("profession=\"1\"", body + "<wallet unit=\"255\" number=\"0\"/>"), false,
+         "a wallet needs"},
+        {"a wallet twice", "hero.xml",
+         HeroWith("profession=\"1\"", body + "<wallet number=\"1\"><goods item=\"2\" slot=\"0\"/></wallet>"
+                                             "<wallet number=\"1\"><goods item=\"2\" slot=\"1\"/></wallet>"),
+         false, "given twice"},
+        {"two goods in a slot", "hero.xml",
+         HeroWith("profession=\"1\"", body + "<wallet number=\"1\"><goods item=\"2\" slot=\"3\"/>"
+                                             "<goods item=\"4\" slot=\"3\"/></wallet>"),
+         false, "two goods in slot 3"},
+        {"item 0", "hero.xml",
+         HeroWith("profession=\"1\"", body + "<wallet number=\"1\"><goods item=\"0\" slot=\"0\"/></wallet>"), false,
+         "goods need"},
+        {"257 goods", "hero.xml", HeroWith("profession=\"1\"", body + manyGoods), false, "more than 256 goods"},
+        {"a snapshot too large for a frame", "hero.xml",
+         HeroWith("profession=\"1\"", "<snapshot><Hero a=\"" + std::string(70000, 'x') +
+                                          "\"/></snapshot><enter scene=\"a\" x=\"0\" y=\"0\" unit=\"1\"/>"),
+         false, "does not fit one frame"},
+        {"goods state too large for a page", "hero.xml",
+         HeroWith("profession=\"1\"", body + "<wallet number=\"1\"><goods item=\"2\" slot=\"0\"><G a=\"" +
+                                          std::string(70000, 'x') + "\"/></goods></wallet>"),
+         false, "does not fit one frame"},
+        {"subject without a name", "subjects.xml", "<subjects><subject ack=\"1\"/></subjects>", false,
+         "a subject needs"},
+        {"ack 2", "subjects.xml", "<subjects><subject name=\"a\" ack=\"2\"/></subjects>", false, "a subject needs"},
+        {"257 subjects", "subjects.xml", manySubjects, false, "more than 256 subjects"},
+        {"tip without kind", "tips.xml", "<tips><tip id=\"1\"/></tips>", false, "a tip needs"},
+        {"tip id not a number", "tips.xml", "<tips><tip id=\"1x\" kind=\"K\"/></tips>", false, "a tip needs"},
+        {"two mail lists", "tips.xml", "<tips><mail/><mail/></tips>", false, "more than one <mail>"},
+        {"negative mail id", "tips.xml", "<tips><mail><entry id=\"-1\" kind=\"K\"/></mail></tips>", false,
+         "a mail entry needs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteWorld(dir, c.file, c.text, c.remove);
+        devserver::DevServerOptions options;
+        options.world = dir.string();
+        devserver::DevServer server(options);
+        std::string error;
+        const bool started = server.Start(&error);
+        if (!c.error) {
+            EXPECT_TRUE(started) << error;
+            continue;
+        }
+        EXPECT_FALSE(started);
+        EXPECT_NE(std::string::npos, error.find(c.error)) << error;
+        if (*c.file) {
+            EXPECT_NE(std::string::npos, error.find(c.file)) << error;
+        }
+    }
+    fs::remove_all(dir);
+}
+
+// ---- the session on its own: the cases the demo never meets ----
+
+class DevSessionAlone : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world.hasHero = true;
+        world.hero.roleName = "r";
+        world.hero.showName = "s";
+        world.hero.profession = 3;
+        world.hero.level = 1;
+        world.hero.snapshot = "<Hero/>";
+        world.hero.entry.scene = "town1";
+        world.hero.units.assign(1, devserver::WorldUnit());
+        for (uint32_t slot = 0; slot < 17; ++slot)
+            world.hero.units[0].wallets[1].push_back({2, slot, 1, ""});
+        world.mail.push_back({7, "K", "d"});
+        accounts.push_back({"demo", "demo-token", true});
+    }
+    std::vector<Bytes> Feed(devserver::DevSession& session, const Bytes& frame) {
+        std::vector<devserver::DevOutput> out;
+        session.OnFrame(frame.data(), frame.size(), &out);
+        std::vector<Bytes> frames;
+        notes.clear();
+        for (const devserver::DevOutput& o : out) {
+            if (o.note.empty())
+                frames.push_back(Bytes(o.frame.begin(), o.frame.end()));
+            else
+                notes.push_back(o.note);
+        }
+        return frames;
+    }
+
+    devserver::DevWorld world;
+    std::vector<devserver::WorldAccount> accounts;
+    std::vector<std::string> notes;
+};
+
+TEST_F(DevSessionAlone, HeroRequestsBeforeTheLoginAreIgnored) {
+    devserver::DevSession session(world, accounts);
+    const Bytes requests[] = {WalletRequest(0, 0), IntRequest(41, 0), NullRequest(135), IntRequest(137, 0)};
+    for (const Bytes& r : requests) {
+        SCOPED_TRACE(IdOf(r));
+        EXPECT_TRUE(Feed(session, r).empty());
+        ASSERT_EQ(1u, notes.size());
+        EXPECT_NE(std::string::npos, notes[0].find("before a hero signed in: ignored"));
+    }
+    // The handshake and the ping need no login.
+    EXPECT_EQ(1u, Feed(session, Handshake()).size());
+    EXPECT_EQ(1u, Feed(session, Ping()).size());
+}
+
+TEST_F(DevSessionAlone, WalletPagesFollowTheRequest) {
+    devserver::DevSession session(world, accounts);
+    ASSERT_EQ(2u, Feed(session, DemoLogin()).size());
+
+    struct Case {
+        unsigned char unit;
+        unsigned char wallet;
+        std::vector<std::pair<int, unsigned>> pages;  // wallet byte, record count
+    };
+    const Case cases[] = {
+        {0, 1, {{1, 16}, {1, 1}, {0x81, 0}}},
+        {0, 0x81, {{1, 16}, {1, 1}, {0x81, 0}}},  // the echo of a complete page
+        {0, 3, {{0x83, 0}}},
+        {0, 9, {{0x89, 0}}},                      // no such wallet: complete at once
+        {1, 0, {{0, 0}}},                         // no such unit: all wallets sent
+        {255, 0, {{0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.unit) + "/" + std::to_string(c.wallet));
+        const std::vector<Bytes> frames = Feed(session, WalletRequest(c.unit, c.wallet));
+        ASSERT_EQ(c.pages.size(), frames.size());
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const WalletPage page = Parse<WalletPage>(frames[i], 67);
+            const bool known = c.unit == 0;
+            EXPECT_EQ(known ? c.unit : 255, page.unit);
+            EXPECT_EQ(c.pages[i].first, page.wallet);
+            EXPECT_EQ(c.pages[i].second, page.count);
+        }
+    }
+}
+
+TEST_F(DevSessionAlone, AClientThatKeepsAskingIsServedUpToTheLimit) {
+    devserver::DevSession session(world, accounts);
+    Feed(session, DemoLogin());
+    const Bytes ask = WalletRequest(0, 1);
+    const std::vector<Bytes> first = Feed(session, ask);
+    ASSERT_EQ(3u, first.size());
+    unsigned served = 3;
+    while (served + 3 <= devserver::DevSession::c_MaxWalletPages) {
+        ASSERT_EQ(first, Feed(session, ask));  // the same wallet again
+        served += 3;
+    }
+    EXPECT_TRUE(Feed(session, ask).empty());
+    ASSERT_EQ(1u, notes.size());
+    EXPECT_NE(std::string::npos, notes[0].find("limit"));
+    EXPECT_TRUE(Feed(session, ask).empty());
+    EXPECT_TRUE(notes.empty());  // said once
+}
+
+TEST_F(DevSessionAlone, SubjectPagesWithoutAcknowledgementsRunToTheEndMarker) {
+    struct Case {
+        const char* label;
+        std::vector<bool> acks;
+        size_t framesAtOnce;  // pages and marker sent for 41(0)
+    };
+    const Case cases[] = {
+        {"no subjects", {}, 1},
+        {"none asks", {false, false}, 3},
+        {"the second asks", {false, true, false}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        world.subjects.clear();
+        for (bool ack : c.acks) world.subjects.push_back({"Skill", "<Skill/>", ack});
+        devserver::DevSession session(world, accounts);
+        Feed(session, DemoLogin());
+        const std::vector<Bytes> frames = Feed(session, IntRequest(41, 0));
+        ASSERT_EQ(c.framesAtOnce, frames.size());
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const NetPacket_SynchSubject page = Parse<NetPacket_SynchSubject>(frames[i], 41);
+            if (i < c.acks.size()) {
+                EXPECT_EQ(c.acks[i] ? 0 : -1, page.sequenceA);
+                EXPECT_EQ(static_cast<int>(i), page.sequenceB);
+            } else {
+                EXPECT_EQ(-1, page.sequenceA);
+                EXPECT_EQ(-1, page.sequenceB);
+            }
+        }
+    }
+}
+
+TEST_F(DevSessionAlone, TheMailboxGetsTheMailListWithoutTheMapEntry) {
+    devserver::DevSession session(world, accounts);
+    Feed(session, DemoLogin());
+    std::vector<Bytes> frames = Feed(session, IntRequest(137, 1));
+    ASSERT_EQ(1u, frames.size());
+    NetPacket_MailList mail = Parse<NetPacket_MailList>(frames[0], 137);
+    EXPECT_EQ(1, mail.refresh);
+    ASSERT_EQ(1u, mail.entries.size());
+    EXPECT_EQ(7, mail.entries[0].id);
+
+    frames = Feed(session, IntRequest(137, 0));
+    ASSERT_EQ(2u, frames.size());
+    EXPECT_EQ(0, Parse<NetPacket_MailList>(frames[0], 137).refresh);
+    EXPECT_EQ("town1", Str(Parse<NetPacket_EnterScene>(frames[1], 44).sceneName));
+}
+
+TEST_F(DevSessionAlone, QueuedFilesAreBounded) {
+    const fs::path dir = MakeTempDir("devsession_queue");
+    ASSERT_FALSE(dir.empty());
+    WriteAll(dir / "files/a.txt", "abc");
+    world.dir = dir.string() + "/";
+    devserver::DevSession session(world, accounts);
+    for (size_t i = 0; i < devserver::DevSession::c_MaxQueuedFiles; ++i)
+        EXPECT_TRUE(Feed(session, FileRequest(static_cast<int>(i), 0, "a.txt")).empty());
+    const std::vector<Bytes> refused = Feed(session, FileRequest(99, 0, "a.txt"));
+    ASSERT_EQ(1u, refused.size());
+    const NetPacket_DownloadFile status = Parse<NetPacket_DownloadFile>(refused[0], 2);
+    EXPECT_EQ(-1, status.fileSize);
+    EXPECT_EQ(99u, status.requestId);
+
+    // The queued ones go out in order, one chunk each.
+    devserver::DevFrame chunk;
+    for (unsigned i = 0; i < devserver::DevSession::c_MaxQueuedFiles; ++i) {
+        ASSERT_TRUE(session.NextFileChunk(&chunk));
+        const Bytes frame(chunk.begin(), chunk.end());  // the chunk's bytes point into it
+        const NetPacket_DownloadFile f = Parse<NetPacket_DownloadFile>(frame, 2);
+        EXPECT_EQ(i, f.requestId);
+        EXPECT_EQ(3, f.fileSize);
+        EXPECT_EQ("abc", std::string(f.data, f.dataLength));
+    }
+    EXPECT_FALSE(session.HasFileChunk());
+    EXPECT_FALSE(session.NextFileChunk(&chunk));
+    fs::remove_all(dir);
+}
+
+}  // namespace devsession_test

@@ -1,0 +1,272 @@
+#include "devserver/DevSession.h"
+
+#include <algorithm>
+
+#include "base/CRC32.h"
+#include "net/NetFrame.h"
+#include "net/NetPacket.h"
+#include "net/packets/HeroPackets.h"
+
+namespace devserver {
+
+namespace devsession_detail {
+
+DevFrame SessionFrameOf(Tessarine::NetPacket& packet) {
+    Tessarine::NetWriteStream out;
+    if (!packet.WriteFrame(out)) return DevFrame();
+    return DevFrame(out.buffer.begin(), out.buffer.end());
+}
+
+void PushFrame(std::vector<DevOutput>* out, DevFrame frame) {
+    out->push_back(DevOutput());
+    out->back().frame = std::move(frame);
+}
+
+void PushNote(std::vector<DevOutput>* out, const std::string& note) {
+    out->push_back(DevOutput());
+    out->back().note = note;
+}
+
+// A client's text as it may appear in a transcript line: no control bytes
+// (a newline would forge a line), and not too long.
+std::string Printable(const kdx_singlebyte::XString& s) {
+    const size_t c_MaxShown = 120;
+    std::string text;
+    const long n = s.GetLength();
+    for (long i = 0; i < n && text.size() < c_MaxShown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(s.c_str()[i]);
+        text += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
+    }
+    if (static_cast<size_t>(n) > c_MaxShown) text += "...";
+    return "\"" + text + "\"";
+}
+
+template <class P>
+bool ReadPacket(const uint8_t* frame, size_t length, P* packet) {
+    Tessarine::NetReadStream in(frame, static_cast<unsigned long>(length));
+    return packet->ReadStream(in);
+}
+
+}  // namespace devsession_detail
+
+DevSession::DevSession(const DevWorld& world, const std::vector<WorldAccount>& accounts)
+    : m_world(world), m_accounts(accounts) {}
+
+void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    if (length < Tessarine::c_NetFrameHeaderSize) return;
+    switch (Tessarine::NetFrameId(frame)) {
+        case 6: {
+            // The client closes the connection itself when the protocol differs.
+            Tessarine::NetPacket_IntIntString hello(0);
+            if (!d::ReadPacket(frame, length, &hello)) return;
+            Tessarine::NetPacket_IntInt reply(6);
+            reply.n1 = c_ClientVersion;
+            reply.n2 = c_ProtocolVersion;
+            d::PushFrame(out, d::SessionFrameOf(reply));
+            return;
+        }
+        case 10: {
+            Tessarine::NetPacket_Ping ping(0);
+            if (!d::ReadPacket(frame, length, &ping)) return;
+            Tessarine::NetPacket_Ping reply(10);
+            d::PushFrame(out, d::SessionFrameOf(reply));
+            return;
+        }
+        case 34:
+            OnLogin(frame, length, out);
+            return;
+        case 67:
+            OnWallet(frame, length, out);
+            return;
+        case 41:
+            OnSubject(frame, length, out);
+            return;
+        case 135:
+            OnTips(out);
+            return;
+        case 137:
+            OnMail(frame, length, out);
+            return;
+        case 2:
+            OnFileRequest(frame, length, out);
+            return;
+        default:
+            return;
+    }
+}
+
+bool DevSession::NeedsHero(const char* what, std::vector<DevOutput>* out) {
+    if (m_hero) return true;
+    devsession_detail::PushNote(out, std::string(what) + " before a hero signed in: ignored");
+    return false;
+}
+
+void DevSession::OnLogin(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    Tessarine::NetPacket_5String login(0);
+    if (!d::ReadPacket(frame, length, &login)) return;
+    const LoginVerdict verdict = JudgeLogin(m_accounts, ReadLoginClaim(login));
+    for (DevFrame& f : LoginReplyFrames(verdict)) d::PushFrame(out, std::move(f));
+    // A new login starts the loading over.
+    m_hero = false;
+    m_awaitingAck = false;
+    m_nextSubject = 0;
+    if (verdict != kLoginHero) return;
+    if (!m_world.hasHero) {
+        d::PushNote(out, "the world has no hero.xml: no hero to load");
+        return;
+    }
+    m_hero = true;
+    d::PushFrame(out, LoadHeroFrame(m_world));
+}
+
+void DevSession::OnWallet(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    Tessarine::NetPacket_WalletSynchClient ask(0);
+    if (!d::ReadPacket(frame, length, &ask)) return;
+    if (!NeedsHero("wallet request", out)) return;
+    // The client's records are those of the page it echoes: nothing to keep.
+    std::vector<DevFrame> pages = WalletPageFrames(m_world, ask.unit, ask.wallet & 0x7F);
+    if (m_walletPages + pages.size() > c_MaxWalletPages) {
+        if (!m_walletLimitNoted)
+            d::PushNote(out, "wallet pages limit of " + std::to_string(c_MaxWalletPages) +
+                                 " reached: further wallet requests are not answered");
+        m_walletLimitNoted = true;
+        return;
+    }
+    m_walletPages += static_cast<unsigned>(pages.size());
+    for (DevFrame& f : pages) d::PushFrame(out, std::move(f));
+}
+
+void DevSession::OnSubject(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    Tessarine::NetPacket_Int ask(0);
+    if (!d::ReadPacket(frame, length, &ask)) return;
+    if (!NeedsHero("subject request", out)) return;
+    if (ask.n1 == 0) {
+        // From the start, under a new sequence A.
+        m_series = m_nextSeries;
+        m_nextSeries = (m_nextSeries + 1) & 0x7FFF;
+        m_nextSubject = 0;
+        m_awaitingAck = false;
+        SendSubjects(out);
+        return;
+    }
+    if (!m_awaitingAck) {
+        d::PushNote(out, "subject acknowledgement " + std::to_string(ask.n1) +
+                             " while no page waits for one: ignored");
+        return;
+    }
+    m_awaitingAck = false;
+    if (ask.n1 != m_expectedAck) {
+        d::PushNote(out, "subject acknowledgement " + std::to_string(ask.n1) + ", expected " +
+                             std::to_string(m_expectedAck) + ": the subject exchange ends");
+        m_nextSubject = m_world.subjects.size();
+        return;
+    }
+    SendSubjects(out);
+}
+
+void DevSession::SendSubjects(std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    while (m_nextSubject < m_world.subjects.size()) {
+        // Sequence B is the page number; the subject count keeps it within 16 bits.
+        const int page = static_cast<int>(m_nextSubject++);
+        const WorldSubject& s = m_world.subjects[static_cast<size_t>(page)];
+        if (!s.ack) {
+            d::PushFrame(out, SubjectPageFrame(s, -1, page));
+            continue;
+        }
+        d::PushFrame(out, SubjectPageFrame(s, m_series, page));
+        m_expectedAck = ((page + 1) & 0xFFFF) | (m_series << 16);
+        m_awaitingAck = true;
+        return;
+    }
+    d::PushFrame(out, SubjectEndFrame());
+}
+
+void DevSession::OnTips(std::vector<DevOutput>* out) {
+    if (!NeedsHero("tips request", out)) return;
+    for (DevFrame& f : TipFrames(m_world)) devsession_detail::PushFrame(out, std::move(f));
+}
+
+void DevSession::OnMail(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    Tessarine::NetPacket_Int ask(0);
+    if (!d::ReadPacket(frame, length, &ask)) return;
+    if (!NeedsHero("mail list request", out)) return;
+    if (ask.n1 != 0) {
+        // The mailbox asks for itself: it redraws what it gets.
+        d::PushFrame(out, MailListFrame(m_world, 1));
+        return;
+    }
+    // The loading exchange ends with the map entry.
+    d::PushFrame(out, MailListFrame(m_world, m_world.mailRefresh));
+    d::PushFrame(out, EnterSceneFrame(m_world));
+}
+
+void DevSession::OnFileRequest(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    Tessarine::NetPacket_IntIntString ask(0);
+    if (!d::ReadPacket(frame, length, &ask)) return;
+    const unsigned int requestId = static_cast<unsigned int>(ask.n1);
+    const unsigned int clientCrc = static_cast<unsigned int>(ask.n2);
+    const std::string name(ask.str1.c_str(), static_cast<size_t>(ask.str1.GetLength()));
+    const std::string shown = d::Printable(ask.str1);
+
+    Tessarine::NetPacket_DownloadFile status(2);
+    status.requestId = requestId;
+    status.fileSize = -1;
+    if (m_files.size() >= c_MaxQueuedFiles) {
+        d::PushNote(out, "file " + shown + " refused: " + std::to_string(c_MaxQueuedFiles) + " files queued");
+        d::PushFrame(out, d::SessionFrameOf(status));
+        return;
+    }
+    FileTransfer t;
+    t.requestId = requestId;
+    switch (ReadPushedFile(m_world, name, &t.bytes)) {
+        case kPushedFileRefused:
+            d::PushNote(out, "file " + shown + " refused: not a plain relative name");
+            d::PushFrame(out, d::SessionFrameOf(status));
+            return;
+        case kPushedFileMissing:
+            d::PushNote(out, "file " + shown + " not found");
+            d::PushFrame(out, d::SessionFrameOf(status));
+            return;
+        case kPushedFileTooLarge:
+            d::PushNote(out, "file " + shown + " refused: larger than 1 MiB");
+            d::PushFrame(out, d::SessionFrameOf(status));
+            return;
+        case kPushedFileOk:
+            break;
+    }
+    const unsigned int crc = CRC32_Generate(0, reinterpret_cast<const unsigned char*>(t.bytes.data()),
+                                            static_cast<unsigned long>(t.bytes.size()));
+    // 0 also stands for "no copy", so it never counts as up to date.
+    if (clientCrc != 0 && crc == clientCrc) {
+        status.fileSize = -2;
+        d::PushFrame(out, d::SessionFrameOf(status));
+        return;
+    }
+    m_files.push_back(std::move(t));
+}
+
+bool DevSession::NextFileChunk(DevFrame* frame) {
+    if (m_files.empty()) return false;
+    FileTransfer& t = m_files.front();
+    const size_t n = std::min<size_t>(c_FileChunkBytes, t.bytes.size() - t.offset);
+    Tessarine::NetPacket_DownloadFile chunk(2);
+    chunk.fileSize = static_cast<int>(t.bytes.size());
+    chunk.offset = static_cast<unsigned int>(t.offset);
+    chunk.requestId = t.requestId;
+    chunk.data = t.bytes.data() + t.offset;
+    chunk.dataLength = static_cast<unsigned long>(n);
+    *frame = devsession_detail::SessionFrameOf(chunk);
+    t.offset += n;
+    // An empty file still goes out as one chunk of 0 bytes.
+    if (t.offset >= t.bytes.size()) m_files.pop_front();
+    return true;
+}
+
+}  // namespace devserver

@@ -1,0 +1,81 @@
+#pragma once
+// What one game connection of the devserver answers: the handshake and the
+// ping, the login, then the hero loading exchange (hero, wallet pages,
+// subject pages, tips, mail list, map entry), and pushed files. No sockets
+// here: a frame goes in, reply frames and transcript notes come out, so the
+// socket layer stays plain and the exchange stays easy to follow.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "devserver/DevLogin.h"
+#include "devserver/DevWorld.h"
+
+namespace devserver {
+
+// A reply frame, or a note for the transcript when `note` is not empty.
+struct DevOutput {
+    DevFrame frame;
+    std::string note;
+};
+
+class DevSession {
+public:
+    // Wallet pages one connection is served at most; a client that keeps
+    // asking is not answered beyond it.
+    static constexpr unsigned c_MaxWalletPages = 1024;
+    // Pushed files waiting to be sent; further requests are refused.
+    static constexpr size_t c_MaxQueuedFiles = 16;
+    static constexpr unsigned c_FileChunkBytes = 4096;
+    // The versions the handshake answers with.
+    static constexpr int c_ClientVersion = 916;
+    static constexpr int c_ProtocolVersion = 916;
+
+    // Both must outlive the session.
+    DevSession(const DevWorld& world, const std::vector<WorldAccount>& accounts);
+
+    // Handles one complete frame from the client (header included).
+    void OnFrame(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+
+    // Pushed files go out a chunk at a time, as the connection drains.
+    bool HasFileChunk() const { return !m_files.empty(); }
+    // The next chunk frame; false when none waits.
+    bool NextFileChunk(DevFrame* frame);
+
+private:
+    struct FileTransfer {
+        unsigned int requestId = 0;
+        std::string bytes;
+        size_t offset = 0;
+    };
+
+    void OnLogin(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnWallet(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnSubject(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnTips(std::vector<DevOutput>* out);
+    void OnMail(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnFileRequest(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // Sends subject pages from the next one on until a page asks for an
+    // acknowledgement, or sends the end marker after the last page.
+    void SendSubjects(std::vector<DevOutput>* out);
+    bool NeedsHero(const char* what, std::vector<DevOutput>* out);
+
+    const DevWorld& m_world;
+    const std::vector<WorldAccount>& m_accounts;
+    bool m_hero = false;  // an account with a hero signed in on this connection
+
+    unsigned m_walletPages = 0;
+    bool m_walletLimitNoted = false;
+
+    bool m_awaitingAck = false;
+    int m_expectedAck = 0;
+    int m_series = 0;      // sequence A of the running subject exchange
+    int m_nextSeries = 0;  // each restart gets the next one
+    size_t m_nextSubject = 0;
+
+    std::deque<FileTransfer> m_files;
+};
+
+}  // namespace devserver

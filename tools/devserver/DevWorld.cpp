@@ -1,0 +1,574 @@
+#include "devserver/DevWorld.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <utility>
+
+#include "base/VMemFile.h"
+#include "base/XmlParse.h"
+#include "net/NetPacket.h"
+#include "net/packets/ChatPackets.h"
+#include "net/packets/HeroPackets.h"
+
+namespace devserver {
+
+namespace devworld_detail {
+
+using kdx_singlebyte::XmlNode;
+using kdx_singlebyte::XString;
+typedef DevWorldLimits Limits;
+
+std::string Text(const XString& s) {
+    return std::string(s.c_str(), static_cast<size_t>(s.GetLength()));
+}
+
+XString XStr(const std::string& s) {
+    return XString(s.data(), static_cast<long>(s.size()));
+}
+
+bool NameIs(const XmlNode& node, const char* name) {
+    return node.m_NameText.name == name;
+}
+
+// False when the file is there but cannot be read whole within the bound.
+bool ReadWorldFile(const std::string& path, bool* present, std::string* text) {
+    *present = false;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return true;
+    *present = true;
+    text->clear();
+    char chunk[4096];
+    size_t n;
+    bool ok = true;
+    while ((n = std::fread(chunk, 1, sizeof(chunk), f)) > 0) {
+        if (text->size() + n > static_cast<size_t>(Limits::c_MaxFileBytes)) {
+            ok = false;
+            break;
+        }
+        text->append(chunk, n);
+    }
+    if (std::ferror(f)) ok = false;
+    std::fclose(f);
+    return ok;
+}
+
+bool ParseU64(const char* text, uint64_t maxValue, uint64_t* out) {
+    if (!text || !*text) return false;
+    uint64_t v = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        const uint64_t digit = static_cast<uint64_t>(*p - '0');
+        if (digit > maxValue || v > (maxValue - digit) / 10) return false;
+        v = v * 10 + digit;
+    }
+    *out = v;
+    return true;
+}
+
+bool ParseI64(const char* text, int64_t minValue, int64_t maxValue, int64_t* out) {
+    if (!text) return false;
+    if (minValue > 0 || maxValue < 0) return false;
+    const bool negative = *text == '-';
+    uint64_t magnitude = 0;
+    const uint64_t limit = negative ? static_cast<uint64_t>(-(minValue + 1)) + 1 : static_cast<uint64_t>(maxValue);
+    if (!ParseU64(negative ? text + 1 : text, limit, &magnitude)) return false;
+    *out = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+    return true;
+}
+
+// Attribute readers: false when the value is present and out of range, or
+// missing while required. A missing optional value leaves *out as it is.
+bool UIntAttr(const XmlNode& node, const char* name, uint64_t maxValue, bool required, uint64_t* out) {
+    const XString* v = node.FindAttrib(name);
+    if (!v) return !required;
+    return ParseU64(v->c_str(), maxValue, out) && static_cast<size_t>(v->GetLength()) == std::strlen(v->c_str());
+}
+
+bool IntAttr(const XmlNode& node, const char* name, int64_t minValue, int64_t maxValue, bool required,
+             int64_t* out) {
+    const XString* v = node.FindAttrib(name);
+    if (!v) return !required;
+    return ParseI64(v->c_str(), minValue, maxValue, out) &&
+           static_cast<size_t>(v->GetLength()) == std::strlen(v->c_str());
+}
+
+// Required texts must not be empty.
+bool TextAttr(const XmlNode& node, const char* name, size_t maxLength, bool required, std::string* out) {
+    const XString* v = node.FindAttrib(name);
+    if (!v) return !required;
+    if (required && v->GetLength() == 0) return false;
+    if (static_cast<size_t>(v->GetLength()) > maxLength) return false;
+    *out = Text(*v);
+    return true;
+}
+
+template <class T>
+bool UIntField(const XmlNode& node, const char* name, uint64_t maxValue, bool required, T* out) {
+    uint64_t v = static_cast<uint64_t>(*out);
+    if (!UIntAttr(node, name, maxValue, required, &v)) return false;
+    *out = static_cast<T>(v);
+    return true;
+}
+
+template <class T>
+bool IntField(const XmlNode& node, const char* name, int64_t minValue, int64_t maxValue, bool required, T* out) {
+    int64_t v = static_cast<int64_t>(*out);
+    if (!IntAttr(node, name, minValue, maxValue, required, &v)) return false;
+    *out = static_cast<T>(v);
+    return true;
+}
+
+const XmlNode* FirstElement(const XmlNode& node) {
+    for (const auto& child : node.m_Nodes)
+        if (child && !NameIs(*child, "!--")) return child.get();
+    return nullptr;
+}
+
+// The first child element written out as XML text; empty when there is none.
+bool ElementText(const XmlNode& wrapper, std::string* out) {
+    out->clear();
+    const XmlNode* element = FirstElement(wrapper);
+    if (!element) return true;
+    VMemFile file;
+    if (!file.Open(nullptr, 4096) || !element->Write(file, 0)) return false;
+    const char* p = reinterpret_cast<const char*>(file.GetMemory());
+    size_t n = static_cast<size_t>(file.GetLength());
+    while (n > 0 && (p[n - 1] == '\r' || p[n - 1] == '\n')) --n;
+    out->assign(p, n);
+    return true;
+}
+
+DevFrame FrameOf(Tessarine::NetPacket& packet) {
+    Tessarine::NetWriteStream out;
+    if (!packet.WriteFrame(out)) return DevFrame();
+    return DevFrame(out.buffer.begin(), out.buffer.end());
+}
+
+// Parses the file into doc. *present false: the file is missing.
+bool ParseWorldFile(const std::string& path, const char* root, kdx_singlebyte::XmlParse* doc, bool* present,
+                    std::string* error) {
+    std::string text;
+    if (!ReadWorldFile(path, present, &text)) {
+        *error = "cannot read " + path + " (larger than 256 KiB)";
+        return false;
+    }
+    if (!*present) return true;
+    if (!doc->Parse(text.data(), static_cast<unsigned long>(text.size())) || !NameIs(*doc, root)) {
+        *error = path + ": not a <" + root + "> document";
+        return false;
+    }
+    return true;
+}
+
+bool LoadGoods(const XmlNode& node, WorldGoods* g) {
+    return UIntField(node, "item", 0xFFFFFFFFull, true, &g->itemId) && g->itemId != 0 &&
+           UIntField(node, "slot", Limits::c_MaxSlot, true, &g->slot) &&
+           UIntField(node, "count", 0xFFFFFFFFull, false, &g->count) && ElementText(node, &g->xml);
+}
+
+// One <wallet unit= number=> of hero.xml into its unit.
+bool LoadWallet(const XmlNode& node, std::vector<WorldUnit>* units, std::string* why) {
+    unsigned unit = 0, number = 0;
+    if (!UIntField(node, "unit", 254, false, &unit) ||
+        !UIntField(node, "number", WorldUnit::c_WalletCount - 1, true, &number)) {
+        *why = "a wallet needs a number 0..5 and a unit 0..254";
+        return false;
+    }
+    auto it = std::find_if(units->begin(), units->end(), [unit](const WorldUnit& u) { return u.unit == unit; });
+    if (it == units->end()) {
+        if (units->size() >= Limits::c_MaxUnits) {
+            *why = "more than 32 units";
+            return false;
+        }
+        units->push_back(WorldUnit());
+        units->back().unit = unit;
+        it = units->end() - 1;
+    }
+    std::vector<WorldGoods>& goods = it->wallets[number];
+    if (!goods.empty()) {
+        *why = "wallet " + std::to_string(number) + " of unit " + std::to_string(unit) + " given twice";
+        return false;
+    }
+    std::set<uint32_t> slots;
+    for (const auto& child : node.m_Nodes) {
+        if (!child || !NameIs(*child, "goods")) continue;
+        if (goods.size() >= Limits::c_MaxGoodsPerWallet) {
+            *why = "more than 256 goods in a wallet";
+            return false;
+        }
+        WorldGoods g;
+        g.count = 1;
+        if (!LoadGoods(*child, &g)) {
+            *why = "goods need an item id above 0, a slot 0..1023 and a 32-bit count";
+            return false;
+        }
+        if (!slots.insert(g.slot).second) {
+            *why = "two goods in slot " + std::to_string(g.slot) + " of wallet " + std::to_string(number);
+            return false;
+        }
+        goods.push_back(std::move(g));
+    }
+    return true;
+}
+
+bool LoadHero(const std::string& path, const XmlNode& doc, WorldHero* hero, std::string* error) {
+    typedef Limits L;
+    std::string guidText;
+    const bool fieldsOk =
+        TextAttr(doc, "roleName", L::c_MaxName, true, &hero->roleName) &&
+        TextAttr(doc, "showName", L::c_MaxName, true, &hero->showName) &&
+        UIntField(doc, "profession", 127, true, &hero->profession) && hero->profession != 0 &&
+        UIntField(doc, "currency0", 0xFFFFFFFFull, false, &hero->currency0) &&
+        UIntField(doc, "currency1", 0xFFFFFFFFull, false, &hero->currency1) &&
+        UIntField(doc, "level", 0xFFFFFFFFull, true, &hero->level) && hero->level != 0 &&
+        UIntField(doc, "serverNumber", 0xFFFFFFFFull, false, &hero->serverNumber) &&
+        TextAttr(doc, "guid", 36, true, &guidText) &&
+        TextAttr(doc, "paymentText", L::c_MaxText, false, &hero->paymentText) &&
+        TextAttr(doc, "secondText", L::c_MaxText, false, &hero->secondText);
+    if (!fieldsOk) {
+        *error = path + ": the hero needs a roleName and showName of 1 to 64 bytes, a profession 1..127, a "
+                        "level above 0, a guid and 32-bit currencies and server number";
+        return false;
+    }
+    hero->guid = _String2Guid(guidText.c_str());
+    if (guidText.size() != 36 || hero->guid == _GUID()) {
+        *error = path + ": guid is not a GUID text";
+        return false;
+    }
+    const XmlNode* snapshot = doc.FindFirstNode("snapshot");
+    if (!snapshot || !FirstElement(*snapshot) || !ElementText(*snapshot, &hero->snapshot)) {
+        *error = path + ": the hero needs a <snapshot> holding one element";
+        return false;
+    }
+    const XmlNode* enter = doc.FindFirstNode("enter");
+    WorldEntry& e = hero->entry;
+    if (!enter || !TextAttr(*enter, "scene", L::c_MaxName, true, &e.scene) ||
+        !TextAttr(*enter, "packKey", L::c_MaxName, false, &e.packKey) ||
+        !TextAttr(*enter, "command", L::c_MaxText, false, &e.command) ||
+        !IntField(*enter, "x", INT32_MIN, INT32_MAX, true, &e.x) ||
+        !IntField(*enter, "y", INT32_MIN, INT32_MAX, true, &e.y) ||
+        !UIntField(*enter, "unit", 0xFFFFFFFFull, true, &e.unitId)) {
+        *error = path + ": the hero needs <enter scene= x= y= unit=>";
+        return false;
+    }
+    hero->units.assign(1, WorldUnit());
+    for (const auto& child : doc.m_Nodes) {
+        if (!child || !NameIs(*child, "wallet")) continue;
+        std::string why;
+        if (!LoadWallet(*child, &hero->units, &why)) {
+            *error = path + ": " + why;
+            return false;
+        }
+    }
+    std::sort(hero->units.begin(), hero->units.end(),
+              [](const WorldUnit& a, const WorldUnit& b) { return a.unit < b.unit; });
+    return true;
+}
+
+bool LoadSubjects(const std::string& path, const XmlNode& doc, std::vector<WorldSubject>* out,
+                  std::string* error) {
+    for (const auto& child : doc.m_Nodes) {
+        if (!child || !NameIs(*child, "subject")) continue;
+        if (out->size() >= Limits::c_MaxSubjects) {
+            *error = path + ": more than 256 subjects";
+            return false;
+        }
+        WorldSubject s;
+        unsigned ack = 1;
+        if (!TextAttr(*child, "name", Limits::c_MaxName, true, &s.name) ||
+            !UIntField(*child, "ack", 1, false, &ack) || !ElementText(*child, &s.xml)) {
+            *error = path + ": a subject needs a name of 1 to 64 bytes and ack 0 or 1";
+            return false;
+        }
+        s.ack = ack != 0;
+        out->push_back(std::move(s));
+    }
+    return true;
+}
+
+bool LoadTips(const std::string& path, const XmlNode& doc, DevWorld* world, std::string* error) {
+    typedef Limits L;
+    bool mailSeen = false;
+    for (const auto& child : doc.m_Nodes) {
+        if (!child) continue;
+        if (NameIs(*child, "tip")) {
+            if (world->tips.size() >= L::c_MaxTips) {
+                *error = path + ": more than 64 tips";
+                return false;
+            }
+            WorldTip t;
+            if (!UIntField(*child, "id", UINT64_MAX, true, &t.id) ||
+                !UIntField(*child, "flag", 255, false, &t.flag) ||
+                !TextAttr(*child, "kind", L::c_MaxName, true, &t.kind) ||
+                !TextAttr(*child, "data1", L::c_MaxText, false, &t.data1) ||
+                !TextAttr(*child, "data2", L::c_MaxText, false, &t.data2) ||
+                !TextAttr(*child, "data3", L::c_MaxText, false, &t.data3)) {
+                *error = path + ": a tip needs a 64-bit id, a kind, a flag 0..255 and texts up to 1024 bytes";
+                return false;
+            }
+            world->tips.push_back(std::move(t));
+        } else if (NameIs(*child, "mail")) {
+            if (mailSeen) {
+                *error = path + ": more than one <mail>";
+                return false;
+            }
+            mailSeen = true;
+            if (!UIntField(*child, "refresh", 255, false, &world->mailRefresh)) {
+                *error = path + ": mail refresh is 0..255";
+                return false;
+            }
+            for (const auto& e : child->m_Nodes) {
+                if (!e || !NameIs(*e, "entry")) continue;
+                if (world->mail.size() >= L::c_MaxMail) {
+                    *error = path + ": more than 256 mail entries";
+                    return false;
+                }
+                WorldMail m;
+                if (!IntField(*e, "id", 0, INT64_MAX, true, &m.id) ||
+                    !TextAttr(*e, "kind", L::c_MaxName, true, &m.kind) ||
+                    !TextAttr(*e, "data", L::c_MaxText, false, &m.data)) {
+                    *error = path + ": a mail entry needs an id 0.." + std::to_string(INT64_MAX) +
+                             ", a kind and a text up to 1024 bytes";
+                    return false;
+                }
+                world->mail.push_back(std::move(m));
+            }
+        }
+    }
+    return true;
+}
+
+// Every frame the world can be served in must fit; found out at start
+// rather than when the client asks.
+bool CheckFramesFit(const DevWorld& world, std::string* error) {
+    if (world.hasHero) {
+        const std::string path = world.dir + "hero.xml";
+        if (LoadHeroFrame(world).empty() || EnterSceneFrame(world).empty()) {
+            *error = path + ": the hero does not fit one frame";
+            return false;
+        }
+        for (const WorldUnit& u : world.hero.units) {
+            for (unsigned w = 0; w < WorldUnit::c_WalletCount; ++w) {
+                for (const DevFrame& f : WalletPageFrames(world, u.unit, w)) {
+                    if (f.empty()) {
+                        *error = path + ": a page of wallet " + std::to_string(w) + " of unit " +
+                                 std::to_string(u.unit) + " does not fit one frame";
+                        return false;
+                    }
+                }
+            }
+        }
+    }
+    for (const WorldSubject& s : world.subjects) {
+        if (SubjectPageFrame(s, 0x7FFF, 0x7FFF).empty()) {
+            *error = world.dir + "subjects.xml: subject " + s.name + " does not fit one frame";
+            return false;
+        }
+    }
+    for (const DevFrame& f : TipFrames(world)) {
+        if (f.empty()) {
+            *error = world.dir + "tips.xml: a tip does not fit one frame";
+            return false;
+        }
+    }
+    if (MailListFrame(world, 1).empty()) {
+        *error = world.dir + "tips.xml: the mail list does not fit one frame";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace devworld_detail
+
+const WorldUnit* DevWorld::FindUnit(unsigned unit) const {
+    if (!hasHero) return nullptr;
+    for (const WorldUnit& u : hero.units)
+        if (u.unit == unit) return &u;
+    return nullptr;
+}
+
+bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
+    namespace d = devworld_detail;
+    DevWorld world;
+    world.dir = dir + (dir.empty() || dir.back() == '/' ? "" : "/");
+    bool present = false;
+    {
+        const std::string path = world.dir + "hero.xml";
+        kdx_singlebyte::XmlParse doc;
+        if (!d::ParseWorldFile(path, "hero", &doc, &present, error)) return false;
+        if (present && !d::LoadHero(path, doc, &world.hero, error)) return false;
+        world.hasHero = present;
+    }
+    {
+        const std::string path = world.dir + "subjects.xml";
+        kdx_singlebyte::XmlParse doc;
+        if (!d::ParseWorldFile(path, "subjects", &doc, &present, error)) return false;
+        if (present && !d::LoadSubjects(path, doc, &world.subjects, error)) return false;
+    }
+    {
+        const std::string path = world.dir + "tips.xml";
+        kdx_singlebyte::XmlParse doc;
+        if (!d::ParseWorldFile(path, "tips", &doc, &present, error)) return false;
+        if (present && !d::LoadTips(path, doc, &world, error)) return false;
+    }
+    if (!d::CheckFramesFit(world, error)) return false;
+    *out = std::move(world);
+    return true;
+}
+
+// ---- frames ----
+
+DevFrame LoadHeroFrame(const DevWorld& world) {
+    namespace d = devworld_detail;
+    const WorldHero& h = world.hero;
+    Tessarine::NetPacket_LoadHero p(40);
+    p.roleName = d::XStr(h.roleName);
+    p.showName = d::XStr(h.showName);
+    p.profession = static_cast<unsigned char>(h.profession & 0x7F);
+    p.currency0 = h.currency0;
+    p.currency1 = h.currency1;
+    p.level = h.level;
+    p.xml = d::XStr(h.snapshot);
+    p.serverNumber = h.serverNumber;
+    p.guid = h.guid;
+    p.paymentText = d::XStr(h.paymentText);
+    p.secondText = d::XStr(h.secondText);
+    return d::FrameOf(p);
+}
+
+std::vector<DevFrame> WalletPageFrames(const DevWorld& world, unsigned unit, unsigned wallet) {
+    namespace d = devworld_detail;
+    typedef Tessarine::NetPacket_WalletSynchClient Page;
+    std::vector<DevFrame> frames;
+    const WorldUnit* u = unit < Page::c_AllWalletsUnit ? world.FindUnit(unit) : nullptr;
+    if (!u) {
+        Page all(67);
+        all.unit = Page::c_AllWalletsUnit;
+        frames.push_back(d::FrameOf(all));
+        return frames;
+    }
+    wallet &= 0x7F;
+    if (wallet < WorldUnit::c_WalletCount) {
+        const std::vector<WorldGoods>& goods = u->wallets[wallet];
+        for (size_t first = 0; first < goods.size(); first += Page::c_MaxGoods) {
+            Page page(67);
+            page.unit = static_cast<unsigned char>(unit);
+            page.wallet = static_cast<unsigned char>(wallet);
+            page.count = static_cast<unsigned int>(std::min<size_t>(Page::c_MaxGoods, goods.size() - first));
+            for (unsigned i = 0; i < page.count; ++i) {
+                const WorldGoods& g = goods[first + i];
+                page.goods[i].itemId = g.itemId;
+                page.goods[i].slot = g.slot;
+                page.goods[i].count = g.count;
+                page.goods[i].xml = d::XStr(g.xml);
+            }
+            frames.push_back(d::FrameOf(page));
+        }
+    }
+    Page complete(67);
+    complete.unit = static_cast<unsigned char>(unit);
+    complete.wallet = static_cast<unsigned char>(wallet | Page::c_WalletCompleteBit);
+    frames.push_back(d::FrameOf(complete));
+    return frames;
+}
+
+DevFrame SubjectPageFrame(const WorldSubject& subject, int sequenceA, int sequenceB) {
+    namespace d = devworld_detail;
+    Tessarine::NetPacket_SynchSubject p(41);
+    p.sequenceA = static_cast<short>(sequenceA);
+    p.sequenceB = static_cast<short>(sequenceB);
+    p.name = d::XStr(subject.name);
+    p.xml = d::XStr(subject.xml);
+    return d::FrameOf(p);
+}
+
+DevFrame SubjectEndFrame() {
+    Tessarine::NetPacket_SynchSubject p(41);
+    p.sequenceA = -1;
+    p.sequenceB = -1;
+    return devworld_detail::FrameOf(p);
+}
+
+std::vector<DevFrame> TipFrames(const DevWorld& world) {
+    namespace d = devworld_detail;
+    std::vector<DevFrame> frames;
+    for (const WorldTip& t : world.tips) {
+        Tessarine::NetPacket_Tipinfo p(135);
+        p.tipId = t.id;
+        p.flag = static_cast<unsigned char>(t.flag);
+        p.kind = d::XStr(t.kind);
+        p.data1 = d::XStr(t.data1);
+        p.data2 = d::XStr(t.data2);
+        p.data3 = d::XStr(t.data3);
+        frames.push_back(d::FrameOf(p));
+    }
+    return frames;
+}
+
+DevFrame MailListFrame(const DevWorld& world, unsigned refresh) {
+    namespace d = devworld_detail;
+    Tessarine::NetPacket_MailList p(137);
+    for (const WorldMail& m : world.mail) {
+        Tessarine::MailListUnit e;
+        e.id = m.id;
+        e.kind = d::XStr(m.kind);
+        e.data = d::XStr(m.data);
+        p.entries.push_back(e);
+    }
+    p.refresh = static_cast<unsigned char>(refresh);
+    return d::FrameOf(p);
+}
+
+DevFrame EnterSceneFrame(const DevWorld& world) {
+    namespace d = devworld_detail;
+    const WorldEntry& e = world.hero.entry;
+    Tessarine::NetPacket_EnterScene p(44);
+    p.sceneName = d::XStr(e.scene);
+    p.packKey = d::XStr(e.packKey);
+    p.command = d::XStr(e.command);
+    p.x = e.x;
+    p.y = e.y;
+    p.unitId = e.unitId;
+    return d::FrameOf(p);
+}
+
+// ---- pushed files ----
+
+bool IsPlainPushedFileName(const std::string& name) {
+    return !name.empty() && name[0] != '/' && name.find("..") == std::string::npos &&
+           name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+PushedFileResult ReadPushedFile(const DevWorld& world, const std::string& name, std::string* bytes) {
+    bytes->clear();
+    if (!IsPlainPushedFileName(name)) return kPushedFileRefused;
+    const std::string path = world.dir + "files/" + name;
+    struct stat st;
+    // Only regular files: a folder or a pipe is not a file to push.
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kPushedFileMissing;
+    if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > c_MaxPushedFileBytes)
+        return kPushedFileTooLarge;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return kPushedFileMissing;
+    PushedFileResult result = kPushedFileOk;
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof(chunk), f)) > 0) {
+        // The file may have grown since it was looked at.
+        if (bytes->size() + n > c_MaxPushedFileBytes) {
+            result = kPushedFileTooLarge;
+            break;
+        }
+        bytes->append(chunk, n);
+    }
+    if (result == kPushedFileOk && std::ferror(f)) result = kPushedFileMissing;
+    std::fclose(f);
+    if (result != kPushedFileOk) bytes->clear();
+    return result;
+}
+
+}  // namespace devserver

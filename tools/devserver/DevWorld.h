@@ -1,0 +1,146 @@
+#pragma once
+// The world the devserver serves after a login: the hero with its wallets
+// and map entry (hero.xml), the subject pages (subjects.xml), the tips and
+// the mail list (tips.xml), and the files the client may ask to have pushed
+// (files/). The XML files are read once at start and checked whole; pushed
+// files are read when asked for.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/KdxHelper.h"
+
+namespace devserver {
+
+// One goods record of a wallet page.
+struct WorldGoods {
+    uint32_t itemId = 0;
+    uint32_t slot = 0;
+    uint32_t count = 0;
+    std::string xml;  // the goods' own state; may be empty
+};
+
+// The wallets of one unit: 0 is the lead hero, k its k-th equippable unit.
+struct WorldUnit {
+    static constexpr unsigned c_WalletCount = 6;
+    unsigned unit = 0;
+    std::vector<WorldGoods> wallets[c_WalletCount];
+};
+
+// Where the hero enters the map after loading.
+struct WorldEntry {
+    std::string scene;
+    std::string packKey;
+    std::string command;
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t unitId = 0;
+};
+
+struct WorldHero {
+    std::string roleName;
+    std::string showName;
+    unsigned profession = 0;  // 1..127: bit 7 stays clear so the client asks for wallets
+    uint32_t currency0 = 0;
+    uint32_t currency1 = 0;
+    uint32_t level = 0;
+    std::string snapshot;     // the hero's state as the client's hero reads it
+    uint32_t serverNumber = 0;
+    _GUID guid = {};
+    std::string paymentText;
+    std::string secondText;
+    std::vector<WorldUnit> units;  // unit 0 first
+    WorldEntry entry;
+};
+
+struct WorldSubject {
+    std::string name;
+    std::string xml;
+    bool ack = true;  // false: sent without asking for an acknowledgement
+};
+
+struct WorldTip {
+    uint64_t id = 0;
+    unsigned flag = 0;
+    std::string kind;
+    std::string data1;
+    std::string data2;
+    std::string data3;
+};
+
+struct WorldMail {
+    int64_t id = 0;
+    std::string kind;
+    std::string data;
+};
+
+struct DevWorld {
+    std::string dir;  // ends with '/'
+    bool hasHero = false;
+    WorldHero hero;
+    std::vector<WorldSubject> subjects;
+    std::vector<WorldTip> tips;
+    std::vector<WorldMail> mail;
+    unsigned mailRefresh = 0;
+
+    // The wallets of a unit, or null when the world has no such unit.
+    const WorldUnit* FindUnit(unsigned unit) const;
+};
+
+// Bounds of what the world files may hold.
+struct DevWorldLimits {
+    static constexpr long c_MaxFileBytes = 256 * 1024;
+    static constexpr size_t c_MaxUnits = 32;
+    static constexpr size_t c_MaxGoodsPerWallet = 256;
+    static constexpr uint32_t c_MaxSlot = 1023;
+    static constexpr size_t c_MaxSubjects = 256;
+    static constexpr size_t c_MaxTips = 64;
+    static constexpr size_t c_MaxMail = 256;
+    static constexpr size_t c_MaxName = 64;
+    static constexpr size_t c_MaxText = 1024;
+};
+
+// Reads hero.xml, subjects.xml and tips.xml of dir. A missing file means
+// that part of the world is empty (no hero, no subjects, no tips); false
+// with a message naming the file when one is too large, malformed, holds
+// values out of range or a record whose packet would not fit one frame.
+bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error);
+
+// ---- the frames the world is served in ----
+
+typedef std::vector<char> DevFrame;
+
+// 40: the lead hero.
+DevFrame LoadHeroFrame(const DevWorld& world);
+// 67: the pages of one wallet of one unit (at most 16 records each, complete
+// bit clear) then the page that says it is complete. A unit the world does
+// not have: the one page of unit 255 (every wallet sent). A wallet number
+// above 5 of a known unit: only the completion page.
+std::vector<DevFrame> WalletPageFrames(const DevWorld& world, unsigned unit, unsigned wallet);
+// 41: one subject page, or the end marker with both sequences -1.
+DevFrame SubjectPageFrame(const WorldSubject& subject, int sequenceA, int sequenceB);
+DevFrame SubjectEndFrame();
+// 135: one frame per tip.
+std::vector<DevFrame> TipFrames(const DevWorld& world);
+// 137: the mail list with the given refresh flag.
+DevFrame MailListFrame(const DevWorld& world, unsigned refresh);
+// 44: the map entry.
+DevFrame EnterSceneFrame(const DevWorld& world);
+
+// ---- pushed files ----
+
+enum PushedFileResult {
+    kPushedFileOk,
+    kPushedFileRefused,   // not a plain relative name
+    kPushedFileMissing,   // no such regular file, or unreadable
+    kPushedFileTooLarge,  // above c_MaxPushedFileBytes
+};
+const unsigned long c_MaxPushedFileBytes = 1024 * 1024;
+
+// A name the client may ask for: not empty, not absolute, no "..", no
+// backslash and no NUL byte.
+bool IsPlainPushedFileName(const std::string& name);
+// Reads <world>/files/<name> whole.
+PushedFileResult ReadPushedFile(const DevWorld& world, const std::string& name, std::string* bytes);
+
+}  // namespace devserver
