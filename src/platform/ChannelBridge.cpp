@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/AppDelegate.h"
 #include "base/HttpConnect.h"
 #include "base/XString.h"
 #include "cocos2d/CCCommon.h"
@@ -305,13 +306,26 @@ void NotifyRunMe(const char* url, const char* json, const char* platform) {
     }
 }
 
-// The account forms' requests. The application object's account operations
-// (loginGameServer, createNewAccount, BindAccount, ChangePassword,
-// changePasswordOutGame) take them once the login is built.
-void _App_LoginAuth(const char* name, const char* password) {}
-void _App_CreateAuth(const char* name, const char* password) {}
-void _App_BindAccount(const char* name, const char* password) {}
-void _App_ChangePassword(const char* name, const char* password) {}
-void _App_ChangePasswordOutGame(const char* name) {}
+// The account forms' requests go to the application object's account
+// operations; without one (the shell's own tests) they are dropped.
+void _App_LoginAuth(const char* name, const char* password) {
+    if (AppDelegate* app = sharedAppDelegate()) app->loginGameServer(name ? name : "", password ? password : "");
+}
+
+void _App_CreateAuth(const char* name, const char* password) {
+    if (AppDelegate* app = sharedAppDelegate()) app->createNewAccount(name ? name : "", password ? password : "");
+}
+
+void _App_BindAccount(const char* name, const char* password) {
+    if (AppDelegate* app = sharedAppDelegate()) app->BindAccount(name ? name : "", password ? password : "");
+}
+
+void _App_ChangePassword(const char* name, const char* password) {
+    if (AppDelegate* app = sharedAppDelegate()) app->ChangePassword(name ? name : "", password ? password : "");
+}
+
+void _App_ChangePasswordOutGame(const char* name) {
+    if (AppDelegate* app = sharedAppDelegate()) app->changePasswordOutGame(name ? name : "");
+}
 
 }  // namespace Tessarine

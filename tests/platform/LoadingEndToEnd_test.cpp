@@ -1,0 +1,328 @@
+// The client against the devserver over loopback, without a view: server
+// list, connection, handshake, login, the hero, its wallet and subject pages
+// with their acknowledgements, the end of the loading, tips, mail and the map
+// entry up to the main scene. The entry scene is a small stand-in that reacts
+// to the connection events as the login screen does.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "SimpleAudioEngine.h"
+#include "app/AppDelegate.h"
+#include "app/TipInfoLayer.h"
+#include "cocos2d/CCDirector.h"
+#include "cocos2d/CCEGLView.h"
+#include "cocos2d/CCFileUtils.h"
+#include "cocos2d/CCScene.h"
+#include "cocos2d/CCTime.h"
+#include "devserver/DevServer.h"
+#include "engine/EngineTestSupport.h"
+#include "net/NetDispatch.h"
+#include "net/TcpClient.h"
+#include "platform/StartupRegistrations.h"
+#include "tables/AttributeContent.h"
+#include "unit/HeroPacketHandlers.h"
+#include "unit/QMHeroUnit.h"
+#include "unit/QMTipinfo.h"
+#include "unit/QMWallet.h"
+
+namespace loadingendtoend_test {
+
+using Tessarine::AppDelegate;
+
+// Polls pred until it holds; the deadline is a safety net, not a timing.
+bool WaitUntil(const std::function<bool()>& pred, int ms = 20000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// One game-connection line of the transcript: "c>s 34" or "s>c 40", with
+// the fields the devserver described.
+struct TranscriptLine {
+    std::string step;
+    std::string fields;
+};
+
+std::vector<TranscriptLine> GameLines(const std::string& text) {
+    std::vector<TranscriptLine> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, 4, "game") != 0) continue;
+        const size_t dir = line.find(line.find(" c>s ") != std::string::npos ? " c>s " : " s>c ");
+        const size_t id = line.find(" id=");
+        if (dir == std::string::npos || id == std::string::npos) continue;
+        const size_t idEnd = line.find(' ', id + 4);
+        TranscriptLine t;
+        t.step = line.substr(dir + 1, 3) + " " + line.substr(id + 4, idEnd - id - 4);
+        // "len=N <packet name> <fields>"
+        const size_t name = line.find(' ', line.find(" len=", idEnd) + 1);
+        const size_t fields = name == std::string::npos ? name : line.find(' ', name + 1);
+        t.fields = fields == std::string::npos ? "" : line.substr(fields + 1);
+        out.push_back(t);
+    }
+    return out;
+}
+
+// The entry scene's stand-in: on the server-list connection it asks for the
+// list, on the game connection it runs the pending completion.
+class EntryScene : public cocos2d::CCScene {
+public:
+    static EntryScene* create() {
+        EntryScene* s = new EntryScene();
+        s->init();
+        s->autorelease();
+        return s;
+    }
+};
+
+class EntryHooks : public Tessarine::AppSceneHooks {
+public:
+    cocos2d::CCScene* createLoginScene() override { return EntryScene::create(); }
+    cocos2d::CCScene* createMainScene(const Tessarine::NetPacket_EnterScene& packet) override {
+        mainSceneName = packet.sceneName.c_str();
+        mainSceneX = packet.x;
+        mainSceneY = packet.y;
+        return cocos2d::CCScene::create();
+    }
+    bool isCommonScene(cocos2d::CCScene* scene) override { return dynamic_cast<EntryScene*>(scene) != nullptr; }
+    void onNetEvent(cocos2d::CCScene* scene, int kind, int code) override {
+        (void)scene;
+        events.push_back(std::to_string(kind) + "," + std::to_string(code));
+        AppDelegate* app = Tessarine::sharedAppDelegate();
+        if (kind == 1 && code == 0) app->getServerList();
+        if (kind == 0 && code == 0) {
+            KDX::Delegate<void()> pending = app->getPendingConnect();
+            if (pending) pending();
+        }
+    }
+    std::vector<std::string> events;
+    std::string mainSceneName;
+    int mainSceneX = 0;
+    int mainSceneY = 0;
+};
+
+void* NoTableLoader(void*) {
+    pthread_detach(pthread_self());
+    return nullptr;
+}
+
+class LoadingEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine_test_support::purgeEngine();
+        engine_test_support::useSteppedClock();
+        char pattern[] = "/tmp/loadinge2e_XXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        ASSERT_NE(nullptr, made);
+        folder = made;
+        cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TESSARINE_BUNDLE_DIR);
+        cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(folder);
+
+        devserver::DevServerOptions options;
+        options.transcript = folder + "/transcript.txt";
+        server.reset(new devserver::DevServer(options));
+        std::string error;
+        ASSERT_TRUE(server->Start(&error)) << error;
+        serverThread = std::thread([this] { server->Run(); });
+
+        // The tables the hero needs, read here rather than on the loader's
+        // thread so that the hero packet never races them.
+        Tessarine::theAtt.LoadAllAttribute();
+        Tessarine::theAtt.initGlobalDatabase();
+        Tessarine::RunStartupRegistrations();
+        Tessarine::RegisterHeroPacketHandlers();
+        AppDelegate::s_pfnGlobalAttWorker = &NoTableLoader;
+        AppDelegate::setSceneHooks(&hooks);
+
+        director = cocos2d::CCDirector::sharedDirector();
+        director->setOpenGLView(cocos2d::CCEGLView::sharedOpenGLView());
+        app.reset(new AppDelegate());
+        app->setShellReady(true);
+        ASSERT_TRUE(app->initializeConfig());
+        app->getConfig().AddAttribEx("svrlist_net/address") = "127.0.0.1";
+        app->getConfig().AddAttribEx("svrlist_net/port") = std::to_string(server->ListPort()).c_str();
+        ASSERT_TRUE(app->initializeGame(false));
+        director->runWithScene(cocos2d::CCScene::create());
+    }
+    void TearDown() override {
+        app.reset();
+        if (server) {
+            server->Stop();
+            if (serverThread.joinable()) serverThread.join();
+            server.reset();
+        }
+        AppDelegate::s_pfnGlobalAttWorker = nullptr;
+        AppDelegate::setSceneHooks(nullptr);
+        Tessarine::RunExitRegistrations();
+        Tessarine::TipInfoLayer::purgeData();
+        engine_test_support::purgeEngine();
+        CocosDenshion::SimpleAudioEngine::end();
+        cocos2d::CCFileUtils::purgeFileUtils();
+        cocos2d::CCEGLView::setBackend(cocos2d::kCCViewBackendNone);
+        engine_test_support::restoreClock();
+        std::error_code ec;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+    }
+    // One frame of the game: the director (scenes, actions, the loading
+    // screen), then the connections.
+    void Frame() {
+        cocos2d::CCClock::advance(1.0 / 60);
+        director->mainLoop();
+        app->mainLoop();
+    }
+    bool RunUntil(const std::function<bool()>& pred) {
+        return WaitUntil([&] {
+            Frame();
+            return pred();
+        });
+    }
+    EntryScene* Entry() { return dynamic_cast<EntryScene*>(director->getRunningScene()); }
+
+    std::string folder;
+    std::unique_ptr<devserver::DevServer> server;
+    std::thread serverThread;
+    EntryHooks hooks;
+    cocos2d::CCDirector* director = nullptr;
+    std::unique_ptr<AppDelegate> app;
+};
+
+TEST_F(LoadingEndToEnd, DemoAccountReachesTheMainScene) {
+    // The start-up hand-over shows the entry scene, which asks for the list.
+    ASSERT_TRUE(RunUntil([&] { return !app->getServerName().IsEmpty(); }))
+        << ReadAll(folder + "/transcript.txt");
+    ASSERT_NE(nullptr, Entry());
+    EXPECT_EQ(std::vector<std::string>{"1,0"}, hooks.events);
+    EXPECT_EQ(server->GamePort(), app->getServerPort());
+
+    // The publisher's sign-in gives the token as the account.
+    ASSERT_TRUE(app->loginGameServer("demo-token", "demo#127.0.0.1"));
+    ASSERT_TRUE(RunUntil([&] { return app->getMainScene() != nullptr; }));
+    EXPECT_EQ((std::vector<std::string>{"1,0", "0,0"}), hooks.events);
+    EXPECT_EQ(nullptr, Entry());
+
+    // The hero as the devserver's world describes it.
+    const stl::shared_ptr<Tessarine::QMHeroUnit>& hero = app->getLeadHero();
+    ASSERT_TRUE(hero);
+    EXPECT_STREQ("demo", hero->get_Name().c_str());
+    EXPECT_STREQ("演示英雄", hero->get_ShowName().c_str());
+    EXPECT_EQ(12, hero->get_Level());
+    EXPECT_EQ(12000, hero->GetCurrency(static_cast<Tessarine::MoneyClassify>(0)));
+    EXPECT_EQ(300, hero->GetCurrency(static_cast<Tessarine::MoneyClassify>(1)));
+    EXPECT_STREQ("demo-order", app->getPaymentText().c_str());
+    EXPECT_EQ(1, app->getServerNumber());
+    // The backpack came in two pages of goods.
+    const stl::shared_ptr<Tessarine::QMWallet> backpack = hero->GetWallet(1);
+    ASSERT_TRUE(backpack);
+    int goods = 0;
+    for (unsigned slot = 0; slot < 18; ++slot) goods += (*backpack)[slot] ? 1 : 0;
+    EXPECT_EQ(18, goods);
+    EXPECT_EQ("town1", hooks.mainSceneName);
+    EXPECT_EQ(120, hooks.mainSceneX);
+    EXPECT_EQ(340, hooks.mainSceneY);
+
+    // The exchange in the order the client drives it.
+    const std::vector<TranscriptLine> lines = GameLines(ReadAll(folder + "/transcript.txt"));
+    std::vector<std::string> steps;
+    for (const TranscriptLine& l : lines) steps.push_back(l.step);
+    auto at = [&](const std::string& step, size_t from = 0) {
+        for (size_t i = from; i < steps.size(); ++i)
+            if (steps[i] == step) return i;
+        return steps.size();
+    };
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ("c>s 6", steps[0]);
+    const size_t login = at("c>s 34");
+    const size_t heroAt = at("s>c 40", login);
+    const size_t firstWallet = at("c>s 67", heroAt);
+    const size_t subjects = at("c>s 41", firstWallet);
+    const size_t tips = at("c>s 135", subjects);
+    const size_t mail = at("c>s 137", tips);
+    const size_t enter = at("s>c 44", mail);
+    EXPECT_LT(login, heroAt);
+    EXPECT_LT(heroAt, firstWallet);
+    EXPECT_LT(firstWallet, subjects);
+    EXPECT_LT(subjects, tips);
+    EXPECT_LT(tips, mail);
+    EXPECT_LT(enter, steps.size());
+    EXPECT_EQ("n1=0", lines[subjects].fields);
+    EXPECT_EQ("n1=0", lines[mail].fields);
+
+    // Every subject page that asked for it was acknowledged with
+    // (page + 1) | (series << 16), right after it arrived.
+    int acknowledged = 0;
+    for (size_t i = subjects; i < tips; ++i) {
+        if (steps[i] != "s>c 41") continue;
+        long series = 0, page = 0;
+        ASSERT_EQ(2, std::sscanf(lines[i].fields.c_str(), "%*[^=]=%ld %*[^=]=%ld", &series, &page))
+            << lines[i].fields;
+        if (series < 0) continue;
+        const size_t ack = at("c>s 41", i + 1);
+        ASSERT_LT(ack, steps.size());
+        EXPECT_EQ("n1=" + std::to_string(static_cast<int>(((page + 1) & 0xFFFF) | (series << 16))),
+                  lines[ack].fields);
+        ++acknowledged;
+    }
+    EXPECT_GT(acknowledged, 0);
+    // The end marker came before the notices were asked for.
+    EXPECT_LT(at("s>c 41", subjects), tips);
+}
+
+// A file the server pushes over the game connection lands in the download
+// folder; a name that climbs out of it is refused before anything is sent.
+TEST_F(LoadingEndToEnd, PushedFilesLandInTheDownloadFolder) {
+    ASSERT_TRUE(RunUntil([&] { return !app->getServerName().IsEmpty(); }));
+    ASSERT_TRUE(app->connectToServer(KDX::Delegate<void()>()));
+    ASSERT_TRUE(RunUntil([&] {
+        return app->getGameClient().GetState() == Iocp::Android::TcpClient::kStateConnected;
+    }));
+
+    std::vector<std::string> results;
+    auto record = [&results](bool ok, const kdx_singlebyte::XString& name) {
+        results.push_back(std::string(ok ? "ok " : "failed ") + name.c_str());
+    };
+    app->DownFile("../escape.xml", record);
+    EXPECT_EQ(std::vector<std::string>{"failed ../escape.xml"}, results);
+
+    app->DownListFile("activity/list.txt", record);
+    ASSERT_TRUE(RunUntil([&] { return results.size() == 2; }));
+    EXPECT_EQ("ok activity/list.txt", results[1]);
+    const std::string download = folder + "/download/";
+    for (const char* name : {"activity/list.txt", "activity/notice.xml", "activity/rules.xml"}) {
+        SCOPED_TRACE(name);
+        const std::string served = ReadAll(server->WorldDir() + "/files/" + name);
+        ASSERT_FALSE(served.empty());
+        EXPECT_EQ(served, ReadAll(download + name));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder + "/escape.xml"));
+
+    // Asked again, the copies are up to date and stay as they are.
+    results.clear();
+    app->DownFile("activity/notice.xml", record);
+    ASSERT_TRUE(RunUntil([&] { return !results.empty(); }));
+    EXPECT_EQ("ok activity/notice.xml", results[0]);
+    EXPECT_NE(std::string::npos, ReadAll(folder + "/transcript.txt").find("DownloadFile fileSize=-2"));
+}
+
+}  // namespace loadingendtoend_test
