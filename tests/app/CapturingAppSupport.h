@@ -49,6 +49,21 @@ inline Bytes Str(const std::string& text) {
     return out;
 }
 
+// A number field: k + 1 little-endian bytes holding the value shifted left by
+// k + 1 with k low one bits, k the smallest with the value below 2^(7(k+1)).
+inline Bytes VarInt(unsigned long long v) {
+    unsigned int k = 0;
+    while (k < 7 && v >= (1ULL << (7 * (k + 1)))) ++k;
+    const unsigned long long e = (v << (k + 1)) | ((1ULL << k) - 1);
+    Bytes out;
+    for (unsigned int i = 0; i <= k; ++i) out.push_back(static_cast<unsigned char>(e >> (8 * i)));
+    return out;
+}
+
+inline Bytes ZigZag(int v) {
+    return VarInt((static_cast<unsigned int>(v) << 1) ^ static_cast<unsigned int>(v >> 31));
+}
+
 inline Bytes Cat(const Bytes& a, const Bytes& b) {
     Bytes out = a;
     out.insert(out.end(), b.begin(), b.end());
@@ -63,6 +78,8 @@ inline Bytes Cat(const Bytes& a, const Bytes& b) {
 // ASSERT_NO_FATAL_FAILURE so a failed start ends the SetUp.
 class CapturingApp {
 public:
+    virtual ~CapturingApp() {}
+
     // The folder is /tmp/<tag>_XXXXXX.
     void Start(const std::string& tag) {
         engine_test_support::purgeEngine();
@@ -75,7 +92,7 @@ public:
         folder_ = made;
         cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TEST_FIXTURES_DIR);
         cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(folder_);
-        app_.reset(new Tessarine::AppDelegate());
+        app_.reset(NewApp());
         Iocp::Android::TcpClient& game = app_->getGameClient();
         game.SetCaptureMode(true);
         ASSERT_TRUE(game.Connect("127.0.0.1", 1));
@@ -114,6 +131,16 @@ public:
         app_->getGameClient().ClearCapturedFrames();
         return frames;
     }
+
+    // A frame as the game server would send it, through the receive entry.
+    void Receive(const Bytes& frame) {
+        Bytes copy = frame;
+        app_->onReceiveClientData(&app_->getGameClient(), copy.data(), static_cast<long>(copy.size()));
+    }
+
+protected:
+    // The application Start() makes; a subclass may make its own kind.
+    virtual Tessarine::AppDelegate* NewApp() { return new Tessarine::AppDelegate(); }
 
 private:
     std::string folder_;

@@ -24,25 +24,15 @@
 
 namespace downfilemanager_test {
 
-using Bytes = std::vector<unsigned char>;
+using capturing_app_support::Bytes;
+using capturing_app_support::Frame;
+using capturing_app_support::VarInt;
+using capturing_app_support::ZigZag;
 using kdx_singlebyte::XString;
 using Tessarine::DownFileManager;
 
 // ---- frames by hand ----
 
-// A number field: k + 1 little-endian bytes holding v << (k + 1) with k low
-// one bits, k the smallest that fits (values below 2^56 here).
-Bytes VarInt(unsigned long long v) {
-    unsigned int k = 0;
-    while (k < 7 && v >= (1ULL << (7 * (k + 1)))) ++k;
-    const unsigned long long e = (v << (k + 1)) | ((1ULL << k) - 1);
-    Bytes out;
-    for (unsigned int i = 0; i <= k; ++i) out.push_back(static_cast<unsigned char>(e >> (8 * i)));
-    return out;
-}
-Bytes ZigZag(int v) {
-    return VarInt((static_cast<unsigned int>(v) << 1) ^ static_cast<unsigned int>(v >> 31));
-}
 Bytes Block(const std::string& bytes) {
     Bytes out = VarInt(bytes.size());
     out.insert(out.end(), bytes.begin(), bytes.end());
@@ -51,13 +41,6 @@ Bytes Block(const std::string& bytes) {
 Bytes Join(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-Bytes Frame(unsigned short id, const Bytes& fields) {
-    const size_t length = fields.size() + 4;
-    Bytes out = {static_cast<unsigned char>(id & 0xFF), static_cast<unsigned char>(id >> 8),
-                 static_cast<unsigned char>(length & 0xFF), static_cast<unsigned char>(length >> 8)};
-    out.insert(out.end(), fields.begin(), fields.end());
     return out;
 }
 

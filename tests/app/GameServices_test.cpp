@@ -23,16 +23,9 @@
 
 namespace gameservices_test {
 
-using Bytes = std::vector<unsigned char>;
+using capturing_app_support::Bytes;
+using capturing_app_support::Frame;
 using kdx_singlebyte::XString;
-
-Bytes Frame(unsigned short id, const Bytes& fields) {
-    const size_t length = fields.size() + 4;
-    Bytes out = {static_cast<unsigned char>(id & 0xFF), static_cast<unsigned char>(id >> 8),
-                 static_cast<unsigned char>(length & 0xFF), static_cast<unsigned char>(length >> 8)};
-    out.insert(out.end(), fields.begin(), fields.end());
-    return out;
-}
 
 // What the scene hooks were asked, and what they answer.
 class RecordingHooks : public Tessarine::AppSceneHooks {

@@ -27,6 +27,8 @@ using capturing_app_support::Bytes;
 using capturing_app_support::Cat;
 using capturing_app_support::Frame;
 using capturing_app_support::Str;
+using capturing_app_support::VarInt;
+using capturing_app_support::ZigZag;
 using Tessarine::AppDelegate;
 
 enum SceneTag { kTagPlain = 1, kTagLogin = 11, kTagServerSelect = 12, kTagRoleCreation = 13, kTagComic = 14 };
@@ -65,19 +67,6 @@ void RecordAppBBS(const char* url) {
     g_platformCalls.push_back(std::string("bbs ") + url);
 }
 
-// A number field by hand: k + 1 little-endian bytes holding the value shifted
-// left by k + 1 with k low one bits, k the smallest with the value below 2^(7(k+1)).
-Bytes VarInt(unsigned long long v) {
-    unsigned int k = 0;
-    while (k < 7 && v >= (1ULL << (7 * (k + 1)))) ++k;
-    const unsigned long long e = (v << (k + 1)) | ((1ULL << k) - 1);
-    Bytes out;
-    for (unsigned int i = 0; i <= k; ++i) out.push_back(static_cast<unsigned char>(e >> (8 * i)));
-    return out;
-}
-Bytes ZigZag(int v) {
-    return VarInt((static_cast<unsigned int>(v) << 1) ^ static_cast<unsigned int>(v >> 31));
-}
 
 struct Record {
     std::string name;
