@@ -6,8 +6,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
-#include "app/MessageLayer.h"
-#include "app/TipInfoLayer.h"
+#include "ui/screens/entry/MessageLayer.h"
+#include "ui/screens/entry/TipInfoLayer.h"
 #include "base/AsynchDelegate.h"
 #include "cocos2d/CCActionInstant.h"
 #include "cocos2d/CCActionInterval.h"

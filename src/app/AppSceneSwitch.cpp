@@ -5,7 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
-#include "app/MessageLayer.h"
+#include "ui/screens/entry/MessageLayer.h"
 #include "app/QMCacheFileUtils.h"
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCDirector.h"

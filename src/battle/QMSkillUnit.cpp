@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "app/Language.h"
-#include "app/TipInfoLayer.h"
+#include "ui/screens/entry/TipInfoLayer.h"
 #include "tables/AttributeContent.h"
 #include "unit/QMBattleUnit.h"
 

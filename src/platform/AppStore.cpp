@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "app/MessageLayer.h"
+#include "ui/screens/entry/MessageLayer.h"
 #include "base/VBase64Coder.h"
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCNode.h"

@@ -5,7 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
-#include "app/TipInfoLayer.h"
+#include "ui/screens/entry/TipInfoLayer.h"
 #include "net/NetDispatch.h"
 #include "subject/SubjectPages.h"
 #include "tables/AttributeContent.h"

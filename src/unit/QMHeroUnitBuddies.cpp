@@ -11,7 +11,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
-#include "app/TipInfoLayer.h"
+#include "ui/screens/entry/TipInfoLayer.h"
 #include "base/XString.h"
 #include "subject/QMSubject.h"
 #include "tables/AttributeContent.h"

@@ -10,7 +10,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
-#include "app/TipInfoLayer.h"
+#include "ui/screens/entry/TipInfoLayer.h"
 #include "cocos2d/CCCommon.h"
 #include "net/NetPacket.h"
 #include "net/packets/PetPackets.h"

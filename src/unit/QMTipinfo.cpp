@@ -5,7 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
-#include "app/MessageLayer.h"
+#include "ui/screens/entry/MessageLayer.h"
 #include "net/NetPacket.h"
 #include "net/packets/ChatPackets.h"
 #include "unit/QMHeroUnit.h"

@@ -18,8 +18,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppPingScheduler.h"
-#include "app/MessageLayer.h"
-#include "app/TipInfoLayer.h"
+#include "ui/screens/entry/MessageLayer.h"
+#include "ui/screens/entry/TipInfoLayer.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCEGLView.h"
 #include "cocos2d/CCFileUtils.h"

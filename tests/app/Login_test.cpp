@@ -11,8 +11,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/CapturingAppSupport.h"
-#include "app/MessageLayer.h"
-#include "app/TipInfoLayer.h"
+#include "ui/screens/entry/MessageLayer.h"
+#include "ui/screens/entry/TipInfoLayer.h"
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCNode.h"

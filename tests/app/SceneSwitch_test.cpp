@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
-#include "app/MessageLayer.h"
+#include "ui/screens/entry/MessageLayer.h"
 #include "base/shared_ptr.h"
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCDirector.h"

@@ -19,7 +19,7 @@
 
 #include "SimpleAudioEngine.h"
 #include "app/AppDelegate.h"
-#include "app/TipInfoLayer.h"
+#include "ui/screens/entry/TipInfoLayer.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCEGLView.h"
 #include "cocos2d/CCFileUtils.h"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/TipInfoLayer.h"
+#include "ui/screens/entry/TipInfoLayer.h"
 #include "base/KdxHelper.h"
 #include "base/VIUnknown.h"
 #include "cocos2d/CCDirector.h"

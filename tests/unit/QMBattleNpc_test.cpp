@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TipInfoLayer.h"
+#include "ui/screens/entry/TipInfoLayer.h"
 #include "battle/BattleManager.h"
 #include "battle/QMSkillUnit.h"
 #include "cocos2d/CCCacheFileUtils.h"

@@ -17,7 +17,7 @@
 #include "app/AppDelegate.h"
 #include "app/CapturingAppSupport.h"
 #include "app/Language.h"
-#include "app/MessageLayer.h"
+#include "ui/screens/entry/MessageLayer.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCFileUtils.h"
 #include "cocos2d/CCLabelTTF.h"

@@ -1,6 +1,6 @@
 #include "ui/layout/UIMgr.h"
 
-#include "app/TipInfoLayer.h"
+#include "ui/screens/entry/TipInfoLayer.h"
 #include "ui/layout/UIXMLMgr.h"
 
 namespace Tessarine {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/TipInfoLayer.h"
+#include "ui/screens/entry/TipInfoLayer.h"
 #include "cocos2d/CCTime.h"
 #include "engine/EngineTestSupport.h"
 #include "engine/ImageTestSupport.h"

@@ -1,4 +1,4 @@
-#include "app/TipInfoLayer.h"
+#include "ui/screens/entry/TipInfoLayer.h"
 
 #include <algorithm>
 

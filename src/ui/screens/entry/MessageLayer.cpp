@@ -1,4 +1,4 @@
-#include "app/MessageLayer.h"
+#include "ui/screens/entry/MessageLayer.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The toast: the shared panel, its four lines, the 200 ms window, the timer
 // on the stepped clock, closing, moving to a new scene and purging.
 
-#include "app/TipInfoLayer.h"
+#include "ui/screens/entry/TipInfoLayer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 // clock, growing text, modality on both touch paths; and a screenshot of a
 // toast with a message box.
 
-#include "app/MessageLayer.h"
+#include "ui/screens/entry/MessageLayer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/TipInfoLayer.h"
+#include "ui/screens/entry/TipInfoLayer.h"
 #include "cocos2d/CCAutoreleasePool.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCEGLView.h"
