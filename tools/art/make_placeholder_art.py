@@ -1,0 +1,183 @@
+#!/usr/bin/env python3
+"""Writes the sample bundle's placeholder images (plain shapes, no text) into
+assets/ui/image/. Texts are drawn by the layouts' labels on top of them.
+
+Run from the repository: python3 tools/art/make_placeholder_art.py
+The output is committed; run again only after changing the table below.
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "ui", "image")
+
+
+def png(path, width, height, pixel):
+    """pixel(x, y) -> (r, g, b, a); y = 0 is the top row."""
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            r, g, b, a = pixel(x, y)
+            rows += bytes((r, g, b, a))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    data = b"\x89PNG\r\n\x1a\n"
+    data += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    data += chunk(b"IDAT", zlib.compress(bytes(rows), 9))
+    data += chunk(b"IEND", b"")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def mix(a, b, t):
+    return tuple(int(round(a[i] + (b[i] - a[i]) * t)) for i in range(len(a)))
+
+
+def rounded(width, height, radius, fill_top, fill_bottom, border, border_width=2):
+    """A rounded box with a vertical gradient and a border; outside is clear."""
+
+    def pixel(x, y):
+        cx = min(max(x, radius), width - 1 - radius)
+        cy = min(max(y, radius), height - 1 - radius)
+        d = math.hypot(x - cx, y - cy)
+        if d > radius:
+            return (0, 0, 0, 0)
+        t = y / max(1, height - 1)
+        inner = mix(fill_top, fill_bottom, t)
+        edge = min(x, y, width - 1 - x, height - 1 - y)
+        if radius - d < border_width or (d == 0 and edge < border_width):
+            return border
+        return inner
+
+    return pixel
+
+
+def gradient(top, bottom, stripes=None):
+    def pixel(x, y, height):
+        c = mix(top, bottom, y / max(1, height - 1))
+        if stripes and (x // stripes) % 2 == 0:
+            c = mix(c, (255, 255, 255, 255), 0.04)
+        return c
+
+    return pixel
+
+
+def circle(size, fill, border, ring=3):
+    r = size / 2.0 - 1
+
+    def pixel(x, y):
+        d = math.hypot(x + 0.5 - size / 2.0, y + 0.5 - size / 2.0)
+        if d > r:
+            return (0, 0, 0, 0)
+        if d > r - ring:
+            return border
+        return mix(fill, (255, 255, 255, 255), max(0.0, 0.35 - d / r * 0.35))
+
+    return pixel
+
+
+def background(name, width, height, top, bottom, horizon=None):
+    def pixel(x, y):
+        c = mix(top, bottom, y / (height - 1))
+        if horizon is not None and y > horizon:
+            c = mix(c, (20, 30, 20, 255), 0.35)
+        # Soft diagonal bands so that the screens are told apart at a glance.
+        if ((x + y) // 48) % 2 == 0:
+            c = mix(c, (255, 255, 255, 255), 0.03)
+        return c
+
+    png(os.path.join(OUT, name), width, height, pixel)
+
+
+def main():
+    W, H = 1280, 720
+    background("bg/login.png", W, H, (40, 60, 110, 255), (120, 80, 60, 255), horizon=520)
+    background("bg/server_select.png", W, H, (30, 40, 60, 255), (60, 70, 100, 255))
+    background("bg/role_creation.png", W, H, (70, 40, 70, 255), (30, 20, 40, 255), horizon=560)
+    background("bg/loading.png", W, H, (20, 20, 30, 255), (50, 50, 80, 255))
+    background("bg/loading_alt.png", W, H, (30, 40, 30, 255), (70, 90, 60, 255))
+    background("bg/comic_page0.png", W, H, (200, 180, 140, 255), (120, 90, 60, 255))
+    background("bg/comic_page1.png", W, H, (140, 170, 200, 255), (50, 70, 110, 255))
+
+    panel = rounded(96, 96, 18, (58, 52, 74, 240), (34, 30, 46, 240), (214, 182, 112, 255), 3)
+    png(os.path.join(OUT, "common/panel9.png"), 96, 96, panel)
+    tip = rounded(64, 32, 12, (0, 0, 0, 190), (0, 0, 0, 190), (90, 90, 90, 220), 1)
+    png(os.path.join(OUT, "common/tip_bg.png"), 64, 32, tip)
+    mask = lambda x, y: (0, 0, 0, 140)
+    png(os.path.join(OUT, "common/mask.png"), 8, 8, mask)
+
+    buttons = {
+        "btn_gold": ((236, 196, 92, 255), (176, 122, 40, 255), (110, 70, 20, 255)),
+        "btn_blue": ((110, 160, 230, 255), (50, 90, 170, 255), (20, 40, 90, 255)),
+        "btn_red": ((230, 120, 110, 255), (170, 50, 50, 255), (90, 20, 20, 255)),
+        "btn_grey": ((170, 170, 170, 255), (110, 110, 110, 255), (60, 60, 60, 255)),
+    }
+    for name, (top, bottom, border) in buttons.items():
+        png(os.path.join(OUT, "common/%s.png" % name), 200, 64, rounded(200, 64, 16, top, bottom, border, 3))
+        png(os.path.join(OUT, "common/%s_sel.png" % name), 200, 64,
+            rounded(200, 64, 16, mix(top, (0, 0, 0, 255), 0.25), mix(bottom, (0, 0, 0, 255), 0.25), border, 3))
+
+    png(os.path.join(OUT, "common/cell.png"), 360, 72,
+        rounded(360, 72, 12, (70, 80, 110, 235), (40, 46, 70, 235), (150, 160, 200, 255), 2))
+    png(os.path.join(OUT, "common/cell_sel.png"), 360, 72,
+        rounded(360, 72, 12, (110, 120, 160, 235), (70, 80, 120, 235), (240, 220, 140, 255), 3))
+    png(os.path.join(OUT, "common/input.png"), 320, 56,
+        rounded(320, 56, 10, (250, 248, 240, 255), (225, 220, 205, 255), (120, 100, 70, 255), 2))
+
+    for i, colour in enumerate([(90, 200, 90, 255), (230, 190, 60, 255), (220, 80, 70, 255), (130, 130, 130, 255)]):
+        png(os.path.join(OUT, "common/status%d.png" % i), 24, 24, circle(24, colour, (30, 30, 30, 255), 2))
+
+    png(os.path.join(OUT, "common/check_off.png"), 40, 40, rounded(40, 40, 8, (240, 240, 240, 255), (200, 200, 200, 255), (80, 80, 80, 255), 2))
+
+    def check_on(x, y):
+        base = rounded(40, 40, 8, (240, 240, 240, 255), (200, 200, 200, 255), (80, 80, 80, 255), 2)(x, y)
+        if base[3] and (abs((y - 22) - (x - 10)) <= 2 and 10 <= x <= 18 or abs((y - 28) + (x - 18) * 1.4) <= 2.5 and 18 <= x <= 32):
+            return (30, 140, 40, 255)
+        return base
+
+    png(os.path.join(OUT, "common/check_on.png"), 40, 40, check_on)
+
+    def spinner(x, y):
+        d = math.hypot(x - 31.5, y - 31.5)
+        if d < 20 or d > 30:
+            return (0, 0, 0, 0)
+        a = (math.atan2(y - 31.5, x - 31.5) + math.pi) / (2 * math.pi)
+        return (255, 230, 160, int(40 + 215 * a))
+
+    png(os.path.join(OUT, "common/spinner.png"), 64, 64, spinner)
+    png(os.path.join(OUT, "common/bar_bg.png"), 600, 24, rounded(600, 24, 10, (40, 40, 40, 230), (20, 20, 20, 230), (120, 120, 120, 255), 2))
+    png(os.path.join(OUT, "common/bar_fill.png"), 600, 24, rounded(600, 24, 10, (250, 210, 90, 255), (200, 140, 40, 255), (250, 230, 160, 255), 1))
+    png(os.path.join(OUT, "common/pointer.png"), 24, 32, circle(24, (255, 240, 200, 255), (160, 110, 40, 255), 3)
+        if False else (lambda x, y: (255, 240, 200, 255) if abs(x - 12) <= (32 - y) * 0.4 else (0, 0, 0, 0)))
+
+    profs = [(200, 70, 60, 255), (70, 120, 210, 255), (200, 90, 200, 255)]
+    for i, colour in enumerate(profs, start=1):
+        png(os.path.join(OUT, "role/prof%d_icon.png" % i), 96, 96, circle(96, colour, (240, 220, 150, 255), 4))
+        png(os.path.join(OUT, "role/prof%d_icon_sel.png" % i), 96, 96,
+            circle(96, mix(colour, (255, 255, 255, 255), 0.3), (255, 250, 200, 255), 6))
+        png(os.path.join(OUT, "role/prof%d_name.png" % i), 160, 48,
+            rounded(160, 48, 12, mix(colour, (255, 255, 255, 255), 0.2), colour, (240, 220, 150, 255), 2))
+
+        def figure(x, y, c=colour):
+            head = math.hypot(x - 60, y - 40) < 28
+            body = 30 <= x <= 90 and 70 <= y <= 230 and abs(x - 60) <= 20 + (y - 70) * 0.12
+            if head or body:
+                return mix(c, (0, 0, 0, 255), 0.15 if body else 0)
+            return (0, 0, 0, 0)
+
+        png(os.path.join(OUT, "role/prof%d_figure.png" % i), 120, 240, figure)
+    png(os.path.join(OUT, "role/arrow_left.png"), 48, 64, lambda x, y: (255, 230, 160, 255) if x >= 48 - (32 - abs(y - 32)) * 1.4 and x > 6 else (0, 0, 0, 0))
+    png(os.path.join(OUT, "role/arrow_right.png"), 48, 64, lambda x, y: (255, 230, 160, 255) if x <= (32 - abs(y - 32)) * 1.4 and x < 42 else (0, 0, 0, 0))
+    png(os.path.join(OUT, "role/star.png"), 28, 28, circle(28, (250, 210, 60, 255), (160, 110, 20, 255), 2))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
