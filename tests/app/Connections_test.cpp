@@ -190,6 +190,8 @@ protected:
         engine_test_support::useSteppedClock();
         bundle.reset(new image_test_support::TempBundle());
         bundle->link("font/default.ttf", kConnCjkFont);
+        // The toast and the message box are built from their layouts.
+        bundle->link("ui/config", std::string(TEST_FIXTURES_DIR) + "/ui/config");
         director = cocos2d::CCDirector::sharedDirector();
         director->setOpenGLView(cocos2d::CCEGLView::sharedOpenGLView());
         AppDelegate::setSceneHooks(&hooks);

@@ -782,6 +782,9 @@ TEST_F(UIXMLMgrFilesTest, EndGameDropsTheManagerAndTheToast) {
     loader->retain();
     ASSERT_TRUE(mgr->registXmlLoader("rec", loader));
     ASSERT_EQ(3u, loader->retainCount());
+    // The toast is built from its layout.
+    write("ui/config/ui_config_tipinfo.xml",
+          "<layer t=\"9100\" csize=\"0,0,1,1\"><child ctype=\"label\" t=\"9110\" str=\" \"/></layer>");
     ASSERT_NE(nullptr, Tessarine::TipInfoLayer::create("tip", 3, false));
     ASSERT_NE(nullptr, Tessarine::TipInfoLayer::sharedTipInfo());
 

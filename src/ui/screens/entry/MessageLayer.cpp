@@ -1,53 +1,29 @@
 #include "ui/screens/entry/MessageLayer.h"
 
-#include <algorithm>
-
 #include "app/Language.h"
+#include "base/KdxHelper.h"
 #include "cocos2d/CCArray.h"
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCImage.h"
-#include "cocos2d/CCLabelTTF.h"
 #include "cocos2d/CCMenu.h"
 #include "cocos2d/CCMenuItem.h"
 #include "cocos2d/CCScene.h"
 #include "cocos2d/CCTouchDispatcher.h"
+#include "ui/controls/CMenuTTFLabel.h"
+#include "ui/controls/CTTFLabel.h"
+#include "ui/controls/CheckBoxButton.h"
+#include "ui/controls/NodeUtil.h"
+#include "ui/layout/UIXMLMgr.h"
 
 namespace messagelayer_detail {
 
-const char* const kFontName = "default";
-const float kTitleFontSize = 28.0f;
-const float kTextFontSize = 24.0f;
-const float kSmallFontSize = 20.0f;
-const float kPanelWidth = 640.0f;
-const float kContentWidth = 580.0f;
-// The content label's layout height; longer texts grow it.
-const float kContentHeight = 96.0f;
-const float kTitleRow = 48.0f;
-const float kCountdownRow = 30.0f;
-const float kButtonRow = 64.0f;
-const float kPadding = 16.0f;
-const float kButtonSpread = 130.0f;
-const cocos2d::ccColor4B kShadeColor = {0, 0, 0, 110};
-const cocos2d::ccColor4B kPanelColor = {24, 28, 44, 235};
-const cocos2d::ccColor3B kTitleColor = {255, 220, 120};
-const cocos2d::ccColor3B kButtonColor = {120, 220, 255};
-// Touches the box takes on the game's touch path: taps, drags, presses,
-// leaves and the back key, as a child whose children go first.
-const unsigned int kBoxTouchFlags = 0x60000E0Du | 0x100000u;
-
-// Depth first below root.
-cocos2d::CCNode* FindByTag(cocos2d::CCNode* root, int tag) {
-    if (!root) return nullptr;
-    cocos2d::CCArray* children = root->getChildren();
-    if (!children) return nullptr;
-    for (unsigned int i = 0; i < children->count(); ++i) {
-        cocos2d::CCNode* child = static_cast<cocos2d::CCNode*>(children->objectAtIndex(i));
-        if (child->getTag() == tag) return child;
-        if (cocos2d::CCNode* found = FindByTag(child, tag)) return found;
-    }
-    return nullptr;
-}
+// The layout's background child of a label.
+const int kLabelBackgroundTag = -3;
+// Icon kinds beyond the last entry of the icon list.
+const unsigned int kFirstInvalidIcon = 23;
+// The switch's button type: any type that is neither button addresses it.
+const unsigned int kSwitchType = 64;
 
 int TagOfType(unsigned int type) {
     if (type == 1) return Tessarine::MessageLayer::kTagButton1;
@@ -55,21 +31,12 @@ int TagOfType(unsigned int type) {
     return Tessarine::MessageLayer::kTagSwitch;
 }
 
-cocos2d::CCMenuItemLabel* MakeButton(const char* caption, int tag) {
-    cocos2d::CCLabelTTF* label = cocos2d::CCLabelTTF::create(caption, kFontName, kTextFontSize);
-    if (!label) return nullptr;
-    cocos2d::CCMenuItemLabel* item = cocos2d::CCMenuItemLabel::create(label);
-    if (!item) return nullptr;
-    item->setColor(kButtonColor);
-    item->setTag(tag);
-    return item;
-}
-
 }  // namespace messagelayer_detail
 
 namespace Tessarine {
 
 const char* const MessageLayer::kLayoutPath = "ui/config/ui_config_message.xml";
+const char* const MessageWithValueLayer::kLayoutPath = "ui/config/ui_config_message_with_gold.xml";
 
 MessageLayer::MessageLayer()
     : m_uBackKeyResult(kResultSecond),
@@ -81,96 +48,28 @@ MessageLayer::MessageLayer()
       m_pfnCallback(nullptr),
       m_pCallbackTarget(nullptr),
       m_pCountdownLabel(nullptr),
-      m_pPanel(nullptr),
-      m_bTouchRegistered(false) {}
+      m_bTouchRegistered(false),
+      m_pPressedItem(nullptr) {}
 
 MessageLayer::~MessageLayer() {
     if (m_pCallbackTarget) m_pCallbackTarget->release();
+    if (m_pPressedItem) m_pPressedItem->release();
 }
 
 MessageLayer* MessageLayer::create(const char* text, unsigned int mask, const char* title) {
     cocos2d::CCScene* scene = cocos2d::CCDirector::sharedDirector()->getRunningScene();
+    // A box on no scene could never be seen nor answered.
     if (!scene) {
         cocos2d::CCLog("MessageLayer::create faild: no running scene for [%s]", text ? text : "");
         return nullptr;
     }
-    MessageLayer* box = new MessageLayer();
-    if (!box->buildPanel()) {
-        delete box;
-        cocos2d::CCLog("MessageLayer::create faild: cannot createLayerWithXmlByPath[%s]", kLayoutPath);
-        return nullptr;
-    }
-    box->autorelease();
-    scene->addChild(box, kZOrder, kBoxTag);
+    MessageLayer* box =
+        UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<MessageLayer>(kLayoutPath, scene);
+    if (!box) return nullptr;
     box->init(text, mask, title);
     box->setVisible(true);
     cocos2d::CCLog("MessageLayer: %s", text ? text : "");
     return box;
-}
-
-bool MessageLayer::buildPanel() {
-    using namespace messagelayer_detail;
-    if (!cocos2d::CCLayer::init()) return false;
-    setTouchFlags(kBoxTouchFlags);
-    const cocos2d::CCSize win = cocos2d::CCDirector::sharedDirector()->getWinSize();
-
-    cocos2d::CCLayerColor* shade = cocos2d::CCLayerColor::create(kShadeColor, win.width, win.height);
-    m_pPanel = cocos2d::CCLayerColor::create(kPanelColor, kPanelWidth, kContentHeight);
-    cocos2d::CCLabelTTF* title =
-        cocos2d::CCLabelTTF::create(__language_translate_utf8("提 示"), kFontName, kTitleFontSize);
-    cocos2d::CCLabelTTF* content = cocos2d::CCLabelTTF::create(
-        "", kFontName, kTextFontSize, cocos2d::CCSize(kContentWidth, kContentHeight), cocos2d::kCCTextAlignmentCenter,
-        cocos2d::kCCVerticalTextAlignmentCenter);
-    cocos2d::CCLabelTTF* countdown = cocos2d::CCLabelTTF::create("", kFontName, kSmallFontSize);
-    cocos2d::CCMenuItemLabel* first = MakeButton(__language_translate_utf8("确定"), kTagButton1);
-    cocos2d::CCMenuItemLabel* second = MakeButton(__language_translate_utf8("取消"), kTagButton2);
-    cocos2d::CCMenu* menu = cocos2d::CCMenu::create();
-    if (!shade || !m_pPanel || !title || !content || !countdown || !first || !second || !menu) return false;
-
-    addChild(shade, -2);
-    addChild(m_pPanel, -1);
-    title->setColor(kTitleColor);
-    addChild(title, 1, kTagTitle);
-    addChild(content, 1, kTagContent);
-    addChild(countdown, 1, kTagCountdown);
-    // The menu spans the window from its corner so the buttons' places are
-    // window places and the game's touch walk finds them.
-    menu->setPosition(cocos2d::CCPointZero);
-    menu->setContentSize(win);
-    menu->addChild(first, 0, kTagButton1);
-    menu->addChild(second, 1, kTagButton2);
-    addChild(menu, 2, kTagMenu);
-    first->setPosition(cocos2d::CCPoint(win.width * 0.5f - kButtonSpread, 0));
-    second->setPosition(cocos2d::CCPoint(win.width * 0.5f + kButtonSpread, 0));
-    layoutPanel();
-    return true;
-}
-
-void MessageLayer::layoutPanel() {
-    using namespace messagelayer_detail;
-    if (!m_pPanel) return;
-    const cocos2d::CCSize win = cocos2d::CCDirector::sharedDirector()->getWinSize();
-    cocos2d::CCLabelTTF* content = dynamic_cast<cocos2d::CCLabelTTF*>(getChildByTag(kTagContent));
-    const float contentHeight = content ? std::max(content->getDimensions().height, kContentHeight) : kContentHeight;
-    const float height = kPadding + kTitleRow + contentHeight + kCountdownRow + kButtonRow;
-    const float bottom = (win.height - height) * 0.5f;
-    const float top = bottom + height;
-    const float cx = win.width * 0.5f;
-    m_pPanel->setContentSize(cocos2d::CCSize(kPanelWidth, height));
-    m_pPanel->setPosition(cocos2d::CCPoint(cx - kPanelWidth * 0.5f, bottom));
-    if (cocos2d::CCNode* title = getChildByTag(kTagTitle))
-        title->setPosition(cocos2d::CCPoint(cx, top - kPadding * 0.5f - kTitleRow * 0.5f));
-    if (content) {
-        content->setAnchorPoint(cocos2d::CCPoint(0.5f, 1.0f));
-        content->setPosition(cocos2d::CCPoint(cx, top - kPadding * 0.5f - kTitleRow));
-    }
-    if (cocos2d::CCNode* countdown = getChildByTag(kTagCountdown))
-        countdown->setPosition(cocos2d::CCPoint(cx, bottom + kButtonRow + kCountdownRow * 0.5f));
-    const float buttonY = bottom + kButtonRow * 0.5f;
-    for (int tag : {static_cast<int>(kTagButton1), static_cast<int>(kTagButton2)}) {
-        cocos2d::CCNode* button = findPart(tag);
-        if (button) button->setPosition(cocos2d::CCPoint(button->getPositionX(), buttonY));
-    }
 }
 
 bool MessageLayer::initBaseController() {
@@ -181,29 +80,29 @@ bool MessageLayer::initBaseController() {
     }
     cocos2d::CCNode* content = findPart(kTagContent);
     if (!content) {
-        cocos2d::CCLog("MessageLayer initBaseController failed : cannot find pContent by tag[%d]", kTagContent);
+        cocos2d::CCLog("MessageLayer initBaseController failed : cannot find pContent by tag[%d]",
+                       kTagContent);
         return false;
     }
-    // A label with a fixed height is laid out at that height whatever it shows.
-    cocos2d::CCLabelTTF* label = dynamic_cast<cocos2d::CCLabelTTF*>(content);
-    float height = content->getContentSize().height;
-    if (label && label->getDimensions().height > 0) height = label->getDimensions().height;
-    m_nBaseHeight = static_cast<int>(height);
+    m_nBaseHeight = _kdxTruncToInt32(content->getContentSize().height);
     return true;
 }
 
 bool MessageLayer::init(const char* text, unsigned int mask, const char* title) {
-    using namespace messagelayer_detail;
     if (!initBaseController()) return false;
     registerTouch();
+    setTouchFlags(kBoxTouchFlags);
     setKeypadEnabled(true);
+
     if (text) setLblText(kTagContent, text);
     if (title && title[0]) setLblText(kTagTitle, title);
     if (mask & kResultFirst) setDefaultCallback(1);
     if (mask & kResultSecond) setDefaultCallback(2);
 
-    cocos2d::CCLabelTTF* countdown = dynamic_cast<cocos2d::CCLabelTTF*>(findPart(kTagCountdown));
-    m_pCountdownLabel = countdown;
+    if (CheckBoxButton* check = dynamic_cast<CheckBoxButton*>(findPart(kTagSwitch)))
+        check->activateBtn(true, false, false);
+
+    m_pCountdownLabel = dynamic_cast<CTTFLabel*>(findPart(kTagCountdown));
     if (m_pCountdownLabel) m_pCountdownLabel->setVisible(false);
 
     setBtnVisible(kTagButton1, (mask & kResultFirst) != 0);
@@ -211,38 +110,31 @@ bool MessageLayer::init(const char* text, unsigned int mask, const char* title) 
     if ((mask & (kResultFirst | kResultSecond)) != (kResultFirst | kResultSecond)) {
         if (mask & kResultFirst) removeBtn(kTagButton2);
         if (mask & kResultSecond) removeBtn(kTagButton1);
-        // Centres what is left on the button row.
+        // Centres what is left.
         m_pMenu->alignItemsHorizontally();
-        const cocos2d::CCSize win = cocos2d::CCDirector::sharedDirector()->getWinSize();
-        cocos2d::CCArray* items = m_pMenu->getChildren();
-        for (unsigned int i = 0; items && i < items->count(); ++i) {
-            cocos2d::CCNode* item = static_cast<cocos2d::CCNode*>(items->objectAtIndex(i));
-            item->setPosition(cocos2d::CCPoint(item->getPositionX() + win.width * 0.5f, item->getPositionY()));
-        }
-        layoutPanel();
     }
     return true;
 }
 
 void MessageLayer::setLblText(int tag, const char* text) {
-    cocos2d::CCLabelTTF* label = dynamic_cast<cocos2d::CCLabelTTF*>(findPart(tag));
+    CTTFLabel* label = dynamic_cast<CTTFLabel*>(findPart(tag));
     if (!label) return;
-    const cocos2d::CCSize remembered = label->getDimensions();
+    const cocos2d::CCSize remembered = label->getContentSize();
     label->setString(text);
-    int w = 0;
-    int h = 0;
-    // Measured at the label's own width, as it wraps there.
-    if (text && cocos2d::CCImage::getTextDrawSize(w, h, text, static_cast<int>(remembered.width),
-                                                  label->getFontName(), static_cast<int>(label->getFontSize())) &&
-        m_nBaseHeight < h && remembered.height > 0) {
-        label->setDimensions(cocos2d::CCSize(remembered.width, static_cast<float>(h)));
-    }
-    layoutPanel();
+    int width = 0;
+    int height = 0;
+    // Lines split at line ends only: the box grows for the lines it is given.
+    if (!cocos2d::CCImage::getTextDrawSize(width, height, text, 0, label->getFontName(),
+                                           _kdxTruncToInt32(label->getFontSize())))
+        return;
+    if (m_nBaseHeight >= height) return;
+    label->setDimensions(cocos2d::CCSize(remembered.width, static_cast<float>(height)));
+    NodeUtil::updateBgImageSize(label, remembered, messagelayer_detail::kLabelBackgroundTag);
 }
 
-MessageLayer* MessageLayer::setBtnText(unsigned int type, const char* caption, float seconds, const char* autoText) {
-    cocos2d::CCMenuItemLabel* button =
-        dynamic_cast<cocos2d::CCMenuItemLabel*>(findPart(messagelayer_detail::TagOfType(type)));
+MessageLayer* MessageLayer::setBtnText(unsigned int type, const char* caption, float seconds,
+                                       const char* autoText) {
+    CMenuTTFLabel* button = dynamic_cast<CMenuTTFLabel*>(findPart(messagelayer_detail::TagOfType(type)));
     if (button && caption) button->setString(caption);
     if (seconds > 0.0f) {
         if (m_fCountdown <= 0.0f) scheduleUpdate();
@@ -264,15 +156,16 @@ MessageLayer* MessageLayer::setMessageCallback(cocos2d::CCObject* target, SEL_Me
 
 void MessageLayer::setDefaultCallback(unsigned int type) {
     m_uBackKeyResult = type;
-    cocos2d::CCMenuItem* button = dynamic_cast<cocos2d::CCMenuItem*>(findPart(messagelayer_detail::TagOfType(type)));
+    cocos2d::CCMenuItem* button =
+        dynamic_cast<cocos2d::CCMenuItem*>(findPart(messagelayer_detail::TagOfType(type)));
     if (button) button->setTarget(this, menu_selector(MessageLayer::defaultCallback));
 }
 
 void MessageLayer::defaultCallback(cocos2d::CCObject* sender) {
     cocos2d::CCNode* node = dynamic_cast<cocos2d::CCNode*>(sender);
     unsigned int value = (node && node->getTag() == kTagButton1) ? kResultFirst : kResultSecond;
-    // The "do not ask again" switch is a later control; a visible one that is
-    // off adds its bit.
+    CheckBoxButton* check = dynamic_cast<CheckBoxButton*>(findPart(kTagSwitch));
+    if (check && check->isVisible() && !check->getChecked()) value |= kResultSwitchOff;
     onCloseMessageBox(value);
 }
 
@@ -281,9 +174,11 @@ void MessageLayer::onCloseMessageBox(unsigned int value) {
     retain();
     if (m_CloseDelegate) {
         KDX::Delegate<void(unsigned int)> closing = m_CloseDelegate;
-        closing(value);
         m_CloseDelegate = KDX::Delegate<void(unsigned int)>();
+        closing(value);
     }
+    // Taken off the box first, so a callback that closes the box again
+    // reports nothing twice.
     cocos2d::CCObject* target = m_pCallbackTarget;
     SEL_MessageCallback callback = m_pfnCallback;
     m_pCallbackTarget = nullptr;
@@ -291,6 +186,7 @@ void MessageLayer::onCloseMessageBox(unsigned int value) {
     if (target && callback) (target->*callback)(value);
     if (target) target->release();
     unscheduleUpdate();
+    m_fCountdown = -1.0f;
     unregisterTouch();
     callbackVisibleFalse();
     release();
@@ -319,17 +215,16 @@ void MessageLayer::keyBackClicked() {
 }
 
 void MessageLayer::setBtnVisible(int tag, bool visible) {
-    if (cocos2d::CCMenuItemLabel* button = dynamic_cast<cocos2d::CCMenuItemLabel*>(findPart(tag)))
-        button->setVisible(visible);
+    if (CMenuTTFLabel* button = dynamic_cast<CMenuTTFLabel*>(findPart(tag))) button->setVisible(visible);
 }
 
 void MessageLayer::removeBtn(int tag) {
-    if (cocos2d::CCMenuItemLabel* button = dynamic_cast<cocos2d::CCMenuItemLabel*>(findPart(tag)))
+    if (CMenuTTFLabel* button = dynamic_cast<CMenuTTFLabel*>(findPart(tag)))
         button->removeFromParentAndCleanup(true);
 }
 
 cocos2d::CCNode* MessageLayer::findPart(int tag) {
-    return messagelayer_detail::FindByTag(this, tag);
+    return NodeUtil::getDeepChildByTag(this, tag);
 }
 
 void MessageLayer::registerTouch() {
@@ -359,32 +254,121 @@ void MessageLayer::ccTouchMoved(cocos2d::CCTouch* touch, cocos2d::CCEvent* event
 }
 
 void MessageLayer::ccTouchEnded(cocos2d::CCTouch* touch, cocos2d::CCEvent* event) {
-    bool tracked = m_bMenuTracksTouch;
+    const bool tracked = m_bMenuTracksTouch;
     m_bMenuTracksTouch = false;
     if (tracked && m_pMenu) m_pMenu->ccTouchEnded(touch, event);
 }
 
 void MessageLayer::ccTouchCancelled(cocos2d::CCTouch* touch, cocos2d::CCEvent* event) {
-    bool tracked = m_bMenuTracksTouch;
+    const bool tracked = m_bMenuTracksTouch;
     m_bMenuTracksTouch = false;
     if (tracked && m_pMenu) m_pMenu->ccTouchCancelled(touch, event);
 }
 
-unsigned int MessageLayer::rnOnNativeTouchEvent(const cocos2d::CCPoint&, unsigned int code, cocos2d::CCTouch*) {
-    if (code & cocos2d::kCCTouchEventKeyBack) {
-        keyBackClicked();
-        return code;
+cocos2d::CCMenuItem* MessageLayer::menuItemAt(const cocos2d::CCPoint& world) {
+    if (!m_pMenu || !m_pMenu->isVisible()) return nullptr;
+    cocos2d::CCArray* items = m_pMenu->getChildren();
+    if (!items) return nullptr;
+    // Topmost first, as the menu itself picks.
+    for (int i = static_cast<int>(items->count()) - 1; i >= 0; --i) {
+        cocos2d::CCMenuItem* item =
+            dynamic_cast<cocos2d::CCMenuItem*>(items->objectAtIndex(static_cast<unsigned int>(i)));
+        if (!item || !item->isVisible() || !item->isEnabled()) continue;
+        const cocos2d::CCPoint local = item->convertToNodeSpace(world);
+        const cocos2d::CCSize& size = item->getContentSize();
+        if (cocos2d::CCRect(0, 0, size.width, size.height).containsPoint(local)) return item;
     }
-    // Modal: whatever the buttons did not take stops here.
-    return code;
+    return nullptr;
+}
+
+void MessageLayer::releasePressedItem(const cocos2d::CCPoint& world, cocos2d::CCTouch* touch) {
+    cocos2d::CCMenuItem* item = m_pPressedItem;
+    if (!item) return;
+    m_pPressedItem = nullptr;
+    item->rnOnNativeTouchEvent(item->convertToNodeSpace(world), cocos2d::kCCTouchEventLeave, touch);
+    item->release();
+}
+
+unsigned int MessageLayer::rnOnNativeTouchEvent(const cocos2d::CCPoint& point, unsigned int code,
+                                                cocos2d::CCTouch* touch) {
+    if (code & cocos2d::kCCTouchEventKeys) return CommonLayer::rnOnNativeTouchEvent(point, code, touch);
+    // Held: a button may close the box.
+    retain();
+    const cocos2d::CCPoint world = convertToWorldSpace(point);
+    if (code == cocos2d::kCCTouchEventLeave) {
+        releasePressedItem(world, touch);
+    } else if (cocos2d::CCMenuItem* item = menuItemAt(world)) {
+        item->retain();
+        if (code == cocos2d::kCCTouchEventPress && item != m_pPressedItem) {
+            releasePressedItem(world, touch);
+            item->retain();
+            m_pPressedItem = item;
+        }
+        item->rnOnNativeTouchEvent(item->convertToNodeSpace(world), code, touch);
+        item->release();
+    }
+    const unsigned int taken = code & getTouchFlags();
+    release();
+    return taken;
 }
 
 void MessageLayer::onExit() {
     // A box that leaves with its scene must not stay in the touch dispatcher,
-    // which holds a reference to it.
+    // which holds a reference to it, nor keep counting down.
     unregisterTouch();
     unscheduleUpdate();
-    cocos2d::CCLayer::onExit();
+    if (m_pPressedItem) {
+        m_pPressedItem->release();
+        m_pPressedItem = nullptr;
+    }
+    CommonLayer::onExit();
+}
+
+// ---- the value box ----
+
+MessageWithValueLayer* MessageWithValueLayer::create(const kdx_singlebyte::XString& text, ValueIconShow icon,
+                                                     unsigned int value, const char* title, bool okOnly) {
+    using namespace messagelayer_detail;
+    if (static_cast<unsigned int>(icon) >= kFirstInvalidIcon) {
+        cocos2d::CCLog("MessageWithValueLayer::create invalid valueIcon[%d]", static_cast<int>(icon));
+        return nullptr;
+    }
+    cocos2d::CCScene* scene = cocos2d::CCDirector::sharedDirector()->getRunningScene();
+    if (!scene) {
+        cocos2d::CCLog("MessageWithValueLayer::create faild: no running scene for [%s]", text.c_str());
+        return nullptr;
+    }
+    MessageWithValueLayer* box =
+        UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<MessageWithValueLayer>(kLayoutPath, scene);
+    if (!box) return nullptr;
+    box->init(text.c_str(), okOnly ? kResultFirst : (kResultFirst | kResultSecond), title);
+    box->setBtnText(1, __language_translate_utf8("确定"));
+    box->setBtnText(2, __language_translate_utf8("取消"));
+    box->setBtnText(kSwitchType, __language_translate_utf8("不再提醒"));
+    box->setValueCtlData(icon, value);
+    return box;
+}
+
+void MessageWithValueLayer::setValueCtlData(ValueIconShow icon, unsigned int value) {
+    IconValueCtl* control = dynamic_cast<IconValueCtl*>(findPart(kTagValue));
+    // Amounts beyond the control's range show as its largest.
+    if (control) control->initData(icon, _kdxClampToInt32(static_cast<long long>(value)));
+}
+
+void MessageWithValueLayer::setSwitchCheckState(bool on) {
+    CheckBoxButton* check = dynamic_cast<CheckBoxButton*>(findPart(kTagSwitch));
+    if (check) check->setChecked(on);
+}
+
+void MessageWithValueLayer::checkboxCallback(cocos2d::CCObject* sender) {
+    CheckBoxButton* check = dynamic_cast<CheckBoxButton*>(sender);
+    cocos2d::CCLog("check state=[%d]", check && check->getChecked() ? 1 : 0);
+}
+
+cocos2d::SEL_MenuHandler MessageWithValueLayer::getMenuSelectorFunc(const char* name) {
+    if (name && kdx_singlebyte::XString(name) == "checkboxCallback")
+        return menu_selector(MessageWithValueLayer::checkboxCallback);
+    return MessageLayer::getMenuSelectorFunc(name);
 }
 
 }  // namespace Tessarine

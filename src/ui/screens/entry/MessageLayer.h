@@ -6,16 +6,15 @@
 // 1 the first button, 2 the second (or any other), plus 0x40 when the "do
 // not ask again" switch was off and 0x80 when the countdown pressed it.
 //
-// This form draws a plain dark panel with the labels and the buttons the
-// layout file will describe later; tags and behaviour are the same.
+// MessageWithValueLayer is the spending confirmation: the same box with a
+// cost beside its currency icon and that switch.
 
 #include "base/Delegate.h"
 #include "base/XString.h"
-#include "cocos2d/CCLayer.h"
+#include "ui/controls/CommonLayer.h"
+#include "ui/controls/IconValueCtl.h"
 
 namespace cocos2d {
-class CCLabelTTF;
-class CCLayerColor;
 class CCMenu;
 class CCMenuItem;
 class CCTouch;
@@ -24,7 +23,9 @@ class CCEvent;
 
 namespace Tessarine {
 
-class MessageLayer : public cocos2d::CCLayer {
+class CTTFLabel;
+
+class MessageLayer : public CommonLayer {
 public:
     typedef void (cocos2d::CCObject::*SEL_MessageCallback)(unsigned int);
 
@@ -46,18 +47,25 @@ public:
         kResultSwitchOff = 0x40,
         kResultAutoPressed = 0x80,
     };
+    // The layout tag of the box on its scene.
     static constexpr int kBoxTag = 9000;
-    static constexpr int kZOrder = 9000;
     // One ahead of the menus, so the box sees every touch first.
     static constexpr int kTouchPriority = -129;
-    static const char* const kLayoutPath;
+    // What the box takes on the game's touch path: every gesture and the back
+    // key, as a child whose own children are not walked (the box hands the
+    // touches to its menu itself).
+    static constexpr unsigned int kBoxTouchFlags = 0x20000FFFu | 0x100000u;
+    static const char* const kLayoutPath;  // "ui/config/ui_config_message.xml"
 
     // A box on the running scene, shown; mask bit 1 asks for the first
-    // button, bit 2 for the second. Null when it cannot be built (or there is
-    // no running scene).
+    // button, bit 2 for the second. Null when the layout cannot be built (or
+    // there is no running scene).
     static MessageLayer* create(const char* text, unsigned int mask, const char* title);
 
-    using cocos2d::CCLayer::init;
+    MessageLayer();
+    ~MessageLayer() override;
+
+    using CommonLayer::init;
     // Texts, buttons, touch and back key; false when the menu or the content
     // label is missing.
     bool init(const char* text, unsigned int mask, const char* title);
@@ -67,24 +75,28 @@ public:
                              const char* autoText = nullptr);
     // The target is retained while set.
     MessageLayer* setMessageCallback(cocos2d::CCObject* target, SEL_MessageCallback callback);
+    // The back key reports type, and the button of that type closes the box.
     void setDefaultCallback(unsigned int type);
     void defaultCallback(cocos2d::CCObject* sender);
     // Reports value (close delegate first, then the callback) and removes the box.
     void onCloseMessageBox(unsigned int value);
-    // Sets a label's text; the box grows when the text needs more room.
+    // Sets a label's text; the label and its background grow when the text
+    // needs more height than the content label had.
     void setLblText(int tag, const char* text);
     void setBtnVisible(int tag, bool visible);
     void removeBtn(int tag);
     bool initBaseController();
 
     void update(float dt) override;
-    virtual void callbackVisibleFalse();
+    // Removes the box from its parent.
+    void callbackVisibleFalse() override;
     void keyBackClicked() override;
     bool ccTouchBegan(cocos2d::CCTouch* touch, cocos2d::CCEvent* event) override;
     void ccTouchMoved(cocos2d::CCTouch* touch, cocos2d::CCEvent* event) override;
     void ccTouchEnded(cocos2d::CCTouch* touch, cocos2d::CCEvent* event) override;
     void ccTouchCancelled(cocos2d::CCTouch* touch, cocos2d::CCEvent* event) override;
-    // The game's touch path: buttons first, then the box takes everything.
+    // The game's touch path: the menu's item under the point gets the event,
+    // the box takes it whatever it is.
     unsigned int rnOnNativeTouchEvent(const cocos2d::CCPoint& point, unsigned int code,
                                       cocos2d::CCTouch* touch) override;
     void onExit() override;
@@ -93,19 +105,18 @@ public:
     cocos2d::CCNode* findPart(int tag);
     unsigned int getBackKeyResult() const { return m_uBackKeyResult; }
     float getCountdownRemaining() const { return m_fCountdown; }
+    unsigned int getAutoPressType() const { return m_uAutoType; }
+    int getBaseHeight() const { return m_nBaseHeight; }
 
     // Called with the value before the member callback, then cleared.
     KDX::Delegate<void(unsigned int)> m_CloseDelegate;
 
 protected:
-    MessageLayer();
-    ~MessageLayer() override;
-    // The plain look: panel, title, content, countdown line and two buttons.
-    bool buildPanel();
-    // Fits the panel around the labels and puts the button row below them.
-    void layoutPanel();
     void registerTouch();
     void unregisterTouch();
+    // The enabled, visible item of the menu under a window point, or null.
+    cocos2d::CCMenuItem* menuItemAt(const cocos2d::CCPoint& world);
+    void releasePressedItem(const cocos2d::CCPoint& point, cocos2d::CCTouch* touch);
 
     unsigned int m_uBackKeyResult;
     float m_fCountdown;
@@ -116,9 +127,27 @@ protected:
     int m_nBaseHeight;
     SEL_MessageCallback m_pfnCallback;
     cocos2d::CCObject* m_pCallbackTarget;
-    cocos2d::CCLabelTTF* m_pCountdownLabel;
-    cocos2d::CCLayerColor* m_pPanel;
+    CTTFLabel* m_pCountdownLabel;
     bool m_bTouchRegistered;
+    // The item a press on the game's path selected, held until its leave.
+    cocos2d::CCMenuItem* m_pPressedItem;
+};
+
+class MessageWithValueLayer : public MessageLayer {
+public:
+    static const char* const kLayoutPath;  // "ui/config/ui_config_message_with_gold.xml"
+
+    // The confirmation on the running scene, not shown by this call (the
+    // layout decides); okOnly leaves only the first button. Null for an icon
+    // kind beyond the icon list or a layout that cannot be built.
+    static MessageWithValueLayer* create(const kdx_singlebyte::XString& text, ValueIconShow icon,
+                                         unsigned int value, const char* title, bool okOnly);
+
+    void setValueCtlData(ValueIconShow icon, unsigned int value);
+    void setSwitchCheckState(bool on);
+    void checkboxCallback(cocos2d::CCObject* sender);
+
+    cocos2d::SEL_MenuHandler getMenuSelectorFunc(const char* name) override;
 };
 
 }  // namespace Tessarine

@@ -1,23 +1,36 @@
-// The toast: the shared panel, its four lines, the 200 ms window, the timer
-// on the stepped clock, closing, moving to a new scene and purging.
+// The toast, built from the sample bundle's layout: the shared panel, its
+// four lines, the 200 ms window, the timer on the stepped clock, closing,
+// moving to a new scene, purging and the modal touch bits.
 
 #include "ui/screens/entry/TipInfoLayer.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cocos2d/CCAutoreleasePool.h"
 #include "cocos2d/CCDirector.h"
+#include "cocos2d/CCEGLView.h"
+#include "cocos2d/CCFileUtils.h"
+#include "cocos2d/CCImage.h"
 #include "cocos2d/CCLabelTTF.h"
 #include "cocos2d/CCScene.h"
 #include "cocos2d/CCTime.h"
 #include "engine/EngineTestSupport.h"
+#include "engine/ImageTestSupport.h"
+#include "ui/layout/UIXMLMgr.h"
+
+#ifndef TESSARINE_BUNDLE_DIR
+#define TESSARINE_BUNDLE_DIR "bundle"
+#endif
+
+namespace tipinfolayer_test {
 
 using Tessarine::TipInfoLayer;
 
-namespace tipinfolayer_test {
+typedef std::vector<std::string> Lines;
 
 // The window keeps its last time across tests: each run starts the clock far
 // beyond every earlier one.
@@ -33,7 +46,10 @@ protected:
         TipInfoLayer::purgeData();
         engine_test_support::purgeEngine();
         cocos2d::CCClock::useSteppedTime(NextClockStart());
+        Tessarine::UIXMLMgr::purgeData();
+        cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TESSARINE_BUNDLE_DIR);
         director = cocos2d::CCDirector::sharedDirector();
+        director->setOpenGLView(cocos2d::CCEGLView::sharedOpenGLView());
         scene = cocos2d::CCScene::create();
         director->runWithScene(scene);
         frame(0.0f);
@@ -41,6 +57,9 @@ protected:
     void TearDown() override {
         TipInfoLayer::purgeData();
         engine_test_support::purgeEngine();
+        Tessarine::UIXMLMgr::purgeData();
+        cocos2d::CCFileUtils::purgeFileUtils();
+        cocos2d::CCImage::purgeFontCached();
         cocos2d::CCClock::useRealTime();
     }
     // Advances the clock and runs one director frame.
@@ -56,8 +75,9 @@ protected:
             seconds -= step;
         }
     }
-    std::vector<std::string> lines() {
-        std::vector<std::string> out;
+    // The texts of the visible lines, first line first.
+    static Lines lines() {
+        Lines out;
         TipInfoLayer* tip = TipInfoLayer::sharedTipInfo();
         if (!tip) return out;
         for (int i = 0; i < TipInfoLayer::kLineCount; ++i) {
@@ -66,24 +86,31 @@ protected:
         }
         return out;
     }
+    void switchScene(cocos2d::CCScene* next) {
+        director->replaceScene(next);
+        frame(0.1f);
+        scene = next;
+    }
 
     cocos2d::CCDirector* director = nullptr;
     cocos2d::CCScene* scene = nullptr;
 };
-
-typedef std::vector<std::string> Lines;
 
 TEST_F(TipInfoLayerTest, NoticesStackNewestFirstAndCloseTogether) {
     TipInfoLayer* tip = TipInfoLayer::create("一", 3, false);
     ASSERT_NE(nullptr, tip);
     EXPECT_EQ(scene, tip->getParent());
     EXPECT_EQ(TipInfoLayer::kLayoutTag, tip->getTag());
-    EXPECT_EQ(TipInfoLayer::kZOrder, tip->getZOrder());
+    EXPECT_EQ(tip->getUIZOrder(), tip->getZOrder());
+    EXPECT_GT(tip->getZOrder(), 9000) << "above the message boxes";
+    for (int i = 0; i < TipInfoLayer::kLineCount; ++i) EXPECT_NE(nullptr, tip->getLine(i)) << i;
     run(1.0f);
     EXPECT_EQ(tip, TipInfoLayer::create("二", 3, false));
     run(1.0f);
     EXPECT_EQ(tip, TipInfoLayer::create("三", 3, false));
     EXPECT_EQ(Lines({"三", "二", "一"}), lines());
+    // The newest line is the highest.
+    EXPECT_GT(tip->getLine(0)->getPositionY(), tip->getLine(1)->getPositionY());
     // All go 3 s after the third notice, not 3 s after the first.
     run(2.9f);
     EXPECT_EQ(Lines({"三", "二", "一"}), lines());
@@ -103,6 +130,7 @@ TEST_F(TipInfoLayerTest, ANoticeWithin200msIsDroppedWithItsTime) {
     run(0.1f);
     TipInfoLayer::create("third", 3, false);
     EXPECT_EQ(Lines({"third", "first"}), lines());
+    EXPECT_NEAR(3.0f, tip->getRemainingTime(), 0.01f);
 }
 
 TEST_F(TipInfoLayerTest, AFifthNoticeReplacesOnlyTheFirstLine) {
@@ -125,13 +153,28 @@ TEST_F(TipInfoLayerTest, NoTimeStaysUntilClosedAndReattachesToTheCurrentScene) {
     EXPECT_EQ(nullptr, tip->getParent());
     EXPECT_TRUE(lines().empty());
 
-    cocos2d::CCScene* next = cocos2d::CCScene::create();
-    director->replaceScene(next);
-    frame(0.1f);
+    switchScene(cocos2d::CCScene::create());
     EXPECT_EQ(tip, TipInfoLayer::create("again", 2, false));
-    EXPECT_EQ(next, tip->getParent());
+    EXPECT_EQ(scene, tip->getParent());
+    EXPECT_EQ(TipInfoLayer::kLayoutTag, tip->getTag());
     EXPECT_EQ(Lines({"again"}), lines());
+    // A timed notice ends the panel that an untimed one left open.
     run(2.1f);
+    EXPECT_EQ(nullptr, TipInfoLayer::sharedTipInfo());
+}
+
+TEST_F(TipInfoLayerTest, APanelLeftOnAnEndedSceneComesBackWithOnlyTheNewLine) {
+    TipInfoLayer* tip = TipInfoLayer::create("old scene", 3, false);
+    ASSERT_NE(nullptr, tip);
+    switchScene(cocos2d::CCScene::create());
+    EXPECT_EQ(tip, TipInfoLayer::sharedTipInfo());
+    EXPECT_FALSE(tip->isRunning());
+
+    run(0.3f);
+    EXPECT_EQ(tip, TipInfoLayer::create("new scene", 3, false));
+    EXPECT_EQ(scene, tip->getParent());
+    EXPECT_EQ(Lines({"new scene"}), lines());
+    run(3.1f);
     EXPECT_EQ(nullptr, TipInfoLayer::sharedTipInfo());
 }
 
@@ -175,15 +218,35 @@ TEST_F(TipInfoLayerTest, ModalPanelsTakeTouchesOthersLetThemThrough) {
     TipInfoLayer* tip = TipInfoLayer::create("modal", 3, true);
     ASSERT_NE(nullptr, tip);
     EXPECT_EQ(TipInfoLayer::kModalTouchBits, tip->getTouchFlags() & TipInfoLayer::kModalTouchBits);
+    scene->setTouchFlags(cocos2d::kCCNodeTouchChild | cocos2d::kCCNodeTouchPassOn);
+    const cocos2d::CCPoint onLine = tip->getLine(0)->getPosition();
+    EXPECT_EQ(tip, scene->rnDisptchTouchEvent(onLine, cocos2d::kCCTouchEventClick, nullptr,
+                                              cocos2d::CCNode::rnDisptchChildrenFirst));
     run(0.3f);
     TipInfoLayer::create("not modal", 3, false);
     EXPECT_EQ(0u, tip->getTouchFlags() & TipInfoLayer::kModalTouchBits);
-    // A point on the panel finds nothing to take it.
-    const cocos2d::CCSize win = director->getWinSize();
-    scene->setTouchFlags(cocos2d::kCCNodeTouchChild | cocos2d::kCCNodeTouchPassOn);
-    EXPECT_EQ(nullptr, scene->rnDisptchTouchEvent(cocos2d::CCPoint(win.width / 2, win.height * 0.78f),
-                                                  cocos2d::kCCTouchEventClick, nullptr,
+    // The other bits of the word stay.
+    EXPECT_EQ(static_cast<unsigned int>(cocos2d::kCCNodeTouchPassOn),
+              tip->getTouchFlags() & cocos2d::kCCNodeTouchPassOn);
+    EXPECT_EQ(nullptr, scene->rnDisptchTouchEvent(onLine, cocos2d::kCCTouchEventClick, nullptr,
                                                   cocos2d::CCNode::rnDisptchChildrenFirst));
+}
+
+TEST_F(TipInfoLayerTest, ALayoutWithoutLinesShowsNothingButStillTimesOut) {
+    image_test_support::TempBundle bundle;
+    const std::string layout =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<layer t=\"9100\" zorder=\"10000\" "
+        "csize=\"0,0,1,1\"/>\n";
+    bundle.write("ui/config/ui_config_tipinfo.xml", image_test_support::Bytes(layout.begin(), layout.end()));
+    TipInfoLayer* tip = TipInfoLayer::create("nowhere to show", 2, false);
+    ASSERT_NE(nullptr, tip);
+    EXPECT_TRUE(lines().empty());
+    for (int i = 0; i < TipInfoLayer::kLineCount; ++i) EXPECT_EQ(nullptr, tip->getLine(i));
+    run(0.3f);
+    EXPECT_EQ(tip, TipInfoLayer::create("still nowhere", 2, false));
+    EXPECT_EQ(scene, tip->getParent());
+    run(2.1f);
+    EXPECT_EQ(nullptr, TipInfoLayer::sharedTipInfo());
 }
 
 }  // namespace tipinfolayer_test
