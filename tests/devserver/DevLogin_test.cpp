@@ -55,6 +55,11 @@ LoginBytes NewHero() {
     return FrameBytes(p);
 }
 
+LoginBytes NewbieComic() {
+    Tessarine::NetPacket_Null p(363);
+    return FrameBytes(p);
+}
+
 const int kLoginRefusedCode = static_cast<int>(0x80000002u);
 
 TEST(DevLoginJudge, TheVerdictFollowsTheAccounts) {
@@ -82,13 +87,19 @@ TEST(DevLoginJudge, TheVerdictFollowsTheAccounts) {
     }
 }
 
-TEST(DevLoginJudge, RepliesAreTheResultThenTheRoleCreationForANewAccount) {
+TEST(DevLoginJudge, RepliesAreTheResultThenTheIntroOrTheRoleCreationForANewAccount) {
     EXPECT_EQ(std::vector<LoginBytes>{Result(2, "")},
               AsBytes(devserver::LoginReplyFrames(devserver::kLoginHero)));
-    EXPECT_EQ((std::vector<LoginBytes>{Result(2, ""), NewHero()}),
+    // The comic first; it ends in the role creation on the client.
+    EXPECT_EQ((std::vector<LoginBytes>{Result(2, ""), NewbieComic()}),
               AsBytes(devserver::LoginReplyFrames(devserver::kLoginNewAccount)));
+    // An account that saw the comic goes to the role creation at once.
+    EXPECT_EQ((std::vector<LoginBytes>{Result(2, ""), NewHero()}),
+              AsBytes(devserver::LoginReplyFrames(devserver::kLoginNewAccount, true)));
     EXPECT_EQ(std::vector<LoginBytes>{Result(kLoginRefusedCode, devserver::kLoginRefusedText)},
               AsBytes(devserver::LoginReplyFrames(devserver::kLoginRefused)));
+    EXPECT_EQ(std::vector<LoginBytes>{Result(kLoginRefusedCode, devserver::kLoginRefusedText)},
+              AsBytes(devserver::LoginReplyFrames(devserver::kLoginRefused, true)));
 }
 
 class DevLoginWorld : public ::testing::Test {
@@ -188,6 +199,8 @@ TEST(DevLoginServer, AnswersTheLoginOverTheGameConnection) {
     const Case cases[] = {
         {"demo-token", "demo#127.0.0.1", {Result(2, ""), LoginBytes(hero.begin(), hero.end())}},
         {"bad-token", "demo#127.0.0.1", {Result(kLoginRefusedCode, devserver::kLoginRefusedText)}},
+        {"new-token", "newbie#127.0.0.1", {Result(2, ""), NewbieComic()}},
+        // The same new account again: it saw the comic, so the role creation.
         {"new-token", "newbie#127.0.0.1", {Result(2, ""), NewHero()}},
     };
     for (const Case& c : cases) {

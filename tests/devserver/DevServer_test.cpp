@@ -301,9 +301,9 @@ TEST_F(DevServerFixture, TranscriptHasEveryFrameAndNoCredentials) {
             " id=1 platforms=[\"all\"]}",
         "c>s id=34 len=",
         "loginGameServer str1=<10 bytes> str2=<18 bytes> str3=<3 bytes> str4=<6 bytes> str5=<7 bytes>",
-        // A uid the world does not know is a new account: the result, then role creation.
+        // A uid the world does not know is a new account: the result, then the intro comic.
         "s>c id=9 len=",
-        "s>c id=39 len=4",
+        "s>c id=363 len=4",
         "c>s id=37 len=",
         "createNewAccount str1=<10 bytes> str2=<18 bytes>",
         "c>s id=46 len=5 QueryAllUnit n1=-7",

@@ -15,6 +15,7 @@ const size_t c_MaxAccountText = 128;
 // The result packet's failure bit and the login's operation number.
 const unsigned int c_ResultFailed = 0x80000000u;
 const int c_LoginOperation = 2;
+const int c_NewHeroOperation = 7;
 
 std::string Text(const kdx_singlebyte::XString& s) {
     return std::string(s.c_str(), static_cast<size_t>(s.GetLength()));
@@ -51,6 +52,13 @@ std::vector<char> FrameOf(Tessarine::NetPacket& packet) {
 }  // namespace devlogin_detail
 
 const char* const kLoginRefusedText = "帐号或密码错误";
+const char* const kNewHeroEmptyName = "角色名称不能为空";
+const char* const kNewHeroNameTooLong = "角色名称过长，最多6个中文或12个英文字母";
+const char* const kNewHeroBadCharacter = "角色名称含有非法字符";
+const char* const kNewHeroClosedProfession = "该职业尚未开放";
+const char* const kNewHeroNameTaken = "该角色名称已被使用";
+const char* const kNewHeroHasHero = "该帐号已有角色";
+const char* const kNewHeroNoTemplate = "服务器无法创建角色";
 
 bool LoadWorldAccounts(const std::string& dir, std::vector<WorldAccount>* out, std::string* error) {
     namespace d = devlogin_detail;
@@ -117,7 +125,7 @@ LoginVerdict JudgeLogin(const std::vector<WorldAccount>& accounts, const LoginCl
     return kLoginNewAccount;
 }
 
-std::vector<std::vector<char>> LoginReplyFrames(LoginVerdict verdict) {
+std::vector<std::vector<char>> LoginReplyFrames(LoginVerdict verdict, bool introShown) {
     namespace d = devlogin_detail;
     std::vector<std::vector<char>> frames;
     Tessarine::NetPacket_IntString result(9);
@@ -128,10 +136,60 @@ std::vector<std::vector<char>> LoginReplyFrames(LoginVerdict verdict) {
     }
     frames.push_back(d::FrameOf(result));
     if (verdict == kLoginNewAccount) {
-        Tessarine::NetPacket_Null newHero(39);
-        frames.push_back(d::FrameOf(newHero));
+        // The comic ends in the role creation on the client.
+        Tessarine::NetPacket_Null next(introShown ? 39 : 363);
+        frames.push_back(d::FrameOf(next));
     }
     return frames;
+}
+
+WorldAccount* FindAccount(std::vector<WorldAccount>& accounts, const std::string& uid) {
+    for (WorldAccount& a : accounts)
+        if (a.uid == uid) return &a;
+    return nullptr;
+}
+
+unsigned RoleNameWidth(const std::string& name) {
+    unsigned width = 0;
+    for (unsigned char c : name) {
+        if (c < 0x80)
+            width += 1;
+        else if (c >= 0xC0)
+            width += 2;  // a lead byte; its continuation bytes add nothing
+    }
+    return width;
+}
+
+const char* JudgeNewHero(const std::vector<WorldAccount>& accounts, const DevWorld& world,
+                         const std::string& name, unsigned profession) {
+    if (name.empty()) return kNewHeroEmptyName;
+    if (RoleNameWidth(name) > c_MaxRoleNameWidth) return kNewHeroNameTooLong;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F) return kNewHeroBadCharacter;
+    if (profession != 2 && profession != 3) return kNewHeroClosedProfession;
+    if (world.hasHero && (name == world.hero.roleName || name == world.hero.showName))
+        return kNewHeroNameTaken;
+    for (const WorldAccount& a : accounts)
+        if (!a.heroName.empty() && a.heroName == name) return kNewHeroNameTaken;
+    return nullptr;
+}
+
+std::vector<char> NewHeroRefusedFrame(const char* text) {
+    namespace d = devlogin_detail;
+    Tessarine::NetPacket_IntString result(9);
+    result.n1 = static_cast<int>(d::c_ResultFailed | static_cast<unsigned int>(d::c_NewHeroOperation));
+    result.str1 = text ? text : "";
+    return d::FrameOf(result);
+}
+
+WorldHero HeroOfAccount(const DevWorld& world, const WorldAccount& account) {
+    WorldHero hero = world.hero;
+    if (!account.heroName.empty()) {
+        hero.roleName = account.heroName;
+        hero.showName = account.heroName;
+        hero.profession = account.profession;
+    }
+    return hero;
 }
 
 }  // namespace devserver

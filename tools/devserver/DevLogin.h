@@ -1,7 +1,10 @@
 #pragma once
-// The devserver's accounts and its answer to the login (34).
+// The devserver's accounts, its answer to the login (34) and to the role
+// creation (39) of an account without a hero.
 #include <string>
 #include <vector>
+
+#include "devserver/DevWorld.h"
 
 namespace Tessarine {
 class NetPacket_5String;
@@ -10,9 +13,18 @@ class NetPacket_5String;
 namespace devserver {
 
 struct WorldAccount {
+    WorldAccount() = default;
+    WorldAccount(const std::string& u, const std::string& t, bool h) : uid(u), token(t), hero(h) {}
+
     std::string uid;
     std::string token;
     bool hero = false;
+    // A hero created while the devserver runs (never written to the world
+    // files); empty for the world's own hero.
+    std::string heroName;
+    unsigned profession = 0;
+    // The intro comic was sent to this account.
+    bool introShown = false;
 };
 
 // Reads <dir>/accounts.xml. A missing file means no known accounts (true,
@@ -37,12 +49,49 @@ enum LoginVerdict {
 LoginVerdict JudgeLogin(const std::vector<WorldAccount>& accounts, const LoginClaim& claim);
 
 // The frames the devserver answers a login with: the result (9) of
-// operation 2, failed or not, then for an account without a role the
-// role-creation request (39). The hero of an account that has one follows
-// from the hero loading, not from here.
-std::vector<std::vector<char>> LoginReplyFrames(LoginVerdict verdict);
+// operation 2, failed or not, then for an account without a role the intro
+// comic (363), whose end opens the role creation on the client, or, once the
+// account has seen the comic, the role creation itself (39). The hero of an
+// account that has one follows from the hero loading, not from here.
+std::vector<std::vector<char>> LoginReplyFrames(LoginVerdict verdict, bool introShown = false);
 
 // The failure text of a refused login.
 extern const char* const kLoginRefusedText;
+
+// Accounts the devserver remembers at most (those of accounts.xml included);
+// a new account beyond it is served but not remembered.
+const size_t c_MaxRememberedAccounts = 256;
+// The widest role name: 12 letters or 6 CJK characters (any character
+// beyond ASCII counts twice).
+const unsigned c_MaxRoleNameWidth = 12;
+
+// The account of uid, or null.
+WorldAccount* FindAccount(std::vector<WorldAccount>& accounts, const std::string& uid);
+
+// Why a role of that name and profession cannot be created, or null when it
+// can: an empty name, a name wider than c_MaxRoleNameWidth, a control
+// character, a profession other than 2 and 3, or a name the world's hero or
+// another account's hero already has.
+const char* JudgeNewHero(const std::vector<WorldAccount>& accounts, const DevWorld& world,
+                         const std::string& name, unsigned profession);
+// The width of a role name as c_MaxRoleNameWidth counts it.
+unsigned RoleNameWidth(const std::string& name);
+
+// The refusal of a role creation: the result (9) of operation 7 with the
+// failure bit and the text.
+std::vector<char> NewHeroRefusedFrame(const char* text);
+
+// The hero an account loads: the world's hero under the account's own hero
+// name and profession when it created one.
+WorldHero HeroOfAccount(const DevWorld& world, const WorldAccount& account);
+
+// The refusal texts of a role creation.
+extern const char* const kNewHeroEmptyName;
+extern const char* const kNewHeroNameTooLong;
+extern const char* const kNewHeroBadCharacter;
+extern const char* const kNewHeroClosedProfession;
+extern const char* const kNewHeroNameTaken;
+extern const char* const kNewHeroHasHero;
+extern const char* const kNewHeroNoTemplate;
 
 }  // namespace devserver

@@ -49,7 +49,7 @@ bool ReadPacket(const uint8_t* frame, size_t length, P* packet) {
 
 }  // namespace devsession_detail
 
-DevSession::DevSession(const DevWorld& world, const std::vector<WorldAccount>& accounts)
+DevSession::DevSession(const DevWorld& world, std::vector<WorldAccount>& accounts)
     : m_world(world), m_accounts(accounts) {}
 
 void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
@@ -75,6 +75,9 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
         }
         case 34:
             OnLogin(frame, length, out);
+            return;
+        case 39:
+            OnNewHero(frame, length, out);
             return;
         case 67:
             OnWallet(frame, length, out);
@@ -106,19 +109,100 @@ void DevSession::OnLogin(const uint8_t* frame, size_t length, std::vector<DevOut
     namespace d = devsession_detail;
     Tessarine::NetPacket_5String login(0);
     if (!d::ReadPacket(frame, length, &login)) return;
-    const LoginVerdict verdict = JudgeLogin(m_accounts, ReadLoginClaim(login));
-    for (DevFrame& f : LoginReplyFrames(verdict)) d::PushFrame(out, std::move(f));
+    const LoginClaim claim = ReadLoginClaim(login);
+    const LoginVerdict verdict = JudgeLogin(m_accounts, claim);
     // A new login starts the loading over.
     m_hero = false;
+    m_awaitingHero = false;
+    m_uid.clear();
+    m_token.clear();
     m_awaitingAck = false;
     m_nextSubject = 0;
+
+    if (verdict == kLoginNewAccount) {
+        WorldAccount* account = FindAccount(m_accounts, claim.uid);
+        const bool introShown = account && account->introShown;
+        for (DevFrame& f : LoginReplyFrames(verdict, introShown)) d::PushFrame(out, std::move(f));
+        if (!account && m_accounts.size() < c_MaxRememberedAccounts) {
+            WorldAccount fresh;
+            fresh.uid = claim.uid;
+            fresh.token = claim.token;
+            m_accounts.push_back(fresh);
+            account = &m_accounts.back();
+        }
+        if (account) {
+            account->introShown = true;
+        } else {
+            d::PushNote(out, "accounts limit of " + std::to_string(c_MaxRememberedAccounts) +
+                                 " reached: the new account is not remembered");
+        }
+        m_awaitingHero = true;
+        m_uid = claim.uid;
+        m_token = claim.token;
+        d::PushNote(out, introShown ? "new account: role creation (39)" : "new account: intro comic (363)");
+        return;
+    }
+    for (DevFrame& f : LoginReplyFrames(verdict)) d::PushFrame(out, std::move(f));
     if (verdict != kLoginHero) return;
     if (!m_world.hasHero) {
         d::PushNote(out, "the world has no hero.xml: no hero to load");
         return;
     }
+    const WorldAccount* account = FindAccount(m_accounts, claim.uid);
+    DevFrame hero = account ? LoadHeroFrame(HeroOfAccount(m_world, *account)) : LoadHeroFrame(m_world);
+    if (hero.empty()) {
+        d::PushNote(out, "the hero does not fit one frame: no hero to load");
+        return;
+    }
     m_hero = true;
-    d::PushFrame(out, LoadHeroFrame(m_world));
+    d::PushFrame(out, std::move(hero));
+}
+
+void DevSession::OnNewHero(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    Tessarine::NetPacket_NewHero ask(0);
+    if (!d::ReadPacket(frame, length, &ask)) return;
+    if (!m_awaitingHero) {
+        if (m_hero) {
+            d::PushNote(out, "role creation refused: the account has a hero");
+            d::PushFrame(out, NewHeroRefusedFrame(kNewHeroHasHero));
+        } else {
+            d::PushNote(out, "role creation before a login: ignored");
+        }
+        return;
+    }
+    const std::string name(ask.roleName.c_str(), static_cast<size_t>(ask.roleName.GetLength()));
+    const char* refusal = JudgeNewHero(m_accounts, m_world, name, ask.profession);
+    if (!refusal && !m_world.hasHero) refusal = kNewHeroNoTemplate;
+    WorldAccount made;
+    made.uid = m_uid;
+    made.token = m_token;
+    made.hero = true;
+    made.heroName = name;
+    made.profession = ask.profession;
+    made.introShown = true;
+    DevFrame hero;
+    if (!refusal) {
+        hero = LoadHeroFrame(HeroOfAccount(m_world, made));
+        if (hero.empty()) refusal = kNewHeroNoTemplate;
+    }
+    if (refusal) {
+        d::PushNote(out, "role creation of " + d::Printable(ask.roleName) + " as profession " +
+                             std::to_string(ask.profession) + " refused: " + refusal);
+        d::PushFrame(out, NewHeroRefusedFrame(refusal));
+        return;
+    }
+    // The account now has its hero; a later login loads it.
+    if (WorldAccount* account = FindAccount(m_accounts, m_uid)) {
+        *account = made;
+    } else if (m_accounts.size() < c_MaxRememberedAccounts) {
+        m_accounts.push_back(made);
+    }
+    d::PushNote(out, "role " + d::Printable(ask.roleName) + " created as profession " +
+                         std::to_string(ask.profession));
+    m_awaitingHero = false;
+    m_hero = true;
+    d::PushFrame(out, std::move(hero));
 }
 
 void DevSession::OnWallet(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {

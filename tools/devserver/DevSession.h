@@ -1,7 +1,8 @@
 #pragma once
 // What one game connection of the devserver answers: the handshake and the
-// ping, the login, then the hero loading exchange (hero, wallet pages,
-// subject pages, tips, mail list, map entry), and pushed files. No sockets
+// ping, the login, the role creation of a new account, then the hero loading
+// exchange (hero, wallet pages, subject pages, tips, mail list, map entry),
+// and pushed files. No sockets
 // here: a frame goes in, reply frames and transcript notes come out, so the
 // socket layer stays plain and the exchange stays easy to follow.
 #include <cstddef>
@@ -33,8 +34,10 @@ public:
     static constexpr int c_ClientVersion = 916;
     static constexpr int c_ProtocolVersion = 916;
 
-    // Both must outlive the session.
-    DevSession(const DevWorld& world, const std::vector<WorldAccount>& accounts);
+    // Both must outlive the session. The accounts are shared by every
+    // session: new accounts and the heroes they create are added there (in
+    // memory only).
+    DevSession(const DevWorld& world, std::vector<WorldAccount>& accounts);
 
     // Handles one complete frame from the client (header included).
     void OnFrame(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
@@ -52,6 +55,7 @@ private:
     };
 
     void OnLogin(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnNewHero(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnWallet(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnSubject(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnTips(std::vector<DevOutput>* out);
@@ -63,8 +67,12 @@ private:
     bool NeedsHero(const char* what, std::vector<DevOutput>* out);
 
     const DevWorld& m_world;
-    const std::vector<WorldAccount>& m_accounts;
+    std::vector<WorldAccount>& m_accounts;
     bool m_hero = false;  // an account with a hero signed in on this connection
+    // Signed in without a hero: the account that may create one.
+    bool m_awaitingHero = false;
+    std::string m_uid;
+    std::string m_token;
 
     unsigned m_walletPages = 0;
     bool m_walletLimitNoted = false;

@@ -423,8 +423,11 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
 // ---- frames ----
 
 DevFrame LoadHeroFrame(const DevWorld& world) {
+    return LoadHeroFrame(world.hero);
+}
+
+DevFrame LoadHeroFrame(const WorldHero& h) {
     namespace d = devworld_detail;
-    const WorldHero& h = world.hero;
     Tessarine::NetPacket_LoadHero p(40);
     p.roleName = d::XStr(h.roleName);
     p.showName = d::XStr(h.showName);

@@ -110,8 +110,9 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error);
 
 typedef std::vector<char> DevFrame;
 
-// 40: the lead hero.
+// 40: the lead hero of the world, or the given hero.
 DevFrame LoadHeroFrame(const DevWorld& world);
+DevFrame LoadHeroFrame(const WorldHero& hero);
 // 67: the pages of one wallet of one unit (at most 16 records each, complete
 // bit clear) then the page that says it is complete. A unit the world does
 // not have: the one page of unit 255 (every wallet sent). A wallet number

@@ -1,0 +1,411 @@
+// The devserver's road for a new account: the intro comic at the first
+// login, the role creation (39) refused with a failed result of operation 7
+// or accepted with the hero and the loading exchange that follows, the
+// account remembering its hero for later logins, and the role creation
+// request at later logins of an account that has seen the comic.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "devserver/DevLogin.h"
+#include "devserver/DevServer.h"
+#include "devserver/DevSession.h"
+#include "devserver/DevWorld.h"
+#include "net/NetFrame.h"
+#include "net/NetPacket.h"
+#include "net/TcpClient.h"
+#include "net/packets/ChatPackets.h"
+#include "net/packets/HeroPackets.h"
+
+namespace devrolecreation_test {
+
+using namespace Tessarine;
+namespace fs = std::filesystem;
+typedef std::vector<unsigned char> RoleBytes;
+
+const int kNewHeroFailed = static_cast<int>(0x80000007u);
+
+// Polls pred until it holds; the deadline is a safety net, not a timing.
+bool WaitFor(const std::function<bool()>& pred) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+RoleBytes BytesOf(NetPacket& p) {
+    NetWriteStream w;
+    EXPECT_TRUE(p.WriteFrame(w));
+    return RoleBytes(w.buffer.begin(), w.buffer.end());
+}
+
+unsigned short IdOf(const RoleBytes& frame) {
+    return frame.size() >= 4 ? NetFrameId(frame.data()) : 0;
+}
+
+template <class P>
+P Read(const RoleBytes& frame, unsigned short id) {
+    P p(0);
+    EXPECT_EQ(id, IdOf(frame));
+    if (frame.size() < 4) return p;
+    NetReadStream in(frame.data(), static_cast<unsigned long>(frame.size()));
+    EXPECT_TRUE(p.ReadStream(in)) << "frame id " << IdOf(frame);
+    return p;
+}
+
+std::string Text(const kdx_singlebyte::XString& s) {
+    return std::string(s.c_str(), static_cast<size_t>(s.GetLength()));
+}
+
+RoleBytes Login(const char* uid, const char* token) {
+    NetPacket_5String p(34);
+    p.str1 = token;
+    p.str2 = (std::string(uid) + "#127.0.0.1").c_str();
+    p.str3 = "ios";
+    p.str4 = "device";
+    p.str5 = "";
+    return BytesOf(p);
+}
+
+RoleBytes NewHero(const std::string& name, unsigned char profession) {
+    NetPacket_NewHero p(39);
+    p.roleName = kdx_singlebyte::XString(name.data(), static_cast<long>(name.size()));
+    p.profession = profession;
+    return BytesOf(p);
+}
+
+RoleBytes IntAsk(unsigned short id, int value) {
+    NetPacket_Int p(id);
+    p.n1 = value;
+    return BytesOf(p);
+}
+
+// The real client connection; frames are taken one at a time, in order.
+class RoleClient {
+public:
+    RoleClient() {
+        tcp.m_ConnectDelegate = [this](Iocp::Android::TcpClient*, void*, long up) { connected = up != 0; };
+        tcp.m_ReceiveDelegate = [this](Iocp::Android::TcpClient*, void* data, long length) {
+            const unsigned char* b = static_cast<const unsigned char*>(data);
+            frames.push_back(RoleBytes(b, b + length));
+        };
+    }
+    ~RoleClient() { tcp.Close(); }
+    bool Connect(int port) {
+        if (!tcp.Connect("127.0.0.1", static_cast<unsigned short>(port))) return false;
+        return WaitFor([this] {
+            tcp.Update();
+            return connected;
+        });
+    }
+    void Send(const RoleBytes& frame) {
+        EXPECT_TRUE(tcp.SendBuffer(frame.data(), static_cast<long>(frame.size())));
+    }
+    RoleBytes Next() {
+        const bool got = WaitFor([this] {
+            tcp.Update();
+            return !frames.empty();
+        });
+        EXPECT_TRUE(got) << "no frame from the devserver";
+        if (!got) return RoleBytes();
+        RoleBytes f = frames.front();
+        frames.pop_front();
+        return f;
+    }
+
+    Iocp::Android::TcpClient tcp;
+    bool connected = false;
+    std::deque<RoleBytes> frames;
+};
+
+class DevRoleCreation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "devrolecreation.XXXXXX").string();
+        ASSERT_NE(nullptr, mkdtemp(&pattern[0]));
+        dir = pattern;
+        transcript = (dir / "transcript.txt").string();
+        devserver::DevServerOptions options;
+        options.world = std::string(DEVSERVER_REPO_ROOT) + "/assets/devserver";
+        options.transcript = transcript;
+        server.reset(new devserver::DevServer(options));
+        std::string error;
+        ASSERT_TRUE(server->Start(&error)) << error;
+        runner = std::thread([this] { server->Run(); });
+    }
+    void TearDown() override {
+        if (server) server->Stop();
+        if (runner.joinable()) runner.join();
+        server.reset();
+        fs::remove_all(dir);
+    }
+    std::string TranscriptText() {
+        std::ifstream f(transcript, std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
+    bool TranscriptHas(const std::string& text) {
+        return WaitFor([&] { return TranscriptText().find(text) != std::string::npos; });
+    }
+    // Signs in on a new connection and checks the login's result.
+    void SignIn(RoleClient& client, const char* uid, const char* token) {
+        ASSERT_TRUE(client.Connect(server->GamePort()));
+        client.Send(Login(uid, token));
+        const NetPacket_IntString result = Read<NetPacket_IntString>(client.Next(), 9);
+        EXPECT_EQ(2, result.n1);
+    }
+
+    fs::path dir;
+    std::string transcript;
+    std::unique_ptr<devserver::DevServer> server;
+    std::thread runner;
+};
+
+TEST_F(DevRoleCreation, ANewAccountSeesTheComicCreatesItsRoleAndLoadsIt) {
+    RoleClient client;
+    ASSERT_NO_FATAL_FAILURE(SignIn(client, "newbie", "newbie-token"));
+    EXPECT_EQ(363, IdOf(client.Next()));
+
+    // Refusals: the result of operation 7 with the failure bit and a text.
+    struct Refusal {
+        std::string name;
+        unsigned char profession;
+        const char* text;
+    };
+    const Refusal refusals[] = {
+        {"", 2, devserver::kNewHeroEmptyName},
+        {"七个中文的名字", 2, devserver::kNewHeroNameTooLong},  // 7 CJK: width 14
+        {"abcdefghijklm", 3, devserver::kNewHeroNameTooLong},   // 13 letters
+        {"bad\nname", 2, devserver::kNewHeroBadCharacter},
+        {"小明", 1, devserver::kNewHeroClosedProfession},  // shown, not open
+        {"小明", 4, devserver::kNewHeroClosedProfession},
+        {"demo", 2, devserver::kNewHeroNameTaken},  // the world's hero
+        {"演示英雄", 3, devserver::kNewHeroNameTaken},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name + " / " + std::to_string(r.profession));
+        client.Send(NewHero(r.name, r.profession));
+        const NetPacket_IntString refused = Read<NetPacket_IntString>(client.Next(), 9);
+        EXPECT_EQ(kNewHeroFailed, refused.n1);
+        EXPECT_EQ(r.text, Text(refused.str1));
+    }
+
+    // Accepted: the hero with the new name and profession, the rest as the world's.
+    client.Send(NewHero("六个中文名字", 3));
+    const NetPacket_LoadHero hero = Read<NetPacket_LoadHero>(client.Next(), 40);
+    EXPECT_EQ("六个中文名字", Text(hero.roleName));
+    EXPECT_EQ("六个中文名字", Text(hero.showName));
+    EXPECT_EQ(3, hero.profession);
+    EXPECT_EQ(12u, hero.level);
+    EXPECT_EQ(0, hero.profession & NetPacket_LoadHero::c_NoWalletRequestBit);
+
+    // The loading exchange follows as for the demo account.
+    NetPacket_WalletSynchClient wallets(67);
+    wallets.unit = 0;
+    wallets.wallet = 0;
+    client.Send(BytesOf(wallets));
+    for (int guard = 0; guard < 8; ++guard) {
+        const NetPacket_WalletSynchClient page = Read<NetPacket_WalletSynchClient>(client.Next(), 67);
+        if (page.wallet & NetPacket_WalletSynchClient::c_WalletCompleteBit) break;
+    }
+    client.Send(IntAsk(41, 0));
+    const NetPacket_SynchSubject subject = Read<NetPacket_SynchSubject>(client.Next(), 41);
+    EXPECT_EQ("HeroState", Text(subject.name));
+    client.Send(IntAsk(137, 0));
+    EXPECT_EQ(137, IdOf(client.Next()));
+    const NetPacket_EnterScene enter = Read<NetPacket_EnterScene>(client.Next(), 44);
+    EXPECT_EQ("town1", Text(enter.sceneName));
+
+    // One hero per account.
+    client.Send(NewHero("再来一个", 2));
+    const NetPacket_IntString again = Read<NetPacket_IntString>(client.Next(), 9);
+    EXPECT_EQ(kNewHeroFailed, again.n1);
+    EXPECT_EQ(devserver::kNewHeroHasHero, Text(again.str1));
+
+    // A later login of the account loads its hero; its token still counts.
+    {
+        RoleClient later;
+        ASSERT_NO_FATAL_FAILURE(SignIn(later, "newbie", "newbie-token"));
+        const NetPacket_LoadHero loaded = Read<NetPacket_LoadHero>(later.Next(), 40);
+        EXPECT_EQ("六个中文名字", Text(loaded.roleName));
+        EXPECT_EQ(3, loaded.profession);
+    }
+    {
+        RoleClient thief;
+        ASSERT_TRUE(thief.Connect(server->GamePort()));
+        thief.Send(Login("newbie", "other-token"));
+        EXPECT_EQ(static_cast<int>(0x80000002u), Read<NetPacket_IntString>(thief.Next(), 9).n1);
+    }
+
+    // Another new account: the name is taken now; at its next login it is
+    // asked for its role at once, the comic seen.
+    {
+        RoleClient other;
+        ASSERT_NO_FATAL_FAILURE(SignIn(other, "second", "second-token"));
+        EXPECT_EQ(363, IdOf(other.Next()));
+        other.Send(NewHero("六个中文名字", 2));
+        const NetPacket_IntString taken = Read<NetPacket_IntString>(other.Next(), 9);
+        EXPECT_EQ(kNewHeroFailed, taken.n1);
+        EXPECT_EQ(devserver::kNewHeroNameTaken, Text(taken.str1));
+    }
+    {
+        RoleClient other;
+        ASSERT_NO_FATAL_FAILURE(SignIn(other, "second", "second-token"));
+        EXPECT_EQ(39, IdOf(other.Next()));
+        other.Send(NewHero("小红", 2));
+        EXPECT_EQ("小红", Text(Read<NetPacket_LoadHero>(other.Next(), 40).roleName));
+    }
+
+    // The transcript tells the road without the tokens.
+    ASSERT_TRUE(TranscriptHas("role \"小红\" created as profession 2"));
+    const std::string text = TranscriptText();
+    for (const char* line :
+         {"s>c id=363 ", "c>s id=39 ", "new account: intro comic (363)", "new account: role creation (39)",
+          "role creation refused: the account has a hero", "as profession 2 refused: 该角色名称已被使用"})
+        EXPECT_NE(std::string::npos, text.find(line)) << line;
+    for (const char* secret : {"newbie-token", "second-token", "other-token"})
+        EXPECT_EQ(std::string::npos, text.find(secret)) << secret;
+}
+
+// ---- the rules and the session on their own ----
+
+TEST(DevRoleCreationRules, NamesAreJudgedPlainly) {
+    devserver::DevWorld world;
+    world.hasHero = true;
+    world.hero.roleName = "demo";
+    world.hero.showName = "演示英雄";
+    std::vector<devserver::WorldAccount> accounts(2);
+    accounts[0].uid = "a";
+    accounts[0].heroName = "已有";
+    accounts[1].uid = "b";  // no hero: its empty name takes nothing
+    struct Case {
+        std::string name;
+        unsigned profession;
+        const char* verdict;
+        unsigned width;
+    };
+    const Case cases[] = {
+        {"", 2, devserver::kNewHeroEmptyName, 0},
+        {"abcdefghijkl", 2, nullptr, 12},
+        {"abcdefghijklm", 2, devserver::kNewHeroNameTooLong, 13},
+        {"六个中文名字", 3, nullptr, 12},
+        {"七个中文的名字", 3, devserver::kNewHeroNameTooLong, 14},
+        {"中文abcdefgh", 2, nullptr, 12},
+        {"tab\tname", 2, devserver::kNewHeroBadCharacter, 8},
+        {std::string("nul\0x", 5), 2, devserver::kNewHeroBadCharacter, 5},
+        {"del\x7f", 2, devserver::kNewHeroBadCharacter, 4},
+        {"小明", 0, devserver::kNewHeroClosedProfession, 4},
+        {"小明", 1, devserver::kNewHeroClosedProfession, 4},
+        {"小明", 255, devserver::kNewHeroClosedProfession, 4},
+        {"demo", 2, devserver::kNewHeroNameTaken, 4},
+        {"演示英雄", 2, devserver::kNewHeroNameTaken, 8},
+        {"已有", 3, devserver::kNewHeroNameTaken, 4},
+        {"Demo", 2, nullptr, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " / " + std::to_string(c.profession));
+        const char* verdict = devserver::JudgeNewHero(accounts, world, c.name, c.profession);
+        if (c.verdict) {
+            EXPECT_STREQ(c.verdict, verdict);
+        } else {
+            EXPECT_EQ(nullptr, verdict) << verdict;
+        }
+        EXPECT_EQ(c.width, devserver::RoleNameWidth(c.name));
+    }
+}
+
+class DevRoleCreationSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world.hasHero = true;
+        world.hero.roleName = "demo";
+        world.hero.showName = "演示英雄";
+        world.hero.profession = 1;
+        world.hero.level = 12;
+        world.hero.snapshot = "<Hero/>";
+        world.hero.entry.scene = "town1";
+        world.hero.units.assign(1, devserver::WorldUnit());
+    }
+    std::vector<RoleBytes> Feed(devserver::DevSession& session, const RoleBytes& frame) {
+        std::vector<devserver::DevOutput> out;
+        session.OnFrame(frame.data(), frame.size(), &out);
+        std::vector<RoleBytes> frames;
+        notes.clear();
+        for (const devserver::DevOutput& o : out) {
+            if (o.note.empty())
+                frames.push_back(RoleBytes(o.frame.begin(), o.frame.end()));
+            else
+                notes.push_back(o.note);
+        }
+        return frames;
+    }
+    bool Noted(const std::string& part) const {
+        for (const std::string& n : notes)
+            if (n.find(part) != std::string::npos) return true;
+        return false;
+    }
+
+    devserver::DevWorld world;
+    std::vector<devserver::WorldAccount> accounts;
+    std::vector<std::string> notes;
+};
+
+TEST_F(DevRoleCreationSession, CreationNeedsASignedInAccountWithoutAHero) {
+    accounts.push_back({"demo", "demo-token", true});
+    devserver::DevSession session(world, accounts);
+    EXPECT_TRUE(Feed(session, NewHero("小明", 2)).empty());
+    EXPECT_TRUE(Noted("role creation before a login: ignored"));
+    // A garbled request is dropped.
+    RoleBytes cut = NewHero("小明", 2);
+    cut.resize(cut.size() - 1);
+    cut[2] = static_cast<unsigned char>(cut.size());
+    EXPECT_TRUE(Feed(session, cut).empty());
+
+    ASSERT_EQ(2u, Feed(session, Login("demo", "demo-token")).size());
+    const std::vector<RoleBytes> refused = Feed(session, NewHero("小明", 2));
+    ASSERT_EQ(1u, refused.size());
+    EXPECT_EQ(devserver::kNewHeroHasHero, Text(Read<NetPacket_IntString>(refused[0], 9).str1));
+
+    // A world without a hero cannot make one.
+    world.hasHero = false;
+    devserver::DevSession bare(world, accounts);
+    ASSERT_EQ(2u, Feed(bare, Login("fresh", "t")).size());
+    const std::vector<RoleBytes> none = Feed(bare, NewHero("小明", 2));
+    ASSERT_EQ(1u, none.size());
+    EXPECT_EQ(devserver::kNewHeroNoTemplate, Text(Read<NetPacket_IntString>(none[0], 9).str1));
+}
+
+TEST_F(DevRoleCreationSession, TheAccountsListIsBounded) {
+    for (size_t i = 0; i < devserver::c_MaxRememberedAccounts; ++i)
+        accounts.push_back({"u" + std::to_string(i), "t", false});
+    devserver::DevSession session(world, accounts);
+    const std::vector<RoleBytes> login = Feed(session, Login("stranger", "t"));
+    ASSERT_EQ(2u, login.size());
+    EXPECT_EQ(363, IdOf(login[1]));
+    EXPECT_TRUE(Noted("not remembered"));
+    EXPECT_EQ(devserver::c_MaxRememberedAccounts, accounts.size());
+    // The hero is still made and served on this connection.
+    const std::vector<RoleBytes> hero = Feed(session, NewHero("过客", 2));
+    ASSERT_EQ(1u, hero.size());
+    EXPECT_EQ("过客", Text(Read<NetPacket_LoadHero>(hero[0], 40).roleName));
+    EXPECT_EQ(devserver::c_MaxRememberedAccounts, accounts.size());
+    // A known account without a hero that saw no comic yet sees it now.
+    devserver::DevSession known(world, accounts);
+    EXPECT_EQ(363, IdOf(Feed(known, Login("u7", "t"))[1]));
+    EXPECT_EQ(39, IdOf(Feed(known, Login("u7", "t"))[1]));
+}
+
+}  // namespace devrolecreation_test

@@ -1,0 +1,83 @@
+// The role-creation screen and an intro-comic page drawn offscreen from the
+// sample bundle, with screenshots: the standing figure stands where the
+// layout puts it, the panel and the name field are drawn, and the comic's
+// panels and text box show once the steps have played.
+
+#include <gtest/gtest.h>
+
+#include "base/RandomSource.h"
+#include "engine/RenderTestSupport.h"
+#include "ui/controls/CTalkLabel.h"
+#include "ui/screens/entry/RoleScreensTestSupport.h"
+
+namespace rolescreensrender_test {
+
+using render_test_support::OffscreenRenderer;
+using rolescreens_test_support::RoleScreensFixture;
+
+class RoleScreensRender : public RoleScreensFixture {
+protected:
+    bool startView() override { return renderer.start(1280, 720, 1280, 720); }
+    void TearDown() override {
+        RoleScreensFixture::TearDown();
+        renderer.stop();
+        cocos2d::CCImage::purgeFontCached();
+    }
+    // Pictures in, a few frames, the pixels read.
+    void draw(float seconds) {
+        ASSERT_TRUE(deliverPictures());
+        run(seconds);
+        ASSERT_TRUE(deliverPictures());
+        renderer.runFrames(2);
+        ASSERT_TRUE(renderer.readPixels());
+    }
+    static bool bluish(const cocos2d::ccColor4B& c) { return c.b > c.r + 40 && c.b > 120; }
+    static int brightness(const cocos2d::ccColor4B& c) { return (c.r + c.g + c.b) / 3; }
+
+    OffscreenRenderer renderer;
+};
+
+TEST_F(RoleScreensRender, RoleCreationScreen) {
+    {
+        KDX::ScopedRandomScript script({0, 3, 5});  // profession 2, "刘云飞"
+        app->SwitchTo_RoleCreationScene();
+        frame();
+    }
+    ASSERT_NE(nullptr, running<Tessarine::RoleCreationScene>());
+    ASSERT_NO_FATAL_FAILURE(draw(2.0f));
+    EXPECT_TRUE(renderer.saveScreenshot("RoleScreensRender", "role_creation"));
+
+    // The blue figure of profession 2 stands on its anchor, scaled 1.2.
+    EXPECT_TRUE(bluish(renderer.pixelAtPoint(540, 300)));
+    EXPECT_FALSE(bluish(renderer.pixelAtPoint(540, 520)));
+    // The right panel is lighter than the backdrop beside it; the name field
+    // is the input box's light face.
+    EXPECT_GT(brightness(renderer.pixelAtPoint(1040, 120)), brightness(renderer.pixelAtPoint(780, 120)) + 20);
+}
+
+TEST_F(RoleScreensRender, IntroComicPage) {
+    app->SwitchTo_NewbieComicScene();
+    frame();
+    Tessarine::NewbieComicScene* scene = running<Tessarine::NewbieComicScene>();
+    ASSERT_NE(nullptr, scene);
+    // Three panels, each shown with its text typed out.
+    for (int step = 0; step < 3; ++step) {
+        run(0.5f);
+        ASSERT_NE(nullptr, scene->getComicLayer());
+        scene->getComicLayer()->getTalkLabel()->stopTalk();
+        if (step < 2)
+            scene->getComicLayer()->rnOnNativeTouchEvent(cocos2d::CCPoint(0, 0), cocos2d::kCCTouchEventClick,
+                                                         nullptr);
+    }
+    ASSERT_NO_FATAL_FAILURE(draw(0.1f));
+    EXPECT_TRUE(renderer.saveScreenshot("RoleScreensRender", "comic_page0"));
+    // The middle panel's figure (blue) on its dark panel, and the dark text
+    // box over the light page.
+    EXPECT_TRUE(bluish(renderer.pixelAtPoint(640, 360)));
+    EXPECT_LT(brightness(renderer.pixelAtPoint(560, 500)), 60);
+    EXPECT_LT(brightness(renderer.pixelAtPoint(1000, 60)), 70);
+    EXPECT_GT(brightness(renderer.pixelAtPoint(1000, 160)), 100);
+    EXPECT_EQ(2, scene->getComicLayer()->getStep());
+}
+
+}  // namespace rolescreensrender_test
