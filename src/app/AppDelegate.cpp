@@ -840,7 +840,9 @@ void AppDelegate::ProcessPacket_Ping(Iocp::Android::TcpClient*, NetPacket_Ping&)
 // ---- end connections ----
 
 // The server list's error reply: ProcessPacket_Error, the result packet's handler.
-void AppDelegate::OnSvrlistError(Iocp::Android::TcpClient*, NetPacket_IntString&) {}
+void AppDelegate::OnSvrlistError(Iocp::Android::TcpClient* client, NetPacket_IntString& packet) {
+    ProcessPacket_Error(client, packet);
+}
 
 void AppDelegate::OnSvrlistServers(Iocp::Android::TcpClient* client, NetPacket_ListGameServer& packet) {
     ProcessPacket_ListServer(client, packet);

@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "ui/screens/entry/LoadingLayer.h"
 #include "ui/screens/entry/MessageLayer.h"
 #include "app/QMCacheFileUtils.h"
 #include "cocos2d/CCCommon.h"
@@ -29,13 +30,6 @@ const char* const kMainSceneFailed = "严重错误!!!\n无法加载玩家所在�
 
 typedef KDX::Delegate<bool(int&, int&)> LoadedDelegate;
 
-// Whether the file cache and the texture loader have nothing left to do.
-bool LoadersIdle() {
-    Tessarine::AppDelegate* app = Tessarine::sharedAppDelegate();
-    if (app && app->getFileCache() && app->getFileCache()->getPendingCount() > 0) return false;
-    return cocos2d::CCTextureCache::sharedTextureCache()->getAsyncPendingCount() == 0;
-}
-
 // The bare loading screen: no picture, only the wait for the loaders.
 class PlainLoadingNode : public cocos2d::CCNode {
 public:
@@ -52,7 +46,10 @@ public:
     }
 
     void update(float) override {
-        if (m_OnLoaded.IsEmpty() || !LoadersIdle()) return;
+        // The loading screen's own wait and figures.
+        int progress = 0;
+        int total = 100;
+        if (m_OnLoaded.IsEmpty() || !Tessarine::CachedFileProgress(progress, total)) return;
         // Removed before the call, as the real loading screen is; the local
         // copy keeps the stored function alive while it switches scenes.
         LoadedDelegate onLoaded = m_OnLoaded;
@@ -60,8 +57,6 @@ public:
         unscheduleUpdate();
         retain();
         removeFromParentAndCleanup(true);
-        int progress = 1;
-        int total = 1;
         onLoaded(progress, total);
         release();
     }
