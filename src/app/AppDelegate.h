@@ -437,7 +437,7 @@ public:
     void SwitchTo_InputUserScene() {}
     // The publisher sign-in, as the quick login opens it.
     void SwitchTo_CreateAccountScene();
-    // The login replies of the game connection (33, 35, 37, 39, 363, 392);
+    // The login replies of the game connection (9, 33, 35, 37, 39, 363, 392);
     // true when the id is one of them.
     bool DispatchLoginPacket(Iocp::Android::TcpClient* client, unsigned short id, const NetReadStream& stream);
     // The server list (the entries meant for this platform, in reply order).
@@ -523,6 +523,9 @@ public:
     cocos2d::CCScene* getMainScene() { return m_pMainScene; }
     cocos2d::CCScene* getRoleCreationScene() { return m_pRoleCreationScene; }
     cocos2d::CCScene* getNewbieComicScene() { return m_pNewbieComicScene; }
+    // The activity notice file the update list names (a name in the download
+    // folder; empty: none).
+    const kdx_singlebyte::XString& getActivityLayoutFile() const { return m_strActivityLayoutFile; }
     // How the main game layer last opened the bag (0 to 4).
     int32_t getBagMode() const { return m_nBagMode; }
     void setBagMode(int32_t mode) { m_nBagMode = mode; }
@@ -642,6 +645,8 @@ void ProcessPacket_CreateNewAccount(Iocp::Android::TcpClient* client, NetPacket_
 void ProcessPacket_NewHero(Iocp::Android::TcpClient* client, NetPacket_Null& packet);
 void ProcessPacket_NewbieComic(Iocp::Android::TcpClient* client, NetPacket_Null& packet);
 void ProcessPacket_ReportBug(Iocp::Android::TcpClient* client, NetPacket_String& packet);
+// The result packet (9) of both connections.
+void ProcessPacket_Error(Iocp::Android::TcpClient* client, NetPacket_IntString& packet);
 
 // Writes value with "%f" into buffer, drops trailing zeros but keeps one digit
 // after the point; returns the position after the last character kept.

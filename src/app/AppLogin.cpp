@@ -6,7 +6,10 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "ui/screens/entry/CLoginLayer.h"
+#include "ui/screens/entry/LoginScene.h"
 #include "ui/screens/entry/MessageLayer.h"
+#include "ui/screens/entry/ServerConnectionScene.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "base/AsynchDelegate.h"
 #include "cocos2d/CCActionInstant.h"
@@ -239,14 +242,27 @@ void AppDelegate::updateServerList(unsigned int defaultIndex) {
         setChosenServer(entry.name.c_str(), entry.host.c_str(), entry.port,
                         static_cast<unsigned char>(entry.id));
     }
-    // The server-selection scene's updateServerList when it is the running
-    // scene: a call left open until that screen exists.
+    cocos2d::CCScene* running = cocos2d::CCDirector::hasSharedDirector()
+                                    ? cocos2d::CCDirector::sharedDirector()->getRunningScene()
+                                    : nullptr;
+    if (ServerConnectionScene* select = dynamic_cast<ServerConnectionScene*>(running))
+        select->updateServerList();
+    if (m_strServerName.IsEmpty()) {
+        // A list with no server for this channel: asking again (the login
+        // layer's refresh) would bring the same list back for ever.
+        if (LoginScene* login = dynamic_cast<LoginScene*>(running)) {
+            if (CLoginLayer* layer = login->getLoginLayer()) layer->updateServerBtn();
+        }
+        return;
+    }
     updateLoginLayerState();
 }
 
 void AppDelegate::updateLoginLayerState() {
-    // The login scene's CLoginLayer::updateData when it is the running scene:
-    // a call left open until that screen exists.
+    if (!cocos2d::CCDirector::hasSharedDirector()) return;
+    LoginScene* login = dynamic_cast<LoginScene*>(cocos2d::CCDirector::sharedDirector()->getRunningScene());
+    if (!login) return;
+    if (CLoginLayer* layer = login->getLoginLayer()) layer->updateData();
 }
 
 void AppDelegate::chooseServer(const char* name) {
@@ -297,6 +313,9 @@ void AppDelegate::SwitchTo_CreateAccountScene() {
 bool AppDelegate::DispatchLoginPacket(Iocp::Android::TcpClient* client, unsigned short id,
                                       const NetReadStream& stream) {
     switch (id) {
+        case 9:
+            ReadAndHandle<NetPacket_IntString>(client, stream, &ProcessPacket_Error);
+            return true;
         case 33:
             ReadAndHandle<NetPacket_IntStringString>(client, stream, &ProcessPacket_QuickLoginServer);
             return true;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/AppDelegate.h"
 #include "app/Language.h"
 #include "cocos2d/CCCommon.h"
 #include "ui/controls/CTTFLabel.h"
@@ -97,9 +98,9 @@ cocos2d::SEL_MenuHandler ServerListUnitCtl::getMenuSelectorFunc(const char* name
 }
 
 void ServerListUnitCtl::btnServerUnitCallback(cocos2d::CCObject*) {
-    // Choosing the server by serverName (store it, save the profile, connect
-    // and return to the login scene) belongs to the application's connection
-    // handling, which is not there yet.
+    // The application stores, saves and connects the server of that name and
+    // returns to the login scene; an empty or stale name chooses nothing.
+    if (AppDelegate* app = sharedAppDelegate()) app->chooseServer(serverName.c_str());
 }
 
 }  // namespace Tessarine

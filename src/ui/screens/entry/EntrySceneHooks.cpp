@@ -1,0 +1,48 @@
+#include "ui/screens/entry/EntrySceneHooks.h"
+
+#include "ui/controls/CommonScene.h"
+#include "ui/screens/entry/LoadingLayer.h"
+#include "ui/screens/entry/LoginScene.h"
+#include "ui/screens/entry/NewbieComicScene.h"
+#include "ui/screens/entry/RoleCreationScene.h"
+#include "ui/screens/entry/ServerConnectionScene.h"
+
+namespace Tessarine {
+
+EntrySceneHooks& EntrySceneHooks::shared() {
+    static EntrySceneHooks hooks;
+    return hooks;
+}
+
+cocos2d::CCScene* EntrySceneHooks::createLoginScene() {
+    return LoginScene::create();
+}
+
+cocos2d::CCScene* EntrySceneHooks::createServerSelectScene() {
+    return ServerConnectionScene::create();
+}
+
+cocos2d::CCScene* EntrySceneHooks::createRoleCreationScene() {
+    return RoleCreationScene::create();
+}
+
+cocos2d::CCScene* EntrySceneHooks::createNewbieComicScene() {
+    return NewbieComicScene::create();
+}
+
+bool EntrySceneHooks::showLoadingScreen(const KDX::Delegate<bool(int&, int&)>& onLoaded) {
+    LoadingLayer* loading = LoadingLayer::create(nullptr, 0, nullptr);
+    if (!loading) return false;
+    loading->m_LoadedEvent += onLoaded;
+    return true;
+}
+
+bool EntrySceneHooks::isCommonScene(cocos2d::CCScene* scene) {
+    return dynamic_cast<CommonScene*>(scene) != nullptr;
+}
+
+void EntrySceneHooks::onNetEvent(cocos2d::CCScene* scene, int kind, int code) {
+    if (CommonScene* common = dynamic_cast<CommonScene*>(scene)) common->onNetEvent(kind, code);
+}
+
+}  // namespace Tessarine
