@@ -149,8 +149,7 @@ void NetDispatch::onReceiveSvrlistData(Iocp::Android::TcpClient* client, void* f
     }
 }
 
-// ProcessPacket_Error and ProcessPacket_ListServer are called from here once
-// the application object handles the server list.
+// The application object answers these (the result packet and the list).
 void NetDispatch::OnSvrlistError(Iocp::Android::TcpClient*, NetPacket_IntString&) {}
 void NetDispatch::OnSvrlistServers(Iocp::Android::TcpClient*, NetPacket_ListGameServer&) {}
 

@@ -18,6 +18,7 @@
 #include "subject/QMSubjectFactory.h"
 #include "tables/AttributeContent.h"
 #include "ui/layout/UIMgr.h"
+#include "ui/screens/entry/EntrySceneHooks.h"
 #include "unit/HeroPacketHandlers.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMTipinfo.h"
@@ -156,6 +157,7 @@ void InstallApplicationHooks() {
     AppDelegate::s_pfnStartupRegistrations = &RunAllStartupRegistrations;
     // The hero's packets are handled in the unit library, above the dispatch.
     RegisterHeroPacketHandlers();
+    AppDelegate::setSceneHooks(&EntrySceneHooks::shared());
     AppDelegate::s_pfnExitRegistrations = &RunExitRegistrations;
     AppDelegate::s_pfnDestroyLeadHero = &DestroyLeadHero;
     // The device facts and the bridge to the platform's services.

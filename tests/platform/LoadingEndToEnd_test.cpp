@@ -1,8 +1,7 @@
 // The client against the devserver over loopback, without a view: server
 // list, connection, handshake, login, the hero, its wallet and subject pages
 // with their acknowledgements, the end of the loading, tips, mail and the map
-// entry up to the main scene. The entry scene is a small stand-in that reacts
-// to the connection events as the login screen does.
+// entry up to the main scene, on the real login scene.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -31,6 +30,8 @@
 #include "net/TcpClient.h"
 #include "platform/StartupRegistrations.h"
 #include "tables/AttributeContent.h"
+#include "ui/screens/entry/EntrySceneHooks.h"
+#include "ui/screens/entry/LoginScene.h"
 #include "unit/HeroPacketHandlers.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMTipinfo.h"
@@ -85,37 +86,19 @@ std::vector<TranscriptLine> GameLines(const std::string& text) {
     return out;
 }
 
-// The entry scene's stand-in: on the server-list connection it asks for the
-// list, on the game connection it runs the pending completion.
-class EntryScene : public cocos2d::CCScene {
+// The real entry screens, with the main scene and the connection events
+// recorded on the way.
+class EntryHooks : public Tessarine::EntrySceneHooks {
 public:
-    static EntryScene* create() {
-        EntryScene* s = new EntryScene();
-        s->init();
-        s->autorelease();
-        return s;
-    }
-};
-
-class EntryHooks : public Tessarine::AppSceneHooks {
-public:
-    cocos2d::CCScene* createLoginScene() override { return EntryScene::create(); }
     cocos2d::CCScene* createMainScene(const Tessarine::NetPacket_EnterScene& packet) override {
         mainSceneName = packet.sceneName.c_str();
         mainSceneX = packet.x;
         mainSceneY = packet.y;
         return cocos2d::CCScene::create();
     }
-    bool isCommonScene(cocos2d::CCScene* scene) override { return dynamic_cast<EntryScene*>(scene) != nullptr; }
     void onNetEvent(cocos2d::CCScene* scene, int kind, int code) override {
-        (void)scene;
         events.push_back(std::to_string(kind) + "," + std::to_string(code));
-        AppDelegate* app = Tessarine::sharedAppDelegate();
-        if (kind == 1 && code == 0) app->getServerList();
-        if (kind == 0 && code == 0) {
-            KDX::Delegate<void()> pending = app->getPendingConnect();
-            if (pending) pending();
-        }
+        EntrySceneHooks::onNetEvent(scene, kind, code);
     }
     std::vector<std::string> events;
     std::string mainSceneName;
@@ -198,7 +181,7 @@ protected:
             return pred();
         });
     }
-    EntryScene* Entry() { return dynamic_cast<EntryScene*>(director->getRunningScene()); }
+    Tessarine::LoginScene* Entry() { return dynamic_cast<Tessarine::LoginScene*>(director->getRunningScene()); }
 
     std::string folder;
     std::unique_ptr<devserver::DevServer> server;

@@ -1,0 +1,235 @@
+// The entry road as a player walks it: the real shell offscreen against the
+// devserver, buttons pressed by mouse events pushed into the window, from the
+// login screen to the loading screen of the main scene, for the demo account
+// and for a new one (intro comic, role creation). Each screen on the way is
+// saved under build/screenshots/EntryEndToEnd/.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "SimpleAudioEngine.h"
+#include "app/AppDelegate.h"
+#include "cocos2d/CCDirector.h"
+#include "cocos2d/CCEGLView.h"
+#include "cocos2d/CCFileUtils.h"
+#include "cocos2d/CCScene.h"
+#include "cocos2d/CCShaderCache.h"
+#include "devserver/DevServer.h"
+#include "engine/EngineTestSupport.h"
+#include "kazmath/GL/matrix.h"
+#include "platform/AppController.h"
+#include "platform/PlatformSettings.h"
+#include "ui/controls/NodeUtil.h"
+#include "ui/screens/entry/CLoginLayer.h"
+#include "ui/screens/entry/LoadingLayer.h"
+#include "ui/screens/entry/LoginScene.h"
+#include "ui/screens/entry/NewbieComicScene.h"
+#include "ui/screens/entry/RoleCreationScene.h"
+#include "unit/QMHeroUnit.h"
+
+namespace entryendtoend_test {
+
+using Tessarine::AppController;
+using Tessarine::AppDelegate;
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+SDL_Event MouseButton(Uint32 type, int x, int y) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof(e));
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+class EntryEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        engine_test_support::purgeEngine();
+        engine_test_support::useSteppedClock();
+        char pattern[] = "/tmp/entry_e2e_XXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        folder = made;
+
+        devserver::DevServerOptions options;
+        options.transcript = folder + "/transcript.txt";
+        server.reset(new devserver::DevServer(options));
+        std::string error;
+        ASSERT_TRUE(server->Start(&error)) << error;
+        serverThread = std::thread([this] { server->Run(); });
+
+        app.reset(new AppDelegate());
+        Tessarine::ShellOptions shell;
+        shell.view = Tessarine::kShellViewOffscreen;
+        shell.bundleDir = TESSARINE_BUNDLE_DIR;
+        shell.dataDir = folder + "/data";
+        shell.serverHost = "127.0.0.1";
+        shell.serverPort = server->ListPort();
+        std::filesystem::create_directories(shell.dataDir);
+        cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(shell.bundleDir);
+        cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(shell.dataDir);
+        controller.reset(new AppController(*app));
+        ASSERT_TRUE(controller->didFinishLaunching(shell));
+    }
+
+    void TearDown() override {
+        if (controller) controller->shutdown();
+        controller.reset();
+        app.reset();
+        if (server) {
+            server->Stop();
+            if (serverThread.joinable()) serverThread.join();
+        }
+        Tessarine::PlatformSettings::Reset();
+        engine_test_support::purgeEngine();
+        cocos2d::CCShaderCache::purgeSharedShaderCache();
+        kmGLFreeAll();
+        CocosDenshion::SimpleAudioEngine::end();
+        cocos2d::CCFileUtils::purgeFileUtils();
+        cocos2d::CCEGLView::setBackend(cocos2d::kCCViewBackendNone);
+        engine_test_support::restoreClock();
+        AppController::clearQuitRequest();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+
+    cocos2d::CCScene* Running() { return cocos2d::CCDirector::sharedDirector()->getRunningScene(); }
+
+    // Frames (each a step of the stepped clock) until pred holds; the real
+    // time limit only guards against a hang while the devserver answers.
+    bool RunUntil(const std::function<bool()>& pred, int maxFrames = 3000) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (pred()) return true;
+            controller->runLoop(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return pred();
+    }
+    void RunFrames(int n) {
+        for (int i = 0; i < n; ++i) controller->runLoop(1);
+    }
+
+    // A press and release on the middle of the node with tag in the running
+    // scene, as the window's mouse reports them (the window shows the design
+    // area one to one).
+    bool Click(int tag) {
+        cocos2d::CCNode* node = Tessarine::NodeUtil::getDeepChildByTag(Running(), tag);
+        if (!node || !node->isVisible()) return false;
+        const cocos2d::CCSize size = node->getContentSize();
+        const cocos2d::CCPoint world = node->convertToWorldSpace(cocos2d::CCPoint(size.width / 2, size.height / 2));
+        return ClickAt(world);
+    }
+    bool ClickAt(const cocos2d::CCPoint& world) {
+        const int x = static_cast<int>(world.x);
+        const int y = AppController::kFrameHeight - static_cast<int>(world.y);
+        SDL_Event down = MouseButton(SDL_MOUSEBUTTONDOWN, x, y);
+        SDL_Event up = MouseButton(SDL_MOUSEBUTTONUP, x, y);
+        if (SDL_PushEvent(&down) != 1) return false;
+        RunFrames(2);
+        if (SDL_PushEvent(&up) != 1) return false;
+        RunFrames(2);
+        return true;
+    }
+
+    void Shot(const std::string& step) {
+        const std::string dir = std::string(SCREENSHOTS_DIR) + "/EntryEndToEnd/";
+        std::filesystem::create_directories(dir);
+        EXPECT_TRUE(controller->saveScreenshot(dir + step + ".png")) << step;
+    }
+
+    template <class T>
+    bool Shows() {
+        return dynamic_cast<T*>(Running()) != nullptr;
+    }
+    bool LoadingShown() {
+        cocos2d::CCScene* scene = Running();
+        if (!scene) return false;
+        cocos2d::CCArray* children = scene->getChildren();
+        for (unsigned int i = 0; children && i < children->count(); ++i)
+            if (dynamic_cast<Tessarine::LoadingLayer*>(children->objectAtIndex(i))) return true;
+        return false;
+    }
+
+    // The login screen once the server list chose a server.
+    void ReachLogin() {
+        ASSERT_TRUE(RunUntil([&] { return Shows<Tessarine::LoginScene>() && !app->getServerName().IsEmpty(); }));
+        // The entrance animation settles.
+        RunFrames(240);
+        Shot(step("login"));
+    }
+
+    std::string step(const std::string& name) { return prefix + "_" + name; }
+
+    std::string prefix;
+    std::string folder;
+    std::unique_ptr<devserver::DevServer> server;
+    std::thread serverThread;
+    std::unique_ptr<AppDelegate> app;
+    std::unique_ptr<AppController> controller;
+};
+
+TEST_F(EntryEndToEnd, DemoAccountFromLoginToTheMainSceneLoading) {
+    prefix = "demo";
+    ASSERT_NO_FATAL_FAILURE(ReachLogin());
+    ASSERT_TRUE(Click(Tessarine::CLoginLayer::kTagEnter));  // 进入游戏
+    ASSERT_TRUE(RunUntil([&] { return LoadingShown(); }));
+    Shot(step("loading"));
+    const stl::shared_ptr<Tessarine::QMHeroUnit>& hero = app->getLeadHero();
+    ASSERT_TRUE(hero);
+    EXPECT_STREQ("demo", hero->get_Name().c_str());
+    ASSERT_TRUE(RunUntil([&] { return app->getMainScene() != nullptr; }));
+}
+
+TEST_F(EntryEndToEnd, NewAccountSeesTheComicCreatesItsRoleAndLoads) {
+    prefix = "new";
+    Tessarine::PlatformSettings::Set(Tessarine::PlatformSettings::kSignInUid, "newcomer");
+    Tessarine::PlatformSettings::Set(Tessarine::PlatformSettings::kSignInToken, "newcomer-token");
+    ASSERT_NO_FATAL_FAILURE(ReachLogin());
+    ASSERT_TRUE(Click(Tessarine::CLoginLayer::kTagEnter));
+
+    ASSERT_TRUE(RunUntil([&] { return Shows<Tessarine::NewbieComicScene>(); }));
+    RunFrames(60);
+    Shot(step("comic"));
+    // Taps finish each typed line and go on, to the end of the comic.
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (Shows<Tessarine::RoleCreationScene>()) return true;
+            ClickAt(cocos2d::CCPoint(640, 360));
+            return false;
+        },
+        600));
+    RunFrames(120);
+    Shot(step("role_creation"));
+
+    ASSERT_TRUE(Click(Tessarine::RoleCreationLayer::kTagRandomName));
+    ASSERT_TRUE(Click(Tessarine::RoleCreationLayer::kTagCreate));
+    ASSERT_TRUE(RunUntil([&] { return LoadingShown(); }));
+    Shot(step("loading"));
+    const stl::shared_ptr<Tessarine::QMHeroUnit>& hero = app->getLeadHero();
+    ASSERT_TRUE(hero);
+    EXPECT_FALSE(hero->get_Name().IsEmpty());
+    EXPECT_NE(std::string::npos, ReadText(folder + "/transcript.txt").find("c>s id=39"));
+}
+
+}  // namespace entryendtoend_test
