@@ -33,7 +33,7 @@ using capturing_app_support::ZigZag;
 using cocos2d::CCMenuItem;
 using cocos2d::CCNode;
 using login_test_support::listReply;
-using login_test_support::loginLogged;
+using login_test_support::entryLogged;
 using login_test_support::platformCalls;
 using login_test_support::Server;
 using Tessarine::CLoginLayer;
@@ -82,7 +82,7 @@ TEST_F(LoginSceneTest, SampleLayoutHasEveryPartAndTheVersions) {
     EXPECT_EQ(1000, scene->getSceneTag());
     CLoginLayer* layer = layerOf(scene);
     ASSERT_NE(nullptr, layer);
-    EXPECT_FALSE(loginLogged("cannot find btn"));
+    EXPECT_FALSE(entryLogged("cannot find btn"));
     EXPECT_NE(nullptr, layer->getServerLabel());
     EXPECT_NE(nullptr, layer->getEnterButton());
     EXPECT_NE(nullptr, layer->getWelcomeLabel());
@@ -172,7 +172,7 @@ TEST_F(LoginSceneTest, WelcomeLineNamesTheUserIdNeverTheToken) {
     CTTFLabel* welcome = layerOf(scene)->getWelcomeLabel();
     ASSERT_NE(nullptr, welcome);
     EXPECT_EQ("demo,欢迎你归来！", labelText(welcome));
-    for (const std::string& line : login_test_support::loginLog())
+    for (const std::string& line : login_test_support::entryLog())
         EXPECT_EQ(std::string::npos, line.find("secret-token")) << line;
 }
 
@@ -350,7 +350,7 @@ TEST_F(LoginSceneTest, ButtonsRunTheirHandlersAndWriteTheOperationLog) {
         EXPECT_EQ(layer->getMenuSelectorFunc(c.handler), button->getSelector()) << c.tag;
         capture.TakeFrames();
         platformCalls().clear();
-        login_test_support::loginLog().clear();
+        login_test_support::entryLog().clear();
 
         button->activate();
         frame();
@@ -366,7 +366,7 @@ TEST_F(LoginSceneTest, ButtonsRunTheirHandlersAndWriteTheOperationLog) {
             EXPECT_TRUE(app->getCredential().IsEmpty());
         }
         if (c.tag == 1009) {
-            EXPECT_TRUE(loginLogged("btn of tag[1009] pressed"));
+            EXPECT_TRUE(entryLogged("btn of tag[1009] pressed"));
         }
     }
     EXPECT_EQ(nullptr, layerOf(showLogin())->getMenuSelectorFunc("btnUnknown"));
@@ -387,7 +387,7 @@ TEST_F(LoginSceneTest, RoleCreationButtonSwitchesScenes) {
     CCMenuItem* sender = CCMenuItem::create();
     sender->setTag(CLoginLayer::kTagRoleCreation);
     layerOf(scene)->btnCallback(sender);
-    EXPECT_TRUE(loginLogged("btn of tag[1300] pressed"));
+    EXPECT_TRUE(entryLogged("btn of tag[1300] pressed"));
     EXPECT_NE(nullptr, app->getRoleCreationScene());
 }
 

@@ -18,6 +18,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/CapturingAppSupport.h"
+#include "EntryScreensTestSupport.h"
 #include "cocos2d/CCArray.h"
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCDirector.h"
@@ -43,20 +44,10 @@
 
 namespace login_test_support {
 
-inline std::vector<std::string>& loginLog() {
-    static std::vector<std::string> lines;
-    return lines;
-}
+using entry_screens_test_support::captureEntryLog;
+using entry_screens_test_support::entryLog;
+using entry_screens_test_support::entryLogged;
 
-inline void captureLoginLog(const char* line) {
-    loginLog().push_back(line ? line : "");
-}
-
-inline bool loginLogged(const std::string& part) {
-    for (const std::string& line : loginLog())
-        if (line.find(part) != std::string::npos) return true;
-    return false;
-}
 
 inline std::vector<std::string>& platformCalls() {
     static std::vector<std::string> calls;
@@ -95,7 +86,7 @@ inline Tessarine::NetPacket_ListGameServer listReply(unsigned short defaultIndex
     return reply;
 }
 
-class LoginScreensFixture : public ::testing::Test {
+class LoginScreensFixture : public entry_screens_test_support::EntryScreensBase {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(capture.Start("loginscreens"));
@@ -121,9 +112,9 @@ protected:
 
     // Everything but the application: the bundle, the view, the hooks.
     void startScreens() {
-        loginLog().clear();
+        entryLog().clear();
         platformCalls().clear();
-        cocos2d::CCSetLogHandler(captureLoginLog);
+        cocos2d::CCSetLogHandler(captureEntryLog);
         cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TESSARINE_BUNDLE_DIR);
         Tessarine::UIXMLMgr::purgeData();
         cocos2d::CCImage::purgeFontCached();
@@ -161,25 +152,11 @@ protected:
         cocos2d::CCSetLogHandler(nullptr);
     }
 
-    static cocos2d::CCDirector* director() { return cocos2d::CCDirector::sharedDirector(); }
 
-    // One frame: the clock moves, the director runs (actions, scene
-    // switches), then the application polls its connections.
-    void frame(float seconds = 0.0f) {
-        cocos2d::CCClock::advance(seconds);
-        if (cocos2d::CCDirector::hasSharedDirector()) director()->mainLoop();
-        if (app) app->mainLoop();
-    }
     // Frames of at most step seconds until `seconds` have passed. An action
     // takes its first step a frame after it starts, so short frames keep
     // that lag small.
-    void run(float seconds, float step = 1.0f / 60.0f) {
-        while (seconds > 1e-4f) {
-            const float dt = seconds < step ? seconds : step;
-            frame(dt);
-            seconds -= dt;
-        }
-    }
+    void run(float seconds, float step = 1.0f / 60.0f) { runFrames(seconds, step); }
 
     // The login scene the application's switch shows, entered (one frame).
     Tessarine::LoginScene* showLogin() {
@@ -193,33 +170,9 @@ protected:
         return running<Tessarine::ServerConnectionScene>();
     }
 
-    template <class T>
-    static T* running() {
-        if (!cocos2d::CCDirector::hasSharedDirector()) return nullptr;
-        return dynamic_cast<T*>(director()->getRunningScene());
-    }
-
-    // The message box on the running scene, or null.
-    static Tessarine::MessageLayer* messageBox() {
-        cocos2d::CCScene* scene = running<cocos2d::CCScene>();
-        if (!scene || !scene->getChildren()) return nullptr;
-        cocos2d::CCObject* child = nullptr;
-        CCARRAY_FOREACH(scene->getChildren(), child) {
-            if (Tessarine::MessageLayer* box = dynamic_cast<Tessarine::MessageLayer*>(child)) return box;
-        }
-        return nullptr;
-    }
     static std::string partText(Tessarine::MessageLayer* box, int tag) {
         cocos2d::CCLabelTTF* label = box ? dynamic_cast<cocos2d::CCLabelTTF*>(box->findPart(tag)) : nullptr;
         return label && label->getString() ? std::string(label->getString()) : std::string("(none)");
-    }
-    // The newest line of the toast while one is shown, else empty.
-    static std::string toastText() {
-        Tessarine::TipInfoLayer* tip = Tessarine::TipInfoLayer::sharedTipInfo();
-        if (!tip || !tip->getParent()) return std::string();
-        cocos2d::CCLabelTTF* line = tip->getLine(0);
-        return line && line->isVisible() && line->getString() ? std::string(line->getString())
-                                                              : std::string();
     }
 
     // The frames the server-list connection sent since the last call.
@@ -239,21 +192,7 @@ protected:
         Tessarine::ProcessPacket_ListServer(&app->getSvrlistClient(), copy);
     }
 
-    // Frames until every asynchronous picture load has been delivered (the
-    // loader works on its own thread meanwhile).
-    bool deliverPictures() {
-        if (!cocos2d::CCDirector::hasSharedDirector()) return true;
-        cocos2d::CCTextureCache* cache = cocos2d::CCTextureCache::sharedTextureCache();
-        for (int i = 0; i < 5000; ++i) {
-            if (cache->getAsyncPendingCount() == 0) return true;
-            director()->mainLoop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return cache->getAsyncPendingCount() == 0;
-    }
 
-    capturing_app_support::CapturingApp capture;
-    Tessarine::AppDelegate* app = nullptr;
 };
 
 }  // namespace login_test_support

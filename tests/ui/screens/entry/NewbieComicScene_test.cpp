@@ -16,7 +16,7 @@
 
 namespace newbiecomic_test {
 
-using rolescreens_test_support::roleLogged;
+using rolescreens_test_support::entryLogged;
 using rolescreens_test_support::RoleScreensFixture;
 using Tessarine::NewbieComicLayer;
 using Tessarine::NewbieComicScene;
@@ -163,7 +163,7 @@ TEST_F(NewbieComicScreen, StepsWithoutAWorkingAnimationWaitForTaps) {
     EXPECT_FALSE(first->getStepNode(1)->isVisible());
     tap();
     EXPECT_EQ(2, first->getStep());
-    EXPECT_TRUE(roleLogged(
+    EXPECT_TRUE(entryLogged(
         "UIXMLMgr::createActionFromString: cannot create action for node=[NewbieCommicLayer0 -- 2]"));
     tap();
     NewbieComicLayer* second = page();
@@ -189,7 +189,7 @@ TEST_F(NewbieComicScreen, AMissingPageStopsTheComicButTheBackKeyLeaves) {
         animate();
         tapTwice();
     }
-    EXPECT_TRUE(roleLogged("NewbieComicScene::init() failed: failed to create NewbieComicLayer"));
+    EXPECT_TRUE(entryLogged("NewbieComicScene::init() failed: failed to create NewbieComicLayer"));
     EXPECT_EQ(nullptr, scene->getComicLayer());
     frame();
     EXPECT_EQ(scene, running<NewbieComicScene>());

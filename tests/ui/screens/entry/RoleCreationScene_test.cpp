@@ -31,7 +31,7 @@ using capturing_app_support::Cat;
 using capturing_app_support::Frame;
 using capturing_app_support::Str;
 using capturing_app_support::ZigZag;
-using rolescreens_test_support::roleLogged;
+using rolescreens_test_support::entryLogged;
 using rolescreens_test_support::RoleScreensFixture;
 using Tessarine::ProfLayerUnit;
 using Tessarine::RoleCreationLayer;
@@ -520,9 +520,9 @@ TEST_F(RoleCreationScreen, AMissingPartFailsTheBuildWithItsLog) {
             Tessarine::UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<RoleCreationLayer>(path.c_str(),
                                                                                                scene);
         ASSERT_NE(nullptr, layer);
-        rolescreens_test_support::roleLog().clear();
+        rolescreens_test_support::entryLog().clear();
         EXPECT_FALSE(layer->initialize());
-        EXPECT_TRUE(roleLogged(c.log));
+        EXPECT_TRUE(entryLogged(c.log));
         layer->removeFromParentAndCleanup(true);
     }
     // The icons are optional: a layout without them still builds.

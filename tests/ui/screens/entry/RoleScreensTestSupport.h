@@ -19,6 +19,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/CapturingAppSupport.h"
+#include "EntryScreensTestSupport.h"
 #include "cocos2d/CCArray.h"
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCDirector.h"
@@ -44,20 +45,10 @@
 
 namespace rolescreens_test_support {
 
-inline std::vector<std::string>& roleLog() {
-    static std::vector<std::string> lines;
-    return lines;
-}
+using entry_screens_test_support::captureEntryLog;
+using entry_screens_test_support::entryLog;
+using entry_screens_test_support::entryLogged;
 
-inline void captureRoleLog(const char* line) {
-    roleLog().push_back(line ? line : "");
-}
-
-inline bool roleLogged(const std::string& part) {
-    for (const std::string& line : roleLog())
-        if (line.find(part) != std::string::npos) return true;
-    return false;
-}
 
 // A clock start beyond every earlier test's: the toast keeps the time of its
 // last notice across tests, and a notice within 200 ms of it is dropped.
@@ -92,7 +83,7 @@ inline void collectTexts(cocos2d::CCNode* node, std::vector<std::string>& out) {
         collectTexts(static_cast<cocos2d::CCNode*>(children->objectAtIndex(i)), out);
 }
 
-class RoleScreensFixture : public ::testing::Test {
+class RoleScreensFixture : public entry_screens_test_support::EntryScreensBase {
 protected:
     void SetUp() override {
         // A reconnect starts the table loader on its own thread, which would
@@ -101,8 +92,8 @@ protected:
         Tessarine::AppDelegate::s_pfnGlobalAttWorker = nullptr;
         ASSERT_NO_FATAL_FAILURE(capture.Start("rolescreens"));
         app = capture.App();
-        roleLog().clear();
-        cocos2d::CCSetLogHandler(captureRoleLog);
+        entryLog().clear();
+        cocos2d::CCSetLogHandler(captureEntryLog);
         cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TESSARINE_BUNDLE_DIR);
         Tessarine::UIXMLMgr::purgeData();
         cocos2d::CCImage::purgeFontCached();
@@ -140,40 +131,10 @@ protected:
         return true;
     }
 
-    static cocos2d::CCDirector* director() { return cocos2d::CCDirector::sharedDirector(); }
 
-    // One frame: the clock moves, the director runs (actions, scene
-    // switches), then the application polls its connections.
-    void frame(float seconds = 0.0f) {
-        cocos2d::CCClock::advance(seconds);
-        if (cocos2d::CCDirector::hasSharedDirector()) director()->mainLoop();
-        if (app) app->mainLoop();
-    }
     // Frames of at most step seconds until `seconds` have passed.
-    void run(float seconds, float step = 0.05f) {
-        while (seconds > 1e-4f) {
-            const float dt = seconds < step ? seconds : step;
-            frame(dt);
-            seconds -= dt;
-        }
-    }
+    void run(float seconds, float step = 0.05f) { runFrames(seconds, step); }
 
-    template <class T>
-    static T* running() {
-        if (!cocos2d::CCDirector::hasSharedDirector()) return nullptr;
-        return dynamic_cast<T*>(director()->getRunningScene());
-    }
-
-    // The message box on the running scene, or null.
-    static Tessarine::MessageLayer* messageBox() {
-        cocos2d::CCScene* scene = running<cocos2d::CCScene>();
-        if (!scene || !scene->getChildren()) return nullptr;
-        cocos2d::CCObject* child = nullptr;
-        CCARRAY_FOREACH(scene->getChildren(), child) {
-            if (Tessarine::MessageLayer* box = dynamic_cast<Tessarine::MessageLayer*>(child)) return box;
-        }
-        return nullptr;
-    }
     // Whether the message box shows the text in one of its labels.
     static bool boxShows(const std::string& text) {
         std::vector<std::string> texts;
@@ -182,29 +143,7 @@ protected:
             if (t == text) return true;
         return false;
     }
-    // The newest line of the toast while one is shown, else empty.
-    static std::string toastText() {
-        Tessarine::TipInfoLayer* tip = Tessarine::TipInfoLayer::sharedTipInfo();
-        if (!tip || !tip->getParent()) return std::string();
-        cocos2d::CCLabelTTF* line = tip->getLine(0);
-        return line && line->isVisible() && line->getString() ? std::string(line->getString())
-                                                              : std::string();
-    }
 
-    // Frames until every asynchronous picture load has been delivered.
-    bool deliverPictures() {
-        if (!cocos2d::CCDirector::hasSharedDirector()) return true;
-        cocos2d::CCTextureCache* cache = cocos2d::CCTextureCache::sharedTextureCache();
-        for (int i = 0; i < 5000; ++i) {
-            if (cache->getAsyncPendingCount() == 0) return true;
-            director()->mainLoop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return cache->getAsyncPendingCount() == 0;
-    }
-
-    capturing_app_support::CapturingApp capture;
-    Tessarine::AppDelegate* app = nullptr;
     RoleScreenHooks hooks;
     void* (*savedTableWorker)(void*) = nullptr;
 };

@@ -24,7 +24,7 @@ namespace serverconnectionscene_test {
 using capturing_app_support::Bytes;
 using cocos2d::CCNode;
 using login_test_support::listReply;
-using login_test_support::loginLogged;
+using login_test_support::entryLogged;
 using login_test_support::Server;
 using Tessarine::CommonPageScroll;
 using Tessarine::MessageLayer;
@@ -86,7 +86,7 @@ protected:
 TEST_F(ServerConnectionSceneTest, ListIsRequestedOnEntryAndShownInReplyOrder) {
     ServerConnectionScene* scene = showWithList(1, kThreeServers);
     ASSERT_NE(nullptr, scene);
-    EXPECT_FALSE(loginLogged("cannot find btn"));
+    EXPECT_FALSE(entryLogged("cannot find btn"));
     // Fresh install: the reply's default entry becomes the chosen server.
     EXPECT_STREQ("二区 白虎", app->getServerName().c_str());
     EXPECT_STREQ("10.0.0.2", app->getServerHost().c_str());
@@ -166,7 +166,7 @@ TEST_F(ServerConnectionSceneTest, StateChoosesTheDotAndTheSpecialMark) {
             EXPECT_TRUE(showsPicture(mark, c.mark)) << c.cell;
         }
     }
-    EXPECT_TRUE(loginLogged("nState = 3"));
+    EXPECT_TRUE(entryLogged("nState = 3"));
 }
 
 TEST_F(ServerConnectionSceneTest, TappingACellChoosesItsServerAndReturnsToLogin) {
