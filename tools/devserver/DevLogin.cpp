@@ -1,8 +1,7 @@
 #include "devserver/DevLogin.h"
 
-#include <cstdio>
-
 #include "base/XmlParse.h"
+#include "devserver/DevFiles.h"
 #include "net/NetPacket.h"
 
 namespace devserver {
@@ -21,27 +20,6 @@ std::string Text(const kdx_singlebyte::XString& s) {
     return std::string(s.c_str(), static_cast<size_t>(s.GetLength()));
 }
 
-// False when the file is there but cannot be read whole within the bound.
-bool ReadIfPresent(const std::string& path, std::string* out, bool* present) {
-    *present = false;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return true;
-    *present = true;
-    out->clear();
-    char chunk[4096];
-    size_t n;
-    bool ok = true;
-    while ((n = std::fread(chunk, 1, sizeof(chunk), f)) > 0) {
-        if (out->size() + n > static_cast<size_t>(c_MaxAccountsFileBytes)) {
-            ok = false;
-            break;
-        }
-        out->append(chunk, n);
-    }
-    if (std::ferror(f)) ok = false;
-    std::fclose(f);
-    return ok;
-}
 
 std::vector<char> FrameOf(Tessarine::NetPacket& packet) {
     Tessarine::NetWriteStream out;
@@ -64,13 +42,13 @@ bool LoadWorldAccounts(const std::string& dir, std::vector<WorldAccount>* out, s
     namespace d = devlogin_detail;
     const std::string path = dir + (dir.empty() || dir.back() == '/' ? "" : "/") + "accounts.xml";
     std::string text;
-    bool present = false;
-    if (!d::ReadIfPresent(path, &text, &present)) {
+    const BoundedRead read = ReadBoundedFile(path, static_cast<size_t>(d::c_MaxAccountsFileBytes), &text);
+    if (read == kReadTooLarge || read == kReadFailed) {
         *error = "cannot read " + path + " (larger than 256 KiB)";
         return false;
     }
     out->clear();
-    if (!present) return true;
+    if (read == kReadMissing) return true;
     kdx_singlebyte::XmlParse doc;
     if (!doc.Parse(text.data(), static_cast<unsigned long>(text.size())) ||
         !(doc.m_NameText.name == "accounts")) {

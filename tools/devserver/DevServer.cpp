@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "base/XmlParse.h"
+#include "devserver/DevFiles.h"
 #include "devserver/DevSession.h"
 #include "net/NetFrame.h"
 #include "net/NetPacket.h"
@@ -49,24 +50,6 @@ bool IsDirectory(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool ReadSmallFile(const std::string& path, long maxBytes, std::string* out) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    out->clear();
-    char chunk[4096];
-    size_t n;
-    bool ok = true;
-    while ((n = std::fread(chunk, 1, sizeof(chunk), f)) > 0) {
-        if (out->size() + n > static_cast<size_t>(maxBytes)) {
-            ok = false;
-            break;
-        }
-        out->append(chunk, n);
-    }
-    if (std::ferror(f)) ok = false;
-    std::fclose(f);
-    return ok;
-}
 
 std::string Str(const kdx_singlebyte::XString& s) {
     return std::string(s.c_str(), static_cast<size_t>(s.GetLength()));
@@ -155,7 +138,7 @@ bool LoadWorldServerList(const std::string& dir, WorldServerList* out, std::stri
     namespace d = devserver_detail;
     const std::string path = dir + (dir.empty() || dir.back() == '/' ? "" : "/") + "servers.xml";
     std::string text;
-    if (!d::ReadSmallFile(path, d::c_MaxWorldFileBytes, &text)) {
+    if (ReadBoundedFile(path, static_cast<size_t>(d::c_MaxWorldFileBytes), &text) != kReadOk) {
         *error = "cannot read " + path + " (missing or larger than 256 KiB)";
         return false;
     }

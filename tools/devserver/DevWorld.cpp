@@ -10,6 +10,7 @@
 
 #include "base/VMemFile.h"
 #include "base/XmlParse.h"
+#include "devserver/DevFiles.h"
 #include "net/NetPacket.h"
 #include "net/packets/ChatPackets.h"
 #include "net/packets/HeroPackets.h"
@@ -36,24 +37,9 @@ bool NameIs(const XmlNode& node, const char* name) {
 
 // False when the file is there but cannot be read whole within the bound.
 bool ReadWorldFile(const std::string& path, bool* present, std::string* text) {
-    *present = false;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return true;
-    *present = true;
-    text->clear();
-    char chunk[4096];
-    size_t n;
-    bool ok = true;
-    while ((n = std::fread(chunk, 1, sizeof(chunk), f)) > 0) {
-        if (text->size() + n > static_cast<size_t>(Limits::c_MaxFileBytes)) {
-            ok = false;
-            break;
-        }
-        text->append(chunk, n);
-    }
-    if (std::ferror(f)) ok = false;
-    std::fclose(f);
-    return ok;
+    const BoundedRead read = ReadBoundedFile(path, static_cast<size_t>(Limits::c_MaxFileBytes), text);
+    *present = read != kReadMissing;
+    return read == kReadOk || read == kReadMissing;
 }
 
 bool ParseU64(const char* text, uint64_t maxValue, uint64_t* out) {
@@ -555,23 +541,14 @@ PushedFileResult ReadPushedFile(const DevWorld& world, const std::string& name, 
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kPushedFileMissing;
     if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > c_MaxPushedFileBytes)
         return kPushedFileTooLarge;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return kPushedFileMissing;
-    PushedFileResult result = kPushedFileOk;
-    char chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof(chunk), f)) > 0) {
-        // The file may have grown since it was looked at.
-        if (bytes->size() + n > c_MaxPushedFileBytes) {
-            result = kPushedFileTooLarge;
-            break;
-        }
-        bytes->append(chunk, n);
+    switch (ReadBoundedFile(path, c_MaxPushedFileBytes, bytes)) {
+        case kReadOk:
+            return kPushedFileOk;
+        case kReadTooLarge:
+            return kPushedFileTooLarge;
+        default:
+            return kPushedFileMissing;
     }
-    if (result == kPushedFileOk && std::ferror(f)) result = kPushedFileMissing;
-    std::fclose(f);
-    if (result != kPushedFileOk) bytes->clear();
-    return result;
 }
 
 }  // namespace devserver

@@ -1,0 +1,28 @@
+#include "devserver/DevFiles.h"
+
+#include <cstdio>
+
+namespace devserver {
+
+BoundedRead ReadBoundedFile(const std::string& path, size_t maxBytes, std::string* out) {
+    out->clear();
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return kReadMissing;
+    BoundedRead result = kReadOk;
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof(chunk), f)) > 0) {
+        // Counted as read: the file may have grown since anyone looked at it.
+        if (out->size() + n > maxBytes) {
+            result = kReadTooLarge;
+            break;
+        }
+        out->append(chunk, n);
+    }
+    if (result == kReadOk && std::ferror(f)) result = kReadFailed;
+    std::fclose(f);
+    if (result != kReadOk) out->clear();
+    return result;
+}
+
+}  // namespace devserver
