@@ -38,6 +38,7 @@
 #include "platform/AppStore.h"
 #include "platform/ChannelService.h"
 #include "platform/LocalNotifications.h"
+#include "platform/ShellTestSupport.h"
 #include "platform/PublisherService.h"
 #include "platform/ShellScreenshot.h"
 #include "platform/StartupRegistrations.h"
@@ -101,14 +102,7 @@ protected:
         if (controller_) controller_->shutdown();
         controller_.reset();
         app_.reset();
-        engine_test_support::purgeEngine();
-        cocos2d::CCShaderCache::purgeSharedShaderCache();
-        kmGLFreeAll();
-        CocosDenshion::SimpleAudioEngine::end();
-        cocos2d::CCFileUtils::purgeFileUtils();
-        cocos2d::CCEGLView::setBackend(cocos2d::kCCViewBackendNone);
-        engine_test_support::restoreClock();
-        AppController::clearQuitRequest();
+        shell_test_support::TakeDownEngine();
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
     }

@@ -30,6 +30,7 @@
 #include "kazmath/GL/matrix.h"
 #include "platform/AppController.h"
 #include "platform/PlatformSettings.h"
+#include "platform/ShellTestSupport.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/screens/entry/CLoginLayer.h"
 #include "ui/screens/entry/LoadingLayer.h"
@@ -102,14 +103,7 @@ protected:
             if (serverThread.joinable()) serverThread.join();
         }
         Tessarine::PlatformSettings::Reset();
-        engine_test_support::purgeEngine();
-        cocos2d::CCShaderCache::purgeSharedShaderCache();
-        kmGLFreeAll();
-        CocosDenshion::SimpleAudioEngine::end();
-        cocos2d::CCFileUtils::purgeFileUtils();
-        cocos2d::CCEGLView::setBackend(cocos2d::kCCViewBackendNone);
-        engine_test_support::restoreClock();
-        AppController::clearQuitRequest();
+        shell_test_support::TakeDownEngine();
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
