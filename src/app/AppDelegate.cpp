@@ -15,6 +15,7 @@
 
 #include "SimpleAudioEngine.h"
 #include "app/AppPingScheduler.h"
+#include "app/AssembleManager.h"
 #include "app/DownFileManager.h"
 #include "app/Language.h"
 #include "ui/screens/entry/MessageLayer.h"
@@ -43,6 +44,7 @@ namespace appdelegate_detail {
 const char* const kBaseConfig = "config/rn_client.xml";
 const char* const kGameConfig = "config/rn_client_game.xml";
 const char* const kDownloadedConfig = "../config/rn_client.xml";
+const char* const kAssembleList = "config/rn_assemble.xml";
 const char* const kChannelConfig = "config/rn_channel.xml";
 const char* const kProfileName = "rn_profile.xml";
 const char* const kDefaultLanguage = "chs";
@@ -271,6 +273,7 @@ AppDelegate::AppDelegate()
       m_vTitleHolders(4) {
     // The run's managers, the pushed-file manager first.
     m_pDownFileManager = stl::shared_ptr<DownFileManager>::make();
+    m_pAssembleManager = stl::shared_ptr<AssembleManager>::make();
     m_bAuthSemaphoreMade = sem_init(&m_AuthSemaphore, 0, 0) == 0;
     if (!m_bAuthSemaphoreMade) cocos2d::CCLog("AppDelegate: the authorisation semaphore could not be made");
     // Every game frame is an answer for the heartbeat.
@@ -281,8 +284,9 @@ AppDelegate::AppDelegate()
 AppDelegate::~AppDelegate() {
     if (cocos2d::CCMenuItem::getClickSoundPlayer() == &appdelegate_detail::PlayClickSound)
         cocos2d::CCMenuItem::setClickSoundPlayer(nullptr);
-    // The translation load reads through the file cache and the table; it
-    // must not outlive either.
+    // The translation load and the pack worker read through the file cache;
+    // neither may outlive it.
+    if (m_pAssembleManager) m_pAssembleManager->Destroy();
     m_WorkerThread.Join();
     destroyFileCache();
     releaseRunState();
@@ -326,6 +330,7 @@ void AppDelegate::releaseAnchorNodes() {
 void (*AppDelegate::s_pfnStartupRegistrations)() = nullptr;
 cocos2d::CCScene* (*AppDelegate::s_pfnCreateUpdateScene)() = nullptr;
 void (*AppDelegate::s_pfnReloadCommonLayoutData)() = nullptr;
+void (*AppDelegate::s_pfnConfigLoaded)(kdx_singlebyte::XmlParse&) = nullptr;
 void (*AppDelegate::s_pfnDestroyLeadHero)(QMHeroUnit*) = nullptr;
 void (*AppDelegate::s_pfnExitRegistrations)() = nullptr;
 unsigned int (*AppDelegate::s_pfnGetNetState)() = nullptr;
@@ -334,6 +339,8 @@ std::string (*AppDelegate::s_pfnGetDeviceDescript)() = nullptr;
 void (*AppDelegate::s_pfnNotifyRunMe)(const char*, const char*, const char*) = nullptr;
 void (*AppDelegate::s_pfnGameExitAuth)(bool) = nullptr;
 void (*AppDelegate::s_pfnGamePaused)() = nullptr;
+void (*AppDelegate::s_pfnUpdateAppInMarket)(const char*) = nullptr;
+void (*AppDelegate::s_pfnShowWirelessSettings)() = nullptr;
 
 // ---------------------------------------------------------------------------
 // Start-up and exit
@@ -522,8 +529,8 @@ void AppDelegate::onExit() {
         s_pfnExitRegistrations();
     else
         TipInfoLayer::purgeData();
-    // The on-demand pack manager's state goes with the packs once it exists.
     cocos2d::CCFileUtils::sharedFileUtils()->ClosePak2FileSys();
+    if (m_pAssembleManager) m_pAssembleManager->Destroy();
     __language_destroy();
     if (cocos2d::CCMenuItem::getClickSoundPlayer() == &appdelegate_detail::PlayClickSound)
         cocos2d::CCMenuItem::setClickSoundPlayer(nullptr);
@@ -548,6 +555,9 @@ bool AppDelegate::initializeConfig() {
         MergeLayer(m_xmlConfig, downloaded.c_str());
     }
     MergeLayer(m_xmlConfig, kGameConfig);
+    if (s_pfnConfigLoaded) s_pfnConfigLoaded(m_xmlConfig);
+
+    if (m_pAssembleManager) m_pAssembleManager->Initialize(kAssembleList);
 
     kdx_singlebyte::XString language = m_xmlConfig.FindAttribValue("language");
     if (language.IsEmpty()) language = kDefaultLanguage;
@@ -625,6 +635,7 @@ void AppDelegate::setChosenServer(const char* name, const char* host, int32_t po
 void AppDelegate::mainLoop() {
     m_GameClient.Update();
     m_SvrlistClient.Update();
+    if (m_pAssembleManager) m_pAssembleManager->Update();
 }
 
 void AppDelegate::customAnimationInterval() {

@@ -33,6 +33,8 @@
 //         scene does when it ends.
 //     AppDelegate::s_pfnReloadCommonLayoutData  UIXMLMgr::loadCommonXmlData,
 //         for initializeGame(false).
+//     AppDelegate::s_pfnConfigLoaded          the shell's command-line
+//         overrides of the configuration, again after every (re)load.
 //     AppDelegate::s_pfnDestroyLeadHero       QMObject::Destroy on the hero,
 //         then its update(0); exit step 6.
 //     AppDelegate::s_pfnExitRegistrations     QMSubjectFactory::ClearAllFactory,
@@ -46,6 +48,9 @@
 //     AppDelegate::s_pfnNotifyRunMe           Tessarine::NotifyRunMe.
 //     AppDelegate::s_pfnGameExitAuth          Tessarine::GameExitAuth.
 //     AppDelegate::s_pfnGamePaused            Tessarine::GamePaused.
+//     AppDelegate::s_pfnUpdateAppInMarket     Tessarine::UpdateAppInMarket (the
+//         update scene's store link); unset, the address is only logged.
+//     AppDelegate::s_pfnShowWirelessSettings  cocos2d::CCUtil::showWirelessSettings.
 //   scenes (the screen libraries)
 //     AppDelegate::setSceneHooks(AppSceneHooks*)  the entry scenes, the main
 //         scene and its main game layer, the loading screen; see AppSceneHooks.
@@ -88,6 +93,7 @@ class CBattleScene;
 class AuthPurchaseInterface;
 class DownFileManager;
 class AssembleManager;
+class DownloadAssembleLayer;
 class QMVoiceChatCache;
 class QMStore;
 class QMVIPStore;
@@ -247,6 +253,7 @@ public:
     static void (*s_pfnStartupRegistrations)();
     static cocos2d::CCScene* (*s_pfnCreateUpdateScene)();
     static void (*s_pfnReloadCommonLayoutData)();
+    static void (*s_pfnConfigLoaded)(kdx_singlebyte::XmlParse& config);
     static void (*s_pfnDestroyLeadHero)(QMHeroUnit* hero);
     static void (*s_pfnExitRegistrations)();
     static unsigned int (*s_pfnGetNetState)();
@@ -255,6 +262,8 @@ public:
     static void (*s_pfnNotifyRunMe)(const char* url, const char* json, const char* platform);
     static void (*s_pfnGameExitAuth)(bool);
     static void (*s_pfnGamePaused)();
+    static void (*s_pfnUpdateAppInMarket)(const char* url);
+    static void (*s_pfnShowWirelessSettings)();
 
     // Null puts back the plain defaults. Not owned.
     static void setSceneHooks(AppSceneHooks* hooks);
@@ -485,6 +494,11 @@ public:
     // pack runs already (the completion is not called then).
     bool CheckAndDownloadAssemble(const char* packKey,
                                   const KDX::Delegate<void(const kdx_singlebyte::XString&, bool)>& completion);
+    // The pack download dialog from its layout on the main game layer (the
+    // running scene without one); null when it cannot be built.
+    DownloadAssembleLayer* createDownloadAssembleLayer();
+    // The on-demand pack manager, made with the application object.
+    AssembleManager* getAssembleManager() { return m_pAssembleManager.get(); }
     // The platform store's verification entry: nothing to do here.
     void IAP_VerifyTransaction(const char*, const char*) {}
     // The payment texts and server number of the hero packet.
@@ -526,6 +540,8 @@ public:
     // The activity notice file the update list names (a name in the download
     // folder; empty: none).
     const kdx_singlebyte::XString& getActivityLayoutFile() const { return m_strActivityLayoutFile; }
+    // Set by the update check when the update list names a file it found.
+    void setActivityLayoutFile(const kdx_singlebyte::XString& name) { m_strActivityLayoutFile = name; }
     // How the main game layer last opened the bag (0 to 4).
     int32_t getBagMode() const { return m_nBagMode; }
     void setBagMode(int32_t mode) { m_nBagMode = mode; }

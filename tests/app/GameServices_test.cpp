@@ -114,6 +114,7 @@ TEST_F(GameServices, OperateLogSendsPacket240WithTheThreeValues) {
 
 TEST_F(GameServices, PackCheckWithoutAPackManagerLetsTheGameGoOn) {
     typedef KDX::Delegate<void(const XString&, bool)> Completion;
+    app->dropAssembleManager();
     EXPECT_FALSE(app->CheckAndDownloadAssemble("pack1", Completion()));
 
     // The translated text is the one handed over.

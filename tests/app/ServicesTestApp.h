@@ -1,7 +1,8 @@
 #pragma once
 // The capturing application (CapturingAppSupport.h) made as a subclass that
 // can also set what only the application's own code sets: a file cache
-// without the whole launch, a main or battle scene, no pushed-file manager.
+// without the whole launch, a main or battle scene, no pushed-file or pack
+// manager.
 
 #include <string>
 
@@ -24,6 +25,7 @@ public:
     void setMainScene(cocos2d::CCScene* scene) { m_pMainScene = scene; }
     void setBattleScene(Tessarine::CBattleScene* scene) { m_pBattleScene = scene; }
     void dropDownFileManager() { m_pDownFileManager.reset(); }
+    void dropAssembleManager() { m_pAssembleManager.reset(); }
 };
 
 // CapturingApp with a ServicesApp; Start() leaves no frame captured.
