@@ -4,11 +4,19 @@
 #include <cstring>
 
 #include "app/AppDelegate.h"
+#include "app/AssembleManager.h"
 #include "app/DownFileManager.h"
 #include "app/Language.h"
 #include "app/QMCacheFileUtils.h"
+#include "cocos2d/CCCommon.h"
+#include "cocos2d/CCDirector.h"
+#include "cocos2d/CCScene.h"
 #include "cocos2d/CCTextureCache.h"
 #include "net/NetPacket.h"
+#include "ui/layout/UIXMLMgr.h"
+#include "ui/screens/entry/DownloadAssembleLayer.h"
+#include "ui/screens/entry/MessageLayer.h"
+#include "ui/screens/entry/TipInfoLayer.h"
 
 namespace appgameservices_detail {
 
@@ -18,6 +26,77 @@ const unsigned int kBattleCellWidth = 32;
 
 const char* const kAssembleUnavailable = "分段下载功能不可用";
 const char* const kAssembleNotNeeded = "数据包无需下载";
+const char* const kAssembleBusy = "数据包正在下载，请稍后再试";
+const char* const kAssembleInstalled = "数据包已经下载完毕";
+const char* const kAssembleDeclined = "您已经取消了数据包下载";
+const char* const kAssembleFailed = "%s下载失败，请稍后重试";
+const char* const kAssembleAskFormat = "继续游戏需要立刻下载一个大约%s大小的更新包(%s)\n开始下载吗？";
+const char* const kAssembleAskTitle = "更 新";
+const char* const kAssembleStart = "立刻下载";
+const char* const kAssembleLater = "以后再说";
+// Seconds a pack toast stays.
+const unsigned int kAssembleToastSeconds = 3;
+
+typedef KDX::Delegate<void(const kdx_singlebyte::XString&, bool)> AssembleCompletion;
+
+kdx_singlebyte::XString AssembleText(const char* text) {
+    return kdx_singlebyte::XString(__language_translate_utf8(text));
+}
+
+// The answer to the pack download question: it keeps what the download
+// needs until the player has chosen.
+class AssembleDownloadConfirm : public cocos2d::CCObject {
+public:
+    static AssembleDownloadConfirm* create(Tessarine::AppDelegate* app, const char* key,
+                                           const AssembleCompletion& completion) {
+        AssembleDownloadConfirm* confirm = new AssembleDownloadConfirm();
+        confirm->m_pApp = app;
+        confirm->m_strKey = key;
+        confirm->m_Completion = completion;
+        confirm->autorelease();
+        return confirm;
+    }
+
+    void onAnswer(unsigned int value) {
+        using Tessarine::MessageLayer;
+        if (!(value & MessageLayer::kResultFirst)) {
+            m_Completion(AssembleText(kAssembleDeclined), false);
+            return;
+        }
+        // An application that went meanwhile has no pack manager to ask.
+        Tessarine::AppDelegate* app = m_pApp;
+        if (!app || Tessarine::sharedAppDelegate() != app) return;
+        Tessarine::AssembleManager* manager = app->getAssembleManager();
+        Tessarine::DownloadAssembleLayer* dialog = manager ? app->createDownloadAssembleLayer() : nullptr;
+        if (!dialog) {
+            // Without the dialog nothing would ever answer the caller, who
+            // waits to go on: the download counts as failed.
+            kdx_singlebyte::XString text;
+            text.Format(__language_translate_format_utf8(kAssembleFailed), m_strKey.c_str());
+            m_Completion(text, false);
+            return;
+        }
+        dialog->setCompletion(m_Completion);
+        const int result = manager->DownloadAssemble(m_strKey.c_str(), dialog->getProgressDelegate());
+        if (result == 0) return;
+        // The dialog is taken away rather than hidden: a hidden one would
+        // stay on its parent for good.
+        dialog->removeFromParentAndCleanup(true);
+        if (result < 0) {
+            Tessarine::TipInfoLayer::create(__language_translate_utf8(kAssembleBusy), kAssembleToastSeconds,
+                                            false);
+            return;
+        }
+        m_Completion(AssembleText(kAssembleInstalled), true);
+    }
+
+private:
+    AssembleDownloadConfirm() : m_pApp(nullptr) {}
+
+    Tessarine::AppDelegate* m_pApp;
+    kdx_singlebyte::XString m_strKey;
+    AssembleCompletion m_Completion;
+};
 
 // A map width as whole pixels: nothing for a negative or undefined width,
 // the top of the range for one beyond it (a plain cast would be undefined).
@@ -111,6 +190,23 @@ void AppDelegate::WriteOperateLog(unsigned int a, unsigned int b, unsigned int c
 
 // ---- on-demand packs ----
 
+DownloadAssembleLayer* AppDelegate::createDownloadAssembleLayer() {
+    // The main game layer lives on the main scene; its class belongs to the
+    // screens, so the dialog goes on that scene, else on the running one.
+    cocos2d::CCNode* parent = m_pMainGameLayer ? static_cast<cocos2d::CCNode*>(m_pMainScene) : nullptr;
+    if (!parent && cocos2d::CCDirector::hasSharedDirector())
+        parent = cocos2d::CCDirector::sharedDirector()->getRunningScene();
+    const char* path = DownloadAssembleLayer::kLayoutPath;
+    DownloadAssembleLayer* dialog =
+        parent ? UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<DownloadAssembleLayer>(path, parent)
+               : nullptr;
+    if (!dialog) {
+        cocos2d::CCLog("CMainGameLayer::createLayer() failed: cannot create Layer by path[%s]", path);
+        return nullptr;
+    }
+    return dialog;
+}
+
 bool AppDelegate::CheckAndDownloadAssemble(
     const char* packKey, const KDX::Delegate<void(const kdx_singlebyte::XString&, bool)>& completion) {
     using namespace appgameservices_detail;
@@ -123,8 +219,35 @@ bool AppDelegate::CheckAndDownloadAssemble(
         completion(kdx_singlebyte::XString(__language_translate_utf8(kAssembleNotNeeded)), true);
         return true;
     }
-    // The pack's state (downloading, needed, installed) and the download dialog go here.
-    return false;
+    kdx_singlebyte::XString length;
+    const int state = m_pAssembleManager->GetAssembleState(packKey, length);
+    if (state < 0) {
+        TipInfoLayer::create(__language_translate_utf8(kAssembleBusy), kAssembleToastSeconds, false);
+        return false;
+    }
+    if (state > 0) {
+        completion(AssembleText(kAssembleInstalled), true);
+        return true;
+    }
+    kdx_singlebyte::XString text;
+    text.Format(__language_translate_format_utf8(kAssembleAskFormat), length.c_str(), packKey);
+    MessageLayer* box =
+        MessageLayer::create(text.c_str(), MessageLayer::kResultFirst | MessageLayer::kResultSecond,
+                             __language_translate_utf8(kAssembleAskTitle));
+    if (!box) {
+        // No question can be asked: the caller hears of a failed download
+        // instead of waiting for an answer that never comes.
+        kdx_singlebyte::XString failed;
+        failed.Format(__language_translate_format_utf8(kAssembleFailed), packKey);
+        completion(failed, false);
+        return true;
+    }
+    box->setBtnText(1, __language_translate_utf8(kAssembleStart));
+    box->setBtnText(2, __language_translate_utf8(kAssembleLater));
+    box->setMessageCallback(
+        AssembleDownloadConfirm::create(this, packKey, completion),
+        static_cast<MessageLayer::SEL_MessageCallback>(&AssembleDownloadConfirm::onAnswer));
+    return true;
 }
 
 // ---- text ----
