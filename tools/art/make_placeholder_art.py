@@ -105,6 +105,19 @@ def main():
     background("bg/loading_alt.png", W, H, (30, 40, 30, 255), (70, 90, 60, 255))
     background("bg/comic_page0.png", W, H, (200, 180, 140, 255), (120, 90, 60, 255))
     background("bg/comic_page1.png", W, H, (140, 170, 200, 255), (50, 70, 110, 255))
+    background("bg/update.png", W, H, (25, 35, 55, 255), (80, 60, 40, 255), horizon=600)
+
+    # The splash: a dark field with a golden emblem in the middle.
+    def splash(x, y):
+        c = mix((10, 10, 16, 255), (36, 28, 20, 255), y / (H - 1))
+        d = ((x - W / 2) ** 2 + (y - H / 2) ** 2) ** 0.5
+        if 150 <= d <= 170 or d <= 60:
+            return (214, 182, 112, 255)
+        if d < 150:
+            return mix(c, (214, 182, 112, 255), 0.12)
+        return c
+
+    png(os.path.join(OUT, "bg/splash.png"), W, H, splash)
 
     panel = rounded(96, 96, 18, (58, 52, 74, 240), (34, 30, 46, 240), (214, 182, 112, 255), 3)
     png(os.path.join(OUT, "common/panel9.png"), 96, 96, panel)

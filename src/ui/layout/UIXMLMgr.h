@@ -128,6 +128,13 @@ public:
     // Layout anchor node 0..9 of the application object, or null.
     static cocos2d::CCNode* getAnchorNode(int index);
 
+    // The shared files again (after an update installed new ones): the scene
+    // paths, the common templates, the path lists. Built layers keep what
+    // they took from the old ones.
+    bool loadSceneXmlPath();
+    bool loadCommonXmlData();
+    bool loadUIDataXml();
+
 private:
     UIXMLMgr();
     ~UIXMLMgr();
@@ -135,9 +142,6 @@ private:
     UIXMLMgr& operator=(const UIXMLMgr&) = delete;
 
     bool registAllXmlLoader();
-    bool loadSceneXmlPath();
-    bool loadCommonXmlData();
-    bool loadUIDataXml();
 
     bool initCommonData(cocos2d::CCNode* node, UITagProtocol* tagged, XmlNode* element, XmlNode* tmpl);
     bool setCommonData(cocos2d::CCNode* node, UITagProtocol* tagged, XmlNode* element, XmlNode* tmpl);
