@@ -116,6 +116,30 @@ bool IsFolder(const std::string& path) {
     return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// The command line's replacements of configuration values, applied again
+// after every load of the configuration (an update may reload it).
+struct ShellConfigOverrides {
+    std::string serverHost;
+    int serverPort = 0;
+    std::string updateUrl;
+};
+ShellConfigOverrides g_shellConfigOverrides;
+
+void ApplyShellConfigOverrides(kdx_singlebyte::XmlParse& config) {
+    const ShellConfigOverrides& overrides = g_shellConfigOverrides;
+    if (!overrides.serverHost.empty()) {
+        config.AddAttribEx("svrlist_net/address") = overrides.serverHost.c_str();
+        config.AddAttribEx("svrlist_net/port").Format("%d", overrides.serverPort);
+        cocos2d::CCLog("AppController: server list at %s:%d", overrides.serverHost.c_str(), overrides.serverPort);
+    }
+    if (!overrides.updateUrl.empty()) {
+        // Every layer's update servers give way to the one named.
+        config.DelNode("Download", 1);
+        config.AddNode("Download")->AddAttrib("Url") = overrides.updateUrl.c_str();
+        cocos2d::CCLog("AppController: update service at %s", overrides.updateUrl.c_str());
+    }
+}
+
 }  // namespace appcontroller_detail
 
 // ---------------------------------------------------------------------------
@@ -236,13 +260,13 @@ bool AppController::didFinishLaunching(const ShellOptions& options) {
     // The application's start, with its hooks into the libraries above it
     // (it runs the start-up registrations itself). Frames come later.
     InstallApplicationHooks();
+    applyConfigOverrides(options);
     OpenTableLoaders();
     if (m_App.runFrames(0) < 0) {
         cocos2d::CCLog("AppController::didFinishLaunching() faild: the application did not start");
         return false;
     }
     m_bLaunched = true;
-    applyServerOverride(options);
 
     // The publisher's logout returns to the login scene; from now on the
     // login scene may be shown (the first frame hands over to it).
@@ -324,12 +348,12 @@ void AppController::registerPublisherLogout() {
         PublisherService::TextCallback(&appcontroller_detail::OnPublisherLogout));
 }
 
-void AppController::applyServerOverride(const ShellOptions& options) {
-    if (options.serverHost.empty()) return;
-    kdx_singlebyte::XmlParse& config = m_App.getConfig();
-    config.AddAttribEx("svrlist_net/address") = options.serverHost.c_str();
-    config.AddAttribEx("svrlist_net/port").Format("%d", options.serverPort);
-    cocos2d::CCLog("AppController: server list at %s:%d", options.serverHost.c_str(), options.serverPort);
+void AppController::applyConfigOverrides(const ShellOptions& options) {
+    using namespace appcontroller_detail;
+    g_shellConfigOverrides.serverHost = options.serverHost;
+    g_shellConfigOverrides.serverPort = options.serverPort;
+    g_shellConfigOverrides.updateUrl = options.updateUrl;
+    AppDelegate::s_pfnConfigLoaded = &ApplyShellConfigOverrides;
 }
 
 void AppController::installEventWatch() {

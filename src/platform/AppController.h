@@ -125,7 +125,9 @@ private:
     bool createView(ShellViewMode mode);
     void initPublisher();
     void registerPublisherLogout();
-    void applyServerOverride(const ShellOptions& options);
+    // The server-list service and the update service of the command line,
+    // applied whenever the application loads its configuration.
+    void applyConfigOverrides(const ShellOptions& options);
     // Before the director's end: no more notices, and no table loader left
     // reading through the file utilities the end takes down.
     void prepareForEnd();

@@ -29,7 +29,8 @@ enum OptionKind {
     kValueScreenshot,
     kValueBundle,
     kValueDataDir,
-    kValueServer
+    kValueServer,
+    kValueUpdate
 };
 
 struct OptionName {
@@ -43,7 +44,7 @@ const OptionName kShellOptionNames[] = {
     {"--help", kFlagHelp, false},           {"-h", kFlagHelp, false},
     {"--frames", kValueFrames, true},       {"--screenshot", kValueScreenshot, true},
     {"--bundle", kValueBundle, true},       {"--data-dir", kValueDataDir, true},
-    {"--server", kValueServer, true},
+    {"--server", kValueServer, true},       {"--update", kValueUpdate, true},
 };
 
 }  // namespace shelloptions_detail
@@ -57,6 +58,7 @@ const char* ShellUsage() {
            "  --bundle DIR         the application bundle (default: build/bundle)\n"
            "  --data-dir DIR       the writable folder (default: $XDG_DATA_HOME/tessarine)\n"
            "  --server HOST:PORT   the server-list service (default: from configuration)\n"
+           "  --update URL         the update service, http://HOST[:PORT]/... (default: from configuration)\n"
            "  --help               this text\n";
 }
 
@@ -82,6 +84,15 @@ bool ParseHostPort(const std::string& text, std::string& host, int& port) {
     host = h;
     port = value;
     return true;
+}
+
+bool IsUpdateServiceUrl(const std::string& text) {
+    static const char kScheme[] = "http://";
+    const size_t schemeLength = sizeof(kScheme) - 1;
+    if (text.compare(0, schemeLength, kScheme) != 0) return false;
+    const size_t hostEnd = text.find_first_of("/:", schemeLength);
+    if (hostEnd == schemeLength || text.size() == schemeLength) return false;
+    return text.find_first_of(" \t\r\n\"<>") == std::string::npos;
 }
 
 bool ParseShellOptions(int argc, const char* const* argv, ShellOptions& out, std::string& error) {
@@ -153,6 +164,13 @@ bool ParseShellOptions(int argc, const char* const* argv, ShellOptions& out, std
                     error = "--server wants HOST:PORT with a port from 1 to 65535: " + value;
                     return false;
                 }
+                break;
+            case kValueUpdate:
+                if (!IsUpdateServiceUrl(value)) {
+                    error = "--update wants an http://HOST[:PORT]/... address: " + value;
+                    return false;
+                }
+                parsed.updateUrl = value;
                 break;
         }
     }

@@ -27,6 +27,8 @@ struct ShellOptions {
     // The server-list service; empty host: the configuration's.
     std::string serverHost;
     int serverPort = 0;
+    // The update service; empty: the configuration's "Download" elements.
+    std::string updateUrl;
     bool help = false;
 };
 
@@ -37,6 +39,9 @@ bool ParseShellOptions(int argc, const char* const* argv, ShellOptions& out, std
 
 // The usage text printed for --help and after a bad command line.
 const char* ShellUsage();
+
+// "http://" followed by a host, without blanks, quotes or angle brackets.
+bool IsUpdateServiceUrl(const std::string& text);
 
 // "HOST:PORT" or "[HOST]:PORT" (IPv6), port 1..65535. False when malformed.
 bool ParseHostPort(const std::string& text, std::string& host, int& port);

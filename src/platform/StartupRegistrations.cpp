@@ -18,6 +18,8 @@
 #include "subject/QMSubjectFactory.h"
 #include "tables/AttributeContent.h"
 #include "ui/layout/UIMgr.h"
+#include "ui/layout/UIXMLMgr.h"
+#include "ui/screens/entry/DownloadScene.h"
 #include "ui/screens/entry/EntrySceneHooks.h"
 #include "unit/HeroPacketHandlers.h"
 #include "unit/QMHeroUnit.h"
@@ -147,6 +149,18 @@ void* (*SetTableLoaderBody(void* (*body)(void*)))(void*) {
     return startupregistrations_detail::g_tableLoaderBody.exchange(body ? body : &_startLoadAllAttributes);
 }
 
+namespace startupregistrations_detail {
+
+cocos2d::CCScene* CreateUpdateScene() {
+    return CDownloadScene::create();
+}
+
+void ReloadCommonLayoutData() {
+    UIXMLMgr::sharedUIXMLMgr()->loadCommonXmlData();
+}
+
+}  // namespace startupregistrations_detail
+
 void InstallApplicationHooks() {
     using namespace startupregistrations_detail;
     if (AppDelegate::s_pfnGlobalAttWorker != &TrackedTableLoader) {
@@ -167,15 +181,17 @@ void InstallApplicationHooks() {
     AppDelegate::s_pfnNotifyRunMe = &NotifyRunMe;
     AppDelegate::s_pfnGameExitAuth = &GameExitAuth;
     AppDelegate::s_pfnGamePaused = &GamePaused;
+    AppDelegate::s_pfnUpdateAppInMarket = &UpdateAppInMarket;
+    AppDelegate::s_pfnShowWirelessSettings = &cocos2d::CCUtil::showWirelessSettings;
     AppDelegate::s_pfnShowLoginDialog = &ShowLoginDialog;
     AppDelegate::s_pfnShowChangePasswordDialog = &ShowChangePasswordDialog;
     AppDelegate::s_pfnShowAppBBS = &ShowAppBBS;
     // Sign-in results go to the running application's LoginThirdAuth.
     ChannelBridge::SetThirdAuthHandler(ChannelBridge::ThirdAuthHandler(&ForwardThirdAuth));
-    // Left open: the start-up update scene (s_pfnCreateUpdateScene) and the
-    // screens' scene hooks, until those screens exist; the common layouts'
-    // reload (s_pfnReloadCommonLayoutData), which only the update scene asks
-    // for, until the layout manager offers it.
+    // Every run starts in the update scene; a configuration reload rebuilds
+    // the common layouts before the next one.
+    AppDelegate::s_pfnCreateUpdateScene = &CreateUpdateScene;
+    AppDelegate::s_pfnReloadCommonLayoutData = &ReloadCommonLayoutData;
 }
 
 }  // namespace Tessarine

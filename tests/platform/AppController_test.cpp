@@ -295,10 +295,30 @@ TEST_F(ShellFixture, PublisherLogoutReturnsToTheLoginScene) {
     before->release();
 }
 
+TEST_F(ShellFixture, CommandLineServicesReplaceTheConfigurationsAlsoAfterAReload) {
+    ShellOptions options = Options(Tessarine::kShellViewNone, 0);
+    options.serverHost = "127.0.0.1";
+    options.serverPort = 40124;
+    options.updateUrl = "http://127.0.0.1:40125/";
+    ASSERT_TRUE(Launch(options));
+    for (int round = 0; round < 2; ++round) {
+        kdx_singlebyte::XmlParse& config = app_->getConfig();
+        long position = 0;
+        std::vector<std::string> urls;
+        while (kdx_singlebyte::XmlNode* download = config.FindNextNode(position, "Download"))
+            urls.push_back(download->FindAttribValue("Url").c_str());
+        EXPECT_EQ(std::vector<std::string>{"http://127.0.0.1:40125/"}, urls) << round;
+        EXPECT_STREQ("40124", config.FindAttribValueEx("svrlist_net/port").c_str()) << round;
+        // An installed update reloads the configuration.
+        ASSERT_TRUE(app_->initializeConfig());
+    }
+}
+
 TEST_F(ShellFixture, WithoutServerOptionTheConfigurationsServerStays) {
     ASSERT_TRUE(Launch(Options(Tessarine::kShellViewNone, 0)));
     EXPECT_STREQ("127.0.0.1", app_->getConfig().FindAttribValueEx("svrlist_net/address").c_str());
     EXPECT_STREQ("7101", app_->getConfig().FindAttribValueEx("svrlist_net/port").c_str());
+    EXPECT_STREQ("http://127.0.0.1:7102/", app_->getConfig().FindAttribValueEx("Download/Url").c_str());
 }
 
 // ---- start-up registrations ----

@@ -1,8 +1,9 @@
 // The entry road as a player walks it: the real shell offscreen against the
-// devserver, buttons pressed by mouse events pushed into the window, from the
-// login screen to the loading screen of the main scene, for the demo account
-// and for a new one (intro comic, role creation). Each screen on the way is
-// saved under build/screenshots/EntryEndToEnd/.
+// devserver and the update service (nginx serving the bundle's update
+// folder), buttons pressed by mouse events pushed into the window, from the
+// update scene through the login screen to the loading screen of the main
+// scene, for the demo account and for a new one (intro comic, role creation).
+// Each screen on the way is saved under build/screenshots/EntryEndToEnd/.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -31,8 +32,10 @@
 #include "platform/AppController.h"
 #include "platform/PlatformSettings.h"
 #include "platform/ShellTestSupport.h"
+#include "support/NginxServer.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/screens/entry/CLoginLayer.h"
+#include "ui/screens/entry/DownloadScene.h"
 #include "ui/screens/entry/LoadingLayer.h"
 #include "ui/screens/entry/LoginScene.h"
 #include "ui/screens/entry/NewbieComicScene.h"
@@ -79,6 +82,9 @@ protected:
         std::string error;
         ASSERT_TRUE(server->Start(&error)) << error;
         serverThread = std::thread([this] { server->Run(); });
+        updateService.reset(new testsupport::NginxServer(std::string(TESSARINE_BUNDLE_DIR) + "/update",
+                                                         folder + "/nginx"));
+        ASSERT_TRUE(updateService->Start(&error)) << error;
 
         app.reset(new AppDelegate());
         Tessarine::ShellOptions shell;
@@ -87,6 +93,7 @@ protected:
         shell.dataDir = folder + "/data";
         shell.serverHost = "127.0.0.1";
         shell.serverPort = server->ListPort();
+        shell.updateUrl = updateService->url() + "/";
         std::filesystem::create_directories(shell.dataDir);
         cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(shell.bundleDir);
         cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(shell.dataDir);
@@ -102,6 +109,7 @@ protected:
             server->Stop();
             if (serverThread.joinable()) serverThread.join();
         }
+        updateService.reset();
         Tessarine::PlatformSettings::Reset();
         shell_test_support::TakeDownEngine();
         std::error_code ec;
@@ -165,12 +173,25 @@ protected:
         return false;
     }
 
-    // The login screen once the server list chose a server.
+    // The update scene's splash, its check against the update service (which
+    // has nothing newer), then the login screen once the server list chose a
+    // server.
     void ReachLogin() {
+        ASSERT_TRUE(RunUntil([&] { return Shows<Tessarine::CDownloadScene>(); }, 10));
+        RunFrames(30);
+        Shot(step("update_splash"));
+        // The frame the splash leaves shows the update screen while it checks.
+        ASSERT_TRUE(RunUntil([&] {
+            cocos2d::CCNode* splash =
+                Tessarine::NodeUtil::getDeepChildByTag(Running(), Tessarine::CDownloadLayer::kTagSplash);
+            return !splash || !splash->isVisible() || !Shows<Tessarine::CDownloadScene>();
+        }));
+        Shot(step("update_check"));
         ASSERT_TRUE(RunUntil([&] { return Shows<Tessarine::LoginScene>() && !app->getServerName().IsEmpty(); }));
         // The entrance animation settles.
         RunFrames(240);
         Shot(step("login"));
+        EXPECT_NE(std::string::npos, updateService->accessLog().find("GET /ov_ios/version.xml HTTP/1.1\" 200"));
     }
 
     std::string step(const std::string& name) { return prefix + "_" + name; }
@@ -179,6 +200,7 @@ protected:
     std::string folder;
     std::unique_ptr<devserver::DevServer> server;
     std::thread serverThread;
+    std::unique_ptr<testsupport::NginxServer> updateService;
     std::unique_ptr<AppDelegate> app;
     std::unique_ptr<AppController> controller;
 };

@@ -138,6 +138,10 @@ protected:
         Tessarine::RegisterHeroPacketHandlers();
         AppDelegate::s_pfnGlobalAttWorker = &NoTableLoader;
         AppDelegate::setSceneHooks(&hooks);
+        // No update scene (a shell test of this program may have installed
+        // it): the start-up hands over to the entry scene on the next frame.
+        AppDelegate::s_pfnCreateUpdateScene = nullptr;
+        AppDelegate::s_pfnConfigLoaded = nullptr;
 
         director = cocos2d::CCDirector::sharedDirector();
         director->setOpenGLView(cocos2d::CCEGLView::sharedOpenGLView());

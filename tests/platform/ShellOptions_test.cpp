@@ -87,6 +87,12 @@ const std::vector<const char*> kRefusedCases[] = {
     {"--server", "[::1]80"},
     {"--server", "[]:80"},
     {"--server", "host:"},
+    {"--update", "ftp://host/"},
+    {"--update", "http://"},
+    {"--update", "http:///path"},
+    {"--update", "http://:80/"},
+    {"--update", "http://host name/"},
+    {"--update", "host:80"},
     {"--bogus"},
     {"positional"},
     {"-x"},
@@ -155,10 +161,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShellOptionsRefused, ::testing::ValuesIn(kRefuse
                              return ArgsCaseName(info.index, info.param);
                          });
 
+TEST(ShellOptionsUpdate, TakesAnHttpAddressOfTheUpdateService) {
+    const std::vector<const char*> argv = CommandLine({"--update", "http://127.0.0.1:8080/updates/"});
+    ShellOptions out;
+    std::string error;
+    ASSERT_TRUE(ParseShellOptions(static_cast<int>(argv.size()), argv.data(), out, error)) << error;
+    EXPECT_EQ("http://127.0.0.1:8080/updates/", out.updateUrl);
+    const std::vector<const char*> none = CommandLine({});
+    ASSERT_TRUE(ParseShellOptions(static_cast<int>(none.size()), none.data(), out, error));
+    EXPECT_TRUE(out.updateUrl.empty());
+}
+
 TEST(ShellOptionsUsage, NamesEveryOption) {
     const std::string usage = Tessarine::ShellUsage();
     for (const char* name : {"--offscreen", "--no-view", "--frames", "--screenshot", "--bundle", "--data-dir",
-                             "--server", "--help"})
+                             "--server", "--update", "--help"})
         EXPECT_NE(std::string::npos, usage.find(name)) << name;
 }
 
