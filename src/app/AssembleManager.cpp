@@ -92,12 +92,9 @@ XString FormattedName(const char* format, const XString& name) {
 // bare file name, or its folder and archive would lie outside the pack and
 // temporary folders.
 bool IsPackFileName(const XString& name) {
-    const char* text = name.c_str();
-    if (name.GetLength() <= 0 || std::strlen(text) != static_cast<size_t>(name.GetLength())) return false;
-    if (std::strchr(text, '/') || std::strchr(text, '\\')) return false;
-    if (std::strcmp(text, ".") == 0 || std::strcmp(text, "..") == 0) return false;
+    if (!_kdxIsPlainFileName(name.c_str(), name.GetLength())) return false;
     // "...zip" has the title "..": its folder would be the download folder.
-    const XString title = _kdxFileGetTitleA(text);
+    const XString title = _kdxFileGetTitleA(name.c_str());
     return !title.IsEmpty() && title != XString(".") && title != XString("..");
 }
 

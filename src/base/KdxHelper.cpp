@@ -372,6 +372,14 @@ int _kdxSplitStringA(const char* text, const char* separators, std::vector<XStri
     return kdxhelper_detail::AppendFields(text, isSep, out, skipEmpty);
 }
 
+bool _kdxIsPlainFileName(const char* text, long length) {
+    if (!text) return false;
+    const size_t count = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
+    if (count == 0 || std::memchr(text, '\0', count)) return false;
+    if (std::memchr(text, '/', count) || std::memchr(text, '\\', count)) return false;
+    return !(text[0] == '.' && (count == 1 || (count == 2 && text[1] == '.')));
+}
+
 const char* _kdxCheckUtf8(const char* text, long length) {
     if (!text) return nullptr;
     if (length < 0) length = kdxhelper_detail::SafeLength(text);

@@ -114,6 +114,11 @@ int _kdxSplitStringA(const char* text, const char* separators, std::vector<kdx_s
 // first NUL byte.
 const char* _kdxCheckUtf8(const char* text, long length = -1);
 
+// One path component that stays inside any folder it is joined to: not
+// empty, not "." or "..", no "/" or "\\", no NUL within length (a negative
+// length: up to the first NUL). For names that come from outside.
+bool _kdxIsPlainFileName(const char* text, long length = -1);
+
 // The bytes as a string, without a leading UTF-8 byte-order mark (removed
 // only when at least three bytes are given); stored in `out` and returned.
 kdx_singlebyte::XString _kdxParseString(kdx_singlebyte::XString& out, const void* bytes,

@@ -381,6 +381,24 @@ TEST(KdxHelperUtf8MiscTest, NegativeLengthStopsAtNul) {
     EXPECT_EQ(_kdxCheckUtf8(nullptr, 0), nullptr);
 }
 
+TEST(KdxHelperPlainFileNameTest, OnlyOneComponentThatStaysInItsFolder) {
+    struct Case {
+        const char* text;
+        long length;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"notice.xml", -1, true}, {"a..b.zip", -1, true},  {".hidden", -1, true},
+        {"...", -1, true},        {"", -1, false},         {".", -1, false},
+        {"..", -1, false},        {"../x.xml", -1, false}, {"sub/x.xml", -1, false},
+        {"sub\\x.xml", -1, false}, {"/abs", -1, false},     {"x.xml/", -1, false},
+        {"x\0y", 3, false},        {"x\0y", -1, true},      {"..x", 2, false},
+        {nullptr, -1, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.plain, _kdxIsPlainFileName(c.text, c.length)) << (c.text ? c.text : "(null)") << " " << c.length;
+}
+
 TEST(KdxHelperParseStringTest, StripsUtf8BomOnly) {
     struct {
         std::string in;

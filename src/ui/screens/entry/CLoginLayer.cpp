@@ -59,16 +59,6 @@ T* requiredPart(cocos2d::CCNode* root, int tag) {
     return part;
 }
 
-// The file name part of the update list's text: nothing that could name a
-// file outside the download folder.
-bool isBareFileName(const kdx_singlebyte::XString& name) {
-    if (name.IsEmpty()) return false;
-    const char* text = name.c_str();
-    if (std::strchr(text, '/') || std::strchr(text, '\\') || std::strstr(text, "..")) return false;
-    // A NUL inside the text would cut the name the file system sees.
-    return static_cast<long>(std::strlen(text)) == name.GetLength();
-}
-
 // The first download folder, ending in "/"; empty when there is none.
 std::string downloadFolder() {
     const std::vector<std::string> folders = cocos2d::CCFileUtils::sharedFileUtils()->getDownloadPath();
@@ -115,7 +105,9 @@ kdx_singlebyte::XString CLoginLayer::getActivityLayoutPath(const kdx_singlebyte:
     if (fileName.IsEmpty()) return fallback;
     // The name comes from the downloaded update list: only a plain file of
     // the download folder, and only one that reads as a layout.
-    if (!isBareFileName(fileName)) {
+    // The update list names it: nothing that could name a file outside the
+    // download folder.
+    if (!_kdxIsPlainFileName(fileName.c_str(), fileName.GetLength())) {
         cocos2d::CCLog("CLoginLayer: activity file [%s] refused: not a plain file name", fileName.c_str());
         return fallback;
     }

@@ -111,7 +111,7 @@ void ReloadInstalledFiles() {
 // (empty) when nothing or only "." / ".." is left.
 kdx_singlebyte::XString SafeFileName(const char* reference) {
     kdx_singlebyte::XString name = _kdxFileGetNameA(reference);
-    if (name.IsEmpty() || name == "." || name == "..") return kdx_singlebyte::XString();
+    if (!_kdxIsPlainFileName(name.c_str(), name.GetLength())) return kdx_singlebyte::XString();
     return name;
 }
 

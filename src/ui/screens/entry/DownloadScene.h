@@ -178,7 +178,8 @@ protected:
     void finishUpdate();
     // Deletes everything inside the temporary folder.
     void clearTempFolder();
-    // The resume record's and the package's paths.
+    // The resume record's, the patch archive's and the package's paths; empty
+    // when the folder is unset or the name is not a plain file name.
     kdx_singlebyte::XString resumeRecordPath() const;
     kdx_singlebyte::XString patchArchivePath() const;
     kdx_singlebyte::XString packagePath() const;

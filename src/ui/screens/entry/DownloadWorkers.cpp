@@ -29,25 +29,6 @@ using kdx_singlebyte::XString;
 // The version file is a short list of entries; anything far larger is not one.
 const long kMaxVersionFileBytes = 16L * 1024 * 1024;
 
-// The activity file's name comes from the downloaded version file and names
-// a file written into the download folder: a plain file name only, the same
-// rule the login layer applies when it reads the file back.
-bool isBareActivityName(const XString& name) {
-    if (name.IsEmpty() || name == ".") return false;
-    const char* text = name.c_str();
-    if (std::strchr(text, '/') || std::strchr(text, '\\') || std::strstr(text, "..")) return false;
-    // A NUL inside would cut the name the file system sees.
-    return static_cast<long>(std::strlen(text)) == name.GetLength();
-}
-
-// The file-name part of a patch or package URL, used inside a local folder:
-// one path component that is neither "." nor "..".
-bool isUsableLocalName(const XString& name) {
-    if (name.IsEmpty() || name == "." || name == "..") return false;
-    const char* text = name.c_str();
-    if (std::strchr(text, '/') || std::strchr(text, '\\')) return false;
-    return static_cast<long>(std::strlen(text)) == name.GetLength();
-}
 
 // folder + "/" + name, without doubling a separator the folder ends with.
 XString joinPath(const XString& folder, const char* name) {
@@ -195,7 +176,9 @@ void CDownloadLayer::_startCheckUpdate() {
     // folder; a failed fetch leaves it unset and the check goes on.
     if (const XString* activity = remote.FindAttrib("ActivityVersion")) {
         const XString name = *activity;
-        if (!isBareActivityName(name)) {
+        // It names a file written into the download folder: a plain file
+        // name only, the rule the login layer applies when it reads it back.
+        if (!_kdxIsPlainFileName(name.c_str(), name.GetLength())) {
             cocos2d::CCLog("ActivityVersion [%s] refused: not a plain file name", name.c_str());
         } else {
             makeFolder(m_strDownloadFolder);
@@ -273,8 +256,7 @@ void CDownloadLayer::_startDownloadUpdate() {
     // The archive is named by the version file: a name that is no plain file
     // name would land outside the temporary folder, so it counts as a failed
     // download.
-    const XString name = _kdxFileGetNameA(m_strPatchFile.c_str());
-    const XString archive = isUsableLocalName(name) ? patchArchivePath() : XString();
+    const XString archive = patchArchivePath();
     if (archive.IsEmpty()) {
         cocos2d::CCLog("download update: no usable archive name in [%s]", m_strPatchFile.c_str());
         {
@@ -405,8 +387,7 @@ void CDownloadLayer::saveBreakDownloading() {
 void CDownloadLayer::_startDownloadApk() {
     using namespace downloadworkers_detail;
     makeFolder(m_strDownloadFolder);
-    const XString name = _kdxFileGetNameA(m_strClientUrl.c_str());
-    const XString package = isUsableLocalName(name) ? packagePath() : XString();
+    const XString package = packagePath();
     if (package.IsEmpty()) {
         cocos2d::CCLog("download apk: no usable package name in [%s]", m_strClientUrl.c_str());
         addState(kStateApkFailed);
