@@ -31,15 +31,7 @@ bool Logged(const std::string& line) {
     return std::find(g_updateInstallLog.begin(), g_updateInstallLog.end(), line) != g_updateInstallLog.end();
 }
 
-std::vector<std::string> ListEverything(const std::string& folder) {
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        out.push_back(std::filesystem::relative(it->path(), folder).string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using testsupport::ListEverythingBelow;
 
 // A fresh writable folder (so a fresh pack list) and the log captured.
 class UpdateInstallFixture : public ::testing::Test {
@@ -101,7 +93,7 @@ TEST_F(PatchInstallTest, InstallsBelowTheDownloadFolder) {
     EXPECT_EQ("png", testsupport::ReadFileBytes(download + "/ui/new.png"));
     EXPECT_EQ((std::vector<std::string>{"config", "config/setting.xml", "maps", "sound", "sound/a.og_", "ui",
                                         "ui/new.png"}),
-              ListEverything(download));
+              ListEverythingBelow(download));
     EXPECT_TRUE(Logged("unzip ui/old.bak"));
     EXPECT_TRUE(Logged("unzip \xff\xfe.txt"));
     // Each skipped name is logged once, by the walk, not by the check before it.
@@ -196,13 +188,13 @@ TEST_F(PatchInstallTest, NamesThatAreNoPackLeaveTheListAlone) {
 
 TEST_F(PatchInstallTest, AZipSlipArchiveWritesNothing) {
     ASSERT_NO_FATAL_FAILURE(Write({{"config/ok.xml", "ok"}, {"3/totalinnerdata.zip", "p"}, {"../../evil.txt", "x"}}));
-    const std::vector<std::string> before = ListEverything(temp.path());
+    const std::vector<std::string> before = ListEverythingBelow(temp.path());
     PatchInstall install = Make();
     EXPECT_EQ(-1, install.Run(archive.c_str(), download.c_str()));
     EXPECT_EQ(std::vector<int>{ZipInstallWalk::kErrReadArchive}, errors);
     EXPECT_TRUE(progress.empty());
     EXPECT_FALSE(install.configChanged());
-    EXPECT_EQ(before, ListEverything(temp.path()));
+    EXPECT_EQ(before, ListEverythingBelow(temp.path()));
 }
 
 TEST_F(PatchInstallTest, NotAZipArchive) {
@@ -230,7 +222,7 @@ TEST_F(PatchInstallTest, AStopFromTheProgressEndsTheWalk) {
     EXPECT_EQ(1, install.Run(archive.c_str(), download.c_str()));
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ((std::vector<std::pair<long, long>>{{0, 3}, {1, 3}}), progress);
-    EXPECT_EQ((std::vector<std::string>{"a.txt"}), ListEverything(download));
+    EXPECT_EQ((std::vector<std::string>{"a.txt"}), ListEverythingBelow(download));
 }
 
 // ---- the application package ----
@@ -256,7 +248,7 @@ TEST_F(ApkCacheInstallTest, KeepsTheManifestAndTheAssets) {
     EXPECT_TRUE(install.Prepare(archive.c_str(), download.c_str()));
     EXPECT_EQ((std::vector<std::string>{"AndroidManifest_916.xml", "UI", "UI/Btn.png", "config", "config/x.xml",
                                         "sound", "sound/b.wa_"}),
-              ListEverything(download));
+              ListEverythingBelow(download));
     EXPECT_EQ("manifest", testsupport::ReadFileBytes(download + "/AndroidManifest_916.xml"));
     EXPECT_EQ("btn", testsupport::ReadFileBytes(download + "/UI/Btn.png"));
     EXPECT_TRUE(Logged("Cache " + archive));
@@ -307,11 +299,11 @@ TEST_F(ApkCacheInstallTest, FailuresLeaveThePackageUnprepared) {
         EXPECT_TRUE(install.Prepare(archive.c_str(), download.c_str()));
     }
     ASSERT_NO_FATAL_FAILURE(Write({{"assets/b.txt", "b"}, {"assets/../../evil.txt", "x"}}));
-    const std::vector<std::string> before = ListEverything(temp.path());
+    const std::vector<std::string> before = ListEverythingBelow(temp.path());
     {
         ApkCacheInstall install = Make();
         EXPECT_FALSE(install.Prepare(archive.c_str(), download.c_str()));
-        EXPECT_EQ(before, ListEverything(temp.path()));
+        EXPECT_EQ(before, ListEverythingBelow(temp.path()));
     }
     ASSERT_NO_FATAL_FAILURE(Write({{"assets/c.txt", "c"}}));
     ASSERT_TRUE(std::filesystem::create_directories(download + "/c.txt"));

@@ -19,17 +19,7 @@ namespace zipinstall_test {
 using Tessarine::ZipInstallWalk;
 using testsupport::ZipEntry;
 
-// Everything below folder, folders included, relative and sorted: a rejected
-// archive must not even leave an empty folder behind.
-std::vector<std::string> ListEverything(const std::string& folder) {
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        out.push_back(std::filesystem::relative(it->path(), folder).string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using testsupport::ListEverythingBelow;
 
 bool IsFolder(const std::string& path) {
     struct stat st;
@@ -147,7 +137,7 @@ TEST_F(ZipInstallWalkTest, WritesEveryEntryUnderItsLowerCasedName) {
     EXPECT_TRUE(IsFolder(out + "/empty"));
     EXPECT_EQ((std::vector<std::string>{"dir", "dir/sub", "dir/sub/file.txt", "empty", "sound", "sound/a.og_",
                                         "top.bin"}),
-              ListEverything(out));
+              ListEverythingBelow(out));
 
     EXPECT_EQ((std::vector<std::pair<long, long>>{{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}}), walk.entries);
     EXPECT_EQ(std::vector<long>{5}, walk.finished);
@@ -177,13 +167,13 @@ TEST_F(ZipInstallWalkTest, AnArchiveWithANameLeavingTheFolderWritesNothing) {
     for (const std::string& name : hostile) {
         SCOPED_TRACE(name);
         ASSERT_NO_FATAL_FAILURE(Write({{"fine.txt", "fine"}, {"dir/", ""}, {name, "evil"}, {"last.txt", "x"}}));
-        const std::vector<std::string> before = ListEverything(temp.path());
+        const std::vector<std::string> before = ListEverythingBelow(temp.path());
         RecordingWalk walk;
         EXPECT_EQ(-1, walk.Run(archive.c_str(), out.c_str()));
         EXPECT_EQ(std::vector<int>{ZipInstallWalk::kErrReadArchive}, walk.errors);
         EXPECT_TRUE(walk.entries.empty());
         EXPECT_TRUE(walk.finished.empty());
-        EXPECT_EQ(before, ListEverything(temp.path()));
+        EXPECT_EQ(before, ListEverythingBelow(temp.path()));
     }
 }
 
@@ -193,7 +183,7 @@ TEST_F(ZipInstallWalkTest, SkippedEntriesAreNeitherCheckedNorWritten) {
     RecordingWalk walk;
     walk.skipSuffix = ".skip";
     EXPECT_EQ(0, walk.Run(archive.c_str(), out.c_str()));
-    EXPECT_EQ((std::vector<std::string>{"b.txt"}), ListEverything(out));
+    EXPECT_EQ((std::vector<std::string>{"b.txt"}), ListEverythingBelow(out));
     EXPECT_EQ(3u, walk.entries.size());
 }
 
@@ -230,7 +220,7 @@ TEST_F(ZipInstallWalkTest, AStopFromTheProgressEndsTheWalkWithoutAnError) {
     EXPECT_EQ(1, walk.Run(archive.c_str(), out.c_str()));
     EXPECT_TRUE(walk.errors.empty());
     EXPECT_TRUE(walk.finished.empty());
-    EXPECT_EQ((std::vector<std::string>{"a.txt"}), ListEverything(out));
+    EXPECT_EQ((std::vector<std::string>{"a.txt"}), ListEverythingBelow(out));
 }
 
 // A stored entry whose bytes were damaged reads fine but fails its checksum:

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -87,6 +88,16 @@ static void ListInto(const std::string& folder, const std::string& prefix, std::
 std::vector<std::string> ListFilesBelow(const std::string& folder) {
     std::vector<std::string> out;
     ListInto(folder, "", out);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> ListEverythingBelow(const std::string& folder) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        out.push_back(std::filesystem::relative(it->path(), folder).string());
     std::sort(out.begin(), out.end());
     return out;
 }

@@ -25,6 +25,9 @@ bool FileExists(const std::string& path);
 bool WriteFileBytes(const std::string& path, const std::string& data);
 // Every regular file below folder, as paths relative to it, sorted.
 std::vector<std::string> ListFilesBelow(const std::string& folder);
+// Everything below folder, folders included, relative and sorted: what a
+// refused install must not leave behind, not even an empty folder.
+std::vector<std::string> ListEverythingBelow(const std::string& folder);
 
 // A fresh folder under $TMPDIR (or /tmp), removed with everything in it.
 class TempDir {
