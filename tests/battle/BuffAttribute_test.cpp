@@ -56,10 +56,7 @@ protected:
     }
 };
 
-}  // namespace buffattribute_test
 
-using buffattribute_test::BuffAttributeTable;
-using buffattribute_test::BuffDescriptionTranslated;
 
 TEST(SingleBuffEffectDescription, NamesTheStatWithSignedAmountAndPercentage) {
     struct Case {
@@ -214,3 +211,5 @@ TEST_F(BuffAttributeTable, WritesTwoEffectsAlwaysAndReadsBack) {
         }
     }
 }
+
+}  // namespace buffattribute_test

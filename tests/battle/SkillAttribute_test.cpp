@@ -104,9 +104,7 @@ protected:
     Tessarine::_AttributeList<SkillAttribute> table;
 };
 
-}  // namespace skillattribute_test
 
-using skillattribute_test::SkillAttributeTable;
 
 TEST(SkillAttributeRecord, NewRecordIsEmpty) {
     REF<SkillAttribute> r;
@@ -426,3 +424,5 @@ TEST(SkillChooseRateEntry, RateIsAThousandWhenMadeAndZeroWhenReadWithout) {
     made.SerializeXml(node, false);
     EXPECT_EQ(skillattribute_test::Attribs(node), "Rate=1000 ");
 }
+
+}  // namespace skillattribute_test

@@ -16,6 +16,7 @@
 #include "base/VBase64Coder.h"
 #include "cocos2d/CCParticleSystemQuad.h"
 #include "cocos2d/CCPlistReader.h"
+#include "cocos2d/CCScheduler.h"
 #include "cocos2d/CCTexture2D.h"
 
 using namespace cocos2d;
