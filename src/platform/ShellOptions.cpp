@@ -55,7 +55,7 @@ const char* ShellUsage() {
            "  --no-view            no renderer at all\n"
            "  --frames N           quit after N frames\n"
            "  --screenshot FILE    write the last frame as PNG (needs a view)\n"
-           "  --bundle DIR         the application bundle (default: build/bundle)\n"
+           "  --bundle DIR         the application bundle (default: <build>/bundle beside bin/)\n"
            "  --data-dir DIR       the writable folder (default: $XDG_DATA_HOME/tessarine)\n"
            "  --server HOST:PORT   the server-list service (default: from configuration)\n"
            "  --update URL         the update service, http://HOST[:PORT]/... (default: from configuration)\n"
