@@ -448,8 +448,11 @@ void AppDelegate::PostRunMeNotify() {
     m_bLaunchNoticeSent = true;
     cocos2d::CCLog("NotifyRunMe");
     if (!s_pfnNotifyRunMe) return;
-    const std::string device = s_pfnGetDeviceDescript ? s_pfnGetDeviceDescript() : std::string();
+    // A bundle without a notice address sends no notice, rather than a post
+    // that can only fail.
     const kdx_singlebyte::XString url = m_xmlConfig.FindAttribValueEx("NotifyRunMe/Url");
+    if (url.IsEmpty()) return;
+    const std::string device = s_pfnGetDeviceDescript ? s_pfnGetDeviceDescript() : std::string();
     s_pfnNotifyRunMe(url.c_str(), device.c_str(), m_strAuthName.c_str());
 }
 

@@ -529,6 +529,24 @@ TEST_F(AppStartupGame, LaunchNoticeNeedsANetworkAndGoesOncePerRun) {
     EXPECT_TRUE(record->events.empty());
 }
 
+// A configuration without a notice address (the sample bundle's) posts nothing.
+TEST_F(AppStartupGame, LaunchNoticeWithoutAnAddressPostsNothing) {
+    const char* const configs[] = {
+        "<client><NotifyRunMe Url=\"\"/></client>",
+        "<client><svrlist_net address=\"127.0.0.1\" port=\"7101\"/></client>",
+    };
+    for (const char* config : configs) {
+        newApp();
+        record->events.clear();
+        writeBundle("config/rn_client.xml", config);
+        ASSERT_TRUE(app->initializeConfig()) << config;
+        record->netState = 1;
+        app->PostRunMeNotify();
+        EXPECT_TRUE(record->events.empty()) << config;
+        EXPECT_TRUE(record->notice.empty()) << config;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Timers and life-cycle notices
 

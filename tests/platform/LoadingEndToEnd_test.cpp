@@ -130,11 +130,12 @@ protected:
         ASSERT_TRUE(server->Start(&error)) << error;
         serverThread = std::thread([this] { server->Run(); });
 
-        // The tables the hero needs, read here rather than on the loader's
-        // thread so that the hero packet never races them.
+        // The registrations first, as the client makes them before its
+        // tables load; then the tables the hero needs, read here rather than
+        // on the loader's thread so that the hero packet never races them.
+        Tessarine::RunStartupRegistrations();
         Tessarine::theAtt.LoadAllAttribute();
         Tessarine::theAtt.initGlobalDatabase();
-        Tessarine::RunStartupRegistrations();
         Tessarine::RegisterHeroPacketHandlers();
         AppDelegate::s_pfnGlobalAttWorker = &NoTableLoader;
         AppDelegate::setSceneHooks(&hooks);

@@ -96,6 +96,65 @@ def background(name, width, height, top, bottom, horizon=None):
     png(os.path.join(OUT, name), width, height, pixel)
 
 
+def ring(size, colour, width, fill=(0, 0, 0, 0)):
+    """A round frame: a coloured band inside the edge, fill within."""
+    r = size / 2.0 - 1
+
+    def pixel(x, y):
+        d = math.hypot(x + 0.5 - size / 2.0, y + 0.5 - size / 2.0)
+        if d > r:
+            return (0, 0, 0, 0)
+        return colour if d > r - width else fill
+
+    return pixel
+
+
+def frame(size, colour, width, radius=10):
+    """A square frame with rounded corners and a clear middle."""
+    return rounded(size, size, radius, (0, 0, 0, 0), (0, 0, 0, 0), colour, width)
+
+
+def triangle(width, height, colour, up=True):
+    def pixel(x, y):
+        t = y if up else (height - 1 - y)
+        half = (width / 2.0) * (t + 1) / height
+        return colour if abs(x + 0.5 - width / 2.0) <= half else (0, 0, 0, 0)
+
+    return pixel
+
+
+def star(size, fill, border):
+    """A five-pointed star."""
+    c = size / 2.0
+    outer, inner = size / 2.0 - 1, size / 5.0
+    points = []
+    for k in range(10):
+        a = -math.pi / 2 + k * math.pi / 5
+        r = outer if k % 2 == 0 else inner
+        points.append((c + r * math.cos(a), c + r * math.sin(a)))
+
+    def inside(px, py):
+        hit = False
+        for i in range(10):
+            (x1, y1), (x2, y2) = points[i], points[(i + 1) % 10]
+            if (y1 > py) != (y2 > py) and px < (x2 - x1) * (py - y1) / (y2 - y1) + x1:
+                hit = not hit
+        return hit
+
+    def pixel(x, y):
+        if not inside(x + 0.5, y + 0.5):
+            return (0, 0, 0, 0)
+        edge = any(not inside(x + 0.5 + dx, y + 0.5 + dy) for dx, dy in ((-1.5, 0), (1.5, 0), (0, -1.5), (0, 1.5)))
+        return border if edge else fill
+
+    return pixel
+
+
+def row_of(count, size, pixel_of_one):
+    """count copies of a square picture side by side."""
+    return lambda x, y: pixel_of_one(x % size, y)
+
+
 def main():
     W, H = 1280, 720
     background("bg/login.png", W, H, (40, 60, 110, 255), (120, 80, 60, 255), horizon=520)
@@ -189,6 +248,70 @@ def main():
     png(os.path.join(OUT, "role/arrow_left.png"), 48, 64, lambda x, y: (255, 230, 160, 255) if x >= 48 - (32 - abs(y - 32)) * 1.4 and x > 6 else (0, 0, 0, 0))
     png(os.path.join(OUT, "role/arrow_right.png"), 48, 64, lambda x, y: (255, 230, 160, 255) if x <= (32 - abs(y - 32)) * 1.4 and x < 42 else (0, 0, 0, 0))
     png(os.path.join(OUT, "role/star.png"), 28, 28, circle(28, (250, 210, 60, 255), (160, 110, 20, 255), 2))
+
+    # The lists and path formats of ui/config/ui_data.xml.
+    dark = (30, 30, 30, 255)
+    values = {
+        "copper": (200, 130, 60, 255), "gold": (250, 210, 60, 255), "none": (120, 120, 120, 255),
+        "bag": (150, 100, 60, 255), "stamina": (90, 200, 90, 255), "exp": (120, 170, 250, 255),
+        "guild": (180, 60, 60, 255), "vigour": (240, 120, 60, 255), "favour": (240, 120, 180, 255),
+        "arena": (200, 200, 220, 255), "pill": (150, 90, 200, 255), "steal": (80, 80, 80, 255),
+        "petegg": (250, 240, 200, 255), "iron": (160, 170, 180, 255), "potential": (90, 220, 220, 255),
+    }
+    for name, colour in values.items():
+        png(os.path.join(OUT, "icon/value_%s.png" % name), 40, 40, circle(40, colour, dark, 2))
+
+    for name, colour in (("item", (150, 160, 200, 255)), ("pet", (120, 200, 120, 255)),
+                         ("skill", (220, 160, 80, 255)), ("value", (200, 200, 200, 255))):
+        png(os.path.join(OUT, "common/frame_%s.png" % name), 96, 96, frame(96, colour, 4))
+    png(os.path.join(OUT, "common/select.png"), 96, 96, frame(96, (255, 240, 150, 255), 5))
+    png(os.path.join(OUT, "common/disable.png"), 96, 96, rounded(96, 96, 10, (0, 0, 0, 150), (0, 0, 0, 150), (0, 0, 0, 150), 1))
+    png(os.path.join(OUT, "common/lock.png"), 32, 40,
+        lambda x, y: (200, 170, 90, 255) if (y >= 16 and 2 <= x <= 29) or (y < 16 and 8 <= abs(x - 15.5) <= 12 and y >= 2) else (0, 0, 0, 0))
+    png(os.path.join(OUT, "common/mark_new.png"), 24, 24, circle(24, (230, 60, 50, 255), (255, 255, 255, 255), 2))
+    png(os.path.join(OUT, "common/mark_equip.png"), 24, 24, circle(24, (60, 160, 230, 255), (255, 255, 255, 255), 2))
+    for name, colour in (("mission_accept", (250, 210, 60, 255)), ("mission_done", (90, 200, 90, 255)),
+                         ("forge_ok", (250, 150, 60, 255))):
+        png(os.path.join(OUT, "effect/%s.png" % name), 128, 128, star(128, colour, (255, 255, 255, 255)))
+    for name, colour in (("talk", (120, 170, 250, 255)), ("kill", (220, 80, 70, 255)), ("collect", (90, 200, 90, 255))):
+        png(os.path.join(OUT, "mission/%s.png" % name), 40, 40, circle(40, colour, dark, 2))
+    for name, colour in (("easy", (90, 180, 90, 255)), ("normal", (80, 130, 210, 255)), ("hard", (200, 70, 60, 255))):
+        png(os.path.join(OUT, "battle/level_%s.png" % name), 160, 48,
+            rounded(160, 48, 12, mix(colour, (255, 255, 255, 255), 0.2), colour, dark, 2))
+    for i, colour in enumerate(profs, start=1):
+        png(os.path.join(OUT, "role/icon_%d.png" % i), 48, 48, circle(48, colour, (240, 220, 150, 255), 3))
+    for i, colour in enumerate(((250, 210, 60, 255), (250, 120, 60, 255)), start=1):
+        png(os.path.join(OUT, "shootsun/arrow_%d.png" % i), 24, 96,
+            lambda x, y, c=colour: c if (y < 24 and abs(x - 11.5) <= y / 2.0) or (y >= 24 and 9 <= x <= 14) else (0, 0, 0, 0))
+        png(os.path.join(OUT, "shootsun/armory_%d.png" % i), 96, 96, ring(96, colour, 8, (60, 50, 40, 200)))
+    for i, colour in enumerate(((200, 170, 120, 255), (170, 190, 220, 255), (220, 170, 200, 255)), start=1):
+        png(os.path.join(OUT, "sign/card_%d.png" % i), 160, 220,
+            rounded(160, 220, 16, mix(colour, (255, 255, 255, 255), 0.3), colour, dark, 3))
+    medals = ((250, 210, 60, 255), (200, 200, 210, 255), (200, 130, 70, 255))
+    for i, colour in enumerate(medals, start=1):
+        png(os.path.join(OUT, "toplist/rank_%d.png" % i), 48, 48, circle(48, colour, dark, 3))
+    png(os.path.join(OUT, "toplist/arrow_up.png"), 24, 24, triangle(24, 24, (90, 200, 90, 255), up=True))
+    png(os.path.join(OUT, "toplist/arrow_down.png"), 24, 24, triangle(24, 24, (220, 80, 70, 255), up=False))
+    vip = ((150, 150, 150, 255), (120, 200, 120, 255), (100, 150, 240, 255), (240, 190, 60, 255))
+    for level, colour in enumerate(vip):
+        png(os.path.join(OUT, "vip/label_%d.png" % level), 96, 40,
+            rounded(96, 40, 12, mix(colour, (255, 255, 255, 255), 0.25), colour, dark, 2))
+        if level:
+            png(os.path.join(OUT, "vip/ring_%d.png" % level), 64, 64, ring(64, colour, 6))
+
+    # Path formats, for the indexes the sample uses: crop kinds 1 to 3 (the
+    # seedling and the grown plant), item qualities 1 to 5, pet stars less one.
+    for kind, colour in enumerate(((120, 200, 80, 255), (200, 180, 60, 255), (200, 90, 160, 255)), start=1):
+        png(os.path.join(OUT, "home/seedling_%d.png" % kind), 64, 64,
+            lambda x, y, c=colour: c if (40 <= y <= 63 and 30 <= x <= 33) or math.hypot(x - 24, y - 36) < 10 or math.hypot(x - 40, y - 32) < 10 else (0, 0, 0, 0))
+        png(os.path.join(OUT, "home/plant_%d.png" % kind), 96, 96,
+            lambda x, y, c=colour: c if (48 <= y <= 95 and 45 <= x <= 50) or math.hypot(x - 48, y - 34) < 28 else (0, 0, 0, 0))
+    qualities = ((255, 255, 255, 255), (90, 200, 90, 255), (80, 140, 240, 255), (180, 90, 230, 255), (250, 160, 40, 255))
+    for quality, colour in enumerate(qualities, start=1):
+        png(os.path.join(OUT, "common/quality_frame_%d.png" % quality), 96, 96, frame(96, colour, 4))
+    one_star = star(28, (250, 210, 60, 255), (160, 110, 20, 255))
+    for stars in range(6):
+        png(os.path.join(OUT, "common/star_%d.png" % stars), 28 * (stars + 1), 28, row_of(stars + 1, 28, one_star))
     return 0
 
 

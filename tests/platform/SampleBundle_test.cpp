@@ -1,0 +1,310 @@
+// The sample bundle the build assembles from assets/: its tables load without
+// a log line and refer only to records that exist, and every image its UI
+// data and layouts name is there.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "base/KdxHelper.h"
+#include "base/VIUnknown.h"
+#include "base/XString.h"
+#include "base/XmlParse.h"
+#include "battle/BattleStageAttribute.h"
+#include "cocos2d/CCFileUtils.h"
+#include "platform/PlatformStandInSupport.h"
+#include "platform/StartupRegistrations.h"
+#include "tables/AttributeContent.h"
+#include "tables/CsvReader.h"
+#include "tables/CsvTables.h"
+#include "tables/FamousAttribute.h"
+#include "tables/GlobalTables.h"
+#include "tables/ItemAttribute.h"
+#include "tables/ItemSetAttribute.h"
+#include "tables/MissionAttribute.h"
+#include "tables/RoleAttribute.h"
+#include "tables/SceneAttribute.h"
+
+namespace samplebundle_test {
+
+namespace fs = std::filesystem;
+using platform_standin_support::LogCapture;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The root element of an XML file of the bundle; false when it does not parse.
+bool ParseFile(const fs::path& path, kdx_singlebyte::XmlParse& doc) {
+    const std::string text = ReadAll(path);
+    return !text.empty() && doc.Parse(text.c_str(), static_cast<unsigned long>(text.size())) != nullptr;
+}
+
+bool IsComment(const kdx_singlebyte::XmlNode& node) {
+    return std::string(node.m_NameText.name.c_str()) == "!--";
+}
+
+// Calls visit(element, attribute name, value) for every attribute, and
+// visit(element, "", text) for the text, of node and everything below it.
+template <class Visit>
+void VisitValues(const kdx_singlebyte::XmlNode& node, Visit visit) {
+    for (const kdx_singlebyte::XmlAttrib& a : node.m_Attribs) visit(node, a.name.c_str(), a.value.c_str());
+    visit(node, "", node.m_NameText.value.c_str());
+    for (const REF<kdx_singlebyte::XmlNode>& child : node.m_Nodes)
+        if (child && !IsComment(*child)) VisitValues(*child, visit);
+}
+
+std::vector<std::string> GuidsIn(const std::string& text) {
+    static const std::regex guid(
+        "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
+    std::vector<std::string> found;
+    for (std::sregex_iterator it(text.begin(), text.end(), guid), end; it != end; ++it) {
+        std::string g = it->str();
+        std::transform(g.begin(), g.end(), g.begin(), [](unsigned char c) { return std::toupper(c); });
+        found.push_back(g);
+    }
+    return found;
+}
+
+std::vector<fs::path> FilesUnder(const fs::path& folder, const std::string& extension) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file() && it->path().extension() == extension) files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class SampleBundle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/samplebundle_test_XXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        ASSERT_NE(nullptr, made);
+        data = made;
+        cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(bundle);
+        cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(data);
+    }
+    void TearDown() override {
+        cocos2d::CCFileUtils::purgeFileUtils();
+        std::error_code ec;
+        if (!data.empty()) fs::remove_all(data, ec);
+    }
+
+    const std::string bundle = TESSARINE_BUNDLE_DIR;
+    std::string data;
+};
+
+struct StoreReleaser {
+    void operator()(Tessarine::AttributeContent* store) const { store->Release(); }
+};
+
+template <class T>
+bool Has(const Tessarine::_AttributeList<T>& table, uint32_t id) {
+    return table.FindAttribute(id) != nullptr;
+}
+
+// Every table as the client reads it (with the client's registrations), in a
+// store of its own; then every GUID anywhere in the tables names a record,
+// and the ids the records give one another exist.
+TEST_F(SampleBundle, TablesLoadWithoutALogLineAndTheirReferencesResolve) {
+    Tessarine::RunStartupRegistrations();
+    std::unique_ptr<Tessarine::AttributeContent, StoreReleaser> store(new Tessarine::AttributeContent());
+    std::vector<std::string> logged;
+    {
+        LogCapture log;
+        store->initGlobalDatabase();
+        store->LoadAllAttribute();
+        logged = log.lines();
+    }
+    Tessarine::RunExitRegistrations();
+    for (const std::string& line : logged) ADD_FAILURE() << line;
+    ASSERT_TRUE(store->isGlobalDatabaseLoaded());
+
+    // GUIDs: each record's "Guid" defines one, unique across the tables so
+    // that a reference names one record; every other GUID, in the records,
+    // the global lists (the children of global.xml) and the CSV tables, is a
+    // reference.
+    std::set<std::string> defined;
+    std::multimap<std::string, std::string> referenced;  // GUID -> where
+    const std::vector<fs::path> tables = FilesUnder(fs::path(bundle) / "db", ".xml");
+    ASSERT_FALSE(tables.empty());
+    for (const fs::path& file : tables) {
+        kdx_singlebyte::XmlParse doc;
+        ASSERT_TRUE(ParseFile(file, doc)) << file;
+        for (const REF<kdx_singlebyte::XmlNode>& record : doc.m_Nodes) {
+            if (!record || IsComment(*record)) continue;
+            for (const std::string& g : GuidsIn(record->FindAttribValue("Guid").c_str()))
+                EXPECT_TRUE(defined.insert(g).second) << g << " twice, again in " << file.filename();
+            VisitValues(*record,
+                        [&](const kdx_singlebyte::XmlNode& node, const std::string& key, const char* value) {
+                            if (&node == record.get() && key == "Guid") return;
+                            for (const std::string& g : GuidsIn(value))
+                                referenced.emplace(g, file.filename().string() + " " + key);
+                        });
+        }
+    }
+    for (const fs::path& file : FilesUnder(fs::path(bundle) / "db", ".csv"))
+        for (const std::string& g : GuidsIn(ReadAll(file))) referenced.emplace(g, file.filename().string());
+    for (const auto& ref : referenced)
+        EXPECT_EQ(1u, defined.count(ref.first)) << ref.first << " in " << ref.second;
+
+    // Ids.
+    const Tessarine::AttributeContent& s = *store;
+    for (const auto& hero : s.m_HeroAttribute.records)
+        EXPECT_EQ(hero->ID, static_cast<uint32_t>(hero->Profession))
+            << "the profession picker finds heroes by id";
+    for (const auto& stage : s.m_BattleStageAttribute.records) {
+        EXPECT_FALSE(stage->DLvels.empty()) << stage->ID;
+        for (uint32_t level : stage->DLvels) {
+            const Tessarine::BattleStageDLevelAttribute* l =
+                s.m_BattleStageDLevelAttribute.FindAttribute(level);
+            ASSERT_NE(nullptr, l) << "stage " << stage->ID << " level " << level;
+            EXPECT_EQ(stage->ID, l->OwnerStage) << level;
+        }
+    }
+    // Stage levels and missions other records name; 0 names none.
+    std::vector<uint32_t> levels, missions;
+    for (const auto& level : s.m_BattleStageDLevelAttribute.records) {
+        EXPECT_TRUE(Has(s.m_BattleStageAttribute, level->OwnerStage)) << level->ID;
+        EXPECT_FALSE(level->BattleScens.empty()) << level->ID;
+        for (uint32_t scene : level->BattleScens)
+            EXPECT_TRUE(Has(s.m_BattleSceneAttribute, scene)) << level->ID;
+        levels.insert(levels.end(), {level->PreBattle, level->PreBattleE});
+        missions.insert(missions.end(), {level->Mission, level->MissionE});
+    }
+    for (const auto& way : s.m_ObtainWayAttribute.records) {
+        if (way->Classify != Tessarine::ItemObtain_StageDLevel) continue;
+        EXPECT_FALSE(way->DLvels.empty()) << "obtain way " << way->ID;
+        levels.insert(levels.end(), way->DLvels.begin(), way->DLvels.end());
+    }
+    for (const auto& achievement : s.m_AchievementAttribute.records)
+        for (const auto& step : achievement->Steps)
+            levels.push_back(static_cast<uint32_t>(step->BattleStage));
+    for (const auto& map : s.m_GlobalMapAttribute.records) missions.push_back(map->Mission);
+    for (const auto& zone : s.m_ZoneAttribute.records) missions.push_back(zone->Mission);
+    for (const auto& buddy : s.m_BuddyAttribute.records)
+        missions.insert(missions.end(), buddy->CompleteMission.begin(), buddy->CompleteMission.end());
+    for (const Tessarine::MainBtnOpenRuleAtt& rule : s.mainBtnOpenRules)
+        missions.insert(missions.end(), {static_cast<uint32_t>(rule.finishMission),
+                                         static_cast<uint32_t>(rule.acceptMission)});
+    for (uint32_t id : levels)
+        EXPECT_TRUE(id == 0 || Has(s.m_BattleStageDLevelAttribute, id)) << "stage level " << id;
+    for (uint32_t id : missions) EXPECT_TRUE(id == 0 || Has(s.m_MissionAttribute, id)) << "mission " << id;
+    for (const Tessarine::SevenDay& day : s.sevenDays)
+        EXPECT_TRUE(Has(s.m_ItemAttribute, static_cast<uint32_t>(day.value)))
+            << "seven-day gift of day " << day.day;
+    for (int floor : s.timePrisionList)
+        EXPECT_TRUE(Has(s.m_TimePrisionSceneAttribute, static_cast<uint32_t>(floor)))
+            << "tower floor " << floor;
+    for (const auto& goods : s.m_StoreGoodsAttribute.records) {
+        const Tessarine::ItemAttribute* item = s.m_ItemAttribute.FindAttribute(goods->gameItemID);
+        ASSERT_NE(nullptr, item) << goods->ID;
+        EXPECT_EQ(0, std::memcmp(&item->Guid, &goods->gameItemGUID, sizeof(_GUID))) << goods->ID;
+    }
+}
+
+// The entries of a UI data list, cut as the layout manager cuts them.
+std::vector<std::string> ListEntries(const char* text) {
+    std::vector<std::string> entries;
+    std::string entry;
+    for (const char* p = text;; ++p) {
+        const char c = *p;
+        if (c == '\0' || c == ',' || c == ';' || c == '\r' || c == '\n' || c == '\t' || c == '\b' ||
+            c == ' ') {
+            if (!entry.empty()) entries.push_back(entry);
+            entry.clear();
+            if (c == '\0') break;
+        } else {
+            entry += c;
+        }
+    }
+    return entries;
+}
+
+std::string WithIndex(const std::string& format, int index) {
+    char path[512];
+    std::snprintf(path, sizeof(path), format.c_str(), index);
+    return path;
+}
+
+bool IsImagePath(const std::string& value) {
+    for (const char* extension : {".png", ".jpg", ".jpeg"}) {
+        const size_t n = std::strlen(extension);
+        if (value.size() > n && value.compare(value.size() - n, n, extension) == 0) return true;
+    }
+    return false;
+}
+
+// A missing image fails silently in the client; here it fails the test.
+TEST_F(SampleBundle, EveryImageTheUiDataAndTheLayoutsNameExists) {
+    const fs::path root(bundle);
+    kdx_singlebyte::XmlParse uiData;
+    ASSERT_TRUE(ParseFile(root / "ui/config/ui_data.xml", uiData));
+
+    // The indexes the sample gives each path format: crop kinds, item
+    // qualities that have a frame, pet stars less one, server states.
+    Tessarine::CSVStringTable plants;
+    ASSERT_TRUE(Tessarine::LoadCSVFromFile(plants, "db/csv/farm_plant.csv"));
+    std::vector<int> crops;
+    for (size_t row = 1; row < plants.size(); ++row)
+        if (!plants[row].empty()) crops.push_back(std::atoi(plants[row][0].c_str()));
+    ASSERT_FALSE(crops.empty());
+    const std::vector<int> none;
+    const std::vector<std::vector<int>> formatIndexes = {
+        crops, crops, {1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}, none, none, {0, 1, 2, 3}, {0, 1, 2, 3},
+    };
+
+    std::vector<std::string> missing;
+    auto expect = [&](const std::string& path, const std::string& where) {
+        if (!fs::is_regular_file(root / path)) missing.push_back(path + " (" + where + ")");
+    };
+    int lists = 0;
+    for (const REF<kdx_singlebyte::XmlNode>& list : uiData.m_Nodes) {
+        if (!list || IsComment(*list)) continue;
+        const std::string name = list->m_NameText.name.c_str();
+        if (name == "IconStr") continue;  // texts
+        ++lists;
+        const std::vector<std::string> entries = ListEntries(list->m_NameText.value.c_str());
+        EXPECT_FALSE(entries.empty()) << name;
+        if (name != "PathFormat") {
+            for (const std::string& path : entries) expect(path, name);
+            continue;
+        }
+        ASSERT_EQ(formatIndexes.size(), entries.size()) << "a new path format needs its indexes here";
+        for (size_t i = 0; i < entries.size(); ++i)
+            for (int index : formatIndexes[i])
+                expect(WithIndex(entries[i], index), "PathFormat " + std::to_string(i));
+    }
+    EXPECT_EQ(14, lists);
+
+    int images = 0;
+    for (const fs::path& layout : FilesUnder(root / "ui/config", ".xml")) {
+        kdx_singlebyte::XmlParse doc;
+        ASSERT_TRUE(ParseFile(layout, doc)) << layout;
+        VisitValues(doc, [&](const kdx_singlebyte::XmlNode&, const std::string& key, const char* value) {
+            if (key.empty() || !IsImagePath(value)) return;
+            ++images;
+            expect(value, layout.filename().string() + " " + key);
+        });
+    }
+    EXPECT_LT(0, images);
+    for (const std::string& path : missing) ADD_FAILURE() << "missing " << path;
+}
+
+}  // namespace samplebundle_test
