@@ -396,27 +396,31 @@ public:
     // ---- account and login ----
 
     // The platform's account forms and sign-in (ShowLoginDialog,
-    // ShowChangePasswordDialog, ShowAppBBS of the channel bridge), set by the
-    // shell; unset, the step is skipped.
+    // ShowChangePasswordDialog, ShowAppBBS, UpdateToken of the channel
+    // bridge), set by the shell; unset, the step is skipped.
     static void (*s_pfnShowLoginDialog)(bool, bool, int);
     static void (*s_pfnShowChangePasswordDialog)(bool, bool);
     static void (*s_pfnShowAppBBS)(const char* url);
+    static void (*s_pfnUpdateToken)(const char*, const char*);
 
     // Always true: account packets carry the channel auth name.
     bool IsNimboPlatform() const { return true; }
     // The platform string of the account packets: the channel auth name, lower-cased.
     kdx_singlebyte::XString GetPlatformName() const;
     // The end of the publisher sign-in: code >= 1 signs in with account :=
-    // token and credential := url; code 0 with a url shows it in a box, any
-    // other code with a url as a toast; otherwise the shared tip closes.
+    // token and credential := url, the user id being the url up to "#"; code
+    // 0 with a url shows it in a box, any other code with a url as a toast;
+    // otherwise the shared tip closes.
     void LoginThirdAuth(int code, const char* url, const char* token, const char* platformName);
-    // Stores the account and sends the login (34) now when connected, else
+    // The account forms' sign-in: stores the account (also as the user id)
+    // and the password, and sends the login (34) now when connected, else
     // after the connection comes up. False (nothing changed) for an empty account.
     bool loginGameServer(const char* account, const char* credential);
     // With a usable remembered server, the publisher sign-in (true); else the
     // server selection (false).
     bool quickLoginGameServer();
-    // Packet 37, now or after the connection comes up; nothing for empty texts.
+    // Packet 37, now or after the connection comes up; nothing for empty
+    // texts. The new account becomes the stored one and the user id.
     void createNewAccount(const char* account, const char* password);
     // The shell's change-password form, or a box when no account is known.
     void changePasswordOutGame();
@@ -435,7 +439,8 @@ public:
     void updateLoginLayerState();
     // The server-selection screen's choice: remembered, saved, connected.
     void chooseServer(const char* name);
-    // Forgets account and credential and the profile's "account" (not saved).
+    // Forgets account, credential and user id and the profile's "account"
+    // (not saved).
     bool clearAccountInfo();
     // An authorisation-info reply: both texts under the mailbox mutex, then
     // one post of the semaphore.
@@ -446,15 +451,20 @@ public:
     void SwitchTo_InputUserScene() {}
     // The publisher sign-in, as the quick login opens it.
     void SwitchTo_CreateAccountScene();
-    // The login replies of the game connection (9, 33, 35, 37, 39, 363, 392);
-    // true when the id is one of them.
+    // The login and account replies of the game connection (9, 12, 33, 35,
+    // 37, 39, 363, 392); true when the id is one of them.
     bool DispatchLoginPacket(Iocp::Android::TcpClient* client, unsigned short id, const NetReadStream& stream);
     // The server list (the entries meant for this platform, in reply order).
     const std::vector<ServerInfo>& getServerListEntries() const { return m_vServerList; }
     // Replaces the whole list (the list reply, after filtering).
     void setServerListEntries(const std::vector<ServerInfo>& list) { m_vServerList = list; }
+    // Account and credential hold a password or a sign-in token: they go on
+    // the wire only, never on screen or into a log.
     const kdx_singlebyte::XString& getAccount() const { return m_strAccount; }
     const kdx_singlebyte::XString& getCredential() const { return m_strCredential; }
+    // The player's account or user name, the one account text fit to show:
+    // the account form's name, or the publisher's uid. Empty when none.
+    const kdx_singlebyte::XString& getUserId() const { return m_strUserId; }
 
     // ---- game-side services ----
 
@@ -505,6 +515,10 @@ public:
     const kdx_singlebyte::XString& getPaymentText() const { return m_strPaymentText; }
     const kdx_singlebyte::XString& getPaymentText2() const { return m_strPaymentText2; }
     int32_t getServerNumber() const { return m_nServerNumber; }
+    // The payment user id of the update-token packet (12): the "userId" of a
+    // payment's custom info. Empty until the server sends one.
+    const kdx_singlebyte::XString& getPaymentToken() const { return m_strPaymentToken; }
+    void setPaymentToken(const char* userId) { m_strPaymentToken = userId ? userId : ""; }
 
     // ---- what the rest of the game reads ----
 
@@ -602,6 +616,7 @@ protected:
     KDX::Delegate<void()> m_PendingConnect;
     kdx_singlebyte::XString m_strAccount;
     kdx_singlebyte::XString m_strCredential;
+    kdx_singlebyte::XString m_strUserId;
     kdx_singlebyte::XString m_strPaymentText2;
     kdx_singlebyte::XString m_strPaymentText;
     kdx_singlebyte::XString m_strPaymentToken;
@@ -650,6 +665,8 @@ private:
     // Runs the scene when first and none is there yet, else replaces the
     // running one.
     static void showScene(cocos2d::CCScene* scene, bool first);
+    // loginGameServer with the user id the caller knows for the account.
+    bool signIn(const char* account, const char* credential, const kdx_singlebyte::XString& userId);
 };
 
 // ---- account and login ----
@@ -660,7 +677,12 @@ void ProcessPacket_BindUserPassword(Iocp::Android::TcpClient* client, NetPacket_
 void ProcessPacket_CreateNewAccount(Iocp::Android::TcpClient* client, NetPacket_IntStringString& packet);
 void ProcessPacket_NewHero(Iocp::Android::TcpClient* client, NetPacket_Null& packet);
 void ProcessPacket_NewbieComic(Iocp::Android::TcpClient* client, NetPacket_Null& packet);
+// Opens the address the server sent only when it is a plain web address
+// (http or https, a host, no blanks or control characters).
 void ProcessPacket_ReportBug(Iocp::Android::TcpClient* client, NetPacket_String& packet);
+// Packet 12: both texts to the shell's UpdateToken; the first is kept as the
+// payment user id.
+void ProcessPacket_UpdateAuthToken(Iocp::Android::TcpClient* client, NetPacket_StringString& packet);
 // The result packet (9) of both connections.
 void ProcessPacket_Error(Iocp::Android::TcpClient* client, NetPacket_IntString& packet);
 

@@ -12,6 +12,7 @@
 #include "ui/screens/entry/ServerConnectionScene.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "base/AsynchDelegate.h"
+#include "base/HttpConnect.h"
 #include "cocos2d/CCActionInstant.h"
 #include "cocos2d/CCActionInterval.h"
 #include "cocos2d/CCActionManager.h"
@@ -53,14 +54,29 @@ void SendDeferredPasswordChange(const char* newPassword) {
     app->netSend(packet);
 }
 
-// Only a web address is handed to the system browser.
+// Only a plain web address is handed to the system browser: http or https,
+// a host, and nothing a browser or shell could read another way.
 bool IsWebAddress(const kdx_singlebyte::XString& url) {
     const std::string s(url.c_str(), static_cast<size_t>(url.GetLength()));
-    std::string lower;
+    for (unsigned char c : s) {
+        if (c <= 0x20 || c == 0x7F) return false;
+    }
+    std::string scheme;
     for (size_t i = 0; i < s.size() && i < 8; ++i)
-        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
-    return (lower.compare(0, 7, "http://") == 0 && s.size() > 7) ||
-           (lower.compare(0, 8, "https://") == 0 && s.size() > 8);
+        scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
+    if (scheme.compare(0, 7, "http://") != 0 && scheme.compare(0, 8, "https://") != 0) return false;
+    kdx_singlebyte::XString host, user, password, directory, file;
+    int port = 0;
+    // An address without a path means the root.
+    const std::string rooted = s.find('/', scheme[4] == 's' ? 8 : 7) == std::string::npos ? s + "/" : s;
+    return __ParseHttpUrl(rooted.c_str(), host, port, user, password, directory, file) && !host.IsEmpty();
+}
+
+// The user id of a publisher sign-in: its "uid#address" up to "#".
+kdx_singlebyte::XString UserIdOfSignIn(const char* url) {
+    const kdx_singlebyte::XString text = Text(url);
+    const long hash = text.Find('#');
+    return hash >= 0 ? text.Left(hash) : text;
 }
 
 // The empty server-list box's button.
@@ -75,6 +91,7 @@ namespace Tessarine {
 void (*AppDelegate::s_pfnShowLoginDialog)(bool, bool, int) = nullptr;
 void (*AppDelegate::s_pfnShowChangePasswordDialog)(bool, bool) = nullptr;
 void (*AppDelegate::s_pfnShowAppBBS)(const char*) = nullptr;
+void (*AppDelegate::s_pfnUpdateToken)(const char*, const char*) = nullptr;
 
 kdx_singlebyte::XString AppDelegate::GetPlatformName() const {
     kdx_singlebyte::XString name = IsNimboPlatform() ? m_strAuthName : kdx_singlebyte::XString("nimbo");
@@ -89,7 +106,8 @@ void AppDelegate::LoginThirdAuth(int code, const char* url, const char* token, c
     if (url) cocos2d::CCLog("Login %s:Url=%s", platform, url);
     const bool hasUrl = url && url[0];
     if (code >= 1) {
-        loginGameServer(token, url);
+        // The token stands as the account: only the uid is the player's name.
+        signIn(token, url, applogin_detail::UserIdOfSignIn(url));
     } else if (code == 0 && hasUrl) {
         MessageLayer::create(url, 1, __language_translate_utf8("登 录"));
     } else if (hasUrl) {
@@ -100,9 +118,14 @@ void AppDelegate::LoginThirdAuth(int code, const char* url, const char* token, c
 }
 
 bool AppDelegate::loginGameServer(const char* account, const char* credential) {
+    return signIn(account, credential, applogin_detail::Text(account));
+}
+
+bool AppDelegate::signIn(const char* account, const char* credential, const kdx_singlebyte::XString& userId) {
     if (!account || !account[0]) return false;
     m_strAccount = account;
     m_strCredential = applogin_detail::Text(credential);
+    m_strUserId = userId;
     // The action reads the stored account when it runs.
     KDX::Delegate<void()> login([] {
         AppDelegate* app = sharedAppDelegate();
@@ -135,6 +158,7 @@ void AppDelegate::createNewAccount(const char* account, const char* password) {
     if (!account || !account[0] || !password || !password[0]) return;
     m_strAccount = account;
     m_strCredential = password;
+    m_strUserId = account;
     const kdx_singlebyte::XString a(account);
     const kdx_singlebyte::XString p(password);
     KDX::Delegate<void()> create([a, p] {
@@ -283,6 +307,7 @@ void AppDelegate::chooseServer(const char* name) {
 bool AppDelegate::clearAccountInfo() {
     m_strAccount.Empty();
     m_strCredential.Empty();
+    m_strUserId.Empty();
     m_xmlProfile.DelNode("account", 1);
     return true;
 }
@@ -315,6 +340,9 @@ bool AppDelegate::DispatchLoginPacket(Iocp::Android::TcpClient* client, unsigned
     switch (id) {
         case 9:
             ReadAndHandle<NetPacket_IntString>(client, stream, &ProcessPacket_Error);
+            return true;
+        case 12:
+            ReadAndHandle<NetPacket_StringString>(client, stream, &ProcessPacket_UpdateAuthToken);
             return true;
         case 33:
             ReadAndHandle<NetPacket_IntStringString>(client, stream, &ProcessPacket_QuickLoginServer);
@@ -389,10 +417,16 @@ void ProcessPacket_NewbieComic(Iocp::Android::TcpClient*, NetPacket_Null&) {
 void ProcessPacket_ReportBug(Iocp::Android::TcpClient*, NetPacket_String& packet) {
     // A server text is no reason to open anything but a web page.
     if (!applogin_detail::IsWebAddress(packet.str1)) {
-        cocos2d::CCLog("ReportBug: not a web address, ignored");
+        cocos2d::CCLog("ReportBug: not a web address, refused");
         return;
     }
     if (AppDelegate::s_pfnShowAppBBS) AppDelegate::s_pfnShowAppBBS(packet.str1.c_str());
+}
+
+void ProcessPacket_UpdateAuthToken(Iocp::Android::TcpClient*, NetPacket_StringString& packet) {
+    if (AppDelegate::s_pfnUpdateToken)
+        AppDelegate::s_pfnUpdateToken(packet.str1.c_str(), packet.str2.c_str());
+    if (AppDelegate* app = sharedAppDelegate()) app->setPaymentToken(packet.str1.c_str());
 }
 
 }  // namespace Tessarine

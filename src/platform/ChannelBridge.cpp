@@ -253,9 +253,10 @@ void ShowUserCenter(int, ...) {
 void ShowChangePasswordDialog(bool a, bool b) {
     const int mode = a ? AccountFormCheck::kModeBind
                        : (b ? AccountFormCheck::kModeChangeRememberedPassword : AccountFormCheck::kModeChangePassword);
-    // The application object's remembered account name fills the form once
-    // its account state is built.
-    CreateAccountView::Show(mode, "");
+    // The remembered account's name: the user id, never the token a
+    // publisher sign-in keeps as the account.
+    AppDelegate* app = sharedAppDelegate();
+    CreateAccountView::Show(mode, app ? app->getUserId().c_str() : "");
 }
 
 void ShowInput(void* target, const char* text) {
@@ -270,10 +271,11 @@ void PaymentAuthEx(const char*, int amount, const char*, const char*, const char
     payment.serverId = serverId ? serverId : "";
     payment.money = ChannelBridge::FormatAmount(amount);
     payment.productName = productName ? productName : "";
-    // The user id comes from the application object's account state once
-    // that is built; until then it is empty.
+    // The user id is the one the server sent (packet 12), not the argument.
+    AppDelegate* app = sharedAppDelegate();
+    const std::string userId = app ? app->getPaymentToken().c_str() : "";
     const long long now = cocos2d::CCClock::nowMicros() / 1000000;
-    payment.customInfo = ChannelBridge::BuildPaymentCustomInfo(std::string(), now);
+    payment.customInfo = ChannelBridge::BuildPaymentCustomInfo(userId, now);
     PublisherService::shared().pay(payment, PublisherService::PayCallback([](bool ok, const char* result) {
                                        const char* text = result ? result : "";
                                        cocos2d::CCLog("AndPayFinishCallBack -- %s", text);

@@ -24,20 +24,23 @@ void GamePaused();
 // Opens the publisher's user centre with the parameter "0".
 void ShowUserCenter(int, ...);
 // The account form: mode 1 (bind) when a, else 3 (change the remembered
-// account's password) when b, else 2 (change password).
+// account's password) when b, else 2 (change password), with the application
+// object's remembered account name (its user id).
 void ShowChangePasswordDialog(bool a, bool b);
 // The text input for a game text field (a cocos2d::CCTextFieldTTF*) with
 // its current text.
 void ShowInput(void* target, const char* text);
 void PaymentAuth(const char*, int, const char*, const char*, const char*, const char*);
 // Starts a publisher payment: server id, amount as "%d.00", product name and
-// the custom info (user id, order id, ext). The other arguments are not used.
+// the custom info (the application object's payment user id, order id, ext).
+// The other arguments are not used.
 void PaymentAuthEx(const char*, int amount, const char*, const char*, const char* serverId, const char*,
                    const char*, const char* productName);
 // Open the forum page, or the store page of a newer version; nothing for an
 // empty address. Here the address is only logged.
 void ShowAppBBS(const char* url);
 void UpdateAppInMarket(const char* url);
+// The server's payment token update (packet 12); nothing to do here.
 void UpdateToken(const char*, const char*);
 // Posts the start notice to url on a worker; the answer is only logged.
 void NotifyRunMe(const char* url, const char* json, const char* platform);

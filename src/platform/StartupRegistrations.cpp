@@ -186,6 +186,7 @@ void InstallApplicationHooks() {
     AppDelegate::s_pfnShowLoginDialog = &ShowLoginDialog;
     AppDelegate::s_pfnShowChangePasswordDialog = &ShowChangePasswordDialog;
     AppDelegate::s_pfnShowAppBBS = &ShowAppBBS;
+    AppDelegate::s_pfnUpdateToken = &UpdateToken;
     // Sign-in results go to the running application's LoginThirdAuth.
     ChannelBridge::SetThirdAuthHandler(ChannelBridge::ThirdAuthHandler(&ForwardThirdAuth));
     // Every run starts in the update scene; a configuration reload rebuilds

@@ -4,6 +4,7 @@
 #include <semaphore.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -66,6 +67,9 @@ void RecordPasswordDialog(bool a, bool b) {
 void RecordAppBBS(const char* url) {
     g_platformCalls.push_back(std::string("bbs ") + url);
 }
+void RecordUpdateToken(const char* a, const char* b) {
+    g_platformCalls.push_back(std::string("token ") + a + " " + b);
+}
 
 
 struct Record {
@@ -105,6 +109,7 @@ protected:
         AppDelegate::s_pfnShowLoginDialog = &RecordLoginDialog;
         AppDelegate::s_pfnShowChangePasswordDialog = &RecordPasswordDialog;
         AppDelegate::s_pfnShowAppBBS = &RecordAppBBS;
+        AppDelegate::s_pfnUpdateToken = &RecordUpdateToken;
         app->SetAuth("KZ");
         app->setShellReady(true);
         app->getConfig().AddAttribEx("svrlist_net/address") = "127.0.0.1";
@@ -122,6 +127,7 @@ protected:
         AppDelegate::s_pfnShowLoginDialog = nullptr;
         AppDelegate::s_pfnShowChangePasswordDialog = nullptr;
         AppDelegate::s_pfnShowAppBBS = nullptr;
+        AppDelegate::s_pfnUpdateToken = nullptr;
         cocos2d::CCSetLogHandler(nullptr);
     }
 
@@ -440,6 +446,36 @@ TEST_F(LoginAccountState, ClearingForgetsTheAccountAndTheProfileEntry) {
     EXPECT_TRUE(app->getProfile().FindAttribValueEx("account/name").IsEmpty());
 }
 
+// Account and credential may hold a password or a token; the user id is the
+// one account text a screen may show.
+TEST_F(LoginAccountState, TheUserIdIsTheAccountNameOrTheUidNeverASecret) {
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        const char* userId;
+    };
+    const Case cases[] = {
+        {"account form login", [this] { app->loginGameServer("player1", "secret1"); }, "player1"},
+        {"new account", [this] { app->createNewAccount("player2", "secret2"); }, "player2"},
+        {"publisher sign-in", [this] { app->LoginThirdAuth(1, "12345#10.0.0.2", "tok", "kz"); }, "12345"},
+        {"sign-in without an address", [this] { app->LoginThirdAuth(1, "12345", "tok", "kz"); }, "12345"},
+        {"sign-in without a uid", [this] { app->LoginThirdAuth(1, "#10.0.0.2", "tok", "kz"); }, ""},
+        // Refused requests leave the last user id alone.
+        {"empty login", [this] { app->loginGameServer("", "secret3"); }, "x"},
+        {"empty token", [this] { app->LoginThirdAuth(1, "777#10.0.0.2", "", "kz"); }, "x"},
+        {"new account without a password", [this] { app->createNewAccount("player4", ""); }, "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app->loginGameServer("x", "pw");
+        c.call();
+        capture.TakeFrames();
+        EXPECT_STREQ(c.userId, app->getUserId().c_str());
+    }
+    app->clearAccountInfo();
+    EXPECT_TRUE(app->getUserId().IsEmpty());
+}
+
 TEST_F(LoginAccountState, AnAuthorisationReplyIsStoredThenAnnounced) {
     sem_t* sem = app->getAuthSemaphore();
     ASSERT_NE(nullptr, sem);
@@ -499,6 +535,54 @@ TEST_F(LoginReplies, RepliesArriveThroughTheReceiveEntry) {
     frame(0.0);
     EXPECT_EQ(std::vector<std::string>{"bbs https://example.org/bug"}, g_platformCalls);
     EXPECT_EQ(kTagRoleCreation, runningTag());
+}
+
+TEST_F(LoginReplies, ReportBugOpensOnlyAPlainWebAddress) {
+    struct Case {
+        const char* what;
+        std::string url;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"http", "http://bbs.example.org/forum?id=3", true},
+        {"https", "https://bbs.example.org/", true},
+        {"upper-case scheme, no path", "HTTPS://bbs.example.org", true},
+        {"port", "http://bbs.example.org:8080/bug", true},
+        {"ftp", "ftp://files.example.org/bug", false},
+        {"javascript", "javascript:alert(1)", false},
+        {"scheme without slashes", "http:bbs.example.org", false},
+        {"no host", "http:///forum", false},
+        {"only the scheme", "https://", false},
+        {"user but no host", "http://a:b@/forum", false},
+        {"space", "http://bbs.example.org/a b", false},
+        {"tab", "http://bbs.example.org/\tx", false},
+        {"newline", "http://bbs.example.org/\nx", false},
+        {"control character", std::string("http://bbs.example.org/") + '\x01', false},
+        {"delete", std::string("http://bbs.example.org/") + '\x7F', false},
+        {"empty", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_platformCalls.clear();
+        g_loginLog.clear();
+        capture.Receive(Frame(392, Str(c.url)));
+        const std::vector<std::string> expected =
+            c.opened ? std::vector<std::string>{"bbs " + c.url} : std::vector<std::string>{};
+        EXPECT_EQ(expected, g_platformCalls);
+        EXPECT_EQ(!c.opened, logged("ReportBug: not a web address, refused"));
+    }
+}
+
+TEST_F(LoginReplies, TheAuthTokenUpdateGoesToTheShellAndKeepsThePaymentUserId) {
+    EXPECT_TRUE(app->getPaymentToken().IsEmpty());
+    capture.Receive(Frame(12, Cat(Str("pay-uid-7"), Str("second"))));
+    EXPECT_EQ(std::vector<std::string>{"token pay-uid-7 second"}, g_platformCalls);
+    EXPECT_STREQ("pay-uid-7", app->getPaymentToken().c_str());
+    // A later update replaces it; a cut one changes nothing.
+    capture.Receive(Frame(12, Cat(Str("pay-uid-8"), Str(""))));
+    capture.Receive(Frame(12, Str("pay-uid-9")));
+    EXPECT_STREQ("pay-uid-8", app->getPaymentToken().c_str());
+    EXPECT_TRUE(capture.TakeFrames().empty());
 }
 
 TEST_F(LoginReplies, ACutReplyIsDropped) {

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/CapturingAppSupport.h"
 #include "base/XmlParse.h"
 #include "cocos2d/CCTime.h"
 #include "platform/ChannelBridge.h"
@@ -24,6 +25,10 @@
 
 namespace channelbridge_test {
 
+using capturing_app_support::CapturingApp;
+using capturing_app_support::Cat;
+using capturing_app_support::Frame;
+using capturing_app_support::Str;
 using platform_standin_support::FakeInterfaces;
 using platform_standin_support::LogCapture;
 using platform_standin_support::TypicalInterfaces;
@@ -171,25 +176,44 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- payment, user centre, pages ----
 
-TEST(ChannelBridgePayment, AmountAndCustomInfo) {
-    PublisherService::shared().reset();
+// The payment's user id is the one the server's update-token packet (12)
+// brought to the application, not the argument the caller passes.
+class ChannelBridgePaymentApp : public ::testing::Test, public CapturingApp {
+protected:
+    void SetUp() override {
+        PublisherService::shared().reset();
+        ASSERT_NO_FATAL_FAILURE(Start("channelbridge_pay"));
+    }
+    void TearDown() override {
+        Stop();
+        PublisherService::shared().reset();
+    }
+};
+
+TEST_F(ChannelBridgePaymentApp, AmountAndCustomInfoWithTheServersUserId) {
+    Receive(Frame(12, Cat(Str("pay-uid-7"), Str("second"))));
     cocos2d::CCClock::useSteppedTime(1700000000LL * 1000000LL + 250000);
     LogCapture log;
     Tessarine::PaymentAuthEx("role", 6, "text", "text6", "3", "payuser", "text7", "Gold 60");
-    cocos2d::CCClock::useRealTime();
     ASSERT_EQ(PublisherService::shared().paymentCount(), 1);
     const PublisherService::Payment& p = PublisherService::shared().lastPayment();
     EXPECT_EQ(p.serverId, "3");
     EXPECT_EQ(p.money, "6.00");
     EXPECT_EQ(p.productName, "Gold 60");
-    EXPECT_EQ(p.customInfo, "{\n  \"userId\" : \"\",\n  \"orderId\" : \"1700000000\",\n  \"ext\" : \"111\"\n}");
+    EXPECT_EQ(p.customInfo,
+              "{\n  \"userId\" : \"pay-uid-7\",\n  \"orderId\" : \"1700000000\",\n  \"ext\" : \"111\"\n}");
     PlatformJson info;
     ASSERT_TRUE(Tessarine::jsonToDictionary(p.customInfo.c_str(), info));
     EXPECT_EQ(info.memberText("ext"), "111");
     // The completion logs the result, and again on success.
     EXPECT_TRUE(log.has("AndPayFinishCallBack -- pay-success"));
     EXPECT_TRUE(log.has("pay-success"));
-    PublisherService::shared().reset();
+
+    // A later update is the one the next payment carries.
+    Receive(Frame(12, Cat(Str("pay-uid-8"), Str(""))));
+    Tessarine::PaymentAuthEx("role", 6, "text", "text6", "3", "payuser", "text7", "Gold 60");
+    ASSERT_TRUE(Tessarine::jsonToDictionary(PublisherService::shared().lastPayment().customInfo.c_str(), info));
+    EXPECT_EQ(info.memberText("userId"), "pay-uid-8");
 }
 
 TEST(ChannelBridgePayment, AmountFormats) {

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
+#include "app/CapturingAppSupport.h"
 #include "cocos2d/CCIMEDispatcher.h"
 #include "platform/ChannelBridge.h"
 #include "platform/CreateAccountView.h"
@@ -119,6 +121,40 @@ TEST_F(CreateAccountViewForm, BridgeOpensTheModeOfItsFlags) {
     Tessarine::ShowChangePasswordDialog(false, false);
     EXPECT_EQ(CreateAccountView::current()->mode(), 2);
     EXPECT_EQ(CreateAccountView::current()->focus(), A::kFieldFirst);
+}
+
+// The remembered account's form names the application's user id: the account
+// form's name, or the publisher's uid, never the token kept as the account.
+class CreateAccountViewRemembered : public CreateAccountViewForm, public capturing_app_support::CapturingApp {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start("createaccountview")); }
+    void TearDown() override {
+        CreateAccountViewForm::TearDown();
+        Stop();
+    }
+};
+
+TEST_F(CreateAccountViewRemembered, TheFormShowsTheUserId) {
+    struct Case {
+        const char* what;
+        std::function<void()> signIn;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"account form", [this] { App()->loginGameServer("player1", "secret1"); }, "player1"},
+        {"publisher", [this] { App()->LoginThirdAuth(1, "12345#10.0.0.2", "secret-token", "kz"); }, "12345"},
+        {"forgotten", [this] { App()->clearAccountInfo(); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.signIn();
+        TakeFrames();
+        Tessarine::ShowChangePasswordDialog(false, true);
+        ASSERT_NE(CreateAccountView::current(), nullptr);
+        EXPECT_EQ(CreateAccountView::current()->mode(), 3);
+        EXPECT_EQ(CreateAccountView::current()->text(A::kFieldFirst), c.shown);
+        CreateAccountView::CloseCurrent();
+    }
 }
 
 TEST_F(CreateAccountViewForm, TypingMovesThroughTheFieldsAndSubmits) {

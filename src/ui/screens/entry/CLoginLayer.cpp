@@ -90,12 +90,9 @@ CLoginLayer::CLoginLayer()
 CLoginLayer::~CLoginLayer() {}
 
 kdx_singlebyte::XString CLoginLayer::welcomeText(const kdx_singlebyte::XString& userId) {
-    // The sign-in keeps "uid#address"; only the id is the player's to see.
-    const long hash = userId.Find('#');
-    const kdx_singlebyte::XString id = hash >= 0 ? userId.Left(hash) : userId;
     kdx_singlebyte::XString text;
-    if (id.IsEmpty()) return text;
-    text.Format(__language_translate_format_utf8("%s,欢迎你归来！"), id.c_str());
+    if (userId.IsEmpty()) return text;
+    text.Format(__language_translate_format_utf8("%s,欢迎你归来！"), userId.c_str());
     return text;
 }
 
@@ -160,9 +157,10 @@ bool CLoginLayer::initAfterCreate() {
     if (m_pWelcomeLabel) {
         m_pWelcomeLabel->setVisible(false);
         AppDelegate* app = sharedAppDelegate();
-        // The welcome names the player's id, never the sign-in token.
+        // The welcome names the player's user id; the credential beside it
+        // may be a password.
         const kdx_singlebyte::XString welcome =
-            app ? welcomeText(app->getCredential()) : kdx_singlebyte::XString();
+            app ? welcomeText(app->getUserId()) : kdx_singlebyte::XString();
         if (!welcome.IsEmpty()) {
             m_pWelcomeLabel->setString(welcome.c_str());
             m_pWelcomeLabel->setOpacity(0);

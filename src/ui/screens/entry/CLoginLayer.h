@@ -78,9 +78,9 @@ public:
     void btnAutoRegisterCallback(cocos2d::CCObject* sender);
     void btnChangesPwdCallback(cocos2d::CCObject* sender);
 
-    // The text of the welcome line for the kept user id ("uid#address" as the
-    // sign-in keeps it): the translation of "%s,欢迎你归来！" with the id,
-    // empty without one. The sign-in token never shows.
+    // The text of the welcome line for the application object's user id:
+    // the translation of "%s,欢迎你归来！" with the id, empty without one.
+    // Neither the password nor the sign-in token ever shows.
     static kdx_singlebyte::XString welcomeText(const kdx_singlebyte::XString& userId);
     // The layout of the activity notice: the file the update list named when
     // it is a bare file name in the download folder (created when missing)

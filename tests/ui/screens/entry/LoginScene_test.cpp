@@ -151,29 +151,39 @@ TEST_F(LoginSceneTest, AListWithoutServersForThisChannelIsNotAskedForAgain) {
     EXPECT_EQ("刷新列表中", labelText(layerOf(scene)->getServerLabel()));
 }
 
-TEST_F(LoginSceneTest, WelcomeLineNamesTheUserIdNeverTheToken) {
+TEST_F(LoginSceneTest, WelcomeLineNamesTheUserIdNeverThePasswordOrToken) {
+    EXPECT_STREQ("", CLoginLayer::welcomeText("").c_str());
+    EXPECT_STREQ("demo,欢迎你归来！", CLoginLayer::welcomeText("demo").c_str());
+
+    // Each way in keeps a secret beside the name: the account forms a
+    // password, the publisher sign-in a token.
     struct Case {
-        const char* kept;
+        const char* what;
+        std::function<void()> signIn;
         const char* welcome;
+        const char* secret;
     };
     const Case cases[] = {
-        {"", ""},
-        {"demo#10.0.0.2", "demo,欢迎你归来！"},
-        {"demo", "demo,欢迎你归来！"},
-        {"#10.0.0.2", ""},
-        {"a#b#c", "a,欢迎你归来！"},
+        {"publisher", [this] { app->LoginThirdAuth(1, "demo#10.0.0.2", "secret-token", "kz"); },
+         "demo,欢迎你归来！", "secret-token"},
+        {"account form", [this] { app->loginGameServer("player1", "secret-pw1"); }, "player1,欢迎你归来！",
+         "secret-pw1"},
+        {"new account", [this] { app->createNewAccount("player2", "secret-pw2"); }, "player2,欢迎你归来！",
+         "secret-pw2"},
     };
-    for (const Case& c : cases) EXPECT_STREQ(c.welcome, CLoginLayer::welcomeText(c.kept).c_str()) << c.kept;
-
-    ASSERT_TRUE(app->loginGameServer("secret-token", "demo#10.0.0.2"));
-    capture.TakeFrames();
-    LoginScene* scene = showLogin();
-    ASSERT_NE(nullptr, scene);
-    CTTFLabel* welcome = layerOf(scene)->getWelcomeLabel();
-    ASSERT_NE(nullptr, welcome);
-    EXPECT_EQ("demo,欢迎你归来！", labelText(welcome));
-    for (const std::string& line : login_test_support::entryLog())
-        EXPECT_EQ(std::string::npos, line.find("secret-token")) << line;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        login_test_support::entryLog().clear();
+        c.signIn();
+        capture.TakeFrames();
+        LoginScene* scene = showLogin();
+        ASSERT_NE(nullptr, scene);
+        CTTFLabel* welcome = layerOf(scene)->getWelcomeLabel();
+        ASSERT_NE(nullptr, welcome);
+        EXPECT_EQ(c.welcome, labelText(welcome));
+        for (const std::string& line : login_test_support::entryLog())
+            EXPECT_EQ(std::string::npos, line.find(c.secret)) << line;
+    }
 }
 
 TEST_F(LoginSceneTest, WelcomeLineRisesHoldsAndFallsOnlyWithAUserId) {
@@ -185,7 +195,7 @@ TEST_F(LoginSceneTest, WelcomeLineRisesHoldsAndFallsOnlyWithAUserId) {
     for (bool signedIn : {false, true}) {
         Tessarine::g_bEnterSecond = true;
         if (signedIn) {
-            ASSERT_TRUE(app->loginGameServer("tok", "demo#10.0.0.2"));
+            ASSERT_TRUE(app->loginGameServer("demo", "pw"));
         } else {
             app->clearAccountInfo();
         }

@@ -50,7 +50,7 @@ protected:
 
 TEST_F(LoginScreensRender, LoginScreenShowsItsButtonsAfterTheEntrance) {
     app->setChosenServer("一区 青龙", "10.0.0.1", 7000, 1);
-    ASSERT_TRUE(app->loginGameServer("token", "demo#10.0.0.2"));
+    ASSERT_TRUE(app->loginGameServer("demo", "pw"));
     Tessarine::LoginScene* scene = showLogin();
     ASSERT_NE(nullptr, scene);
     ASSERT_TRUE(deliverPictures());
