@@ -38,6 +38,7 @@
 #include "map/UnitMove.h"
 #include "net/NetPacket.h"
 #include "ui/controls/CMenuFrame.h"
+#include "unit/QMVoiceChatCache.h"
 
 namespace appdelegate_detail {
 
@@ -274,6 +275,7 @@ AppDelegate::AppDelegate()
     // The run's managers, the pushed-file manager first.
     m_pDownFileManager = stl::shared_ptr<DownFileManager>::make();
     m_pAssembleManager = stl::shared_ptr<AssembleManager>::make();
+    m_pVoiceChatCache = stl::shared_ptr<QMVoiceChatCache>::make();
     m_bAuthSemaphoreMade = sem_init(&m_AuthSemaphore, 0, 0) == 0;
     if (!m_bAuthSemaphoreMade) cocos2d::CCLog("AppDelegate: the authorisation semaphore could not be made");
     // Every game frame is an answer for the heartbeat.

@@ -33,6 +33,7 @@
 #include "cocos2d/CCTime.h"
 #include "engine/EngineTestSupport.h"
 #include "net/NetPacket.h"
+#include "unit/QMVoiceChatCache.h"
 
 using Tessarine::AppDelegate;
 using kdx_singlebyte::XString;
@@ -776,6 +777,21 @@ TEST_F(AppDelegateStartup, ExitSavesTheProfileAndLetsGo) {
     EXPECT_EQ(0xEF, saved[0]);
     EXPECT_EQ(0, saved.back());
     EXPECT_NE(std::string(saved.begin(), saved.end()).find("port=\"7002\""), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// The run's managers
+
+typedef AppDelegateFixture AppDelegateManagers;
+
+TEST_F(AppDelegateManagers, TheApplicationMakesItsManagersAndAnEmptyVoiceChatCache) {
+    EXPECT_NE(nullptr, app->getDownFileManager());
+    EXPECT_NE(nullptr, app->getAssembleManager());
+    const stl::shared_ptr<Tessarine::QMVoiceChatCache> cache = app->getVoiceChatCache();
+    ASSERT_TRUE(cache);
+    EXPECT_EQ(0u, cache->GetCount());
+    // One cache for the run: every caller reaches the same one.
+    EXPECT_EQ(cache.get(), app->getVoiceChatCache().get());
 }
 
 }  // namespace appdelegate_test
