@@ -55,6 +55,12 @@ LoginBytes NewHero() {
     return FrameBytes(p);
 }
 
+LoginBytes PaymentUserId(const char* id) {
+    Tessarine::NetPacket_StringString p(12);
+    p.str1 = id;
+    return FrameBytes(p);
+}
+
 LoginBytes NewbieComic() {
     Tessarine::NetPacket_Null p(363);
     return FrameBytes(p);
@@ -197,7 +203,7 @@ TEST(DevLoginServer, AnswersTheLoginOverTheGameConnection) {
         std::vector<LoginBytes> replies;
     };
     const Case cases[] = {
-        {"demo-token", "demo#127.0.0.1", {Result(2, ""), LoginBytes(hero.begin(), hero.end())}},
+        {"demo-token", "demo#127.0.0.1", {Result(2, ""), PaymentUserId("pay-demo"), LoginBytes(hero.begin(), hero.end())}},
         {"bad-token", "demo#127.0.0.1", {Result(kLoginRefusedCode, devserver::kLoginRefusedText)}},
         {"new-token", "newbie#127.0.0.1", {Result(2, ""), NewbieComic()}},
         // The same new account again: it saw the comic, so the role creation.

@@ -205,6 +205,7 @@ TEST_F(DevRoleCreation, ANewAccountSeesTheComicCreatesItsRoleAndLoadsIt) {
 
     // Accepted: the hero with the new name and profession, the rest as the world's.
     client.Send(NewHero("六个中文名字", 3));
+    EXPECT_EQ("pay-newbie", Text(Read<NetPacket_StringString>(client.Next(), 12).str1));
     const NetPacket_LoadHero hero = Read<NetPacket_LoadHero>(client.Next(), 40);
     EXPECT_EQ("六个中文名字", Text(hero.roleName));
     EXPECT_EQ("六个中文名字", Text(hero.showName));
@@ -239,6 +240,7 @@ TEST_F(DevRoleCreation, ANewAccountSeesTheComicCreatesItsRoleAndLoadsIt) {
     {
         RoleClient later;
         ASSERT_NO_FATAL_FAILURE(SignIn(later, "newbie", "newbie-token"));
+        EXPECT_EQ("pay-newbie", Text(Read<NetPacket_StringString>(later.Next(), 12).str1));
         const NetPacket_LoadHero loaded = Read<NetPacket_LoadHero>(later.Next(), 40);
         EXPECT_EQ("六个中文名字", Text(loaded.roleName));
         EXPECT_EQ(3, loaded.profession);
@@ -266,6 +268,7 @@ TEST_F(DevRoleCreation, ANewAccountSeesTheComicCreatesItsRoleAndLoadsIt) {
         ASSERT_NO_FATAL_FAILURE(SignIn(other, "second", "second-token"));
         EXPECT_EQ(39, IdOf(other.Next()));
         other.Send(NewHero("小红", 2));
+        EXPECT_EQ("pay-second", Text(Read<NetPacket_StringString>(other.Next(), 12).str1));
         EXPECT_EQ("小红", Text(Read<NetPacket_LoadHero>(other.Next(), 40).roleName));
     }
 
@@ -374,7 +377,7 @@ TEST_F(DevRoleCreationSession, CreationNeedsASignedInAccountWithoutAHero) {
     cut[2] = static_cast<unsigned char>(cut.size());
     EXPECT_TRUE(Feed(session, cut).empty());
 
-    ASSERT_EQ(2u, Feed(session, Login("demo", "demo-token")).size());
+    ASSERT_EQ(3u, Feed(session, Login("demo", "demo-token")).size());  // 9, 12, 40
     const std::vector<RoleBytes> refused = Feed(session, NewHero("小明", 2));
     ASSERT_EQ(1u, refused.size());
     EXPECT_EQ(devserver::kNewHeroHasHero, Text(Read<NetPacket_IntString>(refused[0], 9).str1));
@@ -399,8 +402,9 @@ TEST_F(DevRoleCreationSession, TheAccountsListIsBounded) {
     EXPECT_EQ(devserver::c_MaxRememberedAccounts, accounts.size());
     // The hero is still made and served on this connection.
     const std::vector<RoleBytes> hero = Feed(session, NewHero("过客", 2));
-    ASSERT_EQ(1u, hero.size());
-    EXPECT_EQ("过客", Text(Read<NetPacket_LoadHero>(hero[0], 40).roleName));
+    ASSERT_EQ(2u, hero.size());
+    EXPECT_EQ("pay-stranger", Text(Read<NetPacket_StringString>(hero[0], 12).str1));
+    EXPECT_EQ("过客", Text(Read<NetPacket_LoadHero>(hero[1], 40).roleName));
     EXPECT_EQ(devserver::c_MaxRememberedAccounts, accounts.size());
     // A known account without a hero that saw no comic yet sees it now.
     devserver::DevSession known(world, accounts);

@@ -271,6 +271,9 @@ protected:
         client.Send(DemoLogin());
         const NetPacket_IntString result = Parse<NetPacket_IntString>(client.Next(), 9);
         EXPECT_EQ(2, result.n1);
+        // The payment user id comes before the hero.
+        const NetPacket_StringString payment = Parse<NetPacket_StringString>(client.Next(), 12);
+        EXPECT_EQ("pay-demo", Str(payment.str1));
         hero = Parse<NetPacket_LoadHero>(client.Next(), 40);
     }
     bool TranscriptHas(const std::string& text) {
@@ -717,7 +720,7 @@ TEST_F(DevSessionAlone, HeroRequestsBeforeTheLoginAreIgnored) {
 
 TEST_F(DevSessionAlone, WalletPagesFollowTheRequest) {
     devserver::DevSession session(world, accounts);
-    ASSERT_EQ(2u, Feed(session, DemoLogin()).size());
+    ASSERT_EQ(3u, Feed(session, DemoLogin()).size());  // 9, 12, 40
 
     struct Case {
         unsigned char unit;

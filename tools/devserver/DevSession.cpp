@@ -155,6 +155,7 @@ void DevSession::OnLogin(const uint8_t* frame, size_t length, std::vector<DevOut
         return;
     }
     m_hero = true;
+    d::PushFrame(out, PaymentUserIdFrame(claim.uid));
     d::PushFrame(out, std::move(hero));
 }
 
@@ -202,6 +203,7 @@ void DevSession::OnNewHero(const uint8_t* frame, size_t length, std::vector<DevO
                          std::to_string(ask.profession));
     m_awaitingHero = false;
     m_hero = true;
+    d::PushFrame(out, PaymentUserIdFrame(m_uid));
     d::PushFrame(out, std::move(hero));
 }
 

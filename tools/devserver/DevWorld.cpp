@@ -465,6 +465,12 @@ std::vector<DevFrame> WalletPageFrames(const DevWorld& world, unsigned unit, uns
     return frames;
 }
 
+DevFrame PaymentUserIdFrame(const std::string& uid) {
+    Tessarine::NetPacket_StringString p(12);
+    p.str1 = devworld_detail::XStr("pay-" + uid);
+    return devworld_detail::FrameOf(p);
+}
+
 DevFrame SubjectPageFrame(const WorldSubject& subject, int sequenceA, int sequenceB) {
     namespace d = devworld_detail;
     Tessarine::NetPacket_SynchSubject p(41);
