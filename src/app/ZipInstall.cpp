@@ -69,6 +69,8 @@ ZipInstallWalk::ZipInstallWalk()
     : m_bDeleteBeforeWrite(true),
       m_bYieldBetweenEntries(false),
       m_bLowerNames(true),
+      m_nMaxEntries(kMaxEntries),
+      m_nMaxUnpackedBytes(kMaxUnpackedBytes),
       m_nBlocksWritten(0),
       m_bScanning(false),
       m_nLastError(0) {}
@@ -138,7 +140,7 @@ int ZipInstallWalk::fail(int code, int result) {
     return result;
 }
 
-bool ZipInstallWalk::currentName(void* zip, std::string& name) {
+bool ZipInstallWalk::currentName(void* zip, std::string& name, unsigned long long* size) {
     static thread_local std::vector<char> s_zipInstallNameBuffer(zipinstall_detail::kNameBufferSize);
     std::vector<char>& buffer = s_zipInstallNameBuffer;
     unz_file_info64 info;
@@ -149,6 +151,14 @@ bool ZipInstallWalk::currentName(void* zip, std::string& name) {
     const size_t length = std::min<size_t>(static_cast<size_t>(info.size_filename), buffer.size());
     name.assign(buffer.data(), length);
     if (m_bLowerNames) name = LowerAscii(name);
+    if (size) *size = static_cast<unsigned long long>(info.uncompressed_size);
+    return true;
+}
+
+bool ZipInstallWalk::addUnpacked(unsigned long long& total, unsigned long long size) const {
+    // Compared before adding: a size near 2^64 must not wrap the sum.
+    if (total > m_nMaxUnpackedBytes || size > m_nMaxUnpackedBytes - total) return false;
+    total += size;
     return true;
 }
 
@@ -156,6 +166,7 @@ bool ZipInstallWalk::scanNames(void* zip, long count, const std::string& folder)
     unzFile handle = static_cast<unzFile>(zip);
     m_bScanning = true;
     bool ok = true;
+    unsigned long long unpacked = 0;
     for (long i = 0; i < count && ok; ++i) {
         if ((i == 0 ? unzGoToFirstFile(handle) : unzGoToNextFile(handle)) != UNZ_OK) {
             cocos2d::CCLog("ZipInstallWalk: entry %ld of %ld cannot be read", i, count);
@@ -163,12 +174,19 @@ bool ZipInstallWalk::scanNames(void* zip, long count, const std::string& folder)
             break;
         }
         std::string name, relative, target;
-        if (!currentName(zip, name) || name.empty()) {
+        unsigned long long size = 0;
+        if (!currentName(zip, name, &size) || name.empty()) {
             cocos2d::CCLog("ZipInstallWalk: entry %ld has no name", i);
             ok = false;
-        } else if (mapName(name, relative) && !zipinstall_detail::JoinBelow(folder, relative, target)) {
-            cocos2d::CCLog("ZipInstallWalk: the entry \"%s\" would leave %s", relative.c_str(), folder.c_str());
-            ok = false;
+        } else if (mapName(name, relative)) {
+            if (!zipinstall_detail::JoinBelow(folder, relative, target)) {
+                cocos2d::CCLog("ZipInstallWalk: the entry \"%s\" would leave %s", relative.c_str(),
+                               folder.c_str());
+                ok = false;
+            } else if (!zipinstall_detail::IsFolderName(relative) && !addUnpacked(unpacked, size)) {
+                cocos2d::CCLog("ZipInstallWalk: more than %llu bytes to unpack", m_nMaxUnpackedBytes);
+                ok = false;
+            }
         }
     }
     m_bScanning = false;
@@ -189,25 +207,35 @@ int ZipInstallWalk::Run(const char* archive, const char* folder) {
 
     unz_global_info64 global;
     if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) return fail(kErrOpenArchive, -1);
-    if (global.number_entry > static_cast<ZPOS64_T>(LONG_MAX)) return fail(kErrReadArchive, -1);
+    if (global.number_entry > static_cast<ZPOS64_T>(m_nMaxEntries) ||
+        global.number_entry > static_cast<ZPOS64_T>(LONG_MAX)) {
+        cocos2d::CCLog("ZipInstallWalk: %llu entries, more than %lu",
+                       static_cast<unsigned long long>(global.number_entry), m_nMaxEntries);
+        return fail(kErrReadArchive, -1);
+    }
     const long count = static_cast<long>(global.number_entry);
 
     // Nothing is written unless every name the walk would write stays inside
-    // the folder: a rejected archive leaves no trace.
+    // the folder and the whole fits the bounds: a rejected archive leaves no trace.
     if (!scanNames(zip, count, root)) return fail(kErrReadArchive, -1);
 
     std::vector<unsigned char> block(kBlockSize);
+    unsigned long long unpacked = 0;
     for (long i = 0; i < count; ++i) {
         if (onEntry(i, count)) return 1;
         if ((i == 0 ? unzGoToFirstFile(zip) : unzGoToNextFile(zip)) != UNZ_OK) return fail(kErrReadArchive, -1);
         if (unzOpenCurrentFile(zip) != UNZ_OK) return fail(kErrReadArchive, -1);
         closer.entryOpen = true;
         std::string name, relative, target;
-        if (!currentName(zip, name) || name.empty()) return fail(kErrReadArchive, -1);
+        unsigned long long size = 0;
+        if (!currentName(zip, name, &size) || name.empty()) return fail(kErrReadArchive, -1);
 
         if (mapName(name, relative)) {
-            // Checked again: the archive may have changed since the scan.
+            // Checked again: the archive may have changed since the scan. The
+            // reader stops at the size the directory gives, so the sum bounds
+            // what is written.
             if (!JoinBelow(root, relative, target)) return fail(kErrReadArchive, -1);
+            if (!IsFolderName(relative) && !addUnpacked(unpacked, size)) return fail(kErrReadArchive, -1);
             if (IsFolderName(relative)) {
                 makeFolderOnce(target);
             } else {

@@ -5,7 +5,8 @@
 // Before anything is written, every name
 // the walk would write is checked to stay inside the folder; one that would
 // leave it (absolute, a drive, a ".." segment, a NUL) rejects the whole
-// archive as broken.
+// archive as broken. So does an archive with more entries, or more bytes to
+// unpack, than any patch or pack of the game holds (a zip bomb).
 //
 // Subclasses give the per-installer rules through the virtual steps below.
 
@@ -22,16 +23,22 @@ public:
         kErrOpenLocal = -2002,    // a target file cannot be opened for writing
         kErrWriteLocal = -2003,   // a short write
         kErrReadArchive = -2004,  // an entry cannot be opened, named or read, or fails its checksum;
-                                  // the directory is broken; a name leaves the folder
+                                  // the directory is broken; a name leaves the folder;
+                                  // too many entries or bytes to unpack
     };
     static const unsigned kBlockSize = 4096;
+    // A patch or pack is at most some hundreds of MB in some tens of
+    // thousands of entries; anything beyond these is refused as broken.
+    static constexpr unsigned long kMaxEntries = 100000;
+    static constexpr unsigned long long kMaxUnpackedBytes = 1ULL << 30;
 
     ZipInstallWalk();
     virtual ~ZipInstallWalk();
 
     // Walks archive into folder. 0: every entry done (onFinished was called);
     // negative: the archive is broken (or a name would leave the folder; then
-    // nothing at all is written); positive: a local file could not be opened
+    // nothing at all is written; the same when the archive holds more than
+    // the bounds allow); positive: a local file could not be opened
     // or written, or onEntry asked to stop. Files written before a failure stay.
     int Run(const char* archive, const char* folder);
 
@@ -65,6 +72,10 @@ protected:
     bool m_bYieldBetweenEntries;
     // Entry names are lower-cased before mapName (true).
     bool m_bLowerNames;
+    // The bounds of one archive: its entries, and the uncompressed sizes of
+    // the files it would write, summed (kMaxEntries, kMaxUnpackedBytes).
+    unsigned long m_nMaxEntries;
+    unsigned long long m_nMaxUnpackedBytes;
     // Blocks of up to 4096 bytes written so far in this walk.
     long blocksWritten() const { return m_nBlocksWritten; }
     // True while mapName is asked during the check before the walk (it is
@@ -75,11 +86,15 @@ protected:
 
 private:
     bool makeFolderOnce(const std::string& folder);
-    // Every name the walk would write stays inside folder; false also when
-    // the central directory does not hold count readable, named entries.
+    // Every name the walk would write stays inside folder and the files it
+    // would write stay within the unpacked bound; false also when the central
+    // directory does not hold count readable, named entries.
     bool scanNames(void* zip, long count, const std::string& folder);
-    // The entry's name as the walk uses it (lower-cased when asked).
-    bool currentName(void* zip, std::string& name);
+    // The entry's name as the walk uses it (lower-cased when asked) and its
+    // uncompressed size as the directory gives it.
+    bool currentName(void* zip, std::string& name, unsigned long long* size = nullptr);
+    // Adds a file's size to the bytes unpacked so far; false past the bound.
+    bool addUnpacked(unsigned long long& total, unsigned long long size) const;
     int fail(int code, int result);
 
     std::set<std::string> m_madeFolders;

@@ -644,10 +644,42 @@ const BrokenPackCase kBrokenCases[] = {
      ZipBytes({{"mark.txt", "1"}, {"../../escape.txt", "x"}}),
      {{0, -2004, "解压数据包失败,无法读取压缩文件"}}},
     {"AbsoluteEntry", ZipBytes({{"mark.txt", "1"}, {"/abs.txt", "x"}}), {{0, -2004, "解压数据包失败,无法读取压缩文件"}}},
+    // A directory claiming far more bytes than a pack ever holds.
+    {"MoreToUnpackThanAPackHolds",
+     testsupport::WithClaimedSizes(ZipBytes({{"mark.txt", "1"}, {"huge.bin", "h"}}), {1, 0xFFFFFFF0u}),
+     {{0, -2004, "解压数据包失败,无法读取压缩文件"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, AssembleManagerBroken, ::testing::ValuesIn(kBrokenCases),
                          [](const ::testing::TestParamInfo<BrokenPackCase>& info) { return info.param.label; });
+
+// An install that cannot write (here a file where the pack's folder goes, as
+// a full disk would) ends in the final failure the dialog shows; the whole
+// archive stays, and installs once the way is clear.
+TEST_F(AssembleManagerDownload, AWriteFailureOfTheInstallIsAFinalFailure) {
+    ASSERT_TRUE(WriteFileBytes(packFolder("p2"), "in the way"));
+    Recorder recorder;
+    ASSERT_EQ(manager->DownloadAssemble("p2.zip", recorder.callback()), 0);
+    ASSERT_TRUE(drive(recorder, 1, true));
+
+    const std::vector<Report>& raw = manager->rawLog;
+    const auto done = std::find_if(raw.begin(), raw.end(), [](const Report& r) { return r.text == "p2.zip下载完毕"; });
+    ASSERT_NE(done, raw.end());
+    const std::vector<Report> expected = {{0, 3, "解压 p2.zip(0/2)......"},
+                                          {0, -2002, "解压数据包失败,打开本地文件失败"},
+                                          {0, -1001, "下载p2.zip时写入数据失败，请检查是否有足够的存储空间"}};
+    EXPECT_EQ(std::vector<Report>(done + 1, raw.end()), expected);
+    EXPECT_EQ(recorder.reports.back(), expected.back());
+    EXPECT_EQ(state("p2.zip"), 0);
+    EXPECT_EQ(ReadFileBytes(archive("p2.zip")), ReadFileBytes(www / "packs/p2.zip"));
+
+    ASSERT_EQ(0, ::unlink(packFolder("p2").c_str()));
+    ASSERT_EQ(manager->DownloadAssemble("p2.zip", recorder.callback()), 0);
+    ASSERT_TRUE(drive(recorder, 2, true));
+    EXPECT_EQ(recorder.reports.back(), (Report{100, 100, "p2.zip下载成功"}));
+    EXPECT_EQ(ReadFileBytes(packFolder("p2") + "/two.txt"), "two");
+    EXPECT_EQ(state("p2.zip"), 1);
+}
 
 TEST_F(AssembleManagerDownload, CancelDuringATransferReportsTheFailure) {
     Recorder recorder;

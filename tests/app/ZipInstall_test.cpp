@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ public:
 
     void setLowerNames(bool on) { m_bLowerNames = on; }
     void setDeleteBeforeWrite(bool on) { m_bDeleteBeforeWrite = on; }
+    void setBounds(unsigned long entries, unsigned long long bytes) {
+        m_nMaxEntries = entries;
+        m_nMaxUnpackedBytes = bytes;
+    }
     long blocks() const { return blocksWritten(); }
 
 protected:
@@ -174,6 +179,66 @@ TEST_F(ZipInstallWalkTest, AnArchiveWithANameLeavingTheFolderWritesNothing) {
         EXPECT_TRUE(walk.entries.empty());
         EXPECT_TRUE(walk.finished.empty());
         EXPECT_EQ(before, ListEverythingBelow(temp.path()));
+    }
+}
+
+// The bounds count every entry, and the bytes of the files that would be
+// written; one past either refuses the archive before anything is written.
+TEST_F(ZipInstallWalkTest, AnArchiveBeyondItsBoundsWritesNothing) {
+    struct Case {
+        const char* label;
+        std::vector<ZipEntry> entries;
+        unsigned long maxEntries;
+        unsigned long long maxBytes;
+        bool accepted;
+    };
+    const std::string ten(10, 't'), twenty(20, 'w');
+    const Case cases[] = {
+        {"entries at the bound", {{"a.txt", "a"}, {"b/", ""}, {"c.txt", "c"}}, 3, 100, true},
+        {"one entry more", {{"a.txt", "a"}, {"b/", ""}, {"c.txt", "c"}, {"d.skip", "d"}}, 3, 100, false},
+        {"bytes at the bound", {{"a.txt", ten}, {"b.txt", twenty, true}}, 10, 30, true},
+        {"one byte more", {{"a.txt", ten}, {"b.txt", twenty + "!", true}}, 10, 30, false},
+        // Folders and skipped entries are never unpacked.
+        {"skipped bytes do not count", {{"dir/", ""}, {"big.skip", twenty + twenty}, {"a.txt", twenty}}, 10, 30,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        testsupport::RemoveTree(out);
+        ASSERT_NO_FATAL_FAILURE(Write(c.entries));
+        const std::vector<std::string> before = ListEverythingBelow(temp.path());
+        RecordingWalk walk;
+        walk.skipSuffix = ".skip";
+        walk.setBounds(c.maxEntries, c.maxBytes);
+        if (c.accepted) {
+            EXPECT_EQ(0, walk.Run(archive.c_str(), out.c_str()));
+            EXPECT_TRUE(walk.errors.empty());
+            continue;
+        }
+        EXPECT_EQ(-1, walk.Run(archive.c_str(), out.c_str()));
+        EXPECT_EQ(std::vector<int>{ZipInstallWalk::kErrReadArchive}, walk.errors);
+        EXPECT_TRUE(walk.entries.empty());
+        EXPECT_EQ(before, ListEverythingBelow(temp.path()));
+    }
+}
+
+// What a zip bomb's directory claims is refused by the default bound before
+// a byte is inflated: one huge entry, or entries that only add up past it.
+TEST_F(ZipInstallWalkTest, ClaimsBeyondTheDefaultBoundAreRefused) {
+    ASSERT_NO_FATAL_FAILURE(Write({{"a.txt", "small"}, {"b.txt", "small"}}));
+    const std::string made = testsupport::ReadFileBytes(archive);
+    const uint32_t half = static_cast<uint32_t>(ZipInstallWalk::kMaxUnpackedBytes / 2);
+    const std::vector<uint32_t> claims[] = {{5, 0xFFFFFFF0u}, {half, half + 1}};
+    for (const std::vector<uint32_t>& sizes : claims) {
+        SCOPED_TRACE(sizes[1]);
+        const std::string forged = testsupport::WithClaimedSizes(made, sizes);
+        ASSERT_FALSE(forged.empty());
+        ASSERT_TRUE(testsupport::WriteFileBytes(archive, forged));
+        RecordingWalk walk;
+        EXPECT_EQ(-1, walk.Run(archive.c_str(), out.c_str()));
+        EXPECT_EQ(std::vector<int>{ZipInstallWalk::kErrReadArchive}, walk.errors);
+        EXPECT_TRUE(walk.entries.empty());
+        EXPECT_FALSE(IsFolder(out));
     }
 }
 

@@ -39,6 +39,32 @@ bool WriteZip(const std::string& path, const std::vector<ZipEntry>& entries) {
     return ok;
 }
 
+static bool PutU32(std::string& bytes, size_t at, uint32_t value) {
+    if (at + 4 > bytes.size()) return false;
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return true;
+}
+
+static uint32_t GetU(const std::string& bytes, size_t at, int width) {
+    uint32_t value = 0;
+    for (int i = width - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+std::string WithClaimedSizes(const std::string& zip, const std::vector<uint32_t>& sizes) {
+    const size_t end = zip.rfind(std::string("PK\x05\x06", 4));
+    if (end == std::string::npos || end + 22 > zip.size()) return std::string();
+    std::string bytes = zip;
+    size_t at = GetU(bytes, end + 16, 4);
+    for (uint32_t size : sizes) {
+        if (at + 46 > end || bytes.compare(at, 4, std::string("PK\x01\x02", 4)) != 0) return std::string();
+        const size_t local = GetU(bytes, at + 42, 4);
+        if (!PutU32(bytes, at + 24, size) || !PutU32(bytes, local + 22, size)) return std::string();
+        at += 46 + GetU(bytes, at + 28, 2) + GetU(bytes, at + 30, 2) + GetU(bytes, at + 32, 2);
+    }
+    return bytes;
+}
+
 std::string ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::string();

@@ -3,6 +3,7 @@
 // (names exactly as given, so hostile names can be made too), whole-file
 // reads and writes, and a temporary folder that removes itself.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ struct ZipEntry {
 
 // Writes the entries in order into a new archive at path; false on failure.
 bool WriteZip(const std::string& path, const std::vector<ZipEntry>& entries);
+// The archive's bytes with the uncompressed sizes that the central directory
+// and the local headers claim set to sizes, entry by entry in order (a zip
+// bomb's claims without its bytes); "" when the archive holds fewer entries.
+std::string WithClaimedSizes(const std::string& zip, const std::vector<uint32_t>& sizes);
 
 // The whole file; "" when it cannot be read.
 std::string ReadFileBytes(const std::string& path);

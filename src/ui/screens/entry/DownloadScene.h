@@ -129,9 +129,13 @@ public:
     virtual bool onCheckUpdateCallback(long done, long total);
     void _startDownloadUpdate();
     virtual bool onDownloadFileCallback(long done, long total);
+    // 0 success, negative a broken archive, positive a local write failure
+    // (the update history included).
     int _unzipUpdate(const char* archive);
-    bool onUnzipFileCallback(long index, long count);
-    void saveUpdateCompleted();
+    // Virtual so that a test can stop an install midway.
+    virtual bool onUnzipFileCallback(long index, long count);
+    // False when the history cannot be written.
+    bool saveUpdateCompleted();
     // Main thread or worker.
     void saveBreakDownloading();
     void _startDownloadApk();

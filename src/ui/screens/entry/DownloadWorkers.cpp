@@ -17,6 +17,7 @@
 #include "app/Language.h"
 #include "app/UpdateInstall.h"
 #include "app/UpdateVersion.h"
+#include "app/ZipInstall.h"
 #include "base/HttpConnect.h"
 #include "base/KdxHelper.h"
 #include "base/XmlParse.h"
@@ -317,9 +318,18 @@ void CDownloadLayer::_startDownloadUpdate() {
         addState(kStateFailurePrompt);
         removeLocalFile(archive.c_str());
         addState(kStateStopWorker);
-    } else {
-        // A local file failure: the callback's text stays, no prompt.
+    } else if (m_bStop) {
+        // Stopped by the main thread, which has its own way on.
         addState(kStateStopWorker);
+    } else {
+        // A local write failed (disk full, unwritable folder): without the
+        // prompt the scene would wait for ever. The callback's text stays on
+        // the label; the whole archive stays for the retry to install.
+        {
+            std::lock_guard<std::mutex> lock(m_StateLock);
+            m_strFailureText = __language_translate_utf8("下载的更新包发现损坏，是否重试？");
+        }
+        addState(kStateFailurePrompt | kStateStopWorker);
     }
 }
 
@@ -350,8 +360,14 @@ int CDownloadLayer::_unzipUpdate(const char* archive) {
     const int result = install.Run(archive, m_strDownloadFolder.c_str());
     // Files under config/ written before a failure still changed the configuration.
     if (install.configChanged()) m_bConfigChanged = true;
-    if (result == 0) saveUpdateCompleted();
-    return result;
+    if (result != 0) return result;
+    // Without the history the next check would choose this patch again, and
+    // install it again, for ever.
+    if (!saveUpdateCompleted()) {
+        onDownloadFileCallback(0, ZipInstallWalk::kErrWriteLocal);
+        return 1;
+    }
+    return 0;
 }
 
 bool CDownloadLayer::onUnzipFileCallback(long index, long count) {
@@ -362,11 +378,13 @@ bool CDownloadLayer::onUnzipFileCallback(long index, long count) {
     return m_bStop;
 }
 
-void CDownloadLayer::saveUpdateCompleted() {
+bool CDownloadLayer::saveUpdateCompleted() {
     using namespace downloadworkers_detail;
     const XString path = joinPath(m_strDownloadFolder, "version.xml");
-    if (!SaveUpdateHistory(path.c_str(), m_nPatchVersion, m_strPatchFile.c_str(), m_strPatchMD5.c_str()))
-        cocos2d::CCLog("cannot write the update history %s", path.c_str());
+    if (SaveUpdateHistory(path.c_str(), m_nPatchVersion, m_strPatchFile.c_str(), m_strPatchMD5.c_str()))
+        return true;
+    cocos2d::CCLog("cannot write the update history %s", path.c_str());
+    return false;
 }
 
 void CDownloadLayer::saveBreakDownloading() {

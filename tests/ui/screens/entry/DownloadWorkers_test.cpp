@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -123,6 +124,15 @@ public:
             return true;
         }
         return stop;
+    }
+    // Stop as the main thread would once the install reaches this entry.
+    long stopInstallAt = -1;
+    bool onUnzipFileCallback(long index, long count) override {
+        if (index == stopInstallAt) {
+            stopInstallAt = -1;
+            m_bStop = true;
+        }
+        return CDownloadLayer::onUnzipFileCallback(index, count);
     }
     // The state word, then empty.
     uint32_t takeAll() { return takeState(0xFFFFFFFFu); }
@@ -607,10 +617,16 @@ TEST_F(DownloadWorkersPatch, BrokenArchivesAreDeletedAndOfferTheRetry) {
         std::vector<ZipEntry> entries;
         std::string bytes;
     };
+    // A directory claiming far more bytes than a patch ever holds.
+    ASSERT_TRUE(testsupport::WriteZip(tmp / "bomb.zip", {{"ui/ok.txt", "ok"}, {"ui/huge.bin", "h"}}));
+    const std::string bomb = testsupport::WithClaimedSizes(testsupport::ReadFileBytes(tmp / "bomb.zip"),
+                                                           {2, 0xFFFFFFF0u});
+    ASSERT_FALSE(bomb.empty());
     const Case cases[] = {
         {"not a zip", false, {}, "PK but nothing of an archive"},
         {"a name leaving the folder", true, {{"ui/ok.txt", "ok"}, {"../evil.txt", "evil"}}, ""},
         {"an absolute name", true, {{"ui/ok.txt", "ok"}, {tmp / "abs.txt", "evil"}}, ""},
+        {"more to unpack than a patch holds", false, {}, bomb},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -633,6 +649,54 @@ TEST_F(DownloadWorkersPatch, BrokenArchivesAreDeletedAndOfferTheRetry) {
         EXPECT_FALSE(testsupport::FileExists(tmp / "data/evil.txt"));
         EXPECT_FALSE(testsupport::FileExists(tmp / "abs.txt"));
     }
+}
+
+// A write that fails during the install (an unwritable folder, a full disk)
+// ends in the retry prompt, not in a scene that waits for ever; the archive
+// is whole and stays for the retry.
+TEST_F(DownloadWorkersPatch, LocalWriteFailuresOfTheInstallOfferTheRetry) {
+    struct Case {
+        const char* what;
+        // Makes a target unwritable; a file or folder in the way works for
+        // root as well.
+        std::function<bool(const std::string& download)> block;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"a file where the patch's folder goes",
+         [](const std::string& download) { return testsupport::WriteFileBytes(download + "/ui", "in the way"); },
+         "更新失败,打开本地文件失败"},
+        {"a file where the download folder goes",
+         [](const std::string& download) { return testsupport::WriteFileBytes(download, "in the way"); },
+         "更新失败,打开本地文件失败"},
+        {"a folder where the update history goes",
+         [](const std::string& download) { return testsupport::WriteFileBytes(download + "/version.xml/x", ""); },
+         "更新失败,写入本地文件失败"},
+    };
+    serveZip("ov/patches/p.zip", {{"ui/a.txt", "a"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::RemoveTree(tmp / "data/tmp");
+        testsupport::RemoveTree(tmp / "data/download");
+        layer->m_bStop = false;
+        layer->takeAll();
+        choosePatch("patches/p.zip", "mp");
+        ASSERT_TRUE(c.block(tmp / "data/download"));
+
+        layer->_startDownloadUpdate();
+
+        EXPECT_EQ(CDownloadLayer::kStateFailurePrompt | CDownloadLayer::kStateStopWorker, layer->results());
+        EXPECT_EQ(tr("下载的更新包发现损坏，是否重试？"), layer->getFailureText().c_str());
+        EXPECT_EQ(tr(c.label), layer->peekProgressText().c_str());
+        EXPECT_EQ(testsupport::ReadFileBytes(tmp / "www/ov/patches/p.zip"), testsupport::ReadFileBytes(tempFile("p.zip")));
+    }
+    // A stop from the main thread during the install is no failure to show.
+    testsupport::RemoveTree(tmp / "data/download");
+    layer->takeAll();
+    choosePatch("patches/p.zip", "mp");
+    layer->stopInstallAt = 0;
+    layer->_startDownloadUpdate();
+    EXPECT_EQ(CDownloadLayer::kStateStopWorker, layer->results());
 }
 
 TEST_F(DownloadWorkersPatch, PackAndConfigurationFilesOfAPatch) {
