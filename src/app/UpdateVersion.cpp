@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 
 #include "app/AppDelegate.h"
@@ -14,8 +13,10 @@ namespace updateversion_detail {
 using kdx_singlebyte::XString;
 
 // Leading blanks, an optional sign and digits, as atol reads them, but held
-// at the ends of [lo, hi] instead of overflowing; no digits read as 0.
-long long ParseClampedDecimal(const char* text, long long lo, long long hi) {
+// at the ends of [lo, hi] instead of overflowing; no digits read as 0. With
+// end: behind the digits, or text itself when there are none.
+long long ParseClampedDecimal(const char* text, long long lo, long long hi, const char** end = nullptr) {
+    if (end) *end = text;
     if (!text) return 0;
     const char* p = text;
     while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
@@ -24,17 +25,29 @@ long long ParseClampedDecimal(const char* text, long long lo, long long hi) {
         negative = *p == '-';
         ++p;
     }
+    const char* digits = p;
     long long value = 0;
+    bool held = false;
     for (; *p >= '0' && *p <= '9'; ++p) {
+        if (held) continue;
         const int digit = *p - '0';
         if (!negative) {
-            if (value > (hi - digit) / 10) return hi;
+            if (value > (hi - digit) / 10) {
+                value = hi;
+                held = true;
+                continue;
+            }
             value = value * 10 + digit;
         } else {
-            if (value < (lo + digit) / 10) return lo;
+            if (value < (lo + digit) / 10) {
+                value = lo;
+                held = true;
+                continue;
+            }
             value = value * 10 - digit;
         }
     }
+    if (end && p != digits) *end = p;
     return value;
 }
 
@@ -53,11 +66,62 @@ void MakeParentFolder(const char* path) {
     if (!root.IsEmpty()) _kdxFileMakeSurePathExists(root.c_str());
 }
 
-const char* const kDateFormats[3] = {
-    "%d/%d/%d%*[ \t]%d:%d:%d",
-    "%d-%d-%d%*[ \t]%d:%d:%d",
-    "%d.%d.%d%*[ \t]%d:%d:%d",
-};
+// The separators of the date's three formats, "%d/%d/%d", "%d-%d-%d" and
+// "%d.%d.%d", each optionally followed by blanks and "%d:%d:%d".
+const char kDateSeparators[3] = {'/', '-', '.'};
+
+// A "%d" as scanf reads it (blanks, a sign, digits), held at the int range's
+// ends; false without digits.
+bool ScanDateNumber(const char*& p, int& out) {
+    const char* end = nullptr;
+    const long long value = ParseClampedDecimal(p, INT_MIN, INT_MAX, &end);
+    if (end == p) return false;
+    out = static_cast<int>(value);
+    p = end;
+    return true;
+}
+
+// The fields the format with separator reads from text, as scanf counts
+// them: 3 for a date alone, 6 with its time.
+int ScanDateTime(const char* text, char separator, int fields[6]) {
+    const char* p = text;
+    int n = 0;
+    for (; n < 3; ++n) {
+        if (n > 0) {
+            if (*p != separator) return n;
+            ++p;
+        }
+        if (!ScanDateNumber(p, fields[n])) return n;
+    }
+    if (*p != ' ' && *p != '\t') return n;
+    while (*p == ' ' || *p == '\t') ++p;
+    for (; n < 6; ++n) {
+        if (n > 3) {
+            if (*p != ':') return n;
+            ++p;
+        }
+        if (!ScanDateNumber(p, fields[n])) return n;
+    }
+    return n;
+}
+
+bool IsLeapYear(long year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+// Whether the fields name a real moment: a year 0..9999 (up to 1900 it
+// counts from 1900), a month 0..12 (0 is January too), a day of that month,
+// hours, minutes and seconds of a clock. Anything else is no date at all,
+// never rolled over into another one.
+bool IsCalendarDate(int year, int month, int day, int hour, int minute, int second) {
+    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 0 || year > 9999 || month < 0 || month > 12) return false;
+    const long fullYear = year > 1900 ? year : 1900L + year;
+    const int monthIndex = month > 0 ? month - 1 : 0;
+    const int days = kDays[monthIndex] + (monthIndex == 1 && IsLeapYear(fullYear) ? 1 : 0);
+    if (day < 1 || day > days) return false;
+    return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
+}
 
 }  // namespace updateversion_detail
 
@@ -72,13 +136,19 @@ bool versioninfo_tuple_compare(const versioninfo_tuple& a, const versioninfo_tup
 }
 
 time_t ParseUpdateDateTime(const char* text) {
+    using namespace updateversion_detail;
     if (!text || !text[0]) return 0;
-    for (const char* format : updateversion_detail::kDateFormats) {
-        int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-        const int n = std::sscanf(text, format, &year, &month, &day, &hour, &minute, &second);
+    for (const char separator : kDateSeparators) {
+        int fields[6] = {0, 0, 0, 0, 0, 0};
+        const int n = ScanDateTime(text, separator, fields);
         // A date alone, or a date with the whole time.
         if (n != 3 && n != 6) continue;
-        if (n == 3) hour = minute = second = 0;
+        if (n == 3) fields[3] = fields[4] = fields[5] = 0;
+        const int year = fields[0], month = fields[1], day = fields[2];
+        const int hour = fields[3], minute = fields[4], second = fields[5];
+        // The version file comes from outside: a date out of the calendar
+        // counts as unreadable.
+        if (!IsCalendarDate(year, month, day, hour, minute, second)) return 0;
         std::tm when{};
         when.tm_year = year > 1900 ? year - 1900 : year;
         when.tm_mon = month > 0 ? month - 1 : month;

@@ -30,7 +30,9 @@ bool versioninfo_tuple_compare(const versioninfo_tuple& a, const versioninfo_tup
 // "Begin"/"End" of a version file entry: "%d/%d/%d", "%d-%d-%d" or
 // "%d.%d.%d" (year, month, day), each optionally followed by blanks and
 // "%d:%d:%d"; a year above 1900 counts from 1900, a month above 0 from 1;
-// converted as local time. 0 for an empty or unreadable text (no limit).
+// converted as local time. 0 for an empty or unreadable text (no limit),
+// and so for a number beyond int or a date or time outside the calendar
+// (month 13, 30 February, 24:00:00), which is never rolled over.
 time_t ParseUpdateDateTime(const char* text);
 
 // The last installed patch ("List" of the "version" document); Ver -1 when

@@ -80,6 +80,14 @@ const SelectCase kSelectCases[] = {
      UpdateDecision::kPatch, 5, "p5.zip", ""},
     {"UnreadableEndSetsNoLimit", "<p Ver='5' File='p5.zip' End='soon'/>", 1, "", "", UpdateDecision::kPatch, 5,
      "p5.zip", ""},
+    // Rolled over, this Begin would lie in the future (2100) and this End in
+    // the past (2024-06-01).
+    {"OutOfCalendarBeginSetsNoLimit", "<p Ver='5' File='p5.zip' Begin='2099/13/1'/>", 1, "", "",
+     UpdateDecision::kPatch, 5, "p5.zip", ""},
+    {"OutOfCalendarEndSetsNoLimit", "<p Ver='5' File='p5.zip' End='2024/5/32'/>", 1, "", "",
+     UpdateDecision::kPatch, 5, "p5.zip", ""},
+    {"OverflowingEndSetsNoLimit", "<p Ver='5' File='p5.zip' End='2024/6/15 99999999999:0:0'/>", 1, "", "",
+     UpdateDecision::kPatch, 5, "p5.zip", ""},
     {"VersionInsideClientRange",
      "<p Ver='-1' Version='6' MinClientVersion='900' MaxClientVersion='920' File='p6.zip'/>", 1, "", "",
      UpdateDecision::kPatch, 6, "p6.zip", ""},
@@ -184,8 +192,29 @@ TEST(UpdateVersionDate, ThreeFormatsWithAndWithoutTime) {
         // A year up to 1900 already counts from 1900; month 0 stays January.
         {"124/6/15", LocalTime(2024, 6, 15)},
         {"2024/0/15", LocalTime(2024, 1, 15)},
-        // Out-of-range fields roll over as local time does.
-        {"2024/12/32", LocalTime(2025, 1, 1)},
+        {"2024/2/29 23:59:59", LocalTime(2024, 2, 29, 23, 59, 59)},
+        {" +2024/ 6/ 15", LocalTime(2024, 6, 15)},
+        {"9999/12/31", LocalTime(9999, 12, 31)},
+        // Text behind a date or a whole time is not read.
+        {"2024/6/15xyz", LocalTime(2024, 6, 15)},
+        {"2024/6/15 1:2:3 later", LocalTime(2024, 6, 15, 1, 2, 3)},
+        // A date outside the calendar is unreadable, never rolled over.
+        {"2024/12/32", 0},
+        {"2024/13/1", 0},
+        {"2023/2/29", 0},
+        {"2024/4/31", 0},
+        {"2024/6/0", 0},
+        {"-1/6/15", 0},
+        {"10000/1/1", 0},
+        {"2024/6/15 24:00:00", 0},
+        {"2024/6/15 23:60:00", 0},
+        {"2024/6/15 23:59:60", 0},
+        {"2024/6/15 -1:00:00", 0},
+        // Numbers beyond int, anywhere.
+        {"2147483648/1/1", 0},
+        {"2024/99999999999999999999/1", 0},
+        {"2024-6-15 1:2:99999999999", 0},
+        {"-99999999999.1.1", 0},
         {"", 0},
         {"garbage", 0},
         {"12:00:00", 0},

@@ -289,7 +289,10 @@ void CDownloadLayer::startCheckUpdate() {
         while (kdx_singlebyte::XmlNode* server = config.FindNextNode(position, "Download"))
             m_vUpdateServers.emplace_back(server->FindAttribValue("Url"), server->FindAttribValue("Url2"));
         m_strPlatformFolder = config.FindAttribValueEx("Platform/Url");
-        m_nNoWifiTip = std::atoi(config.FindAttribValue("no_wifi_tip").c_str());
+        // A patch may bring the configuration: strtoll holds a huge number
+        // at its range's end where atoi would overflow.
+        m_nNoWifiTip =
+            _kdxClampToInt32(std::strtoll(config.FindAttribValue("no_wifi_tip").c_str(), nullptr, 10));
     }
 
     resetForWorker();
