@@ -1,14 +1,18 @@
 #include "base/HttpConnect.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <memory>
@@ -120,6 +124,41 @@ ssize_t ReceiveSome(int fd, char* buffer, long count) {
         if (n < 0 && errno == EINTR) continue;
         return n;
     }
+}
+
+// Connects a non-blocking socket, waiting at most timeoutMs for the peer, and
+// makes it blocking again. False with errno set (ETIMEDOUT when the peer was
+// silent): a peer that never answers would otherwise hold the caller for
+// the system's minutes of retries.
+bool ConnectWithin(int fd, const sockaddr_in& addr, int timeoutMs) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0) {
+        // Interrupted, the connection goes on in the background as well.
+        if (errno != EINPROGRESS && errno != EINTR) return false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            const long long left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       deadline - std::chrono::steady_clock::now())
+                                       .count();
+            if (left <= 0) {
+                errno = ETIMEDOUT;
+                return false;
+            }
+            pollfd p = {fd, POLLOUT, 0};
+            const int n = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
+            if (n > 0) break;
+            if (n < 0 && errno != EINTR) return false;
+        }
+        int error = 0;
+        socklen_t length = sizeof(error);
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return false;
+        if (error != 0) {
+            errno = error;
+            return false;
+        }
+    }
+    // Sends and receives block as before, the receive with its timeout.
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
 // Shuts a descriptor down and closes it, or leaves the close to the thread
@@ -322,7 +361,13 @@ bool HttpFile::Close() {
 // HttpConnect
 
 HttpConnect::HttpConnect()
-    : m_socket(-1), m_port(80), m_response(nullptr), m_received(0), m_headLength(0), m_ioCount(0) {
+    : m_socket(-1),
+      m_port(80),
+      m_timeoutMs(kDefaultTimeoutMs),
+      m_response(nullptr),
+      m_received(0),
+      m_headLength(0),
+      m_ioCount(0) {
     m_buffer[0] = '\0';
 }
 
@@ -391,14 +436,13 @@ int HttpConnect::ConnectTo(const char* host, int port) {
     char text[INET_ADDRSTRLEN] = {0};
     if (::inet_ntop(AF_INET, &addr.sin_addr, text, sizeof(text))) m_address = text;
 
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return -1;
-    int rc;
-    do {
-        rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr));
-    } while (rc < 0 && errno == EINTR);
-    if (rc < 0) {
+    if (!httpconnect_detail::ConnectWithin(fd, addr, m_timeoutMs)) {
+        // Callers log the reason.
+        const int reason = errno;
         ::close(fd);
+        errno = reason;
         return -1;
     }
     SetSocket(fd);
@@ -456,8 +500,8 @@ HttpFile* HttpConnect::OpenFile(const char* path, long offset, signed char get, 
     if (current >= 0) {
         if (current == fd) {
             timeval timeout;
-            timeout.tv_sec = 5;
-            timeout.tv_usec = 0;
+            timeout.tv_sec = m_timeoutMs / 1000;
+            timeout.tv_usec = (m_timeoutMs % 1000) * 1000;
             ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
         }
         EndIo();
@@ -533,11 +577,27 @@ namespace httpconnect_detail {
 struct LocalFile {
     FILE* f = nullptr;
     ~LocalFile() { Close(); }
+    // From byte 0 a new file; from an offset the bytes before it kept and
+    // the rest replaced: a longer file is cut there (appending would land
+    // behind its end), a shorter one cannot be resumed.
     bool Open(const char* path, long offset) {
         Close();
-        f = std::fopen(path, offset > 0 ? "ab" : "wb");
-        if (f && offset > 0) std::fseek(f, offset, SEEK_SET);
-        return f != nullptr;
+        if (offset <= 0) {
+            f = std::fopen(path, "wb");
+            return f != nullptr;
+        }
+        f = std::fopen(path, "r+b");
+        if (!f) return false;
+        struct stat st;
+        const int fd = fileno(f);
+        const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= offset &&
+                        (st.st_size == offset || ::ftruncate(fd, offset) == 0) &&
+                        std::fseek(f, offset, SEEK_SET) == 0;
+        if (!ok) {
+            std::fclose(f);
+            f = nullptr;
+        }
+        return ok;
     }
     // False when buffered bytes could not be written out.
     bool Close() {
@@ -568,6 +628,13 @@ bool HttpConnect::GetFile(const char* url, const char* localPath, long offset,
     using httpconnect_detail::LocalFile;
     using httpconnect_detail::ResponseGuard;
     auto report = [&progress](long a, long b) { return progress ? progress(a, b) : false; };
+    // A partial answer must start where it was asked to: bytes from anywhere
+    // else would be written at the wrong place of the local file.
+    auto partialStartsAt = [this](unsigned long answer, long at) {
+        if (answer != 206) return true;
+        unsigned long start = 0;
+        return QueryInfo(53, start) && static_cast<long>(start) == at;
+    };
 
     if (m_response) m_response->Close();
     Close();
@@ -644,6 +711,11 @@ bool HttpConnect::GetFile(const char* url, const char* localPath, long offset,
 
     unsigned long contentLength = 0;
     if (!QueryInfo(5, contentLength)) {
+        response.Reset();
+        report(0, -1);
+        return false;
+    }
+    if (!partialStartsAt(status, offset)) {
         response.Reset();
         report(0, -1);
         return false;
@@ -733,7 +805,7 @@ bool HttpConnect::GetFile(const char* url, const char* localPath, long offset,
             report(0, -5);
             return false;
         }
-        if (!QueryInfo(5, contentLength)) {
+        if (!QueryInfo(5, contentLength) || !partialStartsAt(status, offset)) {
             response.Reset();
             report(0, -5);
             return false;

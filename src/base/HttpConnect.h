@@ -134,13 +134,20 @@ class HttpConnect {
 public:
     typedef KDX::Delegate<bool(long, long)> ProgressDelegate;
 
+    // How long a connect, and each receive, may wait for the peer.
+    static constexpr int kDefaultTimeoutMs = 5000;
+
     HttpConnect();
     virtual ~HttpConnect();
     HttpConnect(const HttpConnect&) = delete;
     HttpConnect& operator=(const HttpConnect&) = delete;
 
-    // Connects to host:port and makes the result this connection's socket.
+    // Connects to host:port and makes the result this connection's socket;
+    // -1 (errno ETIMEDOUT) when the peer does not answer within the timeout.
     int ConnectTo(const char* host, int port);
+    // The connect and receive timeout of later requests, at least 1 ms.
+    void SetTimeout(int milliseconds) { m_timeoutMs = milliseconds < 1 ? 1 : milliseconds; }
+    int GetTimeout() const { return m_timeoutMs; }
     bool SendCommand(const char* text) const;
     HttpFile* OpenFile(const char* path, long offset, signed char get, long length);
     // Safe from any thread: a blocked receive on the socket returns.
@@ -174,6 +181,7 @@ private:
     kdx_singlebyte::XString m_password;
     kdx_singlebyte::XString m_address;
     int m_port;
+    int m_timeoutMs;
     HttpFile* m_response;
     long m_received;    // bytes in m_buffer
     long m_headLength;  // head bytes in m_buffer, 0 when there is no head

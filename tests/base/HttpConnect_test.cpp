@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -654,8 +655,33 @@ std::vector<ScriptCase> ScriptCases() {
          {"", "Range: bytes=5-\n"}},
         {"RoundWithoutProgressFails",
          {Answer(Head("HTTP/1.1 200 OK", "Content-Length: 10\r\n") + "hello"),
-          Answer(Head("HTTP/1.1 206 Partial Content", "Content-Length: 5\r\n"))},
+          Answer(Head("HTTP/1.1 206 Partial Content", "Content-Range: bytes 5-9/10\r\nContent-Length: 5\r\n"))},
          nullptr, 0, false, {{-1, 0}, {0, 10}, {5, 10}, {5, 10}, {0, -5}}, "hello", {"", "Range: bytes=5-\n"}},
+        // A resume writes from the offset on: a longer local file loses its
+        // tail instead of keeping it in front of the new bytes.
+        {"ResumeIntoALongerLocalFile",
+         {Answer(Head("HTTP/1.1 206 Partial Content", "Content-Range: bytes 2-4/5\r\nContent-Length: 3\r\n") + "llo")},
+         "he-stale-tail", 2, true, {{-1, 0}, {2, 5}, {5, 5}, {5, 5}}, "hello", {"Range: bytes=2-\n"}},
+        {"ResumeBehindTheLocalFileEndFails",
+         {Answer(Head("HTTP/1.1 206 Partial Content", "Content-Range: bytes 2-4/5\r\nContent-Length: 3\r\n") + "llo")},
+         "h", 2, false, {{-1, 0}, {0, -3}}, "h", {"Range: bytes=2-\n"}},
+        // A partial answer from anywhere but the offset is refused, and
+        // nothing of it is written.
+        {"PartialAnswerFromAnotherStartFails",
+         {Answer(Head("HTTP/1.1 206 Partial Content", "Content-Range: bytes 0-4/5\r\nContent-Length: 5\r\n") +
+                 "hello")},
+         "he", 2, false, {{-1, 0}, {0, -1}}, "he", {"Range: bytes=2-\n"}},
+        {"PartialAnswerWithoutRangeFails",
+         {Answer(Head("HTTP/1.1 206 Partial Content", "Content-Length: 3\r\n") + "llo")}, "he", 2, false,
+         {{-1, 0}, {0, -1}}, "he", {"Range: bytes=2-\n"}},
+        {"PartialAnswerToNoRangeFromElsewhereFails",
+         {Answer(Head("HTTP/1.1 206 Partial Content", "Content-Range: bytes 3-4/5\r\nContent-Length: 2\r\n") + "lo")},
+         nullptr, 0, false, {{-1, 0}, {0, -1}}, nullptr, {""}},
+        {"ReRequestAnsweredFromAnotherStartFails",
+         {Answer(Head("HTTP/1.1 206 Partial Content", "Content-Range: bytes 2-10/11\r\nContent-Length: 9\r\n") + "llo"),
+          Answer(Head("HTTP/1.1 206 Partial Content", "Content-Range: bytes 0-10/11\r\nContent-Length: 11\r\n") +
+                 "hello world")},
+         "he", 2, false, {{-1, 0}, {2, 11}, {5, 11}, {0, -5}}, "hello", {"Range: bytes=2-\n", "Range: bytes=5-\n"}},
         {"FullAnswerToARangeRewritesFromZero",
          {Answer(kOk5)}, "stale", 5, true, {{-1, 0}, {0, 5}, {5, 5}, {-99, 0}}, "hello", {"Range: bytes=5-\n"}},
         {"MissingContentLength",
@@ -952,6 +978,59 @@ TEST(HttpScriptRequestTest, DottedAddressIsNotResolved) {
     EXPECT_EQ(conn.ConnectTo(nullptr, server.Port()), -1);
     EXPECT_EQ(conn.ConnectTo("127.0.0.1", 0), -1);
     EXPECT_EQ(conn.ConnectTo("127.0.0.1", 70000), -1);
+}
+
+// A listening socket whose accept queue is full: the kernel drops further
+// connection requests, so a connect to it is answered by nobody.
+class FullBacklog {
+public:
+    FullBacklog() {
+        m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        m_filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr;
+        std::memset(&addr, 0, sizeof(addr));
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof(addr);
+        // One connection fills a queue of length 0.
+        m_ok = m_listen >= 0 && m_filler >= 0 &&
+               bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 && listen(m_listen, 0) == 0 &&
+               getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len) == 0 &&
+               connect(m_filler, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+        m_port = ntohs(addr.sin_port);
+    }
+    ~FullBacklog() {
+        if (m_filler >= 0) close(m_filler);
+        if (m_listen >= 0) close(m_listen);
+    }
+    bool Ok() const { return m_ok; }
+    int Port() const { return m_port; }
+
+private:
+    int m_listen = -1;
+    int m_filler = -1;
+    int m_port = 0;
+    bool m_ok = false;
+};
+
+TEST(HttpConnectTimeoutTest, AConnectNobodyAnswersEndsAtTheTimeout) {
+    FullBacklog silent;
+    ASSERT_TRUE(silent.Ok());
+    TempDir dir;
+    HttpConnect conn;
+    conn.SetTimeout(50);
+    errno = 0;
+    EXPECT_EQ(conn.ConnectTo("127.0.0.1", silent.Port()), -1);
+    EXPECT_EQ(errno, ETIMEDOUT);
+    Recorder rec;
+    const std::string url = "http://127.0.0.1:" + std::to_string(silent.Port()) + "/a/b.bin";
+    EXPECT_FALSE(conn.GetFile(url.c_str(), (dir / "b.bin").c_str(), 0, rec.Delegate()));
+    EXPECT_EQ(rec.Get(), Events({{-1, 0}, {0, -1}}));
+    EXPECT_FALSE(FileExists(dir / "b.bin"));
+    // A refused connect still fails at once, with its own reason.
+    errno = 0;
+    EXPECT_EQ(conn.ConnectTo("127.0.0.1", FreePort()), -1);
+    EXPECT_EQ(errno, ECONNREFUSED);
 }
 
 // ---- URL parsing -------------------------------------------------------------
