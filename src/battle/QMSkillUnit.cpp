@@ -134,6 +134,9 @@ kdx_singlebyte::XString QMSkillUnit::GetSkillEffectDesc(const SkillAttribute* re
 
 kdx_singlebyte::XString QMSkillUnit::GetSkillEffectDesc(PassiveSkillState state, const TPoint<long>& value) {
     using qmskillunit_detail::Negated;
+    // The display rows are filled by the table loader without a lock: read
+    // only once it has published them.
+    if (!theAtt.isGlobalDatabaseLoaded()) return kdx_singlebyte::XString();
     BuffStateShowMap::const_iterator row = theAtt.buffStateShows.find(static_cast<uint32_t>(state));
     if (row == theAtt.buffStateShows.end()) return kdx_singlebyte::XString();
     kdx_singlebyte::XString text = row->second.text1;

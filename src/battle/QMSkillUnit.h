@@ -51,7 +51,8 @@ public:
     // The passive text of a passive record; empty for any other.
     static kdx_singlebyte::XString GetSkillEffectDesc(const SkillAttribute* record);
     // The state's display name with the amount and the per-mille part of
-    // value; empty when the state has no display row.
+    // value; empty when the state has no display row, or while the table
+    // loader has not filled the display rows yet.
     static kdx_singlebyte::XString GetSkillEffectDesc(PassiveSkillState state, const TPoint<long>& value);
 
 protected:

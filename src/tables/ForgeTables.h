@@ -1,8 +1,9 @@
 #pragma once
 // Part of the table store: the forge, advance, magic-forge, gem, guild-skill
 // and random-coordinate tables. Filled once by the global database on the
-// loading worker and read without locks afterwards; the grouped maps are
-// built at load time so a lookup touches only one slot's rows.
+// loading worker and read without locks, by readers that first find the
+// store's global-database flag set; the grouped maps are built at load time
+// so a lookup touches only one slot's rows.
 
 #include <cstdint>
 #include <unordered_map>

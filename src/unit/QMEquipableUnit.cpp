@@ -136,10 +136,27 @@ void QMEquipableUnit::FlushEquipAtt() {
     if (!equipment) return;
     for (const stl::shared_ptr<QMGoods>& goods : equipment->slots) {
         if (!goods || !goods->item) continue;
+        goods->ApplyPendingForge();
         equipBattleData += goods->item->BD;
         equipBattleData += goods->forgeBonus;
         equipBattleData += goods->gemBonus;
     }
+}
+
+bool QMEquipableUnit::ApplyPendingForge() {
+    bool anyChanged = false;
+    bool wornChanged = false;
+    for (unsigned k = 0; k < Wallet_Count; ++k) {
+        if (!wallets[k]) continue;
+        for (const stl::shared_ptr<QMGoods>& goods : wallets[k]->slots) {
+            if (!goods || !goods->ApplyPendingForge()) continue;
+            anyChanged = true;
+            if (k == Wallet_0) wornChanged = true;
+        }
+    }
+    // No one slot changed: a slot number no wallet has.
+    if (wornChanged) OnWalletChanged(unitIndex, Wallet_0, static_cast<unsigned>(-1), 0);
+    return anyChanged;
 }
 
 unsigned QMEquipableUnit::get_ExteriorEquipID() const {

@@ -43,8 +43,13 @@ public:
     stl::shared_ptr<QMHeroUnit> get_Master() const;
     void __set_Master(const stl::shared_ptr<QMHeroUnit>& hero);
 
-    // Re-sums equipBattleData from wallet 0.
+    // Re-sums equipBattleData from wallet 0 (worn goods whose forge bonus
+    // waited for the forge tables get it now, when the tables are loaded).
     void FlushEquipAtt();
+    // Gives the goods of every wallet the forge bonus that waited for the
+    // forge tables; when worn goods changed, the unit's values are re-summed
+    // as after a change of wallet 0. True when any goods changed.
+    bool ApplyPendingForge();
     // Item "ID" in slot 2 of wallet 0, or 0.
     unsigned get_ExteriorEquipID() const;
 

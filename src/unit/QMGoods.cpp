@@ -75,7 +75,8 @@ QMGoods::QMGoods()
       petStrength(0),
       petIntelligence(0),
       petPhysique(0),
-      item(nullptr) {}
+      item(nullptr),
+      pendingForgeLevel(0) {}
 
 QMGoods::~QMGoods() {}
 
@@ -127,6 +128,7 @@ void QMGoods::_init(ItemAttribute* record) {
     forgeBonus.Zero();
     gemBonus.Zero();
     forgeLevel = 0;
+    pendingForgeLevel = 0;
     moneyKind = MoneyClassify_Copper;
     money = 0;
     inBuy = false;
@@ -156,6 +158,11 @@ TPoint<long> QMGoods::getValue() const {
     const TPoint<long>* bonus = forgeBonus.Pair(v);
     value.x += bonus->x;
     value.y += bonus->y;
+    if (pendingForgeLevel != 0 && theAtt.isGlobalDatabaseLoaded()) {
+        const TPoint<long> waiting = ForgeStepBonus(pendingForgeLevel);
+        value.x += waiting.x;
+        value.y += waiting.y;
+    }
     return value;
 }
 
@@ -163,9 +170,29 @@ void QMGoods::set_ForgeLev(unsigned level) {
     forgeLevel = level;
     if (level == 0) return;
     forgeBonus.Zero();
+    pendingForgeLevel = 0;
     if (!item) return;
     const int32_t v = item->getValidValueIndex();
     if (!qmgoods_detail::ValidPairIndex(v)) return;
+    // The forge tables are filled by the table loader without a lock: they
+    // are read only once it has published them.
+    if (!theAtt.isGlobalDatabaseLoaded()) {
+        pendingForgeLevel = level;
+        return;
+    }
+    qmgoods_detail::AddPairMirrored(forgeBonus, v, ForgeStepBonus(level));
+}
+
+bool QMGoods::ApplyPendingForge() {
+    if (pendingForgeLevel == 0 || !item || !theAtt.isGlobalDatabaseLoaded()) return false;
+    const unsigned level = pendingForgeLevel;
+    pendingForgeLevel = 0;
+    qmgoods_detail::AddPairMirrored(forgeBonus, item->getValidValueIndex(), ForgeStepBonus(level));
+    return true;
+}
+
+TPoint<long> QMGoods::ForgeStepBonus(unsigned level) const {
+    const int32_t v = item->getValidValueIndex();
     const TPoint<long> own = item->getValueByIndex(static_cast<unsigned long>(v));
     long step = 0;
     if (item->Slot > EquipSlot_FirstPresetForge - 1) {
@@ -176,8 +203,7 @@ void QMGoods::set_ForgeLev(unsigned level) {
         if (row) step = static_cast<long>(row->forgeValue);
     }
     // The bonus goes to the half of the pair the item's own value uses.
-    const TPoint<long> bonus = own.x != 0 ? TPoint<long>(step, 0) : TPoint<long>(0, step);
-    qmgoods_detail::AddPairMirrored(forgeBonus, v, bonus);
+    return own.x != 0 ? TPoint<long>(step, 0) : TPoint<long>(0, step);
 }
 
 void QMGoods::updateInlayGemBD() {

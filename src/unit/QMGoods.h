@@ -48,11 +48,18 @@ public:
     unsigned get_ForgeLev() const { return forgeLevel; }
     unsigned get_GemHoleCount() const { return static_cast<unsigned>(gems.size()); }
     // The item's main stat pair plus the forge bonus on it; (0, 0) when the
-    // item has no stat. Gems are not included.
+    // item has no stat. Gems are not included. A bonus still waiting for the
+    // forge tables counts as soon as they are loaded.
     TPoint<long> getValue() const;
 
-    // Level 0 keeps the earlier bonus; any other level recomputes it.
+    // Level 0 keeps the earlier bonus; any other level recomputes it. The
+    // table loader may still be filling the forge tables (the wallets arrive
+    // right after the login): the level is set and its bonus waits for them.
     void set_ForgeLev(unsigned level);
+    // Adds the bonus that waited, once the forge tables are loaded; true when
+    // forgeBonus changed.
+    bool ApplyPendingForge();
+    bool isForgeBonusPending() const { return pendingForgeLevel != 0; }
     // Re-sums gemBonus from the filled holes; nothing without holes.
     void updateInlayGemBD();
     // Reads attribText (load non-zero); false when it does not parse. Writing
@@ -80,9 +87,14 @@ public:
     uint32_t petIntelligence;
     uint32_t petPhysique;
     ItemAttribute* item;
+    // The forge level whose bonus waits for the forge tables; 0 when none.
+    uint32_t pendingForgeLevel;
 
 protected:
     void _init(ItemAttribute* record);
+    // The bonus a forge level adds to the item's main stat pair (read from
+    // the forge tables, which must be loaded).
+    TPoint<long> ForgeStepBonus(unsigned level) const;
 };
 
 }  // namespace Tessarine

@@ -11,6 +11,7 @@
 #include "subject/QMSubjectFactory.h"
 #include "tables/AttributeContent.h"
 #include "tables/AttributeConverters.h"
+#include "unit/QMBuddyUnit.h"
 #include "unit/QMChat.h"
 #include "unit/QMTipinfo.h"
 #include "unit/QMVoiceChatCache.h"
@@ -84,6 +85,7 @@ QMHeroUnit::QMHeroUnit()
       subjectsByName(100),
       subjectList(),
       dirtyMask(0),
+      forgeTablesSeen(false),
       buddyEvent(),
       treasureWalletSecs(0),
       newbieEndTime(0),
@@ -309,6 +311,20 @@ void QMHeroUnit::FillTypedSubjects() {
 
 void QMHeroUnit::update(float dt) {
     QMBattleUnit::update(dt);
+    // The wallets come right after the login, often before the table loader
+    // has filled the forge tables: their forge bonus is added on the first
+    // frame that sees the tables.
+    if (!forgeTablesSeen && theAtt.isGlobalDatabaseLoaded()) {
+        forgeTablesSeen = true;
+        ApplyPendingForge();
+        bool buddiesChanged = false;
+        for (const stl::shared_ptr<QMBuddyUnit>& buddy : hiredBuddies)
+            if (buddy && buddy->ApplyPendingForge()) buddiesChanged = true;
+        for (const stl::shared_ptr<QMBuddyUnit>& buddy : firedBuddies)
+            if (buddy) buddy->ApplyPendingForge();
+        // The buddies' share is re-summed below, as after a hire.
+        if (buddiesChanged) dirtyMask |= 1u;
+    }
     if (dirtyMask != 0) {
         FlushSubject();
         dirtyMask = 0;

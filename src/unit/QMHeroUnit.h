@@ -306,6 +306,10 @@ public:
     SubjectMap subjectsByName;
     std::vector<stl::shared_ptr<QMSubject>> subjectList;
     uint32_t dirtyMask;
+    // Set by the first update that finds the forge tables loaded; that frame
+    // gives the goods of the hero and its buddies the forge bonus that
+    // waited for them.
+    bool forgeTablesSeen;
 
     // ---- buddies ----
     // Hired buddies are numbered from 1 (their unitIndex); the server's buddy

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the goods, wallet and equippable-unit tests: item records built in
 // code and put into the store's item table for the length of a test, the
-// forge tables restored afterwards, a running scene on a stepped clock so
+// forge tables (counted as loaded) restored afterwards, a running scene on a stepped clock so
 // that refusals show their toast, and a recorder of wallet events.
 
 #include <gtest/gtest.h>
@@ -90,6 +90,9 @@ protected:
         StoreItems();
         savedForge = Tessarine::theAtt.itemForgeBySlot;
         savedMagic = Tessarine::theAtt.magicEquipForgeBySlot;
+        // The tests fill the forge tables themselves: they count as loaded.
+        savedGlobalLoaded = Tessarine::theAtt.globalDatabaseLoaded.load();
+        Tessarine::theAtt.globalDatabaseLoaded.store(true);
     }
 
     void TearDown() override {
@@ -106,6 +109,7 @@ protected:
         added.clear();
         Tessarine::theAtt.itemForgeBySlot = savedForge;
         Tessarine::theAtt.magicEquipForgeBySlot = savedMagic;
+        Tessarine::theAtt.globalDatabaseLoaded.store(savedGlobalLoaded);
         Tessarine::TipInfoLayer::purgeData();
         engine_test_support::purgeEngine();
         cocos2d::CCClock::useRealTime();
@@ -180,6 +184,7 @@ protected:
     std::vector<REF<ItemAttribute>> added;
     std::unordered_map<uint32_t, std::vector<Tessarine::ItemForgeAttribute>> savedForge;
     std::unordered_map<uint32_t, std::vector<Tessarine::MagicEquipForgeAttribute>> savedMagic;
+    bool savedGlobalLoaded = false;
 };
 
 // A counted object to stand in an item's effector slot, so that the checks

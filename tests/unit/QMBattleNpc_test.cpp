@@ -499,6 +499,8 @@ TEST(QMSkillUnitDesc, TheEffectTextNamesTheStateAndItsAmounts) {
         {999, 5, 5, ""},
     };
     Tessarine::BuffStateShowMap saved = Tessarine::theAtt.buffStateShows;
+    const bool savedLoaded = Tessarine::theAtt.globalDatabaseLoaded.load();
+    Tessarine::theAtt.globalDatabaseLoaded.store(true);
     Tessarine::BuffStateShowAttribute attack;
     attack.key = 4;
     attack.text1 = "攻击";
@@ -523,6 +525,11 @@ TEST(QMSkillUnitDesc, TheEffectTextNamesTheStateAndItsAmounts) {
     passive->Classify = Tessarine::SC_Normal;
     EXPECT_EQ(std::string(QMSkillUnit::GetSkillEffectDesc(passive.get()).c_str()), "");
     EXPECT_EQ(std::string(QMSkillUnit::GetSkillEffectDesc(static_cast<const SkillAttribute*>(nullptr)).c_str()), "");
+    // While the table loader may still be filling the rows they are not read.
+    Tessarine::theAtt.globalDatabaseLoaded.store(false);
+    passive->Classify = Tessarine::SC_Passive;
+    EXPECT_EQ(std::string(QMSkillUnit::GetSkillEffectDesc(passive.get()).c_str()), "");
+    Tessarine::theAtt.globalDatabaseLoaded.store(savedLoaded);
     Tessarine::theAtt.buffStateShows = saved;
 }
 

@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,85 @@ TEST_F(QMGoodsForge, MagicEquipmentStartsAtItsRecordsForgeLevel) {
     // Past the last step: a step of 0.
     g->set_ForgeLev(9);
     EXPECT_EQ(TPoint<long>(0, 0), g->forgeBonus.MaxLife);
+}
+
+// The wallets arrive right after the login, often while the table loader is
+// still filling the forge tables: the level is kept, the tables are not read,
+// and the bonus comes once they are loaded (never lost).
+TEST_F(QMGoodsForge, ForgeLevelSetBeforeTheTablesLoadGetsItsBonusOnceLoaded) {
+    std::vector<Tessarine::ItemForgeAttribute>& rows = Tessarine::theAtt.itemForgeBySlot[3];
+    rows.clear();
+    for (unsigned level = 1; level <= 5; ++level) {
+        Tessarine::ItemForgeAttribute row;
+        row.slot = 3;
+        row.itemLevel = 10;
+        row.forgeLevel = level;
+        row.forgeValue = level * 7;
+        rows.push_back(row);
+    }
+    std::vector<Tessarine::MagicEquipForgeAttribute>& magic = Tessarine::theAtt.magicEquipForgeBySlot[8];
+    magic.clear();
+    for (int32_t step = 0; step < 3; ++step) {
+        Tessarine::MagicEquipForgeAttribute row;
+        row.slot = 8;
+        row.value4 = (step + 1) * 5;
+        magic.push_back(row);
+    }
+    ItemAttribute* defence = AddEquipment(9170, 3, 10);
+    defence->BD.PhysicDefence = TPoint<long>(40, 0);
+    ItemAttribute* charm = AddEquipment(9171, 8, 1);
+    charm->ForgeLev = 2;
+    charm->BD.MaxLife = TPoint<long>(500, 0);
+
+    struct Case {
+        const char* what;
+        std::function<stl::shared_ptr<QMGoods>()> make;
+        unsigned level;
+        int pair;
+        TPoint<long> bonus;
+    };
+    const Case cases[] = {
+        {"forge level from the packet", [&] { return FromPacket(9170, 0, 1, "<g Forge=\"4\"/>"); }, 4,
+         Tessarine::BDC_PhysicDefence, TPoint<long>(28, 0)},
+        {"magic equipment's own level", [&] { return QMGoods::make(charm); }, 2, Tessarine::BDC_MaxLife,
+         TPoint<long>(10, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tessarine::theAtt.globalDatabaseLoaded.store(false);
+        stl::shared_ptr<QMGoods> g = c.make();
+        ASSERT_TRUE(g);
+        const TPoint<long> own = *g->item->BD.Pair(c.pair);
+        EXPECT_EQ(c.level, g->get_ForgeLev());
+        EXPECT_TRUE(g->isForgeBonusPending());
+        EXPECT_TRUE(g->forgeBonus == BattleData());
+        EXPECT_EQ(own, g->getValue());
+        EXPECT_FALSE(g->ApplyPendingForge());  // still loading
+
+        Tessarine::theAtt.globalDatabaseLoaded.store(true);
+        EXPECT_EQ(TPoint<long>(own.x + c.bonus.x, own.y + c.bonus.y), g->getValue());
+        EXPECT_TRUE(g->ApplyPendingForge());
+        EXPECT_FALSE(g->isForgeBonusPending());
+        EXPECT_EQ(c.bonus, *g->forgeBonus.Pair(c.pair));
+        EXPECT_EQ(TPoint<long>(own.x + c.bonus.x, own.y + c.bonus.y), g->getValue());
+        EXPECT_FALSE(g->ApplyPendingForge());
+    }
+
+    // While waiting, level 0 keeps the waiting bonus (as it keeps a bonus) and
+    // a new level replaces it.
+    Tessarine::theAtt.globalDatabaseLoaded.store(false);
+    stl::shared_ptr<QMGoods> g = QMGoods::make(defence);
+    g->set_ForgeLev(5);
+    g->set_ForgeLev(0);
+    stl::shared_ptr<QMGoods> h = QMGoods::make(defence);
+    h->set_ForgeLev(5);
+    h->set_ForgeLev(2);
+    Tessarine::theAtt.globalDatabaseLoaded.store(true);
+    EXPECT_TRUE(g->ApplyPendingForge());
+    EXPECT_EQ(0u, g->get_ForgeLev());
+    EXPECT_EQ(TPoint<long>(35, 0), g->forgeBonus.PhysicDefence);
+    EXPECT_TRUE(h->ApplyPendingForge());
+    EXPECT_EQ(TPoint<long>(14, 0), h->forgeBonus.PhysicDefence);
 }
 
 TEST_F(QMGoodsForge, ItemsWithoutStatsHaveNoValue) {

@@ -262,6 +262,44 @@ TEST_F(QMHeroFlushBD, AllBlocksWithAndWithoutThePetsShare) {
     }
 }
 
+// The wallets come right after the login, while the table loader may still
+// be filling the forge tables: a worn piece's forge bonus reaches the hero's
+// values on the first frame that finds the tables loaded.
+TEST_F(QMHeroFlushBD, ForgeBonusThatWaitedForTheTablesReachesTheHero) {
+    Tessarine::ItemForgeAttribute row;
+    row.slot = 3;
+    row.itemLevel = 10;
+    row.forgeLevel = 4;
+    row.forgeValue = 28;
+    Tessarine::theAtt.itemForgeBySlot[3] = {row};
+    Tessarine::ItemAttribute* armour = AddEquipment(9180, 3, 10);
+    armour->BD.PhysicDefence = P(40, 0);
+    Tessarine::ItemAttribute* ring = AddEquipment(9181, 3, 10);
+    ring->BD.PhysicDefence = P(5, 0);
+
+    Tessarine::theAtt.globalDatabaseLoaded.store(false);
+    stl::shared_ptr<Tessarine::QMGoods> worn = Goods(armour);
+    worn->set_ForgeLev(4);
+    stl::shared_ptr<Tessarine::QMGoods> carried = Goods(ring);
+    carried->set_ForgeLev(4);
+    hero->wallets[Tessarine::Wallet_0]->SwapItem(0, worn, Tessarine::WalletSynch_Silent);
+    hero->wallets[Tessarine::Wallet_1]->ResizeSlot(1, Tessarine::WalletSynch_Silent);
+    hero->wallets[Tessarine::Wallet_1]->SwapItem(0, carried, Tessarine::WalletSynch_Silent);
+    EXPECT_EQ(R(40), hero->battleData->PhysicDefence);
+    hero->update(0);  // still loading
+    EXPECT_EQ(R(40), hero->battleData->PhysicDefence);
+    EXPECT_TRUE(worn->isForgeBonusPending());
+
+    Tessarine::theAtt.globalDatabaseLoaded.store(true);
+    hero->update(0);
+    EXPECT_EQ(R(68), hero->battleData->PhysicDefence);
+    EXPECT_FALSE(worn->isForgeBonusPending());
+    EXPECT_FALSE(carried->isForgeBonusPending());  // the backpack's goods too
+    EXPECT_EQ(P(28, 0), carried->forgeBonus.PhysicDefence);
+    hero->update(0);
+    EXPECT_EQ(R(68), hero->battleData->PhysicDefence) << "added once";
+}
+
 TEST_F(QMHeroFlushBD, LevelRowsOnlyForLevelsTheTableHas) {
     // Row i gives strength 10 i, intelligence 20 i, dexterity 30 i.
     std::vector<Tessarine::AttFromLevel> four;
