@@ -109,6 +109,29 @@ void CloseZip(SPak2_ZipFileName& zip) {
     zip.uZipFileSize = 0;
 }
 
+// Held while pack handles are closed or opened again. Every reader of a
+// handle off the main thread holds one of the two locks (the cache's pack
+// lock, or the lock of reads without a cache), so none uses a handle that is
+// being closed; the main thread's own reads cannot overlap its reopening.
+class Pak2HandlesLock {
+public:
+    Pak2HandlesLock(CCCacheFileUtils* cache, std::mutex& noCacheLock)
+        : m_cache(cache), m_noCacheLock(noCacheLock) {
+        if (m_cache) m_cache->Pak2_mutex_lock();
+        m_noCacheLock.lock();
+    }
+    ~Pak2HandlesLock() {
+        m_noCacheLock.unlock();
+        if (m_cache) m_cache->Pak2_mutex_unlock();
+    }
+    Pak2HandlesLock(const Pak2HandlesLock&) = delete;
+    Pak2HandlesLock& operator=(const Pak2HandlesLock&) = delete;
+
+private:
+    CCCacheFileUtils* m_cache;
+    std::mutex& m_noCacheLock;
+};
+
 // Deflate cannot expand more than about 1032 to 1; a central directory that
 // claims more is broken and must not size an allocation.
 const unsigned long long kMaxInflateRatio = 1032;
@@ -554,6 +577,8 @@ void CCFileUtils::ClearPak2_FileName_Zip() {
 }
 
 void CCFileUtils::ClosePak2FileSys() {
+    // A worker (the detached table loader) may still be reading at exit.
+    ccfileutils_detail::Pak2HandlesLock lock(getCacheFileUtils(), s_pak2NoCacheLock);
     ClearPak2_FileName_Zip();
     for (SPak2_ResFileMap& entries : s_mapSPak2_FileName_Res) entries.clear();
 }
@@ -707,6 +732,9 @@ bool CCFileUtils::loadPak2FileList() {
         kdx_singlebyte::XString file = child->FindAttribValue("filename");
         packs[n] = file.c_str();
     }
+    // Reopened after an update while workers (the table and translation
+    // loaders) may be reading the packs.
+    ccfileutils_detail::Pak2HandlesLock lock(getCacheFileUtils(), s_pak2NoCacheLock);
     for (const auto& kv : packs) {
         if (kv.second.empty()) continue;
         std::string path;

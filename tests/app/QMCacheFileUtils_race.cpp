@@ -1,7 +1,7 @@
 // Thread races of the file cache and the pack reads; only meaningful under
 // ThreadSanitizer (scripts/tsan.sh). Several threads read bundle files and
 // pack entries while the worker fills the cache and the main thread queues,
-// reads, uncaches and purges.
+// reads, uncaches and purges, or reopens and closes the packs.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -121,4 +121,53 @@ TEST_F(CacheRace, ReadersWorkerAndPurge) {
     delete cache;
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(mainWrong, 0);
+}
+
+// The pack list is read again (after an update) and the packs are closed (at
+// exit) while other threads read pack entries: a reader waits for the new
+// handles, so a reopening never makes an entry go missing, and it never
+// reads through a handle that is being closed.
+TEST_F(CacheRace, ReadersWhileThePacksAreReopenedAndClosed) {
+    m_tree.writeList(pack_test_support::PackList("1", "1", {{1, m_tree.packPath(1)}}));
+    auto* cache = new Tessarine::QMCacheFileUtils();
+    fu()->setCacheFileUtils(cache);
+    ASSERT_TRUE(fu()->loadPak2FileList());
+
+    std::vector<qmcacherace_test::RaceFile> packed;
+    for (const qmcacherace_test::RaceFile& f : m_files)
+        if (f.path.compare(0, 10, "assets/pk/") == 0) packed.push_back(f);
+    std::atomic<bool> closing(false);
+    std::atomic<bool> stop(false);
+    std::atomic<int> wrong(0);
+    std::atomic<int> missingWhileReopening(0);
+    std::vector<std::thread> readers;
+    for (int i = 0; i < qmcacherace_test::kReaders; ++i) {
+        readers.emplace_back([&] {
+            while (!stop) {
+                for (const qmcacherace_test::RaceFile& f : packed) {
+                    const bool mayBeClosed = closing;
+                    CCByteArray* a = fu()->getFileData(f.path.c_str(), "rb", false);
+                    if (!a) {
+                        if (!mayBeClosed && !closing) ++missingWhileReopening;
+                        continue;
+                    }
+                    const std::string got(reinterpret_cast<char*>(a->getData()), a->getLength());
+                    if (got != f.bytes) ++wrong;
+                    a->release();
+                }
+            }
+        });
+    }
+    for (int round = 0; round < qmcacherace_test::kRounds; ++round) EXPECT_TRUE(fu()->loadPak2FileList());
+    closing = true;
+    for (int round = 0; round < qmcacherace_test::kRounds; ++round) {
+        fu()->ClosePak2FileSys();
+        EXPECT_TRUE(fu()->loadPak2FileList());
+    }
+    stop = true;
+    for (auto& t : readers) t.join();
+    fu()->setCacheFileUtils(nullptr);
+    delete cache;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(missingWhileReopening, 0);
 }

@@ -5,9 +5,12 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "cocos2d/CCCacheFileUtils.h"
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCFileUtils.h"
 #include "cocos2d/CCPak2Writer.h"
@@ -62,6 +65,48 @@ void PutLe32(std::string& s, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
+// Whether another thread could take the lock now (the caller may hold it).
+bool LockIsFree(std::mutex& lock) {
+    bool free = false;
+    std::thread probe([&] {
+        if (lock.try_lock()) {
+            free = true;
+            lock.unlock();
+        }
+    });
+    probe.join();
+    return free;
+}
+
+// The lock pack reads take on other threads while no cache is attached.
+struct NoCacheLockOf : CCFileUtils {
+    static std::mutex& lock() { return s_pak2NoCacheLock; }
+};
+
+// A cache whose pack lock the test can look at; everything else is inert.
+class PackLockCache : public CCCacheFileUtils {
+public:
+    CCByteArray* getFileData(const char*, const char*) override { return nullptr; }
+    CCByteArray* cacheFileData(const char*, const char*, CCByteArray* data) override { return data; }
+    void purgeCachedEntries() override {}
+    bool IsMainThread() override { return false; }
+    void SetMainThread() override {}
+    void Pak2_mutex_lock() override { packLock.lock(); }
+    void Pak2_mutex_unlock() override { packLock.unlock(); }
+    void cacheFile(const char*, const char*) override {}
+    void uncacheFile(const char*) override {}
+
+    std::mutex packLock;
+};
+
+// For each log line: whether the watched lock was taken when it was written.
+std::mutex* g_watchedLock = nullptr;
+std::vector<bool> g_lockTakenAtLog;
+void RecordLockAtLog(const char* line) {
+    g_packLog.push_back(line);
+    g_lockTakenAtLog.push_back(g_watchedLock && !LockIsFree(*g_watchedLock));
+}
+
 class PacksFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -70,8 +115,11 @@ protected:
         m_tree.point(fu());
     }
     void TearDown() override {
+        fu()->setCacheFileUtils(nullptr);
         CCFileUtils::purgeFileUtils();
         CCSetLogHandler(nullptr);
+        g_watchedLock = nullptr;
+        g_lockTakenAtLog.clear();
     }
     CCFileUtils* fu() { return CCFileUtils::sharedFileUtils(); }
     std::string read(const char* path, bool allowCache = false) {
@@ -385,6 +433,36 @@ TEST_F(PacksFixture, PurgingTheUtilitiesClosesThePacks) {
     m_tree.point(fu());
     EXPECT_TRUE(fu()->getPak2EntryNames(0).empty());
     EXPECT_EQ(read("a.png"), "<null>");
+}
+
+// Reading the pack list again (after an update) closes and reopens the
+// handles that other threads read through: it holds the lock those readers
+// take, with a cache attached and without one. The opening's log lines are
+// written while it runs.
+TEST_F(PacksFixture, ReopeningThePacksHoldsTheReadersLock) {
+    const std::string present = m_tree.packPath(1);
+    cfpt::MakePack(present, {{"one.png", "1"}});
+    const std::string outside = m_tree.root + "/elsewhere.zip";
+    m_tree.writeList(cfpt::PackList("1", "3", {{1, present}, {2, m_tree.packPath(2)}, {3, outside}}));
+    for (const bool withCache : {true, false}) {
+        SCOPED_TRACE(withCache ? "with a cache" : "without a cache");
+        cfpt::PackLockCache cache;
+        fu()->setCacheFileUtils(withCache ? &cache : nullptr);
+        cfpt::g_watchedLock = withCache ? &cache.packLock : &cfpt::NoCacheLockOf::lock();
+        cfpt::g_lockTakenAtLog.clear();
+        cfpt::g_packLog.clear();
+        CCSetLogHandler(cfpt::RecordLockAtLog);
+
+        EXPECT_TRUE(fu()->loadPak2FileList());
+        CCSetLogHandler(cfpt::CapturePackLog);
+        EXPECT_EQ(cfpt::LogCount("refused the pack"), 1);
+        const std::string missing = m_tree.packPath(2);
+        EXPECT_EQ(cfpt::LogCount(" CSmFileUtils::_InitPak2_FileSys m_pFile null!<" + missing + ">"), 1);
+        EXPECT_EQ(cfpt::g_lockTakenAtLog, std::vector<bool>(cfpt::g_packLog.size(), true));
+        EXPECT_TRUE(cfpt::LockIsFree(*cfpt::g_watchedLock));
+        EXPECT_EQ(fu()->getPak2EntryNames(0), std::vector<std::string>{"one.png"});
+        fu()->setCacheFileUtils(nullptr);
+    }
 }
 
 TEST_P(FileUtilsPackListTest, RegistersTheListedPacks) {
