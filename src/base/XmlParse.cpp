@@ -363,6 +363,29 @@ public:
         return q + 2;
     }
 
+    // Comments and processing instructions ahead of the root element, so that
+    // neither is taken for the root. The first instruction goes into `first`
+    // when it is given (the declaration); the others are read and dropped.
+    // With endFails the input must not end here.
+    const char* SkipProlog(const char* p, XmlNode* first, bool endFails) {
+        XmlNode scratch;
+        for (;;) {
+            const char* q = SkipWs(p);
+            if (q == m_end) return endFails ? nullptr : q;
+            const char* next;
+            if (CommentAt(q)) {
+                next = ReadComment(q, scratch);
+            } else {
+                next = ReadInstruction(q, first ? *first : scratch);
+                if (next == q) return q;
+                if (next) first = nullptr;
+            }
+            if (!next) return nullptr;
+            scratch.Clear();
+            p = next;
+        }
+    }
+
     // <!word word word "text" ... >
     const char* ReadDocType(const char* p, XmlParse& doc) {
         const char* q = SkipWs(p);
@@ -393,7 +416,7 @@ public:
         p = SkipWs(p);
         if (p == m_end) return p;
         if (*p != '<') return nullptr;
-        if (m_end - p >= 5 && p[1] == '!' && p[2] == '-' && p[3] == '-') return ReadComment(p, node);
+        if (CommentAt(p)) return ReadComment(p, node);
 
         const char* q = SkipWs(p + 1);
         if (q == m_end) return nullptr;
@@ -473,6 +496,11 @@ public:
     }
 
 private:
+    // "<!--" with at least one byte after it.
+    bool CommentAt(const char* q) const {
+        return m_end - q >= 5 && q[0] == '<' && q[1] == '!' && q[2] == '-' && q[3] == '-';
+    }
+
     // Adds the attributes read into m_raw to node in name order, with
     // indexes in document order. Rows of a table repeat the same names in
     // the same order, so the names and their sorted order of the last
@@ -968,21 +996,14 @@ const char* XmlParse::Parse(const char* text, unsigned long length) {
         p += 3;
 
     xmlparse_detail::XmlReader reader(end);
-    p = reader.ReadInstruction(p, m_Header);
+    // A comment ahead of the root (a table file's header, say) must not
+    // become the root: the real root would be lost.
+    p = reader.SkipProlog(p, &m_Header, true);
     if (!p) return nullptr;
-    {
-        // Later processing instructions are read and dropped.
-        XmlNode scratch;
-        for (;;) {
-            const char* next = reader.ReadInstruction(p, scratch);
-            if (!next) return nullptr;
-            if (next == p) break;
-            p = next;
-            scratch.Clear();
-        }
-    }
-    if (!m_Header.m_Attribs.empty()) {
-        p = reader.ReadDocType(p, *this);
+    const char* afterDocType = reader.ReadDocType(p, *this);
+    if (!afterDocType) return nullptr;
+    if (afterDocType != p) {
+        p = reader.SkipProlog(afterDocType, nullptr, false);
         if (!p) return nullptr;
     }
     return reader.ReadElement(p, *this, 1);

@@ -81,7 +81,20 @@ const ParseCase kXmlParseCases[] = {
     {"LastTextRunWins", "<p>first<c/>second</p>", true, "p\"second\"{c}"},
     {"CommentChildKeepsOrder", "<a><b/><!--  note  --><c/></a>", true, "a{b,!--\"note\",c}"},
     {"CommentTextNotDecoded", "<a><!--&lt; <x> --></a>", true, "a{!--\"&lt; <x>\"}"},
-    {"CommentBeforeRootIsRoot", "<!-- hi --><root/>", true, "!--\"hi\""},
+    // Comments, instructions and a doc type ahead of the root are skipped.
+    {"CommentBeforeRootIsSkipped", "<!-- hi --><root/>", true, "root"},
+    {"SeveralCommentsBeforeRoot", "<!-- a -->\r\n<!--b-->  <!-- c --><r><c/></r>", true, "r{c}"},
+    {"InstructionBeforeRoot", "<?style href=\"x\"?>\n<r/>", true, "r"},
+    {"CommentAfterDeclaration", "<?xml version=\"1.0\"?><!-- c --><r/>", true, "r"},
+    {"CommentBeforeDeclaration", "<!-- c --><?xml version=\"1.0\"?><r/>", true, "r"},
+    {"ByteOrderMarkDeclarationComment",
+     "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<!-- generated -->\r\n"
+     "<t><row id=\"1\"/></t>",
+     true, "t{row[id=1]}"},
+    {"CommentsAndInstructionAroundDocType",
+     "<?xml version=\"1.0\"?><!-- a --><!DOCTYPE r SYSTEM \"r.dtd\"><!-- b --><?pi x=\"1\"?><r/>", true, "r"},
+    {"DocTypeWithoutDeclaration", "<!DOCTYPE r SYSTEM \"r.dtd\"><r/>", true, "r"},
+    {"CommentAfterRootNotRead", "<r/><!-- after", true, "r"},
     {"WhiteSpaceInsideTags", "< r  a = \"1\" ,  b=2 >t</r >", true, "r[a=1 b=2]\"t\""},
     {"DocTypeAfterDeclaration", "<?xml version=\"1.0\"?><!DOCTYPE r PUBLIC \"a&sp;b\" 'c'><r/>", true, "r"},
     {"LaterInstructionsDropped", "<?xml version=\"1.0\"?><?style href=\"x\"?><r/>", true, "r"},
@@ -108,7 +121,10 @@ const ParseCase kXmlParseCases[] = {
     {"BadByteAfterAttributes", "<a x=\"1\" =/>", false, nullptr},
     {"MissingName", "<>x</>", false, nullptr},
     {"ChildFails", "<a><b></a>", false, nullptr},
-    {"CommentAfterDeclaration", "<?xml version=\"1.0\"?><!-- c --><r/>", false, nullptr},
+    {"OnlyAComment", "<!-- c -->  ", false, nullptr},
+    {"UnterminatedCommentBeforeRoot", "<!-- c <r/>", false, nullptr},
+    {"UnterminatedCommentAfterDeclaration", "<?xml version=\"1.0\"?><!-- c -- ><r/>", false, nullptr},
+    {"BrokenInstructionAfterComment", "<!-- c --><?x<r/>", false, nullptr},
     {"DocTypeWithTwoNames", "<?xml version=\"1.0\"?><!DOCTYPE r \"x\"><r/>", false, nullptr},
     {"DocTypeWithoutText", "<?xml version=\"1.0\"?><!DOCTYPE r PUBLIC><r/>", false, nullptr},
     {"InstructionWithoutEnd", "<?xml version=\"1.0\"><r/>", false, nullptr},
@@ -421,6 +437,32 @@ TEST(XmlParseWriter, DeclarationAndDocTypeRoundTrip) {
     EXPECT_TRUE(header.WriteHeader(file, 2));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.GetMemory()), file.GetLength()),
               "\t\t<?xml version=\"1.0\"?>\r\n");
+}
+
+// What comes ahead of the root: the declaration is kept (also after a
+// comment), the comments are dropped, and the writer's bytes stay those of a
+// document that never had them.
+TEST(XmlParseWriter, CommentsAheadOfTheRootAreDropped) {
+    const std::string plain =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+        "<t>\r\n"
+        "\t<row id=\"1\" />\r\n"
+        "</t>\r\n";
+    const std::string commented =
+        "\xEF\xBB\xBF<!-- made by the exporter -->\r\n"
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+        "<!-- 2 rows -->\r\n"
+        "<t>\r\n"
+        "\t<row id=\"1\" />\r\n"
+        "</t>\r\n"
+        "<!-- end -->\r\n";
+    XmlParse doc;
+    const char* end = ParseString(doc, commented);
+    ASSERT_NE(end, nullptr);
+    EXPECT_STREQ(end, "\r\n<!-- end -->\r\n");
+    EXPECT_EQ(Bytes(doc.m_Header.m_NameText.name), "xml");
+    EXPECT_EQ(doc.m_Header.m_Attribs.size(), 2u);
+    EXPECT_EQ(Written(doc), plain);
 }
 
 TEST(XmlParseWriter, EscapingFunctions) {

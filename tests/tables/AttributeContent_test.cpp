@@ -239,6 +239,18 @@ TEST_F(AttributeContentLoad, MissingOrBrokenFileGivesEmptyLoadedTableOnce) {
     EXPECT_EQ(StoreTestRecord::s_reads.load(), 0);
 }
 
+// An exporter's header comment ahead of the table is no table: the records
+// after it load.
+TEST_F(AttributeContentLoad, ACommentAheadOfTheTableKeepsItsRecords) {
+    writeBundle("db/commented.xml",
+                "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<!-- exported, 3 rows -->\r\n" +
+                    StoreTable(3));
+    _AttributeList<StoreTestRecord> list;
+    AttributeContent::__LoadAttributeList__(list, "db/Commented.xml");
+    EXPECT_EQ(list.records.size(), 3u);
+    EXPECT_TRUE(StoreLog().empty());
+}
+
 TEST_F(AttributeContentLoad, RepeatedGuidStillMarksTheTableLoaded) {
     writeBundle("db/repeat.xml", "<t><item ID=\"1\"/><item ID=\"2\"/><item ID=\"3\"/></t>");
     _AttributeList<StoreTestRecord> list;
