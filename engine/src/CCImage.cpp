@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string>
 
@@ -113,6 +114,13 @@ std::string lowerExtension(const std::string& path) {
     std::string ext = path.substr(dot);
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ext;
+}
+
+// A wrap width of the long forms in the measures' range; 0 and below do not wrap.
+int WrapWidthOf(long maxWidth) {
+    if (maxWidth <= 0) return 0;
+    if (maxWidth > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    return static_cast<int>(maxWidth);
 }
 
 }  // namespace ccimage_detail
@@ -460,6 +468,28 @@ const char* CCImage::nextTextLine(int& w, int& h, const char* text, int maxWidth
     FT_FaceRec_* face = fontName ? ft->setFont(fontName, fontSize) : ft->currentFace();
     if (!face) return text;
     return ft->getTextLineSize(w, h, text, maxWidth);
+}
+
+bool CCImage::getTextDrawSize(long& w, long& h, const char* text, long maxWidth, const char* fontName,
+                              int fontSize) {
+    int width = 0;
+    int height = 0;
+    const bool measured =
+        getTextDrawSize(width, height, text, ccimage_detail::WrapWidthOf(maxWidth), fontName, fontSize);
+    w = width;
+    h = height;
+    return measured;
+}
+
+const char* CCImage::nextTextLine(long& w, long& h, const char* text, long maxWidth, const char* fontName,
+                                  int fontSize) {
+    int width = 0;
+    int height = 0;
+    const char* next =
+        nextTextLine(width, height, text, ccimage_detail::WrapWidthOf(maxWidth), fontName, fontSize);
+    w = width;
+    h = height;
+    return next;
 }
 
 void CCImage::purgeFontCached() {

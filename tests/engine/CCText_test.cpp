@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -334,6 +335,43 @@ TEST_F(CCTextTest, NextTextLineReturnsWhereTheNextLineStarts) {
     EXPECT_EQ(w + h, 0);
     bundle.write("font/broken.ttf", {1, 2, 3});
     EXPECT_EQ(CCImage::nextTextLine(w, h, text, 0, "broken", 20), text);
+    EXPECT_EQ(w + h, 0);
+}
+
+// The screens measure with long sizes: the same answers as the int forms; a
+// wrap width of 0, below 0 or past the int range does not wrap.
+TEST_F(CCTextTest, LongFormsMeasureAsTheIntForms) {
+    const long kHuge = std::numeric_limits<long>::max();
+    struct Case {
+        const char* text;
+        long maxWidth;
+        long w, h;            // whole text
+        long lineW, lineH;    // first line
+        size_t nextLineAt;
+    };
+    const Case cases[] = {
+        {"AA\nW", 0, 60, 40, 40, 20, 3},
+        {"AAA", 40, 40, 40, 40, 20, 2},
+        {"AAA", -5, 60, 20, 60, 20, 3},
+        {"AAA", kHuge, 60, 20, 60, 20, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.text << "\" at " << c.maxWidth);
+        long w = -1, h = -1;
+        EXPECT_TRUE(CCImage::getTextDrawSize(w, h, c.text, c.maxWidth, "square", 20));
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+        w = h = -1;
+        EXPECT_EQ(CCImage::nextTextLine(w, h, c.text, c.maxWidth, "square", 20), c.text + c.nextLineAt);
+        EXPECT_EQ(w, c.lineW);
+        EXPECT_EQ(h, c.lineH);
+    }
+
+    long w = 7, h = 7;
+    EXPECT_FALSE(CCImage::getTextDrawSize(w, h, "", 0L, "square", 20));
+    EXPECT_EQ(w + h, 0);
+    w = h = 7;
+    EXPECT_EQ(CCImage::nextTextLine(w, h, nullptr, 0L, "square", 20), nullptr);
     EXPECT_EQ(w + h, 0);
 }
 

@@ -78,6 +78,12 @@ public:
     // a null text, the text itself when it is empty or the font can't be set.
     static const char* nextTextLine(int& w, int& h, const char* text, int maxWidth, const char* fontName,
                                     int fontSize);
+    // The same two with long sizes, as the screens hold them; a wrap width
+    // beyond the int range wraps nowhere.
+    static bool getTextDrawSize(long& w, long& h, const char* text, long maxWidth, const char* fontName,
+                                int fontSize);
+    static const char* nextTextLine(long& w, long& h, const char* text, long maxWidth, const char* fontName,
+                                    int fontSize);
     // Closes every font and shuts FreeType down (at exit).
     static void purgeFontCached();
 
