@@ -1,16 +1,23 @@
 #include "cocos2d/CCDirector.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "cocos2d/CCAccelerometer.h"
 #include "cocos2d/CCActionManager.h"
 #include "cocos2d/CCAnimationCache.h"
 #include "cocos2d/CCApplication.h"
 #include "cocos2d/CCAutoreleasePool.h"
 #include "cocos2d/CCCommon.h"
+#include "cocos2d/CCConfiguration.h"
 #include "cocos2d/CCEGLView.h"
 #include "cocos2d/CCFileUtils.h"
 #include "cocos2d/CCGL.h"
 #include "cocos2d/CCImage.h"
 #include "cocos2d/CCKeypadDispatcher.h"
 #include "cocos2d/CCLabelBMFont.h"
+#include "cocos2d/CCLabelTTF.h"
+#include "cocos2d/CCNode.h"
 #include "cocos2d/CCNotificationCenter.h"
 #include "cocos2d/CCScene.h"
 #include "cocos2d/CCScheduler.h"
@@ -45,6 +52,11 @@ CCRect g_projectedViewPort;
 bool viewHasGL(CCEGLView* view) {
     return view && view->isOpenGLReady() && ccGLIsAvailable();
 }
+
+// Frame time gathered before the statistics texts change.
+const float kStatsInterval = 0.1f;
+const char* const kStatsFont = "Arial";
+const char* const kStatsInitialTexts[] = {"00.0", "0.000", "0000 / 0000", "00.00"};
 }  // namespace ccdirector_detail
 
 CCDirector* CCDirector::sharedDirector() {
@@ -65,6 +77,7 @@ CCDirector::CCDirector()
       m_pActionManager(nullptr),
       m_pTouchDispatcher(nullptr),
       m_pKeypadDispatcher(nullptr),
+      m_pAccelerometer(nullptr),
       m_pNativeTouchDispatcher(nullptr),
       m_pobOpenGLView(nullptr),
       m_dAnimationInterval(ccdirector_detail::kDefaultFrameInterval),
@@ -77,6 +90,8 @@ CCDirector::CCDirector()
       m_uTotalFrames(0),
       m_uFrames(0),
       m_fSecondsPerFrame(0.0f),
+      m_pStatsLabels(),
+      m_pszFPS(),
       m_pRunningScene(nullptr),
       m_pNextScene(nullptr),
       m_bSendCleanupToScene(false),
@@ -115,6 +130,7 @@ bool CCDirector::init() {
     m_pTouchDispatcher = new CCTouchDispatcher();
     m_pTouchDispatcher->init();
     m_pKeypadDispatcher = new CCKeypadDispatcher();
+    m_pAccelerometer = new CCAccelerometer();
     return true;
 }
 
@@ -134,6 +150,9 @@ CCDirector::~CCDirector() {
     CC_SAFE_RELEASE(m_pScheduler);
     CC_SAFE_RELEASE(m_pActionManager);
     CC_SAFE_RELEASE(m_pNativeTouchDispatcher);
+    delete m_pAccelerometer;
+    m_pAccelerometer = nullptr;
+    releaseStatsLabels();
 
     // Objects autoreleased during the teardown go now. The pool manager stays
     // for whatever runs after the director (a new one, or the tests).
@@ -180,7 +199,6 @@ void CCDirector::drawScene() {
     if (hasGL) {
         // Anything queued outside a frame belongs before the clear.
         ccGLFlushBatch();
-        g_uNumberOfDraws = 0;
         // A design size or viewport changed since the projection was made.
         if (!m_pobOpenGLView->getDesignResolutionSize().equals(ccdirector_detail::g_projectedWinSize) ||
             !m_pobOpenGLView->getViewPortRect().equals(ccdirector_detail::g_projectedViewPort))
@@ -189,6 +207,8 @@ void CCDirector::drawScene() {
         // packed stencil intact, which costs far more than clearing both.
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
+    // Draw calls are counted per frame.
+    g_uNumberOfDraws = 0;
 
     // Without GL the tree is still visited: transforms and draw hooks run,
     // and draws skip their GL calls.
@@ -196,6 +216,11 @@ void CCDirector::drawScene() {
     kmGLPushMatrix();
     if (m_pRunningScene) m_pRunningScene->visit();
     if (m_pNotificationNode) m_pNotificationNode->visit();
+    if (m_bDisplayStats) {
+        // The scene's queued sprites count as draws of this frame.
+        ccGLFlushBatch();
+        showStats();
+    }
     // The frame's last sprites, under the matrices they were queued with.
     ccGLFlushBatch();
     kmGLPopMatrix();
@@ -206,6 +231,74 @@ void CCDirector::drawScene() {
         m_pobOpenGLView->swapBuffers();
     }
     if (m_fDeltaTime > 0) m_fSecondsPerFrame = m_fDeltaTime;
+}
+
+// ---- statistics ----
+
+CCLabelTTF* CCDirector::getStatsLabel(int index) {
+    return index >= 0 && index < kStatsLabelCount ? m_pStatsLabels[index] : nullptr;
+}
+
+void CCDirector::createStatsLabels() {
+    releaseStatsLabels();
+    const CCSize size = getWinSize();
+    const int fontSize = static_cast<int>(std::min(size.width, size.height) / 320.0f * 24.0f);
+    for (int i = 0; i < kStatsLabelCount; ++i) {
+        CCLabelTTF* label = CCLabelTTF::create(ccdirector_detail::kStatsInitialTexts[i],
+                                               ccdirector_detail::kStatsFont, static_cast<float>(fontSize));
+        if (!label) continue;
+        label->retain();
+        label->setAnchorPoint(CCPoint(0.5f, 0.5f));
+        m_pStatsLabels[i] = label;
+    }
+    placeStatsLabels();
+}
+
+void CCDirector::placeStatsLabels() {
+    // One above the other from the visible origin up; a text change changes
+    // a label's size, so this runs after every refresh.
+    const CCPoint origin = getVisibleOrigin();
+    for (int i = 0; i < kStatsLabelCount; ++i) {
+        CCLabelTTF* label = m_pStatsLabels[i];
+        if (!label) continue;
+        const CCSize size = label->getContentSize();
+        const float middle = static_cast<float>(i) + 0.5f;
+        label->setPosition(CCPoint(origin.x + size.width / 2, origin.y + size.height * middle));
+    }
+}
+
+void CCDirector::releaseStatsLabels() {
+    for (CCLabelTTF*& label : m_pStatsLabels) CC_SAFE_RELEASE_NULL(label);
+}
+
+void CCDirector::showStats() {
+    ++m_uFrames;
+    m_fAccumDt += m_fDeltaTime;
+    if (!m_pStatsLabels[0]) createStatsLabels();
+    if (m_fAccumDt > ccdirector_detail::kStatsInterval) {
+        m_fFrameRate = static_cast<float>(m_uFrames) / m_fAccumDt;
+        m_uFrames = 0;
+        m_fAccumDt = 0.0f;
+        CCLabelTTF** labels = m_pStatsLabels;
+        if (labels[0]) {
+            std::snprintf(m_pszFPS, sizeof(m_pszFPS), "%.1f", static_cast<double>(m_fFrameRate));
+            labels[0]->setString(m_pszFPS);
+        }
+        if (labels[1]) {
+            std::snprintf(m_pszFPS, sizeof(m_pszFPS), "%.3f", static_cast<double>(m_fSecondsPerFrame));
+            labels[1]->setString(m_pszFPS);
+        }
+        if (labels[2]) {
+            std::snprintf(m_pszFPS, sizeof(m_pszFPS), "%lu / %lu",
+                          static_cast<unsigned long>(g_uNumberOfDraws),
+                          static_cast<unsigned long>(s_globalNumberOfNode.load()));
+            labels[2]->setString(m_pszFPS);
+        }
+        // The memory figure keeps its first text: nothing measures it here.
+        placeStatsLabels();
+    }
+    for (CCLabelTTF* label : m_pStatsLabels)
+        if (label) label->visit();
 }
 
 void CCDirector::setNextScene() {
@@ -523,6 +616,7 @@ void CCDirector::purgeDirector() {
     m_pobScenesStack->removeAllObjects();
 
     stopAnimation();
+    releaseStatsLabels();
 
     // Caches, in this order.
     CCLabelBMFont::purgeCachedData();
@@ -531,7 +625,7 @@ void CCDirector::purgeDirector() {
     CCTextureCache::purgeSharedTextureCache();
     CCShaderCache::purgeSharedShaderCache();
     CCFileUtils::purgeFileUtils();
-    // The configuration goes here.
+    CCConfiguration::purgeConfiguration();
     CCUserDefault::purgeSharedUserDefault();
     CCNotificationCenter::purgeNotificationCenter();
     CCImage::purgeFontCached();
@@ -595,6 +689,16 @@ void CCDirector::setKeypadDispatcher(CCKeypadDispatcher* pKeypadDispatcher) {
         CC_SAFE_RELEASE(m_pKeypadDispatcher);
         m_pKeypadDispatcher = pKeypadDispatcher;
     }
+}
+
+CCAccelerometer* CCDirector::getAccelerometer() {
+    return m_pAccelerometer;
+}
+
+void CCDirector::setAccelerometer(CCAccelerometer* pAccelerometer) {
+    if (m_pAccelerometer == pAccelerometer) return;
+    delete m_pAccelerometer;
+    m_pAccelerometer = pAccelerometer;
 }
 
 rnNativeTouchDispatcher* CCDirector::getNativeTouchDispatcher() {

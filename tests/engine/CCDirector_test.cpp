@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "ImageTestSupport.h"
+#include "cocos2d/CCAccelerometer.h"
 #include "cocos2d/CCActionInterval.h"
 #include "cocos2d/CCApplication.h"
+#include "cocos2d/CCConfiguration.h"
 #include "cocos2d/CCEGLView.h"
 #include "cocos2d/CCFileUtils.h"
+#include "cocos2d/CCLabelTTF.h"
 #include "cocos2d/CCNotificationCenter.h"
 #include "cocos2d/CCSpriteFrame.h"
 #include "cocos2d/CCSpriteFrameCache.h"
@@ -18,6 +22,7 @@
 #include "cocos2d/CCLayer.h"
 #include "cocos2d/CCScene.h"
 #include "cocos2d/CCScheduler.h"
+#include "cocos2d/ccGLStateCache.h"
 #include "cocos2d/rnNativeTouchDispatcher.h"
 
 using namespace cocos2d;
@@ -332,6 +337,59 @@ TEST_F(DirectorTest, LiveNodeCountReturnsAfterSceneIsFreed) {
     EXPECT_EQ(s_globalNumberOfNode.load(), before);
 }
 
+// Off unless switched on. Switched on, four labels in "Arial" stand one above
+// the other from the visible origin, and their texts change once more than
+// 0.1 s of frame time has gathered; the draw calls are counted per frame.
+TEST_F(DirectorTest, StatisticsWhenSwitchedOn) {
+    image_test_support::TempBundle bundle;
+    bundle.link("font/default.ttf", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+    CCEGLView* view = CCEGLView::sharedOpenGLView();
+    view->setFrameSize(1024, 768);
+    director()->setOpenGLView(view);
+    view->setDesignResolutionSize(1280, 720, kResolutionNoBorder);  // visible origin (160, 0)
+    director()->runWithScene(LogScene::make("stats"));
+    frame();
+    frame(0.05);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(director()->getStatsLabel(i), nullptr) << i;
+
+    const auto expectTexts = [&](const std::vector<std::string>& texts) {
+        for (int i = 0; i < 4; ++i) {
+            CCLabelTTF* label = director()->getStatsLabel(i);
+            ASSERT_NE(label, nullptr) << i;
+            EXPECT_EQ(std::string(label->getString()), texts[static_cast<size_t>(i)]) << i;
+            EXPECT_STREQ(label->getFontName(), "Arial");
+            EXPECT_FLOAT_EQ(label->getFontSize(), 54.0f);  // 720 / 320 x 24
+            const CCSize size = label->getContentSize();
+            EXPECT_GT(size.height, 0.0f) << i;
+            const CCRect box = label->boundingBox();
+            EXPECT_NEAR(box.getMidX(), 160.0f + size.width / 2, 1e-3) << i;
+            EXPECT_NEAR(box.getMidY(), size.height * (static_cast<float>(i) + 0.5f), 1e-3) << i;
+        }
+    };
+    director()->setDisplayStats(true);
+    frame(0.05);
+    expectTexts({"00.0", "0.000", "0000 / 0000", "00.00"});
+    frame(0.05);  // 0.1 s gathered: not more than 0.1 yet
+    expectTexts({"00.0", "0.000", "0000 / 0000", "00.00"});
+
+    g_uNumberOfDraws = 7;  // counted outside a frame: not this frame's
+    frame(0.05);
+    EXPECT_EQ(g_uNumberOfDraws, 0u);  // no renderer: nothing drawn
+    // Three frames in 0.15 s, each of 0.05 s.
+    expectTexts({"20.0", "0.050", "0 / " + std::to_string(s_globalNumberOfNode.load()), "00.00"});
+}
+
+TEST_F(DirectorTest, AccelerometerHolder) {
+    CCAccelerometer* first = director()->getAccelerometer();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getDelegate(), nullptr);
+    director()->setAccelerometer(first);  // the one held: kept
+    EXPECT_EQ(director()->getAccelerometer(), first);
+    CCAccelerometer* second = new CCAccelerometer();
+    director()->setAccelerometer(second);  // the first is deleted, the second goes with the director
+    EXPECT_EQ(director()->getAccelerometer(), second);
+}
+
 TEST_F(DirectorTest, NativeDispatcherSlot) {
     bool firstGone = false, secondGone = false;
     CountingDispatcher* first = new CountingDispatcher(&firstGone);
@@ -594,9 +652,11 @@ TEST_F(DirectorTest, CachesArePurgedAfterTheApplicationExit) {
     CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(
         CCSpriteFrame::createWithTexture(texture, CCRect(0, 0, 1, 1)), "probe");
     texture->release();
+    CCConfiguration::sharedConfiguration();
 
     director()->end();
     app.runFrames(2);
+    EXPECT_FALSE(CCConfiguration::hasSharedConfiguration());
     EXPECT_EQ(app.rootAtExit, "/tmp");  // still set up while the application exits
     EXPECT_TRUE(app.frameAtExit);
     EXPECT_EQ(CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("probe"), nullptr);

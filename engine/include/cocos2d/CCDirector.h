@@ -9,9 +9,11 @@
 
 namespace cocos2d {
 
+class CCAccelerometer;
 class CCActionManager;
 class CCEGLView;
 class CCKeypadDispatcher;
+class CCLabelTTF;
 class CCNode;
 class CCScene;
 class CCScheduler;
@@ -45,9 +47,14 @@ public:
     double getAnimationInterval() { return m_dAnimationInterval; }
     virtual void setAnimationInterval(double dValue) = 0;
 
-    // Frame statistics: off by default; nothing draws them yet.
+    // Frame statistics, off by default: while on, four labels at the visible
+    // origin show frames per second, seconds per frame, draw calls / live
+    // nodes and a memory figure, refreshed once more than 0.1 s has gathered.
     bool isDisplayStats() { return m_bDisplayStats; }
     void setDisplayStats(bool bDisplayStats) { m_bDisplayStats = bDisplayStats; }
+    // The statistics labels in that order, bottom up; null until first shown
+    // and after the purge.
+    CCLabelTTF* getStatsLabel(int index);
 
     float getSecondsPerFrame() { return m_fSecondsPerFrame; }
 
@@ -140,6 +147,10 @@ public:
     // Back and menu keys while no native dispatcher takes them. Made by init().
     virtual CCKeypadDispatcher* getKeypadDispatcher();
     virtual void setKeypadDispatcher(CCKeypadDispatcher* pKeypadDispatcher);
+    // Made by init(); the director owns the one it holds and deletes it when
+    // another is set.
+    virtual CCAccelerometer* getAccelerometer();
+    virtual void setAccelerometer(CCAccelerometer* pAccelerometer);
 
     // Seconds between the last two frames.
     float getDeltaTime() const { return m_fDeltaTime; }
@@ -148,15 +159,23 @@ public:
     static bool hasSharedDirector();
 
 protected:
+    static const int kStatsLabelCount = 4;
+
     void purgeDirector();
     void setNextScene();
     void calculateDeltaTime();
+    // Counts the frame and, while the statistics are on, refreshes and draws them.
+    void showStats();
+    void createStatsLabels();
+    void placeStatsLabels();
+    void releaseStatsLabels();
 
     bool m_bPurgeDirecotorInNextLoop;
     CCScheduler* m_pScheduler;
     CCActionManager* m_pActionManager;
     CCTouchDispatcher* m_pTouchDispatcher;
     CCKeypadDispatcher* m_pKeypadDispatcher;
+    CCAccelerometer* m_pAccelerometer;
     rnNativeTouchDispatcher* m_pNativeTouchDispatcher;
     CCEGLView* m_pobOpenGLView;
 
@@ -171,6 +190,9 @@ protected:
     unsigned int m_uTotalFrames;
     unsigned int m_uFrames;
     float m_fSecondsPerFrame;
+    // Frames per second, seconds per frame, draw calls / live nodes, memory.
+    CCLabelTTF* m_pStatsLabels[kStatsLabelCount];
+    char m_pszFPS[128];
 
     CCScene* m_pRunningScene;
     CCScene* m_pNextScene;
