@@ -136,7 +136,10 @@ void NewbieComicLayer::PlayStep(int step) {
 }
 
 kdx_singlebyte::XString NewbieComicLayer::PageText(int page) {
-    const ComicDes* row = ClampedCSVRow(theAtt.comicDescs, static_cast<long>(page));
+    // The list keeps its title row as row 0, so page p is row p + 1. The
+    // table loader fills it without a lock: read only once it is published.
+    if (!theAtt.isGlobalDatabaseLoaded()) return kdx_singlebyte::XString();
+    const ComicDes* row = ClampedCSVRow(theAtt.comicDescs, static_cast<long>(page) + 1);
     return row ? row->text : kdx_singlebyte::XString();
 }
 

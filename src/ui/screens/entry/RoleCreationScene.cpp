@@ -537,10 +537,16 @@ float RoleCreationLayer::RatingPercent(int value) {
     return static_cast<float>(value) / kRatingMax * 100.0f;
 }
 
+const ProfessionEvaluate* RoleCreationLayer::RatingRow(unsigned int profession) {
+    // Row n of the list is profession n (row 0 is the list's title row);
+    // beyond the list the last row stands. The table loader fills the list
+    // without a lock: read only once it is published.
+    if (!theAtt.isGlobalDatabaseLoaded()) return nullptr;
+    return ClampedCSVRow(theAtt.professionEvaluates, static_cast<long>(profession));
+}
+
 void RoleCreationLayer::refreshRatings() {
-    // Row n of the list is profession n; beyond the list the last row stands.
-    const ProfessionEvaluate* row =
-        ClampedCSVRow(theAtt.professionEvaluates, static_cast<long>(m_uProfession) - 1);
+    const ProfessionEvaluate* row = RatingRow(m_uProfession);
     const int values[3] = {row ? row->value1 : 0, row ? row->value2 : 0, row ? row->value3 : 0};
     for (int i = 0; i < 3; ++i) {
         if (CProgressTimer* bar = dynamic_cast<CProgressTimer*>(findPart(kTagRatingBase + 1 + i)))

@@ -25,6 +25,7 @@ namespace Tessarine {
 
 class CTTFLabel;
 class RoleCreationUnitCtl;
+struct ProfessionEvaluate;
 
 // One profession's page of the carousel: the figure node the layout gives for
 // it, and the entrance, exit and floating of the figure's three parts.
@@ -165,6 +166,9 @@ public:
     static kdx_singlebyte::XString NameCheckMessage(NameCheck check);
     // The rating bar percentages of a profession's evaluation row.
     static float RatingPercent(int value);
+    // The evaluation row of a profession: row n of the list for profession n,
+    // the last row beyond the list; null without a list.
+    static const ProfessionEvaluate* RatingRow(unsigned int profession);
 
     // ---- state ----
     unsigned int getProfession() const { return m_uProfession; }
