@@ -191,7 +191,7 @@ public:
                 ++m_p;
                 continue;
             }
-            if (!readSpecification()) return -1;
+            if (!readConversion()) return -1;
             return m_queue[m_head++];
         }
     }
@@ -210,8 +210,10 @@ private:
         return true;
     }
 
-    // After the '%': flags, width, precision, length and conversion.
-    bool readSpecification() {
+    // One conversion after its '%' (flags, width, precision, length and the
+    // conversion character): queues the codes of the arguments it takes;
+    // false for one that is not accepted.
+    bool readConversion() {
         while (*m_p == '-' || *m_p == '+' || *m_p == ' ' || *m_p == '#' || *m_p == '0' || *m_p == '\'') ++m_p;
         if (*m_p == '*') {
             m_queue[m_count++] = 'i';

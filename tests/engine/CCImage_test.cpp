@@ -64,7 +64,7 @@ bool decodeBytes(CCImage& image, const Bytes& bytes) {
 
 struct PngCase {
     const char* name;
-    PngSpec spec;
+    PngDescription desc;
     Bytes expectedRgba;
     bool premultiplied;
 };
@@ -73,51 +73,51 @@ std::vector<PngCase> pngCases() {
     std::vector<PngCase> cases;
     {
         PngCase c{"rgba premultiplied", {}, {255, 0, 0, 255, 0, 128, 0, 128, 0, 0, 0, 0}, true};
-        c.spec.width = 3;
-        c.spec.samples = {255, 0, 0, 255, 0, 255, 0, 128, 9, 9, 9, 0};
+        c.desc.width = 3;
+        c.desc.samples = {255, 0, 0, 255, 0, 255, 0, 128, 9, 9, 9, 0};
         cases.push_back(c);
     }
     {
         PngCase c{"rgb gets opaque alpha", {}, {10, 20, 30, 255, 40, 50, 60, 255}, false};
-        c.spec.width = 2;
-        c.spec.colorType = PNG_COLOR_TYPE_RGB;
-        c.spec.samples = {10, 20, 30, 40, 50, 60};
+        c.desc.width = 2;
+        c.desc.colorType = PNG_COLOR_TYPE_RGB;
+        c.desc.samples = {10, 20, 30, 40, 50, 60};
         cases.push_back(c);
     }
     {
         PngCase c{"palette with transparency", {}, {200, 100, 50, 255, 0, 0, 0, 0, 200, 100, 50, 255}, true};
-        c.spec.width = 3;
-        c.spec.colorType = PNG_COLOR_TYPE_PALETTE;
-        c.spec.palette = {{200, 100, 50}, {1, 2, 3}};
-        c.spec.paletteAlpha = {255, 0};
-        c.spec.samples = {0, 1, 0};
+        c.desc.width = 3;
+        c.desc.colorType = PNG_COLOR_TYPE_PALETTE;
+        c.desc.palette = {{200, 100, 50}, {1, 2, 3}};
+        c.desc.paletteAlpha = {255, 0};
+        c.desc.samples = {0, 1, 0};
         cases.push_back(c);
     }
     {
         PngCase c{"one-bit grey", {}, {}, false};
-        c.spec.width = 4;
-        c.spec.colorType = PNG_COLOR_TYPE_GRAY;
-        c.spec.bitDepth = 1;
-        c.spec.samples = {0xA0};  // 1 0 1 0
+        c.desc.width = 4;
+        c.desc.colorType = PNG_COLOR_TYPE_GRAY;
+        c.desc.bitDepth = 1;
+        c.desc.samples = {0xA0};  // 1 0 1 0
         c.expectedRgba = {255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255};
         cases.push_back(c);
     }
     {
         PngCase c{"16-bit grey with alpha", {}, {128, 128, 128, 128}, true};
-        c.spec.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
-        c.spec.bitDepth = 16;
-        c.spec.samples = {0xFF, 0xFF, 0x00, 0x80};  // grey 0xFFFF, alpha 0x8000 (little-endian)
+        c.desc.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
+        c.desc.bitDepth = 16;
+        c.desc.samples = {0xFF, 0xFF, 0x00, 0x80};  // grey 0xFFFF, alpha 0x8000 (little-endian)
         cases.push_back(c);
     }
     {
         PngCase c{"interlaced rgb", {}, {}, false};
-        c.spec.width = 3;
-        c.spec.height = 3;
-        c.spec.colorType = PNG_COLOR_TYPE_RGB;
-        c.spec.interlaced = true;
+        c.desc.width = 3;
+        c.desc.height = 3;
+        c.desc.colorType = PNG_COLOR_TYPE_RGB;
+        c.desc.interlaced = true;
         for (int i = 0; i < 9; ++i) {
             const unsigned char v = static_cast<unsigned char>(i * 20);
-            c.spec.samples.insert(c.spec.samples.end(), {v, static_cast<unsigned char>(v + 1), 7});
+            c.desc.samples.insert(c.desc.samples.end(), {v, static_cast<unsigned char>(v + 1), 7});
             c.expectedRgba.insert(c.expectedRgba.end(), {v, static_cast<unsigned char>(v + 1), 7, 255});
         }
         cases.push_back(c);
@@ -128,16 +128,16 @@ std::vector<PngCase> pngCases() {
 TEST(CCImageDecode, PngVariantsBecomeRgba8888) {
     for (const PngCase& c : pngCases()) {
         SCOPED_TRACE(c.name);
-        const Bytes png = encodePng(c.spec);
+        const Bytes png = encodePng(c.desc);
         ASSERT_FALSE(png.empty());
         CCImage image;
         ASSERT_TRUE(decodeBytes(image, png));
-        EXPECT_EQ(image.getWidth(), c.spec.width);
-        EXPECT_EQ(image.getHeight(), c.spec.height);
+        EXPECT_EQ(image.getWidth(), c.desc.width);
+        EXPECT_EQ(image.getHeight(), c.desc.height);
         EXPECT_EQ(image.getBitsPerComponent(), 8);
         EXPECT_TRUE(image.hasAlpha());
         EXPECT_EQ(image.isPremultipliedAlpha(), c.premultiplied);
-        EXPECT_EQ(image.getDataLen(), c.spec.width * c.spec.height);
+        EXPECT_EQ(image.getDataLen(), c.desc.width * c.desc.height);
         EXPECT_EQ(pixelsOf(image), c.expectedRgba);
     }
 }

@@ -64,7 +64,7 @@ inline Bytes readFile(const std::string& path) {
 }
 
 // What to encode: packed samples row after row, as libpng takes them.
-struct PngSpec {
+struct PngDescription {
     int width = 1;
     int height = 1;
     int colorType = PNG_COLOR_TYPE_RGBA;
@@ -82,7 +82,7 @@ inline void pngAppend(png_structp png, png_bytep data, png_size_t length) {
 
 inline void pngFlushNothing(png_structp) {}
 
-inline Bytes encodePng(const PngSpec& spec) {
+inline Bytes encodePng(const PngDescription& desc) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -91,19 +91,19 @@ inline Bytes encodePng(const PngSpec& spec) {
         return Bytes();
     }
     png_set_write_fn(png, &out, pngAppend, pngFlushNothing);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, desc.width, desc.height, desc.bitDepth, desc.colorType,
+                 desc.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-    if (!spec.paletteAlpha.empty())
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()),
+    if (!desc.palette.empty())
+        png_set_PLTE(png, info, desc.palette.data(), static_cast<int>(desc.palette.size()));
+    if (!desc.paletteAlpha.empty())
+        png_set_tRNS(png, info, desc.paletteAlpha.data(), static_cast<int>(desc.paletteAlpha.size()),
                      nullptr);
     png_write_info(png, info);
-    if (spec.bitDepth > 8) png_set_swap(png);  // samples are given little-endian
+    if (desc.bitDepth > 8) png_set_swap(png);  // samples are given little-endian
     const size_t rowBytes = png_get_rowbytes(png, info);
-    std::vector<png_bytep> rows(spec.height);
-    for (int y = 0; y < spec.height; ++y) rows[y] = const_cast<png_bytep>(spec.samples.data()) + rowBytes * y;
+    std::vector<png_bytep> rows(desc.height);
+    for (int y = 0; y < desc.height; ++y) rows[y] = const_cast<png_bytep>(desc.samples.data()) + rowBytes * y;
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -112,11 +112,11 @@ inline Bytes encodePng(const PngSpec& spec) {
 
 // width x height RGBA 8-bit PNG from RGBA bytes.
 inline Bytes encodeRgbaPng(int width, int height, const Bytes& rgba) {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.samples = rgba;
-    return encodePng(spec);
+    PngDescription desc;
+    desc.width = width;
+    desc.height = height;
+    desc.samples = rgba;
+    return encodePng(desc);
 }
 
 // A one-colour RGBA PNG.
