@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace randomsource_test {
@@ -24,10 +25,17 @@ TEST(RandomSourceSeed, SameSeedSameSequenceAndValuesInRange) {
     EXPECT_EQ(randomsource_test::DrawMany(64), first);
     KDX::RandomSource::Seed(43);
     EXPECT_NE(randomsource_test::DrawMany(64), first);
+    // Non-negative, and spread over the whole 31-bit range rather than a
+    // small one (a 15-bit rand() would never reach the top half).
+    int lowest = KDX::RandomSource::kMax;
+    int highest = 0;
     for (int v : first) {
         EXPECT_GE(v, 0);
-        EXPECT_LE(v, KDX::RandomSource::kMax);
+        lowest = std::min(lowest, v);
+        highest = std::max(highest, v);
     }
+    EXPECT_LT(lowest, KDX::RandomSource::kMax / 2);
+    EXPECT_GT(highest, KDX::RandomSource::kMax / 2);
 }
 
 TEST(RandomSourceScript, AnswersScriptThenGeneratorAndRestoresOnExit) {

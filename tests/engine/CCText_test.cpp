@@ -305,15 +305,32 @@ TEST_F(CCTextTest, MeasuringRefusesNullEmptyAndUnusableFonts) {
 // A byte that decodes to code 0 (a stray continuation byte, the tail of a
 // four-byte sequence) is stepped over: measuring and drawing end, they never spin.
 TEST_F(CCTextTest, StrayBytesThatDecodeToZeroAreSkipped) {
-    const char* texts[] = {"A\x80", "\x80", "A\xF0\x9F\x98\x80", "\xC0\x80" "A", "A\x80\nA"};
-    for (const char* text : texts) {
-        SCOPED_TRACE(testing::PrintToString(text));
-        int w = -1, h = -1;
-        CCImage::getTextDrawSize(w, h, text, 0, "square", 20);
-        EXPECT_GE(w, 0);
-        EXPECT_LE(h, 40);
+    // Any lead byte but 110xxxxx starts three bytes, whatever follows: F0 9F 98
+    // reads as U+07D8 (DF 98 in two bytes) and leaves 80 a stray byte; a stray
+    // 80 before "\nA" takes both as its tail, U+0281 (CA 81).
+    const Size u07d8 = measure("\xDF\x98", 0);
+    const Size u0281 = measure("\xCA\x81", 0);
+    ASSERT_GT(u07d8.w, 0);
+    ASSERT_GT(u0281.w, 0);
+    struct Case {
+        const char* text;
+        Size expected;
+    };
+    const Case cases[] = {
+        {"A\x80", {20, 20}},
+        {"\x80", {0, 20}},  // a line with nothing on it
+        {"A\xF0\x9F\x98\x80", {20 + u07d8.w, std::max(20, u07d8.h)}},
+        {"\xC0\x80" "A", {20, 20}},
+        {"A\x80\nA", {20 + u0281.w, std::max(20, u0281.h)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(measure(c.text, 0), c.expected);
+        // Drawing ends too, on an image of the measured size.
         CCImage image;
-        image.initWithString(text, 0, 0, CCImage::kAlignLeft, "square", 20);
+        ASSERT_TRUE(image.initWithString(c.text, 0, 0, CCImage::kAlignLeft, "square", 20));
+        EXPECT_EQ(image.getWidth(), c.expected.w);
+        EXPECT_EQ(image.getHeight(), c.expected.h);
     }
 }
 

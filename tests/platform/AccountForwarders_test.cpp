@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/AppDelegate.h"
 #include "app/CapturingAppSupport.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCTime.h"
@@ -57,11 +58,36 @@ TEST_F(AccountForwarders, EachFormRequestSendsItsPacket) {
     EXPECT_EQ(FrameIds(TakeFrames()), std::vector<unsigned short>{36});
 }
 
-TEST_F(AccountForwarders, WithoutAnApplicationNothingHappens) {
-    Tessarine::_App_LoginAuth("player1", "secret1");
-    Tessarine::_App_CreateAuth(nullptr, nullptr);
+// Null texts from a form reach the application as empty ones, which it
+// refuses: nothing is sent and the remembered account stays.
+TEST_F(AccountForwarders, NullTextsSendNothing) {
+    ASSERT_NO_FATAL_FAILURE(Start("accountforwarders"));
+    App()->loginGameServer("player0", "secret0");
+    TakeFrames();
+    Tessarine::_App_LoginAuth(nullptr, nullptr);
+    Tessarine::_App_CreateAuth(nullptr, "secret1");
+    Tessarine::_App_BindAccount("player1", nullptr);
     Tessarine::_App_ChangePasswordOutGame(nullptr);
-    SUCCEED();
+    for (double step : {0.0, 5.1}) {
+        cocos2d::CCClock::advance(step);
+        cocos2d::CCDirector::sharedDirector()->mainLoop();
+    }
+    EXPECT_TRUE(TakeFrames().empty());
+    EXPECT_STREQ("player0", App()->getAccount().c_str());
+}
+
+// Once the application is gone the forms' requests are dropped; they must
+// not reach the destroyed object (the sanitizer build catches that).
+TEST_F(AccountForwarders, AfterTheApplicationIsGoneRequestsAreDropped) {
+    ASSERT_NO_FATAL_FAILURE(Start("accountforwarders"));
+    ReleaseApp();
+    ASSERT_EQ(nullptr, Tessarine::sharedAppDelegate());
+    Tessarine::_App_LoginAuth("player1", "secret1");
+    Tessarine::_App_CreateAuth("player1", "secret1");
+    Tessarine::_App_BindAccount("player1", "secret1");
+    Tessarine::_App_ChangePassword("secret1", "secret2");
+    Tessarine::_App_ChangePasswordOutGame("secret2");
+    EXPECT_EQ(nullptr, Tessarine::sharedAppDelegate());
 }
 
 }  // namespace accountforwarders_test

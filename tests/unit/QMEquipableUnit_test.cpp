@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "cocos2d/CCCommon.h"
 #include "map/ActionShape.h"
 #include "net/NetPacket.h"
 #include "net/NetStream.h"
@@ -151,10 +153,36 @@ TEST_F(QMEquipableTests, UseTestRefusesWithoutAUseEffector) {
     EXPECT_EQ("该物品无法使用", TakeToast());
 }
 
-// The checks after the effector's presence, reached with an object in the
-// effector slot: the effector's own test cannot run yet, so even a use that
-// passes every check is refused and nothing would be sent.
-TEST_F(QMEquipableTests, UseTestChecksInOrderOnceAnItemHasAnEffector) {
+// Lines the engine log received while a test listens.
+std::vector<std::string>& LoggedLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void KeepLogLine(const char* line) {
+    LoggedLines().push_back(line ? line : "");
+}
+
+// Listens to the engine log for the length of a test.
+class QMEquipableLogged : public QMEquipableFixture {
+protected:
+    void SetUp() override {
+        QMEquipableFixture::SetUp();
+        LoggedLines().clear();
+        cocos2d::CCSetLogHandler(KeepLogLine);
+    }
+    void TearDown() override {
+        cocos2d::CCSetLogHandler(nullptr);
+        LoggedLines().clear();
+        QMEquipableFixture::TearDown();
+    }
+};
+
+// The checks after the effector's presence run in order, each with its toast,
+// before the effector is asked. Once every check passes the effector decides:
+// an object in the slot that is not an item effector cannot be asked, so the
+// use is refused and logged, never let through.
+TEST_F(QMEquipableLogged, UseTestChecksInOrderThenTheEffectorDecides) {
     struct Case {
         const char* what;
         unsigned classify;
@@ -164,13 +192,14 @@ TEST_F(QMEquipableTests, UseTestChecksInOrderOnceAnItemHasAnEffector) {
         int32_t stack;
         bool masterGone;
         const char* toast;
+        bool effectorAsked;
     } cases[] = {
-        {"class 5 above the hero's level", 5, 40, 0x2, false, 1, false, "角色等级低于使用要求"},
-        {"class 1 above the buddy's level", 1, 10, 0x4, false, 1, false, "角色等级低于使用要求"},
-        {"class 5 of another profession", 5, 1, 0x4, false, 1, false, "角色职业不符合使用要求"},
-        {"hero gone", 5, 1, 0x2, false, 1, true, ""},
-        {"used up", 1, 1, 0x4, true, 0, false, ""},
-        {"every check passed", 5, 1, 0x2, true, 1, false, ""},
+        {"class 5 above the hero's level", 5, 40, 0x2, false, 1, false, "角色等级低于使用要求", false},
+        {"class 1 above the buddy's level", 1, 10, 0x4, false, 1, false, "角色等级低于使用要求", false},
+        {"class 5 of another profession", 5, 1, 0x4, false, 1, false, "角色职业不符合使用要求", false},
+        {"hero gone", 5, 1, 0x2, false, 1, true, "", false},
+        {"used up", 1, 1, 0x4, true, 0, false, "", false},
+        {"every check passed: the effector decides", 5, 1, 0x2, true, 1, false, "", true},
     };
     uint32_t id = 9330;
     for (const Case& c : cases) {
@@ -185,8 +214,13 @@ TEST_F(QMEquipableTests, UseTestChecksInOrderOnceAnItemHasAnEffector) {
             unit = stl::shared_ptr<QMEquipableUnit>::make();
             unit->attribute = Role(5, 2);
         }
+        LoggedLines().clear();
         EXPECT_FALSE(unit->Wallet_TestUseGoods(Goods(item, c.stack))) << c.what;
         EXPECT_EQ(std::string(c.toast), TakeToast()) << c.what;
+        const std::string asked =
+            "QMEquipableUnit: item " + std::to_string(item->ID) + " has an effector that cannot be run";
+        EXPECT_EQ(c.effectorAsked ? 1 : 0, std::count(LoggedLines().begin(), LoggedLines().end(), asked))
+            << c.what;
     }
 }
 

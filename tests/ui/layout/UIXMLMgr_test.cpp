@@ -355,10 +355,16 @@ TEST_F(UIXMLMgrFilesTest, PurgeDataMakesTheNextUseReadEveryFileAgain) {
     EXPECT_STREQ("new", mgr->getCommonData("a")->FindAttribValue("id").c_str());
 }
 
-TEST_F(UIXMLMgrFilesTest, PurgeWithoutManagerDoesNothing) {
+TEST_F(UIXMLMgrFilesTest, RepeatedPurgeIsQuietAndTheNextUseBuildsAFreshManager) {
+    UIXMLMgr::sharedUIXMLMgr();
+    LogCapture log;
     UIXMLMgr::purgeData();
     UIXMLMgr::purgeData();
-    SUCCEED();
+    EXPECT_TRUE(log.lines().empty());
+    // A fresh manager: it registers its loaders and reads (here: misses) the three files again.
+    UIXMLMgr* mgr = UIXMLMgr::sharedUIXMLMgr();
+    EXPECT_NE(nullptr, mgr->getXmlLoader("node"));
+    EXPECT_EQ((Lines{kSceneLoadFailed, kCommonLoadFailed, kDataLoadFailed}), log.lines());
 }
 
 // ---- reading a layout file ----

@@ -241,16 +241,24 @@ TEST_F(XmlLoaderContainersPlain, ClipLayerTakesTheCommonAttributesAndBackground)
 }
 
 TEST_F(XmlLoaderContainersPlain, ParticleWithoutPrtIsAnEmptyNode) {
-    ASSERT_TRUE(
-        build("<child ctype='particle' t='6' position='5,5,10,0,0,0'/>"
-              "<child ctype='particle' t='7' prt='effect/none.prt'/>"));
-    for (int tag : {6, 7}) {
-        CommonNode* node = child<CommonNode>(tag);
-        ASSERT_NE(node, nullptr) << tag;
-        EXPECT_EQ(node->getChildrenCount(), 0u) << tag;
-        EXPECT_EQ(node->numberOfRunningActions(), 0u) << tag;
-    }
-    EXPECT_TRUE(child<CommonNode>(6)->getPosition().equals(CCPoint(310, 200)));
+    ASSERT_TRUE(build("<child ctype='particle' t='6' position='5,5,10,0,0,0'/>"));
+    CommonNode* node = child<CommonNode>(6);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->getChildrenCount(), 0u);
+    EXPECT_EQ(node->numberOfRunningActions(), 0u);
+    EXPECT_TRUE(node->getPosition().equals(CCPoint(310, 200)));
+}
+
+// The effect a `prt` names is a particle shape of the map, which is not
+// written yet: the loader reads past it, so the holder takes its common
+// attributes, stays empty and runs no play-once action.
+TEST_F(XmlLoaderContainersPlain, ParticlePrtEffectIsNotPlayedYet) {
+    ASSERT_TRUE(build("<child ctype='particle' t='7' zorder='3' prt='effect/none.prt'/>"));
+    CommonNode* node = child<CommonNode>(7);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->getZOrder(), 3);
+    EXPECT_EQ(node->getChildrenCount(), 0u);
+    EXPECT_EQ(node->numberOfRunningActions(), 0u);
 }
 
 // ---- scrolllayer ----
