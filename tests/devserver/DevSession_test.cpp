@@ -320,6 +320,10 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     kdx_singlebyte::XmlParse snapshot;
     ASSERT_TRUE(snapshot.Parse(hero.xml.c_str(), static_cast<unsigned long>(hero.xml.GetLength())));
     EXPECT_EQ("4", Str(snapshot.FindAttribValue("backpackAdd")));
+    // The snapshot is the element's text and nothing behind it.
+    const std::string xml = Str(hero.xml);
+    EXPECT_EQ(0u, xml.find("<Hero "));
+    EXPECT_EQ(xml.size() - 2, xml.rfind("/>"));
 
     // Wallets as the client asks for them: each completed wallet echoed with
     // the next unit and wallet, until the page of unit 255.

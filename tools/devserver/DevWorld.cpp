@@ -120,7 +120,9 @@ bool ElementText(const XmlNode& wrapper, std::string* out) {
     const XmlNode* element = FirstElement(wrapper);
     if (!element) return true;
     VMemFile file;
-    if (!file.Open(nullptr, 4096) || !element->Write(file, 0)) return false;
+    // An empty file that grows: a file opened with a size holds that many
+    // bytes already, which would follow the text.
+    if (!file.Open(nullptr, 0) || !element->Write(file, 0)) return false;
     const char* p = reinterpret_cast<const char*>(file.GetMemory());
     size_t n = static_cast<size_t>(file.GetLength());
     while (n > 0 && (p[n - 1] == '\r' || p[n - 1] == '\n')) --n;
