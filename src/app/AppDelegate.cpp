@@ -614,6 +614,7 @@ const char* AppDelegate::SetAuth(const char* name) {
 }
 
 void* (*AppDelegate::s_pfnGlobalAttWorker)(void*) = nullptr;
+std::atomic<unsigned> AppDelegate::s_nGlobalAttStarted(0);
 
 void AppDelegate::initializeGlobalAtt() {
     void* (*worker)(void*) = s_pfnGlobalAttWorker;
@@ -624,7 +625,11 @@ void AppDelegate::initializeGlobalAtt() {
     // The worker detaches its own thread when it is done.
     pthread_t thread;
     const int rc = pthread_create(&thread, nullptr, worker, nullptr);
-    if (rc != 0) cocos2d::CCLog("AppDelegate::initializeGlobalAtt: pthread_create failed (%d)", rc);
+    if (rc != 0) {
+        cocos2d::CCLog("AppDelegate::initializeGlobalAtt: pthread_create failed (%d)", rc);
+        return;
+    }
+    ++s_nGlobalAttStarted;
 }
 
 void AppDelegate::setChosenServer(const char* name, const char* host, int32_t port, unsigned char id) {

@@ -58,6 +58,7 @@
 
 #include <semaphore.h>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -313,6 +314,9 @@ public:
     // The worker's body, installed by the tables library as it starts: the
     // application core cannot link the tables, which link it.
     static void* (*s_pfnGlobalAttWorker)(void*);
+    // How many loader threads were started in this process: the workers are
+    // detached, so whoever must outlast them (a test) counts them this way.
+    static unsigned globalAttThreadsStarted() { return s_nGlobalAttStarted.load(); }
 
     // ---- per frame and timers ----
 
@@ -665,6 +669,7 @@ private:
     // Runs the scene when first and none is there yet, else replaces the
     // running one.
     static void showScene(cocos2d::CCScene* scene, bool first);
+    static std::atomic<unsigned> s_nGlobalAttStarted;
     // loginGameServer with the user id the caller knows for the account.
     bool signIn(const char* account, const char* credential, const kdx_singlebyte::XString& userId);
 };

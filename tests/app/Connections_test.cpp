@@ -176,10 +176,13 @@ public:
 };
 
 std::atomic<int> g_connTableLoads(0);
+// Every loader run in this process, never reset.
+std::atomic<unsigned> g_connTableLoadsEver(0);
 
 void* CountingTableLoader(void*) {
     pthread_detach(pthread_self());
     ++g_connTableLoads;
+    ++g_connTableLoadsEver;
     return nullptr;
 }
 
@@ -196,6 +199,8 @@ protected:
         director->setOpenGLView(cocos2d::CCEGLView::sharedOpenGLView());
         AppDelegate::setSceneHooks(&hooks);
         g_connTableLoads = 0;
+        loadsBefore = g_connTableLoadsEver.load();
+        startsBefore = AppDelegate::globalAttThreadsStarted();
         AppDelegate::s_pfnGlobalAttWorker = &CountingTableLoader;
         app.reset(new WorldApp());
         app->getConfig().AddAttrib("language") = "chs";
@@ -211,6 +216,11 @@ protected:
     }
     void TearDown() override {
         app.reset();
+        // The loaders this test started run on detached threads: none may
+        // count into the next test.
+        EXPECT_TRUE(WaitFor([this] {
+            return g_connTableLoadsEver.load() - loadsBefore == AppDelegate::globalAttThreadsStarted() - startsBefore;
+        }));
         AppDelegate::s_pfnGlobalAttWorker = nullptr;
         AppDelegate::setSceneHooks(nullptr);
         // The shared toast panel would outlive this test's engine.
@@ -246,6 +256,8 @@ protected:
     cocos2d::CCDirector* director = nullptr;
     std::unique_ptr<WorldApp> app;
     EventScene* scene = nullptr;
+    unsigned loadsBefore = 0;
+    unsigned startsBefore = 0;
 };
 
 // ---------------------------------------------------------------------------
