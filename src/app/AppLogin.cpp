@@ -64,11 +64,17 @@ bool IsWebAddress(const kdx_singlebyte::XString& url) {
     std::string scheme;
     for (size_t i = 0; i < s.size() && i < 8; ++i)
         scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
-    if (scheme.compare(0, 7, "http://") != 0 && scheme.compare(0, 8, "https://") != 0) return false;
+    size_t hostAt = 0;
+    if (scheme.compare(0, 7, "http://") == 0)
+        hostAt = 7;
+    else if (scheme.compare(0, 8, "https://") == 0)
+        hostAt = 8;
+    else
+        return false;
     kdx_singlebyte::XString host, user, password, directory, file;
     int port = 0;
     // An address without a path means the root.
-    const std::string rooted = s.find('/', scheme[4] == 's' ? 8 : 7) == std::string::npos ? s + "/" : s;
+    const std::string rooted = s.find('/', hostAt) == std::string::npos ? s + "/" : s;
     return __ParseHttpUrl(rooted.c_str(), host, port, user, password, directory, file) && !host.IsEmpty();
 }
 

@@ -10,8 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
@@ -28,6 +26,7 @@
 #include "cocos2d/CCFileUtils.h"
 #include "platform/PlatformStandInSupport.h"
 #include "platform/StartupRegistrations.h"
+#include "support/ZipBuilder.h"
 #include "tables/AttributeContent.h"
 #include "tables/CsvReader.h"
 #include "tables/CsvTables.h"
@@ -44,14 +43,9 @@ namespace samplebundle_test {
 namespace fs = std::filesystem;
 using platform_standin_support::LogCapture;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The root element of an XML file of the bundle; false when it does not parse.
 bool ParseFile(const fs::path& path, kdx_singlebyte::XmlParse& doc) {
-    const std::string text = ReadAll(path);
+    const std::string text = testsupport::ReadFileBytes(path.string());
     return !text.empty() && doc.Parse(text.c_str(), static_cast<unsigned long>(text.size())) != nullptr;
 }
 
@@ -83,10 +77,8 @@ std::vector<std::string> GuidsIn(const std::string& text) {
 
 std::vector<fs::path> FilesUnder(const fs::path& folder, const std::string& extension) {
     std::vector<fs::path> files;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file() && it->path().extension() == extension) files.push_back(it->path());
-    std::sort(files.begin(), files.end());
+    for (const std::string& relative : testsupport::ListFilesBelow(folder.string()))
+        if (fs::path(relative).extension() == extension) files.push_back(folder / relative);
     return files;
 }
 
@@ -160,7 +152,7 @@ TEST_F(SampleBundle, TablesLoadWithoutALogLineAndTheirReferencesResolve) {
         }
     }
     for (const fs::path& file : FilesUnder(fs::path(bundle) / "db", ".csv"))
-        for (const std::string& g : GuidsIn(ReadAll(file))) referenced.emplace(g, file.filename().string());
+        for (const std::string& g : GuidsIn(testsupport::ReadFileBytes(file.string()))) referenced.emplace(g, file.filename().string());
     for (const auto& ref : referenced)
         EXPECT_EQ(1u, defined.count(ref.first)) << ref.first << " in " << ref.second;
 

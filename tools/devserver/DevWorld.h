@@ -110,9 +110,9 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error);
 
 typedef std::vector<char> DevFrame;
 
-// 40: the lead hero of the world, or the given hero.
-// The payment user id (12) of a signed-in account: "pay-" and its uid.
+// 12: the payment user id of a signed-in account, "pay-" and its uid.
 DevFrame PaymentUserIdFrame(const std::string& uid);
+// 40: the lead hero of the world, or the given hero.
 DevFrame LoadHeroFrame(const DevWorld& world);
 DevFrame LoadHeroFrame(const WorldHero& hero);
 // 67: the pages of one wallet of one unit (at most 16 records each, complete
