@@ -15,7 +15,7 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev nginx-light
   # benchmark peers only
-  libtinyxml2-dev libprotobuf-dev
+  libtinyxml2-dev libprotobuf-dev librecast-dev
 )
 
 missing=()

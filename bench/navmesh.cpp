@@ -1,0 +1,480 @@
+// Town path queries on a generated 512 x 512 walk grid: the navigation mesh
+// (pick, search with the town's open list of 512, three straightening passes)
+// against Recast/Detour on the same grid (nearest polygon, path, straight
+// path). Both sides answer the same start/end pairs, each with a whole path.
+// The grid is a town of houses, fences and walled yards; NAVMESH_MAZE=1 runs
+// on a maze of rooms joined by doors instead.
+#include <benchmark/benchmark.h>
+
+#include "RatioReporter.h"
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <DetourStatus.h>
+#include <Recast.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "map/CCWalkTile.h"
+#include "map/NavigateMeth.h"
+
+namespace navmesh_bench {
+
+const int kSide = 512;
+const int kPairs = 64;
+const int kMinDistance = 20;
+const int kMaxDistance = 60;
+// What the town movement passes.
+const uint32_t kTownOpenList = 512;
+const uint32_t kTownPasses = 3;
+// Detour's usual node pool and path buffers.
+const int kDetourNodes = 2048;
+const int kMaxPolys = 256;
+const int kMaxStraight = 256;
+
+// A fixed generator of our own, so the grid is the same with every library.
+struct Random {
+    uint64_t state;
+    explicit Random(uint64_t seed) : state(seed) {}
+    uint32_t Next() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>(state >> 33);
+    }
+    // lo..hi inclusive.
+    int Range(int lo, int hi) { return lo + static_cast<int>(Next() % static_cast<uint32_t>(hi - lo + 1)); }
+};
+
+// true = blocked, row by row.
+struct Grid {
+    std::vector<char> blocked;
+    bool At(int x, int y) const { return blocked[static_cast<size_t>(x + y * kSide)] != 0; }
+    void Set(int x, int y, bool b) { blocked[static_cast<size_t>(x + y * kSide)] = b ? 1 : 0; }
+    void Fill(int x0, int y0, int x1, int y1, bool b) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) Set(x, y, b);
+    }
+};
+
+// Rooms of 13 to 33 tiles inside walls one tile thick; a random spanning tree
+// of doors (2 to 4 tiles wide) joins every room, a third of the other walls get
+// a door too and one in ten is left out, making halls. Each room holds a few
+// blocks (furniture, stalls, trees) kept off its walls so doors stay open.
+Grid MakeGrid() {
+    Random rnd(20240611);
+    Grid g;
+    g.blocked.assign(static_cast<size_t>(kSide * kSide), 1);
+    std::vector<int> xs{0}, ys{0};
+    while (xs.back() < kSide - 16) xs.push_back(xs.back() + rnd.Range(14, 34));
+    xs.back() = kSide - 1;
+    while (ys.back() < kSide - 16) ys.push_back(ys.back() + rnd.Range(14, 34));
+    ys.back() = kSide - 1;
+    const int cols = static_cast<int>(xs.size()) - 1;
+    const int rows = static_cast<int>(ys.size()) - 1;
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < cols; ++i) g.Fill(xs[i] + 1, ys[j] + 1, xs[i + 1] - 1, ys[j + 1] - 1, false);
+
+    // Walls between rooms: (room, right neighbour) and (room, lower neighbour).
+    struct Wall {
+        int a, b;
+        bool vertical;
+    };
+    std::vector<Wall> walls;
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < cols; ++i) {
+            if (i + 1 < cols) walls.push_back({i + j * cols, i + 1 + j * cols, true});
+            if (j + 1 < rows) walls.push_back({i + j * cols, i + (j + 1) * cols, false});
+        }
+    for (size_t k = walls.size(); k > 1; --k) std::swap(walls[k - 1], walls[rnd.Next() % k]);
+    std::vector<int> parent(static_cast<size_t>(cols * rows));
+    for (size_t k = 0; k < parent.size(); ++k) parent[k] = static_cast<int>(k);
+    auto root = [&parent](int r) {
+        while (parent[r] != r) r = parent[r] = parent[parent[r]];
+        return r;
+    };
+    for (const Wall& w : walls) {
+        const int ra = root(w.a), rb = root(w.b);
+        const bool tree = ra != rb;
+        if (tree) parent[ra] = rb;
+        const uint32_t roll = rnd.Next() % 100;
+        if (!tree && roll >= 33) continue;
+        const int i = w.a % cols, j = w.a / cols;
+        if (w.vertical) {
+            const int x = xs[i + 1], y0 = ys[j] + 1, y1 = ys[j + 1] - 1;
+            if (!tree && roll < 10) {
+                g.Fill(x, y0, x, y1, false);
+                continue;
+            }
+            const int width = rnd.Range(2, 4);
+            const int at = rnd.Range(y0, y1 - width + 1);
+            g.Fill(x, at, x, at + width - 1, false);
+        } else {
+            const int y = ys[j + 1], x0 = xs[i] + 1, x1 = xs[i + 1] - 1;
+            if (!tree && roll < 10) {
+                g.Fill(x0, y, x1, y, false);
+                continue;
+            }
+            const int width = rnd.Range(2, 4);
+            const int at = rnd.Range(x0, x1 - width + 1);
+            g.Fill(at, y, at + width - 1, y, false);
+        }
+    }
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < cols; ++i) {
+            const int x0 = xs[i] + 3, y0 = ys[j] + 3, x1 = xs[i + 1] - 3, y1 = ys[j + 1] - 3;
+            const int blocks = rnd.Range(0, 6);
+            for (int b = 0; b < blocks; ++b) {
+                const int w = rnd.Range(1, 4), h = rnd.Range(1, 4);
+                if (x1 - x0 + 1 < w || y1 - y0 + 1 < h) continue;
+                const int bx = rnd.Range(x0, x1 - w + 1), by = rnd.Range(y0, y1 - h + 1);
+                g.Fill(bx, by, bx + w - 1, by + h - 1, true);
+            }
+        }
+    return g;
+}
+
+// A town: open ground inside a border wall; seeded houses (blocked blocks),
+// fences with gaps, and walled yards (rooms) entered by one or two gates.
+Grid MakeTownGrid() {
+    Random rnd(20240611);
+    Grid g;
+    g.blocked.assign(static_cast<size_t>(kSide * kSide), 0);
+    g.Fill(0, 0, kSide - 1, 0, true);
+    g.Fill(0, kSide - 1, kSide - 1, kSide - 1, true);
+    g.Fill(0, 0, 0, kSide - 1, true);
+    g.Fill(kSide - 1, 0, kSide - 1, kSide - 1, true);
+    // Yards: a wall ring with gates.
+    for (int k = 0; k < 140; ++k) {
+        const int w = rnd.Range(8, 20), h = rnd.Range(6, 16);
+        const int x0 = rnd.Range(2, kSide - w - 3), y0 = rnd.Range(2, kSide - h - 3);
+        g.Fill(x0, y0, x0 + w - 1, y0, true);
+        g.Fill(x0, y0 + h - 1, x0 + w - 1, y0 + h - 1, true);
+        g.Fill(x0, y0, x0, y0 + h - 1, true);
+        g.Fill(x0 + w - 1, y0, x0 + w - 1, y0 + h - 1, true);
+        const int gates = rnd.Range(1, 2);
+        for (int q = 0; q < gates; ++q) {
+            const int side = rnd.Range(0, 3), width = rnd.Range(2, 3);
+            if (side < 2) {
+                const int at = rnd.Range(x0 + 1, x0 + w - 1 - width);
+                const int y = side == 0 ? y0 : y0 + h - 1;
+                g.Fill(at, y, at + width - 1, y, false);
+            } else {
+                const int at = rnd.Range(y0 + 1, y0 + h - 1 - width);
+                const int x = side == 2 ? x0 : x0 + w - 1;
+                g.Fill(x, at, x, at + width - 1, false);
+            }
+        }
+    }
+    // Houses.
+    for (int k = 0; k < 900; ++k) {
+        const int w = rnd.Range(2, 7), h = rnd.Range(2, 5);
+        const int x0 = rnd.Range(2, kSide - w - 3), y0 = rnd.Range(2, kSide - h - 3);
+        g.Fill(x0, y0, x0 + w - 1, y0 + h - 1, true);
+    }
+    // Fences with a gap every so often.
+    for (int k = 0; k < 120; ++k) {
+        const int length = rnd.Range(10, 40);
+        const bool across = rnd.Range(0, 1) == 0;
+        const int x0 = rnd.Range(2, kSide - (across ? length : 1) - 3);
+        const int y0 = rnd.Range(2, kSide - (across ? 1 : length) - 3);
+        for (int i = 0; i < length; ++i) {
+            if (i % 12 >= 10) continue;
+            g.Set(across ? x0 + i : x0, across ? y0 : y0 + i, true);
+        }
+    }
+    return g;
+}
+
+// Recast's failures go to stderr; its progress log stays quiet.
+class BuildContext : public rcContext {
+public:
+    BuildContext() : rcContext(false) { enableLog(true); }
+
+protected:
+    void doLog(const rcLogCategory category, const char* msg, const int len) override {
+        if (category == RC_LOG_ERROR) std::fprintf(stderr, "recast: %.*s\n", len, msg);
+    }
+};
+
+struct Pair {
+    int x0, y0, x1, y1;
+};
+
+// Everything the two sides query, built once.
+struct World {
+    Grid grid;
+    int walkable = 0;
+    Tessarine::CCWalkTile* tile = nullptr;
+    Tessarine::NavigateMeth mesh;
+    dtNavMesh* detour = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtQueryFilter filter;
+    int detourPolys = 0;
+    int detourVerts = 0;
+    std::vector<Pair> pairs;
+    int tried = 0;
+    int oursFailed = 0;
+    int theirsFailed = 0;
+    double oursLength = 0;
+    double theirsLength = 0;
+    const char* error = nullptr;
+
+    World() {
+        grid = std::getenv("NAVMESH_MAZE") ? MakeGrid() : MakeTownGrid();
+        tile = new Tessarine::CCWalkTile();
+        tile->init();
+        tile->setTiles(kSide, kSide, false, false);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                tile->setBlocked(static_cast<uint32_t>(x), static_cast<uint32_t>(y), grid.At(x, y));
+                walkable += grid.At(x, y) ? 0 : 1;
+            }
+        mesh.Build(*tile);
+        if (!BuildDetour()) return;
+        ChoosePairs();
+    }
+    ~World() {
+        dtFreeNavMeshQuery(query);
+        dtFreeNavMesh(detour);
+        if (tile) tile->release();
+    }
+
+    // A cell per tile and one height layer: a span one cell high on every
+    // walkable tile, no erosion (no agent radius). The contour error stays
+    // below a cell so no blocked tile is simplified away.
+    bool BuildDetour() {
+        BuildContext ctx;
+        const float bmin[3] = {0, 0, 0};
+        const float bmax[3] = {static_cast<float>(kSide), 2, static_cast<float>(kSide)};
+        const float cs = 1, ch = 1;
+        const int walkableHeight = 2, walkableClimb = 1;
+        bool ok = false;
+        rcHeightfield* hf = rcAllocHeightfield();
+        rcCompactHeightfield* chf = rcAllocCompactHeightfield();
+        rcContourSet* cset = rcAllocContourSet();
+        rcPolyMesh* pmesh = rcAllocPolyMesh();
+        rcPolyMeshDetail* dmesh = rcAllocPolyMeshDetail();
+        unsigned char* data = nullptr;
+        int dataSize = 0;
+        do {
+            if (!hf || !chf || !cset || !pmesh || !dmesh) break;
+            if (!rcCreateHeightfield(&ctx, *hf, kSide, kSide, bmin, bmax, cs, ch)) break;
+            bool spans = true;
+            for (int y = 0; y < kSide && spans; ++y)
+                for (int x = 0; x < kSide && spans; ++x)
+                    if (!grid.At(x, y)) spans = rcAddSpan(&ctx, *hf, x, y, 0, 1, RC_WALKABLE_AREA, 1);
+            if (!spans) break;
+            if (!rcBuildCompactHeightfield(&ctx, walkableHeight, walkableClimb, *hf, *chf)) break;
+            if (!rcBuildDistanceField(&ctx, *chf)) break;
+            // Islands of 16 cells or fewer go, as the mesh's small groups do.
+            if (!rcBuildRegions(&ctx, *chf, 0, 17, 400)) break;
+            if (!rcBuildContours(&ctx, *chf, 0.9f, 0, *cset)) break;
+            if (!rcBuildPolyMesh(&ctx, *cset, DT_VERTS_PER_POLYGON, *pmesh)) break;
+            // Recast's usual sampling; the ground is flat, so the detail mesh
+            // adds no heights (a sampling distance of 0 crashes this Recast).
+            if (!rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, 6, 1, *dmesh)) break;
+            for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = 1;
+            detourPolys = pmesh->npolys;
+            detourVerts = pmesh->nverts;
+            dtNavMeshCreateParams params = {};
+            params.verts = pmesh->verts;
+            params.vertCount = pmesh->nverts;
+            params.polys = pmesh->polys;
+            params.polyAreas = pmesh->areas;
+            params.polyFlags = pmesh->flags;
+            params.polyCount = pmesh->npolys;
+            params.nvp = pmesh->nvp;
+            params.detailMeshes = dmesh->meshes;
+            params.detailVerts = dmesh->verts;
+            params.detailVertsCount = dmesh->nverts;
+            params.detailTris = dmesh->tris;
+            params.detailTriCount = dmesh->ntris;
+            params.walkableHeight = static_cast<float>(walkableHeight) * ch;
+            params.walkableRadius = 0;
+            params.walkableClimb = static_cast<float>(walkableClimb) * ch;
+            rcVcopy(params.bmin, pmesh->bmin);
+            rcVcopy(params.bmax, pmesh->bmax);
+            params.cs = cs;
+            params.ch = ch;
+            params.buildBvTree = true;
+            if (!dtCreateNavMeshData(&params, &data, &dataSize)) break;
+            detour = dtAllocNavMesh();
+            if (!detour) break;
+            if (dtStatusFailed(detour->init(data, dataSize, DT_TILE_FREE_DATA))) break;
+            data = nullptr;  // the mesh owns it now
+            query = dtAllocNavMeshQuery();
+            if (!query || dtStatusFailed(query->init(detour, kDetourNodes))) break;
+            ok = true;
+        } while (false);
+        dtFree(data);
+        rcFreePolyMeshDetail(dmesh);
+        rcFreePolyMesh(pmesh);
+        rcFreeContourSet(cset);
+        rcFreeCompactHeightfield(chf);
+        rcFreeHeightField(hf);
+        if (!ok) error = "the Detour mesh could not be built (vertex or polygon limits?)";
+        return ok;
+    }
+
+    // The town's query on our mesh; the path is left in the mesh.
+    signed char Ours(const Pair& p) {
+        Tessarine::Quadrilateral::Location from, to;
+        mesh.Pick(Tessarine::RNVector2<float>(p.x0 + 0.5f, p.y0 + 0.5f), from);
+        mesh.Pick(Tessarine::RNVector2<float>(p.x1 + 0.5f, p.y1 + 0.5f), to);
+        const signed char r = mesh.FindPath(from, to, kTownOpenList);
+        if (r != 0 && mesh.GetPath().size() >= 2) mesh.BeautifyPath(kTownPasses);
+        return r;
+    }
+
+    // The same on Detour; true for a whole path. straight gets the corners.
+    bool Theirs(const Pair& p, float* straight, int& count) {
+        static const float kExtents[3] = {2, 2, 2};
+        const float start[3] = {p.x0 + 0.5f, 1, p.y0 + 0.5f};
+        const float end[3] = {p.x1 + 0.5f, 1, p.y1 + 0.5f};
+        dtPolyRef startRef = 0, endRef = 0;
+        float startPt[3], endPt[3];
+        dtPolyRef polys[kMaxPolys];
+        int polyCount = 0;
+        count = 0;
+        if (dtStatusFailed(query->findNearestPoly(start, kExtents, &filter, &startRef, startPt)) || !startRef)
+            return false;
+        if (dtStatusFailed(query->findNearestPoly(end, kExtents, &filter, &endRef, endPt)) || !endRef) return false;
+        const dtStatus found = query->findPath(startRef, endRef, startPt, endPt, &filter, polys, &polyCount, kMaxPolys);
+        if (dtStatusFailed(found)) return false;
+        const dtStatus pulled =
+            query->findStraightPath(startPt, endPt, polys, polyCount, straight, nullptr, nullptr, &count, kMaxStraight);
+        return !dtStatusFailed(pulled) && !dtStatusDetail(found, DT_PARTIAL_RESULT) && polyCount > 0 &&
+               polys[polyCount - 1] == endRef;
+    }
+
+    // Random walkable starts with ends 20 to 60 tiles away; a pair is kept
+    // when both sides give a whole path.
+    void ChoosePairs() {
+        Random rnd(7);
+        std::vector<float> straight(static_cast<size_t>(kMaxStraight) * 3);
+        while (static_cast<int>(pairs.size()) < kPairs && tried < 100000) {
+            Pair p;
+            p.x0 = rnd.Range(0, kSide - 1);
+            p.y0 = rnd.Range(0, kSide - 1);
+            const double angle = rnd.Next() * (6.283185307179586 / 4294967296.0);
+            const double distance = rnd.Range(kMinDistance, kMaxDistance);
+            p.x1 = p.x0 + static_cast<int>(std::lround(std::cos(angle) * distance));
+            p.y1 = p.y0 + static_cast<int>(std::lround(std::sin(angle) * distance));
+            if (p.x1 < 0 || p.y1 < 0 || p.x1 >= kSide || p.y1 >= kSide) continue;
+            if (grid.At(p.x0, p.y0) || grid.At(p.x1, p.y1)) continue;
+            const double dx = p.x1 - p.x0, dy = p.y1 - p.y0;
+            if (std::sqrt(dx * dx + dy * dy) < kMinDistance) continue;
+            // Only pairs in one walkable group count as candidates.
+            Tessarine::Quadrilateral::Location a, b;
+            mesh.Pick(Tessarine::RNVector2<float>(p.x0 + 0.5f, p.y0 + 0.5f), a);
+            mesh.Pick(Tessarine::RNVector2<float>(p.x1 + 0.5f, p.y1 + 0.5f), b);
+            if (!mesh.TestCell(a.cell) || !mesh.TestGroup(a, b)) continue;
+            ++tried;
+            const bool ours = Ours(p) == 1;
+            int count = 0;
+            const bool theirs = Theirs(p, straight.data(), count);
+            oursFailed += ours ? 0 : 1;
+            theirsFailed += theirs ? 0 : 1;
+            if (!ours || !theirs) continue;
+            oursLength += OursLength();
+            theirsLength += PolylineLength(straight.data(), count);
+            pairs.push_back(p);
+        }
+        if (static_cast<int>(pairs.size()) < kPairs)
+            error = "fewer than 64 start/end pairs give a whole path on both sides";
+    }
+
+    double OursLength() const {
+        const std::vector<Tessarine::Quadrilateral::Node>& path = mesh.GetPath();
+        double length = 0;
+        for (size_t k = 1; k < path.size(); ++k)
+            length += std::hypot(path[k].x - path[k - 1].x, path[k].y - path[k - 1].y);
+        return length;
+    }
+
+    static double PolylineLength(const float* points, int count) {
+        double length = 0;
+        for (int k = 1; k < count; ++k)
+            length += std::hypot(points[k * 3] - points[k * 3 - 3], points[k * 3 + 2] - points[k * 3 - 1]);
+        return length;
+    }
+};
+
+World& TheWorld() {
+    static World world;
+    return world;
+}
+
+void BM_TownPathNavigateMeth(benchmark::State& state) {
+    World& w = TheWorld();
+    int failed = 0;
+    for (auto _ : state) {
+        for (const Pair& p : w.pairs) {
+            failed += w.Ours(p) == 1 ? 0 : 1;
+            benchmark::DoNotOptimize(w.mesh.GetPath().data());
+        }
+    }
+    if (failed) state.SkipWithError("a chosen pair lost its whole path");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(w.pairs.size()));
+}
+
+void BM_TownPathDetour(benchmark::State& state) {
+    World& w = TheWorld();
+    std::vector<float> straight(static_cast<size_t>(kMaxStraight) * 3);
+    int failed = 0;
+    for (auto _ : state) {
+        for (const Pair& p : w.pairs) {
+            int count = 0;
+            failed += w.Theirs(p, straight.data(), count) ? 0 : 1;
+            benchmark::DoNotOptimize(straight.data());
+        }
+    }
+    if (failed) state.SkipWithError("a chosen pair lost its whole path");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(w.pairs.size()));
+}
+
+BENCHMARK(BM_TownPathNavigateMeth)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_TownPathDetour)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+}  // namespace navmesh_bench
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    navmesh_bench::World& w = navmesh_bench::TheWorld();
+    std::printf("grid %dx%d, %d walkable tiles, %d groups; detour %d polygons, %d vertices\n",
+                navmesh_bench::kSide, navmesh_bench::kSide, w.walkable, w.mesh.GetGroupCount(), w.detourPolys,
+                w.detourVerts);
+    if (w.error) {
+        std::fprintf(stderr, "navmesh bench: %s (%zu chosen of %d tried; %d failed ours, %d failed Detour)\n", w.error,
+                     w.pairs.size(), w.tried, w.oursFailed, w.theirsFailed);
+        return 1;
+    }
+    std::printf("pairs %zu of %d tried (%d without a whole path ours, %d Detour); mean length ours %.1f, Detour %.1f\n",
+                w.pairs.size(), w.tried, w.oursFailed, w.theirsFailed, w.oursLength / w.pairs.size(),
+                w.theirsLength / w.pairs.size());
+    {
+        // How much of the grid one query touches: cells expanded, edges listed.
+        long total = 0, edges = 0;
+        for (const navmesh_bench::Pair& p : w.pairs) {
+            w.Ours(p);
+            const uint32_t tag = w.mesh.GetSearchTag();
+            for (int c = 0; c < navmesh_bench::kSide * navmesh_bench::kSide; ++c)
+                if ((w.mesh.GetPolygon(c)->tag & 0xFFFFFF) == tag) ++total;
+            for (int c = 0; c < 2 * navmesh_bench::kSide * navmesh_bench::kSide; ++c)
+                if ((w.mesh.GetEdge(c)->tag & 0xFFFFFF) == tag) ++edges;
+        }
+        std::printf("per query: %.1f cells expanded, %.1f edges listed\n", double(total) / w.pairs.size(),
+                    double(edges) / w.pairs.size());
+    }
+    RatioReporter reporter("items_per_second");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::printf("queries per second %.0f\n", reporter.Rate("BM_TownPathNavigateMeth"));
+    std::printf("ratio path_query %.3f\n", reporter.Ratio("BM_TownPathNavigateMeth", "BM_TownPathDetour"));
+    return 0;
+}
