@@ -143,6 +143,22 @@ void NavigateMeth::BuildGroup() {
     std::vector<Quadrilateral::Polygon*> stack;
     stack.reserve(count);
     int32_t g = 0;
+    // Pops the stack until it is empty; visit(q, r) for every cell r across an
+    // edge of a popped cell q says whether r is pushed.
+    auto flood = [&](const auto& visit) {
+        while (!stack.empty()) {
+            Quadrilateral::Polygon* q = stack.back();
+            stack.pop_back();
+            for (int32_t e : q->edges) {
+                if (e < 0) continue;
+                for (int32_t c : m_vEdges[static_cast<size_t>(e)].polygons) {
+                    if (c < 0) continue;
+                    Quadrilateral::Polygon* r = &m_vPolygons[static_cast<size_t>(c)];
+                    if (visit(q, r)) stack.push_back(r);
+                }
+            }
+        }
+    };
 
     for (size_t i = 0; i < count; ++i) {
         Quadrilateral::Polygon& start = m_vPolygons[i];
@@ -154,25 +170,16 @@ void NavigateMeth::BuildGroup() {
         start.group = g;
         int32_t members = 1;
         stack.push_back(&start);
-        while (!stack.empty()) {
-            Quadrilateral::Polygon* q = stack.back();
-            stack.pop_back();
-            for (int32_t e : q->edges) {
-                if (e < 0) continue;
-                for (int32_t c : m_vEdges[static_cast<size_t>(e)].polygons) {
-                    if (c < 0) continue;
-                    Quadrilateral::Polygon* r = &m_vPolygons[static_cast<size_t>(c)];
-                    if (r == q || r->group != -2) continue;
-                    if (r->tag >= 0x1000000u) {
-                        r->group = -1;
-                    } else {
-                        r->group = g;
-                        ++members;
-                        stack.push_back(r);
-                    }
-                }
+        flood([&](Quadrilateral::Polygon* q, Quadrilateral::Polygon* r) {
+            if (r == q || r->group != -2) return false;
+            if (r->tag >= 0x1000000u) {
+                r->group = -1;
+                return false;
             }
-        }
+            r->group = g;
+            ++members;
+            return true;
+        });
         if (members > kSmallGroup) {
             ++g;
             continue;
@@ -182,20 +189,11 @@ void NavigateMeth::BuildGroup() {
         start.group = -1;
         if (members < 2) continue;
         stack.push_back(&start);
-        while (!stack.empty()) {
-            Quadrilateral::Polygon* q = stack.back();
-            stack.pop_back();
-            for (int32_t e : q->edges) {
-                if (e < 0) continue;
-                for (int32_t c : m_vEdges[static_cast<size_t>(e)].polygons) {
-                    if (c < 0) continue;
-                    Quadrilateral::Polygon* r = &m_vPolygons[static_cast<size_t>(c)];
-                    if (r->group != g || (r->tag & kFlagMask) != 0) continue;
-                    r->group = -1;
-                    stack.push_back(r);
-                }
-            }
-        }
+        flood([&](Quadrilateral::Polygon*, Quadrilateral::Polygon* r) {
+            if (r->group != g || (r->tag & kFlagMask) != 0) return false;
+            r->group = -1;
+            return true;
+        });
     }
     m_nGroupCount = g;
 }
