@@ -404,7 +404,7 @@ bool AppDelegate::initializeGame(bool first) {
     static const char* const kSpeedKeys[3] = {"UnitMove/Speed_LiSha", "UnitMove/Speed_WuHun",
                                                "UnitMove/Speed_MingYan"};
     for (int i = 0; i < 3; ++i)
-        UnitMove::sn_Speed[i + 1] = static_cast<float>(DecimalValue(m_xmlConfig.FindAttribValueEx(kSpeedKeys[i]).c_str()));
+        UnitMove::sn_Speed[i + 1] = DecimalValue(m_xmlConfig.FindAttribValueEx(kSpeedKeys[i]).c_str());
 
     m_strServerName = m_xmlProfile.FindAttribValueEx("lastloginserver/name");
     if (!m_strServerName.IsEmpty()) {

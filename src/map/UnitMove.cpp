@@ -2,8 +2,7 @@
 
 namespace Tessarine {
 
-// Filled from the configuration at start-up.
-float UnitMove::sn_Speed[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+int32_t UnitMove::sn_Speed[4] = {450, 450, 450, 450};
 
 void UnitMove::update(float dt) {
     (void)dt;

@@ -1,6 +1,8 @@
 #pragma once
 // Path movement of a unit in the town scene.
 
+#include <cstdint>
+
 #include "cocos2d/CCGeometry.h"
 
 namespace Tessarine {
@@ -16,8 +18,9 @@ public:
     void update(float dt);
     bool IsMoving() const { return m_bMoving; }
 
-    // Town walking speed by profession 0 to 3, units per second.
-    static float sn_Speed[4];
+    // Town walking speed by profession 0 to 3, units per second; entries 1
+    // to 3 come from the configuration at start-up.
+    static int32_t sn_Speed[4];
 
 protected:
     QMUnit* m_pUnit;

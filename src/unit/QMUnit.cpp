@@ -61,7 +61,7 @@ float QMUnit::PetFollowSpeed(const RoleAttribute* leadRecord) {
     if (!leadRecord) return c_PetFollowDefaultSpeed;
     unsigned profession = static_cast<unsigned>(leadRecord->Profession);
     if (profession > 3) return c_PetFollowDefaultSpeed;
-    float speed = UnitMove::sn_Speed[profession];
+    float speed = static_cast<float>(UnitMove::sn_Speed[profession]);
     // An entry the configuration has not filled would freeze the pet.
     if (!(speed > 0.0f)) return c_PetFollowDefaultSpeed;
     return speed;

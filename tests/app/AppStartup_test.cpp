@@ -239,6 +239,7 @@ protected:
         record.reset(new Record());
         g_record = record.get();
         savedWorker = AppDelegate::s_pfnGlobalAttWorker;
+        for (int i = 0; i < 4; ++i) savedSpeed[i] = Tessarine::UnitMove::sn_Speed[i];
         AppDelegate::s_pfnGlobalAttWorker = &OnTablesThread;
         AppDelegate::s_pfnStartupRegistrations = &OnRegistrations;
         AppDelegate::s_pfnGetNetState = &OnNetState;
@@ -263,6 +264,8 @@ protected:
         cocos2d::CCEGLView::setBackend(cocos2d::kCCViewBackendNone);
         cocos2d::CCClock::useRealTime();
         AppDelegate::s_pfnGlobalAttWorker = savedWorker;
+        // The start-up writes the configured walking speeds into the shared table.
+        for (int i = 0; i < 4; ++i) Tessarine::UnitMove::sn_Speed[i] = savedSpeed[i];
         AppDelegate::s_pfnStartupRegistrations = nullptr;
         AppDelegate::s_pfnCreateUpdateScene = nullptr;
         AppDelegate::s_pfnGetNetState = nullptr;
@@ -326,6 +329,7 @@ protected:
     std::unique_ptr<Record> record;
     std::unique_ptr<AppDelegate> app;
     void* (*savedWorker)(void*) = nullptr;
+    int32_t savedSpeed[4] = {0, 0, 0, 0};
 };
 
 // ---------------------------------------------------------------------------
@@ -385,9 +389,9 @@ TEST_F(AppStartupOrder, EveryStepLeavesItsMarkInOrder) {
     EXPECT_LT(view, notice);
 
     // The game: move speeds, receive delegates, the launch notice.
-    EXPECT_FLOAT_EQ(450, Tessarine::UnitMove::sn_Speed[1]);
-    EXPECT_FLOAT_EQ(460, Tessarine::UnitMove::sn_Speed[2]);
-    EXPECT_FLOAT_EQ(470, Tessarine::UnitMove::sn_Speed[3]);
+    EXPECT_EQ(450, Tessarine::UnitMove::sn_Speed[1]);
+    EXPECT_EQ(460, Tessarine::UnitMove::sn_Speed[2]);
+    EXPECT_EQ(470, Tessarine::UnitMove::sn_Speed[3]);
     Tessarine::NetDispatch* dispatch = app.get();
     EXPECT_TRUE(app->getGameClient().m_ReceiveDelegate ==
                 Iocp::Android::TcpClient::EventDelegate(dispatch, &Tessarine::NetDispatch::onReceiveClientData));

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "cocos2d/CCNode.h"
+#include "cocos2d/CCSprite.h"
 #include "tables/ItemAttribute.h"
 #include "unit/QMUnit.h"
 
@@ -134,7 +136,7 @@ TEST(QMUnitBasicsTest, ShapeZOrderComesFromBodyNode) {
     shape->Release();
     EXPECT_EQ(u.GetShapeZOrder(), 0);  // no engine node yet
 
-    cocos2d::CCNode* node = new cocos2d::CCNode();
+    cocos2d::CCSprite* node = new cocos2d::CCSprite();
     node->init();
     node->setZOrder(17);
     shape->SetNode(node);
@@ -182,7 +184,7 @@ TEST(QMUnitBasicsTest, PetFollowStepWithoutCarriedPetMovesNothing) {
     body->Release();
     u.update(1.0f);  // no pet shape
     u.petActionShape.CreateInstance();
-    cocos2d::CCNode* node = new cocos2d::CCNode();
+    cocos2d::CCSprite* node = new cocos2d::CCSprite();
     node->init();
     node->setPosition(cocos2d::CCPoint(5.0f, 6.0f));
     u.petActionShape->SetNode(node);
@@ -202,11 +204,11 @@ protected:
     void TearDown() override {
         for (int i = 0; i < 4; ++i) Tessarine::UnitMove::sn_Speed[i] = saved_[i];
     }
-    float saved_[4];
+    int32_t saved_[4];
 };
 
 TEST_F(QMUnitPetSpeedTest, SpeedByProfessionWithFallback) {
-    const float configured[4] = {300.0f, 310.0f, 320.0f, 330.0f};
+    const int32_t configured[4] = {300, 310, 320, 330};
     struct Case {
         bool hasRecord;
         unsigned profession;
@@ -219,7 +221,7 @@ TEST_F(QMUnitPetSpeedTest, SpeedByProfessionWithFallback) {
         {true, 1, false, 450.0f},  // an unconfigured table never stops the pet
     };
     for (const Case& c : cases) {
-        for (int i = 0; i < 4; ++i) Tessarine::UnitMove::sn_Speed[i] = c.configure ? configured[i] : 0.0f;
+        for (int i = 0; i < 4; ++i) Tessarine::UnitMove::sn_Speed[i] = c.configure ? configured[i] : 0;
         REF<RoleAttribute> r;
         if (c.hasRecord) {
             r.CreateInstance();
