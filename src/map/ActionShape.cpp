@@ -1,27 +1,40 @@
 #include "map/ActionShape.h"
 
 #include "cocos2d/CCNode.h"
+#include "cocos2d/CCSprite.h"
 
 namespace Tessarine {
 
 ActionShape::ActionShape()
     : Flags(0),
+      HitPoint(0.0f, 0.0f),
+      m_ptAnchor(0.5f, 0.5f),
       m_bFaceLeft(false),
       m_bVisible(true),
       m_fScale(1.0f),
       m_Location(0.0f, 0.0f),
       m_BodySize(0.0f, 0.0f),
-      m_pNode(nullptr) {}
+      m_pSprite(nullptr) {}
 
 ActionShape::~ActionShape() {
     SetNode(nullptr);
 }
 
-void ActionShape::SetNode(cocos2d::CCNode* node) {
-    if (node == m_pNode) return;
-    if (node) node->retain();
-    if (m_pNode) m_pNode->release();
-    m_pNode = node;
+cocos2d::CCNode* ActionShape::GetNode() const {
+    return m_pSprite;
+}
+
+void ActionShape::SetNode(cocos2d::CCSprite* sprite) {
+    if (sprite == m_pSprite) return;
+    if (sprite) sprite->retain();
+    if (m_pSprite) m_pSprite->release();
+    m_pSprite = sprite;
+}
+
+void ActionShape::SetAnchor(float ax, float ay) {
+    if (!m_pSprite) return;
+    m_ptAnchor = cocos2d::CCPoint(ax, ay);
+    m_pSprite->setAnchorPoint(m_ptAnchor);
 }
 
 bool ActionShape::set_SpriteFile(const char* file, bool reload) {
@@ -39,7 +52,7 @@ bool ActionShape::set_ActName(const char* name, bool loop, bool restart, int fla
     (void)restart;
     (void)flag;
     if (!name) return false;
-    m_ActName = name;
+    ActName = name;
     return true;
 }
 

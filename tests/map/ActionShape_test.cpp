@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cocos2d/CCNode.h"
+#include "cocos2d/CCSprite.h"
 #include "map/ActionShape.h"
 #include "map/UnitMoveInBattle.h"
 
@@ -49,10 +50,18 @@ TEST(ActionShapeStateTest, FigureStateAndNode) {
     EXPECT_EQ(s->get_Location().x, 3.0f);
     EXPECT_EQ(s->get_Location().y, 4.0f);
 
-    cocos2d::CCNode* node = new cocos2d::CCNode();
+    s->SetAnchor(0.1f, 0.2f);  // no sprite to anchor yet
+    EXPECT_EQ(s->GetAnchor().x, 0.5f);
+    EXPECT_EQ(s->GetAnchor().y, 0.5f);
+
+    cocos2d::CCSprite* node = new cocos2d::CCSprite();
     node->init();
     s->SetNode(node);
     EXPECT_EQ(node->retainCount(), 2u);
+    s->SetAnchor(0.1f, 0.2f);
+    EXPECT_EQ(s->GetAnchor().y, 0.2f);
+    EXPECT_EQ(node->getAnchorPoint().x, 0.1f);
+    EXPECT_EQ(node->getAnchorPoint().y, 0.2f);
     s->SetNode(node);  // the same node is not retained twice
     EXPECT_EQ(node->retainCount(), 2u);
     s = nullptr;  // the shape lets go of its node
