@@ -17,6 +17,7 @@
 #include "platform/ChannelBridge.h"
 #include "subject/QMSubjectFactory.h"
 #include "tables/AttributeContent.h"
+#include "tables/PopulaceAttribute.h"
 #include "ui/layout/UIMgr.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/entry/DownloadScene.h"
@@ -33,9 +34,10 @@ void ForwardThirdAuth(int code, const char* url, const char* token, const char* 
     if (Tessarine::AppDelegate* app = Tessarine::sharedAppDelegate()) app->LoginThirdAuth(code, url, token, platform);
 }
 
-// The NPC-function effectors and the item effectors come first once their
-// registries exist (calls left open).
+// The NPC functions first; the item effectors follow them once their
+// registry exists (call left open).
 const StartupRegistration kStartupRegistrations[] = {
+    {"PopulaceFunctionEffector::RegisterEffectors", &PopulaceFunctionEffector::RegisterEffectors},
     {"QMSubjectFactory::RegisterAllFactory", &QMSubjectFactory::RegisterAllFactory},
     {"QMTipinfo::_RegisterAllExecutor", &QMTipinfo::_RegisterAllExecutor},
     {"SkillEffector::RegisterEffectors", &SkillEffector::RegisterEffectors},

@@ -63,6 +63,7 @@ void AttributeContent::LoadAllAttribute() {
     // ---- begin of the record tables ----
     __LoadAttributeList__(m_HeroAttribute, "db/HeroAttribute.xml");
     __LoadAttributeList__(m_ItemAttribute, "db/ItemAttribute.xml");
+    __LoadAttributeList__(m_PopulaceAttribute, "db/PopulaceAttribute.xml");
     __LoadAttributeList__(m_BuffAttribute, "db/BuffAttribute.xml");
     __LoadAttributeList__(m_SkillAttribute, "db/SkillAttribute.xml");
     __LoadAttributeList__(m_MissionAttribute, "db/MissionAttribute.xml");

@@ -19,6 +19,7 @@
 #include "tables/ItemAttribute.h"
 #include "tables/ItemSetAttribute.h"
 #include "tables/MissionAttribute.h"
+#include "tables/PopulaceAttribute.h"
 #include "tables/RoleAttribute.h"
 #include "tables/SceneAttribute.h"
 #include "battle/BattleAIAttribute.h"
@@ -75,9 +76,9 @@ public:
     // FashionAttribute, MonsterShowAttribute, StoreGoodsAttribute,
     // FormationAttribute, HelperAttribute, HelperOptionAttribute,
     // ObtainWayAttribute, AchievementAttribute.
-    // Not here yet: the town NPC table, which comes with its record type.
     _AttributeList<HeroAttribute> m_HeroAttribute;
     _AttributeList<BuddyAttribute> m_BuddyAttribute;
+    _AttributeList<PopulaceAttribute> m_PopulaceAttribute;
     _AttributeList<BattleNpcAttribute> m_BattleNpcAttribute;
     _AttributeList<MissionAttribute> m_MissionAttribute;
     _AttributeList<ItemAttribute> m_ItemAttribute;
@@ -137,6 +138,10 @@ inline _AttributeList<HeroAttribute>& AttributeContent::TableOf<HeroAttribute>()
 template <>
 inline _AttributeList<BuddyAttribute>& AttributeContent::TableOf<BuddyAttribute>() {
     return theAtt.m_BuddyAttribute;
+}
+template <>
+inline _AttributeList<PopulaceAttribute>& AttributeContent::TableOf<PopulaceAttribute>() {
+    return theAtt.m_PopulaceAttribute;
 }
 template <>
 inline _AttributeList<BattleNpcAttribute>& AttributeContent::TableOf<BattleNpcAttribute>() {

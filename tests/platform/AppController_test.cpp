@@ -43,6 +43,7 @@
 #include "platform/ShellScreenshot.h"
 #include "platform/StartupRegistrations.h"
 #include "subject/QMSubjectFactory.h"
+#include "tables/PopulaceAttribute.h"
 #include "unit/QMTipinfo.h"
 
 namespace appcontroller_test {
@@ -336,6 +337,7 @@ TEST(ShellRegistrations, RunInStartUpOrder) {
     RecordedRegistrations().clear();
     Tessarine::RunStartupRegistrations(&RecordRegistration);
     const std::vector<std::string> expected = {
+        "PopulaceFunctionEffector::RegisterEffectors",
         "QMSubjectFactory::RegisterAllFactory",
         "QMTipinfo::_RegisterAllExecutor",
         "SkillEffector::RegisterEffectors",
@@ -367,6 +369,8 @@ TEST_F(ShellFixture, RegistriesAnswerAfterStartUpAndSubjectsGoAtExit) {
     EXPECT_TRUE(Tessarine::BattleHeroInAreaEffector::CreateEffector(
         Tessarine::BattleHeroInAreaEffector_RefreshNextWave::CLASS_ID));
     EXPECT_TRUE(Tessarine::MonsterShowActionAtt::Create(Tessarine::MonsterShowActionAtt_Shake::CLASS_ID));
+    EXPECT_TRUE(Tessarine::PopulaceFunctionEffector::CreateEffector(
+        Tessarine::PopulaceFunction_GlobalMap_Effector::CLASS_ID));
     controller_->shutdown();
     EXPECT_TRUE(Tessarine::QMSubjectFactory::GetFactories().empty());
 }
