@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         body->init();
         shape->SetNode(body);
         body->release();
-        shape->set_ActName((c.runSpeed & 1) ? "跑" : "待机", true, true, 0);
+        shape->ActName = (c.runSpeed & 1) ? "跑" : "待机";
         Tessarine::CCActionShapeAnimate* shaped = new Tessarine::CCActionShapeAnimate();
         shaped->SetShape(shape.get());
         if (shaped->InitFromXml(doc, texture, c.durationOverride)) {

@@ -1,13 +1,19 @@
 #pragma once
 // Static helpers shared by the shapes and the screens.
 
+#include "base/XString.h"
 #include "cocos2d/CCGeometry.h"
 
 namespace cocos2d {
+class CCCallFunc;
+class CCNode;
 class CCSprite;
 }
 
 namespace Tessarine {
+
+class Layer;
+class Shape;
 
 class ShapeFunction {
 public:
@@ -26,6 +32,23 @@ public:
 
     // Milliseconds on the engine clock (seconds * 1000 + microseconds / 1000).
     static long long GetTime();
+
+    // Moves a shape and its sprite from one layer to another: the sprite into
+    // to's CCLayer at the shape's depth and the shape into to's list (out of
+    // from's). Without a sprite the lists stay. The shape is then scaled for
+    // to. 0 without a destination, else 1; the caller sets the owner.
+    static int MoveShapeAndCCSpriteToAnotherLayer(cocos2d::CCSprite* sprite, Shape* shape, Layer* from,
+                                                  Layer* to);
+
+    // Shows a picture, a .tpxml animation or (extension "prt") a particle
+    // effect at point of parent, zOffset above a shape's depth there, and
+    // removes it when it has played once. Nothing without a parent.
+    static void AddDelayRemoveShape(cocos2d::CCNode* parent, const kdx_singlebyte::XString& file,
+                                    const cocos2d::CCPoint& point, int zOffset, float scale, bool mirror);
+    // The same; done runs after the removal.
+    static void AddDelayRemoveShapeEx(cocos2d::CCNode* parent, const kdx_singlebyte::XString& file,
+                                      const cocos2d::CCPoint& point, int zOffset, float scale, bool mirror,
+                                      cocos2d::CCCallFunc* done);
 };
 
 }  // namespace Tessarine

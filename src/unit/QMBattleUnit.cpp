@@ -295,7 +295,7 @@ int QMBattleUnit::GetSecialBattleDataWithBuff(int kind, int base) const {
 
 void QMBattleUnit::set_Location(const cocos2d::CCPoint& point, bool moveShape, bool moveCamera) {
     battlePos = point;
-    if (moveShape && actionShape) actionShape->set_Location(point);
+    if (moveShape && actionShape) actionShape->set_Location(point, 0);
     battleMove.UpdateCellPos(point);
     if (moveCamera) battleMove.UpdateCameraPos();
 }

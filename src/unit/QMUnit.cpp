@@ -4,6 +4,7 @@
 
 #include "app/Language.h"
 #include "cocos2d/CCNode.h"
+#include "cocos2d/CCPlatformMacros.h"
 
 namespace Tessarine {
 
@@ -16,11 +17,20 @@ const kdx_singlebyte::XString& EmptyUnitText() {
 }  // namespace qmunit_detail
 
 QMUnit::QMUnit()
-    : flags(0), kind(QMUC_Unit), unitId(0), scene(nullptr), namePoint(0.0f, 0.0f), petFollowTimer(0.0f) {
+    : flags(0),
+      kind(QMUC_Unit),
+      unitId(0),
+      scene(nullptr),
+      namePoint(0.0f, 0.0f),
+      nameContainer(nullptr),
+      petLabelContainer(nullptr),
+      petFollowTimer(0.0f) {
     move.SetUnit(this);
 }
 
-QMUnit::~QMUnit() {}
+QMUnit::~QMUnit() {
+    CC_SAFE_RELEASE_NULL(nameContainer);
+}
 
 const kdx_singlebyte::XString& QMUnit::get_Name() const {
     if (!attribute) return qmunit_detail::EmptyUnitText();
@@ -42,6 +52,15 @@ void QMUnit::SetActionShape(ActionShape* shape) {
     namePoint = cocos2d::CCPoint(0.0f, 0.0f);
     actionShape = shape;
 }
+
+// The unit's presentation fills these.
+void QMUnit::ShowNameLabel() {}
+
+void QMUnit::ReloadIndicatorEffect() {}
+
+void QMUnit::ClearOtherShow() {}
+
+void QMUnit::ClearAllEffect() {}
 
 int QMUnit::GetShapeZOrder() const {
     if (!actionShape || !actionShape->GetNode()) return 0;
@@ -88,7 +107,7 @@ void QMUnit::actionCallback(cocos2d::CCNode* node, void* unit) {
     QMUnit* self = static_cast<QMUnit*>(unit);
     if (!self || !self->petActionShape) return;
     ActionShape* pet = self->petActionShape.get();
-    if (self->actionShape) pet->SetFlip(self->actionShape->IsFaceLeft());
+    if (self->actionShape) pet->SetFlip(self->actionShape->IsFlip());
     pet->set_ActName(__language_translate_utf8("待机"), true, true, 0);
 }
 

@@ -13,6 +13,10 @@
 #include "tables/RoleAttribute.h"
 #include "unit/QMObject.h"
 
+namespace cocos2d {
+class CCNode;
+}
+
 namespace Tessarine {
 
 class SceneWithRole;
@@ -59,6 +63,13 @@ public:
     ActionShape* GetPetActionShape() { return petActionShape.get(); }
     int GetShapeZOrder() const;
 
+    // What the figure asks of the unit's presentation (the overhead label,
+    // indicator marks and effects), which fills these.
+    void ShowNameLabel();
+    void ReloadIndicatorEffect();
+    void ClearOtherShow();
+    void ClearAllEffect();
+
     // Kind casts: empty unless the unit exists, kind is 0 or the unit's own
     // kind word, and the unit is a T; the result shares p's ownership.
     template <bool Unused>
@@ -100,6 +111,11 @@ public:
     REF<ActionShape> actionShape;
     REF<ActionShape> petActionShape;
     cocos2d::CCPoint namePoint;
+    // The overhead container on the body node (retained) and the pet's on
+    // the pet node (not owned); null until the presentation makes them. The
+    // figures keep them unmirrored, scaled and shown with themselves.
+    cocos2d::CCNode* nameContainer;
+    cocos2d::CCNode* petLabelContainer;
     UnitMove move;
     float petFollowTimer;
 

@@ -113,7 +113,7 @@ protected:
         REF<ActionShape> shape;
         shape.CreateInstance();
         shape->SetNode(CCSprite::create());
-        shape->set_ActName(actName, true, true, 0);
+        shape->ActName = actName;  // named only: the animation under test plays it
         return shape;
     }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "battle/BattleManager.h"
+#include "cocos2d/CCFileUtils.h"
 #include "unit/BattleUnitTestSupport.h"
 
 using Tessarine::BattleManager;
@@ -247,10 +248,10 @@ TEST(QMBattleUnitQueues, AnAttackKeepsThePlaceAndFacingItWasQueuedWith) {
     SkillSegmentAttribute segment;
     segment.Action.push_back(Entry(action.get()));
     unit->set_Location(cocos2d::CCPoint(64, 32), false, false);
-    shape->SetFlip(true);
+    shape->SetFaceLeftOrRight(true);
     unit->Show_AddAttackUnit(&segment, false);
     unit->set_Location(cocos2d::CCPoint(500, 0), false, false);
-    shape->SetFlip(false);
+    shape->SetFaceLeftOrRight(false);
     unit->updateActionShow(0.04f);
     unit->updateActionShow(0.04f);
     EXPECT_EQ(log, Log({"x attack (64,32) left"}));
@@ -479,7 +480,7 @@ TEST(QMBattleUnitHitPos, TheSegmentsOffsetFollowsTheFacing) {
         stl::shared_ptr<QMBattleUnit> unit = MakeUnit(100, 60);
         if (c.withShape) {
             REF<Tessarine::ActionShape> shape = Make<Tessarine::ActionShape>();
-            shape->SetFlip(c.faceLeft);
+            shape->SetFaceLeftOrRight(c.faceLeft);
             unit->SetActionShape(shape.get());
         }
         SkillSegmentAttribute segment;
@@ -507,6 +508,9 @@ protected:
         unit = MakeUnit(100, 60);
         unit->life = 100;
         shape = Make<Tessarine::ActionShape>();
+        // The figure plays its actions from a sprite file of the fixtures.
+        cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TEST_FIXTURES_DIR);
+        shape->set_SpriteFile("scene/actor/actor.xml", true);
         shape->set_ActName("跑", true, true, 0);
         unit->SetActionShape(shape.get());
         show = Make<MonsterShowAttribute>();

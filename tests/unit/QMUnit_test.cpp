@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "cocos2d/CCFileUtils.h"
 #include "cocos2d/CCNode.h"
 #include "cocos2d/CCSprite.h"
 #include "tables/ItemAttribute.h"
@@ -271,15 +272,19 @@ TEST(QMUnitPetPlanTest, TargetFacingAndDuration) {
     }
 }
 
-TEST(QMUnitPetPlanTest, MoveEndTakesBodyFacingAndIdles) {
+TEST(QMUnitPetPlanTest, MoveEndTakesBodyMirroringAndIdles) {
     QMUnit u;
     QMUnit::actionCallback(nullptr, nullptr);  // no unit: nothing
     QMUnit::actionCallback(nullptr, &u);       // no pet: nothing
 
+    // The pet plays its actions from a sprite file of the fixtures.
+    cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TEST_FIXTURES_DIR);
     u.petActionShape.CreateInstance();
+    u.petActionShape->set_SpriteFile("scene/actor/actor.xml", true);
     u.petActionShape->SetFlip(true);
-    QMUnit::actionCallback(nullptr, &u);  // no body: the pet keeps its facing
-    EXPECT_TRUE(u.petActionShape->IsFaceLeft());
+    u.petActionShape->set_ActName("跑", true, true, 0);
+    QMUnit::actionCallback(nullptr, &u);  // no body: the pet keeps its mirroring
+    EXPECT_TRUE(u.petActionShape->IsFlip());
     EXPECT_STREQ(u.petActionShape->get_ActName().c_str(), "待机");
 
     ActionShape* body = new ActionShape;
@@ -289,7 +294,7 @@ TEST(QMUnitPetPlanTest, MoveEndTakesBodyFacingAndIdles) {
         body->SetFlip(left);
         u.petActionShape->set_ActName("跑", true, true, 0);
         QMUnit::actionCallback(nullptr, &u);
-        EXPECT_EQ(u.petActionShape->IsFaceLeft(), left);
+        EXPECT_EQ(u.petActionShape->IsFlip(), left);
         EXPECT_STREQ(u.petActionShape->get_ActName().c_str(), "待机");
     }
 }
