@@ -551,6 +551,11 @@ void ActionShape::UpdateScale(float layerScale) {
     // A flattened sprite would give the labels an infinite scale.
     if (unit->nameContainer && m_pSprite->getScaleX() != 0.0f && m_pSprite->getScaleY() != 0.0f)
         unit->nameContainer->setScale(1.0f / m_pSprite->getScaleX(), 1.0f / m_pSprite->getScaleY());
+    // Effects on the body undo the animation's own scale; an animation
+    // without a box has none to undo.
+    if (m_fActScale == 0.0f) return;
+    for (QMUnit::EffectMap::value_type& entry : unit->effects)
+        if (ImageShape* effect = entry.second.first.get()) effect->set_ConstantScale(1.0f / m_fActScale);
 }
 
 void ActionShape::set_Scale(float scale) {

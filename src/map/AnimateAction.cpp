@@ -1,16 +1,20 @@
 #include "map/AnimateAction.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
 #include "base/KdxHelper.h"
+#include "base/shared_ptr.h"
 #include "cocos2d/CCAnimation.h"
 #include "cocos2d/CCArray.h"
 #include "cocos2d/CCGL.h"
 #include "cocos2d/CCGeometry.h"
+#include "cocos2d/CCNode.h"
 #include "cocos2d/CCObject.h"
 #include "cocos2d/CCPlatformMacros.h"
 #include "cocos2d/CCSprite.h"
@@ -19,8 +23,10 @@
 #include "cocos2d/CCTextureCache.h"
 #include "cocos2d/ccTypes.h"
 #include "map/ActionShape.h"
+#include "map/ImageShape.h"
 #include "map/UnitMove.h"
 #include "tables/AttributeConverters.h"
+#include "unit/QMUnit.h"
 
 using kdx_singlebyte::XmlNode;
 using kdx_singlebyte::XString;
@@ -345,12 +351,45 @@ void CCActionShapeAnimate::update(float t) {
     // The end of a cycle shows frame 0 again.
     const size_t i = PickFrame(p, d, false);
     const FrameInfo& info = m_vFrames[i];
-    if (cocos2d::CCSpriteFrame* frame = SpriteFrameAt(i)) sprite->setDisplayFrame(frame);
+    cocos2d::CCSpriteFrame* frame = SpriteFrameAt(i);
+    if (frame) sprite->setDisplayFrame(frame);
     m_pShape->SetAnchor(info.anchorX, info.anchorY);
     m_pShape->HitPoint = cocos2d::CCPoint(info.hitX, info.hitY);
-    // The owning unit's name point and label, its effect shapes and battle
-    // effect nodes, and the pet owner's pet name point and label, follow the
-    // frame's head, hit and foot points here once the unit presents them.
+
+    const cocos2d::CCPoint head(info.headX, info.headY);
+    const cocos2d::CCPoint hit(info.hitX, info.hitY);
+    if (stl::shared_ptr<QMUnit> unit = m_pShape->m_wpUnit.lock()) {
+        unit->namePoint = head;
+        if (unit->nameContainer) unit->nameContainer->setPosition(head);
+        // The feet on the untrimmed frame, where the body's anchor puts them.
+        const cocos2d::CCSize untrimmed = frame ? frame->getOriginalSize() : cocos2d::CCSize(0.0f, 0.0f);
+        const cocos2d::CCPoint foot(untrimmed.width * info.anchorX, untrimmed.height * info.anchorY);
+        for (QMUnit::EffectMap::value_type& entry : unit->effects) {
+            ImageShape* effect = entry.second.first.get();
+            if (!effect) continue;
+            switch (entry.second.second) {
+                case QMUnit::kEffectAtHead:
+                    effect->set_Location(head, 0);
+                    break;
+                case QMUnit::kEffectAtHit:
+                    effect->set_Location(hit, 0);
+                    break;
+                case QMUnit::kEffectAtFeet:
+                    effect->set_Location(foot, 0);
+                    break;
+                default:
+                    break;
+            }
+        }
+        std::vector<cocos2d::CCNode*>& nodes = unit->battleEffects;
+        nodes.erase(std::remove(nodes.begin(), nodes.end(), static_cast<cocos2d::CCNode*>(nullptr)),
+                    nodes.end());
+        for (cocos2d::CCNode* node : nodes) node->setPosition(foot);
+    }
+    if (stl::shared_ptr<QMUnit> owner = m_pShape->m_wpPetOwner.lock()) {
+        owner->petNamePoint = head;
+        if (owner->petLabelContainer) owner->petLabelContainer->setPosition(head);
+    }
 }
 
 float CCActionShapeAnimate::GetFirstFrameWidth() const {

@@ -23,9 +23,11 @@ QMUnit::QMUnit()
       scene(nullptr),
       namePoint(0.0f, 0.0f),
       nameContainer(nullptr),
+      petNamePoint(0.0f, 0.0f),
       petLabelContainer(nullptr),
       petFollowTimer(0.0f) {
     move.SetUnit(this);
+    effects.reserve(100);
 }
 
 QMUnit::~QMUnit() {

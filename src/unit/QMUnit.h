@@ -3,12 +3,16 @@
 // buddies, monsters and town NPCs.
 
 #include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "base/VIUnknown.h"
 #include "base/XString.h"
 #include "base/shared_ptr.h"
 #include "cocos2d/CCGeometry.h"
 #include "map/ActionShape.h"
+#include "map/ImageShape.h"
 #include "map/UnitMove.h"
 #include "tables/RoleAttribute.h"
 #include "unit/QMObject.h"
@@ -39,6 +43,13 @@ enum QMUnitClassify : int {
 
 class QMUnit : public QMNode {
 public:
+    // A named effect on the body and where its figure follows the frame:
+    // 0 the feet, 1 the hit point, 2 the head point; others stay put.
+    typedef std::pair<REF<ImageShape>, int32_t> EffectEntry;
+    typedef std::unordered_map<kdx_singlebyte::XString, EffectEntry, KDX::hash_string, KDX::equal_string>
+        EffectMap;
+    enum EffectPlacement : int32_t { kEffectAtFeet = 0, kEffectAtHit = 1, kEffectAtHead = 2 };
+
     QMUnit();
     ~QMUnit() override;
 
@@ -115,8 +126,13 @@ public:
     // the pet node (not owned); null until the presentation makes them. The
     // figures keep them unmirrored, scaled and shown with themselves.
     cocos2d::CCNode* nameContainer;
+    // The head point of the pet's current frame, in pet coordinates.
+    cocos2d::CCPoint petNamePoint;
     cocos2d::CCNode* petLabelContainer;
     UnitMove move;
+    EffectMap effects;
+    // Effect nodes on the body, paused and resumed together; not owned.
+    std::vector<cocos2d::CCNode*> battleEffects;
     float petFollowTimer;
 
 protected:

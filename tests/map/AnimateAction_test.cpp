@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/VIUnknown.h"
 #include "base/XString.h"
 #include "base/XmlParse.h"
+#include "base/shared_ptr.h"
 #include "cocos2d/CCActionManager.h"
 #include "cocos2d/CCAnimation.h"
 #include "cocos2d/CCArray.h"
@@ -22,13 +24,17 @@
 #include "cocos2d/CCSpriteFrame.h"
 #include "cocos2d/CCTexture2D.h"
 #include "map/ActionShape.h"
+#include "map/ImageShape.h"
 #include "map/UnitMove.h"
+#include "unit/QMUnit.h"
 
 using cocos2d::CCSprite;
 using kdx_singlebyte::XString;
 using Tessarine::ActionShape;
 using Tessarine::CCActionShapeAnimate;
 using Tessarine::CCTpxmlAnimate;
+using Tessarine::ImageShape;
+using Tessarine::QMUnit;
 
 namespace animateaction_test {
 
@@ -533,6 +539,111 @@ TEST_F(AnimateActionTest, ShapeFollowsTheFrame) {
     EXPECT_FLOAT_EQ(empty->GetFirstFrameWidth(), 1.0f);
     empty->SetShape(shape.get());
     empty->update(0.5f);
+}
+
+// The unit's head point and label, its named effects by placement, its
+// battle-effect nodes and the pet owner's label follow each frame.
+TEST_F(AnimateActionTest, UnitPresentationFollowsTheFrame) {
+    REF<ActionShape> shape = MakeShape("待机");
+    stl::shared_ptr<QMUnit> unit = stl::shared_ptr<QMUnit>::make();
+    shape->SetUnit(unit);
+    unit->nameContainer = cocos2d::CCNode::create();
+    unit->nameContainer->retain();  // the unit releases it
+    stl::shared_ptr<QMUnit> petOwner = stl::shared_ptr<QMUnit>::make();
+    shape->SetPetOwner(petOwner);
+    cocos2d::CCNode* petLabel = cocos2d::CCNode::create();
+    petLabel->retain();  // not the unit's
+    petOwner->petLabelContainer = petLabel;
+
+    const int32_t placements[] = {0, 1, 2, 0, 2, 3, -1};
+    std::vector<REF<ImageShape>> effects;
+    for (size_t k = 0; k < sizeof(placements) / sizeof(placements[0]); ++k) {
+        REF<ImageShape> effect;
+        effect.CreateInstance();
+        effect->Location = cocos2d::CCPoint(-7.0f, -7.0f);
+        unit->effects[XString(("fx" + std::to_string(k)).c_str())] =
+            QMUnit::EffectEntry(effect, placements[k]);
+        effects.push_back(effect);
+    }
+    unit->effects[XString("gone")] = QMUnit::EffectEntry(REF<ImageShape>(), 1);
+    cocos2d::CCNode* battleA = cocos2d::CCNode::create();
+    cocos2d::CCNode* battleB = cocos2d::CCNode::create();
+    unit->battleEffects = {battleA, nullptr, battleB, nullptr};
+
+    CCActionShapeAnimate* s = new CCActionShapeAnimate();
+    s->autorelease();
+    s->SetShape(shape.get());
+    // Frames of 32 x 32 points, the second trimmed a quarter in on both axes.
+    const std::string text = Tpxml(
+        "Footstep=\"0.5,1\" Headtop=\"0.5,0.125\" Hitpoint=\"0.5,0.5\" Duration=\"200\"",
+        "<F Locate=\"0,0\" Size=\"0.5,1\"/><F Locate=\"0.5,0\" Size=\"0.5,1\" OpacityOffset=\"0.25,0.25\"/>");
+    ASSERT_TRUE(Init(*s, text));
+    struct Case {
+        float t;
+        cocos2d::CCPoint head, hit, foot;
+    };
+    const Case cases[] = {
+        {0.25f, {32.0f, 28.0f}, {32.0f, 16.0f}, {32.0f, 0.0f}},  // anchor (1, 0)
+        {0.75f, {16.0f, 36.0f}, {16.0f, 24.0f}, {16.0f, 8.0f}},  // anchor (0.5, 0.25)
+    };
+    for (const Case& c : cases) {
+        s->update(c.t);
+        EXPECT_TRUE(unit->namePoint.equals(c.head)) << c.t;
+        EXPECT_TRUE(unit->nameContainer->getPosition().equals(c.head)) << c.t;
+        const cocos2d::CCPoint want[] = {c.foot, c.hit, c.head, c.foot, c.head};
+        for (size_t k = 0; k < effects.size(); ++k) {
+            const cocos2d::CCPoint expected = k < 5 ? want[k] : cocos2d::CCPoint(-7.0f, -7.0f);
+            EXPECT_TRUE(effects[k]->Location.equals(expected))
+                << c.t << " placement " << placements[k] << ": " << effects[k]->Location.x << ","
+                << effects[k]->Location.y;
+        }
+        EXPECT_EQ(unit->battleEffects, (std::vector<cocos2d::CCNode*>{battleA, battleB})) << c.t;
+        EXPECT_TRUE(battleA->getPosition().equals(c.foot)) << c.t;
+        EXPECT_TRUE(battleB->getPosition().equals(c.foot)) << c.t;
+        EXPECT_TRUE(petOwner->petNamePoint.equals(c.head)) << c.t;
+        EXPECT_TRUE(petLabel->getPosition().equals(c.head)) << c.t;
+        // The pet owner's own body is not this shape.
+        EXPECT_TRUE(petOwner->namePoint.equals(cocos2d::CCPointZero)) << c.t;
+    }
+
+    // Units that are gone, and units without labels, are left alone.
+    unit->effects.clear();
+    unit.reset();
+    petOwner->petLabelContainer = nullptr;
+    s->update(0.25f);
+    EXPECT_TRUE(petOwner->petNamePoint.equals(cocos2d::CCPoint(32.0f, 28.0f)));
+    petLabel->release();
+}
+
+// Effects on the body undo the body animation's scale (Box 128 on a 64-point
+// texture: 2); an animation with no scale leaves them as they are.
+TEST_F(AnimateActionTest, UnitEffectsUndoTheAnimationScale) {
+    REF<ActionShape> shape;
+    shape.CreateInstance();
+    shape->set_SpriteFile(XString("scene/actor/actor.xml"), false);
+    ASSERT_NE(shape->GetSprite(), nullptr);
+    ASSERT_FLOAT_EQ(shape->m_fActScale, 2.0f);
+    stl::shared_ptr<QMUnit> unit = stl::shared_ptr<QMUnit>::make();
+    shape->SetUnit(unit);
+    REF<ImageShape> effects[2];
+    for (int k = 0; k < 2; ++k) {
+        effects[k].CreateInstance();
+        unit->effects[XString(k == 0 ? "a" : "b")] = QMUnit::EffectEntry(effects[k], k);
+    }
+
+    struct Case {
+        float actScale;
+        float constantScale;
+    };
+    const Case cases[] = {{2.0f, 0.5f}, {0.25f, 4.0f}, {0.0f, 4.0f}};
+    for (const Case& c : cases) {
+        shape->m_fActScale = c.actScale;
+        shape->set_Scale(3.0f);
+        for (int k = 0; k < 2; ++k) EXPECT_FLOAT_EQ(effects[k]->ConstantScale, c.constantScale) << c.actScale;
+    }
+    // The figure has no parent that would clean its running idle up.
+    shape->GetSprite()->stopAllActions();
+    shape->Detach();
 }
 
 // One run cycle covers two footsteps: Box.x 200 * Step 0.5 = 100 points.

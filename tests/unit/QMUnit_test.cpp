@@ -75,6 +75,11 @@ TEST(QMUnitBasicsTest, ConstructionDefaults) {
     EXPECT_EQ(u.GetPetActionShape(), nullptr);
     EXPECT_EQ(u.namePoint.x, 0.0f);
     EXPECT_EQ(u.namePoint.y, 0.0f);
+    EXPECT_EQ(u.petNamePoint.x, 0.0f);
+    EXPECT_EQ(u.petNamePoint.y, 0.0f);
+    EXPECT_TRUE(u.effects.empty());
+    EXPECT_GE(u.effects.bucket_count(), 100u);
+    EXPECT_TRUE(u.battleEffects.empty());
     EXPECT_EQ(u.petFollowTimer, 0.0f);
     EXPECT_FALSE(u.move.IsMoving());
     EXPECT_EQ(u.GetShapeZOrder(), 0);
