@@ -1,8 +1,10 @@
 #include "ui/controls/CommonScene.h"
 
 #include "app/AppDelegate.h"
+#include "base/XString.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCScheduler.h"
+#include "map/SceneWithRole.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/layout/XmlLoader.h"
 
@@ -18,7 +20,10 @@ CommonScene::CommonScene() : skipPurgeOnExit(false), backScene(nullptr) {
     for (int i = 0; i < GLSLC_Count; ++i) layers[i] = nullptr;
 }
 
-CommonScene::~CommonScene() {}
+CommonScene::~CommonScene() {
+    // A scene dropped without cleanup still takes the back scene's layers out of itself.
+    releaseBackScene();
+}
 
 CommonScene* CommonScene::create() {
     CommonScene* scene = new CommonScene();
@@ -45,24 +50,36 @@ int CommonScene::getSceneTag() {
 
 bool CommonScene::initBackScene(const char* sceneFile, bool flag) {
     if (!sceneFile) return false;
-    // Left open: building the town scene (create it with flag, attach it to
-    // this node, load sceneFile) comes with the map scene classes.
+    releaseBackScene();
+    backScene.CreateInstance(flag);
+    backScene->AttachScene(this);
+    if (backScene->LoadScene(kdx_singlebyte::XString(sceneFile))) return true;
+    releaseBackScene();
     return false;
+}
+
+void CommonScene::releaseBackScene() {
+    if (!backScene) return;
+    backScene->DetachScene();
+    // Letting go of it takes its layers' nodes out of this node.
+    backScene = nullptr;
 }
 
 void CommonScene::onEnter() {
     cocos2d::CCScene::onEnter();
-    // Left open: the back scene's onEnter, once there can be one.
+    if (backScene) backScene->onEnter();
 }
 
 void CommonScene::onExit() {
-    // Left open: the back scene's onExit, once there can be one.
+    if (backScene) backScene->onExit();
     cocos2d::CCScene::onExit();
     if (!skipPurgeOnExit) DelayRemoveUnusedTextures();
 }
 
 void CommonScene::cleanup() {
-    // Left open: the back scene's onExit, detach and release, once there can be one.
+    // A replaced scene has run onExit already; the back scene hears it twice.
+    if (backScene) backScene->onExit();
+    releaseBackScene();
     cocos2d::CCScene::cleanup();
 }
 

@@ -4,6 +4,7 @@
 // layer and its popup layer, the connection events of the application, and
 // a purge of unused cached data 3 s after the scene has been left.
 
+#include "base/VIUnknown.h"
 #include "base/XmlParse.h"
 #include "cocos2d/CCScene.h"
 #include "ui/controls/UIProtocols.h"
@@ -35,8 +36,9 @@ public:
     virtual bool initFromXml(kdx_singlebyte::XmlNode* node);
     // Names the scene class; 0 here.
     virtual int getSceneTag();
-    // Replaces the back scene by one loaded from sceneFile; false (and no
-    // back scene) for a null name or a file that does not load.
+    // Replaces the back scene by one loaded from sceneFile (flag goes to
+    // the SceneWithRole); false (and no back scene) for a file that does not
+    // load. A null name changes nothing and gives false.
     virtual bool initBackScene(const char* sceneFile, bool flag);
 
     void onEnter() override;
@@ -47,15 +49,17 @@ public:
     // The pointer in the slot; callers pass 0, 1 or 2.
     cocos2d::CCNode* getLayer(GameLogicSceneLayerClassify classify) { return layers[classify]; }
     // Null while the scene has no back scene.
-    SceneWithRole* getBackScene() const { return backScene; }
+    SceneWithRole* getBackScene() const { return backScene.get(); }
 
     // Leaving the scene schedules no purge (the battle scene sets it).
     bool skipPurgeOnExit;
 
 protected:
-    // Not counted: the back scene comes with the town map; until then a
-    // scene has none.
-    SceneWithRole* backScene;
+    // Detaches the back scene from this node and lets go of it.
+    void releaseBackScene();
+
+    // The game scene drawn behind the UI; its layers are children of this node.
+    REF<SceneWithRole> backScene;
     // Set by subclasses to layers that are also their children; no
     // reference of their own.
     cocos2d::CCNode* layers[GLSLC_Count];

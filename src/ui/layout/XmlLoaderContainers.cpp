@@ -9,9 +9,15 @@
 #include <vector>
 
 #include "base/KdxHelper.h"
+#include "base/VIUnknown.h"
+#include "base/XString.h"
+#include "cocos2d/CCActionInterval.h"
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCMenu.h"
+#include "cocos2d/CCParticleSystemQuad.h"
+#include "map/ParticleShape.h"
+#include "map/RoleActions.h"
 #include "ui/controls/CMenuFrame.h"
 #include "ui/controls/CommonClipLayer.h"
 #include "ui/controls/CommonNode.h"
@@ -81,6 +87,23 @@ cocos2d::CCNode* menuAlignReference(CMenuFrame* menu, int refTag) {
     if (refTag == 0) return menu->getParent();
     if (refTag == menu->getUITag()) return menu;
     return menu->getChildByTag(refTag);
+}
+
+// The effect plays once at the holder's origin and then removes itself; the
+// action keeps the shape alive until then. An endless emitter (and a file
+// that made no system) has no end to wait for: a delay of its -1 s would
+// take the effect away on the first frame, so it stays with its holder.
+void playParticleOnce(CommonNode* holder, const XString& file) {
+    REF<ParticleShape> shape;
+    shape.CreateInstance();
+    shape->set_ParticleSysFile(file, false);
+    shape->set_Location(cocos2d::CCPoint(0, 0), 0);
+    shape->set_Scale(1.0f);
+    if (cocos2d::CCParticleSystemQuad* system = shape->GetParticle()) holder->addChild(system);
+    const float duration = shape->get_Duration();
+    if (!(duration >= 0.0f)) return;
+    holder->runAction(cocos2d::CCSequence::createWithTwoActions(cocos2d::CCDelayTime::create(duration),
+                                                                RemoveParticleShapeAction::create(shape)));
 }
 
 }  // namespace xmlloadercontainers_detail
@@ -416,12 +439,12 @@ bool CParticleXmlLoader::initFromXml(cocos2d::CCNode* node, XmlNode* element, Xm
 }
 
 bool CParticleXmlLoader::setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
+    using namespace xmlloadercontainers_detail;
     CommonNode* holder = XmlLoaderSupport::nodeAs<CommonNode>(node);
     if (!holder) return false;
     UIXMLMgr::sharedUIXMLMgr()->setCommonDataFromXml(holder, element, tmpl);
-    // The effect named by `prt` (a particle shape played once, then removed
-    // by its own action) joins with the map's particle shapes; until then
-    // the holder stays empty.
+    const XString file = UIXMLMgr::getAttrib(element, tmpl, "prt");
+    if (!file.IsEmpty()) playParticleOnce(holder, file);
     return true;
 }
 

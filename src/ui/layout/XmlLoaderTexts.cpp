@@ -8,10 +8,18 @@
 
 #include "app/AppDelegate.h"
 #include "base/KdxHelper.h"
+#include "base/XString.h"
+#include "base/XmlParse.h"
+#include "cocos2d/CCActionInterval.h"
 #include "cocos2d/CCByteArray.h"
 #include "cocos2d/CCCommon.h"
+#include "cocos2d/CCGL.h"
 #include "cocos2d/CCLabelBMFont.h"
 #include "cocos2d/CCSprite.h"
+#include "cocos2d/CCTexture2D.h"
+#include "cocos2d/CCTextureCache.h"
+#include "cocos2d/ccTypes.h"
+#include "map/AnimateAction.h"
 #include "ui/controls/CBMPLabel.h"
 #include "ui/controls/CLoadingTips.h"
 #include "ui/controls/CMenuTTFLabel.h"
@@ -69,6 +77,35 @@ bool initButtonImages(ImageButton* button, const XString& normal, const XString&
     if (!button->initWithNormalImage(normal.c_str(), selected.c_str(), disabled.c_str(), nullptr, nullptr))
         return false;
     return button->getNormalImage() && button->getSelectedImage() && button->getDisabledImage();
+}
+
+// The texture a `.tpxml` document names in its root's `File`, beside the
+// document, loaded at once; null when the document or the texture cannot be
+// read.
+cocos2d::CCTexture2D* loadAnimationTexture(kdx_singlebyte::XmlParse& doc, const XString& file) {
+    if (!LoadXmlFromFile(doc, file.c_str(), true, true)) return nullptr;
+    const XString texturePath =
+        _kdxFileGetFullPathA(_kdxFileGetRootA(file.c_str()).c_str(), doc.FindAttribValue("File").c_str());
+    return cocos2d::CCTextureCache::sharedTextureCache()->addImage(texturePath.c_str());
+}
+
+// A manual animation plays once and stays with the sprite for screens to
+// replay; any other loops with its first frame shown at once. A document
+// whose frames do not load leaves the still texture.
+void playSpriteAnimation(CommonSprite* sprite, kdx_singlebyte::XmlParse& doc, cocos2d::CCTexture2D* texture,
+                         bool manual) {
+    CCTpxmlAnimate* animation = new CCTpxmlAnimate();
+    animation->autorelease();
+    if (!animation->InitFromXml(doc, texture, -1)) return;
+    if (manual) {
+        sprite->runAction(animation);
+        sprite->setManualAnimation(animation);
+    } else {
+        sprite->runAction(cocos2d::CCRepeatForever::create(animation));
+        animation->update(0.0f);
+    }
+    sprite->setScale(animation->GetScale());
+    if (animation->IsHeightLight()) sprite->setBlendFunc(cocos2d::ccBlendFunc{GL_SRC_ALPHA, GL_ONE});
 }
 
 }  // namespace xmlloadertexts_detail
@@ -356,9 +393,12 @@ bool CSpriteXmlLoader::initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlN
         return sprite->initWithFile(file.c_str(), rect);
     }
     if (isAnimationFile(file.c_str())) {
-        // A `.tpxml` animation plays on the sprite once the map's animation
-        // class joins; until then the file is taken as a still image.
-        return sprite->initWithFile(file.c_str());
+        kdx_singlebyte::XmlParse doc;
+        cocos2d::CCTexture2D* texture = loadAnimationTexture(doc, file);
+        if (!texture) return sprite->initWithFile(file.c_str());
+        if (!sprite->initWithTexture(texture)) return false;
+        playSpriteAnimation(sprite, doc, texture, !UIXMLMgr::getAttrib(element, tmpl, "manual").IsEmpty());
+        return true;
     }
     return sprite->initWithFile(file.c_str());
 }

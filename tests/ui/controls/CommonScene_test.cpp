@@ -1,7 +1,7 @@
 // The common scene: its starting state, initFromXml through the `scene`
-// loader, the back scene while there is none, and the delayed purge on the
-// stepped clock (3 s after each exit, once per exit, none with
-// skipPurgeOnExit).
+// loader, the back scene (loaded, replaced, following the scene on and off
+// the stage, let go of at cleanup), and the delayed purge on the stepped
+// clock (3 s after each exit, once per exit, none with skipPurgeOnExit).
 
 #include "ui/controls/CommonScene.h"
 
@@ -10,13 +10,19 @@
 #include <string>
 
 #include "app/CapturingAppSupport.h"
+#include "base/VIUnknown.h"
 #include "base/XmlParse.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCImage.h"
+#include "cocos2d/CCParticleSystemQuad.h"
 #include "cocos2d/CCScheduler.h"
 #include "cocos2d/CCTextureCache.h"
 #include "cocos2d/CCTime.h"
 #include "engine/EngineTestSupport.h"
+#include "engine/ImageTestSupport.h"
+#include "map/ParticleShape.h"
+#include "map/Scene.h"
+#include "map/SceneWithRole.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/layout/XmlLoader.h"
 
@@ -57,9 +63,9 @@ TEST(CommonSceneBasics, StartsWithoutBackSceneOrLayers) {
     for (int i = 0; i < Tessarine::GLSLC_Count; ++i)
         EXPECT_EQ(scene->getLayer(static_cast<Tessarine::GameLogicSceneLayerClassify>(i)), nullptr);
     scene->onNetEvent(0, 1);  // the base ignores it
-    // No back scene can be made yet: every call answers false and leaves none.
+    // A null name or a missing file makes none.
     EXPECT_FALSE(scene->initBackScene(nullptr, false));
-    EXPECT_FALSE(scene->initBackScene("scene/town.xml", true));
+    EXPECT_FALSE(scene->initBackScene("scene/no_such_town.xml", true));
     EXPECT_EQ(scene->getBackScene(), nullptr);
 
     SlotScene* slots = new SlotScene();
@@ -96,6 +102,138 @@ TEST(CommonSceneBasics, InitFromXmlAsksTheSceneLoader) {
     EXPECT_FALSE(scene->initFromXml(&doc));
     Tessarine::UIXMLMgr::purgeData();
     engine_test_support::purgeEngine();
+}
+
+// ---- the back scene ----
+
+// A town with an endless particle effect on its roles layer: the effect's
+// system exists exactly while the back scene is entered.
+const char* const kBackTown =
+    "<Scene Size='640,360'><Layer Index='0' Flags='1'/><Layer Index='5' Flags='1'>"
+    "<Shape ClassID='0x6DBA452850BF246E' Flags='1' Location='10,10' m_strFile='fx/spark.plist'/>"
+    "</Layer></Scene>";
+const char* const kBackSpark =
+    "<plist><dict><key>maxParticles</key><integer>4</integer><key>particleLifespan</key><real>1</real>"
+    "<key>emitterType</key><integer>0</integer><key>duration</key><real>-1</real>"
+    "<key>textureFileName</key><string>spark.png</string></dict></plist>";
+
+class CommonSceneBack : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine_test_support::purgeEngine();
+        engine_test_support::useSteppedClock();
+        writeText("scene/town.xml", kBackTown);
+        writeText("scene/broken.xml", "<Scene Size='100,100'><Layer Index='5' Flags='1'></Scene>");
+        writeText("fx/spark.plist", kBackSpark);
+        bundle.write("fx/spark.png", image_test_support::solidPng(8, 8, 255, 255, 255));
+        // Cached, so the effect is built the moment its shape asks for it.
+        ASSERT_NE(cocos2d::CCTextureCache::sharedTextureCache()->addImage("fx/spark.png"), nullptr);
+        director = cocos2d::CCDirector::sharedDirector();
+    }
+    void TearDown() override {
+        engine_test_support::purgeEngine();
+        cocos2d::CCTextureCache::purgeSharedTextureCache();
+        engine_test_support::restoreClock();
+    }
+
+    void writeText(const std::string& rel, const std::string& text) {
+        bundle.write(rel, image_test_support::Bytes(text.begin(), text.end()));
+    }
+    void frame(float seconds) {
+        cocos2d::CCClock::advance(seconds);
+        director->mainLoop();
+    }
+    static Tessarine::ParticleShape* effectOf(Tessarine::SceneWithRole* back) {
+        Tessarine::Layer* roles = back ? back->GetLayer(Tessarine::Scene::kRoleLayer) : nullptr;
+        if (!roles || roles->m_vShapes.size() != 1) return nullptr;
+        return dynamic_cast<Tessarine::ParticleShape*>(roles->m_vShapes[0].get());
+    }
+
+    image_test_support::TempBundle bundle;
+    cocos2d::CCDirector* director = nullptr;
+};
+
+TEST_F(CommonSceneBack, LoadsReplacesAndDropsTheBackScene) {
+    const unsigned int layerNodes = static_cast<unsigned int>(Tessarine::Scene::kLayerCount);
+    CommonScene* scene = CommonScene::create();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->initBackScene("scene/town.xml", true));
+    REF<Tessarine::SceneWithRole> first(scene->getBackScene());
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->m_bMakePopulaces);
+    EXPECT_EQ(first->GetAttachNode(), scene);
+    EXPECT_TRUE(first->Size.equals(cocos2d::CCSize(640, 360)));
+    EXPECT_EQ(scene->getChildrenCount(), layerNodes);
+    EXPECT_NE(effectOf(first.get()), nullptr);
+
+    // A null name changes nothing.
+    EXPECT_FALSE(scene->initBackScene(nullptr, false));
+    EXPECT_EQ(scene->getBackScene(), first.get());
+
+    // A second load replaces the first, which is detached and let go of.
+    ASSERT_TRUE(scene->initBackScene("scene/town.xml", false));
+    Tessarine::SceneWithRole* second = scene->getBackScene();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first.get());
+    EXPECT_FALSE(second->m_bMakePopulaces);
+    EXPECT_EQ(second->GetAttachNode(), scene);
+    EXPECT_EQ(first->GetAttachNode(), nullptr);
+    EXPECT_EQ(first->GetRefCount(), 1);
+    first = nullptr;
+    EXPECT_EQ(scene->getChildrenCount(), layerNodes);
+
+    // A file that does not load leaves no back scene and none of its layers.
+    for (const char* file : {"scene/broken.xml", "scene/none.xml"}) {
+        ASSERT_TRUE(scene->initBackScene("scene/town.xml", true));
+        EXPECT_FALSE(scene->initBackScene(file, true)) << file;
+        EXPECT_EQ(scene->getBackScene(), nullptr) << file;
+        EXPECT_EQ(scene->getChildrenCount(), 0u) << file;
+    }
+}
+
+// A scene that is destroyed without ever running still detaches its back scene.
+TEST_F(CommonSceneBack, DestroyingTheSceneDetachesTheBackScene) {
+    CommonScene* scene = new CommonScene();
+    ASSERT_TRUE(scene->init());
+    ASSERT_TRUE(scene->initBackScene("scene/town.xml", false));
+    REF<Tessarine::SceneWithRole> back(scene->getBackScene());
+    scene->release();
+    EXPECT_EQ(back->GetAttachNode(), nullptr);
+    EXPECT_EQ(back->GetRefCount(), 1);
+}
+
+// The back scene enters and leaves with its scene; pushed over, the scene
+// keeps it; replaced (exit and cleanup), the scene lets go of it.
+TEST_F(CommonSceneBack, FollowsTheSceneOnAndOffTheStage) {
+    CommonScene* world = CommonScene::create();
+    ASSERT_TRUE(world->initBackScene("scene/town.xml", false));
+    world->retain();
+    Tessarine::SceneWithRole* back = world->getBackScene();
+    Tessarine::ParticleShape* effect = effectOf(back);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_NE(effect->GetParticle(), nullptr);
+
+    director->runWithScene(world);
+    frame(0.1f);
+    ASSERT_NE(effect->GetParticle(), nullptr);
+    EXPECT_TRUE(effect->GetParticle()->isRunning());
+
+    director->pushScene(CommonScene::create());
+    frame(0.1f);
+    EXPECT_EQ(world->getBackScene(), back);
+    EXPECT_EQ(effect->GetParticle(), nullptr) << "the back scene did not leave";
+
+    director->popScene();
+    frame(0.1f);
+    EXPECT_EQ(director->getRunningScene(), world);
+    ASSERT_NE(effect->GetParticle(), nullptr) << "the back scene did not enter again";
+    EXPECT_TRUE(effect->GetParticle()->isRunning());
+
+    director->replaceScene(CommonScene::create());
+    frame(0.1f);
+    EXPECT_EQ(world->getBackScene(), nullptr);
+    EXPECT_EQ(world->getChildrenCount(), 0u);
+    world->release();
 }
 
 // ---- the delayed purge ----

@@ -1,6 +1,7 @@
 // A whole screen from a layout file, drawn offscreen: backgrounds (plain and
 // 9-slice) where the anchors and parents put them, Chinese and Latin labels,
-// and a screenshot of the result.
+// and a screenshot of the result; and a small layout with a .tpxml animated
+// sprite and a particle effect, caught mid-animation.
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,100 @@ TEST_F(LayoutRenderTest, ScreenFromLayoutFile) {
         return OffscreenRenderer::colorNear(p, cocos2d::ccc4(70, 80, 110, 255), 4);
     });
     EXPECT_GT(slate, yellow);
+}
+
+// Four 16 x 16 frames side by side, one colour each: red, green, blue, yellow.
+const unsigned char kStripColors[4][3] = {{220, 40, 40}, {40, 200, 80}, {40, 80, 220}, {230, 210, 40}};
+
+Bytes animationStripPng() {
+    Bytes rgba;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const unsigned char* c = kStripColors[x / 16];
+            rgba.insert(rgba.end(), {c[0], c[1], c[2], 255});
+        }
+    return image_test_support::encodeRgbaPng(64, 16, rgba);
+}
+
+Bytes textBytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+// 0.2 s per frame; the box (128 wide) doubles the 16-point frames, which
+// stand on their centres (untrimmed frames: every top-left corner at 0,0).
+const char* const kRingAnimation =
+    "<tpxml File='ring.png'><RelativeParams Footstep='0.125,0.5' Box='128,0' Duration='800'>"
+    "<F Locate='0,0' Size='0.25,1' OpacityOffset='0,0'/>"
+    "<F Locate='0.25,0' Size='0.25,1' OpacityOffset='0,0'/>"
+    "<F Locate='0.5,0' Size='0.25,1' OpacityOffset='0,0'/>"
+    "<F Locate='0.75,0' Size='0.25,1' OpacityOffset='0,0'/>"
+    "</RelativeParams></tpxml>";
+
+// An endless emitter of still, orange 24-point particles, alpha-blended.
+const char* const kFlameEffect =
+    "<plist><dict><key>maxParticles</key><integer>20</integer><key>particleLifespan</key><real>1</real>"
+    "<key>emitterType</key><integer>0</integer><key>duration</key><real>-1</real>"
+    "<key>startParticleSize</key><real>24</real><key>finishParticleSize</key><real>24</real>"
+    "<key>startColorRed</key><real>1</real><key>startColorGreen</key><real>0.6</real>"
+    "<key>startColorBlue</key><real>0.1</real><key>startColorAlpha</key><real>1</real>"
+    "<key>finishColorRed</key><real>1</real><key>finishColorGreen</key><real>0.6</real>"
+    "<key>finishColorBlue</key><real>0.1</real><key>finishColorAlpha</key><real>1</real>"
+    "<key>blendFuncSource</key><integer>770</integer><key>blendFuncDestination</key><integer>771</integer>"
+    "<key>textureFileName</key><string>dot.png</string></dict></plist>";
+
+const char* const kEffectsLayout =
+    "<layout csize='0,0,1,1' bgImg='image/backdrop.png' bgsyn='1'>"
+    "<child ctype='sprite' t='1' tfile='anim/ring.tpxml' position='5,5,-80,0,0,0'/>"
+    "<child ctype='particle' t='2' prt='fx/flame.plist' position='5,5,80,0,0,0'/>"
+    "</layout>";
+
+TEST_F(LayoutRenderTest, AnimatedSpriteAndParticleEffect) {
+    ASSERT_TRUE(renderer.start(320, 240, 320, 240)) << "no offscreen GL context";
+    bundle.write("ui/config/ui_config_effects.xml", textBytes(kEffectsLayout));
+    bundle.write("image/backdrop.png", image_test_support::solidPng(8, 8, 20, 30, 60));
+    bundle.write("anim/ring.png", animationStripPng());
+    bundle.write("anim/ring.tpxml", textBytes(kRingAnimation));
+    bundle.write("fx/dot.png", image_test_support::solidPng(8, 8, 255, 255, 255));
+    bundle.write("fx/flame.plist", textBytes(kFlameEffect));
+
+    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+    app = new Tessarine::AppDelegate();
+    app->createAnchorNodes(director->getVisibleOrigin(), director->getVisibleSize());
+    cocos2d::CCScene* scene = cocos2d::CCScene::create();
+    director->runWithScene(scene);
+    renderer.runFrames(1);
+
+    Tessarine::CommonLayer* screen = Tessarine::UIXMLMgr::sharedUIXMLMgr()
+                                         ->createLayerWithXmlByPath<Tessarine::CommonLayer>(
+                                             "ui/config/ui_config_effects.xml", scene);
+    ASSERT_NE(screen, nullptr);
+    CCNode* sprite = screen->getChildByTag(1);
+    CCNode* effect = screen->getChildByTag(2);
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_TRUE(sprite->getPosition().equals(CCPoint(80, 120)));
+    EXPECT_TRUE(effect->getPosition().equals(CCPoint(240, 120)));
+    ASSERT_EQ(effect->getChildrenCount(), 1u);
+
+    // 0.25 s: the second frame (green) shows, and a few particles are out.
+    renderer.runFrames(1);
+    renderer.runFrames(15);
+    ASSERT_TRUE(renderer.readPixels());
+    EXPECT_TRUE(renderer.saveScreenshot("LayoutRender", "animated_sprite_and_particle"));
+
+    using render_test_support::OffscreenRenderer;
+    const ccColor4B backdrop = cocos2d::ccc4(20, 30, 60, 255);
+    // The frame is 32 x 32 around (80, 120).
+    EXPECT_TRUE(OffscreenRenderer::colorNear(renderer.pixelAtPoint(80, 120), cocos2d::ccc4(40, 200, 80, 255)));
+    EXPECT_TRUE(OffscreenRenderer::colorNear(renderer.pixelAtPoint(66, 106), cocos2d::ccc4(40, 200, 80, 255)));
+    EXPECT_TRUE(OffscreenRenderer::colorNear(renderer.pixelAtPoint(80, 140), backdrop));
+    EXPECT_TRUE(OffscreenRenderer::colorNear(renderer.pixelAtPoint(60, 120), backdrop));
+    // Orange particles stand on the emitter; the screen is dark around them.
+    const ccColor4B flame = renderer.pixelAtPoint(240, 120);
+    EXPECT_TRUE(OffscreenRenderer::colorNear(flame, cocos2d::ccc4(255, 153, 25, 255), 6))
+        << int(flame.r) << "," << int(flame.g) << "," << int(flame.b);
+    EXPECT_TRUE(OffscreenRenderer::colorNear(renderer.pixelAtPoint(240, 160), backdrop));
+    EXPECT_TRUE(OffscreenRenderer::colorNear(renderer.pixelAtPoint(160, 200), backdrop));
 }
 
 }  // namespace layoutrender_test

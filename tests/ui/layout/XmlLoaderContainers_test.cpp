@@ -12,8 +12,10 @@
 #include "LayoutCoreTestSupport.h"
 #include "app/AppDelegate.h"
 #include "base/XmlParse.h"
+#include "cocos2d/CCArray.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCImage.h"
+#include "cocos2d/CCParticleSystemQuad.h"
 #include "cocos2d/CCScene.h"
 #include "cocos2d/CCTime.h"
 #include "engine/EngineTestSupport.h"
@@ -249,16 +251,94 @@ TEST_F(XmlLoaderContainersPlain, ParticleWithoutPrtIsAnEmptyNode) {
     EXPECT_TRUE(node->getPosition().equals(CCPoint(310, 200)));
 }
 
-// The effect a `prt` names is a particle shape of the map, which is not
-// written yet: the loader reads past it, so the holder takes its common
-// attributes, stays empty and runs no play-once action.
-TEST_F(XmlLoaderContainersPlain, ParticlePrtEffectIsNotPlayedYet) {
-    ASSERT_TRUE(build("<child ctype='particle' t='7' zorder='3' prt='effect/none.prt'/>"));
-    CommonNode* node = child<CommonNode>(7);
-    ASSERT_NE(node, nullptr);
-    EXPECT_EQ(node->getZOrder(), 3);
-    EXPECT_EQ(node->getChildrenCount(), 0u);
-    EXPECT_EQ(node->numberOfRunningActions(), 0u);
+// A particle plist whose emitter runs `duration` seconds (-1: for ever).
+std::string particlePlist(const char* duration) {
+    return std::string(
+               "<plist><dict><key>maxParticles</key><integer>4</integer>"
+               "<key>particleLifespan</key><real>1</real><key>emitterType</key><integer>0</integer>"
+               "<key>startParticleSize</key><real>8</real><key>duration</key><real>") +
+           duration + "</real><key>textureFileName</key><string>spark.png</string></dict></plist>";
+}
+
+class XmlLoaderContainersParticle : public ContainersBase {
+protected:
+    void SetUp() override {
+        ContainersBase::SetUp();
+        bundle.write("fx/spark.png", image_test_support::solidPng(8, 8, 255, 255, 255));
+        const std::string once = particlePlist("0.5");
+        bundle.write("fx/once.plist", image_test_support::Bytes(once.begin(), once.end()));
+        const std::string endless = particlePlist("-1");
+        bundle.write("fx/endless.plist", image_test_support::Bytes(endless.begin(), endless.end()));
+    }
+
+    static cocos2d::CCParticleSystemQuad* systemOf(CCNode* holder) {
+        if (!holder || holder->getChildrenCount() != 1) return nullptr;
+        return dynamic_cast<cocos2d::CCParticleSystemQuad*>(
+            static_cast<CCNode*>(holder->getChildren()->objectAtIndex(0)));
+    }
+};
+
+// The effect stands at the holder's origin at scale 1 and plays its duration
+// once; then it takes itself out of the holder, which stays.
+TEST_F(XmlLoaderContainersParticle, PlaysOnceThenRemovesItself) {
+    ASSERT_TRUE(build("<child ctype='particle' t='7' zorder='3' csize='50,50,0,0' prt='fx/once.plist'/>"));
+    CommonNode* holder = child<CommonNode>(7);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->getZOrder(), 3);
+    cocos2d::CCParticleSystemQuad* system = systemOf(holder);
+    ASSERT_NE(system, nullptr);
+    EXPECT_TRUE(system->getPosition().equals(CCPoint(0, 0)));
+    EXPECT_FLOAT_EQ(system->getScale(), 1.0f);
+    EXPECT_EQ(holder->numberOfRunningActions(), 1u);
+
+    frame(0.1f);
+    frame(0.3f);
+    EXPECT_EQ(systemOf(holder), system) << "removed before its duration";
+    frame(0.3f);
+    EXPECT_EQ(holder->getChildrenCount(), 0u);
+    EXPECT_EQ(holder->numberOfRunningActions(), 0u);
+    EXPECT_EQ(child<CommonNode>(7), holder);
+}
+
+// An endless emitter has no end to wait for and stays with its holder; a file
+// that gives no system leaves an empty holder. Neither runs an action.
+TEST_F(XmlLoaderContainersParticle, EndlessOrMissingEffectsRunNoRemoval) {
+    struct Case {
+        const char* element;
+        bool hasSystem;
+    } cases[] = {
+        {"<child ctype='particle' t='1' prt='fx/endless.plist'/>", true},
+        {"<child ctype='particle' t='2' prt='fx/none.plist'/>", false},
+        {"<child ctype='particle' t='3' prt='fx/spark.png'/>", false},
+    };
+    for (const Case& c : cases) ASSERT_TRUE(build(c.element)) << c.element;
+    for (int second = 0; second < 5; ++second) frame(1.0f);
+    int tag = 1;
+    for (const Case& c : cases) {
+        CommonNode* holder = child<CommonNode>(tag++);
+        ASSERT_NE(holder, nullptr) << c.element;
+        EXPECT_EQ(systemOf(holder) != nullptr, c.hasSystem) << c.element;
+        EXPECT_EQ(holder->getChildrenCount(), c.hasSystem ? 1u : 0u) << c.element;
+        EXPECT_EQ(holder->numberOfRunningActions(), 0u) << c.element;
+    }
+}
+
+// `prt` comes from the template when the element has none; a holder that
+// is dropped before the effect ends takes the pending removal with it.
+TEST_F(XmlLoaderContainersParticle, TemplateEffectAndEarlyRemoval) {
+    const std::string templates =
+        "<common><child name='spark_tpl' ctype='particle' prt='fx/once.plist'/></common>";
+    bundle.write("ui/config/ui_config_common.xml", image_test_support::Bytes(templates.begin(), templates.end()));
+    UIXMLMgr::purgeData();
+    mgr = UIXMLMgr::sharedUIXMLMgr();
+    ASSERT_TRUE(build("<child common_type='spark_tpl' t='8'/>"));
+    CommonNode* holder = child<CommonNode>(8);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(systemOf(holder), nullptr);
+    EXPECT_EQ(holder->numberOfRunningActions(), 1u);
+    holder->removeFromParentAndCleanup(true);
+    frame(1.0f);
+    EXPECT_EQ(child<CommonNode>(8), nullptr);
 }
 
 // ---- scrolllayer ----

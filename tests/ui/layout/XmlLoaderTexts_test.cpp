@@ -14,12 +14,17 @@
 #include "app/AppDelegate.h"
 #include "app/Language.h"
 #include "base/XmlParse.h"
+#include "cocos2d/CCDirector.h"
+#include "cocos2d/CCGL.h"
 #include "cocos2d/CCImage.h"
 #include "cocos2d/CCLabelBMFont.h"
 #include "cocos2d/CCSprite.h"
+#include "cocos2d/CCScene.h"
 #include "cocos2d/CCTextureCache.h"
+#include "cocos2d/CCTime.h"
 #include "engine/EngineTestSupport.h"
 #include "engine/ImageTestSupport.h"
+#include "map/AnimateAction.h"
 #include "ui/controls/CBMPLabel.h"
 #include "ui/controls/CLoadingTips.h"
 #include "ui/controls/CMenuTTFLabel.h"
@@ -79,6 +84,7 @@ const char* const kTextsTemplates =
     "<child name='roll_tpl' ctype='roll_label' speed='99' str='tpl' fontSize='40'/>"
     "<child name='bar_tpl' ctype='progress' csize='0,0,2,1' percent='10'/>"
     "<child name='sprite_tpl' ctype='sprite' tfile='img/red.png' trect='0,0,2,2'/>"
+    "<child name='anim_tpl' ctype='sprite' tfile='anim/halo.tpxml' manual='1'/>"
     "<child name='btn_tpl' ctype='btn' img_normal='img/blue.png' callback='onTap' ClickSound='tpl.wav'/>"
     "<child name='field_tpl' ctype='textfield' t='40' zorder='4' max_count='6'/>"
     "</common>";
@@ -113,7 +119,7 @@ protected:
         bundle.write("img/green.png", image_test_support::solidPng(40, 20, 0, 255, 0));
         bundle.write("img/bar.png", image_test_support::solidPng(50, 10, 255, 255, 0));
         bundle.write("img/frame9.png", image_test_support::solidPng(24, 24, 255, 255, 255));
-        // A PNG under an animation's extension (the animation class is not here yet).
+        // A PNG under an animation's extension: no document, so a plain image.
         bundle.write("anim/fx.TPXML", image_test_support::solidPng(6, 6, 0, 0, 255));
         bundle.write("fonts/ab.fnt", textsBytes(kTextsFnt));
         bundle.write("fonts/ab.png", image_test_support::solidPng(32, 16, 255, 255, 255));
@@ -441,7 +447,7 @@ TEST_F(XmlLoaderTextsSprite, FileRectAndSizes) {
         // trect comes with the tfile of the template, not from the element.
         {"common_type='sprite_tpl' trect='0,0,3,3'", true, CCSize(2, 2)},
         {"common_type='sprite_tpl' tfile='img/blue.png'", true, CCSize(40, 20)},
-        // An animation file, taken as a still image for now.
+        // Not an animation document: the file is taken as a plain image.
         {"ctype='sprite' tfile='anim/fx.TPXML'", true, CCSize(6, 6)},
     };
     int tag = 1;
@@ -474,6 +480,141 @@ TEST_F(XmlLoaderTextsSprite, AnimationFilesByExtension) {
     for (const Case& c : cases)
         EXPECT_EQ(Tessarine::CSpriteXmlLoader::isAnimationFile(c.path), c.animation) << c.path;
     EXPECT_FALSE(Tessarine::CSpriteXmlLoader::isAnimationFile(nullptr));
+}
+
+// ---- sprite with a .tpxml animation ----
+
+// A strip of four 4 x 4 frames on a 16 x 4 texture, 0.2 s each; the box
+// (32 wide) doubles the figure; the feet stand at the frame's centre.
+std::string animationDocument(const char* textureFile, const char* extra) {
+    std::string doc = std::string("<tpxml File='") + textureFile +
+                      "'><RelativeParams Footstep='0.125,0.5' Headtop='0.125,0' Hitpoint='0.125,0.5' "
+                      "Box='32,0' Duration='800' " +
+                      extra + ">";
+    for (int i = 0; i < 4; ++i)
+        doc += "<Frame Locate='" + std::to_string(i * 0.25) + ",0' Size='0.25,1' OpacityOffset='0,0'/>";
+    return doc + "</RelativeParams></tpxml>";
+}
+
+// The sprites are built below a parent in a running scene on the stepped clock.
+class XmlLoaderTextsAnimation : public TextsBase {
+protected:
+    void SetUp() override {
+        TextsBase::SetUp();
+        bundle.write("anim/strip.png", image_test_support::solidPng(16, 4, 0, 200, 255));
+        bundle.write("anim/halo.tpxml", textsBytes(animationDocument("strip.png", "")));
+        bundle.write("anim/glow.tpxml", textsBytes(animationDocument("strip.png", "HeightLight='1'")));
+        bundle.write("anim/notexture.tpxml", textsBytes(animationDocument("missing.png", "")));
+        bundle.write("anim/noframes.tpxml", textsBytes("<tpxml File='strip.png'><Frames/></tpxml>"));
+        director = cocos2d::CCDirector::sharedDirector();
+        cocos2d::CCScene* scene = cocos2d::CCScene::create();
+        director->runWithScene(scene);
+        scene->addChild(parent);
+        frame(0);
+    }
+
+    void frame(float seconds) {
+        cocos2d::CCClock::advance(seconds);
+        director->mainLoop();
+    }
+
+    static float shownFrameX(CommonSprite* sprite) { return sprite->getTextureRect().origin.x; }
+    static bool additive(CommonSprite* sprite) {
+        const cocos2d::ccBlendFunc blend = sprite->getBlendFunc();
+        return blend.src == GL_SRC_ALPHA && blend.dst == GL_ONE;
+    }
+
+    cocos2d::CCDirector* director = nullptr;
+};
+
+TEST_F(XmlLoaderTextsAnimation, HowEachDocumentIsShown) {
+    struct Case {
+        const char* element;
+        bool made;
+        unsigned int actions;  // running right after the build
+        bool manual;
+        float scale;
+        bool additive;
+    } cases[] = {
+        {"ctype='sprite' tfile='anim/halo.tpxml'", true, 1, false, 2.0f, false},
+        {"ctype='sprite' tfile='anim/halo.tpxml' manual='1'", true, 1, true, 2.0f, false},
+        {"ctype='sprite' tfile='anim/glow.tpxml'", true, 1, false, 2.0f, true},
+        // manual from the template that named the file.
+        {"common_type='anim_tpl'", true, 1, true, 2.0f, false},
+        // Frames that do not load leave the still texture.
+        {"ctype='sprite' tfile='anim/noframes.tpxml'", true, 0, false, 1.0f, false},
+        // No texture: the document itself is no image, so no sprite.
+        {"ctype='sprite' tfile='anim/notexture.tpxml'", false, 0, false, 0, false},
+        {"ctype='sprite' tfile='anim/none.tpxml'", false, 0, false, 0, false},
+    };
+    int tag = 1;
+    for (const Case& c : cases) {
+        const std::string element = "<child t='" + std::to_string(tag) + "' " + c.element + "/>";
+        CommonSprite* sprite = one<CommonSprite>(element, tag++);
+        ASSERT_EQ(sprite != nullptr, c.made) << c.element;
+        if (!sprite) continue;
+        EXPECT_EQ(sprite->numberOfRunningActions(), c.actions) << c.element;
+        EXPECT_EQ(dynamic_cast<Tessarine::CCTpxmlAnimate*>(sprite->getManualAnimation()) != nullptr, c.manual)
+            << c.element;
+        EXPECT_FLOAT_EQ(sprite->getScale(), c.scale) << c.element;
+        EXPECT_EQ(additive(sprite), c.additive) << c.element;
+    }
+    CommonSprite* still = dynamic_cast<CommonSprite*>(parent->getChildByTag(5));
+    ASSERT_NE(still, nullptr);
+    EXPECT_TRUE(still->getContentSize().equals(CCSize(16, 4)));
+}
+
+// A looping animation shows its first frame, feet at the anchor, before any
+// tick and goes on for ever; a manual one plays once and ends on its last frame.
+TEST_F(XmlLoaderTextsAnimation, LoopingAndManualPlayback) {
+    ASSERT_TRUE(
+        build("<child ctype='sprite' t='1' tfile='anim/halo.tpxml'/>"
+              "<child ctype='sprite' t='2' tfile='anim/halo.tpxml' manual='1'/>"));
+    CommonSprite* loop = dynamic_cast<CommonSprite*>(parent->getChildByTag(1));
+    CommonSprite* manual = dynamic_cast<CommonSprite*>(parent->getChildByTag(2));
+    ASSERT_NE(loop, nullptr);
+    ASSERT_NE(manual, nullptr);
+    EXPECT_FLOAT_EQ(shownFrameX(loop), 0);
+    EXPECT_TRUE(loop->getContentSize().equals(CCSize(4, 4)));
+    EXPECT_TRUE(loop->getAnchorPoint().equals(CCPoint(0.5f, 0.5f)));
+
+    frame(0);  // the actions' first tick starts their clocks
+    frame(0.25f);
+    EXPECT_FLOAT_EQ(shownFrameX(loop), 4);
+    EXPECT_FLOAT_EQ(shownFrameX(manual), 4);
+    frame(0.6f);  // 0.85 s: the loop is in its second cycle, the manual one done
+    EXPECT_FLOAT_EQ(shownFrameX(loop), 0);
+    EXPECT_EQ(loop->numberOfRunningActions(), 1u);
+    EXPECT_FLOAT_EQ(shownFrameX(manual), 12);
+    EXPECT_EQ(manual->numberOfRunningActions(), 0u);
+    EXPECT_NE(manual->getManualAnimation(), nullptr);
+}
+
+// tpxml() in the sprite's own action text replays its manual animation;
+// without `manual` there is nothing to replay and the action is refused.
+TEST_F(XmlLoaderTextsAnimation, TpxmlActionReplaysTheManualAnimation) {
+    ASSERT_TRUE(
+        build("<child ctype='sprite' t='1' tfile='anim/halo.tpxml' manual='1' "
+              "action='sequence(delay(1),tpxml(),hide())'/>"
+              "<child ctype='sprite' t='2' tfile='anim/halo.tpxml' action='tpxml()'/>"));
+    CommonSprite* replayed = dynamic_cast<CommonSprite*>(parent->getChildByTag(1));
+    CommonSprite* looping = dynamic_cast<CommonSprite*>(parent->getChildByTag(2));
+    ASSERT_NE(replayed, nullptr);
+    ASSERT_NE(looping, nullptr);
+    EXPECT_EQ(replayed->numberOfRunningActions(), 2u);
+    EXPECT_EQ(looping->numberOfRunningActions(), 1u);
+    EXPECT_TRUE(log->contains("UIXMLMgr::setCommonDataFromXml: cannot create action for node=[2]"));
+    EXPECT_FALSE(log->contains("UIXMLMgr::setCommonDataFromXml: cannot create action for node=[1]"));
+
+    frame(0);
+    frame(0.9f);  // the first play is over
+    EXPECT_FLOAT_EQ(shownFrameX(replayed), 12);
+    frame(0.35f);  // 0.25 s into the replay
+    EXPECT_FLOAT_EQ(shownFrameX(replayed), 4);
+    EXPECT_TRUE(replayed->isVisible());
+    frame(0.6f);  // the replay ends, then the sprite hides
+    frame(0);
+    EXPECT_FALSE(replayed->isVisible());
 }
 
 TEST_F(XmlLoaderTextsSprite, NineSliceSprite) {
