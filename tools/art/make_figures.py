@@ -86,10 +86,12 @@ def tpxml(path, texture, duration, step=None, frame_ms=None):
         params.append('Duration="%d"' % duration)
     lines = ['<?xml version="1.0" encoding="utf-8"?>', '<tpxml File="%s">' % texture,
              '\t<RelativeParams %s>' % " ".join(params)]
+    # Every frame is a whole, untrimmed figure: its corner is the corner of
+    # the figure's space, so the feet keep their place from frame to frame.
     for i in range(FRAMES):
         extra = ' Duraion="%d"' % frame_ms if frame_ms else ""
-        lines.append('\t\t<Frame Locate="%.6f,0" Size="%.6f,1" OpacityOffset="%.6f,0"%s/>'
-                     % (i / FRAMES, 1.0 / FRAMES, i / FRAMES, extra))
+        lines.append('\t\t<Frame Locate="%.6f,0" Size="%.6f,1" OpacityOffset="0.000000,0"%s/>'
+                     % (i / FRAMES, 1.0 / FRAMES, extra))
     lines += ['\t</RelativeParams>', '\t<AbsParams BodyWidth="60"/>', '</tpxml>', '']
     with open(path, "w", encoding="utf-8") as f:
         f.write("\n".join(lines))
@@ -136,7 +138,7 @@ def main():
     lines = ['<?xml version="1.0" encoding="utf-8"?>', '<tpxml File="role_halo.png">',
              '\t<RelativeParams Footstep="0.125,0.5" Headtop="0.125,0" Hitpoint="0.125,0.5" Box="384,0" Duration="800">']
     for i in range(4):
-        lines.append('\t\t<Frame Locate="%.6f,0" Size="0.25,1" OpacityOffset="%.6f,0"/>' % (i / 4.0, i / 4.0))
+        lines.append('\t\t<Frame Locate="%.6f,0" Size="0.25,1" OpacityOffset="0.000000,0"/>' % (i / 4.0))
     lines += ['\t</RelativeParams>', '</tpxml>', '']
     with open(os.path.join(folder, "role_halo.tpxml"), "w", encoding="utf-8") as f:
         f.write("\n".join(lines))
