@@ -5,6 +5,9 @@
 
 #include "app/AppDelegate.h"
 #include "cocos2d/CCDirector.h"
+#include "cocos2d/CCGeometry.h"
+#include "cocos2d/CCScene.h"
+#include "map/ShapeFunction.h"
 #include "subject/QMSubject.h"
 #include "subject/QMSubjectFactory.h"
 #include "unit/QMHeroUnit.h"
@@ -12,6 +15,11 @@
 namespace Tessarine {
 
 namespace qmherounitsubjects_detail {
+
+// Where the level-up effect shows on the running scene, and its depth.
+const float kLevelUpEffectX = 640.0f;
+const float kLevelUpEffectY = 420.0f;
+const int kLevelUpEffectZ = 0xA000000;
 
 // The table's subjects in table order, so that a subject may add others
 // while they are walked.
@@ -87,10 +95,12 @@ void QMHeroUnit::OnLevelChanged(unsigned int unitId, int level) {
     AppDelegate* app = sharedAppDelegate();
     if (!app) return;
     const kdx_singlebyte::XString effect = app->getConfig().FindAttribValueEx("Scene/LvUpEffect");
-    if (effect.IsEmpty() || !cocos2d::CCDirector::sharedDirector()->getRunningScene()) return;
-    // The effect is shown on the running scene at (640, 420), z 0xA000000,
-    // scale 1, by ShapeFunction::AddDelayRemoveShape, which the map does not
-    // offer yet.
+    cocos2d::CCScene* running = cocos2d::CCDirector::sharedDirector()->getRunningScene();
+    if (effect.IsEmpty() || !running) return;
+    // Above everything the scene shows, and gone once it has played.
+    using namespace qmherounitsubjects_detail;
+    ShapeFunction::AddDelayRemoveShape(running, effect, cocos2d::CCPoint(kLevelUpEffectX, kLevelUpEffectY),
+                                       kLevelUpEffectZ, 1.0f, false);
 }
 
 }  // namespace Tessarine

@@ -2,13 +2,15 @@
 // devserver and the update service (nginx serving the bundle's update
 // folder), buttons pressed by mouse events pushed into the window, from the
 // update scene through the login screen to the loading screen of the main
-// scene, for the demo account and for a new one (intro comic, role creation).
+// scene, for the demo account and for a new one (intro comic, role creation
+// with the chosen profession's animated figure).
 // Each screen on the way is saved under build/screenshots/EntryEndToEnd/.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,8 +26,10 @@
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCEGLView.h"
 #include "cocos2d/CCFileUtils.h"
+#include "cocos2d/CCGL.h"
 #include "cocos2d/CCScene.h"
 #include "cocos2d/CCShaderCache.h"
+#include "cocos2d/ccTypes.h"
 #include "devserver/DevServer.h"
 #include "engine/EngineTestSupport.h"
 #include "kazmath/GL/matrix.h"
@@ -160,6 +164,18 @@ protected:
         EXPECT_TRUE(controller->saveScreenshot(dir + step + ".png")) << step;
     }
 
+    // The last frame's colour at a design point (origin bottom-left); an
+    // offscreen surface keeps the frame a screenshot saved.
+    static cocos2d::ccColor4B FramePixel(int x, int y) {
+        GLubyte rgba[4] = {0, 0, 0, 0};
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return cocos2d::ccc4(rgba[0], rgba[1], rgba[2], rgba[3]);
+    }
+    static bool RgbNear(const cocos2d::ccColor4B& got, const cocos2d::ccColor3B& want) {
+        return std::abs(got.r - want.r) <= 6 && std::abs(got.g - want.g) <= 6 && std::abs(got.b - want.b) <= 6;
+    }
+
     template <class T>
     bool Shows() {
         return dynamic_cast<T*>(Running()) != nullptr;
@@ -237,6 +253,15 @@ TEST_F(EntryEndToEnd, NewAccountSeesTheComicCreatesItsRoleAndLoads) {
         600));
     RunFrames(120);
     Shot(step("role_creation"));
+    // The chosen profession's animated figure stands faded in with its feet
+    // on (540, 190), 1.2 times its 112 points: its coat is in the frame saved.
+    Tessarine::RoleCreationScene* creation = dynamic_cast<Tessarine::RoleCreationScene*>(Running());
+    ASSERT_NE(nullptr, creation);
+    ASSERT_NE(nullptr, creation->getRoleCreationLayer()->getStandingFigure());
+    const unsigned int profession = creation->getRoleCreationLayer()->getProfession();
+    ASSERT_TRUE(profession == 2 || profession == 3) << profession;
+    const cocos2d::ccColor3B coat = profession == 2 ? cocos2d::ccc3(70, 120, 210) : cocos2d::ccc3(200, 90, 200);
+    EXPECT_TRUE(RgbNear(FramePixel(540, 260), coat));
 
     ASSERT_TRUE(Click(Tessarine::RoleCreationLayer::kTagRandomName));
     ASSERT_TRUE(Click(Tessarine::RoleCreationLayer::kTagCreate));

@@ -1,11 +1,15 @@
 #include "ui/screens/entry/EntrySceneHooks.h"
 
+#include "base/XString.h"
+#include "map/ActionShape.h"
+#include "map/Scene.h"
 #include "ui/controls/CommonScene.h"
 #include "ui/screens/entry/LoadingLayer.h"
 #include "ui/screens/entry/LoginScene.h"
 #include "ui/screens/entry/NewbieComicScene.h"
 #include "ui/screens/entry/RoleCreationScene.h"
 #include "ui/screens/entry/ServerConnectionScene.h"
+#include "unit/QMHeroUnit.h"
 
 namespace Tessarine {
 
@@ -35,6 +39,18 @@ bool EntrySceneHooks::showLoadingScreen(const KDX::Delegate<bool(int&, int&)>& o
     if (!loading) return false;
     loading->m_LoadedEvent += onLoaded;
     return true;
+}
+
+bool EntrySceneHooks::getLeadHeroHitY(QMHeroUnit* hero, float& hitY) {
+    ActionShape* shape = hero ? hero->GetActionShape() : nullptr;
+    if (!shape) return false;
+    hitY = shape->GetHitY();
+    return true;
+}
+
+void EntrySceneHooks::prepareLoadScene(const char* sceneFile) {
+    if (!sceneFile) return;
+    Scene::PrepareLoadScene(kdx_singlebyte::XString(sceneFile));
 }
 
 bool EntrySceneHooks::isCommonScene(cocos2d::CCScene* scene) {

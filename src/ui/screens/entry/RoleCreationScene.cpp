@@ -14,6 +14,8 @@
 #include "cocos2d/CCSprite.h"
 #include "cocos2d/CCTime.h"
 #include "cocos2d/CCTouch.h"
+#include "map/ActionShape.h"
+#include "map/Shape.h"
 #include "net/packets/HeroPackets.h"
 #include "tables/AttributeContent.h"
 #include "tables/CsvReader.h"
@@ -30,7 +32,6 @@ namespace rolecreationscene_detail {
 
 typedef kdx_singlebyte::XString XString;
 
-const char* const kFigureImageFormat = "ui/image/role/prof%u_figure.png";
 const char* const kStandAction = "待机";
 const char* const kMusicKey = "CreateRoleScene/Music";
 const char* const kDefaultName = "无名";
@@ -480,9 +481,8 @@ void RoleCreationLayer::chgProfScroll(bool toNext) {
             settle->setTag(kTurnActionTag);
             page->runAction(settle);
             if (m_pLabelProDesc) m_pLabelProDesc->setString(page->getDescription().c_str());
-            // Chosen first: the figure's stand-in picture is the chosen profession's.
-            m_uProfession = target;
             setProfAnimation(page->getActionFile().c_str(), kFigureFadeSeconds);
+            m_uProfession = target;
             refreshChooseMarker();
             refreshNamePictures();
             refreshRatings();
@@ -563,26 +563,26 @@ void RoleCreationLayer::setProfAnimation(const char* file, float fadeSeconds) {
     cocos2d::CCNode* anchor = findPart(kTagFigureAnchor);
     if (!anchor) return;
     if (cocos2d::CCNode* old = getChildByTag(kTagFigure)) old->removeFromParentAndCleanup(true);
+    if (m_pRoleShape) m_pRoleShape->Detach();
     m_pRoleShape.CreateInstance();
+    // A figure on a screen, not on the ground of a map.
+    m_pRoleShape->Flags |= kShapeNoShadow;
+    // Loaded now, so the figure is in place from its first frame.
     m_pRoleShape->set_SpriteFile(file, false);
-    m_pRoleShape->set_ActName(kStandAction, true, true, 0);
-    cocos2d::CCNode* node = m_pRoleShape->GetNode();
-    if (!node) {
-        // Until the figure's animation files load, the profession's still
-        // picture stands in its place.
-        kdx_singlebyte::XString path;
-        path.Format(kFigureImageFormat, m_uProfession);
-        node = cocos2d::CCSprite::create(path.c_str());
-    }
+    m_pRoleShape->set_ActName(kStandAction, true, false, 0);
+    cocos2d::CCSprite* node = m_pRoleShape->GetSprite();
     if (!node) return;
-    addChild(node, kFigureZOrder, kTagFigure);
-    node->setAnchorPoint(cocos2d::CCPoint(0.5f, 0.0f));
     const cocos2d::CCPoint local(anchor->getContentSize().width * 0.5f, kFigureLift);
     cocos2d::CCPoint at = convertToNodeSpace(anchor->convertToWorldSpace(local));
     at.y += kFigureLift;
-    node->setPosition(at);
-    node->setScale(kFigureScale);
-    if (cocos2d::CCRGBAProtocol* rgba = dynamic_cast<cocos2d::CCRGBAProtocol*>(node)) rgba->setOpacity(0);
+    // Placed before it joins the layer: the shape would otherwise give the
+    // sprite its map depth in place of the figure's z-order.
+    m_pRoleShape->set_Location(at, 0);
+    m_pRoleShape->SetAnchor(0.5f, 0.0f);
+    // Through the shape, so that the animation's own scale stays under it.
+    m_pRoleShape->set_Scale(kFigureScale);
+    addChild(node, kFigureZOrder, kTagFigure);
+    node->setOpacity(0);
     node->runAction(cocos2d::CCFadeIn::create(fadeSeconds));
 }
 

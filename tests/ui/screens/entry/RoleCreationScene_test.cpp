@@ -10,13 +10,17 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/RandomSource.h"
+#include "cocos2d/CCArray.h"
 #include "cocos2d/CCMenuItem.h"
+#include "cocos2d/CCSprite.h"
 #include "cocos2d/CCTouch.h"
+#include "map/ActionShape.h"
 #include "ui/controls/CProgressTimer.h"
 #include "ui/controls/CTTFLabel.h"
 #include "ui/controls/CTextField.h"
@@ -216,18 +220,27 @@ TEST_F(RoleCreationScreen, TheFirstProfessionShownIsTwoOrThreeWithItsParts) {
         EXPECT_STREQ(layer->getProfUnit(c.profession)->getDescription().c_str(), desc->getString());
         EXPECT_FALSE(layer->getProfUnit(c.profession)->getDescription().IsEmpty());
 
-        // The standing figure: the action file asked for, the still picture
-        // meanwhile, on its anchor (440, 150) + (100, 20) + (0, 20), fading in.
-        ASSERT_NE(nullptr, layer->getRoleShape());
-        EXPECT_STREQ(layer->getProfUnit(c.profession)->getActionFile().c_str(),
-                     layer->getRoleShape()->get_SpriteFile().c_str());
-        EXPECT_STREQ("待机", layer->getRoleShape()->get_ActName().c_str());
+        // The standing figure: the page's action file playing idle, its
+        // sprite on the anchor (440, 150) + (100, 20) + (0, 20), without a
+        // shadow, fading in.
+        Tessarine::ActionShape* shape = layer->getRoleShape();
+        ASSERT_NE(nullptr, shape);
+        EXPECT_EQ("act/hero" + std::to_string(c.profession) + ".act",
+                  std::string(layer->getProfUnit(c.profession)->getActionFile().c_str()));
+        EXPECT_STREQ(layer->getProfUnit(c.profession)->getActionFile().c_str(), shape->get_SpriteFile().c_str());
+        EXPECT_STREQ("待机", shape->get_ActName().c_str());
+        EXPECT_NE(nullptr, shape->GetAnimAction());
+        EXPECT_EQ(nullptr, shape->GetShadow());
         cocos2d::CCNode* figure = layer->getStandingFigure();
         ASSERT_NE(nullptr, figure);
+        EXPECT_EQ(shape->GetNode(), figure);
         EXPECT_EQ(RoleCreationLayer::kFigureZOrder, figure->getZOrder());
         EXPECT_TRUE(figure->getAnchorPoint().equals(cocos2d::CCPoint(0.5f, 0.0f)));
         EXPECT_TRUE(figure->getPosition().equals(cocos2d::CCPoint(540, 190)));
         EXPECT_FLOAT_EQ(1.2f, figure->getScale());
+        // One frame of the four of the idle sheet (256 x 112).
+        EXPECT_FLOAT_EQ(64.0f, shape->GetSprite()->getContentSize().width);
+        EXPECT_FLOAT_EQ(112.0f, shape->GetSprite()->getContentSize().height);
         cocos2d::CCRGBAProtocol* rgba = dynamic_cast<cocos2d::CCRGBAProtocol*>(figure);
         ASSERT_NE(nullptr, rgba);
         EXPECT_LT(rgba->getOpacity(), 30);
@@ -236,10 +249,50 @@ TEST_F(RoleCreationScreen, TheFirstProfessionShownIsTwoOrThreeWithItsParts) {
         EXPECT_LT(rgba->getOpacity(), 255);
         run(0.8f);
         EXPECT_EQ(255, rgba->getOpacity());
+        // Idle loops: a cycle later all four frames still come round, and
+        // the figure keeps its scale and its feet on the same point.
+        std::set<float> framesShown;
+        for (int i = 0; i < 24; ++i) {
+            run(0.05f);
+            framesShown.insert(shape->GetSprite()->getTextureRect().origin.x);
+        }
+        EXPECT_EQ((std::set<float>{0.0f, 64.0f, 128.0f, 192.0f}), framesShown);
+        EXPECT_FLOAT_EQ(1.2f, figure->getScale());
+        EXPECT_TRUE(figure->getAnchorPoint().equals(cocos2d::CCPoint(0.5f, 0.0f)));
+        EXPECT_TRUE(figure->getPosition().equals(cocos2d::CCPoint(540, 190)));
         // Only the chosen page's figure remains visible.
         for (unsigned int p = 1; p <= 3; ++p)
             EXPECT_EQ(p == c.profession, layer->getProfUnit(p)->getRoleSprite()->isVisible()) << p;
     }
+}
+
+TEST_F(RoleCreationScreen, EachTurnReplacesTheStandingFigure) {
+    RoleCreationLayer* layer = show({0, 0, 0});
+    ASSERT_NE(nullptr, layer);
+    settle();
+    const auto figures = [layer]() {
+        int count = 0;
+        cocos2d::CCArray* children = layer->getChildren();
+        for (unsigned int i = 0; children && i < children->count(); ++i)
+            if (static_cast<cocos2d::CCNode*>(children->objectAtIndex(i))->getTag() == RoleCreationLayer::kTagFigure)
+                ++count;
+        return count;
+    };
+    for (unsigned int expected : {3u, 1u, 2u}) {
+        SCOPED_TRACE(expected);
+        layer->scrollRightCallback(nullptr);
+        ASSERT_EQ(expected, layer->getProfession());
+        EXPECT_EQ(1, figures());
+        EXPECT_EQ("act/hero" + std::to_string(expected) + ".act",
+                  std::string(layer->getRoleShape()->get_SpriteFile().c_str()));
+        EXPECT_EQ(layer->getRoleShape()->GetNode(), layer->getStandingFigure());
+        settle();
+    }
+    // A file that is no sprite file leaves no figure, and takes the old one away.
+    layer->setProfAnimation("act/none.act", 1.5f);
+    EXPECT_EQ(0, figures());
+    EXPECT_EQ(nullptr, layer->getRoleShape()->GetNode());
+    run(0.5f);
 }
 
 TEST_F(RoleCreationScreen, ButtonsTapsAndDragsTurnOneStepAtATime) {

@@ -1,11 +1,14 @@
 // The role-creation screen and an intro-comic page drawn offscreen from the
-// sample bundle, with screenshots: the standing figure stands where the
-// layout puts it, the panel and the name field are drawn, and the comic's
+// sample bundle, with screenshots: the animated standing figure stands where
+// the layout puts it, the panel and the name field are drawn, and the comic's
 // panels and text box show once the steps have played.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "base/RandomSource.h"
+#include "cocos2d/ccTypes.h"
 #include "engine/RenderTestSupport.h"
 #include "ui/controls/CTalkLabel.h"
 #include "ui/screens/entry/RoleScreensTestSupport.h"
@@ -33,6 +36,9 @@ protected:
     }
     static bool bluish(const cocos2d::ccColor4B& c) { return c.b > c.r + 40 && c.b > 120; }
     static int brightness(const cocos2d::ccColor4B& c) { return (c.r + c.g + c.b) / 3; }
+    static bool rgbNear(const cocos2d::ccColor4B& got, const cocos2d::ccColor3B& want) {
+        return std::abs(got.r - want.r) <= 6 && std::abs(got.g - want.g) <= 6 && std::abs(got.b - want.b) <= 6;
+    }
 
     OffscreenRenderer renderer;
 };
@@ -47,8 +53,15 @@ TEST_F(RoleScreensRender, RoleCreationScreen) {
     ASSERT_NO_FATAL_FAILURE(draw(2.0f));
     EXPECT_TRUE(renderer.saveScreenshot("RoleScreensRender", "role_creation"));
 
-    // The blue figure of profession 2 stands on its anchor, scaled 1.2.
-    EXPECT_TRUE(bluish(renderer.pixelAtPoint(540, 300)));
+    // The animated figure of profession 2 stands with its feet on (540, 190),
+    // scaled 1.2 (112 points high): its blue coat over the page's round
+    // backdrop, its head above, and beside it the backdrop alone.
+    const cocos2d::ccColor3B coat = {70, 120, 210};
+    const cocos2d::ccColor3B skin = {240, 205, 170};
+    EXPECT_TRUE(rgbNear(renderer.pixelAtPoint(540, 260), coat));
+    EXPECT_TRUE(rgbNear(renderer.pixelAtPoint(540, 294), skin));
+    EXPECT_FALSE(rgbNear(renderer.pixelAtPoint(600, 260), coat));
+    EXPECT_FALSE(rgbNear(renderer.pixelAtPoint(540, 330), skin));
     EXPECT_FALSE(bluish(renderer.pixelAtPoint(540, 520)));
     // The right panel is lighter than the backdrop beside it; the name field
     // is the input box's light face.
