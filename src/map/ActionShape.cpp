@@ -470,14 +470,7 @@ int ActionShape::HitTest(const cocos2d::CCPoint& point) {
 }
 
 REF<Shape> ActionShape::Clone() const {
-    ActionShape* copy = new ActionShape(*this);
-    REF<Shape> result(copy);
-    copy->Release();
-    if (m_pOwner) {
-        copy->UpdateScale(m_pOwner->Scale);
-        m_pOwner->m_vShapes.push_back(result);
-    }
-    return result;
+    return AdoptClone(new ActionShape(*this));
 }
 
 void ActionShape::Detach() {

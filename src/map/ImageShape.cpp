@@ -128,14 +128,9 @@ int ImageShape::HitTest(const cocos2d::CCPoint& point) {
 }
 
 REF<Shape> ImageShape::Clone() const {
-    REF<ImageShape> copy(new ImageShape(*this));
-    copy->Release();  // the holder keeps the new object's first reference
+    ImageShape* copy = new ImageShape(*this);
     copy->__reload(false);
-    if (m_pOwner) {
-        copy->UpdateScale(m_pOwner->Scale);
-        m_pOwner->m_vShapes.push_back(REF<Shape>(copy.get()));
-    }
-    return REF<Shape>(copy.get());
+    return AdoptClone(copy);
 }
 
 void ImageShape::ReleaseSprite() {

@@ -46,14 +46,7 @@ unsigned long long MonsterShape::get_ClassID() const {
 }
 
 REF<Shape> MonsterShape::Clone() const {
-    MonsterShape* copy = new MonsterShape(*this);
-    REF<Shape> result(copy);
-    copy->Release();
-    if (m_pOwner) {
-        copy->UpdateScale(m_pOwner->Scale);
-        m_pOwner->m_vShapes.push_back(result);
-    }
-    return result;
+    return AdoptClone(new MonsterShape(*this));
 }
 
 void MonsterShape::UpdateShapeColor() {

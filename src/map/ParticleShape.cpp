@@ -83,14 +83,9 @@ int ParticleShape::HitTest(const cocos2d::CCPoint& point) {
 }
 
 REF<Shape> ParticleShape::Clone() const {
-    REF<ParticleShape> copy(new ParticleShape(*this));
-    copy->Release();  // the holder keeps the new object's first reference
+    ParticleShape* copy = new ParticleShape(*this);
     copy->set_ParticleSysFile(m_strFile, true);
-    if (m_pOwner) {
-        copy->UpdateScale(m_pOwner->Scale);
-        m_pOwner->m_vShapes.push_back(REF<Shape>(copy.get()));
-    }
-    return REF<Shape>(copy.get());
+    return AdoptClone(copy);
 }
 
 void ParticleShape::ReleaseParticle() {

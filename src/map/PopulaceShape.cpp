@@ -33,14 +33,7 @@ unsigned long long PopulaceShape::get_ClassID() const {
 }
 
 REF<Shape> PopulaceShape::Clone() const {
-    PopulaceShape* copy = new PopulaceShape(*this);
-    REF<Shape> result(copy);
-    copy->Release();
-    if (m_pOwner) {
-        copy->UpdateScale(m_pOwner->Scale);
-        m_pOwner->m_vShapes.push_back(result);
-    }
-    return result;
+    return AdoptClone(new PopulaceShape(*this));
 }
 
 void PopulaceShape::UpdateShapeColor() {

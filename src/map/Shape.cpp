@@ -130,6 +130,16 @@ void Shape::SetOwner(Layer* layer) {
     (void)layer;
 }
 
+REF<Shape> Shape::AdoptClone(Shape* copy) {
+    REF<Shape> result(copy);
+    copy->Release();  // the holder keeps the new object's first reference
+    if (Layer* owner = copy->m_pOwner) {
+        copy->UpdateScale(owner->Scale);
+        owner->m_vShapes.push_back(result);
+    }
+    return result;
+}
+
 float Shape::get_LayerScale() const {
     return m_pOwner ? m_pOwner->Scale : 1.0f;
 }

@@ -73,6 +73,10 @@ public:
     // node alive until then.
     void AsynchLoadTexture(const kdx_singlebyte::XString& path, long tag, kdx_singlebyte::XmlNode* node);
 
+    // The last step of every Clone: takes the new shape's first reference and,
+    // with an owner, scales it to the owner and lists it there.
+    static REF<Shape> AdoptClone(Shape* copy);
+
     // The owner's Scale, 1 without an owner.
     float get_LayerScale() const;
     Layer* GetOwnerLayer() const { return m_pOwner; }
