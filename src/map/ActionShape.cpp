@@ -163,7 +163,12 @@ void ActionShape::SetNode(cocos2d::CCSprite* sprite) {
 
 void ActionShape::ReleaseSprite() {
     if (!m_pSprite) return;
-    m_pSprite->removeFromParentAndCleanup(true);
+    // A sprite never put in a layer has no parent to remove it from; its
+    // running animation would keep it alive and keep calling into this shape.
+    if (m_pSprite->getParent())
+        m_pSprite->removeFromParentAndCleanup(true);
+    else
+        m_pSprite->cleanup();
     m_pSprite->release();
     m_pSprite = nullptr;
 }

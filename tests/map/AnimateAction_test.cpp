@@ -641,9 +641,13 @@ TEST_F(AnimateActionTest, UnitEffectsUndoTheAnimationScale) {
         shape->set_Scale(3.0f);
         for (int k = 0; k < 2; ++k) EXPECT_FLOAT_EQ(effects[k]->ConstantScale, c.constantScale) << c.actScale;
     }
-    // The figure has no parent that would clean its running idle up.
-    shape->GetSprite()->stopAllActions();
+    // The figure was never put in a layer: detaching must still stop its
+    // running idle, or the sprite and the animation would outlive it.
+    cocos2d::CCSprite* sprite = shape->GetSprite();
+    sprite->retain();
     shape->Detach();
+    EXPECT_EQ(cocos2d::CCDirector::sharedDirector()->getActionManager()->numberOfRunningActionsInTarget(sprite), 0u);
+    sprite->release();
 }
 
 // One run cycle covers two footsteps: Box.x 200 * Step 0.5 = 100 points.
