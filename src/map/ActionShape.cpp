@@ -447,10 +447,7 @@ void ActionShape::set_Visible(int visible) {
 
 void ActionShape::set_Location(const cocos2d::CCPoint& point, int heightOffset) {
     Location = point;
-    if (m_pSprite) {
-        m_pSprite->setPosition(point);
-        if (m_pSprite->getParent()) m_pSprite->getParent()->reorderChild(m_pSprite, ShapeDepth(ZBias, point.y));
-    }
+    PlaceNode(m_pSprite, true);
     if (m_pShadow) {
         m_pShadow->setPosition(heightOffset != 0 ? cocos2d::CCPoint(point.x, point.y + static_cast<float>(heightOffset))
                                                  : point);
@@ -460,8 +457,7 @@ void ActionShape::set_Location(const cocos2d::CCPoint& point, int heightOffset) 
 
 void ActionShape::set_ZBias(int zBias) {
     ZBias = zBias;
-    if (m_pSprite && m_pSprite->getParent())
-        m_pSprite->getParent()->reorderChild(m_pSprite, ShapeDepth(ZBias, Location.y));
+    PlaceNode(m_pSprite, false);
 }
 
 cocos2d::CCRect& ActionShape::get_BoundBox() {

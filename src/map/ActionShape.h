@@ -92,6 +92,14 @@ public:
     float get_Scale() const { return Scale; }
     void set_Scale(float scale);
     void SetAnchor(float x, float y);
+    // Takes a record's colour change (hue in degrees, saturation and lightness
+    // in percent); it applies to the next action texture that loads.
+    template <class Record>
+    void TakeShapeColor(const Record& record) {
+        H = record.ShapeColorH;
+        S = record.ShapeColorS;
+        L = record.ShapeColorL;
+    }
     // Mirrors the sprite (and keeps the unit's labels unmirrored).
     void SetFlip(bool flip);
     void SetFaceLeftOrRight(bool left);

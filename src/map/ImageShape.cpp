@@ -104,17 +104,12 @@ void ImageShape::set_Visible(int visible) {
 void ImageShape::set_Location(const cocos2d::CCPoint& point, int heightOffset) {
     (void)heightOffset;
     Location = point;
-    if (!m_pSprite) return;
-    m_pSprite->setPosition(point);
-    if (cocos2d::CCNode* parent = m_pSprite->getParent())
-        parent->reorderChild(m_pSprite, ShapeDepth(ZBias, point.y));
+    PlaceNode(m_pSprite, true);
 }
 
 void ImageShape::set_ZBias(int zBias) {
     ZBias = zBias;
-    if (!m_pSprite) return;
-    if (cocos2d::CCNode* parent = m_pSprite->getParent())
-        parent->reorderChild(m_pSprite, ShapeDepth(ZBias, Location.y));
+    PlaceNode(m_pSprite, false);
 }
 
 cocos2d::CCRect& ImageShape::get_BoundBox() {

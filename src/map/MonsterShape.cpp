@@ -52,18 +52,14 @@ REF<Shape> MonsterShape::Clone() const {
 void MonsterShape::UpdateShapeColor() {
     const BattleNpcAttribute* record = monstershape_detail::FindMonster(Monster);
     if (!record) return;
-    H = record->ShapeColorH;
-    S = record->ShapeColorS;
-    L = record->ShapeColorL;
+    TakeShapeColor(*record);
 }
 
 void MonsterShape::set_idMonster(const _GUID& guid) {
     Monster = guid;
     const BattleNpcAttribute* record = monstershape_detail::FindMonster(guid);
     if (!record) return;
-    H = record->ShapeColorH;
-    S = record->ShapeColorS;
-    L = record->ShapeColorL;
+    TakeShapeColor(*record);
     set_SpriteFile(record->Action, true);
     set_ActName(kdx_singlebyte::XString(__language_translate_utf8("待机")), true, true, 0);
 }

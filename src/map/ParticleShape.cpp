@@ -64,17 +64,12 @@ void ParticleShape::set_Visible(int visible) {
 void ParticleShape::set_Location(const cocos2d::CCPoint& point, int heightOffset) {
     (void)heightOffset;
     Location = point;
-    if (!m_pParticle) return;
-    m_pParticle->setPosition(point);
-    if (cocos2d::CCNode* parent = m_pParticle->getParent())
-        parent->reorderChild(m_pParticle, ShapeDepth(ZBias, point.y));
+    PlaceNode(m_pParticle, true);
 }
 
 void ParticleShape::set_ZBias(int zBias) {
     ZBias = zBias;
-    if (!m_pParticle) return;
-    if (cocos2d::CCNode* parent = m_pParticle->getParent())
-        parent->reorderChild(m_pParticle, ShapeDepth(ZBias, Location.y));
+    PlaceNode(m_pParticle, false);
 }
 
 int ParticleShape::HitTest(const cocos2d::CCPoint& point) {

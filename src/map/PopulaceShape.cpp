@@ -39,18 +39,14 @@ REF<Shape> PopulaceShape::Clone() const {
 void PopulaceShape::UpdateShapeColor() {
     const PopulaceAttribute* record = populaceshape_detail::FindPopulace(Populace);
     if (!record) return;
-    H = record->ShapeColorH;
-    S = record->ShapeColorS;
-    L = record->ShapeColorL;
+    TakeShapeColor(*record);
 }
 
 void PopulaceShape::set_idPopulace(const _GUID& guid) {
     Populace = guid;
     const PopulaceAttribute* record = populaceshape_detail::FindPopulace(guid);
     if (!record) return;
-    H = record->ShapeColorH;
-    S = record->ShapeColorS;
-    L = record->ShapeColorL;
+    TakeShapeColor(*record);
     set_SpriteFile(record->Action, true);
     if (!set_ActName(record->ActName, true, true, 0))
         set_ActName(kdx_singlebyte::XString(__language_translate_utf8("待机")), true, true, 0);

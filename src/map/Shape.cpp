@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "cocos2d/CCNode.h"
 #include "cocos2d/CCObject.h"
 #include "cocos2d/CCTexture2D.h"
 #include "cocos2d/CCTextureCache.h"
@@ -128,6 +129,12 @@ void Shape::OnAsynchLoadFinished(cocos2d::CCTexture2D* texture, const XString& p
 
 void Shape::SetOwner(Layer* layer) {
     (void)layer;
+}
+
+void Shape::PlaceNode(cocos2d::CCNode* node, bool move) const {
+    if (!node) return;
+    if (move) node->setPosition(Location);
+    if (cocos2d::CCNode* parent = node->getParent()) parent->reorderChild(node, ShapeDepth(ZBias, Location.y));
 }
 
 REF<Shape> Shape::AdoptClone(Shape* copy) {

@@ -13,8 +13,9 @@
 #include "cocos2d/CCObject.h"
 
 namespace cocos2d {
+class CCNode;
 class CCTexture2D;
-}
+}  // namespace cocos2d
 
 namespace Tessarine {
 
@@ -72,6 +73,10 @@ public:
     // main thread with it (null on failure). The load keeps the shape and the
     // node alive until then.
     void AsynchLoadTexture(const kdx_singlebyte::XString& path, long tag, kdx_singlebyte::XmlNode* node);
+
+    // Puts a node of this shape at Location (when move is set) and re-sorts it
+    // in its parent at the shape's depth. Nothing for a null node.
+    void PlaceNode(cocos2d::CCNode* node, bool move) const;
 
     // The last step of every Clone: takes the new shape's first reference and,
     // with an owner, scales it to the owner and lists it there.
