@@ -1,6 +1,5 @@
 #include "tables/MissionAttribute.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "cocos2d/CCCommon.h"
@@ -13,20 +12,6 @@ namespace missionattribute_detail {
 using kdx_singlebyte::XmlNode;
 using kdx_singlebyte::XString;
 using PropertyGridEditor::PropertyConvert;
-
-// Kinds whose missing goal class has been logged already: one line per kind,
-// not one per mission of a large table.
-std::atomic<uint32_t> g_missionPurposeKindsLogged{0};
-
-// The goal for a kind. The goal classes are not part of the program yet, so
-// every kind gives null for now, said once per kind in the log.
-REF<MissionPurpose> CreatePurposeForKind(MissionPurposeClassify kind) {
-    const unsigned int k = static_cast<unsigned int>(kind) > 18u ? 0u : static_cast<unsigned int>(kind);
-    const uint32_t bit = 1u << k;
-    if (!(g_missionPurposeKindsLogged.fetch_or(bit) & bit))
-        cocos2d::CCLog("MissionAttribute: no goal class for PurposeType %u yet, the goal stays empty", k);
-    return REF<MissionPurpose>();
-}
 
 template <class T>
 void TextAtt(signed char load, XmlNode& node, const char* name, T& value) {
@@ -111,7 +96,7 @@ signed char MissionAttribute::SerializeXml(kdx_singlebyte::XmlNode& node, signed
     SerializeXmlEnumAtt(load, node, "PurposeType", PurposeType);
 
     if (load) {
-        purpose = missionattribute_detail::CreatePurposeForKind(PurposeType);
+        purpose = MissionPurpose::CreatePurpose(PurposeType);
         if (purpose) {
             kdx_singlebyte::XmlNode* child = node.FindFirstNode("Purpose");
             if (child) purpose->SerializeXml(*child, load);

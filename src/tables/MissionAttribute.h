@@ -88,7 +88,7 @@ public:
     // (item GUID, count) pairs.
     std::vector<std::pair<_GUID, int>> AwardItems;
     MissionPurposeClassify PurposeType;
-    // The goal made from PurposeType; null while no goal class exists for it.
+    // The goal made from PurposeType (None for unknown kinds).
     REF<MissionPurpose> purpose;
     _GUID AcceptNavigate;
     _GUID CompletedNavigate;

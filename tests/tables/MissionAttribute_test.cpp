@@ -142,21 +142,31 @@ TEST_F(MissionTables, MissionValuesAsStored) {
     EXPECT_FALSE(list.FindAttribute(1003)->HideOnUI);
 }
 
-TEST_F(MissionTables, GoalStaysEmptyUntilGoalClassesExistAndEachKindIsLoggedOnce) {
+TEST_F(MissionTables, EachMissionOwnsAGoalOfItsKindReadFromPurpose) {
     _AttributeList<MissionAttribute> list;
     AttributeContent::__LoadAttributeList__(list, "db/MissionAttribute.xml");
-    for (const auto& mission : list.records) {
-        EXPECT_EQ(mission->purpose.get(), nullptr) << mission->ID;
-    }
+    const MissionAttribute* talk = list.FindAttribute(1001);
+    ASSERT_NE(talk, nullptr);
+    const MissionPurpose_TalkWithNpc* goal = dynamic_cast<const MissionPurpose_TalkWithNpc*>(talk->purpose.get());
+    ASSERT_NE(goal, nullptr);
+    EXPECT_EQ(Text(goal->Desc), "与村长交谈");
+    EXPECT_EQ(Text(goal->NPC), "B4000002-0000-0000-0000-000000000002");
+    EXPECT_EQ(Text(goal->Tag), "talk1");
     // PurposeType 25 is outside 1 to 18 and is the kind None, like 0.
-    const MissionAttribute* outOfRange = list.FindAttribute(1003);
-    EXPECT_EQ(static_cast<unsigned>(outOfRange->PurposeType), 25u);
+    for (unsigned id : {1002u, 1003u}) {
+        const MissionAttribute* none = list.FindAttribute(id);
+        ASSERT_NE(none, nullptr);
+        EXPECT_NE(dynamic_cast<const MissionPurpose_None*>(none->purpose.get()), nullptr) << id;
+    }
 
-    // Reading the same kinds again adds no further line.
-    ClearLog();
+    // The goal's keys are written back inside "Purpose".
     _AttributeList<MissionAttribute> again;
     ASSERT_TRUE(ReadTable(WriteTable(list), again));
-    EXPECT_FALSE(LogHas("no goal class"));
+    const MissionPurpose_TalkWithNpc* copy =
+        dynamic_cast<const MissionPurpose_TalkWithNpc*>(again.FindAttribute(1001)->purpose.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Text(copy->Desc), "与村长交谈");
+    EXPECT_EQ(Text(copy->Tag), "talk1");
 }
 
 TEST_F(MissionTables, DailyMissionReadsAtMostFourGoals) {

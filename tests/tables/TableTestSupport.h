@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -198,6 +199,38 @@ protected:
     }
 
     std::string data;
+};
+
+// The store's table of T holds the records of text until destruction, then
+// what it held before.
+template <class T>
+class StoreTableSwap {
+public:
+    StoreTableSwap(Tessarine::_AttributeList<T>& store, const std::string& text)
+        : m_store(store), m_savedLoaded(store.loaded.load()) {
+        kdx_singlebyte::XmlParse doc;
+        EXPECT_TRUE(doc.Parse(text.c_str(), static_cast<unsigned long>(text.size())) != nullptr) << text;
+        Tessarine::_AttributeList<T> fresh;
+        EXPECT_EQ(fresh.SerializeXml(doc, 1), 1);
+        m_savedRecords.swap(store.records);
+        m_savedGuids.swap(store.guidMap);
+        store.records.swap(fresh.records);
+        store.guidMap.swap(fresh.guidMap);
+        store.loaded.store(1);
+    }
+    ~StoreTableSwap() {
+        m_store.records.swap(m_savedRecords);
+        m_store.guidMap.swap(m_savedGuids);
+        m_store.loaded.store(m_savedLoaded);
+    }
+    StoreTableSwap(const StoreTableSwap&) = delete;
+    StoreTableSwap& operator=(const StoreTableSwap&) = delete;
+
+private:
+    Tessarine::_AttributeList<T>& m_store;
+    int32_t m_savedLoaded;
+    std::vector<REF<T>> m_savedRecords;
+    typename Tessarine::_AttributeList<T>::GuidMap m_savedGuids;
 };
 
 }  // namespace table_test_support
