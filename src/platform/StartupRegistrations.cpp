@@ -15,7 +15,10 @@
 #include "battle/SkillEffector.h"
 #include "cocos2d/CCUtil.h"
 #include "platform/ChannelBridge.h"
+#include "subject/QMBattleSchedule.h"
+#include "subject/QMHeroStateSubject.h"
 #include "subject/QMSubjectFactory.h"
+#include "subject/QMTimePoolSubject.h"
 #include "tables/AttributeContent.h"
 #include "tables/PopulaceAttribute.h"
 #include "ui/layout/UIMgr.h"
@@ -173,6 +176,9 @@ void InstallApplicationHooks() {
     AppDelegate::s_pfnStartupRegistrations = &RunAllStartupRegistrations;
     // The hero's packets are handled in the unit library, above the dispatch.
     RegisterHeroPacketHandlers();
+    RegisterHeroStatePacketHandlers();
+    RegisterBattleSchedulePacketHandlers();
+    RegisterTimePoolPacketHandlers();
     AppDelegate::setSceneHooks(&EntrySceneHooks::shared());
     AppDelegate::s_pfnExitRegistrations = &RunExitRegistrations;
     AppDelegate::s_pfnDestroyLeadHero = &DestroyLeadHero;

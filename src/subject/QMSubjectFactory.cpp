@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "cocos2d/CCCommon.h"
+#include "subject/QMBattleSchedule.h"
+#include "subject/QMHeroStateSubject.h"
+#include "subject/QMTimePoolSubject.h"
 
 namespace Tessarine {
 
@@ -23,10 +26,10 @@ Registry& TheRegistry() {
 // its class exists (QMSubjectFactory::MakeFactory<T>); until then the name
 // stands registered without a class.
 const QMSubjectFactory::KindEntry c_SubjectKinds[] = {
-    {"HeroState", 0, 1, 1, nullptr},          // QMHeroStateSubject
-    {"BattleSchedule", 0, 3, 1, nullptr},     // QMBattleSchedule
+    {"HeroState", 0, 1, 1, &QMSubjectFactory::MakeFactory<QMHeroStateSubject>},
+    {"BattleSchedule", 0, 3, 1, &QMSubjectFactory::MakeFactory<QMBattleSchedule>},
     {"Mission", 0, 4, 1, nullptr},            // QMMissionSubject
-    {"TimePool", 0, 6, 1, nullptr},           // QMTimePoolSubject
+    {"TimePool", 0, 6, 1, &QMSubjectFactory::MakeFactory<QMTimePoolSubject>},
     {"Home", 0, 7, 1, nullptr},               // QMHomeSubject
     {"Society", 0, 8, 1, nullptr},            // QMSocietySubject
     {"Skill", 0, 9, 1, nullptr},              // QMSkillSubject

@@ -7,8 +7,11 @@
 #include "app/AppDelegate.h"
 #include "app/Language.h"
 #include "cocos2d/CCCommon.h"
+#include "subject/QMBattleSchedule.h"
+#include "subject/QMHeroStateSubject.h"
 #include "subject/QMSubject.h"
 #include "subject/QMSubjectFactory.h"
+#include "subject/QMTimePoolSubject.h"
 #include "tables/AttributeContent.h"
 #include "tables/AttributeConverters.h"
 #include "unit/QMBuddyUnit.h"
@@ -43,8 +46,13 @@ struct TypedSubjectSlot {
 };
 // In the order the pointers are filled at the end of loading.
 const TypedSubjectSlot c_TypedSubjectSlots[] = {
-    {"HeroState", nullptr},     {"Mission", nullptr},        {"BattleSchedule", nullptr},
-    {"TimePool", nullptr},      {"Home", nullptr},           {"Society", nullptr},
+    {"HeroState",
+     [](QMHeroUnit& h) { h.heroStateSubject = h.QuerySubject<QMHeroStateSubject>("HeroState"); }},
+    {"Mission", nullptr},
+    {"BattleSchedule",
+     [](QMHeroUnit& h) { h.battleSchedule = h.QuerySubject<QMBattleSchedule>("BattleSchedule"); }},
+    {"TimePool", [](QMHeroUnit& h) { h.timePoolSubject = h.QuerySubject<QMTimePoolSubject>("TimePool"); }},
+    {"Home", nullptr},           {"Society", nullptr},
     {"Skill", nullptr},         {"Guild", nullptr},          {"Famous", nullptr},
     {"ShootSun", nullptr},      {"LotteryDraw", nullptr},    {"TimePrision", nullptr},
     {"RewardSubject", nullptr}, {"FixTime", nullptr},        {"CultureGod", nullptr},

@@ -13,6 +13,7 @@
 #include "app/Language.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "base/XString.h"
+#include "subject/QMBattleSchedule.h"
 #include "subject/QMSubject.h"
 #include "tables/AttributeContent.h"
 #include "tables/MissionAttribute.h"
@@ -135,9 +136,7 @@ bool HasSchedule(const QMHeroUnit& hero) {
 // without the "BattleSchedule" subject.
 int Schedule(const QMHeroUnit& hero, uint32_t id) {
     if (!HasSchedule(hero)) return 0;
-    (void)id;
-    // The subject's GetSchedule(id) answers here once its kind exists.
-    return 0;
+    return hero.battleSchedule->GetSchedule(id);
 }
 
 // Whether a current mission of the lead hero leads to difficulty level id

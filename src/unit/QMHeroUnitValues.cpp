@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/Language.h"
+#include "subject/QMHeroStateSubject.h"
 #include "subject/QMSubject.h"
 #include "tables/AttributeContent.h"
 #include "tables/MissionAttribute.h"
@@ -21,13 +22,15 @@ using kdx_singlebyte::XString;
 // The hero state whose value is the copper bonus, in per mille.
 const int c_ExtraMoneyState = 201;
 
-// The "HeroState" subject's value of a timed state (GetStateValue answering
-// 1); false without that subject. The subject answers once its kind exists.
+// The "HeroState" subject's bonus of a timed state; false without that
+// subject or without such a state.
 bool HeroStateValue(const QMHeroUnit& hero, int state, long& second) {
-    (void)hero;
-    (void)state;
     second = 0;
-    return false;
+    if (!hero.heroStateSubject) return false;
+    TPoint<long> value;
+    if (!hero.heroStateSubject->GetStateValue(static_cast<PassiveSkillState>(state), value)) return false;
+    second = value.y;
+    return true;
 }
 
 // The "Mission" subject's answers (IsCompleted, LookforMission); false

@@ -169,7 +169,7 @@ TEST_F(QMSubjectFactoryGameKinds, KindsWithoutAClassYetCreateNothingAndSaySo) {
         const char* logged;  // null: nothing logged
     };
     const Case cases[] = {
-        {"HeroState", "QMSubjectFactory::CreateSubject: no class for subject \"HeroState\" yet"},
+        {"Society", "QMSubjectFactory::CreateSubject: no class for subject \"Society\" yet"},
         {"BattleActivity", "QMSubjectFactory::CreateSubject: no class for subject \"BattleActivity\" yet"},
         {"Athletics", "QMSubjectFactory::CreateSubject: no class for subject \"Athletics\" yet"},
         {"FriendBattle", nullptr},

@@ -14,6 +14,7 @@
 #include "base/KdxHelper.h"
 #include "base/VIUnknown.h"
 #include "base/XmlParse.h"
+#include "subject/QMBattleSchedule.h"
 #include "tables/AttributeContent.h"
 #include "unit/HeroTestSupport.h"
 #include "unit/QMBuddyUnit.h"
@@ -539,6 +540,41 @@ TEST_F(QMHeroStageTests, CompletionAndMissionsNeedTheirSubjects) {
         EXPECT_FALSE(hero->TestBattleStageMissionIsMain(9999));
     }
     EXPECT_EQ("", TakeToast());
+}
+
+TEST_F(QMHeroStageTests, TheScheduleGradesOpenLaterLevels) {
+    // Stage 9031: difficulty 1 (9141) and 2 (9142); 9143 asks for three stars on 9141.
+    Stage(9031, {9141, 9142});
+    Level(9141, 1, 9031, "普通");
+    Level(9142, 2, 9031);
+    BattleStageDLevelAttribute* gated = Level(9143, 1);
+    gated->PreBattle = 9141;
+    gated->PreBattleEv = Tessarine::BE_ThreeStars;
+    const stl::shared_ptr<Tessarine::QMBattleSchedule> schedule = stl::shared_ptr<Tessarine::QMBattleSchedule>::make();
+    ASSERT_TRUE(hero->AddSubject(schedule));
+    hero->battleSchedule = schedule;
+
+    struct Case {
+        int grade;  // of 9141
+        bool complete;
+        const char* harderToast;  // 9142; "" when it opens
+        const char* gatedToast;   // 9143; "" when it opens
+    } cases[] = {
+        {0, false, "前一难度4星以上才能进入本关卡", "关卡不可进入！"},
+        {2, true, "前一难度4星以上才能进入本关卡", "关卡不可进入！"},
+        {3, true, "前一难度4星以上才能进入本关卡", ""},
+        {4, true, "", ""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(schedule->SetSchedule(9141, static_cast<Tessarine::BattleEvaluation>(c.grade)));
+        EXPECT_EQ(c.complete, hero->TestBattleStageDLvelHaveComplete(9141)) << c.grade;
+        EXPECT_EQ(*c.harderToast == '\0', hero->TestBattleStageDLvelAccessible(9142, true)) << c.grade;
+        EXPECT_EQ(std::string(c.harderToast), TakeToast()) << c.grade;
+        EXPECT_EQ(*c.gatedToast == '\0', hero->TestBattleStageDLvelVisible(9143)) << c.grade;
+        EXPECT_EQ(*c.gatedToast == '\0', hero->TestBattleStageDLvelAccessible(9143, true)) << c.grade;
+        EXPECT_EQ(std::string(c.gatedToast), TakeToast()) << c.grade;
+    }
+    EXPECT_FALSE(hero->TestBattleStageDLvelHaveComplete(9142));
 }
 
 }  // namespace qmherounitbuddies_test
