@@ -26,6 +26,10 @@ static const cocos2d::ccColor3B c_vMsgColors[7] = {
     {255, 255, 102}, {255, 255, 102}, {255, 255, 102},
 };
 
+// Stage evaluation names by star count (0 has none); each caller decides
+// whether to translate them.
+static const char* const c_vEvaluationNames[6] = {"", "一星", "二星", "三星", "四星", "五星"};
+
 // Translated while statics are set up, before any table is loaded: they keep
 // the source characters for the whole run, whatever language is chosen later.
 static const kdx_singlebyte::XString c_vEraNames[7] = {

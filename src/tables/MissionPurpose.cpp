@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/CommonHeader.h"
 #include "app/Language.h"
 #include "battle/BattleNpcAttribute.h"
 #include "battle/SkillAttribute.h"
@@ -96,9 +97,6 @@ const char* PetQualityName(int quality) {
 }
 
 const char* const c_vFamousStateNames[] = {"未结识", "初识", "益友", "知己", "至交"};
-
-// Untranslated on purpose: shown as the data's own evaluation names.
-const char* const c_vEvaluationNames[] = {"", "一星", "二星", "三星", "四星", "五星"};
 
 }  // namespace missionpurpose_detail
 
@@ -470,7 +468,8 @@ XString MissionPurpose_CompleteBattle::GetDescription(QMMission* mission, QMMiss
         const int evaluation = static_cast<int>(Evaluation);
         if (evaluation >= 1 && evaluation <= 5) {
             XString grade;
-            grade.Format(TrFormat("，并达到 %s评价"), missionpurpose_detail::c_vEvaluationNames[evaluation]);
+            // The evaluation name stays untranslated, as the data names it.
+            grade.Format(TrFormat("，并达到 %s评价"), c_vEvaluationNames[evaluation]);
             Desc += grade;
         }
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "app/CommonHeader.h"
 #include "app/Language.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "base/XString.h"
@@ -27,9 +28,7 @@ namespace qmherounitbuddies_detail {
 
 using kdx_singlebyte::XString;
 
-// Evaluation names by star count; translated when shown.
-const char* const c_vEvaluationNames[] = {"", "一星", "二星", "三星", "四星", "五星"};
-const int c_EvaluationNameCount = 6;
+const int c_EvaluationNameCount = sizeof(c_vEvaluationNames) / sizeof(c_vEvaluationNames[0]);
 
 // A stage of a lower difficulty must have been cleared with this many stars.
 const int c_PreviousDLevelStars = 4;
@@ -336,7 +335,6 @@ bool QMHeroUnit::TestBattleStageDLvelAccessible(unsigned id, bool show) const {
     using qmherounitbuddies_detail::HasSchedule;
     using qmherounitbuddies_detail::c_PreviousDLevelStars;
     using qmherounitbuddies_detail::c_EvaluationNameCount;
-    using qmherounitbuddies_detail::c_vEvaluationNames;
     using kdx_singlebyte::XString;
     if (!TestBattleStageDLvelVisible(id)) {
         if (show) ShowToast(__language_translate_utf8("关卡不可进入！"));

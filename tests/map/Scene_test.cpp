@@ -20,6 +20,7 @@
 #include "map/NavigateMeth.h"
 #include "map/SceneTestSupport.h"
 #include "map/Shape.h"
+#include "support/RecordingFileCache.h"
 
 using cocos2d::CCPoint;
 using cocos2d::CCSize;
@@ -442,25 +443,7 @@ TEST_F(SceneCameraTest, LayerWithoutDistanceMovesWithTheCamera) {
 
 // ---- preloading ----
 
-// Records what the scene hands to the file cache.
-class RecordingFileCache : public cocos2d::CCCacheFileUtils {
-public:
-    cocos2d::CCByteArray* getFileData(const char*, const char*) override { return nullptr; }
-    cocos2d::CCByteArray* cacheFileData(const char*, const char*, cocos2d::CCByteArray* data) override {
-        return data;
-    }
-    void purgeCachedEntries() override {}
-    bool IsMainThread() override { return true; }
-    void SetMainThread() override {}
-    void Pak2_mutex_lock() override {}
-    void Pak2_mutex_unlock() override {}
-    void cacheFile(const char* name, const char* mode) override {
-        files.push_back(std::string(name) + "|" + mode);
-    }
-    void uncacheFile(const char*) override {}
-
-    std::vector<std::string> files;
-};
+using test_support::RecordingFileCache;
 
 class ScenePreloadTest : public SceneTest {
 protected:

@@ -17,6 +17,7 @@
 #include "engine/ImageTestSupport.h"
 #include "map/ActionShape.h"
 #include "unit/QMHeroUnit.h"
+#include "support/RecordingFileCache.h"
 
 namespace entryscenehooks_test {
 
@@ -43,25 +44,7 @@ TEST(EntrySceneHooksHitY, TheLeadHeroesActionShapeGivesTheHeight) {
     EXPECT_FLOAT_EQ(shape->GetHitY(), hitY);
 }
 
-// Records what the scene hands to the file cache.
-class RecordingFileCache : public cocos2d::CCCacheFileUtils {
-public:
-    cocos2d::CCByteArray* getFileData(const char*, const char*) override { return nullptr; }
-    cocos2d::CCByteArray* cacheFileData(const char*, const char*, cocos2d::CCByteArray* data) override {
-        return data;
-    }
-    void purgeCachedEntries() override {}
-    bool IsMainThread() override { return true; }
-    void SetMainThread() override {}
-    void Pak2_mutex_lock() override {}
-    void Pak2_mutex_unlock() override {}
-    void cacheFile(const char* name, const char* mode) override {
-        files.push_back(std::string(name) + "|" + mode);
-    }
-    void uncacheFile(const char*) override {}
-
-    std::vector<std::string> files;
-};
+using test_support::RecordingFileCache;
 
 class EntrySceneHooksPreload : public ::testing::Test {
 protected:
