@@ -28,6 +28,7 @@
 #include "net/TcpClient.h"
 #include "net/packets/ChatPackets.h"
 #include "net/packets/HeroPackets.h"
+#include "net/packets/ProgressPackets.h"
 
 namespace devsession_test {
 
@@ -121,6 +122,13 @@ Bytes IntRequest(unsigned short id, int value) {
 
 Bytes NullRequest(unsigned short id) {
     NetPacket_Null p(id);
+    return FrameOf(p);
+}
+
+Bytes IntIntRequest(unsigned short id, int n1, int n2) {
+    NetPacket_IntInt p(id);
+    p.n1 = n1;
+    p.n2 = n2;
     return FrameOf(p);
 }
 
@@ -379,8 +387,11 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
         EXPECT_TRUE(state.Parse(page.xml.c_str(), static_cast<unsigned long>(page.xml.GetLength())));
         if (page.sequenceA >= 0) client.Send(IntRequest(41, (page.sequenceB + 1) | (page.sequenceA << 16)));
     }
-    EXPECT_EQ((std::vector<std::string>{"HeroState", "Mission", "Skill", "Society"}), names);
-    const std::vector<std::pair<int, int>> expectedSequences = {{0, 0}, {-1, 1}, {0, 2}, {0, 3}};
+    EXPECT_EQ((std::vector<std::string>{"HeroState", "BattleSchedule", "Mission", "TimePool", "Skill", "Society",
+                                        "MissionDaily", "TimePrision", "GlobalBoss"}),
+              names);
+    const std::vector<std::pair<int, int>> expectedSequences = {{0, 0}, {0, 1}, {-1, 2}, {0, 3}, {0, 4},
+                                                                {0, 5}, {-1, 6}, {0, 7}, {0, 8}};
     EXPECT_EQ(expectedSequences, sequences);
 
     // The end of the loading: tips, then the mail list and the map entry.
@@ -408,6 +419,40 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     EXPECT_EQ(120, enter.x);
     EXPECT_EQ(340, enter.y);
     EXPECT_EQ(1u, enter.unitId);
+
+    // Daily missions: the counters of the world, then an award taken once.
+    client.Send(NullRequest(241));
+    EXPECT_EQ((std::vector<int>{0, 3, 1, 0, 0, 2}),
+              Parse<NetPacket_MissionDaily_FlushAll>(client.Next(), 241).values);
+    client.Send(IntRequest(243, 1));
+    EXPECT_EQ(std::vector<int>{1}, Parse<NetPacket_MissionDaily_Award>(client.Next(), 243).awardIds);
+    client.Send(IntRequest(243, 1));
+    // Missions: (npc, id) in, the progress out; the page's mission 3 keeps its
+    // progress, a new one starts at 0.
+    client.Send(IntIntRequest(84, 7, 3));
+    NetPacket_IntInt accepted = Parse<NetPacket_IntInt>(client.Next(), 84);
+    EXPECT_EQ(3, accepted.n1);
+    EXPECT_EQ(3, accepted.n2);
+    client.Send(IntIntRequest(84, 7, 1));
+    accepted = Parse<NetPacket_IntInt>(client.Next(), 84);
+    EXPECT_EQ(1, accepted.n1);
+    EXPECT_EQ(0, accepted.n2);
+    client.Send(IntIntRequest(84, 7, 0x100001));
+    client.Send(IntIntRequest(86, 7, 3));
+    EXPECT_EQ(3, Parse<NetPacket_Int>(client.Next(), 86).n1);
+    // A completed mission is neither accepted again nor handed in twice.
+    client.Send(IntIntRequest(84, 7, 3));
+    client.Send(IntIntRequest(86, 7, 3));
+    client.Send(IntRequest(85, 1));
+    EXPECT_EQ(1, Parse<NetPacket_Int>(client.Next(), 85).n1);
+    client.Send(IntRequest(85, 1));
+    // Nothing answered the refused requests: the ping's answer comes next.
+    client.Send(Ping());
+    EXPECT_EQ(10, IdOf(client.Next()));
+    for (const char* note : {"daily award 1 already taken", "mission 1048577: no such mission",
+                             "mission 3 already completed", "mission 3 not accepted: hand-in ignored",
+                             "mission 1 not accepted: drop ignored"})
+        EXPECT_TRUE(TranscriptHas(note)) << note;
 
     // Every frame has its line; the hero's texts show as lengths only.
     ASSERT_TRUE(TranscriptHas("s>c id=44 "));
@@ -578,6 +623,8 @@ TEST(DevWorldFiles, MalformedWorldFilesFailStart) {
     std::string manySubjects = "<subjects>";
     for (int i = 0; i < 257; ++i) manySubjects += "<subject name=\"s\"/>";
     manySubjects += "</subjects>";
+    std::string counters25 = "0";
+    for (int i = 1; i < 25; ++i) counters25 += ";" + std::to_string(i);
     const std::string body = c_HeroBody;
 
     struct Case {
@@ -644,6 +691,20 @@ TEST(DevWorldFiles, MalformedWorldFilesFailStart) {
          "a subject needs"},
         {"ack 2", "subjects.xml", "<subjects><subject name=\"a\" ack=\"2\"/></subjects>", false, "a subject needs"},
         {"257 subjects", "subjects.xml", manySubjects, false, "more than 256 subjects"},
+        {"25 daily counters", "subjects.xml", "<subjects><daily counters=\"" + counters25 + "\"/></subjects>", false,
+         nullptr},
+        {"26 daily counters", "subjects.xml", "<subjects><daily counters=\"" + counters25 + ";7\"/></subjects>",
+         false, "<daily> needs"},
+        {"a daily counter not a number", "subjects.xml", "<subjects><daily counters=\"1;x\"/></subjects>", false,
+         "<daily> needs"},
+        {"a daily counter past 32 bits", "subjects.xml", "<subjects><daily counters=\"2147483648\"/></subjects>",
+         false, "<daily> needs"},
+        {"mission id 0 in the page", "subjects.xml",
+         "<subjects><subject name=\"Mission\"><Mission><M ID=\"0\"/></Mission></subject></subjects>", false,
+         "the mission page"},
+        {"mission id past the bound", "subjects.xml",
+         "<subjects><subject name=\"Mission\"><Mission><M ID=\"1048577\"/></Mission></subject></subjects>", false,
+         "the mission page"},
         {"tip without kind", "tips.xml", "<tips><tip id=\"1\"/></tips>", false, "a tip needs"},
         {"tip id not a number", "tips.xml", "<tips><tip id=\"1x\" kind=\"K\"/></tips>", false, "a tip needs"},
         {"two mail lists", "tips.xml", "<tips><mail/><mail/></tips>", false, "more than one <mail>"},

@@ -6,6 +6,7 @@
 #include "net/NetFrame.h"
 #include "net/NetPacket.h"
 #include "net/packets/HeroPackets.h"
+#include "net/packets/ProgressPackets.h"
 
 namespace devserver {
 
@@ -50,7 +51,9 @@ bool ReadPacket(const uint8_t* frame, size_t length, P* packet) {
 }  // namespace devsession_detail
 
 DevSession::DevSession(const DevWorld& world, std::vector<WorldAccount>& accounts)
-    : m_world(world), m_accounts(accounts) {}
+    : m_world(world), m_accounts(accounts), m_dailyAwarded(world.daily.awarded) {
+    for (const auto& mission : world.acceptedMissions) m_accepted.insert(mission);
+}
 
 void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
     namespace d = devsession_detail;
@@ -93,6 +96,21 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
             return;
         case 2:
             OnFileRequest(frame, length, out);
+            return;
+        case 241:
+            OnDailyCounters(frame, length, out);
+            return;
+        case 243:
+            OnDailyAward(frame, length, out);
+            return;
+        case 84:
+            OnMissionAccept(frame, length, out);
+            return;
+        case 85:
+            OnMissionDrop(frame, length, out);
+            return;
+        case 86:
+            OnMissionHandIn(frame, length, out);
             return;
         default:
             return;
@@ -353,6 +371,98 @@ bool DevSession::NextFileChunk(DevFrame* frame) {
     // An empty file still goes out as one chunk of 0 bytes.
     if (t.offset >= t.bytes.size()) m_files.pop_front();
     return true;
+}
+
+// ---- daily missions ----
+
+void DevSession::OnDailyCounters(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    Tessarine::NetPacket_Null ask(0);
+    if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("daily counters", out)) return;
+    Tessarine::NetPacket_MissionDaily_FlushAll reply(241);
+    reply.values = m_world.daily.counters;
+    d::PushFrame(out, d::SessionFrameOf(reply));
+}
+
+// The devserver does not know the daily tables: it grants any award not
+// taken yet and answers with the whole set, as the client expects.
+void DevSession::OnDailyAward(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    Tessarine::NetPacket_Int ask(0);
+    if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a daily award", out)) return;
+    if (std::find(m_dailyAwarded.begin(), m_dailyAwarded.end(), ask.n1) != m_dailyAwarded.end()) {
+        d::PushNote(out, "daily award " + std::to_string(ask.n1) + " already taken: ignored");
+        return;
+    }
+    if (m_dailyAwarded.size() >= DevWorldLimits::c_MaxDailyAwards) {
+        d::PushNote(out, "daily award " + std::to_string(ask.n1) + ": too many awards taken, ignored");
+        return;
+    }
+    m_dailyAwarded.push_back(ask.n1);
+    Tessarine::NetPacket_MissionDaily_Award reply(243);
+    reply.awardIds = m_dailyAwarded;
+    d::PushFrame(out, d::SessionFrameOf(reply));
+}
+
+// ---- missions ----
+
+// Accepting (npc, mission): the mission's progress, 0 when new. The
+// devserver does not know the mission tables or the NPCs; it refuses what
+// the client itself never accepts.
+void DevSession::OnMissionAccept(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    Tessarine::NetPacket_IntInt ask(0);
+    if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a mission accept", out)) return;
+    const uint32_t id = static_cast<uint32_t>(ask.n2);
+    const std::string name = "mission " + std::to_string(id);
+    if (id == 0 || id > DevWorldLimits::c_MaxMissionId) {
+        d::PushNote(out, name + ": no such mission, ignored");
+        return;
+    }
+    if (m_completed.count(id) != 0) {
+        d::PushNote(out, name + " already completed: ignored");
+        return;
+    }
+    if (m_accepted.count(id) == 0 && m_accepted.size() >= DevWorldLimits::c_MaxAcceptedMissions) {
+        d::PushNote(out, name + ": 20 missions accepted already, ignored");
+        return;
+    }
+    const int32_t progress = m_accepted.emplace(id, 0).first->second;
+    Tessarine::NetPacket_IntInt reply(84);
+    reply.n1 = static_cast<int>(id);
+    reply.n2 = progress;
+    d::PushFrame(out, d::SessionFrameOf(reply));
+}
+
+void DevSession::OnMissionDrop(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    Tessarine::NetPacket_Int ask(0);
+    if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a mission drop", out)) return;
+    const uint32_t id = static_cast<uint32_t>(ask.n1);
+    if (m_accepted.erase(id) == 0) {
+        d::PushNote(out, "mission " + std::to_string(id) + " not accepted: drop ignored");
+        return;
+    }
+    Tessarine::NetPacket_Int reply(85);
+    reply.n1 = static_cast<int>(id);
+    d::PushFrame(out, d::SessionFrameOf(reply));
+}
+
+// Handing in (npc, mission) completes an accepted mission; the goal is the
+// client's to check, the devserver takes it as met.
+void DevSession::OnMissionHandIn(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    Tessarine::NetPacket_IntInt ask(0);
+    if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a mission hand-in", out)) return;
+    const uint32_t id = static_cast<uint32_t>(ask.n2);
+    if (m_accepted.erase(id) == 0) {
+        d::PushNote(out, "mission " + std::to_string(id) + " not accepted: hand-in ignored");
+        return;
+    }
+    m_completed.insert(id);
+    Tessarine::NetPacket_Int reply(86);
+    reply.n1 = static_cast<int>(id);
+    d::PushFrame(out, d::SessionFrameOf(reply));
 }
 
 }  // namespace devserver

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,11 @@ private:
     void OnTips(std::vector<DevOutput>* out);
     void OnMail(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnFileRequest(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnDailyCounters(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnDailyAward(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnMissionAccept(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnMissionDrop(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnMissionHandIn(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     // Sends subject pages from the next one on until a page asks for an
     // acknowledgement, or sends the end marker after the last page.
     void SendSubjects(std::vector<DevOutput>* out);
@@ -84,6 +91,12 @@ private:
     size_t m_nextSubject = 0;
 
     std::deque<FileTransfer> m_files;
+
+    // The hero's missions and daily awards on this connection, started from
+    // the world and changed by the client's requests (not kept past it).
+    std::map<uint32_t, int32_t> m_accepted;  // mission id -> progress
+    std::set<uint32_t> m_completed;
+    std::vector<int32_t> m_dailyAwarded;
 };
 
 }  // namespace devserver

@@ -257,9 +257,62 @@ bool LoadHero(const std::string& path, const XmlNode& doc, WorldHero* hero, std:
     return true;
 }
 
-bool LoadSubjects(const std::string& path, const XmlNode& doc, std::vector<WorldSubject>* out,
-                  std::string* error) {
+// A ";"-separated list of integers in [minValue, maxValue], empty pieces
+// skipped; false past maxCount values or on a value that is not a number in
+// range. A missing attribute is an empty list.
+bool IntListAttr(const XmlNode& node, const char* name, size_t maxCount, int64_t minValue, int64_t maxValue,
+                 std::vector<int32_t>* out) {
+    out->clear();
+    const XString* v = node.FindAttrib(name);
+    if (!v) return true;
+    const std::string text = Text(*v);
+    size_t from = 0;
+    while (from <= text.size()) {
+        size_t end = text.find(';', from);
+        if (end == std::string::npos) end = text.size();
+        const std::string piece = text.substr(from, end - from);
+        from = end + 1;
+        if (piece.empty()) continue;
+        int64_t value = 0;
+        if (out->size() >= maxCount || !ParseI64(piece.c_str(), minValue, maxValue, &value)) return false;
+        out->push_back(static_cast<int32_t>(value));
+    }
+    return true;
+}
+
+bool LoadDaily(const std::string& path, const XmlNode& node, WorldDaily* out, std::string* error) {
+    if (!IntListAttr(node, "counters", Limits::c_MaxDailyCounters, INT32_MIN, INT32_MAX, &out->counters) ||
+        !IntListAttr(node, "awarded", Limits::c_MaxDailyAwards, INT32_MIN, INT32_MAX, &out->awarded)) {
+        *error = path + ": <daily> needs up to 25 counters and up to 256 awarded ids, 32-bit integers";
+        return false;
+    }
+    return true;
+}
+
+// The "M" children of the mission page: the missions accepted at the start.
+bool LoadAcceptedMissions(const std::string& path, const XmlNode& subject,
+                          std::vector<std::pair<uint32_t, int32_t>>* out, std::string* error) {
+    const XmlNode* page = FirstElement(subject);
+    if (!page) return true;
+    for (const auto& child : page->m_Nodes) {
+        if (!child || !NameIs(*child, "M")) continue;
+        uint32_t id = 0;
+        int32_t progress = 0;
+        if (out->size() >= Limits::c_MaxAcceptedMissions ||
+            !UIntField(*child, "ID", Limits::c_MaxMissionId, true, &id) || id == 0 ||
+            !IntField(*child, "R", INT32_MIN, INT32_MAX, false, &progress)) {
+            *error = path + ": the mission page accepts up to 20 missions, ids 1..1048576 with a 32-bit R";
+            return false;
+        }
+        out->emplace_back(id, progress);
+    }
+    return true;
+}
+
+bool LoadSubjects(const std::string& path, const XmlNode& doc, DevWorld* world, std::string* error) {
+    std::vector<WorldSubject>* out = &world->subjects;
     for (const auto& child : doc.m_Nodes) {
+        if (child && NameIs(*child, "daily") && !LoadDaily(path, *child, &world->daily, error)) return false;
         if (!child || !NameIs(*child, "subject")) continue;
         if (out->size() >= Limits::c_MaxSubjects) {
             *error = path + ": more than 256 subjects";
@@ -273,6 +326,8 @@ bool LoadSubjects(const std::string& path, const XmlNode& doc, std::vector<World
             return false;
         }
         s.ack = ack != 0;
+        if (s.name == "Mission" && !LoadAcceptedMissions(path, *child, &world->acceptedMissions, error))
+            return false;
         out->push_back(std::move(s));
     }
     return true;
@@ -395,7 +450,7 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
         const std::string path = world.dir + "subjects.xml";
         kdx_singlebyte::XmlParse doc;
         if (!d::ParseWorldFile(path, "subjects", &doc, &present, error)) return false;
-        if (present && !d::LoadSubjects(path, doc, &world.subjects, error)) return false;
+        if (present && !d::LoadSubjects(path, doc, &world, error)) return false;
     }
     {
         const std::string path = world.dir + "tips.xml";

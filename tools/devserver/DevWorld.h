@@ -6,6 +6,7 @@
 // files are read when asked for.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/KdxHelper.h"
@@ -59,6 +60,12 @@ struct WorldSubject {
     bool ack = true;  // false: sent without asking for an acknowledgement
 };
 
+// The daily missions' state a session starts from (<daily> of subjects.xml).
+struct WorldDaily {
+    std::vector<int32_t> counters;  // one per daily action kind, at most 25
+    std::vector<int32_t> awarded;   // daily missions whose award was taken
+};
+
 struct WorldTip {
     uint64_t id = 0;
     unsigned flag = 0;
@@ -79,6 +86,10 @@ struct DevWorld {
     bool hasHero = false;
     WorldHero hero;
     std::vector<WorldSubject> subjects;
+    // The missions the "Mission" page lists as accepted ("M" children with
+    // their progress "R"), so that a session can hand them in.
+    std::vector<std::pair<uint32_t, int32_t>> acceptedMissions;
+    WorldDaily daily;
     std::vector<WorldTip> tips;
     std::vector<WorldMail> mail;
     unsigned mailRefresh = 0;
@@ -95,6 +106,11 @@ struct DevWorldLimits {
     static constexpr uint32_t c_MaxSlot = 1023;
     static constexpr size_t c_MaxSubjects = 256;
     static constexpr size_t c_MaxTips = 64;
+    static constexpr size_t c_MaxDailyCounters = 25;
+    static constexpr size_t c_MaxDailyAwards = 256;
+    static constexpr size_t c_MaxAcceptedMissions = 20;
+    // Mission ids the client accepts at all.
+    static constexpr uint32_t c_MaxMissionId = 0x100000;
     static constexpr size_t c_MaxMail = 256;
     static constexpr size_t c_MaxName = 64;
     static constexpr size_t c_MaxText = 1024;
