@@ -394,6 +394,23 @@ public:
     // Frames the packet and queues it on the game connection; dropped while
     // that connection is not up or when the frame would not fit 16 bits.
     void netSend(NetPacket& packet);
+
+    // ---- purchase prompts ----
+    // The charge prompt: the formatted text with "充 值", which opens the
+    // charge dialog. Formats are the callers' own texts, never data.
+    void notifyChargeGold(const char* format, ...);
+    // The shop prompt: the formatted text with "前往商城", which opens the shop.
+    void notifyChargeCoin(const char* format, ...);
+    // Buys 50 stamina for gold (packet 149), asking first unless the player
+    // chose not to be asked again.
+    void notifyBuyStamina(bool outOfStamina);
+    // The boxes' answers: bit 0 the first button, bit 6 "do not ask again".
+    void onChargeGoldCallback(unsigned int answer);
+    void onChargeCoinCallback(unsigned int answer);
+    void onBuyStaminaCallback(unsigned int answer);
+    // The gold price of the hero's next stamina purchase; false when the
+    // price list is empty.
+    static bool NextStaminaPrice(const QMHeroUnit& hero, int& price);
     // A frame arrived on the game connection: the heartbeat hears an answer.
     void OnServerMsgReturn();
 
