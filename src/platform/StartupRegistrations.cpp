@@ -15,10 +15,15 @@
 #include "battle/SkillEffector.h"
 #include "cocos2d/CCUtil.h"
 #include "platform/ChannelBridge.h"
+#include "subject/QMAthleticsSubject.h"
 #include "subject/QMBattleSchedule.h"
+#include "subject/QMGlobalBossSubject.h"
 #include "subject/QMHeroStateSubject.h"
+#include "subject/QMMissionDailySubject.h"
 #include "subject/QMSubjectFactory.h"
+#include "subject/QMMissionSubject.h"
 #include "subject/QMTimePoolSubject.h"
+#include "subject/QMTimePrisionSubject.h"
 #include "tables/AttributeContent.h"
 #include "tables/PopulaceAttribute.h"
 #include "ui/layout/UIMgr.h"
@@ -179,6 +184,11 @@ void InstallApplicationHooks() {
     RegisterHeroStatePacketHandlers();
     RegisterBattleSchedulePacketHandlers();
     RegisterTimePoolPacketHandlers();
+    RegisterAthleticsPacketHandlers();
+    RegisterGlobalBossPacketHandlers();
+    RegisterMissionPacketHandlers();
+    RegisterMissionDailyPacketHandlers();
+    RegisterTimePrisionPacketHandlers();
     AppDelegate::setSceneHooks(&EntrySceneHooks::shared());
     AppDelegate::s_pfnExitRegistrations = &RunExitRegistrations;
     AppDelegate::s_pfnDestroyLeadHero = &DestroyLeadHero;

@@ -3,9 +3,14 @@
 #include <algorithm>
 
 #include "cocos2d/CCCommon.h"
+#include "subject/QMAthleticsSubject.h"
 #include "subject/QMBattleSchedule.h"
+#include "subject/QMGlobalBossSubject.h"
 #include "subject/QMHeroStateSubject.h"
+#include "subject/QMMissionSubject.h"
+#include "subject/QMMissionDailySubject.h"
 #include "subject/QMTimePoolSubject.h"
+#include "subject/QMTimePrisionSubject.h"
 
 namespace Tessarine {
 
@@ -28,16 +33,16 @@ Registry& TheRegistry() {
 const QMSubjectFactory::KindEntry c_SubjectKinds[] = {
     {"HeroState", 0, 1, 1, &QMSubjectFactory::MakeFactory<QMHeroStateSubject>},
     {"BattleSchedule", 0, 3, 1, &QMSubjectFactory::MakeFactory<QMBattleSchedule>},
-    {"Mission", 0, 4, 1, nullptr},            // QMMissionSubject
+    {"Mission", 0, 4, 1, &QMSubjectFactory::MakeFactory<QMMissionSubject>},
     {"TimePool", 0, 6, 1, &QMSubjectFactory::MakeFactory<QMTimePoolSubject>},
     {"Home", 0, 7, 1, nullptr},               // QMHomeSubject
     {"Society", 0, 8, 1, nullptr},            // QMSocietySubject
     {"Skill", 0, 9, 1, nullptr},              // QMSkillSubject
-    {"Athletics", 20, 18, 1, nullptr},        // QMAthleticsSubject
+    {"Athletics", 20, 18, 1, &QMSubjectFactory::MakeFactory<QMAthleticsSubject>},
     {"Guild", 0, 19, 1, nullptr},             // QMGuildSubject
     {"Fashion", 0, 22, 1, nullptr},           // QMFashionSubject
-    {"GlobalBoss", 0, 30, 1, nullptr},        // QMGlobalBossSubject
-    {"MissionDaily", 0, 31, 1, nullptr},      // QMMissionDailySubject
+    {"GlobalBoss", 0, 30, 1, &QMSubjectFactory::MakeFactory<QMGlobalBossSubject>},
+    {"MissionDaily", 0, 31, 1, &QMSubjectFactory::MakeFactory<QMMissionDailySubject>},
     {"Famous", 0, 32, 0, nullptr},            // CFamousPersonSubject
     {"RewardSubject", 0, 33, 0, nullptr},     // QMLoginReward
     {"FixTime", 0, 34, 0, nullptr},           // QMFixTimeActivitySubject
@@ -45,7 +50,7 @@ const QMSubjectFactory::KindEntry c_SubjectKinds[] = {
     {"Activity", 0, 36, 0, nullptr},          // QMGameActivity
     {"RandSceneNpc", 0, 37, 0, nullptr},      // QMRandSceneNpcActivitySubject
     {"ShootSun", 0, 33, 1, nullptr},          // QMShootSunSubject
-    {"TimePrision", 0, 34, 1, nullptr},       // QMTimePrisionSubject
+    {"TimePrision", 0, 34, 1, &QMSubjectFactory::MakeFactory<QMTimePrisionSubject>},
     {"OnlineAward", 0, 35, 1, nullptr},       // QMOnlineAwardSubject
     {"BattleActivity", 0, 36, 1, nullptr},    // QMBattleActivitySubject
     {"BattleActivity", 0, 38, 1, nullptr},    // the same kind again: dropped as a duplicate

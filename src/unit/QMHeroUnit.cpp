@@ -9,9 +9,11 @@
 #include "cocos2d/CCCommon.h"
 #include "subject/QMBattleSchedule.h"
 #include "subject/QMHeroStateSubject.h"
+#include "subject/QMMissionSubject.h"
 #include "subject/QMSubject.h"
 #include "subject/QMSubjectFactory.h"
 #include "subject/QMTimePoolSubject.h"
+#include "subject/QMTimePrisionSubject.h"
 #include "tables/AttributeContent.h"
 #include "tables/AttributeConverters.h"
 #include "unit/QMBuddyUnit.h"
@@ -48,13 +50,15 @@ struct TypedSubjectSlot {
 const TypedSubjectSlot c_TypedSubjectSlots[] = {
     {"HeroState",
      [](QMHeroUnit& h) { h.heroStateSubject = h.QuerySubject<QMHeroStateSubject>("HeroState"); }},
-    {"Mission", nullptr},
+    {"Mission", [](QMHeroUnit& h) { h.missionSubject = h.QuerySubject<QMMissionSubject>("Mission"); }},
     {"BattleSchedule",
      [](QMHeroUnit& h) { h.battleSchedule = h.QuerySubject<QMBattleSchedule>("BattleSchedule"); }},
     {"TimePool", [](QMHeroUnit& h) { h.timePoolSubject = h.QuerySubject<QMTimePoolSubject>("TimePool"); }},
     {"Home", nullptr},           {"Society", nullptr},
     {"Skill", nullptr},         {"Guild", nullptr},          {"Famous", nullptr},
-    {"ShootSun", nullptr},      {"LotteryDraw", nullptr},    {"TimePrision", nullptr},
+    {"ShootSun", nullptr},      {"LotteryDraw", nullptr},
+    {"TimePrision",
+     [](QMHeroUnit& h) { h.timePrisionSubject = h.QuerySubject<QMTimePrisionSubject>("TimePrision"); }},
     {"RewardSubject", nullptr}, {"FixTime", nullptr},        {"CultureGod", nullptr},
     {"Activity", nullptr},      {"RandSceneNpc", nullptr},   {"Fashion", nullptr},
     {"Store", nullptr},         {"VIPStore", nullptr},       {"BattleActivity", nullptr},

@@ -15,6 +15,7 @@
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "base/XString.h"
 #include "subject/QMBattleSchedule.h"
+#include "subject/QMMissionSubject.h"
 #include "subject/QMSubject.h"
 #include "tables/AttributeContent.h"
 #include "tables/MissionAttribute.h"
@@ -121,10 +122,7 @@ bool HasMissionSubject(const QMHeroUnit& hero) {
 
 // Whether mission id is completed; false without the "Mission" subject.
 bool IsMissionCompleted(const QMHeroUnit& hero, uint32_t id) {
-    if (!HasMissionSubject(hero)) return false;
-    (void)id;
-    // The subject's IsCompleted(id) answers here once its kind exists.
-    return false;
+    return HasMissionSubject(hero) && hero.missionSubject->IsCompleted(id);
 }
 
 bool HasSchedule(const QMHeroUnit& hero) {
@@ -145,15 +143,24 @@ bool LeadHeroMissionLeadsTo(uint32_t id, bool mainOnly) {
     if (!app) return false;
     const stl::shared_ptr<QMHeroUnit>& lead = app->getLeadHero();
     if (!lead || !HasMissionSubject(*lead)) return false;
-    (void)id;
-    (void)mainOnly;
-    // Once the "Mission" subject and the world scene exist: with a non-empty
-    // list of current missions and the current world scene's NPC map, each
-    // current mission whose record exists asks its purpose for its
-    // navigation references in the scene (GetNavigateRefs(npc map, refs));
-    // one whose referenced difficulty level is id, that is not payable yet
-    // (IsPayable false) and, with mainOnly, whose record's "TaskClassify" is 0
-    // answers true.
+    const QMMissionSubject& missions = *lead->missionSubject;
+    // The world scene's NPC map goes here once the scene is reachable; the
+    // stage goals name their level without it.
+    const NavigateNpcMap npcs;
+    for (const stl::shared_ptr<QMMission>& mission : missions.accepted) {
+        if (!mission || !mission->record || !mission->record->purpose) continue;
+        NavigateRefPopulace refs;
+        mission->record->purpose->GetNavigateRefs(npcs, refs);
+        // Only these kinds carry a difficulty level; the others' numbers are
+        // function ids that may happen to equal it.
+        if (refs.kind != NavigateRefPopulace::Kind_KillInStage && refs.kind != NavigateRefPopulace::Kind_ClearStage &&
+            refs.kind != NavigateRefPopulace::Kind_CollectInStage)
+            continue;
+        if (refs.GetValueNumber() != id) continue;
+        if (missions.IsPayable(mission.get())) continue;
+        if (mainOnly && mission->record->TaskClassify != MissionClassify_Main) continue;
+        return true;
+    }
     return false;
 }
 

@@ -7,9 +7,11 @@
 
 #include "app/Language.h"
 #include "subject/QMHeroStateSubject.h"
+#include "subject/QMMissionSubject.h"
 #include "subject/QMSubject.h"
 #include "tables/AttributeContent.h"
 #include "tables/MissionAttribute.h"
+#include "unit/QMGoods.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMWallet.h"
 
@@ -34,16 +36,12 @@ bool HeroStateValue(const QMHeroUnit& hero, int state, long& second) {
 }
 
 // The "Mission" subject's answers (IsCompleted, LookforMission); false
-// without that subject. The subject answers once its kind exists.
+// without that subject.
 bool MissionCompleted(const QMHeroUnit& hero, uint32_t missionId) {
-    (void)hero;
-    (void)missionId;
-    return false;
+    return hero.missionSubject && hero.missionSubject->IsCompleted(missionId);
 }
 bool MissionAccepted(const QMHeroUnit& hero, uint32_t missionId) {
-    (void)hero;
-    (void)missionId;
-    return false;
+    return hero.missionSubject && static_cast<bool>(hero.missionSubject->LookforMission(missionId));
 }
 
 // The rule row of k; null for a kind beyond the table.
@@ -213,9 +211,14 @@ void QMHeroUnit::OnWalletChanged(unsigned unitSlot, WalletClassify kind, unsigne
                 if (subject) subject->OnOwnerExteriorChanged(exterior);
         }
     }
-    // Forged equipment (kind 1 or 2) reaches the "Mission" subject's
-    // OnEquipmentForged, and the forge screen's tab notices and the notice
-    // manager refresh, once those exist.
+    // Forged equipment (change kind 1 or 2) may complete a forging goal.
+    if (kind == Wallet_0 && (synch == 1 || synch == 2) && missionSubject) {
+        const stl::shared_ptr<QMWallet> worn = GetWallet(Wallet_0);
+        const stl::shared_ptr<QMGoods> goods = worn ? (*worn)[slot] : stl::shared_ptr<QMGoods>();
+        if (goods) missionSubject->OnEquipmentForged(static_cast<EquipSlotClassify>(slot), goods->get_ForgeLev());
+    }
+    // The forge screen's tab notices and the notice manager refresh here once
+    // those screens exist.
 }
 
 }  // namespace Tessarine

@@ -171,7 +171,7 @@ TEST_F(QMSubjectFactoryGameKinds, KindsWithoutAClassYetCreateNothingAndSaySo) {
     const Case cases[] = {
         {"Society", "QMSubjectFactory::CreateSubject: no class for subject \"Society\" yet"},
         {"BattleActivity", "QMSubjectFactory::CreateSubject: no class for subject \"BattleActivity\" yet"},
-        {"Athletics", "QMSubjectFactory::CreateSubject: no class for subject \"Athletics\" yet"},
+        {"Home", "QMSubjectFactory::CreateSubject: no class for subject \"Home\" yet"},
         {"FriendBattle", nullptr},
         {"YearnHometown", nullptr},
         {"herostate", nullptr},

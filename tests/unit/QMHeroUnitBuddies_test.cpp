@@ -15,6 +15,9 @@
 #include "base/VIUnknown.h"
 #include "base/XmlParse.h"
 #include "subject/QMBattleSchedule.h"
+#include "subject/QMMissionSubject.h"
+#include "tables/MissionAttribute.h"
+#include "tables/MissionPurpose.h"
 #include "tables/AttributeContent.h"
 #include "unit/HeroTestSupport.h"
 #include "unit/QMBuddyUnit.h"
@@ -286,6 +289,30 @@ TEST_F(QMHeroBuddyHire, TestHireRefusals) {
     EXPECT_TRUE(events.empty());
 }
 
+TEST_F(QMHeroBuddyHire, TheRecordsMissionsMustBeCompleted) {
+    stl::shared_ptr<Tessarine::QMMissionSubject> missions = stl::shared_ptr<Tessarine::QMMissionSubject>::make();
+    ASSERT_TRUE(hero->AddSubject(missions));
+    hero->missionSubject = missions;
+    hero->currencies[Tessarine::MoneyClassify_Copper] = 100;
+    BuddyAttribute* record = Record(51);
+    struct Case {
+        std::vector<uint32_t> needed;
+        std::vector<uint32_t> completedWords;
+        bool hire;
+    } cases[] = {
+        {{}, {}, true},
+        {{3}, {}, false},
+        {{3}, {1u << 3}, true},
+        {{3, 40}, {1u << 3}, false},
+        {{3, 40}, {1u << 3, 1u << 8}, true},
+    };
+    for (const Case& c : cases) {
+        record->CompleteMission = c.needed;
+        missions->completed = c.completedWords;
+        EXPECT_EQ(c.hire, hero->Buddy_TestHire(record)) << c.needed.size() << "/" << c.completedWords.size();
+    }
+}
+
 TEST_F(QMHeroBuddyHire, ADismissedBuddyComesBackWithoutTheHiringTests) {
     BuddyAttribute* record = Record(12);
     record->Cost = 5000;
@@ -539,6 +566,71 @@ TEST_F(QMHeroStageTests, CompletionAndMissionsNeedTheirSubjects) {
         EXPECT_FALSE(hero->TestBattleStageHaveMission(9999));
         EXPECT_FALSE(hero->TestBattleStageMissionIsMain(9999));
     }
+    EXPECT_EQ("", TakeToast());
+}
+
+// A mission record of the test whose goal is of that kind.
+REF<Tessarine::MissionAttribute> MissionRecord(uint32_t id, Tessarine::MissionClassify classify,
+                                               Tessarine::MissionPurposeClassify kind) {
+    REF<Tessarine::MissionAttribute> record;
+    record.CreateInstance(Tessarine::_Ctor());
+    record->ID = id;
+    record->TaskClassify = classify;
+    record->PurposeType = kind;
+    record->purpose = Tessarine::MissionPurpose::CreatePurpose(kind);
+    return record;
+}
+
+TEST_F(QMHeroStageTests, CurrentMissionsLeadToTheirLevels) {
+    Stage(9041, {9151, 9152});
+    Level(9151, 1, 9041);
+    Level(9152, 2, 9041);
+    Level(4612, 1);
+    // 501 main: defeat two in 9151; 502 side: clear 9152; 503 main: use a
+    // formation, whose navigation number (4612) is a function, not a level.
+    REF<Tessarine::MissionAttribute> kill =
+        MissionRecord(501, Tessarine::MissionClassify_Main, Tessarine::MissionPurposeClassify_KillMonster);
+    auto* killGoal = dynamic_cast<Tessarine::MissionPurpose_KillMonster*>(kill->purpose.get());
+    ASSERT_NE(nullptr, killGoal);
+    killGoal->Count = 2;
+    killGoal->DLvels = {9151};
+    REF<Tessarine::MissionAttribute> clear =
+        MissionRecord(502, Tessarine::MissionClassify_Side, Tessarine::MissionPurposeClassify_CompleteBattle);
+    auto* clearGoal = dynamic_cast<Tessarine::MissionPurpose_CompleteBattle*>(clear->purpose.get());
+    ASSERT_NE(nullptr, clearGoal);
+    clearGoal->Count = 1;
+    clearGoal->DLvels = {9152};
+    REF<Tessarine::MissionAttribute> format =
+        MissionRecord(503, Tessarine::MissionClassify_Main, Tessarine::MissionPurposeClassify_UseFormat);
+
+    stl::shared_ptr<Tessarine::QMMissionSubject> missions = stl::shared_ptr<Tessarine::QMMissionSubject>::make();
+    ASSERT_TRUE(hero->AddSubject(missions));
+    hero->missionSubject = missions;
+    for (const REF<Tessarine::MissionAttribute>& r : {kill, clear, format})
+        missions->accepted.push_back(Tessarine::QMMission::make(r.get()));
+    app->setLeadHero(hero);
+
+    struct Case {
+        unsigned level;
+        bool have;
+        bool main;
+    } cases[] = {{9151, true, true}, {9152, true, false}, {4612, false, false}, {9153, false, false}, {0, false, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.have, hero->TestBattleStageDLvelHaveMission(c.level)) << c.level;
+        EXPECT_EQ(c.main, hero->TestBattleStageDLvelIsMain(c.level)) << c.level;
+    }
+    EXPECT_TRUE(hero->TestBattleStageHaveMission(9041));
+    EXPECT_TRUE(hero->TestBattleStageMissionIsMain(9041));
+
+    // A goal already met no longer leads there.
+    missions->accepted[0]->recordValue = 2;
+    EXPECT_FALSE(hero->TestBattleStageDLvelHaveMission(9151));
+    EXPECT_FALSE(hero->TestBattleStageMissionIsMain(9041));
+    EXPECT_TRUE(hero->TestBattleStageHaveMission(9041)) << "9152 still leads there";
+
+    // Only the lead hero's missions count.
+    app->setLeadHero(stl::shared_ptr<QMHeroUnit>());
+    EXPECT_FALSE(hero->TestBattleStageDLvelHaveMission(9152));
     EXPECT_EQ("", TakeToast());
 }
 

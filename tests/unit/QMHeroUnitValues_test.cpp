@@ -11,6 +11,10 @@
 #include <tuple>
 #include <vector>
 
+#include "base/VIUnknown.h"
+#include "subject/QMMissionSubject.h"
+#include "tables/MissionAttribute.h"
+#include "tables/MissionPurpose.h"
 #include "unit/HeroTestSupport.h"
 #include "unit/QMGoods.h"
 #include "unit/QMHeroUnit.h"
@@ -223,6 +227,45 @@ TEST_F(QMHeroValuesRules, FunctionOpensWhenAConditionOfItsRowIsMet) {
     }
 }
 
+// A mission subject on the hero with mission 1001 completed and, when
+// asked, 1002 accepted.
+stl::shared_ptr<Tessarine::QMMissionSubject> GiveMissions(QMHeroUnit& hero, bool accept1002) {
+    stl::shared_ptr<Tessarine::QMMissionSubject> missions = stl::shared_ptr<Tessarine::QMMissionSubject>::make();
+    EXPECT_TRUE(hero.AddSubject(missions));
+    hero.missionSubject = missions;
+    missions->completed.assign(32, 0u);
+    missions->completed[1001 / 32] |= 1u << (1001 % 32);
+    if (accept1002) {
+        stl::shared_ptr<Tessarine::QMMission> mission = Tessarine::QMMission::make(1002u);
+        EXPECT_TRUE(mission);
+        if (mission) missions->accepted.push_back(mission);
+    }
+    return missions;
+}
+
+TEST_F(QMHeroValuesRules, MissionsOpenFunctionsThroughTheMissionSubject) {
+    struct Case {
+        bool accepted;
+        int kind;
+        int level;
+        bool opened;
+    } cases[] = {
+        {false, 3, 1, true},    // 1001 completed
+        {false, 5, 1, true},    // 1001 completed, level too low
+        {false, 6, 12, false},  // 1002 not accepted
+        {true, 6, 12, true},
+        {true, 4, 99, false},   // an unknown mission is never accepted
+        {true, 2, 12, false},   // no mission in the row
+    };
+    for (const Case& c : cases) {
+        stl::shared_ptr<QMHeroUnit> other = PreparedHero();
+        GiveMissions(*other, c.accepted);
+        other->attribute->Level = c.level;
+        EXPECT_EQ(c.opened, other->IsFuncOpened(static_cast<OpenMainBtnClassify>(c.kind)))
+            << "row " << c.kind << (c.accepted ? " with 1002" : "");
+    }
+}
+
 TEST_F(QMHeroValuesRules, DescriptionsAndTips) {
     struct Case {
         int kind;
@@ -293,6 +336,61 @@ TEST_F(QMHeroValuesWallet, WornEquipmentRecomputesAndTellsSubjectsTheExterior) {
     hero->wallets[Tessarine::Wallet_0]->DelSlot(2, Tessarine::WalletSynch_Silent);
     EXPECT_EQ(life(5), hero->battleData->MaxLife.x);
     EXPECT_EQ(std::vector<unsigned>({9401, 0}), probe->exteriors);
+}
+
+// A goal that records the forging it hears of as "slot/level".
+class ForgeProbe : public Tessarine::MissionPurpose {
+public:
+    signed char SerializeXml(kdx_singlebyte::XmlNode&, signed char) override { return 1; }
+    bool IsPayable(Tessarine::QMMission*, const Tessarine::QMMissionSubject*) const override { return false; }
+    kdx_singlebyte::XString GetDescription(Tessarine::QMMission*, Tessarine::QMMissionSubject*, bool) override {
+        return kdx_singlebyte::XString();
+    }
+    void GetNavigateRefs(const Tessarine::NavigateNpcMap&, Tessarine::NavigateRefPopulace&) const override {}
+    void OnEquipmentForged(Tessarine::QMMission*, Tessarine::QMMissionSubject*, Tessarine::EquipSlotClassify slot,
+                           unsigned level) const override {
+        heard.push_back(std::to_string(slot) + "/" + std::to_string(level));
+    }
+    mutable std::vector<std::string> heard;
+};
+
+TEST_F(QMHeroValuesWallet, ForgedWornEquipmentReachesTheMissionGoals) {
+    REF<Tessarine::MissionAttribute> record;
+    record.CreateInstance(Tessarine::_Ctor());
+    record->ID = 77;
+    REF<ForgeProbe> goal;
+    goal.CreateInstance();
+    record->purpose = goal;
+
+    Tessarine::ItemAttribute* sword = AddEquipment(9411, 3, 1);
+    sword->Wallet = Tessarine::Wallet_0;
+    struct Case {
+        bool subject;
+        unsigned wallet;
+        unsigned slot;
+        int kind;
+        const char* heard;
+    } cases[] = {
+        {true, Tessarine::Wallet_0, 3, 1, "3/6"}, {true, Tessarine::Wallet_0, 3, 2, "3/6"},
+        {true, Tessarine::Wallet_0, 3, 0, ""},    {true, Tessarine::Wallet_0, 3, 3, ""},
+        {true, Tessarine::Wallet_0, 4, 1, ""},  // an empty slot
+        {true, Tessarine::Wallet_1, 3, 1, ""},  // not worn
+        {false, Tessarine::Wallet_0, 3, 1, ""},
+    };
+    for (const Case& c : cases) {
+        stl::shared_ptr<QMHeroUnit> hero = PreparedHero();
+        stl::shared_ptr<Tessarine::QMMissionSubject> missions = GiveMissions(*hero, false);
+        missions->accepted.push_back(Tessarine::QMMission::make(record.get()));
+        if (!c.subject) hero->missionSubject.reset();
+        stl::shared_ptr<Tessarine::QMGoods> goods = Goods(sword, 1);
+        goods->set_ForgeLev(6);
+        hero->wallets[Tessarine::Wallet_0]->PlaceItem(3, goods, Tessarine::WalletSynch_Silent);
+        goal->heard.clear();
+        hero->OnWalletChanged(0, static_cast<Tessarine::WalletClassify>(c.wallet), c.slot, c.kind);
+        const std::vector<std::string> expected =
+            *c.heard ? std::vector<std::string>{c.heard} : std::vector<std::string>();
+        EXPECT_EQ(expected, goal->heard) << c.wallet << "/" << c.slot << " kind " << c.kind;
+    }
 }
 
 }  // namespace qmherounitvalues_test
