@@ -11,6 +11,18 @@
 namespace tipinfolayer_detail {
 
 Tessarine::TipInfoLayer* s_pSharedTipInfo = nullptr;
+// When the last notice was taken, if any since the start or the last purge;
+// one within the repeat window of it is dropped.
+bool s_bHaveOldTime = false;
+long long s_nOldTime = 0;
+
+void DestroyShared() {
+    Tessarine::TipInfoLayer* tip = s_pSharedTipInfo;
+    if (!tip) return;
+    Tessarine::TipInfoLayer::closeTip();
+    s_pSharedTipInfo = nullptr;
+    tip->release();
+}
 
 // What is left of the touch word once the modal bits are cleared.
 const unsigned int kPassThroughMask = 0xDFFFF1F2u;
@@ -42,7 +54,7 @@ TipInfoLayer* TipInfoLayer::create(const char* text, unsigned int seconds, bool 
         const bool attachAgain = tip->visibleLineCount() == 0 || !tip->isRunning();
         if (attachAgain) closeTip();
         if (!tip->init(text, seconds)) {
-            purgeData();
+            DestroyShared();
             cocos2d::CCLog("TipInfoLayer::create faild: s_pSharedTipInfo->init failed by content[%s]",
                            text ? text : "");
             return nullptr;
@@ -72,10 +84,12 @@ TipInfoLayer* TipInfoLayer::create(const char* text, unsigned int seconds, bool 
 }
 
 bool TipInfoLayer::init(const char* text, unsigned int seconds) {
-    static long long s_nOldTime = 0;
+    using tipinfolayer_detail::s_bHaveOldTime;
+    using tipinfolayer_detail::s_nOldTime;
     const long long now = ShapeFunction::GetTime();
     // A clock that went back does not hold notices off until it catches up.
-    if (now >= s_nOldTime && now - s_nOldTime < kRepeatWindowMs) return true;
+    if (s_bHaveOldTime && now >= s_nOldTime && now - s_nOldTime < kRepeatWindowMs) return true;
+    s_bHaveOldTime = true;
     s_nOldTime = now;
     if (!setConentData(text)) return false;
     if (seconds != 0) {
@@ -158,11 +172,10 @@ void TipInfoLayer::closeTip() {
 }
 
 void TipInfoLayer::purgeData() {
-    TipInfoLayer* tip = tipinfolayer_detail::s_pSharedTipInfo;
-    if (!tip) return;
-    closeTip();
-    tipinfolayer_detail::s_pSharedTipInfo = nullptr;
-    tip->release();
+    // Like the panel, the repeat window starts afresh after a purge (the
+    // panel's own failures only destroy the panel).
+    tipinfolayer_detail::s_bHaveOldTime = false;
+    tipinfolayer_detail::DestroyShared();
 }
 
 CTTFLabel* TipInfoLayer::getLine(int index) const {

@@ -131,6 +131,10 @@ TEST_F(TipInfoLayerTest, ANoticeWithin200msIsDroppedWithItsTime) {
     TipInfoLayer::create("third", 3, false);
     EXPECT_EQ(Lines({"third", "first"}), lines());
     EXPECT_NEAR(3.0f, tip->getRemainingTime(), 0.01f);
+    // A purge forgets the window with the panel: the next notice shows at once.
+    TipInfoLayer::purgeData();
+    ASSERT_NE(nullptr, TipInfoLayer::create("fourth", 3, false));
+    EXPECT_EQ(Lines({"fourth"}), lines());
 }
 
 TEST_F(TipInfoLayerTest, AFifthNoticeReplacesOnlyTheFirstLine) {
