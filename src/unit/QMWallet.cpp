@@ -218,8 +218,8 @@ void QMWallet::Stamp(QMGoods* goods, unsigned long slot) const {
     goods->slotIndex = static_cast<int32_t>(slot);
 }
 
-void QMWallet::TellOwner(unsigned long slot) {
-    if (owner) owner->OnWalletChanged(owner->unitIndex, kind, static_cast<unsigned>(slot), 0);
+void QMWallet::TellOwner(unsigned long slot, WalletSynchClassify synch) {
+    if (owner) owner->OnWalletChanged(owner->unitIndex, kind, static_cast<unsigned>(slot), synch);
 }
 
 void QMWallet::Fire(WalletEvent event, long value) {
@@ -287,7 +287,7 @@ bool QMWallet::PlaceItem(unsigned long slot, stl::shared_ptr<QMGoods> goods, Wal
     slots[slot] = std::move(goods);
     numItemSlot = -1;
     sorted = false;
-    TellOwner(slot);
+    TellOwner(slot, synch);
     Fire(WalletEvent_Slots, static_cast<long>(slot));
     return true;
 }
@@ -300,23 +300,21 @@ stl::shared_ptr<QMGoods> QMWallet::SwapItem(unsigned long slot, stl::shared_ptr<
     slots[slot] = std::move(goods);
     numItemSlot = -1;
     sorted = false;
-    TellOwner(slot);
+    TellOwner(slot, synch);
     if (synch != WalletSynch_Silent) Fire(WalletEvent_Slots, static_cast<long>(slot));
     return before;
 }
 
 void QMWallet::DelSlot(unsigned long slot, WalletSynchClassify synch) {
-    (void)synch;
     if (slot >= slots.size() || !slots[slot]) return;
     slots[slot].reset();
     numItemSlot = -1;
     sorted = false;
-    TellOwner(slot);
+    TellOwner(slot, synch);
     Fire(WalletEvent_Slots, static_cast<long>(slot));
 }
 
 unsigned long QMWallet::DelItem(const ItemAttribute* item, unsigned long count, WalletSynchClassify synch) {
-    (void)synch;
     if (count == 0 || !item) return 0;
     unsigned long removed = 0;
     for (size_t i = 0; i < slots.size() && count > 0; ++i) {
@@ -337,7 +335,7 @@ unsigned long QMWallet::DelItem(const ItemAttribute* item, unsigned long count, 
         }
         count -= taken;
         sorted = false;
-        TellOwner(i);
+        TellOwner(i, synch);
         Fire(WalletEvent_Slots, static_cast<long>(i));
         removed += taken;
     }
@@ -345,10 +343,9 @@ unsigned long QMWallet::DelItem(const ItemAttribute* item, unsigned long count, 
 }
 
 void QMWallet::DelAllItem(WalletSynchClassify synch) {
-    (void)synch;
     for (size_t i = 0; i < slots.size(); ++i) {
         slots[i].reset();
-        TellOwner(i);
+        TellOwner(i, synch);
     }
     numItemSlot = -1;
     sorted = true;

@@ -107,7 +107,8 @@ private:
     QMWallet& operator=(const QMWallet&) = delete;
 
     void Stamp(QMGoods* goods, unsigned long slot) const;
-    void TellOwner(unsigned long slot);
+    // The owner hears the slot and the operation's kind.
+    void TellOwner(unsigned long slot, WalletSynchClassify synch);
     void Fire(WalletEvent event, long value);
 };
 

@@ -40,10 +40,11 @@ public:
         unsigned kind;
         unsigned slot;
         size_t eventsBefore;
+        int synch;
     };
-    void OnWalletChanged(unsigned unit, WalletClassify kind, unsigned slot, int unused) override {
-        told.push_back(Told{unit, static_cast<unsigned>(kind), slot, log ? log->events.size() : 0});
-        QMEquipableUnit::OnWalletChanged(unit, kind, slot, unused);
+    void OnWalletChanged(unsigned unit, WalletClassify kind, unsigned slot, int synch) override {
+        told.push_back(Told{unit, static_cast<unsigned>(kind), slot, log ? log->events.size() : 0, synch});
+        QMEquipableUnit::OnWalletChanged(unit, kind, slot, synch);
     }
     std::vector<Told> told;
     EventLog* log = nullptr;
@@ -283,11 +284,14 @@ TEST_F(QMWalletChange, PlaceAndSwapStampTheGoodsAndTellTheOwnerFirst) {
 
     ASSERT_EQ(3u, unit->told.size());
     const size_t eventsBefore[] = {0, 1, 1};
+    // The owner hears each operation's own kind.
+    const int synchs[] = {WalletSynch_Silent, WalletSynch_Silent, WalletSynch_Notify};
     for (size_t i = 0; i < unit->told.size(); ++i) {
         EXPECT_EQ(3u, unit->told[i].unit);
         EXPECT_EQ(1u, unit->told[i].kind);
         EXPECT_EQ(2u, unit->told[i].slot);
         EXPECT_EQ(eventsBefore[i], unit->told[i].eventsBefore) << i;
+        EXPECT_EQ(synchs[i], unit->told[i].synch) << i;
     }
 }
 
