@@ -31,6 +31,9 @@
 #include "ui/screens/entry/DownloadScene.h"
 #include "ui/screens/entry/EntrySceneHooks.h"
 #include "unit/HeroPacketHandlers.h"
+#include "unit/ItemEffectors.h"
+#include "unit/FashionPacketHandlers.h"
+#include "unit/PetPacketHandlers.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMTipinfo.h"
 
@@ -42,10 +45,11 @@ void ForwardThirdAuth(int code, const char* url, const char* token, const char* 
     if (Tessarine::AppDelegate* app = Tessarine::sharedAppDelegate()) app->LoginThirdAuth(code, url, token, platform);
 }
 
-// The NPC functions first; the item effectors follow them once their
-// registry exists (call left open).
+// The NPC functions first, then the item effectors: both before the tables
+// that name them load.
 const StartupRegistration kStartupRegistrations[] = {
     {"PopulaceFunctionEffector::RegisterEffectors", &PopulaceFunctionEffector::RegisterEffectors},
+    {"ItemEffector::RegisterEffectors", &ItemEffector::RegisterEffectors},
     {"QMSubjectFactory::RegisterAllFactory", &QMSubjectFactory::RegisterAllFactory},
     {"QMTipinfo::_RegisterAllExecutor", &QMTipinfo::_RegisterAllExecutor},
     {"SkillEffector::RegisterEffectors", &SkillEffector::RegisterEffectors},
@@ -171,16 +175,12 @@ void ReloadCommonLayoutData() {
 
 }  // namespace startupregistrations_detail
 
-void InstallApplicationHooks() {
-    using namespace startupregistrations_detail;
-    if (AppDelegate::s_pfnGlobalAttWorker != &TrackedTableLoader) {
-        void* (*own)(void*) = AppDelegate::s_pfnGlobalAttWorker;
-        g_tableLoaderBody.store(own ? own : &_startLoadAllAttributes);
-        AppDelegate::s_pfnGlobalAttWorker = &TrackedTableLoader;
-    }
-    AppDelegate::s_pfnStartupRegistrations = &RunAllStartupRegistrations;
-    // The hero's packets are handled in the unit library, above the dispatch.
+void RegisterGamePacketHandlers() {
+    // The hero's and the subjects' packets are handled in the unit and
+    // subject libraries, above the dispatch.
     RegisterHeroPacketHandlers();
+    RegisterPetPacketHandlers();
+    RegisterFashionPacketHandlers();
     RegisterHeroStatePacketHandlers();
     RegisterBattleSchedulePacketHandlers();
     RegisterTimePoolPacketHandlers();
@@ -189,6 +189,17 @@ void InstallApplicationHooks() {
     RegisterMissionPacketHandlers();
     RegisterMissionDailyPacketHandlers();
     RegisterTimePrisionPacketHandlers();
+}
+
+void InstallApplicationHooks() {
+    using namespace startupregistrations_detail;
+    if (AppDelegate::s_pfnGlobalAttWorker != &TrackedTableLoader) {
+        void* (*own)(void*) = AppDelegate::s_pfnGlobalAttWorker;
+        g_tableLoaderBody.store(own ? own : &_startLoadAllAttributes);
+        AppDelegate::s_pfnGlobalAttWorker = &TrackedTableLoader;
+    }
+    AppDelegate::s_pfnStartupRegistrations = &RunAllStartupRegistrations;
+    RegisterGamePacketHandlers();
     AppDelegate::setSceneHooks(&EntrySceneHooks::shared());
     AppDelegate::s_pfnExitRegistrations = &RunExitRegistrations;
     AppDelegate::s_pfnDestroyLeadHero = &DestroyLeadHero;

@@ -42,6 +42,10 @@ bool CloseTableLoaders(double timeoutSeconds);
 // the tables library's.
 void* (*SetTableLoaderBody(void* (*body)(void*)))(void*);
 
+// The handlers of the game connection's packets that live in the libraries
+// above the dispatch (the hero's, its units' and the subjects').
+void RegisterGamePacketHandlers();
+
 // Gives the application object its hooks into the libraries above it: the
 // registrations above, the counted table loader, the hero's teardown at exit,
 // the device facts and the platform bridge. Process-wide; setting

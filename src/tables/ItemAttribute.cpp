@@ -187,8 +187,15 @@ void ItemAttribute::ReadEffector(kdx_singlebyte::XmlNode& node) {
     if (!child) return;
     unsigned long long classId = 0;
     SerializeXmlAttCvtEx(static_cast<signed char>(1), *child, "ID", classId, PropertyConvert<unsigned long long, XString>());
-    // No item effector class is registered yet: the item stays without use.
-    cocos2d::CCLog("ItemAttribute %u: no item effector for class id 0x%016llX", ID, classId);
+    m_pEffector = ItemEffector::CreateEffector(classId);
+    if (!m_pEffector) {
+        // An unregistered class: the item stays without use (and without id).
+        cocos2d::CCLog("ItemAttribute %u: no item effector for class id 0x%016llX", ID, classId);
+        return;
+    }
+    EffectorClassID = classId;
+    m_pEffector->classId = classId;
+    m_pEffector->SerializeXml(*child, 1);
 }
 
 TPoint<long> ItemAttribute::getValueByIndex(unsigned long index) const {

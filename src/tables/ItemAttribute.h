@@ -14,6 +14,7 @@
 #include "cocos2d/ccTypes.h"
 #include "tables/Attributes.h"
 #include "tables/GoodsDrop.h"
+#include "tables/ItemEffector.h"
 
 namespace Tessarine {
 
@@ -104,8 +105,6 @@ const char* GetQualityName(long long quality);
 // outside 0 to 5.
 cocos2d::ccColor3B GetQualityColor(long long quality);
 
-class ItemEffector;
-
 // One "ObtainWay" child of an item: the GUID of an ObtainWayAttribute.
 class ObtainWayUnit : public Attributes {
 public:
@@ -165,9 +164,8 @@ public:
     kdx_singlebyte::XString ActFile;
     std::vector<REF<ObtainWayUnit>> ObtainWays;
     std::vector<_GUID> ObtainByFamous;
-    // The use effector; held as its counted interface until the item
-    // effector family exists, null for items without use.
-    REF<VIUnknown> m_pEffector;
+    // The use effector, null for items without use.
+    REF<ItemEffector> m_pEffector;
     uint64_t EffectorClassID;
     std::vector<_GUID> RefPopulace;
 

@@ -328,7 +328,15 @@ void RegisterHeroPacketHandlers() {
     Register<NetPacket_EnterScene, &ProcessPacket_EnterScene>(44);
     Register<NetPacket_SynchBuddy, &ProcessPacket_SynchBuddy>(58);
     Register<NetPacket_Int, &ProcessPacket_FireBuddy>(60);
+    Register<NetPacket_WalletQuerySlot, &ProcessPacket_WalletSlotCount>(62);
+    Register<NetPacket_WalletSlotChanged, &ProcessPacket_WalletSlotChanged>(63);
+    Register<NetPacket_WalletSlotNumber, &ProcessPacket_WalletSlotNumber>(64);
+    Register<NetPacket_Int, &ProcessPacket_WalletSortMerge>(65);
+    Register<NetPacket_WalletRemoveSlot, &ProcessPacket_WalletRemoveSlot>(66);
     Register<NetPacket_WalletSynchClient, &ProcessPacket_WalletSynchClient>(67);
+    Register<NetPacket_Int, &ProcessPacket_TreasureWalletSecs>(70);
+    Register<NetPacket_IntInt, &ProcessPacket_EquipDigHole>(76);
+    Register<NetPacket_AwardItemsShowTip, &ProcessPacket_AwardItemsShowTip>(79);
     Register<NetPacket_IntInt, &ProcessPacket_SynchSingleData>(113);
     Register<NetPacket_IntInt64, &ProcessPacket_SynchSingleDataUInt64>(114);
     Register<NetPacket_IntInt, &ProcessPacket_SynchBuddyLevel>(115);

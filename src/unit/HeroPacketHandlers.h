@@ -9,6 +9,7 @@
 #include "net/NetPacket.h"
 #include "net/packets/ChatPackets.h"
 #include "net/packets/HeroPackets.h"
+#include "net/packets/WalletPackets.h"
 
 namespace Iocp {
 namespace Android {
@@ -46,6 +47,21 @@ void ProcessPacket_SynchPlayerName(Iocp::Android::TcpClient* client, NetPacket_S
 void ProcessPacket_TipinfoAdd(Iocp::Android::TcpClient* client, NetPacket_Tipinfo& packet);
 void ProcessPacket_TipinfoDel(Iocp::Android::TcpClient* client, NetPacket_Int64& packet);
 void ProcessPacket_TipinfoQueryMailList(Iocp::Android::TcpClient* client, NetPacket_MailList& packet);
+
+// 62-66: a wallet's slot count, one slot's goods, a stack (a negative slot
+// empties the wallet), sorting the lead hero's own wallet, a removed slot;
+// each for the unit the packet's unit byte names.
+void ProcessPacket_WalletSlotCount(Iocp::Android::TcpClient* client, NetPacket_WalletQuerySlot& packet);
+void ProcessPacket_WalletSlotChanged(Iocp::Android::TcpClient* client, NetPacket_WalletSlotChanged& packet);
+void ProcessPacket_WalletSlotNumber(Iocp::Android::TcpClient* client, NetPacket_WalletSlotNumber& packet);
+void ProcessPacket_WalletSortMerge(Iocp::Android::TcpClient* client, NetPacket_Int& packet);
+void ProcessPacket_WalletRemoveSlot(Iocp::Android::TcpClient* client, NetPacket_WalletRemoveSlot& packet);
+// 70: seconds until the treasure wallet refreshes.
+void ProcessPacket_TreasureWalletSecs(Iocp::Android::TcpClient* client, NetPacket_Int& packet);
+// 76 (unit index, slot): a piece got a new gem hole.
+void ProcessPacket_EquipDigHole(Iocp::Android::TcpClient* client, NetPacket_IntInt& packet);
+// 79: items to show as an award.
+void ProcessPacket_AwardItemsShowTip(Iocp::Android::TcpClient* client, NetPacket_AwardItemsShowTip& packet);
 
 // Puts every handler above into the receive dispatch's table by its id.
 void RegisterHeroPacketHandlers();

@@ -10,6 +10,7 @@
 #include "cocos2d/CCCommon.h"
 #include "net/packets/WalletPackets.h"
 #include "tables/AttributeContent.h"
+#include "tables/ItemEffector.h"
 #include "unit/QMGoods.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMWallet.h"
@@ -64,19 +65,6 @@ CheckingRole RoleFor(const QMEquipableUnit& unit, const ItemAttribute& item) {
 
 bool ProfessionAllowed(const ItemAttribute& item, unsigned profession) {
     return profession < 32 && (item.RequireProf & (1u << profession)) != 0;
-}
-
-// The item effector answers these once the item effector family exists
-// (ItemEffector::TestDoEffector and ::DoEffector). Until then no item carries
-// an effector; one that somehow does is not run, and nothing is sent for it.
-int TestDoItemEffector(VIUnknown* effector, const QMEquipableUnit* unit, const stl::shared_ptr<QMGoods>& goods) {
-    cocos2d::CCLog("QMEquipableUnit: item %u has an effector that cannot be run",
-                   goods && goods->item ? goods->item->ID : 0u);
-    return 0;
-}
-
-bool DoItemEffector(VIUnknown* effector, QMEquipableUnit* unit, const stl::shared_ptr<QMGoods>& goods) {
-    return false;
 }
 
 }  // namespace qmequipableunit_detail
@@ -201,7 +189,7 @@ bool QMEquipableUnit::Wallet_TestUseGoods(const stl::shared_ptr<QMGoods>& goods)
     }
     if (item.DecCountAfterUse && goods->stack < 1) return false;
     if (!item.m_pEffector) return true;
-    return TestDoItemEffector(item.m_pEffector.get(), this, goods) != 0;
+    return item.m_pEffector->TestDoEffector(this, goods) != 0;
 }
 
 bool QMEquipableUnit::Wallet_TestEquipGoods(const stl::shared_ptr<QMGoods>& goods) const {
@@ -242,9 +230,9 @@ bool QMEquipableUnit::Wallet_UseGoods(unsigned slot, WalletClassify kind, Wallet
     stl::shared_ptr<QMGoods> goods = (*wallet)[slot];
     if (!Wallet_TestUseGoods(goods)) return false;
     // The effector may act by itself; false means the server is not asked.
-    if (goods->item->m_pEffector &&
-        !qmequipableunit_detail::DoItemEffector(goods->item->m_pEffector.get(), this, goods))
-        return true;
+    // Held here: the effector may run for a while (a hatch, a toast).
+    REF<ItemEffector> effector = goods->item->m_pEffector;
+    if (effector && !effector->DoEffector(this, goods)) return true;
     NetPacket_WalletUseGoods packet(69);
     packet.unitIndex = static_cast<unsigned char>(unitIndex);
     // The goods' own wallet, which is the one the server knows them by.
@@ -261,10 +249,10 @@ bool QMEquipableUnit::Wallet_ComposeFragment(const stl::shared_ptr<QMGoods>& goo
     (void)synch;
     using namespace qmequipableunit_detail;
     if (!get_Master() || !goods || !goods->item) return false;
-    VIUnknown* effector = goods->item->m_pEffector.get();
+    REF<ItemEffector> effector = goods->item->m_pEffector;
     if (!effector) return false;
-    if (TestDoItemEffector(effector, this, goods) == 0) return false;
-    DoItemEffector(effector, this, goods);
+    if (effector->TestDoEffector(this, goods) == 0) return false;
+    effector->DoEffector(this, goods);
     return true;
 }
 

@@ -59,6 +59,49 @@ public:
     bool Wallet_UseGoods(unsigned slot, WalletClassify kind, WalletSynchClassify synch);
     bool Wallet_ComposeFragment(const stl::shared_ptr<QMGoods>& goods, WalletSynchClassify synch);
 
+    // ---- forging, gems, advancing and bag slots ----
+    // Each test shows the reason of a refusal (toast or purchase prompt) or
+    // is silent; each request sends only when its test passes and returns
+    // whether it sent. The server's wallet and currency packets apply the
+    // result; nothing here changes a wallet. The synch and wallet arguments
+    // of the requests are not used.
+
+    bool Wallet_TestForgeGoods(unsigned slot, unsigned useGold) const;
+    bool Wallet_ForgeGoods(unsigned slot, WalletSynchClassify synch, unsigned useGold);
+    // Magic equipment in wallet 0 from slot 7 on: a star-up, or a rank-up
+    // from star 3 on. With checkGold clear the gold price is not tested.
+    bool Wallet_TestForgeMagicEquip(unsigned slot, bool rankUp, bool useGold, bool checkGold) const;
+    bool Wallet_ForgeMagicEquip(unsigned slot, bool rankUp, bool useGold, WalletSynchClassify synch);
+    // count composes, each of 2 gems into 1 of the next item.
+    bool Wallet_TestComposeGems(unsigned gemId, unsigned count);
+    bool Wallet_ComposeGems(unsigned gemId, unsigned count, WalletSynchClassify synch);
+    // How many composes of gemId the gem bag and the purse allow.
+    int getComposeMaxNum(unsigned gemId) const;
+    bool Wallet_TestInlayGem(unsigned equipSlot, unsigned gemSlot) const;
+    bool Wallet_InlayGem(unsigned equipSlot, unsigned gemSlot, WalletSynchClassify synch);
+    bool Wallet_TestDismountGem(unsigned equipSlot, unsigned hole) const;
+    bool Wallet_DismountGem(unsigned equipSlot, unsigned hole, WalletSynchClassify synch);
+    // A new hole costs 10 gold for every hole the piece already has.
+    bool Wallet_TestDigHole(unsigned equipSlot, bool payGold) const;
+    bool Wallet_DigHole(unsigned equipSlot, WalletSynchClassify synch);
+    bool Wallet_TestInlayComposeGem(unsigned equipSlot, unsigned hole) const;
+    bool Wallet_InlayComposeGem(unsigned equipSlot, unsigned hole, WalletSynchClassify synch);
+    // Sets advanceRefusal: 0, or -100 when only the material is missing.
+    bool Wallet_TestEquipAdvancedGoods(unsigned slot);
+    bool Wallet_EquipAdvanced(unsigned slot, WalletClassify kind, WalletSynchClassify synch);
+    bool Wallet_TestBackpackAdd(bool payGold) const;
+    // Five more backpack slots; any other count sends nothing.
+    void SendBackPackAdd(int count);
+    // The bag screen's tap on a locked slot: buys at once when free (or when
+    // the player chose not to be asked), else asks with a box first.
+    void PressBackPackAdd(int count);
+
+    // The forge screen's red dots.
+    bool IsShowNotify() const;
+    bool IsShowAdvanceNotify() const;
+    bool IsShowForgeNotify() const;
+    bool IsShowInlayGemNotify() const;
+
     unsigned Wallet_NumOfItem(const ItemAttribute* item) const;
     unsigned Wallet_NumOfItem(const _GUID& guid) const;
     unsigned long Wallet_DelItem(const ItemAttribute* item, unsigned long count, WalletSynchClassify synch);

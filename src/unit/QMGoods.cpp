@@ -8,6 +8,7 @@
 #include "cocos2d/CCCommon.h"
 #include "net/packets/HeroPackets.h"
 #include "tables/AttributeContent.h"
+#include "unit/ItemEffectors.h"
 
 namespace Tessarine {
 
@@ -50,12 +51,12 @@ uint32_t RollAptitude(uint32_t lowest, uint32_t bound) {
     return static_cast<uint32_t>(value > top ? top : value);
 }
 
-// The egg record of a pet-egg item comes from its pet effector
-// (Item_Pet_Effector::GetPetAtt). Item effector classes are not registered
-// yet, so no item carries one and there is no egg record to roll from.
-const PetEggAttribute* PetEggOfItem(const ItemAttribute* item) {
-    if (!item || !item->m_pEffector) return nullptr;
-    return nullptr;
+// The egg record of a pet-egg item, through its pet effector; empty for
+// other effectors and for eggs naming no record.
+REF<PetEggAttribute> PetEggOfItem(const ItemAttribute* item) {
+    if (!item) return REF<PetEggAttribute>();
+    Item_Pet_Effector* pet = dynamic_cast<Item_Pet_Effector*>(item->m_pEffector.get());
+    return pet ? pet->GetPetAtt() : REF<PetEggAttribute>();
 }
 
 }  // namespace qmgoods_detail
@@ -264,7 +265,8 @@ bool QMGoods::SerializeXml(signed char load, signed char unused) {
 }
 
 void QMGoods::RandomPetEggAtt() {
-    RandomPetEggAtt(qmgoods_detail::PetEggOfItem(item));
+    const REF<PetEggAttribute> egg = qmgoods_detail::PetEggOfItem(item);
+    RandomPetEggAtt(egg.get());
 }
 
 void QMGoods::RandomPetEggAtt(const PetEggAttribute* egg) {

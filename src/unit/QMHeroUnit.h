@@ -51,6 +51,7 @@ class QMBattleActivitySubject;
 class QMLoginSevenDay;
 class QMActiteSubject;
 class QMAchievementSubject;
+class ItemSaleAttribute;
 
 // The hero's single values 20..39 (and the level, 19, in its events).
 enum SingleValueClassify : int {
@@ -365,6 +366,33 @@ public:
     stl::shared_ptr<QMSkillUnit> GetSkillUnit(const SkillAttribute* skill) override;
     stl::shared_ptr<QMSkillUnit> GetSkillUnit(unsigned skillId) override;
     stl::shared_ptr<QMSkillUnit> GetConfigSkill(unsigned index) override;
+    // Starts loading the files and actions of the hero's skills.
+    void PreloadSkillEffect() override;
+
+    // ---- gifts, the newbie shop and small requests ----
+    // A Test* names its refusal in a toast (or a charge prompt) and sends
+    // nothing; the action tests first and sends its request.
+
+    bool TestAwardLevelGift(unsigned i) const;
+    bool AwardLevelGift(unsigned i);
+    // Some level gift the hero's level reaches is not taken yet.
+    bool IsAwardLevel() const;
+    bool TestAwardTotalLoginGift(unsigned i) const;
+    bool AwardTotalLoginGift(unsigned i);
+    // Some total-login gift the login days reach is not taken yet.
+    bool TestGetAwardGoods() const;
+    // One of the item fits the bags.
+    bool TestAwardTopListGift(const _GUID& item) const;
+    void NewbieActivity_QueryReward();
+    bool NewbieActivity_TestBuyGoods(unsigned i, bool checkGold) const;
+    bool NewbieActivity_BuyGoods(unsigned i);
+    bool NewbieActivity_ReturnCharge(unsigned step);
+    bool PopulaceFunction_TestBuyGoods(const ItemSaleAttribute& sale) const;
+    bool PopulaceFunction_TestBuyTreasureGoods(stl::shared_ptr<QMGoods> goods) const;
+    // False (nothing sent) for an empty name or code.
+    bool ChangeName(unsigned value, const kdx_singlebyte::XString& name);
+    bool SubmitRedeemCode(const kdx_singlebyte::XString& code);
+    bool AwardAchievementGift(unsigned id, int value);
 
     BuddyEventT buddyEvent;
     std::vector<stl::shared_ptr<QMBuddyUnit>> hiredBuddies;

@@ -15,6 +15,7 @@
 #include "net/NetPacket.h"
 #include "net/packets/PetPackets.h"
 #include "tables/AttributeContent.h"
+#include "unit/ItemEffectors.h"
 #include "unit/QMGoods.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPetUnit.h"
@@ -167,13 +168,21 @@ bool QMHeroUnit::Pet_TestHatch(unsigned backpackSlot) const {
         ShowPetRefusal("此物品不是宠物蛋");
         return false;
     }
-    // The egg record comes from the item's pet effector
-    // (Item_Pet_Effector::GetPetAtt). With it the egg's "SpendValue" is
-    // checked against copper (a shortfall goes to the application's
-    // notifyChargeCoin("铜币不足")) and its "ID" against the egg table. No
-    // item effector can be asked yet, so no egg is lawful.
-    ShowPetRefusal("该宠物蛋不合法！");
-    return false;
+    Item_Pet_Effector* effector = dynamic_cast<Item_Pet_Effector*>(goods->item->m_pEffector.get());
+    const REF<PetEggAttribute> egg = effector ? effector->GetPetAtt() : REF<PetEggAttribute>();
+    if (!egg) {
+        ShowPetRefusal("该宠物蛋不合法！");
+        return false;
+    }
+    if (static_cast<long long>(egg->SpendValue) > static_cast<long long>(GetCurrency(MoneyClassify_Copper))) {
+        if (AppDelegate* app = sharedAppDelegate()) app->notifyChargeCoin("%s", __language_translate_utf8("铜币不足"));
+        return false;
+    }
+    if (!AttributeContent::__LoadAttributeList__<PetEggAttribute>("db/PetEggAttribute.xml").FindAttribute(egg->ID)) {
+        ShowPetRefusal("该宠物蛋不合法！");
+        return false;
+    }
+    return true;
 }
 
 bool QMHeroUnit::Pet_Hatch(unsigned backpackSlot) {
@@ -181,8 +190,7 @@ bool QMHeroUnit::Pet_Hatch(unsigned backpackSlot) {
     NetPacket_Int packet(qmherounitpets_detail::c_PetHatchPacket);
     packet.n1 = static_cast<int>(backpackSlot);
     qmherounitpets_detail::SendPetPacket(packet);
-    // The application's operation log records the hatching here
-    // (WriteOperateLog(9, 0, 0)).
+    if (AppDelegate* app = sharedAppDelegate()) app->WriteOperateLog(9, 0, 0);
     return true;
 }
 
@@ -229,9 +237,14 @@ unsigned QMHeroUnit::get_GobbleUp_Exp(const std::vector<unsigned>& petSlots,
     for (unsigned s : backpackSlots) {
         stl::shared_ptr<QMGoods> goods = qmherounitpets_detail::BackpackGoods(*this, s);
         if (!goods || !goods->item || !goods->item->m_pEffector) continue;
-        // An internal dan (class 11, Item_InternalDan_Effector) or a pet egg
-        // (class 10, Item_Pet_Effector) adds its effector's "Exp"; item
-        // effectors cannot be asked yet, so goods add nothing.
+        ItemEffector* effector = goods->item->m_pEffector.get();
+        if (goods->item->Classify == ItemClassify_PetDan) {
+            if (Item_InternalDan_Effector* dan = dynamic_cast<Item_InternalDan_Effector*>(effector))
+                exp += static_cast<uint32_t>(dan->Exp);
+        } else if (goods->item->Classify == ItemClassify_PetEgg) {
+            if (Item_Pet_Effector* egg = dynamic_cast<Item_Pet_Effector*>(effector))
+                exp += static_cast<uint32_t>(egg->Exp);
+        }
     }
     return exp;
 }
@@ -570,11 +583,20 @@ int32_t QMHeroUnit::CombatValue_PetValue(stl::shared_ptr<QMPetUnit> pet, unsigne
                                          unsigned intelligence) const {
     // The same weighting as the hero's own primary stats.
     const int32_t value = AttributeCombatValue(strength, intelligence, dexterity);
-    // Each of the pet's dans whose item has an Item_InternalDan_Effector adds
-    // that effector's "CombatValue"; item effectors cannot be asked yet, so
-    // dans add nothing.
-    (void)pet;
-    return value;
+    if (!pet) return value;
+    // The dans' shares are data: summed wide and kept within 32 bits.
+    long long sum = value;
+    _AttributeList<ItemAttribute>& items = AttributeContent::__LoadAttributeList__<ItemAttribute>("db/ItemAttribute.xml");
+    for (int32_t id : pet->danSlots) {
+        if (id < 1) continue;
+        const ItemAttribute* item = items.FindAttribute(static_cast<uint32_t>(id));
+        if (!item) continue;
+        if (const Item_InternalDan_Effector* dan = dynamic_cast<const Item_InternalDan_Effector*>(item->m_pEffector.get()))
+            sum += dan->CombatValue;
+    }
+    if (sum > INT32_MAX) return INT32_MAX;
+    if (sum < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(sum);
 }
 
 void QMHeroUnit::OnPetChanged(const stl::shared_ptr<QMPetUnit>& pet, PetEvent, int, int) {

@@ -338,6 +338,7 @@ TEST(ShellRegistrations, RunInStartUpOrder) {
     Tessarine::RunStartupRegistrations(&RecordRegistration);
     const std::vector<std::string> expected = {
         "PopulaceFunctionEffector::RegisterEffectors",
+        "ItemEffector::RegisterEffectors",
         "QMSubjectFactory::RegisterAllFactory",
         "QMTipinfo::_RegisterAllExecutor",
         "SkillEffector::RegisterEffectors",

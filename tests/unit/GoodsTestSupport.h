@@ -23,6 +23,7 @@
 #include "engine/EngineTestSupport.h"
 #include "tables/AttributeContent.h"
 #include "tables/ItemAttribute.h"
+#include "tables/ItemEffector.h"
 #include "unit/QMGoods.h"
 #include "unit/QMWallet.h"
 
@@ -187,15 +188,31 @@ protected:
     bool savedGlobalLoaded = false;
 };
 
-// A counted object to stand in an item's effector slot, so that the checks
-// after "has an effector" can be reached before item effectors exist.
-class EffectorSlotStandIn : public AuxIUnknown<EffectorSlotStandIn> {};
+// An effector standing in an item's effector slot: it refuses every use and
+// counts how often it was asked, so the checks before it can be told apart.
+class EffectorSlotStandIn : public Tessarine::ItemEffector {
+public:
+    REF<Tessarine::ItemEffector> Clone() const override {
+        REF<EffectorSlotStandIn> copy;
+        copy.CreateInstance(*this);
+        return REF<Tessarine::ItemEffector>(copy.get());
+    }
+    signed char SerializeXml(kdx_singlebyte::XmlNode&, signed char) override { return 1; }
+    int TestDoEffector(const Tessarine::QMEquipableUnit*, stl::shared_ptr<QMGoods>) const override {
+        ++asked;
+        return 0;
+    }
+    bool DoEffector(Tessarine::QMEquipableUnit*, stl::shared_ptr<QMGoods>) override { return false; }
+    kdx_singlebyte::XString GetDescription() override { return desc; }
 
-inline void GiveEffectorSlot(ItemAttribute* item) {
-    REF<VIUnknown> standIn;
-    standIn = static_cast<VIUnknown*>(new EffectorSlotStandIn());
-    standIn->Release();  // REF took its own reference
+    mutable int asked = 0;
+};
+
+inline EffectorSlotStandIn* GiveEffectorSlot(ItemAttribute* item) {
+    EffectorSlotStandIn* standIn = new EffectorSlotStandIn();
     item->m_pEffector = standIn;
+    standIn->Release();  // REF took its own reference
+    return standIn;
 }
 
 }  // namespace goods_test_support

@@ -50,7 +50,8 @@ using Tessarine::QMBuddyUnit;
 using Tessarine::QMHeroUnit;
 using Tessarine::QMSubjectFactory;
 
-const unsigned short c_HandlerIds[] = {40, 41, 42, 43, 44, 58, 60, 67, 113, 114, 115, 116, 135, 136, 137, 390};
+const unsigned short c_HandlerIds[] = {40, 41, 42, 43, 44, 58, 60, 62, 63, 64, 65, 66, 67, 70, 76, 79,
+                                      113, 114, 115, 116, 135, 136, 137, 390};
 
 Bytes FrameOf(NetPacket& packet) {
     Tessarine::NetWriteStream out;

@@ -208,7 +208,7 @@ TEST_F(QMEquipableLogged, UseTestChecksInOrderThenTheEffectorDecides) {
         item->RequireLevel = c.requireLevel;
         item->RequireProf = c.requireProf;
         item->DecCountAfterUse = c.decCount;
-        goods_test_support::GiveEffectorSlot(item);
+        const goods_test_support::EffectorSlotStandIn* effector = goods_test_support::GiveEffectorSlot(item);
         stl::shared_ptr<QMEquipableUnit> unit = buddy;
         if (c.masterGone) {
             unit = stl::shared_ptr<QMEquipableUnit>::make();
@@ -217,10 +217,7 @@ TEST_F(QMEquipableLogged, UseTestChecksInOrderThenTheEffectorDecides) {
         LoggedLines().clear();
         EXPECT_FALSE(unit->Wallet_TestUseGoods(Goods(item, c.stack))) << c.what;
         EXPECT_EQ(std::string(c.toast), TakeToast()) << c.what;
-        const std::string asked =
-            "QMEquipableUnit: item " + std::to_string(item->ID) + " has an effector that cannot be run";
-        EXPECT_EQ(c.effectorAsked ? 1 : 0, std::count(LoggedLines().begin(), LoggedLines().end(), asked))
-            << c.what;
+        EXPECT_EQ(c.effectorAsked ? 1 : 0, effector->asked) << c.what;
     }
 }
 

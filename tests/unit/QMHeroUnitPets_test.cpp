@@ -18,6 +18,8 @@
 #include "cocos2d/CCTime.h"
 #include "tables/AttributeContent.h"
 #include "tables/RoleAttribute.h"
+#include "ui/screens/entry/MessageLayer.h"
+#include "unit/ItemEffectors.h"
 #include "unit/HeroTestSupport.h"
 #include "unit/QMGoods.h"
 #include "unit/QMHeroUnit.h"
@@ -62,6 +64,17 @@ Bytes Fields(std::initializer_list<Bytes> parts) {
 Bytes Frame(unsigned short id, std::initializer_list<Bytes> parts) {
     return capturing_app_support::Frame(id, Fields(parts));
 }
+
+// The use effector an item record reads from this "Effector" element.
+REF<Tessarine::ItemEffector> ReadEffector(const std::string& element) {
+    Tessarine::ItemEffector::RegisterEffectors();
+    REF<ItemAttribute> item = table_test_support::ReadNewRecord<ItemAttribute>("<item ID=\"1\">" + element + "</item>");
+    EXPECT_TRUE(item->m_pEffector) << element;
+    return item->m_pEffector;
+}
+
+const char* const kPetEggEffector = "<Effector ID=\"0xF418F571525D028F\" ";
+const char* const kDanEffector = "<Effector ID=\"0x18FF4DE6539FBAD6\" ";
 
 // ---- the world every case starts from ----
 
@@ -695,6 +708,80 @@ TEST_F(HeroPetValues, CombatValueInSinglePrecision) {
         // Dans add through item effectors only; the world's dans have none.
         EXPECT_EQ(c.expected, hero->CombatValue_PetValue(hero->get_PetUnit(3), c.s, c.d, c.i));
     }
+}
+
+TEST_F(HeroPetRequests, ALawfulEggHatchesAndShortCopperOffersTheShop) {
+    // Fixture egg record 1 costs 1000 copper.
+    eggEffector->m_pEffector =
+        ReadEffector(std::string(kPetEggEffector) + "PetEgg=\"2A000001-0000-0000-0000-000000000001\"/>");
+    hero->ChgCurrency(Tessarine::MoneyClassify_Copper, 1000, false, false, false, false);
+    EXPECT_TRUE(hero->Pet_Hatch(1));
+    EXPECT_EQ("", TakeToast());
+    EXPECT_EQ((Frames{Frame(305, {I(1)}), Frame(240, {I(9), I(0), I(0)})}), TakeFrames());
+
+    hero->ChgCurrency(Tessarine::MoneyClassify_Copper, 999, false, false, false, false);
+    EXPECT_FALSE(hero->Pet_Hatch(1));
+    EXPECT_EQ("", TakeToast());
+    EXPECT_TRUE(TakeFrames().empty());
+    cocos2d::CCScene* running = cocos2d::CCDirector::sharedDirector()->getRunningScene();
+    Tessarine::MessageLayer* box =
+        running ? dynamic_cast<Tessarine::MessageLayer*>(running->getChildByTag(Tessarine::MessageLayer::kBoxTag))
+                : nullptr;
+    ASSERT_NE(nullptr, box);
+    cocos2d::CCLabelTTF* label =
+        dynamic_cast<cocos2d::CCLabelTTF*>(box->findPart(Tessarine::MessageLayer::kTagContent));
+    ASSERT_NE(nullptr, label);
+    EXPECT_STREQ("铜币不足", label->getString());
+}
+
+TEST_F(HeroPetRequests, AnEggRecordMissingFromTheEggTableIsUnlawful) {
+    hero->ChgCurrency(Tessarine::MoneyClassify_Copper, 1000, false, false, false, false);
+    // Found by its GUID, but no record of the table has its id.
+    Tessarine::_AttributeList<Tessarine::PetEggAttribute>& eggs =
+        Tessarine::AttributeContent::__LoadAttributeList__<Tessarine::PetEggAttribute>("db/PetEggAttribute.xml");
+    REF<Tessarine::PetEggAttribute> stray;
+    stray.CreateInstance(Tessarine::_Ctor());
+    stray->ID = 999;
+    stray->Guid = GuidOfId(999);
+    eggs.guidMap.emplace(stray->Guid, stray);
+    const struct {
+        const char* what;
+        _GUID egg;
+    } cases[] = {
+        {"an id outside the egg table", GuidOfId(999)},
+        {"no egg record", GuidOfId(998)},
+    };
+    for (const auto& c : cases) {
+        char guid[40];
+        snprintf(guid, sizeof(guid), "%08X-%04X-0000-0000-0000000000%02X", c.egg.Data1, c.egg.Data2, c.egg.Data4[7]);
+        eggEffector->m_pEffector = ReadEffector(std::string(kPetEggEffector) + "PetEgg=\"" + guid + "\"/>");
+        EXPECT_FALSE(hero->Pet_Hatch(1)) << c.what;
+        EXPECT_EQ("该宠物蛋不合法！", TakeToast()) << c.what;
+        EXPECT_TRUE(TakeFrames().empty()) << c.what;
+    }
+    eggs.guidMap.erase(stray->Guid);
+}
+
+TEST_F(HeroPetValues, EggsAndDansAddTheirEffectorsShares) {
+    eggEffector->m_pEffector = ReadEffector(std::string(kPetEggEffector) + "Exp=\"40\"/>");
+    dan->m_pEffector = ReadEffector(std::string(kDanEffector) + "Exp=\"55\" CombatValue=\"70\"/>");
+    // A dan's effector on a potion, and an egg's on a dan item, count nothing.
+    potion->m_pEffector = ReadEffector(std::string(kDanEffector) + "Exp=\"1000\" CombatValue=\"1000\"/>");
+    ItemAttribute* oddDan = AddItem(600, "dan");
+    oddDan->Classify = Tessarine::ItemClassify_PetDan;
+    oddDan->m_pEffector = ReadEffector(std::string(kPetEggEffector) + "Exp=\"1000\"/>");
+    Backpack().PlaceItem(6, Goods(oddDan, 1), WalletSynch_Silent);
+    EXPECT_EQ(95u, hero->get_GobbleUp_Exp({}, {0, 1, 2, 5, 6}));
+    EXPECT_EQ(0u, hero->get_GobbleUp_Exp({}, {0, 2, 6}));
+
+    // Pet 3 holds dan 5001; pet 1 holds only dan 500, an item no table has.
+    EXPECT_EQ(382 + 70, hero->CombatValue_PetValue(hero->get_PetUnit(3), 100, 50, 30));
+    EXPECT_EQ(382, hero->CombatValue_PetValue(hero->get_PetUnit(1), 100, 50, 30));
+    // Dans whose shares pass the signed range hold at its top.
+    ItemAttribute* strong = AddItem(500, "dan");
+    strong->Classify = Tessarine::ItemClassify_PetDan;
+    strong->m_pEffector = ReadEffector(std::string(kDanEffector) + "CombatValue=\"2147483647\"/>");
+    EXPECT_EQ(INT32_MAX, hero->CombatValue_PetValue(hero->get_PetUnit(3), 100, 50, 30));
 }
 
 }  // namespace qmherounitpets_test

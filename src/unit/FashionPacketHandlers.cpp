@@ -1,0 +1,126 @@
+#include "unit/FashionPacketHandlers.h"
+
+#include "app/AppDelegate.h"
+#include "app/Language.h"
+#include "base/XString.h"
+#include "cocos2d/CCCommon.h"
+#include "map/ActionShape.h"
+#include "map/SceneWithRole.h"
+#include "net/NetDispatch.h"
+#include "tables/AttributeContent.h"
+#include "tables/ItemAttribute.h"
+#include "ui/screens/entry/TipInfoLayer.h"
+#include "unit/QMHeroUnit.h"
+#include "unit/QMUnit.h"
+
+namespace Tessarine {
+
+namespace fashionpackethandlers_detail {
+
+const uint32_t c_FallbackFashionRecord = 1;
+
+const int c_ForgeSucceeded = 0;
+const int c_ForgeFailed = 1;
+const char* const c_ForgeSucceededSoundKey = "Sound/Suc";
+const char* const c_ForgeFailedSoundKey = "Sound/Fail";
+
+_AttributeList<FashionAttribute>& FashionTable() {
+    return AttributeContent::__LoadAttributeList__<FashionAttribute>("db/FashionAttribute.xml");
+}
+
+// The unit takes the record's model file; a shown figure loads it at once.
+void WearFashion(QMUnit& unit, const FashionAttribute* record) {
+    if (!record || !unit.attribute) return;
+    unit.attribute->Action = record->ActFile;
+    if (ActionShape* shape = unit.GetActionShape()) shape->set_SpriteFile(record->ActFile, true);
+}
+
+void PlayConfiguredSound(AppDelegate& app, const char* key) {
+    const kdx_singlebyte::XString file = app.getConfig().FindAttribValueEx(key);
+    app.PlaySound(file.c_str(), false);
+}
+
+template <class P, void (*H)(Iocp::Android::TcpClient*, P&)>
+void Register(unsigned short id) {
+    NetDispatch::SetGamePacketHandler(id, &NetDispatch::ReadThen<P, H>);
+}
+
+}  // namespace fashionpackethandlers_detail
+
+const FashionAttribute* FindFashionRecord(uint32_t profession, uint32_t fashionKind, bool fallback) {
+    using namespace fashionpackethandlers_detail;
+    _AttributeList<FashionAttribute>& table = FashionTable();
+    // Ids 1 .. the record count, in id order; the last match wins.
+    const uint32_t lastId = static_cast<uint32_t>(table.records.size());
+    const FashionAttribute* chosen = nullptr;
+    for (const REF<FashionAttribute>& record : table.records) {
+        if (!record || record->ID < 1 || record->ID > lastId) continue;
+        if (static_cast<uint32_t>(record->Profession) == profession &&
+            static_cast<uint32_t>(record->Fashion) == fashionKind)
+            chosen = record.get();
+    }
+    if (chosen || !fallback) return chosen;
+    kdx_singlebyte::XString text;
+    text.Format(__language_translate_format_utf8("load battle player err 时装不对 profession %d, fashion %d"),
+                static_cast<int>(profession), static_cast<int>(fashionKind));
+    cocos2d::CCLog("%s", text.c_str());
+    return table.FindAttribute(c_FallbackFashionRecord);
+}
+
+void ProcessPacket_SynEquipData(Iocp::Android::TcpClient*, NetPacket_IntString& packet) {
+    using namespace fashionpackethandlers_detail;
+    AppDelegate* app = sharedAppDelegate();
+    if (!app || !app->getMainGameLayer()) return;
+    if (packet.n1 == c_ForgeSucceeded) {
+        // The main game layer's forge dialog plays PlayAnimate(0) here once
+        // that dialog exists.
+        PlayConfiguredSound(*app, c_ForgeSucceededSoundKey);
+    } else if (packet.n1 == c_ForgeFailed) {
+        // The main game layer's forge dialog plays PlayAnimate(1) here once
+        // that dialog exists.
+        PlayConfiguredSound(*app, c_ForgeFailedSoundKey);
+        TipInfoLayer::create(__language_translate_utf8("强化失败"), 3, false);
+    }
+}
+
+void ProcessPacket_ChangeFashion(Iocp::Android::TcpClient*, NetPacket_IntInt& packet) {
+    using namespace fashionpackethandlers_detail;
+    AppDelegate* app = sharedAppDelegate();
+    if (!app) return;
+    const stl::shared_ptr<QMHeroUnit> hero = app->getLeadHero();
+    if (!hero) return;
+    const uint32_t kind = static_cast<uint32_t>(packet.n1);
+    hero->fashionClassify = kind;
+    // The "Fashion" subject takes packet.n2 and re-sums its battle data
+    // (UpdateBDByFashion) here once that subject kind exists.
+    const uint32_t profession = hero->attribute ? static_cast<uint32_t>(hero->attribute->Profession) : 0;
+    WearFashion(*hero, FindFashionRecord(profession, kind, true));
+    // Once units have them: the re-attached shape redraws its name label
+    // (ShowNameLabel) and AddEffect("vip_effect") puts the ring of VIP level
+    // - 1 (get_VipRingImgPath) at z-order 1000; then the equipment dialog's
+    // character page (GetBuddyEquipUnitLayer) redraws with updateDatas(-1).
+}
+
+void ProcessPacket_SynchPlayerFashion(Iocp::Android::TcpClient*, NetPacket_SynchPlayerFashion& packet) {
+    AppDelegate* app = sharedAppDelegate();
+    if (!app) return;
+    const stl::shared_ptr<QMHeroUnit> hero = app->getLeadHero();
+    if (!hero || !hero->scene) return;
+    const SceneWithRole::UnitMap& units = hero->scene->m_Units;
+    const SceneWithRole::UnitMap::const_iterator found = units.find(packet.unitId);
+    if (found == units.end() || !found->second) return;
+    QMUnit& unit = *found->second;
+    const uint32_t profession = unit.attribute ? static_cast<uint32_t>(unit.attribute->Profession) : 0;
+    fashionpackethandlers_detail::WearFashion(unit, FindFashionRecord(profession, packet.fashionKind, true));
+    // AddEffect("vip_effect") puts the ring of packet.vipLevel - 1 at z-order
+    // 1000 here once units have it.
+}
+
+void RegisterFashionPacketHandlers() {
+    using fashionpackethandlers_detail::Register;
+    Register<NetPacket_IntString, &ProcessPacket_SynEquipData>(78);
+    Register<NetPacket_IntInt, &ProcessPacket_ChangeFashion>(367);
+    Register<NetPacket_SynchPlayerFashion, &ProcessPacket_SynchPlayerFashion>(368);
+}
+
+}  // namespace Tessarine

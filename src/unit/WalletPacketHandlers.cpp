@@ -1,0 +1,102 @@
+// The server's wallet packets for the lead hero and its buddies: slot counts,
+// slot contents, stacks, sorting, removals, the treasure wallet's countdown,
+// a new gem hole and award items. The unit applies each change itself.
+
+#include <cstdint>
+
+#include "app/AppDelegate.h"
+#include "base/shared_ptr.h"
+#include "net/NetPacket.h"
+#include "net/packets/WalletPackets.h"
+#include "unit/HeroPacketHandlers.h"
+#include "unit/QMEquipableUnit.h"
+#include "unit/QMHeroUnit.h"
+
+namespace Tessarine {
+
+namespace walletpackethandlers_detail {
+
+stl::shared_ptr<QMHeroUnit> LeadHero() {
+    AppDelegate* app = sharedAppDelegate();
+    return app ? app->getLeadHero() : stl::shared_ptr<QMHeroUnit>();
+}
+
+// The unit a packet's unit byte names; empty without a lead hero or unit.
+stl::shared_ptr<QMEquipableUnit> UnitOf(unsigned char unitIndex) {
+    const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
+    return hero ? hero->get_EquipableUnit(unitIndex) : stl::shared_ptr<QMEquipableUnit>();
+}
+
+}  // namespace walletpackethandlers_detail
+
+void ProcessPacket_WalletSlotCount(Iocp::Android::TcpClient*, NetPacket_WalletQuerySlot& packet) {
+    if (const stl::shared_ptr<QMEquipableUnit> unit = walletpackethandlers_detail::UnitOf(packet.unitIndex))
+        unit->OnWalletQuerySlot(packet);
+}
+
+void ProcessPacket_WalletSlotChanged(Iocp::Android::TcpClient*, NetPacket_WalletSlotChanged& packet) {
+    if (const stl::shared_ptr<QMEquipableUnit> unit = walletpackethandlers_detail::UnitOf(packet.unitIndex))
+        unit->OnWalletSlotChanged(packet);
+}
+
+void ProcessPacket_WalletSlotNumber(Iocp::Android::TcpClient*, NetPacket_WalletSlotNumber& packet) {
+    if (const stl::shared_ptr<QMEquipableUnit> unit = walletpackethandlers_detail::UnitOf(packet.unitIndex))
+        unit->OnWalletSlotNumber(packet);
+}
+
+void ProcessPacket_WalletSortMerge(Iocp::Android::TcpClient*, NetPacket_Int& packet) {
+    // Always the lead hero's own wallet, whichever unit's screen asked.
+    if (const stl::shared_ptr<QMHeroUnit> hero = walletpackethandlers_detail::LeadHero())
+        hero->OnWalletSortAndMerge(packet);
+}
+
+void ProcessPacket_WalletRemoveSlot(Iocp::Android::TcpClient*, NetPacket_WalletRemoveSlot& packet) {
+    if (const stl::shared_ptr<QMEquipableUnit> unit = walletpackethandlers_detail::UnitOf(packet.unitIndex))
+        unit->OnWalletRemoveSlot(packet);
+}
+
+void ProcessPacket_TreasureWalletSecs(Iocp::Android::TcpClient*, NetPacket_Int& packet) {
+    AppDelegate* app = sharedAppDelegate();
+    const stl::shared_ptr<QMHeroUnit> hero = app ? app->getLeadHero() : stl::shared_ptr<QMHeroUnit>();
+    if (!hero) return;
+    // A negative count would read as a wait of many years.
+    hero->treasureWalletSecs = packet.n1 > 0 ? static_cast<uint32_t>(packet.n1) : 0u;
+    if (app->getMainGameLayer()) {
+        // The main game layer's treasure shop dialog refreshes its countdown
+        // here (updateSecs) once that layer exists.
+    }
+}
+
+void ProcessPacket_EquipDigHole(Iocp::Android::TcpClient*, NetPacket_IntInt& packet) {
+    AppDelegate* app = sharedAppDelegate();
+    if (!app || !app->getMainGameLayer()) return;
+    // The main game layer's gem dialog plays the new hole's effect here
+    // (showDigHoleAnimation(packet.n1, packet.n2)) once that layer exists.
+    (void)packet;
+}
+
+void ProcessPacket_AwardItemsShowTip(Iocp::Android::TcpClient*, NetPacket_AwardItemsShowTip& packet) {
+    AppDelegate* app = sharedAppDelegate();
+    if (!app) return;
+    switch (packet.showWhere) {
+        case 1:
+        case 4:
+            // The main game layer's lottery dialog (its luxury part for 1, its
+            // normal part for 4) plays its award animation here once it exists.
+            break;
+        case 5:
+            // The main game layer's chest-opening dialog opens its drop view
+            // here (openChestsDropLayer) once it exists.
+            break;
+        case 2:
+            // The main scene's function layer shows the items here
+            // (CMainGameFuncLayer::awardItem) once it exists.
+            break;
+        default:
+            // The running battle's layer shows the items here (awardItem),
+            // then the running main scene's function layer, once they exist.
+            break;
+    }
+}
+
+}  // namespace Tessarine
