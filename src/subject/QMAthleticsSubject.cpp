@@ -9,6 +9,7 @@
 #include "cocos2d/CCTime.h"
 #include "net/NetDispatch.h"
 #include "net/NetPacket.h"
+#include "subject/QMSubjectFactory.h"
 #include "tables/AttributeContent.h"
 #include "tables/AttributeConverters.h"
 #include "tables/MoneyClassify.h"

@@ -4,6 +4,7 @@
 
 #include "app/AppDelegate.h"
 #include "net/NetDispatch.h"
+#include "subject/QMSubjectFactory.h"
 #include "tables/AttributeConverters.h"
 #include "unit/QMHeroUnit.h"
 

@@ -7,6 +7,7 @@
 #include "base/shared_ptr.h"
 #include "cocos2d/CCCommon.h"
 #include "net/NetDispatch.h"
+#include "subject/QMSubjectFactory.h"
 #include "tables/AttributeContent.h"
 #include "tables/MissionAttribute.h"
 #include "unit/QMHeroUnit.h"

@@ -32,6 +32,16 @@
 #include "tables/AttributeContent.h"
 #include "ui/screens/entry/EntrySceneHooks.h"
 #include "ui/screens/entry/LoginScene.h"
+#include "net/packets/ProgressPackets.h"
+#include "subject/QMBattleSchedule.h"
+#include "subject/QMGlobalBossSubject.h"
+#include "subject/QMHeroStateSubject.h"
+#include "subject/QMMissionDailySubject.h"
+#include "subject/QMMissionSubject.h"
+#include "subject/QMSubjectFactory.h"
+#include "subject/QMTimePoolSubject.h"
+#include "subject/QMTimePrisionSubject.h"
+#include "tables/RoleAttribute.h"
 #include "unit/HeroPacketHandlers.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMTipinfo.h"
@@ -136,7 +146,7 @@ protected:
         Tessarine::RunStartupRegistrations();
         Tessarine::theAtt.LoadAllAttribute();
         Tessarine::theAtt.initGlobalDatabase();
-        Tessarine::RegisterHeroPacketHandlers();
+        Tessarine::RegisterGamePacketHandlers();
         AppDelegate::s_pfnGlobalAttWorker = &NoTableLoader;
         AppDelegate::setSceneHooks(&hooks);
         // No update scene (a shell test of this program may have installed
@@ -275,6 +285,81 @@ TEST_F(LoadingEndToEnd, DemoAccountReachesTheMainScene) {
     EXPECT_GT(acknowledged, 0);
     // The end marker came before the notices were asked for.
     EXPECT_LT(at("s>c 41", subjects), tips);
+
+    // ---- the subjects the pages made, and what waited for them ----
+    ASSERT_TRUE(hero->heroStateSubject);
+    // The state of kind 201 adds 100 per mille to copper gains.
+    EXPECT_EQ(100, hero->GetExtraMoney(1000));
+    ASSERT_TRUE(hero->battleSchedule);
+    EXPECT_EQ(3, hero->battleSchedule->GetSchedule(101));
+    // Level 101 cleared opens the harder level that follows it.
+    EXPECT_TRUE(hero->TestBattleStageDLvelVisible(102));
+    EXPECT_FALSE(hero->TestBattleStageDLvelVisible(201));
+    ASSERT_TRUE(hero->timePoolSubject);
+    EXPECT_TRUE(hero->timePoolSubject->HasTimer(Tessarine::TPC_PetHouse));
+    ASSERT_TRUE(hero->timePrisionSubject);
+    // Floor 0 gives 50 life, floor 1 80 attack; the page's extra buff 100 life.
+    EXPECT_EQ(150, hero->timePrisionSubject->GetBuffValue(static_cast<Tessarine::BattleDataClassify>(1)));
+    EXPECT_EQ(80, hero->timePrisionSubject->GetBuffValue(static_cast<Tessarine::BattleDataClassify>(4)));
+    const stl::shared_ptr<Tessarine::QMGlobalBossSubject> boss =
+        hero->QuerySubject<Tessarine::QMGlobalBossSubject>("GlobalBoss");
+    ASSERT_TRUE(boss);
+    EXPECT_EQ(2u, boss->GetShellCount());
+    // Below level 20 there is no arena.
+    EXPECT_FALSE(hero->QuerySubject<Tessarine::QMSubject>("Athletics"));
+
+    const stl::shared_ptr<Tessarine::QMMissionSubject> missions = hero->missionSubject;
+    ASSERT_TRUE(missions);
+    stl::shared_ptr<Tessarine::QMMission> iron = missions->LookforMission(3);
+    ASSERT_TRUE(iron);
+    EXPECT_EQ(3, iron->recordValue);
+    EXPECT_TRUE(missions->IsPayable(iron.get()));
+    const Tessarine::BuddyAttribute* qing =
+        Tessarine::AttributeContent::__LoadAttributeList__<Tessarine::BuddyAttribute>("db/BuddyAttribute.xml")
+            .FindAttribute(1);
+    ASSERT_NE(nullptr, qing);
+    // 小青 joins only once the iron errand is done.
+    EXPECT_FALSE(hero->Buddy_TestHire(qing));
+
+    // The daily counters come when asked for.
+    const stl::shared_ptr<Tessarine::QMMissionDailySubject> daily =
+        hero->QuerySubject<Tessarine::QMMissionDailySubject>("MissionDaily");
+    ASSERT_TRUE(daily);
+    daily->QueryFlushAll();
+    ASSERT_TRUE(RunUntil([&] { return daily->counters[1] == 3; }));
+    EXPECT_EQ(2, daily->counters[5]);
+    // Daily mission 1 wants three clears (counter 1) and one arena fight
+    // (counter 2): both reached.
+    EXPECT_TRUE(daily->CanAward(1));
+
+    // An NPC gives mission 1 and takes back mission 3, as its functions do:
+    // the request goes out and the subject changes at once; the server's
+    // answers then confirm.
+    std::vector<std::string> missionEvents;
+    missions->event += KDX::Delegate<void(Tessarine::QMMissionSubject*, Tessarine::MissionEvent, unsigned int, long)>(
+        [&](Tessarine::QMMissionSubject*, Tessarine::MissionEvent code, unsigned int id, long value) {
+            missionEvents.push_back(std::to_string(code) + ":" + std::to_string(id) + ":" + std::to_string(value));
+        });
+    Tessarine::NetPacket_IntInt accept(84);
+    accept.n1 = 1;
+    accept.n2 = 1;
+    app->netSend(accept);
+    ASSERT_TRUE(missions->AcceptMission(1, true));
+    Tessarine::NetPacket_IntInt handIn(86);
+    handIn.n1 = 1;
+    handIn.n2 = 3;
+    app->netSend(handIn);
+    ASSERT_TRUE(missions->CompleteMission(3, true));
+    EXPECT_TRUE(missions->IsCompleted(3));
+    EXPECT_FALSE(missions->LookforMission(3));
+    ASSERT_TRUE(RunUntil([&] { return ReadAll(folder + "/transcript.txt").find("s>c id=86 ") != std::string::npos; }));
+    // The answer to 84 set mission 1's progress; the answer to 86 found the
+    // mission handed in already.
+    ASSERT_TRUE(RunUntil([&] { return missionEvents.size() >= 3; }));
+    EXPECT_EQ((std::vector<std::string>{"0:1:0", "2:3:0", "3:1:0"}), missionEvents);
+    EXPECT_TRUE(missions->LookforMission(1));
+    EXPECT_TRUE(missions->IsCompleted(3));
+    EXPECT_TRUE(hero->Buddy_TestHire(qing));
 }
 
 // A file the server pushes over the game connection lands in the download
