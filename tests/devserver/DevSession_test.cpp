@@ -28,7 +28,9 @@
 #include "net/TcpClient.h"
 #include "net/packets/ChatPackets.h"
 #include "net/packets/HeroPackets.h"
+#include "net/packets/PetPackets.h"
 #include "net/packets/ProgressPackets.h"
+#include "net/packets/WalletPackets.h"
 
 namespace devsession_test {
 
@@ -129,6 +131,15 @@ Bytes IntIntRequest(unsigned short id, int n1, int n2) {
     NetPacket_IntInt p(id);
     p.n1 = n1;
     p.n2 = n2;
+    return FrameOf(p);
+}
+
+Bytes UseGoods(unsigned char unit, unsigned char wallet, unsigned char operation, unsigned slot) {
+    NetPacket_WalletUseGoods p(69);
+    p.unitIndex = unit;
+    p.walletNumber = wallet;
+    p.operation = operation;
+    p.slot = slot;
     return FrameOf(p);
 }
 
@@ -327,7 +338,7 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     EXPECT_EQ("demo", Str(hero.secondText));
     kdx_singlebyte::XmlParse snapshot;
     ASSERT_TRUE(snapshot.Parse(hero.xml.c_str(), static_cast<unsigned long>(hero.xml.GetLength())));
-    EXPECT_EQ("4", Str(snapshot.FindAttribValue("backpackAdd")));
+    EXPECT_EQ("5", Str(snapshot.FindAttribValue("backpackAdd")));
     // The snapshot is the element's text and nothing behind it.
     const std::string xml = Str(hero.xml);
     EXPECT_EQ(0u, xml.find("<Hero "));
@@ -371,7 +382,7 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     const std::vector<std::pair<int, int>> wallets = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}};
     EXPECT_EQ(wallets, completed);
     EXPECT_EQ(1, askedUnit);  // the demo hero has no buddies
-    EXPECT_EQ((std::vector<size_t>{1, 18, 1, 0, 1, 1}), goodsPerWallet);
+    EXPECT_EQ((std::vector<size_t>{1, 23, 1, 0, 1, 1}), goodsPerWallet);
     EXPECT_EQ(2u, backpackPages);
 
     // Subjects: every page that asks for it is acknowledged, as the client does.
@@ -453,6 +464,47 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
                              "mission 3 already completed", "mission 3 not accepted: hand-in ignored",
                              "mission 1 not accepted: drop ignored"})
         EXPECT_TRUE(TranscriptHas(note)) << note;
+
+    // Goods: a use takes one of the stack; the box also gives iron into the
+    // first free bag slot (23) and shows it as an award.
+    client.Send(UseGoods(0, 1, 2, 18));
+    NetPacket_WalletSlotNumber potion = Parse<NetPacket_WalletSlotNumber>(client.Next(), 64);
+    EXPECT_EQ(18, potion.slot);
+    EXPECT_EQ(2u, potion.stackCount);
+    client.Send(UseGoods(0, 1, 2, 19));
+    EXPECT_EQ(1u, Parse<NetPacket_WalletSlotNumber>(client.Next(), 64).stackCount);
+    const NetPacket_WalletSlotChanged iron = Parse<NetPacket_WalletSlotChanged>(client.Next(), 63);
+    EXPECT_TRUE(iron.hasGoods);
+    EXPECT_EQ(1, iron.walletNumber);
+    EXPECT_EQ(23u, iron.slot);
+    EXPECT_EQ(8u, iron.goods.itemId);
+    EXPECT_EQ(2u, iron.goods.count);
+    const NetPacket_AwardItemsShowTip shown = Parse<NetPacket_AwardItemsShowTip>(client.Next(), 79);
+    ASSERT_EQ(1u, shown.items.size());
+    EXPECT_EQ(8u, shown.items[0].itemId);
+    // The last box leaves its slot, where its iron goes.
+    client.Send(UseGoods(0, 1, 2, 19));
+    EXPECT_EQ(0u, Parse<NetPacket_WalletSlotNumber>(client.Next(), 64).stackCount);
+    EXPECT_EQ(19u, Parse<NetPacket_WalletSlotChanged>(client.Next(), 63).slot);
+    EXPECT_EQ(1u, Parse<NetPacket_AwardItemsShowTip>(client.Next(), 79).items.size());
+    // Five more slots, then the egg in slot 20 hatches and the pet is carried.
+    client.Send(IntRequest(81, 5));
+    EXPECT_EQ(30, Parse<NetPacket_WalletQuerySlot>(client.Next(), 62).slotCount);
+    client.Send(IntRequest(305, 20));
+    const NetPacket_AddPet fox = Parse<NetPacket_AddPet>(client.Next(), 306);
+    EXPECT_EQ(1u, fox.petRecordId);
+    EXPECT_EQ(2u, fox.petEggRecordId);
+    EXPECT_EQ(-1, fox.danSlots[3]);
+    client.Send(IntRequest(309, 1));
+    EXPECT_EQ(1, Parse<NetPacket_Int>(client.Next(), 309).n1);
+    // Refusals come as failed results naming the request.
+    for (const Bytes& refused : {UseGoods(0, 1, 2, 24), UseGoods(1, 1, 2, 18), UseGoods(0, 1, 0, 18),
+                                 IntRequest(305, 18), IntRequest(310, 2), IntRequest(81, 4)}) {
+        client.Send(refused);
+        const NetPacket_IntString result = Parse<NetPacket_IntString>(client.Next(), 9);
+        EXPECT_NE(0, result.n1 & static_cast<int>(0x80000000u));
+        EXPECT_EQ(IdOf(refused), result.n1 & 0xFFFF);
+    }
 
     // Every frame has its line; the hero's texts show as lengths only.
     ASSERT_TRUE(TranscriptHas("s>c id=44 "));
@@ -705,6 +757,11 @@ TEST(DevWorldFiles, MalformedWorldFilesFailStart) {
         {"mission id past the bound", "subjects.xml",
          "<subjects><subject name=\"Mission\"><Mission><M ID=\"1048577\"/></Mission></subject></subjects>", false,
          "the mission page"},
+        {"a use of item 0", "items.xml", "<items><use item=\"0\"/></items>", false, "up to 64 uses"},
+        {"a give of count 0", "items.xml", "<items><use item=\"11\"><give item=\"8\" count=\"0\"/></use></items>",
+         false, "up to 8 gives"},
+        {"an egg without its pet", "items.xml", "<items><egg item=\"12\" egg=\"2\"/></items>", false,
+         "up to 64 eggs"},
         {"tip without kind", "tips.xml", "<tips><tip id=\"1\"/></tips>", false, "a tip needs"},
         {"tip id not a number", "tips.xml", "<tips><tip id=\"1x\" kind=\"K\"/></tips>", false, "a tip needs"},
         {"two mail lists", "tips.xml", "<tips><mail/><mail/></tips>", false, "more than one <mail>"},

@@ -45,6 +45,8 @@
 #include "unit/HeroPacketHandlers.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMTipinfo.h"
+#include "unit/QMGoods.h"
+#include "unit/QMPetUnit.h"
 #include "unit/QMWallet.h"
 
 namespace loadingendtoend_test {
@@ -360,6 +362,41 @@ TEST_F(LoadingEndToEnd, DemoAccountReachesTheMainScene) {
     EXPECT_TRUE(missions->LookforMission(1));
     EXPECT_TRUE(missions->IsCompleted(3));
     EXPECT_TRUE(hero->Buddy_TestHire(qing));
+
+    // ---- goods with a use, a pet and a larger bag ----
+    auto bagItem = [&](unsigned slot) {
+        const stl::shared_ptr<Tessarine::QMGoods> goods = (*backpack)[slot];
+        return goods && goods->item ? static_cast<int>(goods->item->ID) : 0;
+    };
+    ASSERT_EQ(11, bagItem(19));
+    ASSERT_EQ(12, bagItem(20));
+    ASSERT_EQ(25u, backpack->get_SlotCount());
+    // The box: one of the two goes, and the iron it holds lands in the free slot.
+    ASSERT_TRUE(hero->Wallet_UseGoods(19, Tessarine::Wallet_1, Tessarine::WalletSynch_Notify));
+    ASSERT_TRUE(RunUntil([&] { return bagItem(23) == 8; }));
+    EXPECT_EQ(1, (*backpack)[19]->stack);
+    EXPECT_EQ(2, (*backpack)[23]->stack);
+    // The egg: its use hatches (305), then the egg goes (69) and the fox comes.
+    ASSERT_TRUE(hero->Wallet_UseGoods(20, Tessarine::Wallet_1, Tessarine::WalletSynch_Notify));
+    ASSERT_TRUE(RunUntil([&] { return hero->pets.size() == 1 && bagItem(20) == 0; }));
+    const stl::shared_ptr<Tessarine::QMPetUnit> fox = hero->get_PetUnit(1);
+    ASSERT_TRUE(fox);
+    EXPECT_EQ(0u, fox->carried);
+    ASSERT_TRUE(hero->Pet_Carry(1, true));
+    ASSERT_TRUE(RunUntil([&] { return fox->carried != 0; }));
+    // Five more bag slots.
+    hero->SendBackPackAdd(5);
+    ASSERT_TRUE(RunUntil([&] { return backpack->get_SlotCount() == 30u; }));
+    // The server charged nothing, and the client spent nothing by itself.
+    EXPECT_EQ(12000, hero->GetCurrency(static_cast<Tessarine::MoneyClassify>(0)));
+    EXPECT_EQ(300, hero->GetCurrency(static_cast<Tessarine::MoneyClassify>(1)));
+    const std::string transcript = ReadAll(folder + "/transcript.txt");
+    for (const char* line : {"c>s id=69 ", "s>c id=63 ", "s>c id=79 ", "c>s id=305 ", "c>s id=240 ", "s>c id=306 ",
+                             "c>s id=309 ", "s>c id=309 ", "c>s id=81 ", "s>c id=62 "})
+        EXPECT_NE(std::string::npos, transcript.find(line)) << line;
+    // A refusal is a result with the failure bit (a negative code).
+    const size_t refused = transcript.find("Error n1=-");
+    EXPECT_EQ(std::string::npos, refused) << transcript.substr(refused == std::string::npos ? 0 : refused, 200);
 }
 
 // A file the server pushes over the game connection lands in the download

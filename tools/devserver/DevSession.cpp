@@ -6,7 +6,9 @@
 #include "net/NetFrame.h"
 #include "net/NetPacket.h"
 #include "net/packets/HeroPackets.h"
+#include "net/packets/PetPackets.h"
 #include "net/packets/ProgressPackets.h"
+#include "net/packets/WalletPackets.h"
 
 namespace devserver {
 
@@ -53,6 +55,8 @@ bool ReadPacket(const uint8_t* frame, size_t length, P* packet) {
 DevSession::DevSession(const DevWorld& world, std::vector<WorldAccount>& accounts)
     : m_world(world), m_accounts(accounts), m_dailyAwarded(world.daily.awarded) {
     for (const auto& mission : world.acceptedMissions) m_accepted.insert(mission);
+    if (const WorldUnit* hero = world.FindUnit(0)) m_heroUnit = *hero;
+    m_bagSlots = world.hero.bagSlots;
 }
 
 void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
@@ -111,6 +115,19 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
             return;
         case 86:
             OnMissionHandIn(frame, length, out);
+            return;
+        case 69:
+            OnUseGoods(frame, length, out);
+            return;
+        case 305:
+            OnHatch(frame, length, out);
+            return;
+        case 309:
+        case 310:
+            OnCarryPet(Tessarine::NetFrameId(frame), frame, length, out);
+            return;
+        case 81:
+            OnBackpackAdd(frame, length, out);
             return;
         default:
             return;
@@ -463,6 +480,147 @@ void DevSession::OnMissionHandIn(const uint8_t* frame, size_t length, std::vecto
     Tessarine::NetPacket_Int reply(86);
     reply.n1 = static_cast<int>(id);
     d::PushFrame(out, d::SessionFrameOf(reply));
+}
+
+// ---- goods and pets ----
+
+void DevSession::Refuse(unsigned short id, const char* text, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    Tessarine::NetPacket_IntString result(9);
+    result.n1 = static_cast<int>(0x80000000u | id);
+    result.str1 = text;
+    d::PushFrame(out, d::SessionFrameOf(result));
+    d::PushNote(out, "request " + std::to_string(id) + " refused");
+}
+
+WorldGoods* DevSession::HeroGoods(unsigned wallet, uint32_t slot) {
+    if (wallet >= WorldUnit::c_WalletCount) return nullptr;
+    for (WorldGoods& g : m_heroUnit.wallets[wallet])
+        if (g.slot == slot) return &g;
+    return nullptr;
+}
+
+// Only the hero's own use of goods is served (operation 2): one of the stack
+// goes (64), and the goods a use gives fill free bag slots (63) and show as
+// an award (79).
+void DevSession::OnUseGoods(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    Tessarine::NetPacket_WalletUseGoods ask(0);
+    if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a goods operation", out)) return;
+    if (ask.unitIndex != 0 || ask.operation != 2) {
+        Refuse(69, "该操作暂不支持", out);
+        return;
+    }
+    WorldGoods* goods = HeroGoods(ask.walletNumber, ask.slot);
+    if (!goods || goods->count == 0) {
+        Refuse(69, "物品不存在", out);
+        return;
+    }
+    const uint32_t item = goods->itemId;
+    goods->count -= 1;
+    Tessarine::NetPacket_WalletSlotNumber taken(64);
+    taken.unitIndex = 0;
+    taken.walletNumber = ask.walletNumber;
+    taken.slot = static_cast<int>(ask.slot);
+    taken.stackCount = goods->count;
+    if (goods->count == 0) {
+        std::vector<WorldGoods>& wallet = m_heroUnit.wallets[ask.walletNumber];
+        wallet.erase(wallet.begin() + (goods - wallet.data()));
+    }
+    d::PushFrame(out, d::SessionFrameOf(taken));
+
+    const auto use = std::find_if(m_world.uses.begin(), m_world.uses.end(),
+                                  [item](const WorldItemUse& u) { return u.itemId == item; });
+    if (use == m_world.uses.end()) return;
+    Tessarine::NetPacket_AwardItemsShowTip award(79);
+    award.showWhere = 2;
+    for (const auto& give : use->gives) {
+        uint32_t slot = 0;
+        while (slot < m_bagSlots && HeroGoods(1, slot)) ++slot;
+        if (slot >= m_bagSlots) {
+            d::PushNote(out, "the bag is full: item " + std::to_string(give.first) + " not given");
+            break;
+        }
+        WorldGoods given;
+        given.itemId = give.first;
+        given.slot = slot;
+        given.count = give.second;
+        m_heroUnit.wallets[1].push_back(given);
+        Tessarine::NetPacket_WalletSlotChanged placed(63);
+        placed.unitIndex = 0;
+        placed.walletNumber = 1;
+        placed.hasGoods = true;
+        placed.stackChange = static_cast<unsigned char>(std::min<uint32_t>(give.second, 255));
+        placed.slot = slot;
+        placed.goods.itemId = give.first;
+        placed.goods.slot = slot;
+        placed.goods.count = give.second;
+        d::PushFrame(out, d::SessionFrameOf(placed));
+        Tessarine::AwardItemNetDefine shown;
+        shown.itemId = give.first;
+        shown.count = give.second;
+        award.items.push_back(shown);
+    }
+    if (!award.items.empty()) d::PushFrame(out, d::SessionFrameOf(award));
+}
+
+// Hatching the egg in a bag slot brings the egg's pet (306); the egg itself
+// goes with the use that follows (69).
+void DevSession::OnHatch(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    Tessarine::NetPacket_Int ask(0);
+    if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a hatch", out)) return;
+    const WorldGoods* goods = ask.n1 >= 0 ? HeroGoods(1, static_cast<uint32_t>(ask.n1)) : nullptr;
+    const auto egg = goods ? std::find_if(m_world.eggs.begin(), m_world.eggs.end(),
+                                          [goods](const WorldEgg& e) { return e.itemId == goods->itemId; })
+                           : m_world.eggs.end();
+    if (egg == m_world.eggs.end()) {
+        Refuse(305, "该宠物蛋不合法！", out);
+        return;
+    }
+    Tessarine::NetPacket_AddPet pet(306);
+    pet.petRecordId = egg->petId;
+    pet.level = 1;
+    pet.strengthGrowth = 1000;
+    pet.intelligenceGrowth = 1000;
+    pet.muscleGrowth = 1000;
+    pet.petEggRecordId = egg->eggRecordId;
+    for (int& dan : pet.danSlots) dan = -1;
+    ++m_pets;
+    d::PushFrame(out, d::SessionFrameOf(pet));
+}
+
+// Carrying and putting back a pet are granted as asked (the same packet
+// back) for a pet hatched on this connection.
+void DevSession::OnCarryPet(unsigned short id, const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    Tessarine::NetPacket_Int ask(0);
+    if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a pet carry", out)) return;
+    if (ask.n1 < 1 || static_cast<unsigned>(ask.n1) > m_pets) {
+        Refuse(id, "宠物不存在", out);
+        return;
+    }
+    Tessarine::NetPacket_Int reply(id);
+    reply.n1 = ask.n1;
+    d::PushFrame(out, d::SessionFrameOf(reply));
+}
+
+// Five more bag slots (62); the devserver charges nothing.
+void DevSession::OnBackpackAdd(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    Tessarine::NetPacket_Int ask(0);
+    if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a bag extension", out)) return;
+    const uint32_t c_Step = 5;
+    if (ask.n1 != static_cast<int>(c_Step) || m_bagSlots + c_Step > DevWorldLimits::c_MaxSlot + 1) {
+        Refuse(81, "非法开启背包数", out);
+        return;
+    }
+    m_bagSlots += c_Step;
+    Tessarine::NetPacket_WalletQuerySlot count(62);
+    count.unitIndex = 0;
+    count.walletNumber = 1;
+    count.slotCount = static_cast<int>(m_bagSlots);
+    d::PushFrame(out, d::SessionFrameOf(count));
 }
 
 }  // namespace devserver

@@ -68,6 +68,15 @@ private:
     void OnMissionAccept(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnMissionDrop(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnMissionHandIn(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnUseGoods(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnHatch(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnCarryPet(unsigned short id, const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnBackpackAdd(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // Refuses a request with the result packet (9): the operation is the
+    // request's id, with the failure bit.
+    void Refuse(unsigned short id, const char* text, std::vector<DevOutput>* out);
+    // The goods in a slot of the hero's wallet on this connection, or null.
+    WorldGoods* HeroGoods(unsigned wallet, uint32_t slot);
     // Sends subject pages from the next one on until a page asks for an
     // acknowledgement, or sends the end marker after the last page.
     void SendSubjects(std::vector<DevOutput>* out);
@@ -97,6 +106,11 @@ private:
     std::map<uint32_t, int32_t> m_accepted;  // mission id -> progress
     std::set<uint32_t> m_completed;
     std::vector<int32_t> m_dailyAwarded;
+
+    // The hero's wallets and pets as this connection changed them.
+    WorldUnit m_heroUnit;
+    uint32_t m_bagSlots = 0;
+    unsigned m_pets = 0;
 };
 
 }  // namespace devserver

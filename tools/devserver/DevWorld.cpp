@@ -214,6 +214,7 @@ bool LoadHero(const std::string& path, const XmlNode& doc, WorldHero* hero, std:
         UIntField(doc, "currency1", 0xFFFFFFFFull, false, &hero->currency1) &&
         UIntField(doc, "level", 0xFFFFFFFFull, true, &hero->level) && hero->level != 0 &&
         UIntField(doc, "serverNumber", 0xFFFFFFFFull, false, &hero->serverNumber) &&
+        UIntField(doc, "bagSlots", Limits::c_MaxSlot + 1, false, &hero->bagSlots) &&
         TextAttr(doc, "guid", 36, true, &guidText) &&
         TextAttr(doc, "paymentText", L::c_MaxText, false, &hero->paymentText) &&
         TextAttr(doc, "secondText", L::c_MaxText, false, &hero->secondText);
@@ -329,6 +330,43 @@ bool LoadSubjects(const std::string& path, const XmlNode& doc, DevWorld* world, 
         if (s.name == "Mission" && !LoadAcceptedMissions(path, *child, &world->acceptedMissions, error))
             return false;
         out->push_back(std::move(s));
+    }
+    return true;
+}
+
+bool LoadItems(const std::string& path, const XmlNode& doc, DevWorld* world, std::string* error) {
+    typedef Limits L;
+    for (const auto& child : doc.m_Nodes) {
+        if (!child) continue;
+        if (NameIs(*child, "use")) {
+            WorldItemUse use;
+            if (world->uses.size() >= L::c_MaxItemRules ||
+                !UIntField(*child, "item", 0xFFFFFFFFull, true, &use.itemId) || use.itemId == 0) {
+                *error = path + ": up to 64 uses, each of an item id above 0";
+                return false;
+            }
+            for (const auto& give : child->m_Nodes) {
+                if (!give || !NameIs(*give, "give")) continue;
+                uint32_t item = 0, count = 1;
+                if (use.gives.size() >= L::c_MaxGives || !UIntField(*give, "item", 0xFFFFFFFFull, true, &item) ||
+                    item == 0 || !UIntField(*give, "count", 0xFFFFFFFFull, false, &count) || count == 0) {
+                    *error = path + ": up to 8 gives a use, each an item id and a count above 0";
+                    return false;
+                }
+                use.gives.emplace_back(item, count);
+            }
+            world->uses.push_back(std::move(use));
+        } else if (NameIs(*child, "egg")) {
+            WorldEgg egg;
+            if (world->eggs.size() >= L::c_MaxItemRules ||
+                !UIntField(*child, "item", 0xFFFFFFFFull, true, &egg.itemId) || egg.itemId == 0 ||
+                !UIntField(*child, "pet", 0xFFFFFFFFull, true, &egg.petId) || egg.petId == 0 ||
+                !UIntField(*child, "egg", 0xFFFFFFFFull, true, &egg.eggRecordId)) {
+                *error = path + ": up to 64 eggs, each with an item, a pet and an egg record id";
+                return false;
+            }
+            world->eggs.push_back(egg);
+        }
     }
     return true;
 }
@@ -451,6 +489,12 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
         kdx_singlebyte::XmlParse doc;
         if (!d::ParseWorldFile(path, "subjects", &doc, &present, error)) return false;
         if (present && !d::LoadSubjects(path, doc, &world, error)) return false;
+    }
+    {
+        const std::string path = world.dir + "items.xml";
+        kdx_singlebyte::XmlParse doc;
+        if (!d::ParseWorldFile(path, "items", &doc, &present, error)) return false;
+        if (present && !d::LoadItems(path, doc, &world, error)) return false;
     }
     {
         const std::string path = world.dir + "tips.xml";

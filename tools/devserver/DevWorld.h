@@ -52,6 +52,8 @@ struct WorldHero {
     std::string secondText;
     std::vector<WorldUnit> units;  // unit 0 first
     WorldEntry entry;
+    // The bag's slot count (20 and the "backpackAdd" of the snapshot).
+    uint32_t bagSlots = 20;
 };
 
 struct WorldSubject {
@@ -64,6 +66,20 @@ struct WorldSubject {
 struct WorldDaily {
     std::vector<int32_t> counters;  // one per daily action kind, at most 25
     std::vector<int32_t> awarded;   // daily missions whose award was taken
+};
+
+// What using an item from the bag gives (items.xml): each use takes one of
+// the stack and puts the given goods into free bag slots.
+struct WorldItemUse {
+    uint32_t itemId = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> gives;  // item id, count
+};
+
+// A pet egg (items.xml): hatching it from the bag brings this pet.
+struct WorldEgg {
+    uint32_t itemId = 0;
+    uint32_t petId = 0;
+    uint32_t eggRecordId = 0;
 };
 
 struct WorldTip {
@@ -90,6 +106,8 @@ struct DevWorld {
     // their progress "R"), so that a session can hand them in.
     std::vector<std::pair<uint32_t, int32_t>> acceptedMissions;
     WorldDaily daily;
+    std::vector<WorldItemUse> uses;
+    std::vector<WorldEgg> eggs;
     std::vector<WorldTip> tips;
     std::vector<WorldMail> mail;
     unsigned mailRefresh = 0;
@@ -107,6 +125,8 @@ struct DevWorldLimits {
     static constexpr size_t c_MaxSubjects = 256;
     static constexpr size_t c_MaxTips = 64;
     static constexpr size_t c_MaxDailyCounters = 25;
+    static constexpr size_t c_MaxItemRules = 64;
+    static constexpr size_t c_MaxGives = 8;
     static constexpr size_t c_MaxDailyAwards = 256;
     static constexpr size_t c_MaxAcceptedMissions = 20;
     // Mission ids the client accepts at all.
@@ -116,7 +136,7 @@ struct DevWorldLimits {
     static constexpr size_t c_MaxText = 1024;
 };
 
-// Reads hero.xml, subjects.xml and tips.xml of dir. A missing file means
+// Reads hero.xml, subjects.xml, items.xml and tips.xml of dir. A missing file means
 // that part of the world is empty (no hero, no subjects, no tips); false
 // with a message naming the file when one is too large, malformed, holds
 // values out of range or a record whose packet would not fit one frame.
