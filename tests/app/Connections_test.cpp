@@ -18,6 +18,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppPingScheduler.h"
+#include "support/GameTestSupport.h"
 #include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "cocos2d/CCDirector.h"
@@ -135,11 +136,7 @@ Bytes ReadBytes(int fd, size_t n) {
     return out;
 }
 
-Bytes FrameOf(Tessarine::NetPacket& p) {
-    Tessarine::NetWriteStream w;
-    EXPECT_TRUE(p.WriteFrame(w));
-    return Bytes(w.buffer.begin(), w.buffer.end());
-}
+Bytes FrameOf(Tessarine::NetPacket& packet) { return test_support::PacketFrame(packet); }
 
 // A scene the hooks below call a CommonScene; it records its events and, like
 // the login scene, runs the pending completion on (0, 0).

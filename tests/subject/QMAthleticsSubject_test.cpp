@@ -24,6 +24,7 @@
 #include "net/packets/ArenaPackets.h"
 #include "subject/QMSubjectFactory.h"
 #include "subject/SubjectPages.h"
+#include "support/GameTestSupport.h"
 #include "tables/AttributeContent.h"
 #include "tables/MoneyClassify.h"
 #include "ui/screens/entry/MessageLayer.h"
@@ -234,33 +235,16 @@ protected:
 
     void Gold(int amount) { hero->ChgCurrency(Tessarine::MoneyClassify_Gold, amount, false, false, false, false); }
 
-    static std::string TakeToast() {
-        std::string text;
-        if (Tessarine::TipInfoLayer* tip = Tessarine::TipInfoLayer::sharedTipInfo()) {
-            cocos2d::CCLabelTTF* line = tip->getLine(0);
-            if (line && line->isVisible()) text = line->getString();
-        }
-        Tessarine::TipInfoLayer::purgeData();
-        cocos2d::CCClock::advance(0.5);
-        return text;
-    }
+    static std::string TakeToast() { return test_support::TakeToast(); }
     // The ids of the frames sent since the last call.
     std::vector<int> TakeIds() {
         std::vector<int> ids;
         for (const Bytes& f : TakeFrames()) ids.push_back(f.size() >= 2 ? f[0] | (f[1] << 8) : -1);
         return ids;
     }
-    static Bytes Frame(Tessarine::NetPacket& packet) {
-        Tessarine::NetWriteStream out;
-        EXPECT_TRUE(packet.WriteFrame(out));
-        return Bytes(out.buffer.begin(), out.buffer.end());
-    }
+    static Bytes Frame(Tessarine::NetPacket& packet) { return test_support::PacketFrame(packet); }
 
-    static Bytes IntFrame(unsigned short id, int value) {
-        Tessarine::NetPacket_Int packet(id);
-        packet.n1 = value;
-        return Frame(packet);
-    }
+    static Bytes IntFrame(unsigned short id, int value) { return test_support::IntPacketFrame(id, value); }
 
     stl::shared_ptr<QMHeroUnit> hero;
     std::vector<Tessarine::VipCapability> savedVip;

@@ -23,6 +23,7 @@
 #include "net/NetDispatch.h"
 #include "net/NetStream.h"
 #include "subject/QMSubjectFactory.h"
+#include "support/GameTestSupport.h"
 #include "tables/AttributeContent.h"
 #include "tables/ItemAttribute.h"
 #include "ui/screens/entry/TipInfoLayer.h"
@@ -256,33 +257,11 @@ protected:
         Insert(Items(), items, item);
     }
 
-    static std::string TakeToast() {
-        std::string text;
-        if (Tessarine::TipInfoLayer* tip = Tessarine::TipInfoLayer::sharedTipInfo()) {
-            cocos2d::CCLabelTTF* line = tip->getLine(0);
-            if (line && line->isVisible()) text = line->getString();
-        }
-        Tessarine::TipInfoLayer::purgeData();
-        cocos2d::CCClock::advance(0.5);
-        return text;
-    }
+    static std::string TakeToast() { return test_support::TakeToast(); }
 
-    static Bytes Frame(Tessarine::NetPacket& packet) {
-        Tessarine::NetWriteStream out;
-        EXPECT_TRUE(packet.WriteFrame(out));
-        return Bytes(out.buffer.begin(), out.buffer.end());
-    }
-    static Bytes IntFrame(unsigned short id, int value) {
-        Tessarine::NetPacket_Int packet(id);
-        packet.n1 = value;
-        return Frame(packet);
-    }
-    static Bytes IntIntFrame(unsigned short id, int a, int b) {
-        Tessarine::NetPacket_IntInt packet(id);
-        packet.n1 = a;
-        packet.n2 = b;
-        return Frame(packet);
-    }
+    static Bytes Frame(Tessarine::NetPacket& packet) { return test_support::PacketFrame(packet); }
+    static Bytes IntFrame(unsigned short id, int value) { return test_support::IntPacketFrame(id, value); }
+    static Bytes IntIntFrame(unsigned short id, int a, int b) { return test_support::IntIntPacketFrame(id, a, b); }
 
     // A lead hero holding the subject under test.
     stl::shared_ptr<QMHeroUnit> LeadHeroWithSchedule() {

@@ -27,6 +27,7 @@
 #include "net/NetStream.h"
 #include "subject/QMSubjectFactory.h"
 #include "subject/SubjectPages.h"
+#include "support/GameTestSupport.h"
 #include "tables/AttributeContent.h"
 #include "tables/ItemAttribute.h"
 #include "tables/MissionAttribute.h"
@@ -436,32 +437,10 @@ protected:
         cocos2d::CCClock::useRealTime();
     }
 
-    static std::string TakeToast() {
-        std::string text;
-        if (Tessarine::TipInfoLayer* tip = Tessarine::TipInfoLayer::sharedTipInfo()) {
-            cocos2d::CCLabelTTF* line = tip->getLine(0);
-            if (line && line->isVisible()) text = line->getString();
-        }
-        Tessarine::TipInfoLayer::purgeData();
-        cocos2d::CCClock::advance(10);
-        return text;
-    }
-    static Bytes Frame(Tessarine::NetPacket& packet) {
-        Tessarine::NetWriteStream out;
-        EXPECT_TRUE(packet.WriteFrame(out));
-        return Bytes(out.buffer.begin(), out.buffer.end());
-    }
-    static Bytes IntFrame(unsigned short id, int value) {
-        Tessarine::NetPacket_Int packet(id);
-        packet.n1 = value;
-        return Frame(packet);
-    }
-    static Bytes IntIntFrame(unsigned short id, int a, int b) {
-        Tessarine::NetPacket_IntInt packet(id);
-        packet.n1 = a;
-        packet.n2 = b;
-        return Frame(packet);
-    }
+    static std::string TakeToast() { return test_support::TakeToast(); }
+    static Bytes Frame(Tessarine::NetPacket& packet) { return test_support::PacketFrame(packet); }
+    static Bytes IntFrame(unsigned short id, int value) { return test_support::IntPacketFrame(id, value); }
+    static Bytes IntIntFrame(unsigned short id, int a, int b) { return test_support::IntIntPacketFrame(id, a, b); }
 };
 
 TEST_F(QMMissionApp, HandInWithAFullBagIsRefused) {

@@ -25,6 +25,7 @@
 #include "net/NetStream.h"
 #include "subject/QMSubjectFactory.h"
 #include "subject/SubjectPages.h"
+#include "support/GameTestSupport.h"
 #include "tables/AttributeContent.h"
 #include "tables/CsvTables.h"
 #include "tables/MoneyClassify.h"
@@ -112,17 +113,8 @@ protected:
         Tessarine::TipInfoLayer::purgeData();
         cocos2d::CCClock::advance(2.0 * Tessarine::TipInfoLayer::kRepeatWindowMs / 1000.0);
     }
-    static std::string TakeToast() {
-        std::string text;
-        if (Tessarine::TipInfoLayer* tip = Tessarine::TipInfoLayer::sharedTipInfo()) {
-            cocos2d::CCLabelTTF* line = tip->getLine(0);
-            if (line && line->isVisible()) text = line->getString();
-        }
-        Tessarine::TipInfoLayer::purgeData();
-        cocos2d::CCClock::advance(0.5);
-        return text;
-    }
-    static Bytes IntFrame(unsigned short id, int value) { return Frame(id, ZigZag(value)); }
+    static std::string TakeToast() { return test_support::TakeToast(); }
+    static Bytes IntFrame(unsigned short id, int value) { return test_support::IntPacketFrame(id, value); }
 
     std::vector<TimePrisionAtt> savedFloors;
     std::vector<int> savedPrices;

@@ -2,6 +2,7 @@
 // its fallback, and the forge and fashion packets through the application's
 // receive entry.
 
+#include "support/GameTestSupport.h"
 #include "unit/FashionPacketHandlers.h"
 
 #include <gtest/gtest.h>
@@ -35,11 +36,7 @@ using Tessarine::QMHeroUnit;
 
 const unsigned short c_HandlerIds[] = {78, 367, 368};
 
-Bytes FrameOf(NetPacket& packet) {
-    Tessarine::NetWriteStream out;
-    EXPECT_TRUE(packet.WriteFrame(out));
-    return Bytes(out.buffer.begin(), out.buffer.end());
-}
+Bytes FrameOf(Tessarine::NetPacket& packet) { return test_support::PacketFrame(packet); }
 
 // Twelve records: ids 1-10, 12 and 13 (11 is missing, so 13 lies past the
 // record count and is never looked at).

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/GameTestSupport.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "base/KdxHelper.h"
 #include "base/VIUnknown.h"
@@ -170,17 +171,7 @@ protected:
 
     // The newest toast line, then the panel is dropped and the clock moves
     // past the toast's 200 ms window; empty when no toast is shown.
-    static std::string TakeToast() {
-        std::string text;
-        Tessarine::TipInfoLayer* tip = Tessarine::TipInfoLayer::sharedTipInfo();
-        if (tip) {
-            cocos2d::CCLabelTTF* line = tip->getLine(0);
-            if (line && line->isVisible()) text = line->getString();
-        }
-        Tessarine::TipInfoLayer::purgeData();
-        cocos2d::CCClock::advance(0.5);
-        return text;
-    }
+    static std::string TakeToast() { return test_support::TakeToast(); }
 
     std::vector<REF<ItemAttribute>> added;
     std::unordered_map<uint32_t, std::vector<Tessarine::ItemForgeAttribute>> savedForge;

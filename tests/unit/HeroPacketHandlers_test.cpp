@@ -5,6 +5,7 @@
 // values, levels, experience, the show name, notices, and the silence of every
 // handler without a lead hero.
 
+#include "support/GameTestSupport.h"
 #include "unit/HeroPacketHandlers.h"
 
 #include <gtest/gtest.h>
@@ -53,11 +54,7 @@ using Tessarine::QMSubjectFactory;
 const unsigned short c_HandlerIds[] = {40, 41, 42, 43, 44, 58, 60, 62, 63, 64, 65, 66, 67, 70, 76, 79,
                                       113, 114, 115, 116, 135, 136, 137, 390};
 
-Bytes FrameOf(NetPacket& packet) {
-    Tessarine::NetWriteStream out;
-    EXPECT_TRUE(packet.WriteFrame(out));
-    return Bytes(out.buffer.begin(), out.buffer.end());
-}
+Bytes FrameOf(Tessarine::NetPacket& packet) { return test_support::PacketFrame(packet); }
 
 template <class P>
 P Decode(const Bytes& frame) {
@@ -71,11 +68,7 @@ unsigned short IdOf(const Bytes& frame) {
     return frame.size() >= 2 ? static_cast<unsigned short>(frame[0] | (frame[1] << 8)) : 0;
 }
 
-Bytes IntFrame(unsigned short id, int value) {
-    NetPacket_Int packet(id);
-    packet.n1 = value;
-    return FrameOf(packet);
-}
+Bytes IntFrame(unsigned short id, int value) { return test_support::IntPacketFrame(id, value); }
 
 _GUID HeroGuid() {
     _GUID g = {};

@@ -3,6 +3,7 @@
 // growth re-roll answer and the star rise with its table, egg record and
 // events.
 
+#include "support/GameTestSupport.h"
 #include "unit/PetPacketHandlers.h"
 
 #include <gtest/gtest.h>
@@ -44,11 +45,7 @@ const uint32_t c_KnownPet = 1;  // a record of the fixture's pet table
 const uint32_t c_Egg = 90;
 const uint32_t c_HugeEgg = 91;
 
-Bytes FrameOf(NetPacket& packet) {
-    Tessarine::NetWriteStream out;
-    EXPECT_TRUE(packet.WriteFrame(out));
-    return Bytes(out.buffer.begin(), out.buffer.end());
-}
+Bytes FrameOf(Tessarine::NetPacket& packet) { return test_support::PacketFrame(packet); }
 
 struct Growth {
     uint32_t s, i, m;

@@ -3,6 +3,7 @@
 // refill of its values and the preloading of its skill files; and the skill
 // units it holds: records, the assist-skill rule and the effect texts.
 
+#include "support/GameTestSupport.h"
 #include "unit/QMBattleNpc.h"
 
 #include <gtest/gtest.h>
@@ -99,16 +100,7 @@ protected:
     }
 
     // The newest toast line, "" when none is shown; the next toast may come.
-    std::string TakeToast() {
-        std::string text;
-        if (TipInfoLayer* tip = TipInfoLayer::sharedTipInfo()) {
-            cocos2d::CCLabelTTF* line = tip->getLine(0);
-            if (line && line->isVisible()) text = line->getString();
-        }
-        TipInfoLayer::purgeData();
-        cocos2d::CCClock::advance(1.0f);
-        return text;
-    }
+    std::string TakeToast() { return test_support::TakeToast(); }
 
     static const SkillAttribute* Skill(unsigned id) {
         return battle_unit_test_support::SkillTableWithTestRecords().FindAttribute(id);

@@ -19,6 +19,7 @@
 #include "net/NetPacket.h"
 #include "net/NetStream.h"
 #include "net/packets/WalletPackets.h"
+#include "support/GameTestSupport.h"
 #include "tables/AttributeContent.h"
 #include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/entry/TipInfoLayer.h"
@@ -38,11 +39,7 @@ using Tessarine::QMHeroUnit;
 using Tessarine::QMWallet;
 using Tessarine::theAtt;
 
-Bytes FrameOf(Tessarine::NetPacket& packet) {
-    Tessarine::NetWriteStream out;
-    EXPECT_TRUE(packet.WriteFrame(out));
-    return Bytes(out.buffer.begin(), out.buffer.end());
-}
+Bytes FrameOf(Tessarine::NetPacket& packet) { return test_support::PacketFrame(packet); }
 
 Bytes LogFrame(int a, int b, int c) {
     Tessarine::NetPacket_IntIntInt log(240);
@@ -52,12 +49,7 @@ Bytes LogFrame(int a, int b, int c) {
     return FrameOf(log);
 }
 
-Bytes IntIntFrame(unsigned short id, int a, int b) {
-    Tessarine::NetPacket_IntInt packet(id);
-    packet.n1 = a;
-    packet.n2 = b;
-    return FrameOf(packet);
-}
+Bytes IntIntFrame(unsigned short id, int a, int b) { return test_support::IntIntPacketFrame(id, a, b); }
 
 Bytes InlayFrame(unsigned char mode, unsigned equipSlot, unsigned second) {
     Tessarine::NetPacket_InalyGem packet(73);

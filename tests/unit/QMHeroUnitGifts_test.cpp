@@ -18,6 +18,7 @@
 #include "net/NetPacket.h"
 #include "net/NetStream.h"
 #include "net/packets/StorePackets.h"
+#include "support/GameTestSupport.h"
 #include "tables/AttributeContent.h"
 #include "tables/ItemSetAttribute.h"
 #include "ui/screens/entry/MessageLayer.h"
@@ -38,17 +39,9 @@ using Tessarine::WalletSynch_Silent;
 
 typedef std::vector<Bytes> Frames;
 
-Bytes FrameOf(Tessarine::NetPacket& packet) {
-    Tessarine::NetWriteStream out;
-    EXPECT_TRUE(packet.WriteFrame(out));
-    return Bytes(out.buffer.begin(), out.buffer.end());
-}
+Bytes FrameOf(Tessarine::NetPacket& packet) { return test_support::PacketFrame(packet); }
 
-Bytes IntFrame(unsigned short id, int value) {
-    Tessarine::NetPacket_Int packet(id);
-    packet.n1 = value;
-    return FrameOf(packet);
-}
+Bytes IntFrame(unsigned short id, int value) { return test_support::IntPacketFrame(id, value); }
 
 Bytes OperateLogFrame(int a, int b, int c) {
     Tessarine::NetPacket_IntIntInt packet(240);

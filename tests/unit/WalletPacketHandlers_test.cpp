@@ -15,6 +15,7 @@
 #include "net/NetPacket.h"
 #include "net/NetStream.h"
 #include "net/packets/WalletPackets.h"
+#include "support/GameTestSupport.h"
 #include "unit/HeroPacketHandlers.h"
 #include "unit/HeroTestSupport.h"
 #include "unit/QMBuddyUnit.h"
@@ -36,11 +37,7 @@ const unsigned short c_WalletHandlerIds[] = {62, 63, 64, 65, 66, 70, 76, 79};
 const unsigned short c_AllHeroIds[] = {40, 41, 42, 43, 44, 58, 60, 62, 63, 64, 65, 66, 67,
                                        70, 76, 79, 113, 114, 115, 116, 135, 136, 137, 390};
 
-Bytes FrameOf(Tessarine::NetPacket& packet) {
-    Tessarine::NetWriteStream out;
-    EXPECT_TRUE(packet.WriteFrame(out));
-    return Bytes(out.buffer.begin(), out.buffer.end());
-}
+Bytes FrameOf(Tessarine::NetPacket& packet) { return test_support::PacketFrame(packet); }
 
 // A lead hero with the six wallets, a stackable potion in the bag, the
 // handlers registered and frames captured.
