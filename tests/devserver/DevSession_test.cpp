@@ -27,9 +27,11 @@
 #include "net/NetPacket.h"
 #include "net/TcpClient.h"
 #include "net/packets/ChatPackets.h"
+#include "net/packets/EquipPackets.h"
 #include "net/packets/HeroPackets.h"
 #include "net/packets/PetPackets.h"
 #include "net/packets/ProgressPackets.h"
+#include "net/packets/ScenePackets.h"
 #include "net/packets/WalletPackets.h"
 
 namespace devsession_test {
@@ -431,6 +433,18 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     EXPECT_EQ(340, enter.y);
     EXPECT_EQ(1u, enter.unitId);
 
+    // The town of the world: two pages of units.
+    client.Send(IntRequest(46, 0));
+    std::vector<unsigned> unitIds;
+    for (int i = 0; i < 4; ++i) unitIds.push_back(IdOf(client.Next()));
+    EXPECT_EQ((std::vector<unsigned>{49, 49, 48, 48}), unitIds);
+    EXPECT_EQ(0, Parse<NetPacket_Int>(client.Next(), 46).n1);
+    client.Send(IntRequest(46, 1));
+    const NetPacket_LoadPlayer rich = Parse<NetPacket_LoadPlayer>(client.Next(), 48);
+    EXPECT_EQ(203u, rich.unitId);
+    EXPECT_EQ(10u, rich.vipLevel);
+    EXPECT_EQ(-1, Parse<NetPacket_Int>(client.Next(), 46).n1);
+
     // Daily missions: the counters of the world, then an award taken once.
     client.Send(NullRequest(241));
     EXPECT_EQ((std::vector<int>{0, 3, 1, 0, 0, 2}),
@@ -762,6 +776,12 @@ TEST(DevWorldFiles, MalformedWorldFilesFailStart) {
          false, "up to 8 gives"},
         {"an egg without its pet", "items.xml", "<items><egg item=\"12\" egg=\"2\"/></items>", false,
          "up to 64 eggs"},
+        {"a town page of 0", "town.xml", "<town page=\"0\"/>", false, "<town> needs"},
+        {"a player without a profession", "town.xml", "<town><player unit=\"1\" name=\"n\" x=\"0\" y=\"0\"/></town>",
+         false, "up to 256 units"},
+        {"a unit twice", "town.xml",
+         "<town><npc unit=\"5\" npc=\"1\" x=\"0\" y=\"0\"/><npc unit=\"5\" npc=\"2\" x=\"0\" y=\"0\"/></town>", false,
+         "unit 5 given twice"},
         {"tip without kind", "tips.xml", "<tips><tip id=\"1\"/></tips>", false, "a tip needs"},
         {"tip id not a number", "tips.xml", "<tips><tip id=\"1x\" kind=\"K\"/></tips>", false, "a tip needs"},
         {"two mail lists", "tips.xml", "<tips><mail/><mail/></tips>", false, "more than one <mail>"},
@@ -964,6 +984,79 @@ TEST_F(DevSessionAlone, QueuedFilesAreBounded) {
     EXPECT_FALSE(session.HasFileChunk());
     EXPECT_FALSE(session.NextFileChunk(&chunk));
     fs::remove_all(dir);
+}
+
+// The town: pages of units, a unit asked for again, the hero's walk noted,
+// and the wanderers' steps on the schedule (the clock given by the test).
+TEST_F(DevSessionAlone, TheTownComesInPagesAndItsPlayersWalkOnSchedule) {
+    world.town.pageSize = 2;
+    world.town.periodMs = 1000;
+    auto unit = [](bool npc, uint32_t id) {
+        devserver::WorldTownUnit u;
+        u.npc = npc;
+        u.unitId = id;
+        u.npcId = npc ? 1 : 0;
+        u.roleName = "p" + std::to_string(id);
+        u.profession = 1;
+        return u;
+    };
+    world.town.units = {unit(true, 101), unit(false, 201), unit(false, 202)};
+    world.town.units[1].route = {{10, 20}, {30, 40}};
+    world.town.units[2].leaveAfter = 2;
+    devserver::DevSession session(world, accounts);
+    // Nothing walks before the client has asked for the town.
+    EXPECT_EQ(-1, session.NextStepIn(0));
+    ASSERT_EQ(3u, Feed(session, DemoLogin()).size());
+
+    std::vector<Bytes> page = Feed(session, IntRequest(46, 0));
+    ASSERT_EQ(3u, page.size());
+    EXPECT_EQ(49u, IdOf(page[0]));
+    EXPECT_EQ(48u, IdOf(page[1]));
+    EXPECT_EQ(0, Parse<NetPacket_Int>(page[2], 46).n1);
+    page = Feed(session, IntRequest(46, 1));
+    ASSERT_EQ(2u, page.size());
+    EXPECT_EQ(202u, Parse<NetPacket_LoadPlayer>(page[0], 48).unitId);
+    EXPECT_EQ(-1, Parse<NetPacket_Int>(page[1], 46).n1);
+    // A page past the end is only the end marker.
+    page = Feed(session, IntRequest(46, 7));
+    ASSERT_EQ(1u, page.size());
+    EXPECT_EQ(-1, Parse<NetPacket_Int>(page[0], 46).n1);
+
+    EXPECT_EQ(101u, Parse<NetPacket_LoadPopulace>(Feed(session, IntRequest(45, 101)).at(0), 49).unitId);
+    EXPECT_TRUE(Feed(session, IntRequest(45, 999)).empty());
+    EXPECT_EQ(std::vector<std::string>{"unit 999 is not in the town"}, notes);
+    NetPacket_Client_MoveTo walk(107);
+    walk.x = 100;
+    walk.y = -3;
+    EXPECT_TRUE(Feed(session, FrameOf(walk)).empty());
+    EXPECT_EQ(std::vector<std::string>{"the hero walks to (100, -3)"}, notes);
+
+    auto step = [&](int64_t now) {
+        std::vector<devserver::DevOutput> out;
+        session.Step(now, &out);
+        std::vector<std::string> seen;
+        for (const devserver::DevOutput& o : out) {
+            const Bytes f(o.frame.begin(), o.frame.end());
+            if (IdOf(f) == 107) {
+                const NetPacket_Server_MoveTo m = Parse<NetPacket_Server_MoveTo>(f, 107);
+                seen.push_back(std::to_string(m.unitId) + ">" + std::to_string(m.x) + "," + std::to_string(m.y));
+            } else {
+                seen.push_back("gone " + std::to_string(Parse<NetPacket_Int>(f, 47).n1));
+            }
+        }
+        return seen;
+    };
+    // The first call starts the schedule; steps follow a period apart.
+    EXPECT_EQ(0, session.NextStepIn(5000));
+    EXPECT_TRUE(step(5000).empty());
+    EXPECT_EQ(400, session.NextStepIn(5600));
+    EXPECT_TRUE(step(5600).empty());
+    EXPECT_EQ(std::vector<std::string>{"201>10,20"}, step(6000));
+    EXPECT_EQ((std::vector<std::string>{"201>30,40", "gone 202"}), step(7000));
+    EXPECT_EQ(std::vector<std::string>{"201>10,20"}, step(8000));
+    // Who left is neither sent again nor in the pages.
+    EXPECT_TRUE(Feed(session, IntRequest(45, 202)).empty());
+    EXPECT_EQ(1u, Feed(session, IntRequest(46, 1)).size());
 }
 
 }  // namespace devsession_test

@@ -8,7 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstring>
 
 #include "base/XmlParse.h"
@@ -26,6 +29,11 @@
 namespace devserver {
 
 namespace devserver_detail {
+
+int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // The world files are small; anything larger is not ours.
 const long c_MaxWorldFileBytes = 256 * 1024;
@@ -342,7 +350,15 @@ void DevServer::Run() {
             if (c->outSent < c->out.size() || (c->session && c->session->HasFileChunk())) events |= POLLOUT;
             fds.push_back({c->fd, events, 0});
         }
-        int ready = poll(fds.data(), static_cast<nfds_t>(fds.size()), -1);
+        // The town's wanderers wake the loop when their next step is due.
+        int timeout = -1;
+        const int64_t now = devserver_detail::SteadyMs();
+        for (const auto& c : m_connections) {
+            if (c->closed || !c->session) continue;
+            const int64_t in = c->session->NextStepIn(now);
+            if (in >= 0 && (timeout < 0 || in < timeout)) timeout = static_cast<int>(std::min<int64_t>(in, INT32_MAX));
+        }
+        int ready = poll(fds.data(), static_cast<nfds_t>(fds.size()), timeout);
         if (ready < 0) {
             if (errno == EINTR) continue;
             Log(std::string("poll failed: ") + std::strerror(errno));
@@ -365,6 +381,14 @@ void DevServer::Run() {
                 Flush(c);
                 PumpFiles(c);
             }
+        }
+        const int64_t stepTime = devserver_detail::SteadyMs();
+        for (size_t i = 0; i < served; ++i) {
+            Connection& c = *m_connections[i];
+            if (c.closed || !c.session) continue;
+            std::vector<DevOutput> steps;
+            c.session->Step(stepTime, &steps);
+            Deliver(c, steps);
         }
         if (fds[1].revents & POLLIN) Accept(m_listFd, true);
         if (fds[2].revents & POLLIN) Accept(m_gameFd, false);
@@ -437,16 +461,20 @@ bool DevServer::OnFrame(Connection& c, const uint8_t* frame, size_t length) {
     } else if (c.session) {
         std::vector<DevOutput> replies;
         c.session->OnFrame(frame, length, &replies);
-        for (const DevOutput& r : replies) {
-            if (c.closed) break;
-            if (!r.note.empty())
-                Log(c.Name() + " " + r.note);
-            else
-                Send(c, r.frame);
-        }
+        Deliver(c, replies);
         PumpFiles(c);
     }
     return !c.closed;
+}
+
+void DevServer::Deliver(Connection& c, const std::vector<DevOutput>& outputs) {
+    for (const DevOutput& r : outputs) {
+        if (c.closed) break;
+        if (!r.note.empty())
+            Log(c.Name() + " " + r.note);
+        else
+            Send(c, r.frame);
+    }
 }
 
 void DevServer::AnswerServerList(Connection& c) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "devserver/DevLogin.h"
+#include "devserver/DevSession.h"
 #include "devserver/DevWorld.h"
 
 namespace devserver {
@@ -90,6 +91,8 @@ private:
     void ReadFrom(Connection& c);
     // Handles one complete frame; false when the connection was closed.
     bool OnFrame(Connection& c, const uint8_t* frame, size_t length);
+    // Sends a session's reply frames and logs its notes.
+    void Deliver(Connection& c, const std::vector<DevOutput>& outputs);
     void AnswerServerList(Connection& c);
     // Sends pushed-file chunks while the connection keeps up.
     void PumpFiles(Connection& c);

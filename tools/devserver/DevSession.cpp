@@ -7,6 +7,7 @@
 #include "net/NetPacket.h"
 #include "net/packets/HeroPackets.h"
 #include "net/packets/PetPackets.h"
+#include "net/packets/EquipPackets.h"
 #include "net/packets/ProgressPackets.h"
 #include "net/packets/WalletPackets.h"
 
@@ -57,6 +58,8 @@ DevSession::DevSession(const DevWorld& world, std::vector<WorldAccount>& account
     for (const auto& mission : world.acceptedMissions) m_accepted.insert(mission);
     if (const WorldUnit* hero = world.FindUnit(0)) m_heroUnit = *hero;
     m_bagSlots = world.hero.bagSlots;
+    m_routeAt.assign(world.town.units.size(), 0);
+    m_left.assign(world.town.units.size(), false);
 }
 
 void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
@@ -128,6 +131,15 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
             return;
         case 81:
             OnBackpackAdd(frame, length, out);
+            return;
+        case 46:
+            OnUnitPage(frame, length, out);
+            return;
+        case 45:
+            OnQueryUnit(frame, length, out);
+            return;
+        case 107:
+            OnHeroMove(frame, length, out);
             return;
         default:
             return;
@@ -621,6 +633,95 @@ void DevSession::OnBackpackAdd(const uint8_t* frame, size_t length, std::vector<
     count.walletNumber = 1;
     count.slotCount = static_cast<int>(m_bagSlots);
     d::PushFrame(out, d::SessionFrameOf(count));
+}
+
+// ---- the town ----
+
+// Page n of the town's units (48, 49), then 46 with n, or with -1 after the
+// last page (also for a page past the end).
+void DevSession::OnUnitPage(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    Tessarine::NetPacket_Int ask(0);
+    if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a unit page", out)) return;
+    const WorldTown& town = m_world.town;
+    const size_t page = ask.n1 > 0 ? static_cast<size_t>(ask.n1) : 0;
+    const size_t first = page * town.pageSize;  // pageSize <= 64: no overflow below 2^31 pages
+    size_t sent = 0;
+    for (size_t i = first; i < town.units.size() && sent < town.pageSize; ++i, ++sent)
+        if (!m_left[i]) d::PushFrame(out, TownUnitFrame(town.units[i]));
+    const bool more = first + town.pageSize < town.units.size();
+    Tessarine::NetPacket_Int end(46);
+    end.n1 = more ? static_cast<int>(page) : -1;
+    d::PushFrame(out, d::SessionFrameOf(end));
+    if (!m_townShown) {
+        m_townShown = true;
+        m_nextStepMs = -1;  // the server loop sets the first step time
+    }
+}
+
+void DevSession::OnQueryUnit(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    Tessarine::NetPacket_Int ask(0);
+    if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a unit query", out)) return;
+    const std::vector<WorldTownUnit>& units = m_world.town.units;
+    for (size_t i = 0; i < units.size(); ++i) {
+        if (units[i].unitId != static_cast<uint32_t>(ask.n1) || m_left[i]) continue;
+        d::PushFrame(out, TownUnitFrame(units[i]));
+        return;
+    }
+    d::PushNote(out, "unit " + std::to_string(static_cast<uint32_t>(ask.n1)) + " is not in the town");
+}
+
+// The hero's walks are recorded, not checked against the map.
+void DevSession::OnHeroMove(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    Tessarine::NetPacket_Client_MoveTo ask(0);
+    if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a hero walk", out)) return;
+    d::PushNote(out, "the hero walks to (" + std::to_string(ask.x) + ", " + std::to_string(ask.y) + ")");
+}
+
+int64_t DevSession::NextStepIn(int64_t nowMs) const {
+    if (!m_townShown) return -1;
+    bool walking = false;
+    for (size_t i = 0; i < m_world.town.units.size(); ++i) {
+        const WorldTownUnit& u = m_world.town.units[i];
+        if (!m_left[i] && (!u.route.empty() || u.leaveAfter != 0)) walking = true;
+    }
+    if (!walking) return -1;
+    if (m_nextStepMs < 0) return 0;
+    return m_nextStepMs > nowMs ? m_nextStepMs - nowMs : 0;
+}
+
+void DevSession::Step(int64_t nowMs, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    if (NextStepIn(nowMs) != 0) return;
+    const WorldTown& town = m_world.town;
+    // The first call only starts the schedule.
+    if (m_nextStepMs < 0) {
+        m_nextStepMs = nowMs + town.periodMs;
+        return;
+    }
+    m_nextStepMs = nowMs + town.periodMs;
+    ++m_steps;
+    for (size_t i = 0; i < town.units.size(); ++i) {
+        const WorldTownUnit& u = town.units[i];
+        if (m_left[i]) continue;
+        if (u.leaveAfter != 0 && m_steps >= u.leaveAfter) {
+            m_left[i] = true;
+            Tessarine::NetPacket_Int gone(47);
+            gone.n1 = static_cast<int>(u.unitId);
+            d::PushFrame(out, d::SessionFrameOf(gone));
+            continue;
+        }
+        if (u.route.empty()) continue;
+        const std::pair<int32_t, int32_t>& to = u.route[m_routeAt[i]];
+        m_routeAt[i] = (m_routeAt[i] + 1) % u.route.size();
+        Tessarine::NetPacket_Server_MoveTo walk(107);
+        walk.unitId = u.unitId;
+        walk.x = to.first;
+        walk.y = to.second;
+        d::PushFrame(out, d::SessionFrameOf(walk));
+    }
 }
 
 }  // namespace devserver

@@ -44,6 +44,13 @@ public:
     // Handles one complete frame from the client (header included).
     void OnFrame(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
 
+    // The town's wanderers step on a schedule: the milliseconds from now
+    // (steady clock) until the next step, or -1 when none is due.
+    int64_t NextStepIn(int64_t nowMs) const;
+    // Sends the steps due by now: each wanderer walks to its next route point
+    // (107), and a player whose time is up leaves (47).
+    void Step(int64_t nowMs, std::vector<DevOutput>* out);
+
     // Pushed files go out a chunk at a time, as the connection drains.
     bool HasFileChunk() const { return !m_files.empty(); }
     // The next chunk frame; false when none waits.
@@ -72,6 +79,9 @@ private:
     void OnHatch(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnCarryPet(unsigned short id, const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnBackpackAdd(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnUnitPage(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnQueryUnit(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnHeroMove(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     // Refuses a request with the result packet (9): the operation is the
     // request's id, with the failure bit.
     void Refuse(unsigned short id, const char* text, std::vector<DevOutput>* out);
@@ -111,6 +121,14 @@ private:
     WorldUnit m_heroUnit;
     uint32_t m_bagSlots = 0;
     unsigned m_pets = 0;
+
+    // The town on this connection: whether the client has asked for its
+    // units, the steps taken, each unit's place on its route and who left.
+    bool m_townShown = false;
+    int64_t m_nextStepMs = -1;
+    uint32_t m_steps = 0;
+    std::vector<size_t> m_routeAt;
+    std::vector<bool> m_left;
 };
 
 }  // namespace devserver

@@ -14,6 +14,7 @@
 #include "net/NetPacket.h"
 #include "net/packets/ChatPackets.h"
 #include "net/packets/HeroPackets.h"
+#include "net/packets/ScenePackets.h"
 
 namespace devserver {
 
@@ -371,6 +372,67 @@ bool LoadItems(const std::string& path, const XmlNode& doc, DevWorld* world, std
     return true;
 }
 
+bool LoadTownUnit(const XmlNode& node, WorldTownUnit* u) {
+    typedef Limits L;
+    if (!UIntField(node, "unit", 0xFFFFFFFFull, true, &u->unitId) || u->unitId == 0 ||
+        !IntField(node, "x", INT32_MIN, INT32_MAX, true, &u->x) || !IntField(node, "y", INT32_MIN, INT32_MAX, true, &u->y))
+        return false;
+    if (u->npc) {
+        uint32_t scalePercent = 100;
+        if (!UIntField(node, "npc", 0xFFFFFFFFull, true, &u->npcId) || u->npcId == 0 ||
+            !UIntField(node, "scale", 1000, false, &scalePercent) || !UIntField(node, "flags", 255, false, &u->flags))
+            return false;
+        u->scale = static_cast<float>(scalePercent) / 100.0f;
+        return true;
+    }
+    if (!TextAttr(node, "name", L::c_MaxName, true, &u->roleName) ||
+        !TextAttr(node, "showName", L::c_MaxName, false, &u->showName) ||
+        !TextAttr(node, "guild", L::c_MaxName, false, &u->guildName) ||
+        !UIntField(node, "profession", 127, true, &u->profession) || u->profession == 0 ||
+        !UIntField(node, "level", 0xFFFFFFFFull, false, &u->level) ||
+        !UIntField(node, "pet", 0xFFFFFFFFull, false, &u->petId) ||
+        !UIntField(node, "petLabel", 0xFFFFFFFFull, false, &u->petLabel) ||
+        !UIntField(node, "fashion", 0xFFFFFFFFull, false, &u->fashion) ||
+        !UIntField(node, "vip", 0xFFFFFFFFull, false, &u->vip) ||
+        !UIntField(node, "leaveAfter", 0xFFFFFFFFull, false, &u->leaveAfter))
+        return false;
+    if (u->showName.empty()) u->showName = u->roleName;
+    for (const auto& step : node.m_Nodes) {
+        if (!step || !NameIs(*step, "walk")) continue;
+        int32_t x = 0, y = 0;
+        if (u->route.size() >= L::c_MaxRoute || !IntField(*step, "x", INT32_MIN, INT32_MAX, true, &x) ||
+            !IntField(*step, "y", INT32_MIN, INT32_MAX, true, &y))
+            return false;
+        u->route.emplace_back(x, y);
+    }
+    return true;
+}
+
+bool LoadTown(const std::string& path, const XmlNode& doc, WorldTown* town, std::string* error) {
+    if (!UIntField(doc, "page", 64, false, &town->pageSize) || town->pageSize == 0 ||
+        !UIntField(doc, "period", 3600000, false, &town->periodMs) || town->periodMs == 0) {
+        *error = path + ": <town> needs a page of 1 to 64 units and a period of 1 to 3600000 ms";
+        return false;
+    }
+    std::set<uint32_t> ids;
+    for (const auto& child : doc.m_Nodes) {
+        if (!child || !(NameIs(*child, "npc") || NameIs(*child, "player"))) continue;
+        WorldTownUnit u;
+        u.npc = NameIs(*child, "npc");
+        if (town->units.size() >= Limits::c_MaxTownUnits || !LoadTownUnit(*child, &u)) {
+            *error = path + ": up to 256 units; an <npc> needs unit, npc, x, y (scale in percent, flags 0..255), "
+                            "a <player> unit, name, profession 1..127, x, y and up to 32 <walk x= y=>";
+            return false;
+        }
+        if (!ids.insert(u.unitId).second) {
+            *error = path + ": unit " + std::to_string(u.unitId) + " given twice";
+            return false;
+        }
+        town->units.push_back(std::move(u));
+    }
+    return true;
+}
+
 bool LoadTips(const std::string& path, const XmlNode& doc, DevWorld* world, std::string* error) {
     typedef Limits L;
     bool mailSeen = false;
@@ -495,6 +557,12 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
         kdx_singlebyte::XmlParse doc;
         if (!d::ParseWorldFile(path, "items", &doc, &present, error)) return false;
         if (present && !d::LoadItems(path, doc, &world, error)) return false;
+    }
+    {
+        const std::string path = world.dir + "town.xml";
+        kdx_singlebyte::XmlParse doc;
+        if (!d::ParseWorldFile(path, "town", &doc, &present, error)) return false;
+        if (present && !d::LoadTown(path, doc, &world.town, error)) return false;
     }
     {
         const std::string path = world.dir + "tips.xml";
@@ -656,6 +724,34 @@ PushedFileResult ReadPushedFile(const DevWorld& world, const std::string& name, 
         default:
             return kPushedFileMissing;
     }
+}
+
+DevFrame TownUnitFrame(const WorldTownUnit& u) {
+    namespace d = devworld_detail;
+    if (u.npc) {
+        Tessarine::NetPacket_LoadPopulace p(49);
+        p.unitId = u.unitId;
+        p.npcId = u.npcId;
+        p.x = u.x;
+        p.y = u.y;
+        p.scale = u.scale;
+        p.flags = static_cast<unsigned char>(u.flags);
+        return d::FrameOf(p);
+    }
+    Tessarine::NetPacket_LoadPlayer p(48);
+    p.unitId = u.unitId;
+    p.level = u.level;
+    p.x = u.x;
+    p.y = u.y;
+    p.roleName = d::XStr(u.roleName);
+    p.showName = d::XStr(u.showName);
+    p.guildName = d::XStr(u.guildName);
+    p.profession = static_cast<unsigned char>(u.profession);
+    p.carriedPetId = u.petId;
+    p.petLabelValue = u.petLabel;
+    p.fashionKind = u.fashion;
+    p.vipLevel = u.vip;
+    return d::FrameOf(p);
 }
 
 }  // namespace devserver

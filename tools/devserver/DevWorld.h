@@ -82,6 +82,38 @@ struct WorldEgg {
     uint32_t eggRecordId = 0;
 };
 
+// A unit of the town (town.xml): an NPC or another player. A player with a
+// route walks it, one point a period, round and round; one with leaveAfter
+// leaves the town after that many periods.
+struct WorldTownUnit {
+    bool npc = false;
+    uint32_t unitId = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    // NPC
+    uint32_t npcId = 0;
+    float scale = 1.0f;
+    uint32_t flags = 0;
+    // player
+    std::string roleName;
+    std::string showName;
+    std::string guildName;
+    uint32_t profession = 0;
+    uint32_t level = 1;
+    uint32_t petId = 0;
+    uint32_t petLabel = 0;
+    uint32_t fashion = 0;
+    uint32_t vip = 0;
+    std::vector<std::pair<int32_t, int32_t>> route;
+    uint32_t leaveAfter = 0;  // 0 = stays
+};
+
+struct WorldTown {
+    uint32_t pageSize = 8;    // units a page of 46
+    uint32_t periodMs = 1000;  // between two steps of the wanderers
+    std::vector<WorldTownUnit> units;
+};
+
 struct WorldTip {
     uint64_t id = 0;
     unsigned flag = 0;
@@ -108,6 +140,7 @@ struct DevWorld {
     WorldDaily daily;
     std::vector<WorldItemUse> uses;
     std::vector<WorldEgg> eggs;
+    WorldTown town;
     std::vector<WorldTip> tips;
     std::vector<WorldMail> mail;
     unsigned mailRefresh = 0;
@@ -126,6 +159,8 @@ struct DevWorldLimits {
     static constexpr size_t c_MaxTips = 64;
     static constexpr size_t c_MaxDailyCounters = 25;
     static constexpr size_t c_MaxItemRules = 64;
+    static constexpr size_t c_MaxTownUnits = 256;
+    static constexpr size_t c_MaxRoute = 32;
     static constexpr size_t c_MaxGives = 8;
     static constexpr size_t c_MaxDailyAwards = 256;
     static constexpr size_t c_MaxAcceptedMissions = 20;
@@ -136,7 +171,7 @@ struct DevWorldLimits {
     static constexpr size_t c_MaxText = 1024;
 };
 
-// Reads hero.xml, subjects.xml, items.xml and tips.xml of dir. A missing file means
+// Reads hero.xml, subjects.xml, items.xml, town.xml and tips.xml of dir. A missing file means
 // that part of the world is empty (no hero, no subjects, no tips); false
 // with a message naming the file when one is too large, malformed, holds
 // values out of range or a record whose packet would not fit one frame.
@@ -165,6 +200,8 @@ std::vector<DevFrame> TipFrames(const DevWorld& world);
 DevFrame MailListFrame(const DevWorld& world, unsigned refresh);
 // 44: the map entry.
 DevFrame EnterSceneFrame(const DevWorld& world);
+// 48 or 49: a unit of the town entering the scene.
+DevFrame TownUnitFrame(const WorldTownUnit& unit);
 
 // ---- pushed files ----
 
