@@ -14,6 +14,8 @@
 #include "net/NetDispatch.h"
 #include "net/packets/StorePackets.h"
 #include "subject/QMSubjectFactory.h"
+#include "tables/AttributeContent.h"
+#include "tables/CsvTables.h"
 #include "unit/QMHeroUnit.h"
 
 namespace Tessarine {
@@ -164,10 +166,13 @@ void QMHeroStateSubject::OnAddState(const NetPacket_AddHeroState& packet) {
 
     event(state.kind, state.count, packet.secondsLeft, c_EventAdded);
     if (IsBattleKind(state.kind)) UpdateBD();
-    // The state's figure goes on the hero here, from the buff display row of
-    // its kind (theAtt.buffStateShows, text4 as the file):
-    //   owner->AddEffect(EffectName(state.id), row.text4, 0, 1000)
-    // once units carry named effects.
+    // The state's figure goes on the hero, from the buff display row of its
+    // kind (read only once the table loader has published the rows).
+    if (owner && theAtt.isGlobalDatabaseLoaded()) {
+        const BuffStateShowMap::const_iterator row =
+            theAtt.buffStateShows.find(static_cast<uint32_t>(state.kind));
+        if (row != theAtt.buffStateShows.end()) owner->AddEffect(EffectName(state.id), row->second.text4, 0, 1000);
+    }
 }
 
 void QMHeroStateSubject::OnChangeStateCount(unsigned int id, unsigned int count) {
@@ -187,8 +192,7 @@ void QMHeroStateSubject::OnChangeStateCount(unsigned int id, unsigned int count)
         return;
     }
     states.erase(states.begin() + static_cast<std::ptrdiff_t>(at));
-    // The state's figure leaves the hero here: owner->DelEffect(EffectName(id))
-    // once units carry named effects.
+    if (owner) owner->DelEffect(EffectName(id));
     if (IsBattleKind(kind)) UpdateBD();
     event(kind, 0, 0, c_EventRemoved);
 }
@@ -196,9 +200,8 @@ void QMHeroStateSubject::OnChangeStateCount(unsigned int id, unsigned int count)
 void QMHeroStateSubject::OnTimeOver(unsigned int index) {
     using namespace qmherostatesubject_detail;
     if (index >= states.size()) return;
-    // An expired state's figure must leave too, or it stays on the hero for
-    // good: owner->DelEffect(EffectName(states[index].id)) goes here, before
-    // the erase, once units carry named effects.
+    // An expired state's figure must leave too, or it stays on the hero for good.
+    if (owner) owner->DelEffect(EffectName(states[index].id));
     states.erase(states.begin() + static_cast<std::ptrdiff_t>(index));
     event(static_cast<PassiveSkillState>(c_TimeOverKind), 0, 0, c_EventRemoved);
     UpdateBD();

@@ -9,6 +9,7 @@
 #include "net/NetDispatch.h"
 #include "tables/AttributeContent.h"
 #include "tables/ItemAttribute.h"
+#include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMUnit.h"
@@ -95,10 +96,12 @@ void ProcessPacket_ChangeFashion(Iocp::Android::TcpClient*, NetPacket_IntInt& pa
     // (UpdateBDByFashion) here once that subject kind exists.
     const uint32_t profession = hero->attribute ? static_cast<uint32_t>(hero->attribute->Profession) : 0;
     WearFashion(*hero, FindFashionRecord(profession, kind, true));
-    // Once units have them: the re-attached shape redraws its name label
-    // (ShowNameLabel) and AddEffect("vip_effect") puts the ring of VIP level
-    // - 1 (get_VipRingImgPath) at z-order 1000; then the equipment dialog's
-    // character page (GetBuddyEquipUnitLayer) redraws with updateDatas(-1).
+    hero->ShowNameLabel();
+    // Level 0 asks for ring -1, outside the list: an empty file adds nothing.
+    hero->AddEffect("vip_effect", UIXMLMgr::sharedUIXMLMgr()->get_VipRingImgPath(hero->get_SingleValue(SVC_Vip) - 1),
+                    0, 1000);
+    // The equipment dialog's character page (GetBuddyEquipUnitLayer) redraws
+    // with updateDatas(-1) here once that dialog exists.
 }
 
 void ProcessPacket_SynchPlayerFashion(Iocp::Android::TcpClient*, NetPacket_SynchPlayerFashion& packet) {
@@ -112,8 +115,7 @@ void ProcessPacket_SynchPlayerFashion(Iocp::Android::TcpClient*, NetPacket_Synch
     QMUnit& unit = *found->second;
     const uint32_t profession = unit.attribute ? static_cast<uint32_t>(unit.attribute->Profession) : 0;
     fashionpackethandlers_detail::WearFashion(unit, FindFashionRecord(profession, packet.fashionKind, true));
-    // AddEffect("vip_effect") puts the ring of packet.vipLevel - 1 at z-order
-    // 1000 here once units have it.
+    unit.AddEffect("vip_effect", UIXMLMgr::sharedUIXMLMgr()->get_VipRingImgPath(packet.vipLevel - 1), 0, 1000);
 }
 
 void RegisterFashionPacketHandlers() {

@@ -294,8 +294,7 @@ void ProcessPacket_SynchPlayerName(Iocp::Android::TcpClient*, NetPacket_String& 
     const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
     if (!hero || !hero->attribute) return;
     hero->attribute->ShowName = packet.str1;
-    // The hero's name label in the scene is rebuilt here once the scene's
-    // units have one.
+    hero->ShowNameLabel();
     hero->playerEvent(PlayerEvent_NameChanged, 0);
     TipInfoLayer::create(__language_translate_utf8(c_RenamedText), 3, false);
 }

@@ -111,9 +111,8 @@ void ProcessPacket_SynchPlayerPet(Iocp::Android::TcpClient*, NetPacket_SynchPlay
     const SceneWithRole::UnitMap& units = hero->scene->m_Units;
     const SceneWithRole::UnitMap::const_iterator found = units.find(packet.unitId);
     if (found == units.end() || !found->second) return;
-    // The unit's SetPetActionShape(petRecordId, labelValue, scene) rebuilds
-    // the pet that follows it here, and the new pet shape's owner reference
-    // points weakly back at the unit, once units have that shape.
+    // The new pet shape points weakly back at the unit it follows.
+    found->second->SetPetActionShape(packet.petRecordId, packet.labelValue, hero->scene);
 }
 
 void ProcessPacket_PetResetAtt(Iocp::Android::TcpClient*, NetPacket_PetResetAtt& packet) {

@@ -599,14 +599,16 @@ int32_t QMHeroUnit::CombatValue_PetValue(stl::shared_ptr<QMPetUnit> pet, unsigne
     return static_cast<int32_t>(sum);
 }
 
-void QMHeroUnit::OnPetChanged(const stl::shared_ptr<QMPetUnit>& pet, PetEvent, int, int) {
+void QMHeroUnit::OnPetChanged(const stl::shared_ptr<QMPetUnit>& pet, PetEvent e, int, int) {
     FlushPetAtt();
     FlushBD();
     if (!pet) return;
-    // The follower shape joins here once units can build pet shapes: event 4
-    // drops it (SetPetActionShape with an empty pet); event 3, while the
-    // carried pet lives, builds it for the carried pet (SetPetActionShape)
-    // and gives it a weak reference to the hero it follows.
+    // The follower shape points weakly back at the hero it follows.
+    if (e == PetEvent_CancelCarry) {
+        SetPetActionShape(stl::shared_ptr<QMPetUnit>());
+    } else if (e == PetEvent_Carry) {
+        if (stl::shared_ptr<QMPetUnit> carried = carriedPet.lock()) SetPetActionShape(carried);
+    }
 }
 
 }  // namespace Tessarine

@@ -2,9 +2,18 @@
 
 #include <cmath>
 
+#include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "cocos2d/CCActionInstant.h"
+#include "cocos2d/CCActionInterval.h"
+#include "cocos2d/CCLayer.h"
 #include "cocos2d/CCNode.h"
 #include "cocos2d/CCPlatformMacros.h"
+#include "cocos2d/CCSprite.h"
+#include "map/Layer.h"
+#include "tables/RoleAttribute.h"
+#include "unit/QMHeroUnit.h"
+#include "unit/QMPetUnit.h"
 
 namespace Tessarine {
 
@@ -14,6 +23,15 @@ const kdx_singlebyte::XString& EmptyUnitText() {
     static const kdx_singlebyte::XString s_qmunitEmpty;
     return s_qmunitEmpty;
 }
+UnitCallback::UnitCallback(const stl::weak_ptr<QMUnit>& unit, cocos2d::CCNode* node,
+                           void (*call)(cocos2d::CCNode*, void*))
+    : m_wpUnit(unit), m_pNode(node), m_pfnCall(call) {}
+
+void UnitCallback::Invoke() {
+    // A unit gone before the action ends is left alone.
+    if (stl::shared_ptr<QMUnit> unit = m_wpUnit.lock()) m_pfnCall(m_pNode, unit.get());
+}
+
 }  // namespace qmunit_detail
 
 QMUnit::QMUnit()
@@ -23,15 +41,23 @@ QMUnit::QMUnit()
       scene(nullptr),
       namePoint(0.0f, 0.0f),
       nameContainer(nullptr),
+      nameLabel(nullptr),
+      guildLabel(nullptr),
+      nameColor(0),
+      bloodBar(nullptr),
+      rankIcon(nullptr),
+      vipIcon(nullptr),
       petNamePoint(0.0f, 0.0f),
       petLabelContainer(nullptr),
       petFollowTimer(0.0f) {
     move.SetUnit(this);
     effects.reserve(100);
+    indicators.reserve(100);
 }
 
 QMUnit::~QMUnit() {
-    CC_SAFE_RELEASE_NULL(nameContainer);
+    ClearShow();
+    CC_SAFE_RELEASE_NULL(petLabelContainer);
 }
 
 const kdx_singlebyte::XString& QMUnit::get_Name() const {
@@ -51,18 +77,10 @@ uint32_t QMUnit::GetVipLevel() const {
 
 void QMUnit::SetActionShape(ActionShape* shape) {
     // The name label is rebuilt by the scene once the new body is in place.
+    ClearNameLabel();
     namePoint = cocos2d::CCPoint(0.0f, 0.0f);
     actionShape = shape;
 }
-
-// The unit's presentation fills these.
-void QMUnit::ShowNameLabel() {}
-
-void QMUnit::ReloadIndicatorEffect() {}
-
-void QMUnit::ClearOtherShow() {}
-
-void QMUnit::ClearAllEffect() {}
 
 int QMUnit::GetShapeZOrder() const {
     if (!actionShape || !actionShape->GetNode()) return 0;
@@ -114,10 +132,47 @@ void QMUnit::actionCallback(cocos2d::CCNode* node, void* unit) {
 }
 
 void QMUnit::PetFollowStep() {
-    if (!petActionShape || !petActionShape->GetNode()) return;
-    // The rest of the step needs the lead hero's carried pet (its record
-    // gives the scale) and the shapes' layers; until the hero exists there
-    // is no pet to follow.
+    ActionShape* pet = petActionShape.get();
+    cocos2d::CCNode* petNode = pet ? pet->GetNode() : nullptr;
+    if (!petNode || !actionShape) return;
+    AppDelegate* app = sharedAppDelegate();
+    stl::shared_ptr<QMHeroUnit> lead = app ? app->getLeadHero() : stl::shared_ptr<QMHeroUnit>();
+    if (!lead) return;
+    stl::shared_ptr<QMPetUnit> carried = lead->carriedPet.lock();
+    if (!carried) return;
+
+    const float speed = PetFollowSpeed(lead->attribute.get());
+    const uint32_t scale = carried->petAttribute ? carried->petAttribute->Scale : 100;
+    PetFollowPlan plan;
+    if (!PlanPetFollow(actionShape->get_Location(), actionShape->IsFlip(), actionShape->IdleSize.width,
+                       pet->IdleSize.width, scale, petNode->getPosition(), speed, plan))
+        return;
+    pet->SetFlip(plan.faceLeft);
+    pet->set_ActName(__language_translate_utf8("待机"), true, true, 0);
+    petNode->stopActionByTag(kPetMoveTag);
+    cocos2d::CCAction* walk = cocos2d::CCSequence::create(
+        cocos2d::CCMoveTo::create(plan.duration, plan.target),
+        cocos2d::CCCallFuncX::create(new qmunit_detail::UnitCallback(actionShape->GetUnit(), petNode, &actionCallback)),
+        nullptr);
+    if (walk) {
+        walk->setTag(kPetMoveTag);
+        petNode->runAction(walk);
+    }
+    pet->set_ActName(__language_translate_utf8("跑"), true, true, 0);
+
+    const int bodyZ = GetShapeZOrder();
+    Layer* layer = actionShape->GetOwnerLayer();
+    cocos2d::CCNode* layerNode = layer ? layer->GetNode() : nullptr;
+    if (layerNode && petNode->getParent() == layerNode) layerNode->reorderChild(petNode, bodyZ);
+    if (cocos2d::CCSprite* shadow = pet->GetShadow()) {
+        shadow->stopActionByTag(kPetShadowMoveTag);
+        cocos2d::CCAction* glide = cocos2d::CCMoveTo::create(plan.duration, plan.target);
+        if (glide) {
+            glide->setTag(kPetShadowMoveTag);
+            shadow->runAction(glide);
+        }
+        if (cocos2d::CCNode* parent = shadow->getParent()) parent->reorderChild(shadow, bodyZ + 0x100000);
+    }
 }
 
 }  // namespace Tessarine

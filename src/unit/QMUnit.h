@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/AsynchDelegate.h"
 #include "base/VIUnknown.h"
 #include "base/XString.h"
 #include "base/shared_ptr.h"
@@ -19,10 +20,14 @@
 
 namespace cocos2d {
 class CCNode;
-}
+class CCSprite;
+}  // namespace cocos2d
 
 namespace Tessarine {
 
+class CProgressTimer;
+class CTTFLabel;
+class QMPetUnit;
 class SceneWithRole;
 
 // The pet walks at this speed when the lead hero's profession has no entry.
@@ -40,6 +45,24 @@ enum QMUnitClassify : int {
     QMUC_Hero = 5,
     QMUC_Player = 6,
 };
+
+class QMUnit;
+
+namespace qmunit_detail {
+// An action's call into a unit that holds the unit weakly: a unit that is
+// gone by then is not called.
+class UnitCallback : public KDX::AsynchInvoke {
+public:
+    // node (not retained) is the one the action runs on, or null.
+    UnitCallback(const stl::weak_ptr<QMUnit>& unit, cocos2d::CCNode* node, void (*call)(cocos2d::CCNode*, void*));
+    void Invoke() override;
+
+private:
+    stl::weak_ptr<QMUnit> m_wpUnit;
+    cocos2d::CCNode* m_pNode;
+    void (*m_pfnCall)(cocos2d::CCNode*, void*);
+};
+}  // namespace qmunit_detail
 
 class QMUnit : public QMNode {
 public:
@@ -74,12 +97,56 @@ public:
     ActionShape* GetPetActionShape() { return petActionShape.get(); }
     int GetShapeZOrder() const;
 
-    // What the figure asks of the unit's presentation (the overhead label,
-    // indicator marks and effects), which fills these.
+    // ---- presentation: what the unit draws beyond its body ----
+    typedef std::unordered_map<int32_t, REF<ImageShape>> IndicatorMap;
+    // Tags and depths of the overhead container's children.
+    enum NameLabelTag : int { kVipIconTag = 1001, kRankMedalTag = 1002, kVipEffectTag = 10001, kTitleEffectTag = 10002 };
+    // Tags of the pet's move and its shadow's.
+    enum PetMoveTag : int { kPetMoveTag = 100, kPetShadowMoveTag = 200 };
+    // Tags of the short-lived effects on the body.
+    enum CommonEffectTag : int { kShellEffectTag = 1000, kBoostEffectTag = 1001, kOtherEffectTag = 1002 };
+
+    // Builds or refreshes the overhead label; a rebuild replaces the icon,
+    // medal, VIP effect and title rather than stacking them.
     void ShowNameLabel();
-    void ReloadIndicatorEffect();
-    void ClearOtherShow();
+    void ClearNameLabel();
+    void SetNameColor(unsigned color);
+    void RefreshGuildColor();
+    static kdx_singlebyte::XString GetVipSpritePath(unsigned level);
+    // A sprite playing the .tpxml animation forever; null when it can't load.
+    static cocos2d::CCNode* CreateFromTpxml(const kdx_singlebyte::XString& path);
+    // The VIP effect's number for a VIP level: how many leading entries of
+    // the list are at most the level; 0 for none.
+    static int VipTitleNumber(const std::vector<int>& titles, unsigned vip);
+    void ShowBlood();
+    void RefreshBlood(int life, int maxLife);
+
+    void ShowPetNameLabel(unsigned stars);
+    void SetPetActionShape(const stl::shared_ptr<QMPetUnit>& pet);
+    void SetPetActionShape(unsigned petId, unsigned stars, SceneWithRole* scene);
+    void ClearPetActionShape();
+
+    bool AddEffect(const kdx_singlebyte::XString& name, const kdx_singlebyte::XString& file, int placement, int z);
+    void DelEffect(const kdx_singlebyte::XString& name);
+    bool HasEffect(const kdx_singlebyte::XString& name) const;
     void ClearAllEffect();
+
+    ImageShape* AddIndicatorEffect(int key, const kdx_singlebyte::XString& file, int z);
+    void DelIndicatorEffect(int key);
+    void ReloadIndicatorEffect();
+
+    void ShowEffect(int kind);
+    void AddCommonEffect(cocos2d::CCNode* node, unsigned ms, unsigned tag, bool behind);
+    static void RemoveCommonEffect(cocos2d::CCNode* node, void* unit);
+    void AddBattleEffect(cocos2d::CCNode* node, bool behind);
+    void RemoveBattleEffect(cocos2d::CCNode* node);
+    void pauseBattleEffects();
+    void resumeBattleEffects();
+
+    void ClearShow();
+    void ClearOtherShow();
+    void GetNamePos(cocos2d::CCPoint& p) const;
+    void GetNameWorldPos(cocos2d::CCPoint& p) const;
 
     // Kind casts: empty unless the unit exists, kind is 0 or the unit's own
     // kind word, and the unit is a T; the result shares p's ownership.
@@ -122,21 +189,36 @@ public:
     REF<ActionShape> actionShape;
     REF<ActionShape> petActionShape;
     cocos2d::CCPoint namePoint;
-    // The overhead container on the body node (retained) and the pet's on
-    // the pet node (not owned); null until the presentation makes them. The
-    // figures keep them unmirrored, scaled and shown with themselves.
+    // The overhead container on the body node and the pet's on the pet node
+    // (both retained); null until the presentation makes them. The figures
+    // keep them unmirrored, scaled and shown with themselves.
     cocos2d::CCNode* nameContainer;
+    // The overhead parts (retained while the label stands).
+    CTTFLabel* nameLabel;
+    CTTFLabel* guildLabel;
+    // Red in bits 16..23, green 8..15, blue 0..7; 0 keeps the label's colour.
+    uint32_t nameColor;
+    CProgressTimer* bloodBar;
+    cocos2d::CCNode* rankIcon;
+    cocos2d::CCSprite* vipIcon;
     // The head point of the pet's current frame, in pet coordinates.
     cocos2d::CCPoint petNamePoint;
     cocos2d::CCNode* petLabelContainer;
     UnitMove move;
     EffectMap effects;
+    // Marks over the name (the scene's mission marks over NPCs).
+    IndicatorMap indicators;
     // Effect nodes on the body, paused and resumed together; not owned.
     std::vector<cocos2d::CCNode*> battleEffects;
     float petFollowTimer;
 
 protected:
     void PetFollowStep();
+    // The shared steps of both SetPetActionShape forms.
+    void BuildPetShape(const PetAttribute* record, unsigned stars, SceneWithRole* shadowScene);
+    // The overhead container on the body node, made when missing; null
+    // when the body can't carry one.
+    cocos2d::CCNode* EnsureNameContainer();
 };
 
 }  // namespace Tessarine

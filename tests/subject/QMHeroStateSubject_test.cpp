@@ -14,10 +14,15 @@
 #include "SubjectTestSupport.h"
 #include "app/AppDelegate.h"
 #include "app/CapturingAppSupport.h"
+#include "cocos2d/CCSprite.h"
+#include "cocos2d/CCTextureCache.h"
 #include "cocos2d/CCTime.h"
+#include "engine/EngineTestSupport.h"
+#include "map/ActionShape.h"
 #include "net/NetDispatch.h"
 #include "net/packets/StorePackets.h"
 #include "subject/QMSubjectFactory.h"
+#include "tables/AttributeContent.h"
 #include "unit/QMHeroUnit.h"
 
 namespace qmherostatesubject_test {
@@ -308,6 +313,54 @@ TEST(HeroStateEffectName, IdInDecimal) {
 
 // The game's kinds registered: the loading hero makes its "HeroState"
 // subject, points at it, and reads the money bonus from it.
+// The state's figure stays on the hero while the state lasts.
+class HeroStateFigure : public HeroStates {
+protected:
+    void SetUp() override {
+        HeroStates::SetUp();
+        savedRows = Tessarine::theAtt.buffStateShows;
+        savedLoaded = Tessarine::theAtt.globalDatabaseLoaded.load();
+        Tessarine::theAtt.buffStateShows.clear();
+        Tessarine::theAtt.buffStateShows[5].text4 = "fx/buff/five.png";
+        Tessarine::theAtt.globalDatabaseLoaded.store(true);
+        REF<Tessarine::ActionShape> body;
+        body.CreateInstance();
+        cocos2d::CCSprite* node = new cocos2d::CCSprite();
+        node->init();
+        body->SetNode(node);
+        node->release();
+        hero->SetActionShape(body.get());
+    }
+    void TearDown() override {
+        hero->ClearShow();
+        Tessarine::theAtt.buffStateShows = savedRows;
+        Tessarine::theAtt.globalDatabaseLoaded.store(savedLoaded);
+        engine_test_support::purgeEngine();
+        cocos2d::CCTextureCache::purgeSharedTextureCache();
+        HeroStates::TearDown();
+    }
+    Tessarine::BuffStateShowMap savedRows;
+    bool savedLoaded = false;
+};
+
+TEST_F(HeroStateFigure, EffectComesAndGoesWithTheState) {
+    subject->OnAddState(AddPacket(7, 5, 1, 0, 0, 0));
+    subject->OnAddState(AddPacket(8, 6, 1, 0, 0, 0));  // a kind without a display row
+    EXPECT_TRUE(hero->HasEffect("BBuff7"));
+    EXPECT_FALSE(hero->HasEffect("BBuff8"));
+    subject->OnChangeStateCount(7, 2);
+    EXPECT_TRUE(hero->HasEffect("BBuff7"));
+    subject->OnChangeStateCount(7, 0);
+    EXPECT_FALSE(hero->HasEffect("BBuff7"));
+
+    subject->OnAddState(AddPacket(9, 5, 1, 0, 0, 0));
+    ASSERT_EQ(Ids(), (std::vector<uint32_t>{8, 9}));
+    EXPECT_TRUE(hero->HasEffect("BBuff9"));
+    subject->OnTimeOver(1);
+    EXPECT_FALSE(hero->HasEffect("BBuff9"));
+    EXPECT_TRUE(hero->effects.empty());
+}
+
 class HeroStateOnHero : public ::testing::Test {
 protected:
     void SetUp() override { QMSubjectFactory::RegisterAllFactory(); }

@@ -27,6 +27,9 @@
 #include "unit/HeroTestSupport.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPetUnit.h"
+#include "map/ActionShape.h"
+#include "map/SceneWithRole.h"
+#include "unit/QMUnit.h"
 
 namespace petpackethandlers_test {
 
@@ -346,6 +349,64 @@ TEST_F(PetHandlers, AStarRiseWithoutWhatItNeedsChangesNothing) {
         EXPECT_TRUE(events.empty()) << c.what;
         EXPECT_TRUE(counts.empty()) << c.what;
     }
+}
+
+}  // namespace petpackethandlers_test
+
+namespace petpackethandlers_test {
+
+// 311 gives a unit of the scene the pet that walks beside it.
+TEST_F(PetHandlers, AnotherPlayersPetJoinsItsFigure) {
+    Tessarine::_AttributeList<Tessarine::PetAttribute>& pets =
+        Tessarine::AttributeContent::__LoadAttributeList__<Tessarine::PetAttribute>("db/PetAttribute.xml");
+    const std::vector<REF<Tessarine::PetAttribute>> savedPets = pets.records;
+    REF<Tessarine::PetAttribute> record;
+    record.CreateInstance();
+    record->ID = 0x7FFF0001u;
+    record->Action = "scene/actor/actor.xml";
+    record->Scale = 100;
+    pets.records.push_back(record);
+
+    REF<Tessarine::SceneWithRole> scene;
+    scene.CreateInstance(false);
+    hero->scene = scene.get();
+    const stl::shared_ptr<Tessarine::QMUnit> other = stl::shared_ptr<Tessarine::QMUnit>::make();
+    REF<Tessarine::ActionShape> body;
+    body.CreateInstance();
+    body->set_SpriteFile("scene/actor/actor.xml", false);
+    other->SetActionShape(body.get());
+    body->SetUnit(other);
+    scene->m_Units[77] = other;
+
+    struct Case {
+        unsigned unitId;
+        unsigned petId;
+        bool shown;
+    };
+    const Case cases[] = {
+        {78, record->ID, false},  // a unit the scene lacks
+        {77, record->ID, true},
+        {77, 0, false},  // no pet: the old one leaves
+        {77, record->ID, true},
+        {77, record->ID + 1, false},  // a pet the table lacks
+    };
+    for (const Case& c : cases) {
+        Tessarine::NetPacket_SynchPlayerPet packet(311);
+        packet.unitId = c.unitId;
+        packet.petRecordId = c.petId;
+        packet.labelValue = 0;
+        Receive(packet);
+        Tessarine::ActionShape* pet = other->GetPetActionShape();
+        EXPECT_EQ(pet != nullptr, c.shown) << c.unitId << " " << c.petId;
+        if (!pet) continue;
+        EXPECT_TRUE(pet->GetNode());
+        EXPECT_EQ(pet->GetPetOwner().lock(), other);
+    }
+
+    other->ClearShow();
+    hero->scene = nullptr;
+    scene->m_Units.clear();
+    pets.records = savedPets;
 }
 
 }  // namespace petpackethandlers_test
