@@ -93,19 +93,6 @@ signed char PopulaceFunctionEffector::SerializeXml(kdx_singlebyte::XmlNode& node
     return 1;
 }
 
-// The town's NPC interactions decide these; until then no function is offered.
-int PopulaceFunctionEffector::CheckInteraction(stl::shared_ptr<QMHeroUnit> hero) const {
-    (void)hero;
-    return -1;
-}
-
-int PopulaceFunctionEffector::OnInteraction(stl::shared_ptr<QMHeroUnit> hero,
-                                            stl::shared_ptr<QMPopulaceUnit> npc) const {
-    (void)hero;
-    (void)npc;
-    return 0;
-}
-
 void PopulaceFunctionEffector::FlushPopulace(QMPopulaceUnit* npc) const {
     (void)npc;
 }

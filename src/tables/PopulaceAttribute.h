@@ -62,7 +62,9 @@ public:
 };
 
 // An NPC function. The base answers no interface id of its own; each
-// registered class answers its class id and 0.
+// registered class answers its class id and 0. What the functions do for the
+// hero (CheckInteraction, OnInteraction) lives with the units
+// (unit/PopulaceFunctionEffectors.cpp).
 class PopulaceFunctionEffector : public AuxIUnknown<PopulaceFunctionEffector, VIUnknown, true, _AuxAllocator> {
 public:
     PopulaceFunctionEffector();
@@ -111,6 +113,7 @@ public:
 
     bool QueryInterface(KDX_IID iid, void** out) override;
     REF<PopulaceFunctionEffector> Clone() const override;
+    int OnInteraction(stl::shared_ptr<QMHeroUnit> hero, stl::shared_ptr<QMPopulaceUnit> npc) const override;
     // "Wallet" mapped to the wallet bought goods go to, then the sale list.
     signed char SerializeXml(kdx_singlebyte::XmlNode& node, signed char load) override;
     int GetEffectorClassify() const override { return PopulaceEffector_Shop; }
@@ -125,6 +128,7 @@ public:
 
     bool QueryInterface(KDX_IID iid, void** out) override;
     REF<PopulaceFunctionEffector> Clone() const override;
+    int OnInteraction(stl::shared_ptr<QMHeroUnit> hero, stl::shared_ptr<QMPopulaceUnit> npc) const override;
     int GetEffectorClassify() const override { return PopulaceEffector_BattleActivity; }
 };
 
@@ -134,6 +138,7 @@ public:
 
     bool QueryInterface(KDX_IID iid, void** out) override;
     REF<PopulaceFunctionEffector> Clone() const override;
+    int OnInteraction(stl::shared_ptr<QMHeroUnit> hero, stl::shared_ptr<QMPopulaceUnit> npc) const override;
     int GetEffectorClassify() const override { return PopulaceEffector_TreasureShop; }
 };
 
@@ -146,6 +151,7 @@ public:
 
     bool QueryInterface(KDX_IID iid, void** out) override;
     REF<PopulaceFunctionEffector> Clone() const override;
+    int OnInteraction(stl::shared_ptr<QMHeroUnit> hero, stl::shared_ptr<QMPopulaceUnit> npc) const override;
     signed char SerializeXml(kdx_singlebyte::XmlNode& node, signed char load) override;
 
     // The destination scene file.
@@ -160,6 +166,7 @@ public:
 
     bool QueryInterface(KDX_IID iid, void** out) override;
     REF<PopulaceFunctionEffector> Clone() const override;
+    int OnInteraction(stl::shared_ptr<QMHeroUnit> hero, stl::shared_ptr<QMPopulaceUnit> npc) const override;
 };
 
 class PopulaceFunction_GotoBattleScene_Effector : public PopulaceFunctionEffector {
@@ -170,6 +177,7 @@ public:
 
     bool QueryInterface(KDX_IID iid, void** out) override;
     REF<PopulaceFunctionEffector> Clone() const override;
+    int OnInteraction(stl::shared_ptr<QMHeroUnit> hero, stl::shared_ptr<QMPopulaceUnit> npc) const override;
     signed char SerializeXml(kdx_singlebyte::XmlNode& node, signed char load) override;
 
     // Carried for the server, which runs the battle entry.
@@ -182,6 +190,7 @@ public:
 
     bool QueryInterface(KDX_IID iid, void** out) override;
     REF<PopulaceFunctionEffector> Clone() const override;
+    int OnInteraction(stl::shared_ptr<QMHeroUnit> hero, stl::shared_ptr<QMPopulaceUnit> npc) const override;
 };
 
 class PopulaceFunction_GlobalMap_Effector : public PopulaceFunctionEffector {
@@ -190,6 +199,7 @@ public:
 
     bool QueryInterface(KDX_IID iid, void** out) override;
     REF<PopulaceFunctionEffector> Clone() const override;
+    int OnInteraction(stl::shared_ptr<QMHeroUnit> hero, stl::shared_ptr<QMPopulaceUnit> npc) const override;
 };
 
 class PopulaceFunction_BattleActivityFixTimeLayer_Effector : public PopulaceFunctionEffector {
@@ -198,6 +208,7 @@ public:
 
     bool QueryInterface(KDX_IID iid, void** out) override;
     REF<PopulaceFunctionEffector> Clone() const override;
+    int OnInteraction(stl::shared_ptr<QMHeroUnit> hero, stl::shared_ptr<QMPopulaceUnit> npc) const override;
     int GetEffectorClassify() const override { return PopulaceEffector_FixTimeBattleActivity; }
 };
 

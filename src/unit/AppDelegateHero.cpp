@@ -12,6 +12,7 @@
 #include "base/KdxHelper.h"
 #include "base/RandomSource.h"
 #include "base/XmlParse.h"
+#include "cocos2d/CCGeometry.h"
 #include "unit/HeroPacketHandlers.h"
 #include "unit/QMHeroUnit.h"
 
@@ -105,11 +106,8 @@ bool AppDelegate::NavigateTo(const char* sceneName, int x, int y, cocos2d::CCAct
         int targetX = 0;
         int targetY = 0;
         NavigateTarget(x, y, r, targetX, targetY);
-        // The walk to (targetX, targetY) that runs onArrival there and tells
-        // the server (the hero's MoveAndSend) comes with the map's movement.
-        (void)targetX;
-        (void)targetY;
-        (void)onArrival;
+        const cocos2d::CCPoint target(static_cast<float>(targetX), static_cast<float>(targetY));
+        m_pLeadHero->MoveAndSend(&target, onArrival);
     }
     return true;
 }

@@ -14,9 +14,15 @@
 #include "base/XmlParse.h"
 #include "base/shared_ptr.h"
 #include "battle/BattleData.h"
+#include "cocos2d/CCGeometry.h"
+#include "cocos2d/ccTypes.h"
 #include "tables/MoneyClassify.h"
 #include "tables/RoleAttribute.h"
 #include "unit/QMEquipableUnit.h"
+
+namespace cocos2d {
+class CCAction;
+}
 
 namespace Tessarine {
 
@@ -393,6 +399,14 @@ public:
     bool ChangeName(unsigned value, const kdx_singlebyte::XString& name);
     bool SubmitRedeemCode(const kdx_singlebyte::XString& code);
     bool AwardAchievementGift(unsigned id, int value);
+    // The tap-to-walk: refused with a toast while the figure is grey; a walk
+    // that finds a path tells the server where it ends (packet 107) and runs
+    // action on arrival.
+    void MoveAndSend(const cocos2d::CCPoint* target, cocos2d::CCAction* action);
+    // Where a walk along path ends, as the server is told: the last point,
+    // truncated toward zero (clamped to the int range). False for a path of
+    // fewer than 2 points.
+    static bool MoveTargetOf(const std::vector<cocos2d::ccVertex2F>& path, int& x, int& y);
 
     BuddyEventT buddyEvent;
     std::vector<stl::shared_ptr<QMBuddyUnit>> hiredBuddies;

@@ -1,0 +1,129 @@
+// What the NPC functions do when the player talks to an NPC: whether the
+// hero may use a function (level, profession, mission) and what using it
+// does (a request to the server or a screen of the main game layer).
+
+#include "app/AppDelegate.h"
+#include "net/NetPacket.h"
+#include "subject/QMMissionSubject.h"
+#include "tables/AttributeContent.h"
+#include "tables/PopulaceAttribute.h"
+#include "tables/SceneAttribute.h"
+#include "unit/QMHeroUnit.h"
+#include "unit/QMPopulaceUnit.h"
+
+namespace Tessarine {
+
+namespace populacefunctioneffectors_detail {
+
+const unsigned short c_PacketInteraction = 82;
+const unsigned short c_PacketSwitchScene = 119;
+
+void Send(NetPacket& packet) {
+    if (AppDelegate* app = sharedAppDelegate()) app->netSend(packet);
+}
+
+// The activity record a function names; null when there is none.
+const CounterpartData* ActivityRecord(const _GUID& id) {
+    return AttributeContent::__LoadAttributeList__<CounterpartData>("db/CounterpartData.xml").FindAttributeByGuid(id);
+}
+
+}  // namespace populacefunctioneffectors_detail
+
+int PopulaceFunctionEffector::CheckInteraction(stl::shared_ptr<QMHeroUnit> hero) const {
+    if (!hero) return -1;
+    if (R_Level > hero->get_Level()) return -1;
+    // get_ProfessionBit is 0 for a profession of 32 or more: no mask allows it.
+    if ((R_Prof & hero->get_ProfessionBit()) == 0) return -1;
+    if (R_Mission == 0) return 0;
+    const QMMissionSubject* missions = hero->missionSubject.get();
+    if (!missions) return -1;
+    if (missions->IsCompleted(R_Mission)) return 0;
+    return missions->LookforMission(R_Mission) ? 0 : -1;
+}
+
+int PopulaceFunctionEffector::OnInteraction(stl::shared_ptr<QMHeroUnit> hero,
+                                            stl::shared_ptr<QMPopulaceUnit> npc) const {
+    if (CheckInteraction(hero) != 0 || !npc) return 0;
+    NetPacket_IntInt packet(populacefunctioneffectors_detail::c_PacketInteraction);
+    packet.n1 = static_cast<int>(npc->unitId);
+    packet.n2 = Index;
+    populacefunctioneffectors_detail::Send(packet);
+    return 1;
+}
+
+int PopulaceFunction_Shop_Effector::OnInteraction(stl::shared_ptr<QMHeroUnit> hero,
+                                                  stl::shared_ptr<QMPopulaceUnit> npc) const {
+    if (CheckInteraction(hero) != 0 || !npc) return 0;
+    // CMainGameLayer::openShopKitbagDialog(this, npc->unitId) opens the shop with Sales here.
+    return 1;
+}
+
+int PopulaceFunction_BattleActivityLayer_Effector::OnInteraction(stl::shared_ptr<QMHeroUnit> hero,
+                                                                 stl::shared_ptr<QMPopulaceUnit> npc) const {
+    if (CheckInteraction(hero) != 0 || !npc) return 0;
+    if (const CounterpartData* activity = populacefunctioneffectors_detail::ActivityRecord(R_nActivityID)) {
+        (void)activity;
+        // SetBattleActivityID(activity->nBattleID, activity->ID), then openBattleActivityDialog() here.
+    }
+    return 1;
+}
+
+int PopulaceFunction_BattleActivityFixTimeLayer_Effector::OnInteraction(stl::shared_ptr<QMHeroUnit> hero,
+                                                                        stl::shared_ptr<QMPopulaceUnit> npc) const {
+    if (CheckInteraction(hero) != 0 || !npc) return 0;
+    if (const CounterpartData* activity = populacefunctioneffectors_detail::ActivityRecord(R_nActivityID)) {
+        (void)activity;
+        // The timed activity layer keeps activity->ID and, when IsEnterInterface(),
+        // openBattleActivityFixTimeDialog(activity->ID) opens here.
+    }
+    return 1;
+}
+
+int PopulaceFunction_TreasureShop_Effector::OnInteraction(stl::shared_ptr<QMHeroUnit> hero,
+                                                          stl::shared_ptr<QMPopulaceUnit> npc) const {
+    if (CheckInteraction(hero) != 0 || !npc) return 0;
+    // CMainGameLayer::openTreasureShopKitbagDialog(npc->unitId) opens here.
+    return 1;
+}
+
+int PopulaceFunction_SwitchScene_Effector::OnInteraction(stl::shared_ptr<QMHeroUnit> hero,
+                                                         stl::shared_ptr<QMPopulaceUnit> npc) const {
+    if (CheckInteraction(hero) != 0 || !npc) return 0;
+    NetPacket_IntString packet(populacefunctioneffectors_detail::c_PacketSwitchScene);
+    packet.n1 = static_cast<int>(npc->unitId);
+    // The main scene's pending command text goes here (and is emptied); none yet.
+    populacefunctioneffectors_detail::Send(packet);
+    return 1;
+}
+
+int PopulaceFunction_BattleStage_Effector::OnInteraction(stl::shared_ptr<QMHeroUnit> hero,
+                                                         stl::shared_ptr<QMPopulaceUnit> npc) const {
+    (void)hero;
+    (void)npc;
+    // CMainGameLayer::openBattleStageChooseDialog() opens here.
+    return 1;
+}
+
+int PopulaceFunction_GotoBattleScene_Effector::OnInteraction(stl::shared_ptr<QMHeroUnit> hero,
+                                                             stl::shared_ptr<QMPopulaceUnit> npc) const {
+    // The server runs the battle entry; the client only answers.
+    return CheckInteraction(hero) == 0 && npc ? 1 : 0;
+}
+
+int PopulaceFunction_RedeemCode_Effector::OnInteraction(stl::shared_ptr<QMHeroUnit> hero,
+                                                        stl::shared_ptr<QMPopulaceUnit> npc) const {
+    (void)hero;
+    (void)npc;
+    // CMainGameLayer::openRedeemCodeDialog() opens here.
+    return 1;
+}
+
+int PopulaceFunction_GlobalMap_Effector::OnInteraction(stl::shared_ptr<QMHeroUnit> hero,
+                                                       stl::shared_ptr<QMPopulaceUnit> npc) const {
+    (void)hero;
+    (void)npc;
+    // CMainGameLayer::openGolbalMapLayer() opens here.
+    return 1;
+}
+
+}  // namespace Tessarine
