@@ -101,6 +101,7 @@ class QMVIPStore;
 class BattleUnitsManager;
 class NetPacket_LoadPopulace;
 class NetPacket_LoadPlayer;
+struct ShownPlayer;
 
 // The whole file through the engine's file utilities (packs, cache, download
 // folders, bundle); the caller releases the array. Null when it cannot be read.
@@ -169,6 +170,11 @@ public:
     // The hero of the player on show that the main game layer keeps; empty
     // when it keeps none.
     virtual stl::shared_ptr<QMHeroUnit> getShownPlayerHero(CMainGameLayer* layer);
+    // MainGameScene::DeletePlayer: the unit leaves the main scene.
+    virtual void deletePlayer(cocos2d::CCScene* mainScene, unsigned int unitId);
+    // The player on show the main game layer keeps (its whole state, which a
+    // new player on show replaces); null when it keeps none.
+    virtual ShownPlayer* getShownPlayer(CMainGameLayer* layer);
     // CMainGameLayer::testisOpenActivityEffect (1: the level opens an
     // activity effect) and setMainBtnEffect.
     virtual int testisOpenActivityEffect(CMainGameLayer* layer, int level);
@@ -570,6 +576,8 @@ public:
     void setVoiceChatCache(const stl::shared_ptr<QMVoiceChatCache>& cache) { m_pVoiceChatCache = cache; }
     // The scenes the switches made and still run (not owned).
     cocos2d::CCScene* getMainScene() { return m_pMainScene; }
+    // The battle scene while a battle runs (not owned); null otherwise.
+    CBattleScene* getBattleScene() { return m_pBattleScene; }
     cocos2d::CCScene* getRoleCreationScene() { return m_pRoleCreationScene; }
     cocos2d::CCScene* getNewbieComicScene() { return m_pNewbieComicScene; }
     // The activity notice file the update list names (a name in the download

@@ -146,6 +146,12 @@ bool AppSceneHooks::createPlayer(cocos2d::CCScene*, NetPacket_LoadPlayer&) {
     return false;
 }
 
+void AppSceneHooks::deletePlayer(cocos2d::CCScene*, unsigned int) {}
+
+ShownPlayer* AppSceneHooks::getShownPlayer(CMainGameLayer*) {
+    return nullptr;
+}
+
 stl::shared_ptr<QMHeroUnit> AppSceneHooks::getShownPlayerHero(CMainGameLayer*) {
     return stl::shared_ptr<QMHeroUnit>();
 }

@@ -36,6 +36,7 @@
 #include "unit/PetPacketHandlers.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMTipinfo.h"
+#include "unit/ScenePacketHandlers.h"
 
 namespace Tessarine {
 
@@ -181,6 +182,7 @@ void RegisterGamePacketHandlers() {
     RegisterHeroPacketHandlers();
     RegisterPetPacketHandlers();
     RegisterFashionPacketHandlers();
+    RegisterScenePacketHandlers();
     RegisterHeroStatePacketHandlers();
     RegisterBattleSchedulePacketHandlers();
     RegisterTimePoolPacketHandlers();

@@ -25,6 +25,10 @@ BuddyAttribute* ErrorBuddyAttribute() {
 
 }  // namespace qmbuddyunit_detail
 
+BuddyAttribute* QMBuddyUnit::UnknownBuddyAttribute() {
+    return qmbuddyunit_detail::ErrorBuddyAttribute();
+}
+
 QMBuddyUnit::QMBuddyUnit() : buddyAttribute(nullptr), exp(0) {
     kind = QMUC_Buddy;
     wallets[Wallet_0] = stl::shared_ptr<QMWallet>::make(this, Wallet_0);

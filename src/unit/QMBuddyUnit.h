@@ -46,6 +46,8 @@ public:
     void OnWalletChanged(unsigned unitIndex, WalletClassify kind, unsigned slot, int unused) override;
     // The table record's "Guid"; the null GUID without a record.
     const _GUID& GetBuddyIdentify() const override;
+    // The shared stand-in record ("未知伙伴") for a buddy the table lacks.
+    static BuddyAttribute* UnknownBuddyAttribute();
 
     // The base's, without clearing the bags the buddy shares with the hero.
     void OnFinalDestroy() override;
