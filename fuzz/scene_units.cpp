@@ -4,22 +4,18 @@
 // chain, carried pets and fashion changes. The scene hooks place the units in
 // the town as the main scene will. Nothing may fault, hang or leak.
 //
-// Input: a run of records, each one byte choosing the packet id from the list
-// below, one byte n, then n bytes of fields; the record becomes one frame.
-// Between records the town and its units run one frame.
+// Input: records of the ids below (fuzz/GameFrameRecords.h); between records
+// the town and its units run one frame.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include "GameFrameRecords.h"
 #include "app/AppDelegate.h"
 #include "base/VIUnknown.h"
 #include "base/shared_ptr.h"
-#include "cocos2d/CCDirector.h"
 #include "cocos2d/CCFileUtils.h"
-#include "cocos2d/CCScene.h"
 #include "map/ActionShape.h"
 #include "map/SceneWithRole.h"
-#include "net/TcpClient.h"
 #include "net/packets/HeroPackets.h"
 #include "net/packets/ScenePackets.h"
 #include "platform/StartupRegistrations.h"
@@ -73,13 +69,7 @@ Tessarine::AppDelegate* Setup(TownHooks& hooks) {
     cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TESSARINE_FIXTURES_DIR);
     Tessarine::RunStartupRegistrations();
     Tessarine::RegisterGamePacketHandlers();
-    Tessarine::AppDelegate* app = new Tessarine::AppDelegate();
-    Iocp::Android::TcpClient& game = app->getGameClient();
-    game.SetCaptureMode(true);
-    game.Connect("127.0.0.1", 1);
-    app->mainLoop();
-    cocos2d::CCDirector::sharedDirector()->runWithScene(cocos2d::CCScene::create());
-    cocos2d::CCDirector::sharedDirector()->mainLoop();
+    Tessarine::AppDelegate* app = fuzz_support::MakeCapturingApp();
     Tessarine::AppDelegate::setSceneHooks(&hooks);
     Tessarine::NetPacket_EnterScene enter(44);
     enter.sceneName = "town1";
@@ -112,21 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hero->scene = town.get();
     app->setLeadHero(hero);
 
-    size_t at = 0;
-    while (at + 2 <= size) {
-        const unsigned short id = f::kIds[data[at] % f::kIdCount];
-        const size_t n = data[at + 1];
-        at += 2;
-        const size_t take = n < size - at ? n : size - at;
-        std::vector<unsigned char> frame = {static_cast<unsigned char>(id & 0xFF), static_cast<unsigned char>(id >> 8),
-                                            static_cast<unsigned char>((take + 4) & 0xFF),
-                                            static_cast<unsigned char>((take + 4) >> 8)};
-        frame.insert(frame.end(), data + at, data + at + take);
-        at += take;
-        app->onReceiveClientData(&app->getGameClient(), frame.data(), static_cast<long>(frame.size()));
-        town->update(1.0f / 30);
-    }
-    app->getGameClient().ClearCapturedFrames();
+    fuzz_support::FeedRecords(app, f::kIds, f::kIdCount, data, size, [] { town->update(1.0f / 30); });
     hooks.shown.Clear();
     town->DeleteAllUnit();
     hero->scene = nullptr;

@@ -1,0 +1,53 @@
+#pragma once
+// Shared by the fuzzers that feed the game's receive dispatch: an application
+// whose game connection captures what is sent, and the input cut into frames
+// of chosen packet ids.
+//
+// Input records: one byte choosing the packet id from the caller's list, one
+// byte n, then n bytes of fields; each record becomes one frame.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "cocos2d/CCDirector.h"
+#include "cocos2d/CCScene.h"
+#include "net/TcpClient.h"
+
+namespace fuzz_support {
+
+// Lives as long as the process: the handlers reach it as the shared
+// application object. A running scene takes the toasts.
+inline Tessarine::AppDelegate* MakeCapturingApp() {
+    Tessarine::AppDelegate* app = new Tessarine::AppDelegate();
+    Iocp::Android::TcpClient& game = app->getGameClient();
+    game.SetCaptureMode(true);
+    game.Connect("127.0.0.1", 1);
+    app->mainLoop();
+    cocos2d::CCDirector::sharedDirector()->runWithScene(cocos2d::CCScene::create());
+    cocos2d::CCDirector::sharedDirector()->mainLoop();
+    return app;
+}
+
+// Feeds every record of the input as a frame; afterEach runs after each.
+inline void FeedRecords(Tessarine::AppDelegate* app, const unsigned short* ids, size_t idCount, const uint8_t* data,
+                        size_t size, const std::function<void()>& afterEach = std::function<void()>()) {
+    size_t at = 0;
+    while (at + 2 <= size) {
+        const unsigned short id = ids[data[at] % idCount];
+        const size_t n = data[at + 1];
+        at += 2;
+        const size_t take = n < size - at ? n : size - at;
+        std::vector<unsigned char> frame = {static_cast<unsigned char>(id & 0xFF), static_cast<unsigned char>(id >> 8),
+                                            static_cast<unsigned char>((take + 4) & 0xFF),
+                                            static_cast<unsigned char>((take + 4) >> 8)};
+        frame.insert(frame.end(), data + at, data + at + take);
+        at += take;
+        app->onReceiveClientData(&app->getGameClient(), frame.data(), static_cast<long>(frame.size()));
+        if (afterEach) afterEach();
+    }
+    app->getGameClient().ClearCapturedFrames();
+}
+
+}  // namespace fuzz_support
