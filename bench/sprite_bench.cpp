@@ -3,6 +3,7 @@
 // that draws the same quads with one draw call, in the same offscreen context.
 #include <benchmark/benchmark.h>
 
+#include "PlainGL.h"
 #include "RatioReporter.h"
 
 #include <cstdint>
@@ -99,42 +100,14 @@ const char* const kPlainFragmentShader =
     "  gl_FragColor = v_color * texture2D(u_texture, v_texCoord);\n"
     "}\n";
 
-GLuint CompileShader(GLenum type, const char* source) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {0};
-        glGetShaderInfoLog(shader, sizeof(log) - 1, nullptr, log);
-        std::fprintf(stderr, "plain shader: %s\n", log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 // Draws all quads with one glDrawElements from one static VBO.
 class PlainQuads {
 public:
     bool Init(const std::vector<SpritePlacement>& placements, GLuint texture) {
         texture_ = texture;
-        GLuint vs = CompileShader(GL_VERTEX_SHADER, kPlainVertexShader);
-        GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kPlainFragmentShader);
-        if (!vs || !fs) return false;
-        program_ = glCreateProgram();
-        glAttachShader(program_, vs);
-        glAttachShader(program_, fs);
-        glBindAttribLocation(program_, 0, "a_position");
-        glBindAttribLocation(program_, 1, "a_color");
-        glBindAttribLocation(program_, 2, "a_texCoord");
-        glLinkProgram(program_);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-        if (!ok) return false;
+        program_ =
+            bench_plain_gl::LinkProgram(kPlainVertexShader, kPlainFragmentShader, {"a_position", "a_color", "a_texCoord"});
+        if (!program_) return false;
         mvp_ = glGetUniformLocation(program_, "u_mvp");
         sampler_ = glGetUniformLocation(program_, "u_texture");
 

@@ -6,6 +6,7 @@
 // runs without labels, to tell their share of the frame.
 #include <benchmark/benchmark.h>
 
+#include "PlainGL.h"
 #include "RatioReporter.h"
 
 #include <unistd.h>
@@ -343,22 +344,6 @@ const char* const kPlainFragmentShader =
     "  gl_FragColor = texture2D(u_texture, v_texCoord);\n"
     "}\n";
 
-GLuint CompileShader(GLenum type, const char* source) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {0};
-        glGetShaderInfoLog(shader, sizeof(log) - 1, nullptr, log);
-        std::fprintf(stderr, "plain shader: %s\n", log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 // Walkers moving straight to random free points, their figures from the
 // same picture and their names packed once into one label atlas; every frame
 // rewrites one vertex buffer and draws bodies and labels with a call each.
@@ -366,20 +351,8 @@ class PlainTown {
 public:
     bool Init(GLuint walkerTexture) {
         walkerTexture_ = walkerTexture;
-        GLuint vs = CompileShader(GL_VERTEX_SHADER, kPlainVertexShader);
-        GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kPlainFragmentShader);
-        if (!vs || !fs) return false;
-        program_ = glCreateProgram();
-        glAttachShader(program_, vs);
-        glAttachShader(program_, fs);
-        glBindAttribLocation(program_, 0, "a_position");
-        glBindAttribLocation(program_, 1, "a_texCoord");
-        glLinkProgram(program_);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-        if (!ok) return false;
+        program_ = bench_plain_gl::LinkProgram(kPlainVertexShader, kPlainFragmentShader, {"a_position", "a_texCoord"});
+        if (!program_) return false;
         mvp_ = glGetUniformLocation(program_, "u_mvp");
         sampler_ = glGetUniformLocation(program_, "u_texture");
         if (!BuildLabelAtlas()) return false;
