@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "SimpleAudioEngine.h"
 #include "app/AppDelegate.h"
+#include "platform/DevServerRunSupport.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCEGLView.h"
@@ -53,22 +53,7 @@ namespace loadingendtoend_test {
 
 using Tessarine::AppDelegate;
 
-// Polls pred until it holds; the deadline is a safety net, not a timing.
-bool WaitUntil(const std::function<bool()>& pred, int ms = 20000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using devserver_run_support::ReadAll;
 
 // One game-connection line of the transcript: "c>s 34" or "s>c 40", with
 // the fields the devserver described.
@@ -118,94 +103,13 @@ public:
     int mainSceneY = 0;
 };
 
-void* NoTableLoader(void*) {
-    pthread_detach(pthread_self());
-    return nullptr;
-}
-
-class LoadingEndToEnd : public ::testing::Test {
+class LoadingEndToEnd : public devserver_run_support::DevServerRun {
 protected:
-    void SetUp() override {
-        engine_test_support::purgeEngine();
-        engine_test_support::useSteppedClock();
-        char pattern[] = "/tmp/loadinge2e_XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        ASSERT_NE(nullptr, made);
-        folder = made;
-        cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TESSARINE_BUNDLE_DIR);
-        cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(folder);
-
-        devserver::DevServerOptions options;
-        options.transcript = folder + "/transcript.txt";
-        server.reset(new devserver::DevServer(options));
-        std::string error;
-        ASSERT_TRUE(server->Start(&error)) << error;
-        serverThread = std::thread([this] { server->Run(); });
-
-        // The registrations first, as the client makes them before its
-        // tables load; then the tables the hero needs, read here rather than
-        // on the loader's thread so that the hero packet never races them.
-        Tessarine::RunStartupRegistrations();
-        Tessarine::theAtt.LoadAllAttribute();
-        Tessarine::theAtt.initGlobalDatabase();
-        Tessarine::RegisterGamePacketHandlers();
-        AppDelegate::s_pfnGlobalAttWorker = &NoTableLoader;
-        AppDelegate::setSceneHooks(&hooks);
-        // No update scene (a shell test of this program may have installed
-        // it): the start-up hands over to the entry scene on the next frame.
-        AppDelegate::s_pfnCreateUpdateScene = nullptr;
-        AppDelegate::s_pfnConfigLoaded = nullptr;
-
-        director = cocos2d::CCDirector::sharedDirector();
-        director->setOpenGLView(cocos2d::CCEGLView::sharedOpenGLView());
-        app.reset(new AppDelegate());
-        app->setShellReady(true);
-        ASSERT_TRUE(app->initializeConfig());
-        app->getConfig().AddAttribEx("svrlist_net/address") = "127.0.0.1";
-        app->getConfig().AddAttribEx("svrlist_net/port") = std::to_string(server->ListPort()).c_str();
-        ASSERT_TRUE(app->initializeGame(false));
-        director->runWithScene(cocos2d::CCScene::create());
-    }
-    void TearDown() override {
-        app.reset();
-        if (server) {
-            server->Stop();
-            if (serverThread.joinable()) serverThread.join();
-            server.reset();
-        }
-        AppDelegate::s_pfnGlobalAttWorker = nullptr;
-        AppDelegate::setSceneHooks(nullptr);
-        Tessarine::RunExitRegistrations();
-        Tessarine::TipInfoLayer::purgeData();
-        engine_test_support::purgeEngine();
-        CocosDenshion::SimpleAudioEngine::end();
-        cocos2d::CCFileUtils::purgeFileUtils();
-        cocos2d::CCEGLView::setBackend(cocos2d::kCCViewBackendNone);
-        engine_test_support::restoreClock();
-        std::error_code ec;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
-    }
-    // One frame of the game: the director (scenes, actions, the loading
-    // screen), then the connections.
-    void Frame() {
-        cocos2d::CCClock::advance(1.0 / 60);
-        director->mainLoop();
-        app->mainLoop();
-    }
-    bool RunUntil(const std::function<bool()>& pred) {
-        return WaitUntil([&] {
-            Frame();
-            return pred();
-        });
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartRun(&hooks, "loadinge2e")); }
+    void TearDown() override { StopRun(); }
     Tessarine::LoginScene* Entry() { return dynamic_cast<Tessarine::LoginScene*>(director->getRunningScene()); }
 
-    std::string folder;
-    std::unique_ptr<devserver::DevServer> server;
-    std::thread serverThread;
     EntryHooks hooks;
-    cocos2d::CCDirector* director = nullptr;
-    std::unique_ptr<AppDelegate> app;
 };
 
 TEST_F(LoadingEndToEnd, DemoAccountReachesTheMainScene) {

@@ -16,7 +16,6 @@
 #include <system_error>
 #include <thread>
 
-#include "SimpleAudioEngine.h"
 #include "app/AppDelegate.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCEGLView.h"
@@ -33,6 +32,7 @@
 #include "map/Shape.h"
 #include "net/NetPacket.h"
 #include "net/packets/ScenePackets.h"
+#include "platform/DevServerRunSupport.h"
 #include "platform/StartupRegistrations.h"
 #include "tables/AttributeContent.h"
 #include "ui/controls/CommonScene.h"
@@ -47,21 +47,7 @@ namespace townendtoend_test {
 
 using Tessarine::AppDelegate;
 
-bool WaitUntil(const std::function<bool()>& pred, int ms = 20000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using devserver_run_support::ReadAll;
 
 // A figure of the given sprite file on the town's roles layer, bound to unit.
 REF<Tessarine::ActionShape> PlaceFigure(Tessarine::SceneWithRole* town, const kdx_singlebyte::XString& file,
@@ -126,93 +112,24 @@ public:
     Tessarine::SceneWithRole* town = nullptr;
 };
 
-void* NoTableLoader(void*) {
-    pthread_detach(pthread_self());
-    return nullptr;
-}
-
-class TownEndToEnd : public ::testing::Test {
+// The run draws offscreen, and the town updates its units with each frame.
+class TownEndToEnd : public devserver_run_support::DevServerRun {
 protected:
-    void SetUp() override {
-        engine_test_support::purgeEngine();
-        engine_test_support::useSteppedClock();
-        char pattern[] = "/tmp/towne2e_XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        ASSERT_NE(nullptr, made);
-        folder = made;
-        ASSERT_TRUE(renderer.start(960, 640, 960, 640));
-        cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TESSARINE_BUNDLE_DIR);
-        cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(folder);
-
-        devserver::DevServerOptions options;
-        options.transcript = folder + "/transcript.txt";
-        server.reset(new devserver::DevServer(options));
-        std::string error;
-        ASSERT_TRUE(server->Start(&error)) << error;
-        serverThread = std::thread([this] { server->Run(); });
-
-        Tessarine::RunStartupRegistrations();
-        Tessarine::theAtt.LoadAllAttribute();
-        Tessarine::theAtt.initGlobalDatabase();
-        Tessarine::RegisterGamePacketHandlers();
-        AppDelegate::s_pfnGlobalAttWorker = &NoTableLoader;
-        AppDelegate::setSceneHooks(&hooks);
-        AppDelegate::s_pfnCreateUpdateScene = nullptr;
-        AppDelegate::s_pfnConfigLoaded = nullptr;
-
-        director = cocos2d::CCDirector::sharedDirector();
-        app.reset(new AppDelegate());
-        app->setShellReady(true);
-        ASSERT_TRUE(app->initializeConfig());
-        app->getConfig().AddAttribEx("svrlist_net/address") = "127.0.0.1";
-        app->getConfig().AddAttribEx("svrlist_net/port") = std::to_string(server->ListPort()).c_str();
-        ASSERT_TRUE(app->initializeGame(false));
-        director->runWithScene(cocos2d::CCScene::create());
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartRun(&hooks, "towne2e")); }
     void TearDown() override {
         if (hooks.town) hooks.town->DeleteAllUnit();
-        app.reset();
-        if (server) {
-            server->Stop();
-            if (serverThread.joinable()) serverThread.join();
-            server.reset();
-        }
-        AppDelegate::s_pfnGlobalAttWorker = nullptr;
-        AppDelegate::setSceneHooks(nullptr);
-        Tessarine::RunExitRegistrations();
-        Tessarine::TipInfoLayer::purgeData();
-        renderer.stop();
-        engine_test_support::purgeEngine();
-        CocosDenshion::SimpleAudioEngine::end();
-        cocos2d::CCFileUtils::purgeFileUtils();
-        cocos2d::CCEGLView::setBackend(cocos2d::kCCViewBackendNone);
-        engine_test_support::restoreClock();
-        std::error_code ec;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+        StopRun();
     }
-    void Frame() {
-        cocos2d::CCClock::advance(1.0 / 60);
-        director->mainLoop();
-        app->mainLoop();
+    void PrepareView() override { ASSERT_TRUE(renderer.start(960, 640, 960, 640)); }
+    void StopView() override { renderer.stop(); }
+    void Frame() override {
+        DevServerRun::Frame();
         if (hooks.town) hooks.town->update(1.0f / 60);
     }
-    bool RunUntil(const std::function<bool()>& pred) {
-        return WaitUntil([&] {
-            Frame();
-            return pred();
-        });
-    }
-    bool Sent(const std::string& step) {
-        return ReadAll(folder + "/transcript.txt").find("c>s id=" + step + " ") != std::string::npos;
-    }
+    bool Sent(const std::string& step) { return Transcript().find("c>s id=" + step + " ") != std::string::npos; }
 
-    std::string folder;
     render_test_support::OffscreenRenderer renderer;
-    std::unique_ptr<devserver::DevServer> server;
-    std::thread serverThread;
     TownHooks hooks;
-    cocos2d::CCDirector* director = nullptr;
-    std::unique_ptr<AppDelegate> app;
 };
 
 TEST_F(TownEndToEnd, UnitsArriveWalkAndAnNpcIsTalkedTo) {
