@@ -191,15 +191,7 @@ private:
 cocos2d::CCTexture2D* g_texture = nullptr;
 
 bool OpenView() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    cocos2d::CCEGLView::setBackend(cocos2d::kCCViewBackendOffscreen, kFrameWidth, kFrameHeight);
-    cocos2d::CCEGLView* view = cocos2d::CCEGLView::sharedOpenGLView();
-    if (!view->isOpenGLReady()) return false;
-    view->setDesignResolutionSize(kFrameWidth, kFrameHeight, cocos2d::kResolutionExactFit);
-    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
-    director->setOpenGLView(view);
-    director->runWithScene(cocos2d::CCScene::create());
-    director->mainLoop();
+    if (!bench_plain_gl::OpenOffscreenView(kFrameWidth, kFrameHeight)) return false;
 
     std::vector<uint8_t> px = MakeSpritePixels();
     g_texture = new cocos2d::CCTexture2D();
@@ -213,11 +205,7 @@ bool OpenView() {
 void CloseView() {
     CC_SAFE_RELEASE(g_texture);
     g_texture = nullptr;
-    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
-    director->end();
-    director->mainLoop();
-    cocos2d::CCPoolManager::sharedPoolManager()->pop();
-    if (cocos2d::CCEGLView::hasSharedOpenGLView()) cocos2d::CCEGLView::sharedOpenGLView()->end();
+    bench_plain_gl::CloseOffscreenView();
 }
 
 // Both sides wait for the frame to be finished, so frames are not queued
@@ -300,24 +288,7 @@ BENCHMARK(BM_EngineBatchNode)->Arg(1000)->Arg(5000)->UseRealTime()->Unit(benchma
 }  // namespace sprite_bench
 
 int main(int argc, char** argv) {
-    // The GL driver's worker threads share the machine with everything else:
-    // by default take the median of interleaved repetitions (flags given on
-    // the command line come later and win).
-    std::vector<char*> args;
-    args.push_back(argv[0]);
-    static char repetitions[] = "--benchmark_repetitions=9";
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    static char aggregates[] = "--benchmark_report_aggregates_only=true";
-    args.push_back(repetitions);
-    args.push_back(interleave);
-    args.push_back(aggregates);
-    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-    int count = static_cast<int>(args.size());
-    args.push_back(nullptr);
-    argv = args.data();
-    argc = count;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!bench_plain_gl::InitializeBenchmarks(argc, argv)) return 1;
     if (!sprite_bench::OpenView()) {
         std::fprintf(stderr, "no offscreen GL ES 2.0 view\n");
         return 1;

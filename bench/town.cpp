@@ -175,27 +175,6 @@ void RemoveResources() {
 
 // ---- the offscreen view ----
 
-bool OpenView() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    cocos2d::CCEGLView::setBackend(cocos2d::kCCViewBackendOffscreen, kFrameWidth, kFrameHeight);
-    cocos2d::CCEGLView* view = cocos2d::CCEGLView::sharedOpenGLView();
-    if (!view->isOpenGLReady()) return false;
-    view->setDesignResolutionSize(kFrameWidth, kFrameHeight, cocos2d::kResolutionExactFit);
-    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
-    director->setOpenGLView(view);
-    director->runWithScene(cocos2d::CCScene::create());
-    director->mainLoop();
-    return true;
-}
-
-void CloseView() {
-    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
-    director->end();
-    director->mainLoop();
-    cocos2d::CCPoolManager::sharedPoolManager()->pop();
-    if (cocos2d::CCEGLView::hasSharedOpenGLView()) cocos2d::CCEGLView::sharedOpenGLView()->end();
-}
-
 void FinishFrame() {
     glFinish();
 }
@@ -571,31 +550,15 @@ BENCHMARK(BM_EngineTown)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillis
 }  // namespace town_bench
 
 int main(int argc, char** argv) {
-    // Medians of interleaved repetitions by default, as the sprite bench does
-    // (flags given on the command line come later and win).
-    std::vector<char*> args;
-    args.push_back(argv[0]);
-    static char repetitions[] = "--benchmark_repetitions=9";
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    static char aggregates[] = "--benchmark_report_aggregates_only=true";
-    args.push_back(repetitions);
-    args.push_back(interleave);
-    args.push_back(aggregates);
-    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-    int count = static_cast<int>(args.size());
-    args.push_back(nullptr);
-    argv = args.data();
-    argc = count;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    if (!town_bench::OpenView()) {
+    if (!bench_plain_gl::InitializeBenchmarks(argc, argv)) return 1;
+    if (!bench_plain_gl::OpenOffscreenView(town_bench::kFrameWidth, town_bench::kFrameHeight)) {
         std::fprintf(stderr, "no offscreen GL ES 2.0 view\n");
         return 1;
     }
     if (!town_bench::WriteResources()) {
         std::fprintf(stderr, "can't write the town's pictures\n");
         town_bench::RemoveResources();
-        town_bench::CloseView();
+        bench_plain_gl::CloseOffscreenView();
         return 1;
     }
     std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
@@ -605,7 +568,7 @@ int main(int argc, char** argv) {
     Tessarine::UIXMLMgr::purgeData();
     cocos2d::CCImage::purgeFontCached();
     cocos2d::CCTextureCache::purgeSharedTextureCache();
-    town_bench::CloseView();
+    bench_plain_gl::CloseOffscreenView();
     town_bench::RemoveResources();
     std::printf("ratio town_frame %.3f\n",
                 reporter.Ratio("BM_EngineTown/1/real_time", "BM_PlainTown/real_time"));
