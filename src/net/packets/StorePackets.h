@@ -143,6 +143,9 @@ struct AuthGoodsNetDefine {
     kdx_singlebyte::XString offerText;  // text 4
 };
 
+// The store's product record, as the shop cells take it.
+typedef AuthGoodsNetDefine IAPSaleAttribute;
+
 // The goods that can be bought with real money (id 380).
 class NetPacket_AuthGoodsInfo : public NetPacket {
 public:

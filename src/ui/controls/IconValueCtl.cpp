@@ -1,5 +1,8 @@
 #include "ui/controls/IconValueCtl.h"
 
+#include <vector>
+
+#include "base/shared_ptr.h"
 #include "cocos2d/CCActionInterval.h"
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCDirector.h"
@@ -7,8 +10,11 @@
 #include "tables/ItemAttribute.h"
 #include "ui/controls/CTTFLabel.h"
 #include "ui/controls/CommonUtil.h"
+#include "ui/controls/ItemDescCtl.h"
+#include "ui/controls/ItemIconCtl.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/layout/UIXMLMgr.h"
+#include "unit/QMGoods.h"
 
 namespace Tessarine {
 
@@ -204,9 +210,15 @@ void IconValueCtl::blink() {
 
 void IconValueCtl::openItemDesc() {
     if (!itemAttribute) return;
-    // The item description popup (shared with the item icons under
-    // descLayerParent, without buttons or obtain ways) arrives with the item
-    // icon widgets; until then an item's click opens nothing.
+    ItemDescCtl* desc = getDescLayer(this);
+    if (!desc) return;
+    std::vector<ItemDescFuncClassify> funcs;
+    desc->setItem(itemAttribute, stl::shared_ptr<QMGoods>(), this, funcs);
+}
+
+ItemDescCtl* IconValueCtl::getDescLayer(IconValueCtl* icon) {
+    if (!icon || !icon->descLayerParent) return nullptr;
+    return ItemDescCtl::obtainUnder(icon->descLayerParent, "IconValueCtl");
 }
 
 IconValueCtrlDesc* IconValueCtl::obtainValueDesc() {
@@ -309,17 +321,7 @@ void IconValueCtrlDesc::updateContent() {
 }
 
 void IconValueCtrlDesc::updatePosition(cocos2d::CCNode* anchor) {
-    cocos2d::CCNode* parent = getParent();
-    if (!parent || !anchor) return;
-    const cocos2d::CCPoint a =
-        parent->convertToNodeSpace(anchor->convertToWorldSpace(cocos2d::CCPoint(0, 0)));
-    const cocos2d::CCSize& size = getContentSize();
-    float x = a.x - kGap - size.width;
-    if (x < 0) x = a.x + anchor->getContentSize().width + kGap;
-    float y = a.y;
-    const float parentHeight = parent->getContentSize().height;
-    if (parentHeight < y + size.height) y = parentHeight - size.height - kGap;
-    setPosition(cocos2d::CCPoint(x, y));
+    NodeUtil::placeBesideAnchor(this, anchor, kGap);
 }
 
 void IconValueCtrlDesc::close() {
@@ -331,15 +333,7 @@ void IconValueCtrlDesc::close() {
 
 unsigned int IconValueCtrlDesc::rnOnNativeTouchEvent(const cocos2d::CCPoint& point, unsigned int event,
                                                      cocos2d::CCTouch* touch) {
-    // Hooked events carry the hook bit on top of their code.
-    const unsigned int code = event & ~static_cast<unsigned int>(cocos2d::kCCTouchEventHooked);
-    if (code == static_cast<unsigned int>(cocos2d::kCCTouchEventPress)) {
-        const cocos2d::CCSize& size = getContentSize();
-        if (!isVisible() || !cocos2d::CCRect(0, 0, size.width, size.height).containsPoint(point)) {
-            close();
-            return 0;
-        }
-    } else if (code == static_cast<unsigned int>(cocos2d::kCCTouchEventKeyBack)) {
+    if (NodeUtil::isPopupDismissEvent(this, point, event)) {
         close();
         return 0;
     }

@@ -44,6 +44,7 @@ enum ValueIconShow : unsigned int {
 extern const char* const c_vValueIconShow[24];
 
 class IconValueCtrlDesc;
+class ItemDescCtl;
 
 class IconValueCtl : public CommonNode {
 public:
@@ -79,7 +80,11 @@ public:
     void setFontSize(int size);
     // Green, red, normal, twice: six tints of 0.2 s on the label.
     void blink();
+    // The item popup (without buttons or obtain ways) under descLayerParent.
     void openItemDesc();
+    // The item popup under the icon's descLayerParent only; null without one
+    // or when it cannot be built.
+    static ItemDescCtl* getDescLayer(IconValueCtl* icon);
 
     // The value popup once built (null before the first touch-down that
     // opens one).

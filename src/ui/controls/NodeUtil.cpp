@@ -241,6 +241,28 @@ CCNode* getDeepChildByTag(CCNode* node, int tag) {
     return nullptr;
 }
 
+void placeBesideAnchor(cocos2d::CCNode* popup, cocos2d::CCNode* anchor, float gap) {
+    cocos2d::CCNode* parent = popup ? popup->getParent() : nullptr;
+    if (!parent || !anchor) return;
+    const CCPoint a = parent->convertToNodeSpace(anchor->convertToWorldSpace(CCPoint(0, 0)));
+    const CCSize& size = popup->getContentSize();
+    float x = a.x - gap - size.width;
+    if (x < 0) x = a.x + anchor->getContentSize().width + gap;
+    float y = a.y;
+    const float parentHeight = parent->getContentSize().height;
+    if (parentHeight < y + size.height) y = parentHeight - size.height - gap;
+    popup->setPosition(CCPoint(x, y));
+}
+
+bool isPopupDismissEvent(cocos2d::CCNode* popup, const cocos2d::CCPoint& point, unsigned int event) {
+    // Hooked events carry the hook bit on top of their code.
+    const unsigned int code = event & ~static_cast<unsigned int>(cocos2d::kCCTouchEventHooked);
+    if (code == static_cast<unsigned int>(cocos2d::kCCTouchEventKeyBack)) return true;
+    if (code != static_cast<unsigned int>(cocos2d::kCCTouchEventPress)) return false;
+    const CCSize& size = popup->getContentSize();
+    return !popup->isVisible() || point.x < 0 || point.y < 0 || point.x > size.width || point.y > size.height;
+}
+
 }  // namespace NodeUtil
 
 // ---- deferred backgrounds ----

@@ -59,6 +59,15 @@ cocos2d::CCNode* getBgImg(cocos2d::CCNode* node, int tag);
 // child whose tag is negative.
 cocos2d::CCNode* getDeepChildByTag(cocos2d::CCNode* node, int tag);
 
+// Description popups (item, value, pet, skill) sit beside the node they
+// describe: gap points to its left, or to its right when that leaves the
+// parent; lowered to gap points below the parent's top when they would stick
+// out. Nothing without a parent or an anchor.
+void placeBesideAnchor(cocos2d::CCNode* popup, cocos2d::CCNode* anchor, float gap);
+// Whether a hooked event closes such a popup: a touch-down while it is
+// hidden or outside its content box (point in its space), or the back key.
+bool isPopupDismissEvent(cocos2d::CCNode* popup, const cocos2d::CCPoint& point, unsigned int event);
+
 }  // namespace NodeUtil
 
 // Waits for a stretched background's texture; keeps the owner alive until then.

@@ -17,18 +17,7 @@ const int kImageTag = -3;
 const int kImageZOrder = -2;
 const cocos2d::CCRect kNoMargins(0, 0, 0, 0);
 
-// The PathFormat entry when it takes exactly one integer, else empty: the
-// list comes from a data file and is used as a printf format.
-kdx_singlebyte::XString intPathFormat(unsigned int index, bool& malformed) {
-    kdx_singlebyte::XString format = UIXMLMgr::sharedUIXMLMgr()->get_PathFormat(index);
-    malformed = !format.IsEmpty() && !__language_format_conversions_match("%d", format.c_str());
-    if (malformed) format = kdx_singlebyte::XString();
-    return format;
-}
-
-void setPicture(cocos2d::CCNode* part, const kdx_singlebyte::XString& format, int number) {
-    kdx_singlebyte::XString path;
-    path.Format(format.c_str(), number);
+void setPicture(cocos2d::CCNode* part, const kdx_singlebyte::XString& path) {
     NodeUtil::createBgImage(part, path.c_str(), kNoMargins, kImageZOrder, kImageTag, false, false);
     part->setVisible(true);
 }
@@ -64,10 +53,11 @@ void ServerListUnitCtl::setServerState(unsigned char state) {
     cocos2d::CCNode* statePart = NodeUtil::getDeepChildByTag(this, kStateTag);
     if (statePart) statePart->setVisible(false);
     bool malformed = false;
-    const kdx_singlebyte::XString stateFormat = intPathFormat(kStateFormatIndex, malformed);
-    if (!stateFormat.IsEmpty()) {
+    const kdx_singlebyte::XString statePath =
+        UIXMLMgr::sharedUIXMLMgr()->formatPathFormat(kStateFormatIndex, stateNumber, &malformed);
+    if (!statePath.IsEmpty()) {
         cocos2d::CCLog("nState = %d", stateNumber);
-        if (statePart) setPicture(statePart, stateFormat, stateNumber);
+        if (statePart) setPicture(statePart, statePath);
     } else if (malformed) {
         cocos2d::CCLog("ServerListUnitCtl::setData : bad strFormatPath of ServerSelect_State");
     } else {
@@ -80,9 +70,10 @@ void ServerListUnitCtl::setServerState(unsigned char state) {
     special->setVisible(false);
     frame->setVisible(false);
     if (specialNumber == 0) return;
-    const kdx_singlebyte::XString specialFormat = intPathFormat(kSpecialFormatIndex, malformed);
-    if (!specialFormat.IsEmpty()) {
-        setPicture(special, specialFormat, specialNumber);
+    const kdx_singlebyte::XString specialPath =
+        UIXMLMgr::sharedUIXMLMgr()->formatPathFormat(kSpecialFormatIndex, specialNumber, &malformed);
+    if (!specialPath.IsEmpty()) {
+        setPicture(special, specialPath);
         frame->setVisible(true);
     } else if (malformed) {
         cocos2d::CCLog("ServerListUnitCtl::setData : bad strFormatPath of ServerSelect_Special");

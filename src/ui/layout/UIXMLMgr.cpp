@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/AppDelegate.h"
+#include "app/Language.h"
 #include "base/KdxHelper.h"
 #include "cocos2d/CCCommon.h"
 #include "ui/layout/XmlLoaderSupport.h"
@@ -119,6 +120,7 @@ bool UIXMLMgr::registAllXmlLoader() {
     if (!registXmlLoader("tabbtn_unit", CTabBtnUnitXmlLoader::create())) return false;
     if (!registXmlLoader("checkbtn", CCheckBoxButtonLoader::create())) return false;
     if (!registXmlLoader("radiobtn", CRadioBtnUnitXmlLoader::create())) return false;
+    if (!registXmlLoader("lb_sprite", CLabelSpriteXmlLoader::create())) return false;
     if (!registXmlLoader("scene", CSceneXmlLoader::create())) return false;
     if (!registXmlLoader("layer", CLayerXmlLoader::create())) return false;
     if (!registXmlLoader("clip_layer", CClipLayerXmlLoader::create())) return false;
@@ -126,9 +128,14 @@ bool UIXMLMgr::registAllXmlLoader() {
     if (!registXmlLoader("linear_layout", CLinearLayoutLayerXmlLoader::create())) return false;
     if (!registXmlLoader("progress", CProgressTimerXmlLoader::create())) return false;
     if (!registXmlLoader("loading_tips", CLoadingTipsXmlLoader::create())) return false;
+    if (!registXmlLoader("item_icon", CItemIconCtlXmlLoader::create())) return false;
     if (!registXmlLoader("page_scroll", CPageScrollXmlLoader::create())) return false;
     if (!registXmlLoader("grid", CGridXmlLoader::create())) return false;
+    if (!registXmlLoader("time_count_ctl", CTimeCountCtlXmlLoader::create())) return false;
     if (!registXmlLoader("value_icon_ctl", CValueIconXmlLoader::create())) return false;
+    if (!registXmlLoader("bd_value_ctl", CBDValueXmlLoader::create())) return false;
+    if (!registXmlLoader("magicequip_lev_ctl", CMagicEquipLevXmlLoader::create())) return false;
+    if (!registXmlLoader("item_sell_ctl", CSellItemCtlXmlLoader::create())) return false;
     if (!registXmlLoader("role_creation_unit", CRoleCreationCtlXmlLoader::create())) return false;
     if (!registXmlLoader("server_select_unit_ctl", CTypeXmlLoader<ServerListUnitCtl>::create())) return false;
     if (!registXmlLoader("notify_red_point", CNotifyRedPointXmlLoader::create())) return false;
@@ -325,6 +332,16 @@ kdx_singlebyte::XString UIXMLMgr::getPathListEntry(PathList list, uint32_t index
     const std::vector<XString>& entries = m_vPathLists[list];
     if (index >= entries.size()) return XString();
     return entries[index];
+}
+
+kdx_singlebyte::XString UIXMLMgr::formatPathFormat(uint32_t index, int number, bool* malformed) const {
+    const XString format = get_PathFormat(index);
+    const bool bad = !format.IsEmpty() && !__language_format_conversions_match("%d", format.c_str());
+    if (malformed) *malformed = bad;
+    if (bad) cocos2d::CCLog("PathFormat entry %u [%s] does not take one number", index, format.c_str());
+    XString path;
+    if (!format.IsEmpty() && !bad) path.Format(format.c_str(), number);
+    return path;
 }
 
 kdx_singlebyte::XString UIXMLMgr::getScenePath(int t) const {

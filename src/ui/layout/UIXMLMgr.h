@@ -79,6 +79,11 @@ public:
     XString get_IconPath(uint32_t index) const { return getPathListEntry(kIconPath, index); }
     XString get_ImgPath(uint32_t index) const { return getPathListEntry(kImgPath, index); }
     XString get_PathFormat(uint32_t index) const { return getPathListEntry(kPathFormat, index); }
+    // The PathFormat entry formatted with number. The list is data used as a
+    // printf format, so an entry that does not take exactly one integer gives
+    // an empty path and a log line (malformed, when given, tells it from an
+    // empty or missing entry).
+    XString formatPathFormat(uint32_t index, int number, bool* malformed = nullptr) const;
     XString get_bigIconPath(uint32_t index) const { return getPathListEntry(kBigIconPath, index); }
     XString get_MissionPurposeImgPath(uint32_t index) const { return getPathListEntry(kMissionPurposeImgPath, index); }
     XString get_BattleDlevChooseImgPath(uint32_t index) const {

@@ -1,6 +1,7 @@
 // Loaders of the game's widget elements: `tabbtn`, `tabbtn_unit`, `checkbtn`,
-// `radiobtn`, `page_scroll`, `grid`, `value_icon_ctl`, `role_creation_unit`
-// and `notify_red_point`.
+// `radiobtn`, `page_scroll`, `grid`, `value_icon_ctl`, `lb_sprite`,
+// `bd_value_ctl`, `item_sell_ctl`, `item_icon`, `role_creation_unit` and
+// `notify_red_point`; the others are CTypeXmlLoader<T>.
 
 #include "ui/layout/XmlLoader_CustomController.h"
 
@@ -531,6 +532,115 @@ bool CValueIconXmlLoader::onAfterChildPrepared(cocos2d::CCNode* node, XmlNode* e
     if (!classify.IsEmpty())
         icon->initData(
             static_cast<ValueIconShow>(static_cast<unsigned int>(XmlLoaderSupport::readInt(classify))), 0);
+    return true;
+}
+
+// ---- lb_sprite ----
+
+bool CLabelSpriteXmlLoader::initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
+    CLabelSpriteCtl* ctl = XmlLoaderSupport::nodeAs<CLabelSpriteCtl>(node);
+    if (!ctl) return false;
+    UIXMLMgr::sharedUIXMLMgr()->initCommonDataFromXml(ctl, element, tmpl);
+    return true;
+}
+
+bool CLabelSpriteXmlLoader::setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
+    using namespace xmlloader_customcontroller_detail;
+    CLabelSpriteCtl* ctl = XmlLoaderSupport::nodeAs<CLabelSpriteCtl>(node);
+    if (!ctl) return false;
+    UIXMLMgr* mgr = UIXMLMgr::sharedUIXMLMgr();
+    mgr->setCommonDataFromXml(ctl, element, tmpl);
+    mgr->createBgImage(ctl, element, tmpl, kWidgetBackgroundZOrder, kWidgetBackgroundTag);
+    return true;
+}
+
+bool CLabelSpriteXmlLoader::onAfterChildPrepared(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
+    CXmlLoader::onAfterChildPrepared(node, element, tmpl);
+    CLabelSpriteCtl* ctl = XmlLoaderSupport::nodeAs<CLabelSpriteCtl>(node);
+    if (!ctl) return false;
+    const kdx_singlebyte::XString path = UIXMLMgr::getAttrib(element, tmpl, "tfile");
+    if (!path.IsEmpty()) ctl->setImg(path.c_str());
+    const kdx_singlebyte::XString text = __replaceAtString(UIXMLMgr::getAttrib(element, tmpl, "str"));
+    if (!text.IsEmpty()) ctl->setString(text.c_str());
+    return true;
+}
+
+// ---- bd_value_ctl ----
+
+bool CBDValueXmlLoader::initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
+    BDValueCtl* ctl = XmlLoaderSupport::nodeAs<BDValueCtl>(node);
+    if (!ctl) return false;
+    UIXMLMgr::sharedUIXMLMgr()->initCommonDataFromXml(ctl, element, tmpl);
+    return true;
+}
+
+bool CBDValueXmlLoader::setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
+    using namespace xmlloader_customcontroller_detail;
+    BDValueCtl* ctl = XmlLoaderSupport::nodeAs<BDValueCtl>(node);
+    if (!ctl) return false;
+    UIXMLMgr* mgr = UIXMLMgr::sharedUIXMLMgr();
+    mgr->setCommonDataFromXml(ctl, element, tmpl);
+    mgr->createBgImage(ctl, element, tmpl, kWidgetBackgroundZOrder, kWidgetBackgroundTag);
+    return true;
+}
+
+bool CBDValueXmlLoader::onAfterChildPrepared(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
+    CXmlLoader::onAfterChildPrepared(node, element, tmpl);
+    BDValueCtl* ctl = XmlLoaderSupport::nodeAs<BDValueCtl>(node);
+    if (!ctl) return false;
+    ctl->onAfterChildPrepared();
+    const kdx_singlebyte::XString unify = UIXMLMgr::getAttrib(element, tmpl, "unify_atk");
+    if (!unify.IsEmpty()) ctl->unifyAttack = XmlLoaderSupport::readInt(unify) != 0;
+    const kdx_singlebyte::XString classify = UIXMLMgr::getAttrib(element, tmpl, "classify");
+    // The widget takes any value outside its statistics as none.
+    if (!classify.IsEmpty())
+        ctl->setData(static_cast<BattleDataClassify>(XmlLoaderSupport::readInt(classify)), 0, false);
+    const kdx_singlebyte::XString mark = UIXMLMgr::getAttrib(element, tmpl, "mark");
+    if (!mark.IsEmpty()) ctl->signedFormat = XmlLoaderSupport::readInt(mark) != 0;
+    return true;
+}
+
+// ---- item_sell_ctl ----
+
+bool CSellItemCtlXmlLoader::initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
+    ItemIconCtlForSell* cell = XmlLoaderSupport::nodeAs<ItemIconCtlForSell>(node);
+    if (!cell) return false;
+    UIXMLMgr::sharedUIXMLMgr()->initCommonDataFromXml(cell, element, tmpl);
+    return cell->init();
+}
+
+bool CSellItemCtlXmlLoader::setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
+    using namespace xmlloader_customcontroller_detail;
+    ItemIconCtlForSell* cell = XmlLoaderSupport::nodeAs<ItemIconCtlForSell>(node);
+    if (!cell) return false;
+    UIXMLMgr* mgr = UIXMLMgr::sharedUIXMLMgr();
+    mgr->setCommonDataFromXml(cell, element, tmpl);
+    mgr->createBgImage(cell, element, tmpl, kWidgetBackgroundZOrder, kWidgetBackgroundTag);
+    return true;
+}
+
+// ---- item_icon ----
+
+bool CItemIconCtlXmlLoader::initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
+    ItemIconCtl* icon = XmlLoaderSupport::nodeAs<ItemIconCtl>(node);
+    if (!icon) return false;
+    UIXMLMgr::sharedUIXMLMgr()->initCommonDataFromXml(icon, element, tmpl);
+    const kdx_singlebyte::XString classify = UIXMLMgr::getAttrib(element, tmpl, "icon_type");
+    if (classify.IsEmpty()) {
+        cocos2d::CCLog("CItemIconCtlXmlLoader::initFromXml faild: cannot find attribute of icon_type from t=[%d]",
+                       icon->getUITag());
+        return false;
+    }
+    return icon->initWithIconClassify(static_cast<ItemIconClassify>(XmlLoaderSupport::readInt(classify)));
+}
+
+bool CItemIconCtlXmlLoader::setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
+    using namespace xmlloader_customcontroller_detail;
+    ItemIconCtl* icon = XmlLoaderSupport::nodeAs<ItemIconCtl>(node);
+    if (!icon) return false;
+    UIXMLMgr* mgr = UIXMLMgr::sharedUIXMLMgr();
+    mgr->setCommonDataFromXml(icon, element, tmpl);
+    mgr->createBgImage(icon, element, tmpl, kCellBackgroundZOrder, kCellBackgroundTag);
     return true;
 }
 

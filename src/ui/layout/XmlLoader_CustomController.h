@@ -10,7 +10,13 @@
 
 #include "base/XmlParse.h"
 #include "cocos2d/CCNode.h"
+#include "ui/controls/BDValueCtl.h"
+#include "ui/controls/CLabelSpriteCtl.h"
+#include "ui/controls/ItemIconCtl.h"
+#include "ui/controls/ItemIconCtlForSell.h"
+#include "ui/controls/MagicEquipLevCtl.h"
 #include "ui/controls/ServerListUnitCtl.h"
+#include "ui/controls/TimeCountCtl.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/layout/XmlLoader.h"
 #include "ui/layout/XmlLoaderSupport.h"
@@ -102,8 +108,65 @@ public:
     static constexpr int kBackgroundTag = -3;
 };
 
+// The factory half shared by widget loaders: create() and the two node
+// factories for widget class W; the loader L gives the steps.
+template <class L, class W>
+class CWidgetXmlLoader : public CXmlLoader {
+public:
+    static L* create() {
+        L* loader = new L();
+        loader->autorelease();
+        return loader;
+    }
+    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override {
+        return createTypeNodeByXmlLoader<W>(parent, this, element, tmpl, true);
+    }
+    cocos2d::CCNode* createNodeFromXml(XmlNode* element, XmlNode* tmpl) override {
+        return createTypeNodeByXmlLoader<W>(nullptr, this, element, tmpl, false);
+    }
+};
+
 // `server_select_unit_ctl`: one server of the server list.
 typedef CTypeXmlLoader<ServerListUnitCtl> CServerSelectUnitXmlLoader;
+
+// `item_icon` -> ItemIconCtl: icon_type (required) while detached;
+// background at z -1 tag 2.
+class CItemIconCtlXmlLoader : public CWidgetXmlLoader<CItemIconCtlXmlLoader, ItemIconCtl> {
+public:
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+// `magicequip_lev_ctl`: the tier and stars of magic equipment.
+typedef CTypeXmlLoader<MagicEquipLevCtl> CMagicEquipLevXmlLoader;
+
+// `time_count_ctl`: the timer label.
+typedef CTypeXmlLoader<TimeCountCtl> CTimeCountCtlXmlLoader;
+
+// `lb_sprite` -> CLabelSpriteCtl: background; after the children its
+// picture (`tfile`) and text (`str`, translation keys resolved).
+class CLabelSpriteXmlLoader : public CWidgetXmlLoader<CLabelSpriteXmlLoader, CLabelSpriteCtl> {
+public:
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool onAfterChildPrepared(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+// `bd_value_ctl` -> BDValueCtl: background; after the children its label
+// colour, then `unify_atk`, `classify` (title and value 0) and `mark`.
+class CBDValueXmlLoader : public CWidgetXmlLoader<CBDValueXmlLoader, BDValueCtl> {
+public:
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool onAfterChildPrepared(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+// `item_sell_ctl` -> ItemIconCtlForSell: the cell's own init, background.
+class CSellItemCtlXmlLoader : public CWidgetXmlLoader<CSellItemCtlXmlLoader, ItemIconCtlForSell> {
+public:
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
 
 // `tabbtn` -> CTabControlButton: grid attributes; after the children its
 // CTabBtnUnit children become its tabs and the first is switched on.
