@@ -312,7 +312,13 @@ def main():
     one_star = star(28, (250, 210, 60, 255), (160, 110, 20, 255))
     for stars in range(6):
         png(os.path.join(OUT, "common/star_%d.png" % stars), 28 * (stars + 1), 28, row_of(stars + 1, 28, one_star))
+    pet_head(OUT)
     return 0
+
+
+def pet_head(out):
+    """The head of a pet without a head picture of its own."""
+    png(os.path.join(out, "pet/head_default.png"), 96, 96, circle(96, (120, 200, 120, 255), (40, 70, 40, 255), 4))
 
 
 if __name__ == "__main__":

@@ -129,6 +129,7 @@ bool UIXMLMgr::registAllXmlLoader() {
     if (!registXmlLoader("progress", CProgressTimerXmlLoader::create())) return false;
     if (!registXmlLoader("loading_tips", CLoadingTipsXmlLoader::create())) return false;
     if (!registXmlLoader("item_icon", CItemIconCtlXmlLoader::create())) return false;
+    if (!registXmlLoader("buddy_icon", CBuddyIconCtlXmlLoader::create())) return false;
     if (!registXmlLoader("page_scroll", CPageScrollXmlLoader::create())) return false;
     if (!registXmlLoader("grid", CGridXmlLoader::create())) return false;
     if (!registXmlLoader("time_count_ctl", CTimeCountCtlXmlLoader::create())) return false;
@@ -137,7 +138,15 @@ bool UIXMLMgr::registAllXmlLoader() {
     if (!registXmlLoader("magicequip_lev_ctl", CMagicEquipLevXmlLoader::create())) return false;
     if (!registXmlLoader("item_sell_ctl", CSellItemCtlXmlLoader::create())) return false;
     if (!registXmlLoader("role_creation_unit", CRoleCreationCtlXmlLoader::create())) return false;
+    if (!registXmlLoader("pet_icon", CPetIconCtlXmlLoader::create())) return false;
+    if (!registXmlLoader("farmland_unit", CFarmlandUnitXmlLoader::create())) return false;
+    if (!registXmlLoader("hunt_unit_ctl", CFarmHuntXmlLoader::create())) return false;
     if (!registXmlLoader("server_select_unit_ctl", CTypeXmlLoader<ServerListUnitCtl>::create())) return false;
+    if (!registXmlLoader("ceremony_icon_unit", CCeremonyIconXmlLoader::create())) return false;
+    if (!registXmlLoader("global_map_unit", CGlobalMapUnitXmlLoader::create())) return false;
+    if (!registXmlLoader("pet_internaldan_ctl", CPetInternalDanXmlLoader::create())) return false;
+    if (!registXmlLoader("pet_choose_unit", CPetChooseUnitXmlLoader::create())) return false;
+    if (!registXmlLoader("main_func_btn", CMainFuncBtnLoader::create())) return false;
     if (!registXmlLoader("notify_red_point", CNotifyRedPointXmlLoader::create())) return false;
     if (!registXmlLoader("wheel_scroll", CWheelScrollXmlLoader::create())) return false;
     return true;

@@ -1,7 +1,8 @@
 // Loaders of the game's widget elements: `tabbtn`, `tabbtn_unit`, `checkbtn`,
 // `radiobtn`, `page_scroll`, `grid`, `value_icon_ctl`, `lb_sprite`,
-// `bd_value_ctl`, `item_sell_ctl`, `item_icon`, `role_creation_unit` and
-// `notify_red_point`; the others are CTypeXmlLoader<T>.
+// `bd_value_ctl`, `item_sell_ctl`, `item_icon`, `buddy_icon`, `pet_icon`,
+// `role_creation_unit`, `notify_red_point` and `main_func_btn`; the others
+// are CTypeXmlLoader<T>.
 
 #include "ui/layout/XmlLoader_CustomController.h"
 
@@ -619,6 +620,20 @@ bool CSellItemCtlXmlLoader::setDataFromXml(cocos2d::CCNode* node, XmlNode* eleme
     return true;
 }
 
+// ---- buddy_icon and pet_icon ----
+
+namespace xmlloader_customcontroller_detail {
+
+// show_name and show_lev: a given value sets the flag to (value not 0).
+void readNameLevelSwitches(XmlNode* element, XmlNode* tmpl, bool& showName, bool& showLevel) {
+    const XString name = UIXMLMgr::getAttrib(element, tmpl, "show_name");
+    if (!name.IsEmpty()) showName = XmlLoaderSupport::readInt(name) != 0;
+    const XString level = UIXMLMgr::getAttrib(element, tmpl, "show_lev");
+    if (!level.IsEmpty()) showLevel = XmlLoaderSupport::readInt(level) != 0;
+}
+
+}  // namespace xmlloader_customcontroller_detail
+
 // ---- item_icon ----
 
 bool CItemIconCtlXmlLoader::initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
@@ -641,6 +656,48 @@ bool CItemIconCtlXmlLoader::setDataFromXml(cocos2d::CCNode* node, XmlNode* eleme
     UIXMLMgr* mgr = UIXMLMgr::sharedUIXMLMgr();
     mgr->setCommonDataFromXml(icon, element, tmpl);
     mgr->createBgImage(icon, element, tmpl, kCellBackgroundZOrder, kCellBackgroundTag);
+    return true;
+}
+
+bool CBuddyIconCtlXmlLoader::initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
+    BuddyIconCtl* icon = XmlLoaderSupport::nodeAs<BuddyIconCtl>(node);
+    if (!icon) return false;
+    UIXMLMgr::sharedUIXMLMgr()->initCommonDataFromXml(icon, element, tmpl);
+    const kdx_singlebyte::XString classify = UIXMLMgr::getAttrib(element, tmpl, "icon_type");
+    if (classify.IsEmpty()) {
+        cocos2d::CCLog("CBuddyIconCtlXmlLoader::initFromXml faild: cannot find attribute of icon_type from t=[%d]",
+                       icon->getUITag());
+        return false;
+    }
+    return icon->initWithIconClassify(static_cast<BuddyIconClassify>(XmlLoaderSupport::readInt(classify)));
+}
+
+bool CBuddyIconCtlXmlLoader::setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
+    using namespace xmlloader_customcontroller_detail;
+    BuddyIconCtl* icon = XmlLoaderSupport::nodeAs<BuddyIconCtl>(node);
+    if (!icon) return false;
+    UIXMLMgr* mgr = UIXMLMgr::sharedUIXMLMgr();
+    mgr->setCommonDataFromXml(icon, element, tmpl);
+    mgr->createBgImage(icon, element, tmpl, kCellBackgroundZOrder, kCellBackgroundTag);
+    readNameLevelSwitches(element, tmpl, icon->showName, icon->showLevel);
+    return true;
+}
+
+bool CPetIconCtlXmlLoader::initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
+    PetIconCtl* icon = XmlLoaderSupport::nodeAs<PetIconCtl>(node);
+    if (!icon) return false;
+    UIXMLMgr::sharedUIXMLMgr()->initCommonDataFromXml(icon, element, tmpl);
+    return true;
+}
+
+bool CPetIconCtlXmlLoader::setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
+    using namespace xmlloader_customcontroller_detail;
+    PetIconCtl* icon = XmlLoaderSupport::nodeAs<PetIconCtl>(node);
+    if (!icon) return false;
+    UIXMLMgr* mgr = UIXMLMgr::sharedUIXMLMgr();
+    mgr->setCommonDataFromXml(icon, element, tmpl);
+    mgr->createBgImage(icon, element, tmpl, kCellBackgroundZOrder, kCellBackgroundTag);
+    readNameLevelSwitches(element, tmpl, icon->showName, icon->showLevel);
     return true;
 }
 
@@ -726,6 +783,45 @@ bool CNotifyRedPointXmlLoader::onAfterChildPrepared(cocos2d::CCNode* node, XmlNo
     (void)node;
     (void)element;
     (void)tmpl;
+    return true;
+}
+
+// ---- main_func_btn ----
+
+bool CMainFuncBtnLoader::initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
+    MainFuncBtn* button = XmlLoaderSupport::nodeAs<MainFuncBtn>(node);
+    if (!button) return false;
+    UIXMLMgr::sharedUIXMLMgr()->initCommonDataFromXml(button, element, tmpl);
+    // The selected and disabled images come only with the normal one.
+    XmlNode* source = UIXMLMgr::getAttribSource(element, tmpl, "img_normal");
+    if (!source) return false;
+    const kdx_singlebyte::XString normal = source->FindAttribValue("img_normal");
+    const kdx_singlebyte::XString selected = XmlLoaderSupport::textOr(source->FindAttribValue("img_sel"), normal.c_str());
+    const kdx_singlebyte::XString disabled = XmlLoaderSupport::textOr(source->FindAttribValue("img_dis"), normal.c_str());
+    if (!button->initWithNormalImage(normal.c_str(), selected.c_str(), disabled.c_str(), nullptr, nullptr))
+        return false;
+    return button->getNormalImage() && button->getSelectedImage() && button->getDisabledImage();
+}
+
+bool CMainFuncBtnLoader::setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
+    MainFuncBtn* button = XmlLoaderSupport::nodeAs<MainFuncBtn>(node);
+    if (!button) return false;
+    const cocos2d::CCSize before = button->getContentSize();
+    UIXMLMgr::sharedUIXMLMgr()->setCommonDataFromXml(button, element, tmpl);
+    const cocos2d::CCSize after = button->getContentSize();
+    if (after.width != before.width || after.height != before.height) {
+        cocos2d::CCNode* images[] = {button->getNormalImage(), button->getSelectedImage(), button->getDisabledImage()};
+        for (cocos2d::CCNode* image : images) {
+            if (!image) continue;
+            const cocos2d::CCSize size = image->getContentSize();
+            if (size.width != 0) image->setScaleX(after.width / size.width);
+            if (size.height != 0) image->setScaleY(after.height / size.height);
+        }
+    }
+    XmlLoaderSupport::bindMenuItemHandler(button, element, tmpl);
+    const kdx_singlebyte::XString classify = UIXMLMgr::getAttrib(element, tmpl, "classify");
+    if (!classify.IsEmpty())
+        button->setFuncClassify(static_cast<OpenMainBtnClassify>(XmlLoaderSupport::readInt(classify)));
     return true;
 }
 

@@ -11,10 +11,15 @@
 #include "base/XmlParse.h"
 #include "cocos2d/CCNode.h"
 #include "ui/controls/BDValueCtl.h"
+#include "ui/controls/BuddyIconCtl.h"
 #include "ui/controls/CLabelSpriteCtl.h"
+#include "ui/controls/FarmCells.h"
+#include "ui/controls/FeatureCells.h"
 #include "ui/controls/ItemIconCtl.h"
 #include "ui/controls/ItemIconCtlForSell.h"
 #include "ui/controls/MagicEquipLevCtl.h"
+#include "ui/controls/MainFuncBtn.h"
+#include "ui/controls/PetWidgets.h"
 #include "ui/controls/ServerListUnitCtl.h"
 #include "ui/controls/TimeCountCtl.h"
 #include "ui/layout/UIXMLMgr.h"
@@ -129,6 +134,22 @@ public:
 // `server_select_unit_ctl`: one server of the server list.
 typedef CTypeXmlLoader<ServerListUnitCtl> CServerSelectUnitXmlLoader;
 
+// `farmland_unit` (a farm field, which finds its hit area after the
+// children), `hunt_unit_ctl`, `ceremony_icon_unit` and `global_map_unit`.
+typedef CTypeXmlLoader<CFarmlandUnitCtl> CFarmlandUnitXmlLoader;
+typedef CTypeXmlLoader<CFarmHuntCtl> CFarmHuntXmlLoader;
+typedef CTypeXmlLoader<CCeremonyIconCtl> CCeremonyIconXmlLoader;
+typedef CTypeXmlLoader<GlobalMapUnitCtl> CGlobalMapUnitXmlLoader;
+
+// `main_func_btn` -> MainFuncBtn: its images while detached (img_sel and
+// img_dis only from the node that gave img_normal); once attached the images
+// scaled to a layout size, the handler and `classify`. No background.
+class CMainFuncBtnLoader : public CWidgetXmlLoader<CMainFuncBtnLoader, MainFuncBtn> {
+public:
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
 // `item_icon` -> ItemIconCtl: icon_type (required) while detached;
 // background at z -1 tag 2.
 class CItemIconCtlXmlLoader : public CWidgetXmlLoader<CItemIconCtlXmlLoader, ItemIconCtl> {
@@ -139,6 +160,27 @@ public:
 
 // `magicequip_lev_ctl`: the tier and stars of magic equipment.
 typedef CTypeXmlLoader<MagicEquipLevCtl> CMagicEquipLevXmlLoader;
+
+// `pet_internaldan_ctl` and `pet_choose_unit`: a pet's dan slot and the pet
+// slot of the star-up screen.
+typedef CTypeXmlLoader<PetInternalDanUnitCtl> CPetInternalDanXmlLoader;
+typedef CTypeXmlLoader<PetChooseCtl> CPetChooseUnitXmlLoader;
+
+// `buddy_icon` -> BuddyIconCtl: icon_type (required, 1 or 2) while
+// detached; background at z -1 tag 2, then show_name and show_lev.
+class CBuddyIconCtlXmlLoader : public CWidgetXmlLoader<CBuddyIconCtlXmlLoader, BuddyIconCtl> {
+public:
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+// `pet_icon` -> PetIconCtl: background at z -1 tag 2, then show_name and
+// show_lev.
+class CPetIconCtlXmlLoader : public CWidgetXmlLoader<CPetIconCtlXmlLoader, PetIconCtl> {
+public:
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
 
 // `time_count_ctl`: the timer label.
 typedef CTypeXmlLoader<TimeCountCtl> CTimeCountCtlXmlLoader;
