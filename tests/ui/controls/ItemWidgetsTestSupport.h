@@ -302,7 +302,7 @@ protected:
                         " csize=\"96,96,0,0\" position=\"1,1,100,100,0,0\">"
                         "<child ctype=\"node\" t=\"8\" csize=\"0,0,1,1\"/>"
                         "<child ctype=\"node\" t=\"9\" csize=\"10,10,0,0\"/>"
-                        "<child ctype=\"node\" t=\"11\" csize=\"0,0,1,1\"/>"
+                        "<child ctype=\"node\" t=\"11\" csize=\"-16,18,1,0\" position=\"2,2,0,4,0,0\"/>"
                         "<child ctype=\"label\" t=\"1\" str=\" \" fontSize=\"16\" csize=\"40,20,0,0\"/>"
                         "<child ctype=\"label\" t=\"6\" str=\" \" fontSize=\"16\" csize=\"80,20,0,0\"/>"
                         "<child ctype=\"label\" t=\"10\" str=\" \" fontSize=\"16\" csize=\"30,20,0,0\"/>"
