@@ -62,25 +62,9 @@ bool setHeadTexture(cocos2d::CCNode* icon, cocos2d::CCTexture2D* texture, const 
 
 void setChooseFrame(cocos2d::CCNode* icon, bool chosen, const char* templateName, const cocos2d::CCSize& size,
                     const cocos2d::CCPoint& position) {
-    cocos2d::CCNode* frame = NodeUtil::getDeepChildByTag(icon, kChooseFrameTag);
-    if (!chosen) {
-        if (frame) frame->setVisible(false);
-        return;
-    }
-    if (!frame) {
-        CommonSprite9* made = UIXMLMgr::sharedUIXMLMgr()->createNodeFromCommonCtlName<CommonSprite9>(
-            templateName, nullptr);
-        if (!made) {
-            cocos2d::CCLog("choose frame: cannot create template [%s]", templateName);
-            return;
-        }
-        icon->addChild(made, kChooseFrameZOrder, kChooseFrameTag);
-        made->setContentSize(size);
-        made->setAnchorPoint(cocos2d::CCPoint(0, 0));
-        made->setPosition(position);
-        frame = made;
-    }
-    frame->setVisible(true);
+    if (!NodeUtil::showTemplateFrame(icon, chosen, templateName, kChooseFrameTag, kChooseFrameZOrder, size,
+                                     position))
+        cocos2d::CCLog("choose frame: cannot create template [%s]", templateName);
 }
 
 kdx_singlebyte::XString levelText(int level) {

@@ -100,23 +100,6 @@ void Reveal(CCNode* node, float delay, float fade) {
     }
 }
 
-// One run of a copy of the sprite's kept animation; null without one.
-cocos2d::CCFiniteTimeAction* PlayOnce(CommonSprite* sprite) {
-    cocos2d::CCObject* stored = sprite->getManualAnimation();
-    if (cocos2d::CCAnimation* animation = dynamic_cast<cocos2d::CCAnimation*>(stored)) {
-        cocos2d::CCAnimation* once = static_cast<cocos2d::CCAnimation*>(animation->copy());
-        once->autorelease();
-        once->setLoops(1);
-        return cocos2d::CCAnimate::create(once);
-    }
-    if (cocos2d::CCFiniteTimeAction* action = dynamic_cast<cocos2d::CCFiniteTimeAction*>(stored)) {
-        cocos2d::CCFiniteTimeAction* copy = static_cast<cocos2d::CCFiniteTimeAction*>(action->copy());
-        if (copy) copy->autorelease();
-        return copy;
-    }
-    return nullptr;
-}
-
 }  // namespace clevelupinfolayer_detail
 
 const char* const CLevelUpInfoLayer::kLayoutPath = "ui/config/activity/ui_config_levelup_info.xml";
@@ -348,7 +331,7 @@ void CLevelUpInfoLayer::startAction() {
     if (CommonSprite* flash = PartAs<CommonSprite>(this, kFlashTag)) {
         flash->stopAllActions();
         flash->setVisible(false);
-        if (cocos2d::CCFiniteTimeAction* play = PlayOnce(flash))
+        if (cocos2d::CCFiniteTimeAction* play = flash->copyManualAnimationOnce())
             flash->runAction(cocos2d::CCSequence::create(cocos2d::CCDelayTime::create(1.0f),
                                                          cocos2d::CCShow::create(), play,
                                                          cocos2d::CCHide::create(), nullptr));

@@ -1,5 +1,7 @@
 #include "ui/controls/CommonSprite.h"
 
+#include "cocos2d/CCActionInterval.h"
+#include "cocos2d/CCAnimation.h"
 #include "cocos2d/CCArray.h"
 #include "cocos2d/CCProtocols.h"
 
@@ -57,6 +59,21 @@ void CommonSprite::setManualAnimation(CCObject* animation) {
     CC_SAFE_RETAIN(animation);
     CC_SAFE_RELEASE(manualAnimation);
     manualAnimation = animation;
+}
+
+cocos2d::CCFiniteTimeAction* CommonSprite::copyManualAnimationOnce() {
+    if (cocos2d::CCAnimation* animation = dynamic_cast<cocos2d::CCAnimation*>(manualAnimation)) {
+        cocos2d::CCAnimation* once = static_cast<cocos2d::CCAnimation*>(animation->copy());
+        once->autorelease();
+        once->setLoops(1);
+        return cocos2d::CCAnimate::create(once);
+    }
+    if (cocos2d::CCFiniteTimeAction* action = dynamic_cast<cocos2d::CCFiniteTimeAction*>(manualAnimation)) {
+        cocos2d::CCFiniteTimeAction* copy = static_cast<cocos2d::CCFiniteTimeAction*>(action->copy());
+        if (copy) copy->autorelease();
+        return copy;
+    }
+    return nullptr;
 }
 
 CommonSprite9::CommonSprite9() {}

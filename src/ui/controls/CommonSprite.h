@@ -3,6 +3,7 @@
 // down to the children that take them and keeps the animation a screen
 // replays by hand; CommonSprite9 is the nine-slice sprite with a layout tag.
 
+#include "cocos2d/CCAction.h"
 #include "cocos2d/CCSprite.h"
 #include "extensions/CCScale9Sprite.h"
 #include "ui/controls/UIProtocols.h"
@@ -25,6 +26,9 @@ public:
     // The animation a screen replays by hand (a copy of it), retained; null for none.
     cocos2d::CCObject* getManualAnimation() { return manualAnimation; }
     void setManualAnimation(cocos2d::CCObject* animation);
+    // One run of a copy of the kept animation (a frame animation or any
+    // finite action), autoreleased; null without one.
+    cocos2d::CCFiniteTimeAction* copyManualAnimationOnce();
 
 protected:
     cocos2d::CCObject* manualAnimation;

@@ -6,6 +6,8 @@
 #include "cocos2d/CCTexture2D.h"
 #include "cocos2d/CCTextureCache.h"
 #include "extensions/CCScale9Sprite.h"
+#include "ui/controls/CommonSprite.h"
+#include "ui/layout/UIXMLMgr.h"
 
 using cocos2d::CCNode;
 using cocos2d::CCPoint;
@@ -239,6 +241,27 @@ CCNode* getDeepChildByTag(CCNode* node, int tag) {
         if (CCNode* found = getDeepChildByTag(child, tag)) return found;
     }
     return nullptr;
+}
+
+bool showTemplateFrame(cocos2d::CCNode* host, bool show, const char* templateName, int tag, int z,
+                       const cocos2d::CCSize& size, const cocos2d::CCPoint& position) {
+    CCNode* frame = getDeepChildByTag(host, tag);
+    if (!show) {
+        if (frame) frame->setVisible(false);
+        return true;
+    }
+    if (!frame) {
+        CommonSprite9* made =
+            UIXMLMgr::sharedUIXMLMgr()->createNodeFromCommonCtlName<CommonSprite9>(templateName, nullptr);
+        if (!made) return false;
+        host->addChild(made, z, tag);
+        made->setContentSize(size);
+        made->setAnchorPoint(CCPoint(0, 0));
+        made->setPosition(position);
+        frame = made;
+    }
+    frame->setVisible(true);
+    return true;
 }
 
 void placeBesideAnchor(cocos2d::CCNode* popup, cocos2d::CCNode* anchor, float gap) {

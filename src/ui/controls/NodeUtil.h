@@ -59,6 +59,13 @@ cocos2d::CCNode* getBgImg(cocos2d::CCNode* node, int tag);
 // child whose tag is negative.
 cocos2d::CCNode* getDeepChildByTag(cocos2d::CCNode* node, int tag);
 
+// Shows the part `tag` of host (searched in depth), made on first need from
+// the 9-slice template with that size and position (anchor (0, 0), z-order
+// z); hides it when show is false. False when the template does not build
+// (nothing is shown then).
+bool showTemplateFrame(cocos2d::CCNode* host, bool show, const char* templateName, int tag, int z,
+                       const cocos2d::CCSize& size, const cocos2d::CCPoint& position);
+
 // Description popups (item, value, pet, skill) sit beside the node they
 // describe: gap points to its left, or to its right when that leaves the
 // parent; lowered to gap points below the parent's top when they would stick

@@ -101,8 +101,7 @@ void UIXMLMgr::purgeData() {
 }
 
 bool UIXMLMgr::registAllXmlLoader() {
-    // In element-table order; the other element types join as their loaders
-    // are written.
+    // In element-table order: all 56 element types.
     if (!registXmlLoader("node", CNodeXmlLoader::create())) return false;
     if (!registXmlLoader("label", CLabelXmlLoader::create())) return false;
     if (!registXmlLoader("bmplabel", CBMPLabelXmlLoader::create())) return false;
@@ -136,15 +135,25 @@ bool UIXMLMgr::registAllXmlLoader() {
     if (!registXmlLoader("value_icon_ctl", CValueIconXmlLoader::create())) return false;
     if (!registXmlLoader("bd_value_ctl", CBDValueXmlLoader::create())) return false;
     if (!registXmlLoader("magicequip_lev_ctl", CMagicEquipLevXmlLoader::create())) return false;
-    if (!registXmlLoader("item_sell_ctl", CSellItemCtlXmlLoader::create())) return false;
-    if (!registXmlLoader("role_creation_unit", CRoleCreationCtlXmlLoader::create())) return false;
+    if (!registXmlLoader("stage_choose_ctl", CStageChooseCtlXmlLoader::create())) return false;
     if (!registXmlLoader("pet_icon", CPetIconCtlXmlLoader::create())) return false;
+    if (!registXmlLoader("skill_unit", CSkillIconCtlXmlLoader::create())) return false;
+    if (!registXmlLoader("skill_key_unit", CSkillKeyCtlXmlLoader::create())) return false;
+    if (!registXmlLoader("battle_chest_unit", CBattleChestCtlXmlLoader::create())) return false;
+    if (!registXmlLoader("shoot_day_unit", CShootDayCtlXmlLoader::create())) return false;
+    if (!registXmlLoader("role_creation_unit", CRoleCreationCtlXmlLoader::create())) return false;
+    if (!registXmlLoader("jjc_list_unit", CAthleticsTopListCtlXmlLoader::create())) return false;
+    if (!registXmlLoader("item_sell_ctl", CSellItemCtlXmlLoader::create())) return false;
+    if (!registXmlLoader("mission_list_ctl", CMissionListUnitXmlLoader::create())) return false;
+    if (!registXmlLoader("mission_track_ctl", CMissionTrackCtlXmlLoader::create())) return false;
+    if (!registXmlLoader("main_mission_track_ctl", CMainMissionTrackCtlXmlLoader::create())) return false;
     if (!registXmlLoader("farmland_unit", CFarmlandUnitXmlLoader::create())) return false;
     if (!registXmlLoader("hunt_unit_ctl", CFarmHuntXmlLoader::create())) return false;
     if (!registXmlLoader("server_select_unit_ctl", CTypeXmlLoader<ServerListUnitCtl>::create())) return false;
     if (!registXmlLoader("ceremony_icon_unit", CCeremonyIconXmlLoader::create())) return false;
     if (!registXmlLoader("global_map_unit", CGlobalMapUnitXmlLoader::create())) return false;
     if (!registXmlLoader("pet_internaldan_ctl", CPetInternalDanXmlLoader::create())) return false;
+    if (!registXmlLoader("redeem_item_ctl", CRedeemItemCtlXmlLoader::create())) return false;
     if (!registXmlLoader("pet_choose_unit", CPetChooseUnitXmlLoader::create())) return false;
     if (!registXmlLoader("main_func_btn", CMainFuncBtnLoader::create())) return false;
     if (!registXmlLoader("notify_red_point", CNotifyRedPointXmlLoader::create())) return false;

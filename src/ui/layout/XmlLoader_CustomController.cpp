@@ -701,47 +701,25 @@ bool CPetIconCtlXmlLoader::setDataFromXml(cocos2d::CCNode* node, XmlNode* elemen
     return true;
 }
 
-// ---- role_creation_unit ----
+// ---- skill_unit ----
 
-CRoleCreationCtlXmlLoader* CRoleCreationCtlXmlLoader::create() {
-    CRoleCreationCtlXmlLoader* loader = new CRoleCreationCtlXmlLoader();
-    loader->autorelease();
-    return loader;
-}
-
-cocos2d::CCNode* CRoleCreationCtlXmlLoader::loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element,
-                                                            XmlNode* tmpl) {
-    return createTypeNodeByXmlLoader<RoleCreationUnitCtl>(parent, this, element, tmpl, true);
-}
-
-cocos2d::CCNode* CRoleCreationCtlXmlLoader::createNodeFromXml(XmlNode* element, XmlNode* tmpl) {
-    return createTypeNodeByXmlLoader<RoleCreationUnitCtl>(nullptr, this, element, tmpl, false);
-}
-
-bool CRoleCreationCtlXmlLoader::initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
-    RoleCreationUnitCtl* cell = XmlLoaderSupport::nodeAs<RoleCreationUnitCtl>(node);
-    if (!cell) return false;
-    UIXMLMgr::sharedUIXMLMgr()->initCommonDataFromXml(cell, element, tmpl);
+bool CSkillIconCtlXmlLoader::initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
+    SkillIconCtl* icon = XmlLoaderSupport::nodeAs<SkillIconCtl>(node);
+    if (!icon) return false;
+    UIXMLMgr::sharedUIXMLMgr()->initCommonDataFromXml(icon, element, tmpl);
     return true;
 }
 
-bool CRoleCreationCtlXmlLoader::setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
+bool CSkillIconCtlXmlLoader::setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
     using namespace xmlloader_customcontroller_detail;
-    RoleCreationUnitCtl* cell = XmlLoaderSupport::nodeAs<RoleCreationUnitCtl>(node);
-    if (!cell) return false;
+    SkillIconCtl* icon = XmlLoaderSupport::nodeAs<SkillIconCtl>(node);
+    if (!icon) return false;
     UIXMLMgr* mgr = UIXMLMgr::sharedUIXMLMgr();
-    mgr->setCommonDataFromXml(cell, element, tmpl);
-    mgr->createBgImage(cell, element, tmpl, kCellBackgroundZOrder, kCellBackgroundTag);
+    mgr->setCommonDataFromXml(icon, element, tmpl);
+    // The skill icon keeps its frame where the other icons keep their pictures.
+    mgr->createBgImage(icon, element, tmpl, kCellBackgroundZOrder, kWidgetBackgroundTag);
+    readNameLevelSwitches(element, tmpl, icon->showName, icon->showLevel);
     return true;
-}
-
-bool CRoleCreationCtlXmlLoader::onAfterChildPrepared(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
-    (void)element;
-    (void)tmpl;
-    // No colour, opacity or rotation: the cell's own hook is the whole step.
-    RoleCreationUnitCtl* cell = XmlLoaderSupport::nodeAs<RoleCreationUnitCtl>(node);
-    if (!cell) return false;
-    return cell->initAfterCreate();
 }
 
 // ---- notify_red_point ----

@@ -19,9 +19,15 @@
 #include "ui/controls/ItemIconCtlForSell.h"
 #include "ui/controls/MagicEquipLevCtl.h"
 #include "ui/controls/MainFuncBtn.h"
+#include "ui/controls/MissionWidgets.h"
 #include "ui/controls/PetWidgets.h"
+#include "ui/controls/RoleCreationUnitCtl.h"
+#include "ui/controls/RewardCells.h"
 #include "ui/controls/ServerListUnitCtl.h"
+#include "ui/controls/SkillWidgets.h"
+#include "ui/controls/StageWidgets.h"
 #include "ui/controls/TimeCountCtl.h"
+#include "ui/controls/TopListUnit.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/layout/XmlLoader.h"
 #include "ui/layout/XmlLoaderSupport.h"
@@ -131,6 +137,45 @@ public:
     }
 };
 
+// The loader of a cell W that finds its own parts: common attributes, a
+// background at z -1 tag 2, and after the children only W's
+// initAfterCreate() (no colour, opacity or rotation), whose result is the
+// step's result.
+template <class W>
+class CBuildHookCellXmlLoader : public CWidgetXmlLoader<CBuildHookCellXmlLoader<W>, W> {
+public:
+    typedef CXmlLoader::XmlNode XmlNode;
+
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override {
+        W* cell = XmlLoaderSupport::nodeAs<W>(node);
+        if (!cell) return false;
+        UIXMLMgr::sharedUIXMLMgr()->initCommonDataFromXml(cell, element, tmpl);
+        return true;
+    }
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override {
+        W* cell = XmlLoaderSupport::nodeAs<W>(node);
+        if (!cell) return false;
+        UIXMLMgr* mgr = UIXMLMgr::sharedUIXMLMgr();
+        mgr->setCommonDataFromXml(cell, element, tmpl);
+        mgr->createBgImage(cell, element, tmpl, kBackgroundZOrder, kBackgroundTag);
+        return true;
+    }
+    bool onAfterChildPrepared(cocos2d::CCNode* node, XmlNode*, XmlNode*) override {
+        W* cell = XmlLoaderSupport::nodeAs<W>(node);
+        if (!cell) return false;
+        return cell->initAfterCreate();
+    }
+
+    static constexpr int kBackgroundZOrder = -1;
+    static constexpr int kBackgroundTag = 2;
+};
+
+// `shoot_day_unit`: one prize of the lottery wheels.
+typedef CBuildHookCellXmlLoader<ShootDayItemsUnitCtrl> CShootDayCtlXmlLoader;
+
+// `redeem_item_ctl`: one offer of the lottery points exchange.
+typedef CTypeXmlLoader<RedeemItemUnitCtl> CRedeemItemCtlXmlLoader;
+
 // `server_select_unit_ctl`: one server of the server list.
 typedef CTypeXmlLoader<ServerListUnitCtl> CServerSelectUnitXmlLoader;
 
@@ -180,6 +225,110 @@ class CPetIconCtlXmlLoader : public CWidgetXmlLoader<CPetIconCtlXmlLoader, PetIc
 public:
     bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
     bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+// `skill_unit` -> SkillIconCtl: background at z -1 tag -3, then show_name
+// and show_lev.
+class CSkillIconCtlXmlLoader : public CWidgetXmlLoader<CSkillIconCtlXmlLoader, SkillIconCtl> {
+public:
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
+};
+
+// `skill_key_unit`: the skill key finds its shade and flash itself.
+typedef CBuildHookCellXmlLoader<SkillKeyCtl> CSkillKeyCtlXmlLoader;
+
+// `stage_choose_ctl`: one stage of the stage-choice map.
+typedef CTypeXmlLoader<StageUnitCtl> CStageChooseCtlXmlLoader;
+
+// `battle_chest_unit` and `jjc_list_unit`: a chest of the chest dialog and a
+// row of the arena ranking.
+typedef CBuildHookCellXmlLoader<BattleChestCtl> CBattleChestCtlXmlLoader;
+typedef CBuildHookCellXmlLoader<TopListUnit> CAthleticsTopListCtlXmlLoader;
+
+// The loader of a mission row W: background at z -2 tag -3, then the row's
+// colours (`color3_normal`, `color3_complete` and, when Invalid, also
+// `color3_invalid`): three numbers give a colour, anything else its default.
+template <class L, class W, bool Invalid>
+class CMissionRowXmlLoader : public CWidgetXmlLoader<L, W> {
+public:
+    typedef kdx_singlebyte::XmlNode XmlNode;
+
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override {
+        W* row = XmlLoaderSupport::nodeAs<W>(node);
+        if (!row) return false;
+        UIXMLMgr::sharedUIXMLMgr()->initCommonDataFromXml(row, element, tmpl);
+        return true;
+    }
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override {
+        W* row = XmlLoaderSupport::nodeAs<W>(node);
+        if (!row) return false;
+        UIXMLMgr* mgr = UIXMLMgr::sharedUIXMLMgr();
+        mgr->setCommonDataFromXml(row, element, tmpl);
+        mgr->createBgImage(row, element, tmpl, kBackgroundZOrder, kBackgroundTag);
+        row->normalColor = readColor(element, tmpl, "color3_normal", cocos2d::ccc3(255, 255, 20));
+        row->completeColor = readColor(element, tmpl, "color3_complete", cocos2d::ccc3(20, 255, 20));
+        readInvalid(row, element, tmpl, std::integral_constant<bool, Invalid>());
+        return true;
+    }
+
+    static cocos2d::ccColor3B readColor(XmlNode* element, XmlNode* tmpl, const char* name,
+                                        const cocos2d::ccColor3B& fallback) {
+        cocos2d::ccColor3B color = fallback;
+        if (!SplitStringToColor3B(UIXMLMgr::getAttrib(element, tmpl, name).c_str(), color)) color = fallback;
+        return color;
+    }
+
+    static constexpr int kBackgroundZOrder = -2;
+    static constexpr int kBackgroundTag = -3;
+
+private:
+    static void readInvalid(W* row, XmlNode* element, XmlNode* tmpl, std::true_type) {
+        row->invalidColor = readColor(element, tmpl, "color3_invalid", cocos2d::ccc3(255, 20, 20));
+    }
+    static void readInvalid(W*, XmlNode*, XmlNode*, std::false_type) {}
+};
+
+// `mission_list_ctl`: a row of the mission list.
+class CMissionListUnitXmlLoader
+    : public CMissionRowXmlLoader<CMissionListUnitXmlLoader, MissionListUnit, false> {};
+
+// `mission_track_ctl`: a row of the tracker; after the children it measures
+// its title gap (the step is true whatever that found).
+class CMissionTrackCtlXmlLoader
+    : public CMissionRowXmlLoader<CMissionTrackCtlXmlLoader, MissionTrackListUnit, true> {
+public:
+    bool onAfterChildPrepared(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override {
+        CXmlLoader::onAfterChildPrepared(node, element, tmpl);
+        MissionTrackListUnit* row = XmlLoaderSupport::nodeAs<MissionTrackListUnit>(node);
+        if (!row) return false;
+        row->onAfterChildPrepared();
+        return true;
+    }
+};
+
+// `main_mission_track_ctl`: the main-mission shortcut; background at z -1
+// tag 2.
+class CMainMissionTrackCtlXmlLoader
+    : public CWidgetXmlLoader<CMainMissionTrackCtlXmlLoader, MainMissionTrackCtl> {
+public:
+    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override {
+        MainMissionTrackCtl* ctl = XmlLoaderSupport::nodeAs<MainMissionTrackCtl>(node);
+        if (!ctl) return false;
+        UIXMLMgr::sharedUIXMLMgr()->initCommonDataFromXml(ctl, element, tmpl);
+        return true;
+    }
+    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override {
+        MainMissionTrackCtl* ctl = XmlLoaderSupport::nodeAs<MainMissionTrackCtl>(node);
+        if (!ctl) return false;
+        UIXMLMgr* mgr = UIXMLMgr::sharedUIXMLMgr();
+        mgr->setCommonDataFromXml(ctl, element, tmpl);
+        mgr->createBgImage(ctl, element, tmpl, kBackgroundZOrder, kBackgroundTag);
+        return true;
+    }
+
+    static constexpr int kBackgroundZOrder = -1;
+    static constexpr int kBackgroundTag = 2;
 };
 
 // `time_count_ctl`: the timer label.
@@ -295,17 +444,8 @@ public:
     bool onAfterChildPrepared(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
 };
 
-// `role_creation_unit` -> RoleCreationUnitCtl: background at z -1 tag 2;
-// after the children only its own build hook (no colour, opacity or rotation).
-class CRoleCreationCtlXmlLoader : public CXmlLoader {
-public:
-    static CRoleCreationCtlXmlLoader* create();
-    cocos2d::CCNode* loadNodeFromXml(cocos2d::CCNode* parent, XmlNode* element, XmlNode* tmpl) override;
-    cocos2d::CCNode* createNodeFromXml(XmlNode* element, XmlNode* tmpl) override;
-    bool initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
-    bool setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
-    bool onAfterChildPrepared(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) override;
-};
+// `role_creation_unit`: one profession of the role creation screen.
+typedef CBuildHookCellXmlLoader<RoleCreationUnitCtl> CRoleCreationCtlXmlLoader;
 
 // `notify_red_point` -> NotifyRedPoint, never attached by the layout: red
 // dots join their host through NotifyRedPoint::initialization.
