@@ -149,13 +149,8 @@ ItemDescCtl::~ItemDescCtl() {
 ItemDescCtl* ItemDescCtl::obtainUnder(cocos2d::CCNode* parent, const char* ownerName) {
     if (!parent) return nullptr;
     // Another node under the tag does not hide the popup.
-    if (cocos2d::CCArray* children = parent->getChildren()) {
-        for (unsigned int i = 0; i < children->count(); ++i) {
-            cocos2d::CCNode* child = dynamic_cast<cocos2d::CCNode*>(children->objectAtIndex(i));
-            if (!child || child->getTag() != ItemIconCtl::kDescLayerTag) continue;
-            if (ItemDescCtl* desc = dynamic_cast<ItemDescCtl*>(child)) return desc;
-        }
-    }
+    if (ItemDescCtl* desc = NodeUtil::getChildOfClassByTag<ItemDescCtl>(parent, ItemIconCtl::kDescLayerTag))
+        return desc;
     ItemDescCtl* desc =
         UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<ItemDescCtl>(ItemIconCtl::kDescLayoutPath, nullptr);
     if (!desc) {

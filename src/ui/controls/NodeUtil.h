@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "cocos2d/CCArray.h"
 #include "cocos2d/CCGeometry.h"
 #include "cocos2d/CCNode.h"
 #include "cocos2d/CCObject.h"
@@ -58,6 +59,20 @@ cocos2d::CCNode* getBgImg(cocos2d::CCNode* node, int tag);
 // Direct children first, then each subtree in child order; never enters a
 // child whose tag is negative.
 cocos2d::CCNode* getDeepChildByTag(cocos2d::CCNode* node, int tag);
+
+// The first direct child of parent with that tag that is a T; several nodes
+// may share a tag (the item and pet popups do).
+template <class T>
+T* getChildOfClassByTag(cocos2d::CCNode* parent, int tag) {
+    cocos2d::CCArray* children = parent ? parent->getChildren() : nullptr;
+    if (!children) return nullptr;
+    for (unsigned int i = 0; i < children->count(); ++i) {
+        cocos2d::CCNode* child = dynamic_cast<cocos2d::CCNode*>(children->objectAtIndex(i));
+        if (!child || child->getTag() != tag) continue;
+        if (T* found = dynamic_cast<T*>(child)) return found;
+    }
+    return nullptr;
+}
 
 // Shows the part `tag` of host (searched in depth), made on first need from
 // the 9-slice template with that size and position (anchor (0, 0), z-order

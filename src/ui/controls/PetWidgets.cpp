@@ -262,14 +262,8 @@ PetDescCtl* PetIconCtl::getDescLayer(PetIconCtl*) {
     CommonScene* scene = dynamic_cast<CommonScene*>(cocos2d::CCDirector::sharedDirector()->getRunningScene());
     cocos2d::CCNode* layer = scene ? scene->getLayer(GLSLC_FuncLayer) : nullptr;
     if (!layer) return nullptr;
-    // The item popup shares the tag: every child with it is looked at.
-    if (cocos2d::CCArray* children = layer->getChildren()) {
-        for (unsigned int i = 0; i < children->count(); ++i) {
-            cocos2d::CCNode* child = static_cast<cocos2d::CCNode*>(children->objectAtIndex(i));
-            if (child->getTag() != kDescLayerTag) continue;
-            if (PetDescCtl* popup = dynamic_cast<PetDescCtl*>(child)) return popup;
-        }
-    }
+    // The item popup shares the tag.
+    if (PetDescCtl* popup = NodeUtil::getChildOfClassByTag<PetDescCtl>(layer, kDescLayerTag)) return popup;
     PetDescCtl* popup = UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<PetDescCtl>(kDescLayoutPath, nullptr);
     if (!popup) {
         cocos2d::CCLog("PetIconCtl::getDescLayer() failed: cannot create m_sItemDescLayer from path[%s]",

@@ -632,6 +632,20 @@ void readNameLevelSwitches(XmlNode* element, XmlNode* tmpl, bool& showName, bool
     if (!level.IsEmpty()) showLevel = XmlLoaderSupport::readInt(level) != 0;
 }
 
+// The common init, then the required `icon_type` handed to the icon's
+// initWithIconClassify; without it the element fails with the loader's line.
+template <class Icon>
+bool initIconWithClassify(Icon* icon, XmlNode* element, XmlNode* tmpl, const char* loaderName) {
+    UIXMLMgr::sharedUIXMLMgr()->initCommonDataFromXml(icon, element, tmpl);
+    const XString classify = UIXMLMgr::getAttrib(element, tmpl, "icon_type");
+    if (classify.IsEmpty()) {
+        cocos2d::CCLog("%s::initFromXml faild: cannot find attribute of icon_type from t=[%d]", loaderName,
+                       icon->getUITag());
+        return false;
+    }
+    return icon->initWithIconClassify(static_cast<unsigned int>(XmlLoaderSupport::readInt(classify)));
+}
+
 }  // namespace xmlloader_customcontroller_detail
 
 // ---- item_icon ----
@@ -639,14 +653,7 @@ void readNameLevelSwitches(XmlNode* element, XmlNode* tmpl, bool& showName, bool
 bool CItemIconCtlXmlLoader::initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
     ItemIconCtl* icon = XmlLoaderSupport::nodeAs<ItemIconCtl>(node);
     if (!icon) return false;
-    UIXMLMgr::sharedUIXMLMgr()->initCommonDataFromXml(icon, element, tmpl);
-    const kdx_singlebyte::XString classify = UIXMLMgr::getAttrib(element, tmpl, "icon_type");
-    if (classify.IsEmpty()) {
-        cocos2d::CCLog("CItemIconCtlXmlLoader::initFromXml faild: cannot find attribute of icon_type from t=[%d]",
-                       icon->getUITag());
-        return false;
-    }
-    return icon->initWithIconClassify(static_cast<ItemIconClassify>(XmlLoaderSupport::readInt(classify)));
+    return xmlloader_customcontroller_detail::initIconWithClassify(icon, element, tmpl, "CItemIconCtlXmlLoader");
 }
 
 bool CItemIconCtlXmlLoader::setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
@@ -662,14 +669,7 @@ bool CItemIconCtlXmlLoader::setDataFromXml(cocos2d::CCNode* node, XmlNode* eleme
 bool CBuddyIconCtlXmlLoader::initFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {
     BuddyIconCtl* icon = XmlLoaderSupport::nodeAs<BuddyIconCtl>(node);
     if (!icon) return false;
-    UIXMLMgr::sharedUIXMLMgr()->initCommonDataFromXml(icon, element, tmpl);
-    const kdx_singlebyte::XString classify = UIXMLMgr::getAttrib(element, tmpl, "icon_type");
-    if (classify.IsEmpty()) {
-        cocos2d::CCLog("CBuddyIconCtlXmlLoader::initFromXml faild: cannot find attribute of icon_type from t=[%d]",
-                       icon->getUITag());
-        return false;
-    }
-    return icon->initWithIconClassify(static_cast<BuddyIconClassify>(XmlLoaderSupport::readInt(classify)));
+    return xmlloader_customcontroller_detail::initIconWithClassify(icon, element, tmpl, "CBuddyIconCtlXmlLoader");
 }
 
 bool CBuddyIconCtlXmlLoader::setDataFromXml(cocos2d::CCNode* node, XmlNode* element, XmlNode* tmpl) {

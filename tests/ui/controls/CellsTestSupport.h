@@ -103,6 +103,14 @@ protected:
     void writeText(const std::string& rel, const std::string& text) {
         bundle.write(rel, image_test_support::Bytes(text.begin(), text.end()));
     }
+    // The sample bundle's shared templates with a test's own added.
+    void writeBundleCommonWith(const std::string& templates) {
+        const image_test_support::Bytes common = image_test_support::readFile(
+            std::string(TEST_FIXTURES_DIR) + "/../../assets/ui/config/ui_config_common.xml");
+        std::string text(common.begin(), common.end());
+        text.insert(text.rfind("</common>"), templates);
+        writeText("ui/config/ui_config_common.xml", text);
+    }
 
     Tessarine::UIXMLMgr* mgr() { return Tessarine::UIXMLMgr::sharedUIXMLMgr(); }
 

@@ -49,11 +49,7 @@ TEST_F(FeatureCellsFixture, ScreenshotOfFunctionButtonsAndFarmFields) {
     // The renderer's start resets the engine: the bundle and the scene again.
     cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(bundle.root());
     Tessarine::UIXMLMgr::purgeData();
-    image_test_support::Bytes common = image_test_support::readFile(
-        std::string(TEST_FIXTURES_DIR) + "/../../assets/ui/config/ui_config_common.xml");
-    std::string commonText(common.begin(), common.end());
-    commonText.insert(commonText.rfind("</common>"), kShotTemplates);
-    writeText("ui/config/ui_config_common.xml", commonText);
+    writeBundleCommonWith(kShotTemplates);
     bundle.link("ui/image", std::string(TEST_FIXTURES_DIR) + "/../../assets/ui/image");
 
     director = cocos2d::CCDirector::sharedDirector();

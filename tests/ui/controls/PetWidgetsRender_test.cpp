@@ -57,11 +57,7 @@ TEST_F(PetWidgetsFixture, ScreenshotOfPetIconsAndThePopup) {
     // The renderer's start resets the engine: the bundle and the scene again.
     cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(bundle.root());
     Tessarine::UIXMLMgr::purgeData();
-    image_test_support::Bytes common = image_test_support::readFile(
-        std::string(TEST_FIXTURES_DIR) + "/../../assets/ui/config/ui_config_common.xml");
-    std::string commonText(common.begin(), common.end());
-    commonText.insert(commonText.rfind("</common>"), kShotIcon);
-    writeText("ui/config/ui_config_common.xml", commonText);
+    writeBundleCommonWith(kShotIcon);
     writeText("ui/config/ui_data.xml", kShotData);
     copyFixture("../../assets/ui/config/ui_config_petdesc.xml", "ui/config/ui_config_petdesc.xml");
     bundle.link("ui/image", std::string(TEST_FIXTURES_DIR) + "/../../assets/ui/image");

@@ -67,11 +67,7 @@ TEST_F(SkillWidgetsFixture, ScreenshotOfSkillKeysAndTheSkillPopup) {
     // The renderer's start resets the engine: the bundle and the scene again.
     cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(bundle.root());
     Tessarine::UIXMLMgr::purgeData();
-    image_test_support::Bytes common = image_test_support::readFile(
-        std::string(TEST_FIXTURES_DIR) + "/../../assets/ui/config/ui_config_common.xml");
-    std::string commonText(common.begin(), common.end());
-    commonText.insert(commonText.rfind("</common>"), kShotWidgets);
-    writeText("ui/config/ui_config_common.xml", commonText);
+    writeBundleCommonWith(kShotWidgets);
     writeText("ui/config/ui_data.xml", kShotData);
     copyFixture("../../assets/ui/config/ui_config_itemdesc.xml", "ui/config/ui_config_itemdesc.xml");
     app->createAnchorNodes(CCPoint(0, 0), CCSize(1280, 720));
