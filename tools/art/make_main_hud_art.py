@@ -1,0 +1,45 @@
+#!/usr/bin/env python3
+"""Writes the placeholder images of the main screen's function buttons into
+assets/ui/image/main/: the round function button, the total button with its
+plus sign, the red dot, and the panel behind the second-level buttons, with
+the drawing helpers of make_placeholder_art.py.
+
+Run from the repository: python3 tools/art/make_main_hud_art.py
+The output is committed; run again only after changing the table below.
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_placeholder_art import OUT, circle, png, rounded  # noqa: E402
+
+
+def plus(size, fill, border, sign):
+    """A round button with a plus sign across its middle."""
+    base = circle(size, fill, border)
+    c = (size - 1) / 2.0
+    arm = size * 0.28
+    half = max(2.0, size * 0.06)
+
+    def pixel(x, y):
+        dx, dy = abs(x - c), abs(y - c)
+        if (dx <= arm and dy <= half) or (dy <= arm and dx <= half):
+            return sign
+        return base(x, y)
+    return pixel
+
+
+def main():
+    out = os.path.join(OUT, "main")
+    png(os.path.join(out, "btn_func.png"), 84, 84, circle(84, (70, 96, 140, 255), (230, 200, 120, 255)))
+    png(os.path.join(out, "btn_func_sel.png"), 84, 84, circle(84, (110, 140, 190, 255), (255, 230, 150, 255)))
+    png(os.path.join(out, "btn_total.png"), 96, 96,
+        plus(96, (150, 90, 40, 255), (250, 220, 140, 255), (255, 244, 210, 255)))
+    png(os.path.join(out, "reddot.png"), 24, 24, circle(24, (225, 40, 30, 255), (255, 210, 200, 255), 2))
+    png(os.path.join(out, "panel.png"), 64, 64,
+        rounded(64, 64, 14, (40, 34, 30, 200), (20, 16, 14, 200), (200, 170, 110, 255), 2))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
