@@ -66,6 +66,7 @@
 #include <vector>
 
 #include "base/Delegate.h"
+#include "base/KdxHelper.h"
 #include "base/XString.h"
 #include "base/XmlParse.h"
 #include "base/shared_ptr.h"
@@ -102,6 +103,10 @@ class BattleUnitsManager;
 class NetPacket_LoadPopulace;
 class NetPacket_LoadPlayer;
 struct ShownPlayer;
+class CommonLayer;
+class CCPurchaseInterface;
+class PopulaceFunction_Shop_Effector;
+class QMPetUnit;
 
 // The whole file through the engine's file utilities (packs, cache, download
 // folders, bundle); the caller releases the array. Null when it cannot be read.
@@ -179,6 +184,69 @@ public:
     // activity effect) and setMainBtnEffect.
     virtual int testisOpenActivityEffect(CMainGameLayer* layer, int level);
     virtual void setMainBtnEffect(CMainGameLayer* layer, int button, int on);
+
+    // ---- the main game layer's dialogs and notices ----
+    // What the libraries below the screens ask of the main game layer; each
+    // is the layer operation of the same name (or the named call on one of
+    // its dialogs, when the layer has that dialog). The defaults do nothing.
+    // The layer as a node, for dialogs that go on it; null by default.
+    virtual cocos2d::CCNode* getMainGameLayerNode(CMainGameLayer* layer);
+    virtual void closeAllUI(CMainGameLayer* layer);
+    virtual void openSkillDialog(CMainGameLayer* layer, int page, int item);
+    virtual void openGameActivity(CMainGameLayer* layer);
+    virtual void openEveryDayGameActivity(CMainGameLayer* layer);
+    // setSign of the activity dialog / the every-day activity dialog.
+    virtual void setGameActivitySign(CMainGameLayer* layer, const char* sign);
+    virtual void setEveryDayActivitySign(CMainGameLayer* layer, const char* sign);
+    virtual void btnOpenStoreCallback(CMainGameLayer* layer);
+    // CFamousLayer::OpenFamousInfoDialog on the famous-person dialog.
+    virtual void openFamousInfoDialog(CMainGameLayer* layer, unsigned int famousId);
+    virtual void openLevelUpgradeGiftDialog(CMainGameLayer* layer);
+    virtual void openNewbieGuidLayer(CMainGameLayer* layer, CommonLayer* dialog, bool flag,
+                                     unsigned int step);
+    virtual void openChargeInputDialog(CMainGameLayer* layer);
+    // openShopKitbagDialog over a purchase list / over an NPC's shop function.
+    virtual void openPurchaseShopDialog(CMainGameLayer* layer, CCPurchaseInterface* goods);
+    virtual void openNpcShopDialog(CMainGameLayer* layer, const PopulaceFunction_Shop_Effector* shop,
+                                   unsigned int npcUnitId);
+    virtual void openTreasureShopKitbagDialog(CMainGameLayer* layer, unsigned int npcUnitId);
+    virtual void openEquipForgeDialg(CMainGameLayer* layer, int slot);
+    virtual void openEquipGemDialg(CMainGameLayer* layer, int slot);
+    virtual void openHomeDialog(CMainGameLayer* layer);
+    virtual void openTargetDialog(CMainGameLayer* layer);
+    // CBattleActivityLayer::SetBattleActivityID on the battle activity dialog.
+    virtual void setBattleActivityID(CMainGameLayer* layer, const _GUID& battle, unsigned int activity);
+    virtual void openBattleActivityDialog(CMainGameLayer* layer);
+    // The timed battle activity dialog keeps the activity and, when it lets
+    // the hero in, openBattleActivityFixTimeDialog(activity).
+    virtual void enterBattleActivityFixTime(CMainGameLayer* layer, unsigned int activity);
+    virtual void openBattleStageChooseDialog(CMainGameLayer* layer);
+    virtual void openRedeemCodeDialog(CMainGameLayer* layer);
+    virtual void openGolbalMapLayer(CMainGameLayer* layer);
+    virtual void openPetDialog(CMainGameLayer* layer, int page);
+    // The pet dialog's upgrade page with the food in that backpack slot.
+    virtual void choosePetUpgradeEgg(CMainGameLayer* layer, int slot);
+    // When the layer has its rename dialog: openChangeNameLayer, then the
+    // dialog's SetWalletSlot(slot).
+    virtual void openChangeNameLayer(CMainGameLayer* layer, int slot);
+    // NotifyManager::RefreshAllVisible, when the layer has its manager.
+    virtual void refreshAllVisibleNotices(CMainGameLayer* layer);
+    // CEquipmentForgeLayer::SetTabNotifyVisible on the forge dialog.
+    virtual void refreshForgeTabNotices(CMainGameLayer* layer);
+    // ChargeMainLayer::OnOpenChargeMain while the charge dialog is shown.
+    virtual void reopenChargeMain(CMainGameLayer* layer);
+    // CTreasureShopLayer::updateSecs on the treasure shop dialog.
+    virtual void updateTreasureShopSecs(CMainGameLayer* layer);
+    // CEquipmentGemLayer::showDigHoleAnimation on the gem dialog.
+    virtual void showDigHoleAnimation(CMainGameLayer* layer, int unitIndex, int slot);
+    // CEquipmentForgeLayer::PlayAnimate (0 success, 1 failure).
+    virtual void playForgeAnimate(CMainGameLayer* layer, int result);
+    // The pet dialog's reset dialog (setChangeDatas), gather dialog
+    // (updateDatas, setUnitData) and star-up page (SetAttDatas).
+    virtual void setPetResetChangeDatas(CMainGameLayer* layer, int strength, int intelligence, int muscle);
+    virtual void setGatherInternalDanData(CMainGameLayer* layer, int itemId);
+    virtual void setPetUpStarAttDatas(CMainGameLayer* layer, const stl::shared_ptr<QMPetUnit>& pet);
+
     // The battle scene's battle-units manager, its main layer's damage label
     // and hit effect of a kind (null without one), and its map's width.
     virtual stl::shared_ptr<BattleUnitsManager> getBattleUnits(CBattleScene* scene);
@@ -429,6 +497,9 @@ public:
     static void (*s_pfnShowChangePasswordDialog)(bool, bool);
     static void (*s_pfnShowAppBBS)(const char* url);
     static void (*s_pfnUpdateToken)(const char*, const char*);
+    // The publisher's user-centre page (ShowUserCenter; the number is not
+    // used); unset, the main screen's user-centre buttons do nothing.
+    static void (*s_pfnShowUserCenter)(int);
 
     // Always true: account packets carry the channel auth name.
     bool IsNimboPlatform() const { return true; }

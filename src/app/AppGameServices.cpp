@@ -191,9 +191,9 @@ void AppDelegate::WriteOperateLog(unsigned int a, unsigned int b, unsigned int c
 // ---- on-demand packs ----
 
 DownloadAssembleLayer* AppDelegate::createDownloadAssembleLayer() {
-    // The main game layer lives on the main scene; its class belongs to the
-    // screens, so the dialog goes on that scene, else on the running one.
-    cocos2d::CCNode* parent = m_pMainGameLayer ? static_cast<cocos2d::CCNode*>(m_pMainScene) : nullptr;
+    // On the main game layer, else on the running scene.
+    cocos2d::CCNode* parent =
+        m_pMainGameLayer ? getSceneHooks()->getMainGameLayerNode(m_pMainGameLayer) : nullptr;
     if (!parent && cocos2d::CCDirector::hasSharedDirector())
         parent = cocos2d::CCDirector::sharedDirector()->getRunningScene();
     const char* path = DownloadAssembleLayer::kLayoutPath;

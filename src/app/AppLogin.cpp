@@ -97,6 +97,7 @@ namespace Tessarine {
 void (*AppDelegate::s_pfnShowLoginDialog)(bool, bool, int) = nullptr;
 void (*AppDelegate::s_pfnShowChangePasswordDialog)(bool, bool) = nullptr;
 void (*AppDelegate::s_pfnShowAppBBS)(const char*) = nullptr;
+void (*AppDelegate::s_pfnShowUserCenter)(int) = nullptr;
 void (*AppDelegate::s_pfnUpdateToken)(const char*, const char*) = nullptr;
 
 kdx_singlebyte::XString AppDelegate::GetPlatformName() const {

@@ -76,14 +76,12 @@ void AppDelegate::notifyChargeCoin(const char* format, ...) {
 
 void AppDelegate::onChargeGoldCallback(unsigned int answer) {
     if (!(answer & MessageLayer::kResultFirst)) return;
-    // The main game layer's charge input dialog (openChargeInputDialog) opens
-    // here once that layer exists.
+    if (m_pMainGameLayer) getSceneHooks()->openChargeInputDialog(m_pMainGameLayer);
 }
 
 void AppDelegate::onChargeCoinCallback(unsigned int answer) {
     if (!(answer & MessageLayer::kResultFirst)) return;
-    // The main game layer's shop (btnOpenStoreCallback) opens here once that
-    // layer exists.
+    if (m_pMainGameLayer) getSceneHooks()->btnOpenStoreCallback(m_pMainGameLayer);
 }
 
 bool AppDelegate::NextStaminaPrice(const QMHeroUnit& hero, int& price) {

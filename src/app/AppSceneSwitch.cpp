@@ -162,6 +162,82 @@ int AppSceneHooks::testisOpenActivityEffect(CMainGameLayer*, int) {
 
 void AppSceneHooks::setMainBtnEffect(CMainGameLayer*, int, int) {}
 
+cocos2d::CCNode* AppSceneHooks::getMainGameLayerNode(CMainGameLayer*) {
+    return nullptr;
+}
+
+void AppSceneHooks::closeAllUI(CMainGameLayer*) {}
+
+void AppSceneHooks::openSkillDialog(CMainGameLayer*, int, int) {}
+
+void AppSceneHooks::openGameActivity(CMainGameLayer*) {}
+
+void AppSceneHooks::openEveryDayGameActivity(CMainGameLayer*) {}
+
+void AppSceneHooks::setGameActivitySign(CMainGameLayer*, const char*) {}
+
+void AppSceneHooks::setEveryDayActivitySign(CMainGameLayer*, const char*) {}
+
+void AppSceneHooks::btnOpenStoreCallback(CMainGameLayer*) {}
+
+void AppSceneHooks::openFamousInfoDialog(CMainGameLayer*, unsigned int) {}
+
+void AppSceneHooks::openLevelUpgradeGiftDialog(CMainGameLayer*) {}
+
+void AppSceneHooks::openNewbieGuidLayer(CMainGameLayer*, CommonLayer*, bool, unsigned int) {}
+
+void AppSceneHooks::openChargeInputDialog(CMainGameLayer*) {}
+
+void AppSceneHooks::openPurchaseShopDialog(CMainGameLayer*, CCPurchaseInterface*) {}
+
+void AppSceneHooks::openNpcShopDialog(CMainGameLayer*, const PopulaceFunction_Shop_Effector*, unsigned int) {}
+
+void AppSceneHooks::openTreasureShopKitbagDialog(CMainGameLayer*, unsigned int) {}
+
+void AppSceneHooks::openEquipForgeDialg(CMainGameLayer*, int) {}
+
+void AppSceneHooks::openEquipGemDialg(CMainGameLayer*, int) {}
+
+void AppSceneHooks::openHomeDialog(CMainGameLayer*) {}
+
+void AppSceneHooks::openTargetDialog(CMainGameLayer*) {}
+
+void AppSceneHooks::setBattleActivityID(CMainGameLayer*, const _GUID&, unsigned int) {}
+
+void AppSceneHooks::openBattleActivityDialog(CMainGameLayer*) {}
+
+void AppSceneHooks::enterBattleActivityFixTime(CMainGameLayer*, unsigned int) {}
+
+void AppSceneHooks::openBattleStageChooseDialog(CMainGameLayer*) {}
+
+void AppSceneHooks::openRedeemCodeDialog(CMainGameLayer*) {}
+
+void AppSceneHooks::openGolbalMapLayer(CMainGameLayer*) {}
+
+void AppSceneHooks::openPetDialog(CMainGameLayer*, int) {}
+
+void AppSceneHooks::choosePetUpgradeEgg(CMainGameLayer*, int) {}
+
+void AppSceneHooks::openChangeNameLayer(CMainGameLayer*, int) {}
+
+void AppSceneHooks::refreshAllVisibleNotices(CMainGameLayer*) {}
+
+void AppSceneHooks::refreshForgeTabNotices(CMainGameLayer*) {}
+
+void AppSceneHooks::reopenChargeMain(CMainGameLayer*) {}
+
+void AppSceneHooks::updateTreasureShopSecs(CMainGameLayer*) {}
+
+void AppSceneHooks::showDigHoleAnimation(CMainGameLayer*, int, int) {}
+
+void AppSceneHooks::playForgeAnimate(CMainGameLayer*, int) {}
+
+void AppSceneHooks::setPetResetChangeDatas(CMainGameLayer*, int, int, int) {}
+
+void AppSceneHooks::setGatherInternalDanData(CMainGameLayer*, int) {}
+
+void AppSceneHooks::setPetUpStarAttDatas(CMainGameLayer*, const stl::shared_ptr<QMPetUnit>&) {}
+
 stl::shared_ptr<BattleUnitsManager> AppSceneHooks::getBattleUnits(CBattleScene*) {
     return stl::shared_ptr<BattleUnitsManager>();
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "app/AppDelegate.h"
 #include "ui/screens/entry/MessageLayer.h"
 #include "base/VBase64Coder.h"
 #include "cocos2d/CCCommon.h"
@@ -115,7 +116,11 @@ void AppStore::productsRequestDidReceive(const std::vector<Product>& products) {
     // Item icons come from the item table, which the shell does not reach;
     // the gold icon stands in for every product.
     m_vSaleList = BuildSaleList(products, nullptr);
-    // The main game layer's shop dialog shows the list once it exists.
+    AppDelegate* app = sharedAppDelegate();
+    CMainGameLayer* layer = app ? app->getMainGameLayer() : nullptr;
+    if (!layer) return;
+    // AppDelegate::getSceneHooks()->openPurchaseShopDialog(layer, the InAppPurchaseInterface over
+    // m_vSaleList) once the in-app purchase list exists.
 }
 
 void AppStore::productsRequestDidFail(const char* description) {

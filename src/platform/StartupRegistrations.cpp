@@ -29,7 +29,7 @@
 #include "ui/layout/UIMgr.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/entry/DownloadScene.h"
-#include "ui/screens/entry/EntrySceneHooks.h"
+#include "ui/screens/main/MainSceneHooks.h"
 #include "unit/HeroPacketHandlers.h"
 #include "unit/ItemEffectors.h"
 #include "unit/FashionPacketHandlers.h"
@@ -174,6 +174,11 @@ void ReloadCommonLayoutData() {
     UIXMLMgr::sharedUIXMLMgr()->loadCommonXmlData();
 }
 
+// The bridge's user centre takes a variable argument list.
+void ShowUserCenterPage(int which) {
+    ShowUserCenter(which);
+}
+
 }  // namespace startupregistrations_detail
 
 void RegisterGamePacketHandlers() {
@@ -202,7 +207,7 @@ void InstallApplicationHooks() {
     }
     AppDelegate::s_pfnStartupRegistrations = &RunAllStartupRegistrations;
     RegisterGamePacketHandlers();
-    AppDelegate::setSceneHooks(&EntrySceneHooks::shared());
+    AppDelegate::setSceneHooks(&MainSceneHooks::shared());
     AppDelegate::s_pfnExitRegistrations = &RunExitRegistrations;
     AppDelegate::s_pfnDestroyLeadHero = &DestroyLeadHero;
     // The device facts and the bridge to the platform's services.
@@ -218,6 +223,7 @@ void InstallApplicationHooks() {
     AppDelegate::s_pfnShowChangePasswordDialog = &ShowChangePasswordDialog;
     AppDelegate::s_pfnShowAppBBS = &ShowAppBBS;
     AppDelegate::s_pfnUpdateToken = &UpdateToken;
+    AppDelegate::s_pfnShowUserCenter = &ShowUserCenterPage;
     // Sign-in results go to the running application's LoginThirdAuth.
     ChannelBridge::SetThirdAuthHandler(ChannelBridge::ThirdAuthHandler(&ForwardThirdAuth));
     // Every run starts in the update scene; a configuration reload rebuilds

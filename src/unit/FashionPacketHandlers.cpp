@@ -71,14 +71,13 @@ const FashionAttribute* FindFashionRecord(uint32_t profession, uint32_t fashionK
 void ProcessPacket_SynEquipData(Iocp::Android::TcpClient*, NetPacket_IntString& packet) {
     using namespace fashionpackethandlers_detail;
     AppDelegate* app = sharedAppDelegate();
-    if (!app || !app->getMainGameLayer()) return;
+    CMainGameLayer* layer = app ? app->getMainGameLayer() : nullptr;
+    if (!layer) return;
     if (packet.n1 == c_ForgeSucceeded) {
-        // The main game layer's forge dialog plays PlayAnimate(0) here once
-        // that dialog exists.
+        AppDelegate::getSceneHooks()->playForgeAnimate(layer, 0);
         PlayConfiguredSound(*app, c_ForgeSucceededSoundKey);
     } else if (packet.n1 == c_ForgeFailed) {
-        // The main game layer's forge dialog plays PlayAnimate(1) here once
-        // that dialog exists.
+        AppDelegate::getSceneHooks()->playForgeAnimate(layer, 1);
         PlayConfiguredSound(*app, c_ForgeFailedSoundKey);
         TipInfoLayer::create(__language_translate_utf8("强化失败"), 3, false);
     }

@@ -368,11 +368,11 @@ bool Item_Pet_Effector::DoEffector(QMEquipableUnit* unit, stl::shared_ptr<QMGood
     const int slot = itemeffectors_detail::FirstBackpackSlot(*unit, goods);
     if (Classify == PetEggClassify_UpgradeFood) {
         AppDelegate* app = sharedAppDelegate();
-        if (!app || !app->getMainGameLayer()) return false;
-        // CMainGameLayer::openPetDialog(0), then the attribute page's
-        // btnPetUpgradeCallback and PetUpgradeLayer::choosePetEgg(slot) go
-        // here once those screens exist.
-        (void)slot;
+        CMainGameLayer* layer = app ? app->getMainGameLayer() : nullptr;
+        if (!layer) return false;
+        AppSceneHooks* hooks = AppDelegate::getSceneHooks();
+        hooks->openPetDialog(layer, 0);
+        hooks->choosePetUpgradeEgg(layer, slot);
         return true;
     }
     if (Classify == PetEggClassify_Hatch) {
@@ -671,11 +671,9 @@ bool Item_ChangeNameCard_Effector::DoEffector(QMEquipableUnit* unit, stl::shared
     if (!unit) return false;
     const int slot = itemeffectors_detail::FirstBackpackSlot(*unit, goods);
     AppDelegate* app = sharedAppDelegate();
-    if (app && app->getMainGameLayer()) {
-        // CMainGameLayer::openChangeNameLayer and ChangeNameLayer::SetWalletSlot(slot)
-        // go here once the rename layer exists.
+    if (CMainGameLayer* layer = app ? app->getMainGameLayer() : nullptr) {
+        AppDelegate::getSceneHooks()->openChangeNameLayer(layer, slot);
     }
-    (void)slot;
     return true;
 }
 

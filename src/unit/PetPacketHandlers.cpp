@@ -127,10 +127,12 @@ void ProcessPacket_PetResetAtt(Iocp::Android::TcpClient*, NetPacket_PetResetAtt&
     hero->petEvent(pet, PetEvent_Reset, 0, 0);
 }
 
-void ProcessPacket_PetResetSynchData(Iocp::Android::TcpClient*, NetPacket_IntIntInt&) {
-    // The pet dialog's reset page (PetResetLayer::setChangeDatas(a, b, c))
-    // shows the offered values here once the main game layer has that
-    // dialog; the model keeps its values until 312 confirms.
+void ProcessPacket_PetResetSynchData(Iocp::Android::TcpClient*, NetPacket_IntIntInt& packet) {
+    // The pet dialog's reset page shows the offered values; the model keeps
+    // its values until 312 confirms.
+    AppDelegate* app = sharedAppDelegate();
+    if (CMainGameLayer* layer = app ? app->getMainGameLayer() : nullptr)
+        AppDelegate::getSceneHooks()->setPetResetChangeDatas(layer, packet.n1, packet.n2, packet.n3);
 }
 
 void ProcessPacket_PetOpenAcupoint(Iocp::Android::TcpClient*, NetPacket_IntInt& packet) {
@@ -139,10 +141,12 @@ void ProcessPacket_PetOpenAcupoint(Iocp::Android::TcpClient*, NetPacket_IntInt& 
     if (hero) hero->Pet_OpenAcupoint(Index(packet.n1), Index(packet.n2), false);
 }
 
-void ProcessPacket_PetGatherInternalDan(Iocp::Android::TcpClient*, NetPacket_Int&) {
-    // The pet dialog's gather page calls updateDatas() and then
-    // setUnitData(dan item id) here once the main game layer has that
-    // dialog; the model is not touched.
+void ProcessPacket_PetGatherInternalDan(Iocp::Android::TcpClient*, NetPacket_Int& packet) {
+    // The pet dialog's gather page shows the gathered dan; the model is not
+    // touched.
+    AppDelegate* app = sharedAppDelegate();
+    CMainGameLayer* layer = app ? app->getMainGameLayer() : nullptr;
+    if (layer && app->getLeadHero()) AppDelegate::getSceneHooks()->setGatherInternalDanData(layer, packet.n1);
 }
 
 void ProcessPacket_PetInlayInternalDan(Iocp::Android::TcpClient*, NetPacket_IntIntInt& packet) {
@@ -192,8 +196,10 @@ void ProcessPacket_PetUpStar(Iocp::Android::TcpClient*, NetPacket_IntInt& packet
     hero->Del_Pet(fed);
     hero->petCountEvent(PetEvent_Count, static_cast<int>(hero->pets.size()));
     hero->petEvent(rising, PetEvent_StarUp, 0, 0);
-    // The pet dialog's star-up page (PetUpStarLayer::SetAttDatas(rising))
-    // redraws here once the main game layer has that dialog.
+    // The pet dialog's star-up page redraws.
+    AppDelegate* app = sharedAppDelegate();
+    if (CMainGameLayer* layer = app ? app->getMainGameLayer() : nullptr)
+        AppDelegate::getSceneHooks()->setPetUpStarAttDatas(layer, rising);
 }
 
 void ProcessPacket_Pet_TopList(Iocp::Android::TcpClient*, NetPacket_PetSoltTopList&) {

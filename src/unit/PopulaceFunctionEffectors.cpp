@@ -22,6 +22,12 @@ void Send(NetPacket& packet) {
     if (AppDelegate* app = sharedAppDelegate()) app->netSend(packet);
 }
 
+// The main game layer the functions' dialogs open on; null without one.
+CMainGameLayer* MainLayer() {
+    AppDelegate* app = sharedAppDelegate();
+    return app ? app->getMainGameLayer() : nullptr;
+}
+
 // The activity record a function names; null when there is none.
 const CounterpartData* ActivityRecord(const _GUID& id) {
     return AttributeContent::__LoadAttributeList__<CounterpartData>("db/CounterpartData.xml").FindAttributeByGuid(id);
@@ -54,16 +60,20 @@ int PopulaceFunctionEffector::OnInteraction(stl::shared_ptr<QMHeroUnit> hero,
 int PopulaceFunction_Shop_Effector::OnInteraction(stl::shared_ptr<QMHeroUnit> hero,
                                                   stl::shared_ptr<QMPopulaceUnit> npc) const {
     if (CheckInteraction(hero) != 0 || !npc) return 0;
-    // CMainGameLayer::openShopKitbagDialog(this, npc->unitId) opens the shop with Sales here.
+    if (CMainGameLayer* layer = populacefunctioneffectors_detail::MainLayer())
+        AppDelegate::getSceneHooks()->openNpcShopDialog(layer, this, npc->unitId);
     return 1;
 }
 
 int PopulaceFunction_BattleActivityLayer_Effector::OnInteraction(stl::shared_ptr<QMHeroUnit> hero,
                                                                  stl::shared_ptr<QMPopulaceUnit> npc) const {
     if (CheckInteraction(hero) != 0 || !npc) return 0;
-    if (const CounterpartData* activity = populacefunctioneffectors_detail::ActivityRecord(R_nActivityID)) {
-        (void)activity;
-        // SetBattleActivityID(activity->nBattleID, activity->ID), then openBattleActivityDialog() here.
+    const CounterpartData* activity = populacefunctioneffectors_detail::ActivityRecord(R_nActivityID);
+    CMainGameLayer* layer = populacefunctioneffectors_detail::MainLayer();
+    if (activity && layer) {
+        AppSceneHooks* hooks = AppDelegate::getSceneHooks();
+        hooks->setBattleActivityID(layer, activity->nBattleID, activity->ID);
+        hooks->openBattleActivityDialog(layer);
     }
     return 1;
 }
@@ -71,18 +81,17 @@ int PopulaceFunction_BattleActivityLayer_Effector::OnInteraction(stl::shared_ptr
 int PopulaceFunction_BattleActivityFixTimeLayer_Effector::OnInteraction(stl::shared_ptr<QMHeroUnit> hero,
                                                                         stl::shared_ptr<QMPopulaceUnit> npc) const {
     if (CheckInteraction(hero) != 0 || !npc) return 0;
-    if (const CounterpartData* activity = populacefunctioneffectors_detail::ActivityRecord(R_nActivityID)) {
-        (void)activity;
-        // The timed activity layer keeps activity->ID and, when IsEnterInterface(),
-        // openBattleActivityFixTimeDialog(activity->ID) opens here.
-    }
+    const CounterpartData* activity = populacefunctioneffectors_detail::ActivityRecord(R_nActivityID);
+    CMainGameLayer* layer = populacefunctioneffectors_detail::MainLayer();
+    if (activity && layer) AppDelegate::getSceneHooks()->enterBattleActivityFixTime(layer, activity->ID);
     return 1;
 }
 
 int PopulaceFunction_TreasureShop_Effector::OnInteraction(stl::shared_ptr<QMHeroUnit> hero,
                                                           stl::shared_ptr<QMPopulaceUnit> npc) const {
     if (CheckInteraction(hero) != 0 || !npc) return 0;
-    // CMainGameLayer::openTreasureShopKitbagDialog(npc->unitId) opens here.
+    if (CMainGameLayer* layer = populacefunctioneffectors_detail::MainLayer())
+        AppDelegate::getSceneHooks()->openTreasureShopKitbagDialog(layer, npc->unitId);
     return 1;
 }
 
@@ -100,7 +109,8 @@ int PopulaceFunction_BattleStage_Effector::OnInteraction(stl::shared_ptr<QMHeroU
                                                          stl::shared_ptr<QMPopulaceUnit> npc) const {
     (void)hero;
     (void)npc;
-    // CMainGameLayer::openBattleStageChooseDialog() opens here.
+    if (CMainGameLayer* layer = populacefunctioneffectors_detail::MainLayer())
+        AppDelegate::getSceneHooks()->openBattleStageChooseDialog(layer);
     return 1;
 }
 
@@ -114,7 +124,8 @@ int PopulaceFunction_RedeemCode_Effector::OnInteraction(stl::shared_ptr<QMHeroUn
                                                         stl::shared_ptr<QMPopulaceUnit> npc) const {
     (void)hero;
     (void)npc;
-    // CMainGameLayer::openRedeemCodeDialog() opens here.
+    if (CMainGameLayer* layer = populacefunctioneffectors_detail::MainLayer())
+        AppDelegate::getSceneHooks()->openRedeemCodeDialog(layer);
     return 1;
 }
 
@@ -122,7 +133,8 @@ int PopulaceFunction_GlobalMap_Effector::OnInteraction(stl::shared_ptr<QMHeroUni
                                                        stl::shared_ptr<QMPopulaceUnit> npc) const {
     (void)hero;
     (void)npc;
-    // CMainGameLayer::openGolbalMapLayer() opens here.
+    if (CMainGameLayer* layer = populacefunctioneffectors_detail::MainLayer())
+        AppDelegate::getSceneHooks()->openGolbalMapLayer(layer);
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "app/AppDelegate.h"
 #include "app/Language.h"
 #include "subject/QMHeroStateSubject.h"
 #include "subject/QMMissionSubject.h"
@@ -65,6 +66,20 @@ void AppendMissionStep(XString& text, uint32_t missionId, const char* format) {
     }
 }
 
+// The main game layer; null without one.
+CMainGameLayer* MainLayer() {
+    AppDelegate* app = sharedAppDelegate();
+    return app ? app->getMainGameLayer() : nullptr;
+}
+
+// The red dots follow the hero's money and goods.
+void RefreshNotices() {
+    if (CMainGameLayer* layer = MainLayer()) AppDelegate::getSceneHooks()->refreshAllVisibleNotices(layer);
+}
+
+// The main button that lights up when the total charge grows (the VIP one).
+const int c_ChargeButton = 6;
+
 }  // namespace qmherounitvalues_detail
 
 // ---- currencies ----
@@ -105,8 +120,7 @@ bool QMHeroUnit::ChgCurrency(MoneyClassify k, int value, bool, bool, bool, bool)
     const int old = currencies[k];
     currencies[k] = value;
     moneyEvent(k, value, _kdxClampToInt32(static_cast<long long>(value) - old));
-    // The main game layer's notice manager refreshes its visible notices
-    // here (NotifyManager::RefreshAllVisible) once that screen exists.
+    qmherounitvalues_detail::RefreshNotices();
     return true;
 }
 
@@ -130,10 +144,19 @@ bool QMHeroUnit::ModifySingleValue(SingleValueClassify k, unsigned value, bool, 
     const uint32_t old = singleValues[slot];
     singleValues[slot] = value;
     const int delta = static_cast<int>(static_cast<uint32_t>(value - old));
-    // Total charge (27): the charge screen, the hero's name label (VIP icon)
-    // and the attention effect of main button 6 follow here once the main
-    // game layer exists. Guild station (39): the guild hall, the guild tab
-    // notices and notice 20 follow likewise with the guild screen.
+    if (k == SVC_TotalGold) {
+        // The charge screen, the lead hero's name label (its VIP icon) and
+        // the charge button follow the total charge.
+        if (CMainGameLayer* layer = qmherounitvalues_detail::MainLayer()) {
+            AppSceneHooks* hooks = AppDelegate::getSceneHooks();
+            hooks->reopenChargeMain(layer);
+            if (const stl::shared_ptr<QMHeroUnit> lead = sharedAppDelegate()->getLeadHero())
+                lead->ShowNameLabel();
+            hooks->setMainBtnEffect(layer, qmherounitvalues_detail::c_ChargeButton, 1);
+        }
+    }
+    // Guild station (39): the guild hall, the guild tab notices and notice 20
+    // follow here once the guild screen exists.
     if (fire) singleValueEvent(k, static_cast<int>(value), delta);
     return true;
 }
@@ -217,8 +240,9 @@ void QMHeroUnit::OnWalletChanged(unsigned unitSlot, WalletClassify kind, unsigne
         const stl::shared_ptr<QMGoods> goods = worn ? (*worn)[slot] : stl::shared_ptr<QMGoods>();
         if (goods) missionSubject->OnEquipmentForged(static_cast<EquipSlotClassify>(slot), goods->get_ForgeLev());
     }
-    // The forge screen's tab notices and the notice manager refresh here once
-    // those screens exist.
+    CMainGameLayer* layer = qmherounitvalues_detail::MainLayer();
+    if (layer && kind == Wallet_0) AppDelegate::getSceneHooks()->refreshForgeTabNotices(layer);
+    qmherounitvalues_detail::RefreshNotices();
 }
 
 }  // namespace Tessarine

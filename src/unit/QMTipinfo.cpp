@@ -40,6 +40,12 @@ struct LeadHeroAccess {
     }
 };
 
+// The main game layer the dialogs open on; null without one.
+CMainGameLayer* MainLayer() {
+    AppDelegate* app = sharedAppDelegate();
+    return app ? app->getMainGameLayer() : nullptr;
+}
+
 // Tells the server the player looked at the notice.
 void Acknowledge(QMTipinfoEntry* entry) {
     stl::shared_ptr<QMHeroUnit> lead = LeadHeroAccess::Get();
@@ -209,39 +215,40 @@ void ApplyTipinfoMailList(QMHeroUnit* hero, const NetPacket_MailList& packet) {
 bool TipExecutor_ShowForgeEquipment(QMHeroUnit*, QMTipinfoEntry* entry, const kdx_singlebyte::XString&) {
     if (!entry) return false;
     qmtipinfo_detail::Acknowledge(entry);
-    // The main game layer opens its forge dialog on the first tab here
-    // (openEquipForgeDialg(0)) once that layer exists.
+    if (CMainGameLayer* layer = qmtipinfo_detail::MainLayer())
+        AppDelegate::getSceneHooks()->openEquipForgeDialg(layer, 0);
     return true;
 }
 
 bool TipExecutor_ShowGemEquipment(QMHeroUnit*, QMTipinfoEntry* entry, const kdx_singlebyte::XString&) {
     if (!entry) return false;
     qmtipinfo_detail::Acknowledge(entry);
-    // The main game layer opens its gem dialog here (openEquipGemDialg(0))
-    // once that layer exists.
+    if (CMainGameLayer* layer = qmtipinfo_detail::MainLayer())
+        AppDelegate::getSceneHooks()->openEquipGemDialg(layer, 0);
     return true;
 }
 
 bool TipExecutor_GhostFireEnd(QMHeroUnit*, QMTipinfoEntry* entry, const kdx_singlebyte::XString&) {
     if (!entry) return false;
     qmtipinfo_detail::Acknowledge(entry);
-    // The main game layer opens the home farm here (openHomeDialog()) once
-    // that layer exists.
+    if (CMainGameLayer* layer = qmtipinfo_detail::MainLayer())
+        AppDelegate::getSceneHooks()->openHomeDialog(layer);
     return true;
 }
 
 bool TipExecutor_PlantRipe(QMHeroUnit*, QMTipinfoEntry* entry, const kdx_singlebyte::XString&) {
     if (!entry) return false;
     qmtipinfo_detail::Acknowledge(entry);
-    // The main game layer opens the home farm here (openHomeDialog()) once
-    // that layer exists.
+    if (CMainGameLayer* layer = qmtipinfo_detail::MainLayer())
+        AppDelegate::getSceneHooks()->openHomeDialog(layer);
     return true;
 }
 
 bool TipExecutor_GoldEgg(QMHeroUnit*, QMTipinfoEntry* entry, const kdx_singlebyte::XString&) {
     if (!entry) return false;
-    // Only the home farm opens (openHomeDialog(), once the main game layer
-    // exists); the farm screen acknowledges the notice itself.
+    // Only the home farm opens; the farm screen acknowledges the notice itself.
+    if (CMainGameLayer* layer = qmtipinfo_detail::MainLayer())
+        AppDelegate::getSceneHooks()->openHomeDialog(layer);
     return true;
 }
 

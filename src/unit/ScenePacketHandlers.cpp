@@ -209,8 +209,10 @@ void ProcessPacket_SynchItemOfPlayer(Iocp::Android::TcpClient*, NetPacket_SynchP
     ShownPlayer* shown = CurrentShownPlayer();
     if (!shown || !shown->player || !shown->player->attribute) return;
     if (packet.unit < 0) {
-        // The chain is complete: the main game layer opens the target dialogs
-        // (openTargetDialog) here once it has them.
+        // The chain is complete: the target dialogs open.
+        AppDelegate* app = sharedAppDelegate();
+        if (CMainGameLayer* layer = app ? app->getMainGameLayer() : nullptr)
+            AppDelegate::getSceneHooks()->openTargetDialog(layer);
         return;
     }
     QMEquipableUnit* unit = shown->player.get();

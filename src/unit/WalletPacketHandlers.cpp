@@ -61,18 +61,16 @@ void ProcessPacket_TreasureWalletSecs(Iocp::Android::TcpClient*, NetPacket_Int& 
     if (!hero) return;
     // A negative count would read as a wait of many years.
     hero->treasureWalletSecs = packet.n1 > 0 ? static_cast<uint32_t>(packet.n1) : 0u;
-    if (app->getMainGameLayer()) {
-        // The main game layer's treasure shop dialog refreshes its countdown
-        // here (updateSecs) once that layer exists.
-    }
+    if (CMainGameLayer* layer = app->getMainGameLayer())
+        AppDelegate::getSceneHooks()->updateTreasureShopSecs(layer);
 }
 
 void ProcessPacket_EquipDigHole(Iocp::Android::TcpClient*, NetPacket_IntInt& packet) {
     AppDelegate* app = sharedAppDelegate();
-    if (!app || !app->getMainGameLayer()) return;
-    // The main game layer's gem dialog plays the new hole's effect here
-    // (showDigHoleAnimation(packet.n1, packet.n2)) once that layer exists.
-    (void)packet;
+    CMainGameLayer* layer = app ? app->getMainGameLayer() : nullptr;
+    if (!layer) return;
+    // The gem dialog plays the new hole's effect.
+    AppDelegate::getSceneHooks()->showDigHoleAnimation(layer, packet.n1, packet.n2);
 }
 
 void ProcessPacket_AwardItemsShowTip(Iocp::Android::TcpClient*, NetPacket_AwardItemsShowTip& packet) {

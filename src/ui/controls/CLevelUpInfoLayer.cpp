@@ -405,18 +405,20 @@ void CLevelUpInfoLayer::btnSureCallBack(cocos2d::CCObject*) {
 
 void CLevelUpInfoLayer::btnCheckGiftCallBack(cocos2d::CCObject*) {
     btnCloseCallback(nullptr);
-    // The main game layer opens the level gift screen
-    // (openLevelUpgradeGiftDialog()); wired once that layer exists.
+    AppDelegate* app = sharedAppDelegate();
+    if (CMainGameLayer* layer = app ? app->getMainGameLayer() : nullptr)
+        AppDelegate::getSceneHooks()->openLevelUpgradeGiftDialog(layer);
 }
 
 void CLevelUpInfoLayer::btnCheckFuncCallBack(cocos2d::CCObject*) {
     // Read before closing, which may destroy the notice.
     const bool openSkills = checkFunction == kCheckSkill;
     btnCloseCallback(nullptr);
-    if (openSkills) {
-        // The main game layer opens the skill screen on its first page
-        // (openSkillDialog(0, -1)); wired once that layer exists.
-    }
+    if (!openSkills) return;
+    // The skill screen on its first page.
+    AppDelegate* app = sharedAppDelegate();
+    if (CMainGameLayer* layer = app ? app->getMainGameLayer() : nullptr)
+        AppDelegate::getSceneHooks()->openSkillDialog(layer, 0, -1);
 }
 
 }  // namespace Tessarine

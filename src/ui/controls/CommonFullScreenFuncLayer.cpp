@@ -38,9 +38,10 @@ void CommonFullScreenFuncLayer::btnCloseCallback(cocos2d::CCObject*) {
 }
 
 void CommonFullScreenFuncLayer::btnQuestionCallback(cocos2d::CCObject*) {
-    // The help request goes to the main game layer's guide
-    // (openNewbieGuidLayer(this, false, 0)), which takes no action; it is
-    // wired once that layer exists.
+    // The help request goes to the main game layer's guide.
+    AppDelegate* app = sharedAppDelegate();
+    if (CMainGameLayer* layer = app ? app->getMainGameLayer() : nullptr)
+        AppDelegate::getSceneHooks()->openNewbieGuidLayer(layer, this, false, 0);
 }
 
 }  // namespace Tessarine

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/AppDelegate.h"
 #include "base/shared_ptr.h"
 #include "cocos2d/CCActionInterval.h"
 #include "cocos2d/CCCommon.h"
@@ -226,8 +227,13 @@ IconValueCtrlDesc* IconValueCtl::obtainValueDesc() {
     if (valueDesc && valueDesc->getParent()) return valueDesc;
     releaseValueDesc();
     cocos2d::CCNode* parent = valueDescParent;
-    // Without a parent of its own the popup belongs on the main game layer,
-    // which arrives with the main screen; until then there is no popup.
+    // Without a parent of its own the popup belongs on the main game layer;
+    // without that there is no popup.
+    if (!parent) {
+        AppDelegate* app = sharedAppDelegate();
+        if (CMainGameLayer* layer = app ? app->getMainGameLayer() : nullptr)
+            parent = AppDelegate::getSceneHooks()->getMainGameLayerNode(layer);
+    }
     if (!parent) return nullptr;
     IconValueCtrlDesc* desc =
         UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<IconValueCtrlDesc>(kDescLayoutPath, parent);

@@ -760,9 +760,8 @@ void ItemDescCtl::btnCallback(cocos2d::CCObject* sender) {
             if (const SkillAttribute* skill =
                     AttributeContent::__LoadAttributeList__<SkillAttribute>("db/SkillAttribute.xml")
                         .FindAttributeByGuid(itemAttribute->GuidForge)) {
-                (void)skill;
-                // The skill dialog opens on the main game layer:
-                // CMainGameLayer::openSkillDialog(1, skill->ID).
+                if (CMainGameLayer* layer = app->getMainGameLayer())
+                    AppDelegate::getSceneHooks()->openSkillDialog(layer, 1, static_cast<int>(skill->ID));
             }
             break;
         case ItemDescFunc_ComposeFragment:
@@ -773,8 +772,9 @@ void ItemDescCtl::btnCallback(cocos2d::CCObject* sender) {
             break;
         case ItemDescFunc_GoToNpc:
             // The hero walks to the item's dealer and every dialog closes:
-            // MainGameScene::NavigateToNpc({itemAttribute->nNpcGuid, kind 0, ""}),
-            // then CMainGameLayer::closeAllUI().
+            // MainGameScene::NavigateToNpc({itemAttribute->nNpcGuid, kind 0, ""}) goes here.
+            if (CMainGameLayer* layer = app->getMainGameLayer())
+                AppDelegate::getSceneHooks()->closeAllUI(layer);
             break;
         default:
             if (const char* request = ownerRequest(func)) {
@@ -887,12 +887,14 @@ void ObtainWayInfoCtl::btnCallback(cocos2d::CCObject*) {
     // The main scene's material request layer hides here:
     // CMainGameFuncLayer::setMaterialVisible(false).
     AppDelegate* app = sharedAppDelegate();
-    if (app && app->getMainGameLayer()) {
+    CMainGameLayer* layer = app ? app->getMainGameLayer() : nullptr;
+    if (layer) {
+        AppSceneHooks* hooks = AppDelegate::getSceneHooks();
         if (obtainWay) {
             switch (obtainWay->Classify) {
                 case ItemObtain_LevelReward:
-                    // CMainGameLayer::openGameActivity(), then
-                    // getGameActivityLayer()->setSign(translated "升级奖励").
+                    hooks->openGameActivity(layer);
+                    hooks->setGameActivitySign(layer, __language_translate_utf8("升级奖励"));
                     break;
                 case ItemObtain_StageDLevel: {
                     const BattleStageDLevelAttribute* level =
@@ -913,22 +915,21 @@ void ObtainWayInfoCtl::btnCallback(cocos2d::CCObject*) {
                     break;
                 }
                 case ItemObtain_TimedActivity:
-                    // CMainGameLayer::openGameActivity(), then
-                    // getGameActivityLayer()->setSign(translated "截教来袭").
+                    hooks->openGameActivity(layer);
+                    hooks->setGameActivitySign(layer, __language_translate_utf8("截教来袭"));
                     break;
                 case ItemObtain_DailyActivity:
-                    // CMainGameLayer::openEveryDayGameActivity(), then
-                    // getGameEveryDayActivityLayer()->setSign(translated "抓捕逃犯").
+                    hooks->openEveryDayGameActivity(layer);
+                    hooks->setEveryDayActivitySign(layer, __language_translate_utf8("抓捕逃犯"));
                     break;
                 case ItemObtain_Store:
-                    // CMainGameLayer::btnOpenStoreCallback(nullptr).
+                    hooks->btnOpenStoreCallback(layer);
                     break;
                 default:
                     break;
             }
         } else if (famous) {
-            // With the main game layer's famous-person screen (getFamousLayer()):
-            // CFamousLayer::OpenFamousInfoDialog(famous->ID).
+            hooks->openFamousInfoDialog(layer, famous->ID);
         }
     }
     obtainWay = nullptr;

@@ -1,0 +1,1381 @@
+// The dialog router of the main game layer: one cached getter per feature
+// dialog, the operations that prepare a dialog and put it on the UI stack, and
+// the HUD's button handlers bound by name.
+//
+// Dialog classes that are declared but not built yet turn into a node only
+// through their cache slot, so their openers call the getter (null until the
+// class exists) and push the slot, which pushUI ignores while it is empty.
+
+#include <cstring>
+
+#include "app/AppDelegate.h"
+#include "app/Language.h"
+#include "base/XString.h"
+#include "base/shared_ptr.h"
+#include "cocos2d/CCCommon.h"
+#include "cocos2d/CCNode.h"
+#include "cocos2d/CCObject.h"
+#include "net/NetPacket.h"
+#include "subject/QMGlobalBossSubject.h"
+#include "ui/controls/CLeadInfoLayer.h"
+#include "ui/controls/CLevelUpInfoLayer.h"
+#include "ui/screens/entry/TipInfoLayer.h"
+#include "ui/screens/main/CMainGameLayer.h"
+#include "unit/QMHeroUnit.h"
+#include "unit/QMPlayerUnit.h"
+#include "unit/QMUnit.h"
+
+namespace Tessarine {
+
+namespace mainrouter_detail {
+
+enum DialogId : int {
+    kEquip = 0,
+    kKitbag,
+    kShop,
+    kTreasureShop,
+    kRoleAtt,
+    kTargetEquip,
+    kSetUp,
+    kEquipForge,
+    kEquipGem,
+    kMagicEquip,
+    kVIP,
+    kChargeMain,
+    kChargeInput,
+    kFashion,
+    kStore,
+    kStoreComfirm,
+    kFirstPay,
+    kChangeName,
+    kSociety,
+    kGuild,
+    kChatPrivate,
+    kMailBox,
+    kFarm,
+    kFriendHome,
+    kMission,
+    kDailyMission,
+    kMissionAnimate,
+    kAchievements,
+    kActive,
+    kActivityList,
+    kGameActivity,
+    kGameEveryDayActivity,
+    kFixTimeActivity,
+    kBattleActivity,
+    kBattleactivityfixtimelayer,
+    kLandReward,
+    kTimePrision,
+    kRedeemCode,
+    kGlobalMap,
+    kLotteryDraw,
+    kLevelUpGift,
+    kTotalLoginAward,
+    kLoginSevenDayActivity,
+    kItemSetlist,
+    kHelper,
+    kChestsOpen,
+    kLevelUpInfo,
+    kNewbieActivityShop,
+    kNewbieActivityTreasureBowl,
+    kDungeonSweep,
+    kBattleFail,
+    kFightResult,
+    kBattleStageChoose,
+    kAthletics,
+    kAthleticsHistoryUnit,
+    kCombatSort,
+    kTopList,
+    kFamous,
+    kFamousMeet,
+    kPet,
+    kPetInfo,
+    kSkill,
+    kOriginalspirit,
+    kDialogCount
+};
+
+struct DialogRow {
+    DialogId id;
+    const char* path;
+    // Closing destroys the dialog; the next use builds a new one.
+    bool release;
+};
+
+// Layout path and whether closing destroys the dialog, one row per DialogId.
+constexpr DialogRow kRows[kDialogCount] = {
+    {kEquip, "ui/config/equip/ui_config_equip.xml", false},
+    {kKitbag, "ui/config/ui_config_kitbag.xml", false},
+    {kShop, "ui/config/ui_config_npcshop.xml", true},
+    {kTreasureShop, "ui/config/ui_config_treasureshop.xml", false},
+    {kRoleAtt, "ui/config/ui_config_role_att.xml", true},
+    {kTargetEquip, "ui/config/equip/ui_config_equip.xml", false},
+    {kSetUp, "ui/config/ui_config_set_up.xml", true},
+    {kEquipForge, "ui/config/equip/ui_config_equipment_forge.xml", false},
+    {kEquipGem, "ui/config/equip/ui_config_equipment_gem.xml", false},
+    {kMagicEquip, "ui/config/equip/ui_config_equipment_magicequip.xml", false},
+    {kVIP, "ui/config/ui_config_vip.xml", true},
+    {kChargeMain, "ui/config/ui_config_chargemain.xml", true},
+    {kChargeInput, "ui/config/ui_config_charge_input.xml", true},
+    {kFashion, "ui/config/ui_config_fashion_layer.xml", true},
+    {kStore, "ui/config/ui_config_store.xml", true},
+    {kStoreComfirm, "ui/config/ui_config_store_comfirm.xml", true},
+    {kFirstPay, "ui/config/ui_config_firstpay.xml", true},
+    {kChangeName, "ui/config/ui_config_changename_layer.xml", true},
+    {kSociety, "ui/config/society/ui_config_society.xml", false},
+    {kGuild, "ui/config/society/ui_config_guild.xml", true},
+    {kChatPrivate, "ui/config/ui_config_chat_private.xml", false},
+    {kMailBox, "ui/config/society/ui_config_mailbox.xml", true},
+    {kFarm, "ui/config/home/ui_config_home_farm.xml", false},
+    {kFriendHome, "ui/config/home/ui_config_home_farm.xml", false},
+    {kMission, "ui/config/ui_config_mission.xml", false},
+    {kDailyMission, "ui/config/ui_config_daily_mission_layer.xml", false},
+    {kMissionAnimate, "ui/config/ui_config_mission_animate_layer.xml", false},
+    {kAchievements, "ui/config/ui_config_achievements_layer.xml", true},
+    {kActive, "ui/config/ui_config_active_layer.xml", true},
+    {kActivityList, "ui/config/activity/ui_config_activity_list.xml", false},
+    {kGameActivity, "ui/config/activity/ui_config_everydaygame_activity.xml", false},
+    {kGameEveryDayActivity, "ui/config/activity/ui_config_game_activity.xml", false},
+    {kFixTimeActivity, "ui/config/activity/ui_config_fixtimeactivity.xml", true},
+    {kBattleActivity, "ui/config/activity/ui_config_battleactivity.xml", false},
+    {kBattleactivityfixtimelayer, "ui/config/activity/ui_config_battleactivityfixtime.xml", false},
+    {kLandReward, "ui/config/ui_config_landreward.xml", true},
+    {kTimePrision, "ui/config/activity/ui_config_time_prision.xml", true},
+    {kRedeemCode, "ui/config/ui_config_redeemcode.xml", true},
+    {kGlobalMap, "ui/config/ui_config_global_map_layer.xml", false},
+    {kLotteryDraw, "ui/config/activity/ui_config_activity_lotterydraw_layer.xml", true},
+    {kLevelUpGift, "ui/config/activity/ui_config_level_up_gift.xml", true},
+    {kTotalLoginAward, "ui/config/activity/ui_config_total_login_award.xml", true},
+    {kLoginSevenDayActivity, "ui/config/activity/ui_config_activityloginsevenday.xml", true},
+    {kItemSetlist, "ui/config/activity/ui_config_activity_shootday_award_items_layer.xml", true},
+    {kHelper, "ui/config/activity/ui_config_helper.xml", true},
+    {kChestsOpen, "ui/config/ui_config_boxopen.xml", true},
+    {kLevelUpInfo, "ui/config/activity/ui_config_levelup_info.xml", true},
+    {kNewbieActivityShop, "ui/config/newbie/ui_config_newbie_activity_shop_layer.xml", false},
+    {kNewbieActivityTreasureBowl, "ui/config/newbie/ui_config_newbie_activity_treasurebowl_layer.xml", true},
+    {kDungeonSweep, "ui/config/ui_config_dungeon_attack_sweep.xml", false},
+    {kBattleFail, "ui/config/battle/ui_config_battle_fail.xml", false},
+    {kFightResult, "ui/config/ui_config_fight_result.xml", false},
+    {kBattleStageChoose, "ui/config/battle/ui_config_battlestage_choose.xml", false},
+    {kAthletics, "ui/config/activity/ui_config_athletics_layer.xml", true},
+    {kAthleticsHistoryUnit, "ui/config/activity/ui_config_jjc_history.xml", true},
+    {kCombatSort, "ui/config/newbie/ui_config_combatsort_layer.xml", true},
+    {kTopList, "ui/config/activity/ui_config_toplist.xml", true},
+    {kFamous, "ui/config/ui_famous_layer.xml", true},
+    {kFamousMeet, "ui/config/ui_config_famousmeet.xml", true},
+    {kPet, "ui/config/pet/ui_config_pet.xml", true},
+    {kPetInfo, "ui/config/pet/ui_config_pet_info.xml", true},
+    {kSkill, "ui/config/skill/ui_config_skill.xml", false},
+    {kOriginalspirit, "ui/config/pet/ui_config_originalspirit.xml", true},
+};
+
+constexpr bool RowsInOrder() {
+    for (int i = 0; i < kDialogCount; ++i)
+        if (kRows[i].id != i) return false;
+    return true;
+}
+static_assert(RowsInOrder(), "one row per dialog, in DialogId order");
+
+template <class T>
+T* cachedDialog(CMainGameLayer* layer, cocos2d::CCNode*& slot, DialogId id) {
+    return layer->getCachedLayer<T>(slot, kRows[id].path, kRows[id].release);
+}
+
+stl::shared_ptr<QMHeroUnit> LeadHero() {
+    AppDelegate* app = sharedAppDelegate();
+    return app ? app->getLeadHero() : stl::shared_ptr<QMHeroUnit>();
+}
+
+void SetBagMode(int mode) {
+    if (AppDelegate* app = sharedAppDelegate()) app->setBagMode(mode);
+}
+
+// Whether the hero has the function open; a closed one answers with the
+// hero's open-rule toast. No hero: closed, silently.
+bool FuncOpenOrTip(int classify) {
+    const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
+    if (!hero) return false;
+    const OpenMainBtnClassify kind = static_cast<OpenMainBtnClassify>(classify);
+    if (hero->IsFuncOpened(kind)) return true;
+    TipInfoLayer::create(hero->GetFuncOpenRuleTip(kind).c_str(), 3, false);
+    return false;
+}
+
+// The target as a player unit, or empty.
+stl::shared_ptr<QMPlayerUnit> TargetPlayer(const stl::shared_ptr<QMUnit>& unit) {
+    return QMUnit::_CastSelector<true>::_SAFE_UNITCASTP_<QMPlayerUnit>(unit, QMUC_Player);
+}
+
+void SendName(unsigned short packetId, const kdx_singlebyte::XString& name) {
+    AppDelegate* app = sharedAppDelegate();
+    if (!app) return;
+    NetPacket_String packet(packetId);
+    packet.str1 = name;
+    app->netSend(packet);
+}
+
+struct ButtonRow {
+    const char* name;
+    cocos2d::SEL_MenuHandler handler;
+};
+
+// The names the HUD's buttons bind to, compared in this order.
+const ButtonRow kButtons[] = {
+    {"btnCallback", menu_selector(CMainGameLayer::btnCallback)},
+    {"OpenHome", menu_selector(CMainGameLayer::btnOpenHomeCallback)},
+    {"btnRole", menu_selector(CMainGameLayer::btnRoleCallback)},
+    {"btnBag", menu_selector(CMainGameLayer::btnBagCallback)},
+    {"btnEquip", menu_selector(CMainGameLayer::btnEquipCallback)},
+    {"btnBuddyQuality", menu_selector(CMainGameLayer::btnBuddyQualityCallback)},
+    {"btnGhost", menu_selector(CMainGameLayer::btnGhostCallback)},
+    {"btnMission", menu_selector(CMainGameLayer::btnMissionCallback)},
+    {"btnSocial", menu_selector(CMainGameLayer::btnSocialCallback)},
+    {"btnFamous", menu_selector(CMainGameLayer::btnFamousCallback)},
+    {"btnDailyMission", menu_selector(CMainGameLayer::btnDailyMissionCallback)},
+    {"btnDailyMissionLayer", menu_selector(CMainGameLayer::btnDailyMissionLayerCallback)},
+    {"btnSetUp", menu_selector(CMainGameLayer::btnSetUpCallback)},
+    {"btnHelper", menu_selector(CMainGameLayer::btnHelperCallback)},
+    {"btnUserCenter", menu_selector(CMainGameLayer::btnUserCenterCallback)},
+    {"btnActivity", menu_selector(CMainGameLayer::btnActivityCallback)},
+    {"btnEveryDayActivity", menu_selector(CMainGameLayer::btnEveryDayActivity)},
+    {"btnHuoDong", menu_selector(CMainGameLayer::btnHuoDong)},
+    {"btnAthletics", menu_selector(CMainGameLayer::btnAthleticsCallback)},
+    {"btnReward", menu_selector(CMainGameLayer::btnRewardCallback)},
+    {"btnActivityList", menu_selector(CMainGameLayer::btnActivityListCallback)},
+    {"btnOriginal", menu_selector(CMainGameLayer::btnOriginalCallback)},
+    {"btnPet", menu_selector(CMainGameLayer::btnPetCallback)},
+    {"btnSkill", menu_selector(CMainGameLayer::btnSkillCallback)},
+    {"btnVIP", menu_selector(CMainGameLayer::btnVIPCallback)},
+    {"btnFashion", menu_selector(CMainGameLayer::btnFashionCallback)},
+    {"btnHead", menu_selector(CMainGameLayer::btnHeadCallback)},
+    {"btnNewbicActivityShop", menu_selector(CMainGameLayer::btnNewbicActivityShopCallback)},
+    {"btnNewbicActivityTreasure", menu_selector(CMainGameLayer::btnNewbicActivityTreasureBowlCallback)},
+    {"btnShootSun", menu_selector(CMainGameLayer::btnShootSunCallback)},
+    {"btnMailBox", menu_selector(CMainGameLayer::btnMailBoxCallback)},
+    {"btnFirstCharge", menu_selector(CMainGameLayer::btnFirstChargeCallback)},
+    {"btnStore", menu_selector(CMainGameLayer::btnOpenStoreCallback)},
+    {"btnFirstPay", menu_selector(CMainGameLayer::btnOpenFirstPayCallback)},
+    {"btnSevenLogin", menu_selector(CMainGameLayer::btnOpenSevenLoginCallback)},
+    {"btnActive", menu_selector(CMainGameLayer::btnOpenbtnActiveCallback)},
+    {"btnNewbicActivityaCombatSort", menu_selector(CMainGameLayer::btnOpenCombatSortCallback)},
+    {"btnEqiupForge", menu_selector(CMainGameLayer::btnScdbtnEqiupForgeCallback)},
+    {"btnMagicEqiup", menu_selector(CMainGameLayer::btnScdbtnMagicEqiupCallback)},
+    {"btnEqiupGem", menu_selector(CMainGameLayer::btnScdbtnEqiupGemCallback)},
+    {"btnFriend", menu_selector(CMainGameLayer::btnScdbtnFriendCallback)},
+    {"btnGuild", menu_selector(CMainGameLayer::btnScdbtnGuildCallback)},
+    {"hometown", menu_selector(CMainGameLayer::btnScdbtnhometownCallback)},
+    {"btnScdDungeonFriend", menu_selector(CMainGameLayer::btnScdDungeonFriend)},
+    {"btnScdDungeonHellRoad", menu_selector(CMainGameLayer::btnScdDungeonHellRoadCallback)},
+    {"btnScdDungeonSamsara", menu_selector(CMainGameLayer::btnScdDungeonSamsaraCallback)},
+    {"btnScdAthletics", menu_selector(CMainGameLayer::btnScdAthleticsCallback)},
+    {"btnScdGlobalBoss", menu_selector(CMainGameLayer::btnScdGlobalBossCallback)},
+    {"btnRecharge", menu_selector(CMainGameLayer::btnRechargeCallback)},
+    {"loginaward", menu_selector(CMainGameLayer::btnLoginAwardCallback)},
+    {"btnBuyStamina", menu_selector(CMainGameLayer::btnBuyStamina)},
+    {"btnScdRobSoul", menu_selector(CMainGameLayer::btnScdRobSoul)},
+    {"btnPlatformSum", menu_selector(CMainGameLayer::btnPlatformSumCallback)},
+    {"btnPlatform1", menu_selector(CMainGameLayer::btnPlatform1Callback)},
+    {"btnPlatform2", menu_selector(CMainGameLayer::btnPlatform2Callback)},
+    {"btnPlatform3", menu_selector(CMainGameLayer::btnPlatform3Callback)},
+    {"btnTalkToNpc", menu_selector(CMainGameLayer::btnTalkToNpcCallback)},
+    {"btnOnlineAwardCallback", menu_selector(CMainGameLayer::btnOnlineAwardCallback)},
+    {"btnCallbackRemind", menu_selector(CMainGameLayer::btnCallbackRemind)},
+    {"btnCharge", menu_selector(CMainGameLayer::btnOpenChargeCallback)},
+    {"btnAchievement", menu_selector(CMainGameLayer::btnAchievementCallback)},
+};
+
+}  // namespace mainrouter_detail
+
+
+// ---- cached getters ----
+
+CEquipLayer* CMainGameLayer::getEquipLayer() {
+    using namespace mainrouter_detail;
+    // Once CEquipLayer exists: return cachedDialog<CEquipLayer>(this, m_pEquipLayer, kEquip);
+    return nullptr;
+}
+
+CKitbagLayer* CMainGameLayer::getKitbagLayer() {
+    using namespace mainrouter_detail;
+    // Once CKitbagLayer exists: return cachedDialog<CKitbagLayer>(this, m_pKitbagLayer, kKitbag);
+    return nullptr;
+}
+
+CShopLayer* CMainGameLayer::getShopLayer() {
+    using namespace mainrouter_detail;
+    // Once CShopLayer exists: return cachedDialog<CShopLayer>(this, m_pShopLayer, kShop);
+    return nullptr;
+}
+
+CTreasureShopLayer* CMainGameLayer::getTreasureShopLayer() {
+    using namespace mainrouter_detail;
+    // Once CTreasureShopLayer exists: return cachedDialog<CTreasureShopLayer>(this, m_pTreasureShopLayer, kTreasureShop);
+    return nullptr;
+}
+
+RoleAttLayer* CMainGameLayer::getRoleAttLayer() {
+    using namespace mainrouter_detail;
+    // Once RoleAttLayer exists: return cachedDialog<RoleAttLayer>(this, m_pRoleAttLayer, kRoleAtt);
+    return nullptr;
+}
+
+CTargetEquipLayer* CMainGameLayer::getTargetEquipLayer() {
+    using namespace mainrouter_detail;
+    // Once CTargetEquipLayer exists: return cachedDialog<CTargetEquipLayer>(this, m_pTargetEquipLayer, kTargetEquip);
+    return nullptr;
+}
+
+CSetUpLayer* CMainGameLayer::getSetUpLayer() {
+    using namespace mainrouter_detail;
+    // Once CSetUpLayer exists: return cachedDialog<CSetUpLayer>(this, m_pSetUpLayer, kSetUp);
+    return nullptr;
+}
+
+CEquipmentForgeLayer* CMainGameLayer::getEquipForgeLayer() {
+    using namespace mainrouter_detail;
+    // Once CEquipmentForgeLayer exists: return cachedDialog<CEquipmentForgeLayer>(this, m_pEquipForgeLayer, kEquipForge);
+    return nullptr;
+}
+
+CEquipmentGemLayer* CMainGameLayer::getEquipGemLayer() {
+    using namespace mainrouter_detail;
+    // Once CEquipmentGemLayer exists: return cachedDialog<CEquipmentGemLayer>(this, m_pEquipGemLayer, kEquipGem);
+    return nullptr;
+}
+
+CMagicEquipLayer* CMainGameLayer::getMagicEquipLayer() {
+    using namespace mainrouter_detail;
+    // Once CMagicEquipLayer exists: return cachedDialog<CMagicEquipLayer>(this, m_pMagicEquipLayer, kMagicEquip);
+    return nullptr;
+}
+
+CVIPLayer* CMainGameLayer::getVIPLayer() {
+    using namespace mainrouter_detail;
+    // Once CVIPLayer exists: return cachedDialog<CVIPLayer>(this, m_pVIPLayer, kVIP);
+    return nullptr;
+}
+
+ChargeMainLayer* CMainGameLayer::getChargeMainLayer() {
+    using namespace mainrouter_detail;
+    // Once ChargeMainLayer exists: return cachedDialog<ChargeMainLayer>(this, m_pChargeMainLayer, kChargeMain);
+    return nullptr;
+}
+
+ChargeInputLayer* CMainGameLayer::getChargeInputLayer() {
+    using namespace mainrouter_detail;
+    // Once ChargeInputLayer exists: return cachedDialog<ChargeInputLayer>(this, m_pChargeInputLayer, kChargeInput);
+    return nullptr;
+}
+
+FashionLayer* CMainGameLayer::getFashionLayer() {
+    using namespace mainrouter_detail;
+    // Once FashionLayer exists: return cachedDialog<FashionLayer>(this, m_pFashionLayer, kFashion);
+    return nullptr;
+}
+
+StoreLayer* CMainGameLayer::getStoreLayer() {
+    using namespace mainrouter_detail;
+    // Once StoreLayer exists: return cachedDialog<StoreLayer>(this, m_pStoreLayer, kStore);
+    return nullptr;
+}
+
+StoreComfirmLayer* CMainGameLayer::getStoreComfirmLayer() {
+    using namespace mainrouter_detail;
+    // Once StoreComfirmLayer exists: return cachedDialog<StoreComfirmLayer>(this, m_pStoreComfirmLayer, kStoreComfirm);
+    return nullptr;
+}
+
+CFirstPayLayer* CMainGameLayer::getFirstPayLayer() {
+    using namespace mainrouter_detail;
+    // Once CFirstPayLayer exists: return cachedDialog<CFirstPayLayer>(this, m_pFirstPayLayer, kFirstPay);
+    return nullptr;
+}
+
+ChangeNameLayer* CMainGameLayer::getChangeNameLayer() {
+    using namespace mainrouter_detail;
+    // Once ChangeNameLayer exists: return cachedDialog<ChangeNameLayer>(this, m_pChangeNameLayer, kChangeName);
+    return nullptr;
+}
+
+SocietyLayer* CMainGameLayer::getSocietyLayer() {
+    using namespace mainrouter_detail;
+    // Once SocietyLayer exists: return cachedDialog<SocietyLayer>(this, m_pSocietyLayer, kSociety);
+    return nullptr;
+}
+
+CGuildLayer* CMainGameLayer::getGuildLayer() {
+    using namespace mainrouter_detail;
+    // Once CGuildLayer exists: return cachedDialog<CGuildLayer>(this, m_pGuildLayer, kGuild);
+    return nullptr;
+}
+
+ChatPrivateLayer* CMainGameLayer::getChatPrivateLayer() {
+    using namespace mainrouter_detail;
+    // Once ChatPrivateLayer exists: return cachedDialog<ChatPrivateLayer>(this, m_pChatPrivateLayer, kChatPrivate);
+    return nullptr;
+}
+
+CMailBoxLayer* CMainGameLayer::getMailBoxLayer() {
+    using namespace mainrouter_detail;
+    // Once CMailBoxLayer exists: return cachedDialog<CMailBoxLayer>(this, m_pMailBoxLayer, kMailBox);
+    return nullptr;
+}
+
+CHomeFarmLayer* CMainGameLayer::getFarmLayer() {
+    using namespace mainrouter_detail;
+    // Once CHomeFarmLayer exists: return cachedDialog<CHomeFarmLayer>(this, m_pFarmLayer, kFarm);
+    return nullptr;
+}
+
+CFriendHomeLayer* CMainGameLayer::getFriendHomeLayer() {
+    using namespace mainrouter_detail;
+    // Once CFriendHomeLayer exists: return cachedDialog<CFriendHomeLayer>(this, m_pFriendHomeLayer, kFriendHome);
+    return nullptr;
+}
+
+CMissionLayer* CMainGameLayer::getMissionLayer() {
+    using namespace mainrouter_detail;
+    // Once CMissionLayer exists: return cachedDialog<CMissionLayer>(this, m_pMissionLayer, kMission);
+    return nullptr;
+}
+
+DailyMissionLayer* CMainGameLayer::getDailyMissionLayer() {
+    using namespace mainrouter_detail;
+    // Once DailyMissionLayer exists: return cachedDialog<DailyMissionLayer>(this, m_pDailyMissionLayer, kDailyMission);
+    return nullptr;
+}
+
+MissionAnimateLayer* CMainGameLayer::getMissionAnimateLayer() {
+    using namespace mainrouter_detail;
+    // Once MissionAnimateLayer exists: return cachedDialog<MissionAnimateLayer>(this, m_pMissionAnimateLayer, kMissionAnimate);
+    return nullptr;
+}
+
+CAchievementsLayer* CMainGameLayer::getAchievementsLayer() {
+    using namespace mainrouter_detail;
+    // Once CAchievementsLayer exists: return cachedDialog<CAchievementsLayer>(this, m_pAchievementsLayer, kAchievements);
+    return nullptr;
+}
+
+CActiveLayer* CMainGameLayer::getActiveLayer() {
+    using namespace mainrouter_detail;
+    // Once CActiveLayer exists: return cachedDialog<CActiveLayer>(this, m_pActiveLayer, kActive);
+    return nullptr;
+}
+
+CActivityListLayer* CMainGameLayer::getActivityListLayer() {
+    using namespace mainrouter_detail;
+    // Once CActivityListLayer exists: return cachedDialog<CActivityListLayer>(this, m_pActivityListLayer, kActivityList);
+    return nullptr;
+}
+
+CGameActivityLayer* CMainGameLayer::getGameActivityLayer() {
+    using namespace mainrouter_detail;
+    // Once CGameActivityLayer exists: return cachedDialog<CGameActivityLayer>(this, m_pGameActivityLayer, kGameActivity);
+    return nullptr;
+}
+
+CGameEveryDayActivityLayer* CMainGameLayer::getGameEveryDayActivityLayer() {
+    using namespace mainrouter_detail;
+    // Once CGameEveryDayActivityLayer exists: return cachedDialog<CGameEveryDayActivityLayer>(this, m_pGameEveryDayActivityLayer, kGameEveryDayActivity);
+    return nullptr;
+}
+
+CFixTimeActivityLayer* CMainGameLayer::getFixTimeActivityLayer() {
+    using namespace mainrouter_detail;
+    // Once CFixTimeActivityLayer exists: return cachedDialog<CFixTimeActivityLayer>(this, m_pFixTimeActivityLayer, kFixTimeActivity);
+    return nullptr;
+}
+
+CBattleActivityLayer* CMainGameLayer::getBattleActivityLayer() {
+    using namespace mainrouter_detail;
+    // Once CBattleActivityLayer exists: return cachedDialog<CBattleActivityLayer>(this, m_pBattleActivityLayer, kBattleActivity);
+    return nullptr;
+}
+
+CBattleactivityfixtimelayer* CMainGameLayer::getBattleactivityfixtimelayer() {
+    using namespace mainrouter_detail;
+    // Once CBattleactivityfixtimelayer exists: return cachedDialog<CBattleactivityfixtimelayer>(this, m_pBattleactivityfixtimelayer, kBattleactivityfixtimelayer);
+    return nullptr;
+}
+
+CLandRewardLayer* CMainGameLayer::getLandRewardLayer() {
+    using namespace mainrouter_detail;
+    // Once CLandRewardLayer exists: return cachedDialog<CLandRewardLayer>(this, m_pLandRewardLayer, kLandReward);
+    return nullptr;
+}
+
+CTimePrisionLayer* CMainGameLayer::getTimePrisionLayer() {
+    using namespace mainrouter_detail;
+    // Once CTimePrisionLayer exists: return cachedDialog<CTimePrisionLayer>(this, m_pTimePrisionLayer, kTimePrision);
+    return nullptr;
+}
+
+RedeemCodeLayer* CMainGameLayer::getRedeemCodeLayer() {
+    using namespace mainrouter_detail;
+    // Once RedeemCodeLayer exists: return cachedDialog<RedeemCodeLayer>(this, m_pRedeemCodeLayer, kRedeemCode);
+    return nullptr;
+}
+
+GlobalMapLayer* CMainGameLayer::getGlobalMapLayer() {
+    using namespace mainrouter_detail;
+    // Once GlobalMapLayer exists: return cachedDialog<GlobalMapLayer>(this, m_pGlobalMapLayer, kGlobalMap);
+    return nullptr;
+}
+
+CLotteryDrawLayer* CMainGameLayer::getLotteryDrawLayer() {
+    using namespace mainrouter_detail;
+    // Once CLotteryDrawLayer exists: return cachedDialog<CLotteryDrawLayer>(this, m_pLotteryDrawLayer, kLotteryDraw);
+    return nullptr;
+}
+
+CLevelUpGiftLayer* CMainGameLayer::getLevelUpGiftLayer() {
+    using namespace mainrouter_detail;
+    // Once CLevelUpGiftLayer exists: return cachedDialog<CLevelUpGiftLayer>(this, m_pLevelUpGiftLayer, kLevelUpGift);
+    return nullptr;
+}
+
+CTotalLoginAwardLayer* CMainGameLayer::getTotalLoginAwardLayer() {
+    using namespace mainrouter_detail;
+    // Once CTotalLoginAwardLayer exists: return cachedDialog<CTotalLoginAwardLayer>(this, m_pTotalLoginAwardLayer, kTotalLoginAward);
+    return nullptr;
+}
+
+CLoginSevenDayActivityLayer* CMainGameLayer::getLoginSevenDayActivityLayer() {
+    using namespace mainrouter_detail;
+    // Once CLoginSevenDayActivityLayer exists: return cachedDialog<CLoginSevenDayActivityLayer>(this, m_pLoginSevenDayActivityLayer, kLoginSevenDayActivity);
+    return nullptr;
+}
+
+CItemSetlistLayer* CMainGameLayer::getItemSetlistLayer() {
+    using namespace mainrouter_detail;
+    // Once CItemSetlistLayer exists: return cachedDialog<CItemSetlistLayer>(this, m_pItemSetlistLayer, kItemSetlist);
+    return nullptr;
+}
+
+HelperLayer* CMainGameLayer::getHelperLayer() {
+    using namespace mainrouter_detail;
+    // Once HelperLayer exists: return cachedDialog<HelperLayer>(this, m_pHelperLayer, kHelper);
+    return nullptr;
+}
+
+CChestsOpenLayer* CMainGameLayer::getChestsOpenLayer() {
+    using namespace mainrouter_detail;
+    // Once CChestsOpenLayer exists: return cachedDialog<CChestsOpenLayer>(this, m_pChestsOpenLayer, kChestsOpen);
+    return nullptr;
+}
+
+CLevelUpInfoLayer* CMainGameLayer::getLevelUpInfoLayer() {
+    using namespace mainrouter_detail;
+    return cachedDialog<CLevelUpInfoLayer>(this, m_pLevelUpInfoLayer, kLevelUpInfo);
+}
+
+NewbieActivityShopLayer* CMainGameLayer::getNewbieActivityShopLayer() {
+    using namespace mainrouter_detail;
+    // Once NewbieActivityShopLayer exists: return cachedDialog<NewbieActivityShopLayer>(this, m_pNewbieActivityShopLayer, kNewbieActivityShop);
+    return nullptr;
+}
+
+NewbieActivityTreasureBowlLayer* CMainGameLayer::getNewbieActivityTreasureBowlLayer() {
+    using namespace mainrouter_detail;
+    // Once NewbieActivityTreasureBowlLayer exists: return cachedDialog<NewbieActivityTreasureBowlLayer>(this, m_pNewbieActivityTreasureBowlLayer, kNewbieActivityTreasureBowl);
+    return nullptr;
+}
+
+DungeonSweepLayer* CMainGameLayer::getDungeonSweepLayer() {
+    using namespace mainrouter_detail;
+    // Once DungeonSweepLayer exists: return cachedDialog<DungeonSweepLayer>(this, m_pDungeonSweepLayer, kDungeonSweep);
+    return nullptr;
+}
+
+BattleFailLayer* CMainGameLayer::getBattleFailLayer() {
+    using namespace mainrouter_detail;
+    // Once BattleFailLayer exists: return cachedDialog<BattleFailLayer>(this, m_pBattleFailLayer, kBattleFail);
+    return nullptr;
+}
+
+FightResultLayer* CMainGameLayer::getFightResultLayer() {
+    using namespace mainrouter_detail;
+    // Once FightResultLayer exists: return cachedDialog<FightResultLayer>(this, m_pFightResultLayer, kFightResult);
+    return nullptr;
+}
+
+CBattleStageChooseLayer* CMainGameLayer::getBattleStageChooseLayer() {
+    using namespace mainrouter_detail;
+    // Once CBattleStageChooseLayer exists: return cachedDialog<CBattleStageChooseLayer>(this, m_pBattleStageChooseLayer, kBattleStageChoose);
+    return nullptr;
+}
+
+AthleticsLayer* CMainGameLayer::getAthleticsLayer() {
+    using namespace mainrouter_detail;
+    // Once AthleticsLayer exists: return cachedDialog<AthleticsLayer>(this, m_pAthleticsLayer, kAthletics);
+    return nullptr;
+}
+
+AthleticsHistoryUnit* CMainGameLayer::getAthleticsHistoryUnit() {
+    using namespace mainrouter_detail;
+    // Once AthleticsHistoryUnit exists: return cachedDialog<AthleticsHistoryUnit>(this, m_pAthleticsHistoryUnit, kAthleticsHistoryUnit);
+    return nullptr;
+}
+
+CombatSortLayer* CMainGameLayer::getCombatSortLayer() {
+    using namespace mainrouter_detail;
+    // Once CombatSortLayer exists: return cachedDialog<CombatSortLayer>(this, m_pCombatSortLayer, kCombatSort);
+    return nullptr;
+}
+
+TopListLayer* CMainGameLayer::getTopListLayer() {
+    using namespace mainrouter_detail;
+    // Once TopListLayer exists: return cachedDialog<TopListLayer>(this, m_pTopListLayer, kTopList);
+    return nullptr;
+}
+
+CFamousLayer* CMainGameLayer::getFamousLayer() {
+    using namespace mainrouter_detail;
+    // Once CFamousLayer exists: return cachedDialog<CFamousLayer>(this, m_pFamousLayer, kFamous);
+    return nullptr;
+}
+
+CFamousMeetLayer* CMainGameLayer::getFamousMeetLayer() {
+    using namespace mainrouter_detail;
+    // Once CFamousMeetLayer exists: return cachedDialog<CFamousMeetLayer>(this, m_pFamousMeetLayer, kFamousMeet);
+    return nullptr;
+}
+
+CPetLayer* CMainGameLayer::getPetLayer() {
+    using namespace mainrouter_detail;
+    // Once CPetLayer exists: return cachedDialog<CPetLayer>(this, m_pPetLayer, kPet);
+    return nullptr;
+}
+
+CPetInfoLayer* CMainGameLayer::getPetInfoLayer() {
+    using namespace mainrouter_detail;
+    // Once CPetInfoLayer exists: return cachedDialog<CPetInfoLayer>(this, m_pPetInfoLayer, kPetInfo);
+    return nullptr;
+}
+
+CSkillLayer* CMainGameLayer::getSkillLayer() {
+    using namespace mainrouter_detail;
+    // Once CSkillLayer exists: return cachedDialog<CSkillLayer>(this, m_pSkillLayer, kSkill);
+    return nullptr;
+}
+
+OriginalspiritLayer* CMainGameLayer::getOriginalspiritLayer() {
+    using namespace mainrouter_detail;
+    // Once OriginalspiritLayer exists: return cachedDialog<OriginalspiritLayer>(this, m_pOriginalspiritLayer, kOriginalspirit);
+    return nullptr;
+}
+
+InteractiveLayer* CMainGameLayer::getInteractiveLayer() {
+    // Once InteractiveLayer exists: build it with InteractiveLayer::create() into m_pInteractiveLayer (retained, hidden).
+    return nullptr;
+}
+
+CGameEveryDayActivityLayer* CMainGameLayer::getEveryDayActivityLayer() {
+    // Once CGameEveryDayActivityLayer exists: return static_cast<CGameEveryDayActivityLayer*>(m_pGameEveryDayActivityLayer);
+    return nullptr;
+}
+
+CGameActivityLayer* CMainGameLayer::getGameActivity() {
+    // Once CGameActivityLayer exists: return static_cast<CGameActivityLayer*>(m_pGameActivityLayer);
+    return nullptr;
+}
+
+// ---- open operations ----
+
+void CMainGameLayer::openRoleAttDialog() {
+    if (getRoleAttLayer()) {
+        // RoleAttLayer::refresh(the selected unit's battle attributes, the hero's combat values) once it exists.
+    }
+    mainrouter_detail::SetBagMode(3);
+    getEquipLayer();
+    if (m_pEquipLayer) popTopmostUI(m_pEquipLayer, false);
+    pushUI(m_pEquipLayer, 0, true);
+    getRoleAttLayer();
+    pushUI(m_pRoleAttLayer, 0, false);
+}
+
+void CMainGameLayer::openEquipKitbagDialog() {
+    mainrouter_detail::SetBagMode(0);
+    getEquipLayer();
+    if (m_pEquipLayer) popTopmostUI(m_pEquipLayer, false);
+    pushUI(m_pEquipLayer, 0, true);
+    getKitbagLayer();
+    pushUI(m_pKitbagLayer, 0, false);
+    // CEquipLayer::setLinkTitleState(false) once the equipment dialog exists.
+    // CKitbagLayer::BindWallet(the hero's wallet 1) once the kitbag exists.
+}
+
+void CMainGameLayer::openEquipHeroAttDialog() {
+    mainrouter_detail::SetBagMode(0);
+    getEquipLayer();
+    if (m_pEquipLayer) popTopmostUI(m_pEquipLayer, false);
+    pushUI(m_pEquipLayer, 0, true);
+    openRoleAttDialog();
+    // CEquipLayer::setLinkTitleState(true) once the equipment dialog exists.
+}
+
+void CMainGameLayer::openEquipForgeDialg(int slot) {
+    if (!mainrouter_detail::FuncOpenOrTip(8)) return;
+    CLeadInfoLayer::Close(this);
+    if (!getEquipForgeLayer()) return;
+    // if (!CEquipmentForgeLayer::setChooseIndex(0)) return; once the forge exists.
+    // CEquipmentForgeLayer::setChooseEquip(slot) for 1 <= slot <= 6 once the forge exists.
+    (void)slot;
+    pushUI(m_pEquipForgeLayer, 0, true);
+}
+
+void CMainGameLayer::openEquipAdvancedDialg(int slot) {
+    if (!getEquipForgeLayer()) return;
+    // if (!CEquipmentForgeLayer::setChooseIndex(1)) return; once the forge exists.
+    // CEquipmentForgeLayer::setChooseEquip(slot) for 1 <= slot <= 6 once the forge exists.
+    (void)slot;
+    pushUI(m_pEquipForgeLayer, 0, true);
+}
+
+void CMainGameLayer::openEquipGemDialg(int slot) {
+    if (!getEquipForgeLayer()) return;
+    // if (!CEquipmentForgeLayer::setChooseIndex(2)) return; once the forge exists.
+    // CEquipmentForgeLayer::setChooseEquip(slot) for 1 <= slot <= 6 once the forge exists.
+    (void)slot;
+    pushUI(m_pEquipForgeLayer, 0, true);
+}
+
+void CMainGameLayer::openEquipGemComposeDialg() {
+    if (!getEquipForgeLayer()) return;
+    // if (!CEquipmentForgeLayer::setChooseIndex(3)) return; once the forge exists.
+    pushUI(m_pEquipForgeLayer, 0, true);
+}
+
+void CMainGameLayer::openMagicEquipDialg() {
+    getMagicEquipLayer();
+    pushUI(m_pMagicEquipLayer, 0, true);
+}
+
+void CMainGameLayer::openShopKitbagDialog(CCPurchaseInterface* goods) {
+    if (!getShopLayer()) return;
+    mainrouter_detail::SetBagMode(1);
+    if (m_pInteractiveLayer) closeUI(m_pInteractiveLayer);
+    pushUI(m_pShopLayer, 0, true);
+    getKitbagLayer();
+    pushUI(m_pKitbagLayer, 0, false);
+    // CShopLayer::setShopAtt(goods) once the shop exists.
+    // CKitbagLayer::BindWallet(the hero's wallet goods->getWallet(), 1 without goods) once the kitbag exists.
+    (void)goods;
+}
+
+void CMainGameLayer::openShopKitbagDialog(const PopulaceFunction_Shop_Effector* shop, unsigned int shopId) {
+    // openShopKitbagDialog(CCBuyFromStore::create(shop, shopId)) once the store goods exist.
+    (void)shop;
+    (void)shopId;
+}
+
+void CMainGameLayer::openTreasureShopKitbagDialog(unsigned int) {
+    mainrouter_detail::SetBagMode(2);
+    getTreasureShopLayer();
+    pushUI(m_pTreasureShopLayer, 0, true);
+    getKitbagLayer();
+    pushUI(m_pKitbagLayer, 0, false);
+    // CKitbagLayer::BindWallet(the hero's wallet 1) once the kitbag exists.
+}
+
+void CMainGameLayer::openTargetDialog() {
+    if (!shownPlayer.player) return;
+    if (getTargetEquipLayer()) {
+        // CTargetEquipLayer::showTargetEquip(shownPlayer.player) once the target equipment exists.
+    }
+    if (getRoleAttLayer()) {
+        // RoleAttLayer::refresh(the player's battle attributes, shownPlayer.ratings) once the role dialog exists.
+    }
+    mainrouter_detail::SetBagMode(4);
+    pushUI(m_pTargetEquipLayer, 0, true);
+    pushUI(m_pRoleAttLayer, 0, false);
+}
+
+void CMainGameLayer::openSocietyDialog(int state, const kdx_singlebyte::XString& name,
+                                       SocietyInteractiveClassify kind) {
+    if (!getSocietyLayer()) return;
+    // SocietyLayer::setInteractive(kind), setState(state) once the society dialog exists.
+    pushUI(m_pSocietyLayer, 0, true);
+    // SocietyLayer::setFriendName(name) once the society dialog exists.
+    (void)state;
+    (void)name;
+    (void)kind;
+}
+
+void CMainGameLayer::openPrivateChatDialog(const kdx_singlebyte::XString& name) {
+    if (name.IsEmpty()) return;
+    if (!getChatPrivateLayer()) return;
+    // ChatPrivateLayer::setTargetName(name) once the private chat exists.
+    pushUI(m_pChatPrivateLayer, kWideMask, false);
+}
+
+void CMainGameLayer::openMissionDialog() {
+    getMissionLayer();
+    pushUI(m_pMissionLayer, 0, true);
+}
+
+void CMainGameLayer::openFamousDialog() {
+    if (!getFamousLayer()) return;
+    // CFamousLayer::SetMaster(hero) once the roster exists.
+    pushUI(m_pFamousLayer, 0, true);
+}
+
+void CMainGameLayer::openMeetFamousDialog() {
+    getFamousMeetLayer();
+    pushUI(m_pFamousMeetLayer, 0, false);
+}
+
+void CMainGameLayer::openPetDialog(int unit) {
+    if (!getPetLayer()) return;
+    // CPetLayer::SetMaster(hero) once the pet dialog exists.
+    pushUI(m_pPetLayer, 0, true);
+    // CPetLayer::setSelectUnit(unit), then tabPetAttributeCallback, once the pet dialog exists.
+    (void)unit;
+}
+
+void CMainGameLayer::openPetInfoDialog(const stl::shared_ptr<QMPetUnit>& pet) {
+    if (!getPetInfoLayer()) return;
+    // CPetInfoLayer::InitDatas(pet) once the pet details exist.
+    pushUI(m_pPetInfoLayer, 0, false);
+    (void)pet;
+}
+
+void CMainGameLayer::openSkillDialog(int page, int item) {
+    if (!mainrouter_detail::FuncOpenOrTip(12)) return;
+    if (!getSkillLayer()) return;
+    // CSkillLayer::SetMaster(hero) once the skill dialog exists.
+    if (static_cast<unsigned int>(page) <= 2) {
+        // CSkillLayer::switchChildLayer(page, item) once the skill dialog exists.
+    } else {
+        // CSkillLayer::updateSkillGrid() once the skill dialog exists.
+    }
+    pushUI(m_pSkillLayer, 0, true);
+    (void)item;
+}
+
+void CMainGameLayer::openOriginalDialog() {
+    if (!getOriginalspiritLayer()) return;
+    // OriginalspiritLayer::SetMaster(hero) once the original-spirit dialog exists.
+    pushUI(m_pOriginalspiritLayer, 0, true);
+}
+
+void CMainGameLayer::openFashionDialog() {
+    setMainBtnEffect(static_cast<OpenMainBtnClassify>(6), false);
+    if (!mainrouter_detail::FuncOpenOrTip(6)) return;
+    getFashionLayer();
+    pushUI(m_pFashionLayer, 0, true);
+}
+
+void CMainGameLayer::openVIPDialog() {
+    getVIPLayer();
+    // Closing first brings a dialog lying under others to the top.
+    if (m_pVIPLayer) closeUI(m_pVIPLayer);
+    pushUI(m_pVIPLayer, 0, true);
+}
+
+void CMainGameLayer::openChargeInputDialog() {
+    if (!getChargeMainLayer()) return;
+    if (m_pChargeMainLayer) closeUI(m_pChargeMainLayer);
+    pushUI(m_pChargeMainLayer, kWideMask, false);
+    // ChargeMainLayer::OnOpenChargeMain() once the charge dialog exists.
+}
+
+void CMainGameLayer::openStoreDialog() {
+    if (!getStoreLayer()) return;
+    // StoreLayer::CloseDialg() once the store exists.
+    pushUI(m_pStoreLayer, 0, true);
+}
+
+void CMainGameLayer::openStoreComfirmDialog() {
+    getStoreComfirmLayer();
+    pushUI(m_pStoreComfirmLayer, 0, false);
+}
+
+void CMainGameLayer::openChangeNameLayer() {
+    if (!getChangeNameLayer()) return;
+    pushUI(m_pChangeNameLayer, kCenterMask, false);
+    m_pChangeNameLayer->setVisible(true);
+}
+
+void CMainGameLayer::openRedeemCodeDialog() {
+    getRedeemCodeLayer();
+    pushUI(m_pRedeemCodeLayer, kCenterMask, false);
+}
+
+void CMainGameLayer::openTopListDialog() {
+    if (!getTopListLayer()) return;
+    // TopListLayer::RefreshArwardList() once the top list exists.
+    pushUI(m_pTopListLayer, kCenterMask, false);
+}
+
+void CMainGameLayer::openCombatSortDialg() {
+    getCombatSortLayer();
+    pushUI(m_pCombatSortLayer, 0, true);
+}
+
+void CMainGameLayer::openBattleStageChooseDialog() {
+    if (!getBattleStageChooseLayer()) return;
+    // CBattleStageChooseLayer::initBattleStages() once the stage choice exists.
+    pushUI(m_pBattleStageChooseLayer, 0, true);
+}
+
+void CMainGameLayer::openBattleFailLayer() {
+    if (!getBattleFailLayer()) return;
+    pushUI(m_pBattleFailLayer, 0, true);
+}
+
+void CMainGameLayer::openBattleActivityDialog() {
+    closeTopmostUI();
+    getBattleActivityLayer();
+    pushUI(m_pBattleActivityLayer, 0, true);
+}
+
+void CMainGameLayer::openBattleActivityFixTimeDialog(unsigned int activity) {
+    closeTopmostUI();
+    if (!getBattleactivityfixtimelayer()) return;
+    // CBattleactivityfixtimelayer keeps activity once the fixed-time battle activity exists.
+    pushUI(m_pBattleactivityfixtimelayer, 0, true);
+    (void)activity;
+}
+
+void CMainGameLayer::openTimePrisionDialog() {
+    getTimePrisionLayer();
+    pushUI(m_pTimePrisionLayer, 0, false);
+}
+
+void CMainGameLayer::openGameActivity() {
+    getGameActivityLayer();
+    pushUI(m_pGameActivityLayer, 0, true);
+}
+
+void CMainGameLayer::openEveryDayGameActivity() {
+    getGameEveryDayActivityLayer();
+    pushUI(m_pGameEveryDayActivityLayer, 0, true);
+}
+
+void CMainGameLayer::openLandReward() {
+    getLandRewardLayer();
+    pushUI(m_pLandRewardLayer, 0, true);
+}
+
+void CMainGameLayer::openSevenLogin() {
+    getLoginSevenDayActivityLayer();
+    pushUI(m_pLoginSevenDayActivityLayer, 0, true);
+}
+
+void CMainGameLayer::openGolbalMapLayer() {
+    getGlobalMapLayer();
+    pushUI(m_pGlobalMapLayer, 0, true);
+}
+
+void CMainGameLayer::openSetUpDialog() {
+    getSetUpLayer();
+    pushUI(m_pSetUpLayer, 0, true);
+}
+
+void CMainGameLayer::openNewbicActivityShopDialog() {
+    getNewbieActivityShopLayer();
+    pushUI(m_pNewbieActivityShopLayer, 0, true);
+}
+
+void CMainGameLayer::openNewbicActivityTreasureBowlDialog() {
+    getNewbieActivityTreasureBowlLayer();
+    pushUI(m_pNewbieActivityTreasureBowlLayer, 0, true);
+}
+
+void CMainGameLayer::openActivityLotteryDrawLayer() {
+    if (!getLotteryDrawLayer()) return;
+    pushUI(m_pLotteryDrawLayer, 0, true);
+}
+
+void CMainGameLayer::openLevelUpgradeGiftDialog() {
+    if (!getLevelUpGiftLayer()) return;
+    pushUI(m_pLevelUpGiftLayer, 0, true);
+}
+
+void CMainGameLayer::openTotalLoginAwardDialog() {
+    if (!getTotalLoginAwardLayer()) return;
+    pushUI(m_pTotalLoginAwardLayer, 0, true);
+}
+
+void CMainGameLayer::openFixTimeActivity() {
+    if (!getFixTimeActivityLayer()) return;
+    // CFixTimeActivityLayer::InitLayer() once the fixed-time activity exists.
+    pushUI(m_pFixTimeActivityLayer, 0, true);
+}
+
+void CMainGameLayer::openHelperDialog(unsigned int choose) {
+    if (!getHelperLayer()) return;
+    // HelperLayer::setChoose(choose) once the helper exists.
+    pushUI(m_pHelperLayer, 0, true);
+    (void)choose;
+}
+
+void CMainGameLayer::openMailBoxDialog() {
+    getMailBoxLayer();
+    pushUI(m_pMailBoxLayer, 0, false);
+}
+
+void CMainGameLayer::openActivityListDialog() {
+    getActivityListLayer();
+    pushUI(m_pActivityListLayer, kWideMask, false);
+}
+
+void CMainGameLayer::openItemSetListDialog(const _GUID& dropList) {
+    if (!getItemSetlistLayer()) return;
+    // CItemSetlistLayer::setDatas(dropList) once the item list exists.
+    pushUI(m_pItemSetlistLayer, kWideMask, false);
+    (void)dropList;
+}
+
+void CMainGameLayer::openItemSetListDialog(const ItemDropSumListAttribute* dropList) {
+    if (!getItemSetlistLayer()) return;
+    // CItemSetlistLayer::setDatas(dropList) once the item list exists.
+    pushUI(m_pItemSetlistLayer, kWideMask, false);
+    (void)dropList;
+}
+
+void CMainGameLayer::openHomeDialog() {
+    getFarmLayer();
+    pushUI(m_pFarmLayer, kHomeMask, true);
+}
+
+void CMainGameLayer::openGuildDialog() {
+    CLeadInfoLayer::Close(this);
+    getGuildLayer();
+    pushUI(m_pGuildLayer, 0, true);
+}
+
+void CMainGameLayer::openAchievementsDialog() {
+    getAchievementsLayer();
+    pushUI(m_pAchievementsLayer, 0, true);
+    hideArrow(this, kTagAchievementArrow);
+}
+
+void CMainGameLayer::openLevelUpInfoDialog() {
+    pendingLevelUpInfo = false;
+    CLevelUpInfoLayer* notice = getLevelUpInfoLayer();
+    if (!notice) return;
+    notice->RefreshData();
+    pushUI(notice, 0, true);
+}
+
+void CMainGameLayer::PlayMissionAnimate(const _GUID& id) {
+    if (!getMissionAnimateLayer()) return;
+    pushUI(m_pMissionAnimateLayer, 0, true);
+    // MissionAnimateLayer::SetId(id, true) once the mission animation exists.
+    (void)id;
+}
+
+void CMainGameLayer::refreshActiveLayre(unsigned int value) {
+    // Never builds the dialog: only one already open is refreshed.
+    if (!m_pActiveLayer) return;
+    // CActiveLayer::Refreshlayer(value) once the activeness dialog exists.
+    (void)value;
+}
+
+bool CMainGameLayer::isFamousDialogVisible() {
+    return m_pFamousLayer && m_pFamousLayer->isVisible();
+}
+
+void CMainGameLayer::openNewbieGuidLayer(CommonLayer*, bool, unsigned int) {}
+
+// ---- button handlers ----
+
+cocos2d::SEL_MenuHandler CMainGameLayer::getMenuSelectorFunc(const char* name) {
+    if (!name) return nullptr;
+    for (const mainrouter_detail::ButtonRow& row : mainrouter_detail::kButtons)
+        if (std::strcmp(name, row.name) == 0) return row.handler;
+    return nullptr;
+}
+
+void CMainGameLayer::btnCallback(cocos2d::CCObject* sender) {
+    cocos2d::CCNode* node = dynamic_cast<cocos2d::CCNode*>(sender);
+    if (!node) return;
+    const stl::shared_ptr<QMUnit> unit = target.lock();
+    switch (node->getTag()) {
+        case kTagTargetFriend:
+            openSocietyDialog(0, unit ? unit->get_ShowName() : kdx_singlebyte::XString(), SocietyInteractive_None);
+            break;
+        case kTagTargetDetails:
+            acquireTargetDetails();
+            break;
+        case kTagTargetChat:
+            if (unit) openPrivateChatDialog(unit->get_ShowName());
+            break;
+        case kTagTargetReport:
+            if (unit) mainrouter_detail::SendName(kReportPlayerPacket, unit->get_ShowName());
+            break;
+        case kTagChatButton:
+            if (!m_pChatLayer) break;
+            if (chatBlinking) {
+                // ChatLayer channel 1 and stopChatAnimate("") once the chat dialog exists.
+            }
+            pushUI(m_pChatLayer, 0, true);
+            break;
+        case kTagTotalButton: {
+            const bool unfolded = (funcRow && funcRow->isVisible()) || (funcColumn && funcColumn->isVisible());
+            setFuncBtnOpenOrClose(!unfolded);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void CMainGameLayer::acquireTargetDetails() {
+    const stl::shared_ptr<QMUnit> unit = target.lock();
+    if (!mainrouter_detail::TargetPlayer(unit)) return;
+    mainrouter_detail::SendName(kQueryPlayerPacket, unit->get_ShowName());
+}
+
+void CMainGameLayer::btnOpenHomeCallback(cocos2d::CCObject*) {
+    openHomeDialog();
+}
+
+void CMainGameLayer::btnRoleCallback(cocos2d::CCObject*) {
+    openRoleAttDialog();
+}
+
+void CMainGameLayer::btnBagCallback(cocos2d::CCObject*) {
+    openEquipKitbagDialog();
+}
+
+void CMainGameLayer::btnEquipCallback(cocos2d::CCObject*) {
+    openEquipForgeDialg(0);
+}
+
+void CMainGameLayer::btnBuddyQualityCallback(cocos2d::CCObject*) {}
+
+void CMainGameLayer::btnGhostCallback(cocos2d::CCObject*) {}
+
+void CMainGameLayer::btnMissionCallback(cocos2d::CCObject*) {
+    openMissionDialog();
+}
+
+void CMainGameLayer::btnSocialCallback(cocos2d::CCObject* sender) {
+    setMainBtnEffect(static_cast<OpenMainBtnClassify>(19), false);
+    if (!socialPanel) return;
+    cocos2d::CCNode* node = dynamic_cast<cocos2d::CCNode*>(sender);
+    const int parentTag = node ? node->getTag() : kTagSocialParent;
+    if (socialPanel->isVisible()) {
+        setHorEasebackIn(parentTag, socialPanel, socialBtns);
+    } else {
+        closeScdBtns(true);
+        setHorEasebackOut(parentTag, socialPanel, socialBtns);
+    }
+}
+
+void CMainGameLayer::btnFamousCallback(cocos2d::CCObject*) {
+    openFamousDialog();
+}
+
+void CMainGameLayer::btnDailyMissionCallback(cocos2d::CCObject*) {}
+
+void CMainGameLayer::btnDailyMissionLayerCallback(cocos2d::CCObject*) {
+    getDailyMissionLayer();
+    pushUI(m_pDailyMissionLayer, 0, true);
+}
+
+void CMainGameLayer::btnSetUpCallback(cocos2d::CCObject*) {
+    getSetUpLayer();
+    pushUI(m_pSetUpLayer, 0, true);
+}
+
+void CMainGameLayer::btnHelperCallback(cocos2d::CCObject*) {
+    openHelperDialog(1);
+}
+
+void CMainGameLayer::btnUserCenterCallback(cocos2d::CCObject*) {
+    if (AppDelegate::s_pfnShowUserCenter) AppDelegate::s_pfnShowUserCenter(18);
+}
+
+void CMainGameLayer::btnActivityCallback(cocos2d::CCObject*) {
+    openGameActivity();
+}
+
+void CMainGameLayer::btnEveryDayActivity(cocos2d::CCObject*) {
+    getGameEveryDayActivityLayer();
+    pushUI(m_pGameEveryDayActivityLayer, 0, true);
+}
+
+void CMainGameLayer::btnHuoDong(cocos2d::CCObject*) {
+    setMainBtnEffect(static_cast<OpenMainBtnClassify>(39), false);
+}
+
+void CMainGameLayer::btnAthleticsCallback(cocos2d::CCObject*) {}
+
+void CMainGameLayer::btnRewardCallback(cocos2d::CCObject*) {}
+
+void CMainGameLayer::btnActivityListCallback(cocos2d::CCObject*) {
+    getActivityListLayer();
+    pushUI(m_pActivityListLayer, kWideMask, false);
+}
+
+void CMainGameLayer::btnOriginalCallback(cocos2d::CCObject*) {
+    setMainBtnEffect(static_cast<OpenMainBtnClassify>(2), false);
+    openOriginalDialog();
+}
+
+void CMainGameLayer::btnPetCallback(cocos2d::CCObject*) {
+    openPetDialog(0);
+}
+
+void CMainGameLayer::btnSkillCallback(cocos2d::CCObject*) {
+    openSkillDialog(-1, -1);
+}
+
+void CMainGameLayer::btnVIPCallback(cocos2d::CCObject*) {
+    openVIPDialog();
+}
+
+void CMainGameLayer::btnFashionCallback(cocos2d::CCObject*) {
+    openFashionDialog();
+}
+
+void CMainGameLayer::btnHeadCallback(cocos2d::CCObject*) {
+    openEquipHeroAttDialog();
+}
+
+void CMainGameLayer::btnNewbicActivityShopCallback(cocos2d::CCObject*) {
+    openNewbicActivityShopDialog();
+}
+
+void CMainGameLayer::btnNewbicActivityTreasureBowlCallback(cocos2d::CCObject*) {
+    openNewbicActivityTreasureBowlDialog();
+}
+
+void CMainGameLayer::btnShootSunCallback(cocos2d::CCObject*) {
+    setMainBtnEffect(static_cast<OpenMainBtnClassify>(25), false);
+    openActivityLotteryDrawLayer();
+}
+
+void CMainGameLayer::btnMailBoxCallback(cocos2d::CCObject*) {
+    openMailBoxDialog();
+}
+
+void CMainGameLayer::btnFirstChargeCallback(cocos2d::CCObject*) {
+    openLevelUpgradeGiftDialog();
+}
+
+void CMainGameLayer::btnOpenStoreCallback(cocos2d::CCObject*) {
+    // StoreLayer::OnOpenStore() once the store exists; the store opens on its answer.
+}
+
+void CMainGameLayer::btnOpenFirstPayCallback(cocos2d::CCObject*) {
+    getFirstPayLayer();
+    pushUI(m_pFirstPayLayer, 0, true);
+    setMainBtnEffect(static_cast<OpenMainBtnClassify>(26), false);
+}
+
+void CMainGameLayer::btnOpenSevenLoginCallback(cocos2d::CCObject*) {
+    openSevenLogin();
+}
+
+void CMainGameLayer::btnOpenbtnActiveCallback(cocos2d::CCObject*) {
+    getActiveLayer();
+    pushUI(m_pActiveLayer, 0, true);
+    setMainBtnEffect(static_cast<OpenMainBtnClassify>(37), false);
+}
+
+void CMainGameLayer::btnOpenCombatSortCallback(cocos2d::CCObject*) {
+    if (!getCombatSortLayer()) return;
+    // CombatSortLayer::OpenDialg() once the ranking exists.
+}
+
+void CMainGameLayer::btnScdbtnEqiupForgeCallback(cocos2d::CCObject*) {
+    if (CLeadInfoLayer* lead = CLeadInfoLayer::Ref(nullptr, true)) lead->CloseDialog(false);
+    openEquipForgeDialg(0);
+}
+
+void CMainGameLayer::btnScdbtnMagicEqiupCallback(cocos2d::CCObject*) {
+    openMagicEquipDialg();
+}
+
+void CMainGameLayer::btnScdbtnEqiupGemCallback(cocos2d::CCObject*) {}
+
+void CMainGameLayer::btnScdbtnFriendCallback(cocos2d::CCObject*) {
+    setMainBtnEffect(static_cast<OpenMainBtnClassify>(22), false);
+    const stl::shared_ptr<QMUnit> unit = target.lock();
+    const bool player = static_cast<bool>(mainrouter_detail::TargetPlayer(unit));
+    openSocietyDialog(0, player ? unit->get_Name() : kdx_singlebyte::XString(), SocietyInteractive_None);
+}
+
+void CMainGameLayer::btnScdbtnGuildCallback(cocos2d::CCObject*) {
+    setMainBtnEffect(static_cast<OpenMainBtnClassify>(20), false);
+    openGuildDialog();
+}
+
+void CMainGameLayer::btnScdbtnhometownCallback(cocos2d::CCObject*) {
+    closeScdBtns(false);
+}
+
+void CMainGameLayer::btnScdDungeonFriend(cocos2d::CCObject*) {}
+
+void CMainGameLayer::btnScdDungeonHellRoadCallback(cocos2d::CCObject*) {}
+
+void CMainGameLayer::btnScdDungeonSamsaraCallback(cocos2d::CCObject*) {}
+
+void CMainGameLayer::btnScdAthleticsCallback(cocos2d::CCObject*) {
+    setMainBtnEffect(static_cast<OpenMainBtnClassify>(29), false);
+    getAthleticsLayer();
+    pushUI(m_pAthleticsLayer, 0, true);
+}
+
+void CMainGameLayer::btnScdGlobalBossCallback(cocos2d::CCObject*) {
+    const stl::shared_ptr<QMHeroUnit> hero = mainrouter_detail::LeadHero();
+    if (!hero) return;
+    const stl::shared_ptr<QMGlobalBossSubject> boss =
+        hero->QuerySubject<QMGlobalBossSubject>(__language_translate_utf8("GlobalBoss"));
+    if (boss) boss->EnterScene();
+}
+
+void CMainGameLayer::btnRechargeCallback(cocos2d::CCObject*) {
+    openVIPDialog();
+}
+
+void CMainGameLayer::btnLoginAwardCallback(cocos2d::CCObject*) {
+    closeScdBtns(false);
+}
+
+void CMainGameLayer::btnBuyStamina(cocos2d::CCObject*) {
+    if (AppDelegate* app = sharedAppDelegate()) app->notifyBuyStamina(false);
+}
+
+void CMainGameLayer::btnScdRobSoul(cocos2d::CCObject*) {}
+
+void CMainGameLayer::btnPlatformSumCallback(cocos2d::CCObject*) {
+    if (AppDelegate::s_pfnShowUserCenter) AppDelegate::s_pfnShowUserCenter(0);
+}
+
+void CMainGameLayer::btnPlatform1Callback(cocos2d::CCObject*) {}
+
+void CMainGameLayer::btnPlatform2Callback(cocos2d::CCObject*) {}
+
+void CMainGameLayer::btnPlatform3Callback(cocos2d::CCObject*) {}
+
+void CMainGameLayer::btnTalkToNpcCallback(cocos2d::CCObject*) {
+    // MainGameScene::TalkToNearbyNpc() on the kept main scene once the main scene exists.
+}
+
+void CMainGameLayer::btnOnlineAwardCallback(cocos2d::CCObject*) {
+    // The hero's "OnlineAward" subject: SynchInfo(), then NextOnlineAward(), once that subject exists.
+}
+
+void CMainGameLayer::btnCallbackRemind(cocos2d::CCObject*) {
+    openSevenLogin();
+}
+
+void CMainGameLayer::btnOpenChargeCallback(cocos2d::CCObject*) {
+    openChargeInputDialog();
+    setMainBtnEffect(static_cast<OpenMainBtnClassify>(41), false);
+}
+
+void CMainGameLayer::btnAchievementCallback(cocos2d::CCObject*) {
+    openAchievementsDialog();
+    setMainBtnEffect(static_cast<OpenMainBtnClassify>(43), false);
+}
+
+}  // namespace Tessarine

@@ -1,0 +1,261 @@
+#include "ui/screens/main/MainSceneHooks.h"
+
+#include "cocos2d/CCArray.h"
+#include "cocos2d/CCNode.h"
+#include "cocos2d/CCScene.h"
+#include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/main/NotifyManager.h"
+#include "unit/QMHeroUnit.h"
+#include "unit/ScenePacketHandlers.h"
+
+namespace Tessarine {
+
+MainSceneHooks& MainSceneHooks::shared() {
+    static MainSceneHooks hooks;
+    return hooks;
+}
+
+CMainGameLayer* MainSceneHooks::getMainGameLayer(cocos2d::CCScene* mainScene) {
+    cocos2d::CCArray* children = mainScene ? mainScene->getChildren() : nullptr;
+    if (!children) return nullptr;
+    for (unsigned int i = 0; i < children->count(); ++i)
+        if (CMainGameLayer* layer = dynamic_cast<CMainGameLayer*>(children->objectAtIndex(i))) return layer;
+    return nullptr;
+}
+
+// ---- the UI stack, the player on show, button effects ----
+
+void MainSceneHooks::closeTopmostUI(CMainGameLayer* layer) {
+    if (layer) layer->closeTopmostUI();
+}
+
+void MainSceneHooks::popTopmostUI(CMainGameLayer* layer, cocos2d::CCNode* node, bool flag) {
+    if (layer) layer->popTopmostUI(node, flag);
+}
+
+void MainSceneHooks::pushCenterUI(CMainGameLayer* layer, cocos2d::CCNode* node, unsigned int flags) {
+    if (layer) layer->pushCenterUI(node, flags);
+}
+
+void MainSceneHooks::replaceCenterUI(CMainGameLayer* layer, cocos2d::CCNode* node) {
+    if (layer) layer->replaceCenterUI(node);
+}
+
+stl::shared_ptr<QMHeroUnit> MainSceneHooks::getShownPlayerHero(CMainGameLayer* layer) {
+    return layer ? layer->getShownPlayer().hero : stl::shared_ptr<QMHeroUnit>();
+}
+
+ShownPlayer* MainSceneHooks::getShownPlayer(CMainGameLayer* layer) {
+    return layer ? &layer->getShownPlayer() : nullptr;
+}
+
+int MainSceneHooks::testisOpenActivityEffect(CMainGameLayer* layer, int level) {
+    return layer && layer->testisOpenActivityEffect(static_cast<unsigned int>(level)) ? 1 : 0;
+}
+
+void MainSceneHooks::setMainBtnEffect(CMainGameLayer* layer, int button, int on) {
+    if (layer) layer->setMainBtnEffect(static_cast<OpenMainBtnClassify>(button), on != 0);
+}
+
+// ---- dialogs and notices ----
+
+cocos2d::CCNode* MainSceneHooks::getMainGameLayerNode(CMainGameLayer* layer) {
+    return layer;
+}
+
+void MainSceneHooks::closeAllUI(CMainGameLayer* layer) {
+    if (layer) layer->closeAllUI();
+}
+
+void MainSceneHooks::openSkillDialog(CMainGameLayer* layer, int page, int item) {
+    if (layer) layer->openSkillDialog(page, item);
+}
+
+void MainSceneHooks::openGameActivity(CMainGameLayer* layer) {
+    if (layer) layer->openGameActivity();
+}
+
+void MainSceneHooks::openEveryDayGameActivity(CMainGameLayer* layer) {
+    if (layer) layer->openEveryDayGameActivity();
+}
+
+void MainSceneHooks::setGameActivitySign(CMainGameLayer* layer, const char* sign) {
+    CGameActivityLayer* dialog = layer ? layer->getGameActivityLayer() : nullptr;
+    if (!dialog || !sign) return;
+    // CGameActivityLayer::setSign(sign) once the activity dialog exists.
+}
+
+void MainSceneHooks::setEveryDayActivitySign(CMainGameLayer* layer, const char* sign) {
+    CGameEveryDayActivityLayer* dialog = layer ? layer->getGameEveryDayActivityLayer() : nullptr;
+    if (!dialog || !sign) return;
+    // CGameEveryDayActivityLayer::setSign(sign) once the every-day activity dialog exists.
+}
+
+void MainSceneHooks::btnOpenStoreCallback(CMainGameLayer* layer) {
+    if (layer) layer->btnOpenStoreCallback(nullptr);
+}
+
+void MainSceneHooks::openFamousInfoDialog(CMainGameLayer* layer, unsigned int famousId) {
+    CFamousLayer* dialog = layer ? layer->getFamousLayer() : nullptr;
+    if (!dialog) return;
+    // CFamousLayer::OpenFamousInfoDialog(famousId) once the famous-person dialog exists.
+    (void)famousId;
+}
+
+void MainSceneHooks::openLevelUpgradeGiftDialog(CMainGameLayer* layer) {
+    if (layer) layer->openLevelUpgradeGiftDialog();
+}
+
+void MainSceneHooks::openNewbieGuidLayer(CMainGameLayer* layer, CommonLayer* dialog, bool flag,
+                                         unsigned int step) {
+    if (layer) layer->openNewbieGuidLayer(dialog, flag, step);
+}
+
+void MainSceneHooks::openChargeInputDialog(CMainGameLayer* layer) {
+    if (layer) layer->openChargeInputDialog();
+}
+
+void MainSceneHooks::openPurchaseShopDialog(CMainGameLayer* layer, CCPurchaseInterface* goods) {
+    if (layer) layer->openShopKitbagDialog(goods);
+}
+
+void MainSceneHooks::openNpcShopDialog(CMainGameLayer* layer, const PopulaceFunction_Shop_Effector* shop,
+                                       unsigned int npcUnitId) {
+    if (layer) layer->openShopKitbagDialog(shop, npcUnitId);
+}
+
+void MainSceneHooks::openTreasureShopKitbagDialog(CMainGameLayer* layer, unsigned int npcUnitId) {
+    if (layer) layer->openTreasureShopKitbagDialog(npcUnitId);
+}
+
+void MainSceneHooks::openEquipForgeDialg(CMainGameLayer* layer, int slot) {
+    if (layer) layer->openEquipForgeDialg(slot);
+}
+
+void MainSceneHooks::openEquipGemDialg(CMainGameLayer* layer, int slot) {
+    if (layer) layer->openEquipGemDialg(slot);
+}
+
+void MainSceneHooks::openHomeDialog(CMainGameLayer* layer) {
+    if (layer) layer->openHomeDialog();
+}
+
+void MainSceneHooks::openTargetDialog(CMainGameLayer* layer) {
+    if (layer) layer->openTargetDialog();
+}
+
+void MainSceneHooks::setBattleActivityID(CMainGameLayer* layer, const _GUID& battle, unsigned int activity) {
+    CBattleActivityLayer* dialog = layer ? layer->getBattleActivityLayer() : nullptr;
+    if (!dialog) return;
+    // CBattleActivityLayer::SetBattleActivityID(battle, activity) once the battle activity dialog exists.
+    (void)battle;
+    (void)activity;
+}
+
+void MainSceneHooks::openBattleActivityDialog(CMainGameLayer* layer) {
+    if (layer) layer->openBattleActivityDialog();
+}
+
+void MainSceneHooks::enterBattleActivityFixTime(CMainGameLayer* layer, unsigned int activity) {
+    CBattleactivityfixtimelayer* dialog = layer ? layer->getBattleactivityfixtimelayer() : nullptr;
+    if (!dialog) return;
+    // The dialog keeps activity and, when its IsEnterInterface() answers 1,
+    // layer->openBattleActivityFixTimeDialog(activity), once the timed battle activity dialog exists.
+    (void)activity;
+}
+
+void MainSceneHooks::openBattleStageChooseDialog(CMainGameLayer* layer) {
+    if (layer) layer->openBattleStageChooseDialog();
+}
+
+void MainSceneHooks::openRedeemCodeDialog(CMainGameLayer* layer) {
+    if (layer) layer->openRedeemCodeDialog();
+}
+
+void MainSceneHooks::openGolbalMapLayer(CMainGameLayer* layer) {
+    if (layer) layer->openGolbalMapLayer();
+}
+
+void MainSceneHooks::openPetDialog(CMainGameLayer* layer, int page) {
+    if (layer) layer->openPetDialog(page);
+}
+
+void MainSceneHooks::choosePetUpgradeEgg(CMainGameLayer* layer, int slot) {
+    CPetLayer* dialog = layer ? layer->getPetLayer() : nullptr;
+    if (!dialog) return;
+    // The attribute page's btnPetUpgradeCallback, then PetUpgradeLayer::choosePetEgg(slot), once the pet
+    // screens exist.
+    (void)slot;
+}
+
+void MainSceneHooks::openChangeNameLayer(CMainGameLayer* layer, int slot) {
+    ChangeNameLayer* dialog = layer ? layer->getChangeNameLayer() : nullptr;
+    if (!dialog) return;
+    layer->openChangeNameLayer();
+    // ChangeNameLayer::SetWalletSlot(slot) once the rename dialog exists.
+    (void)slot;
+}
+
+void MainSceneHooks::refreshAllVisibleNotices(CMainGameLayer* layer) {
+    if (NotifyManager* notices = layer ? layer->GetNotifyManager() : nullptr) notices->RefreshAllVisible();
+}
+
+void MainSceneHooks::refreshForgeTabNotices(CMainGameLayer* layer) {
+    CEquipmentForgeLayer* dialog = layer ? layer->getEquipForgeLayer() : nullptr;
+    if (!dialog) return;
+    // CEquipmentForgeLayer::SetTabNotifyVisible() once the forge dialog exists.
+}
+
+void MainSceneHooks::reopenChargeMain(CMainGameLayer* layer) {
+    ChargeMainLayer* dialog = layer ? layer->getChargeMainLayer() : nullptr;
+    if (!dialog) return;
+    // ChargeMainLayer::OnOpenChargeMain() while the dialog is visible, once the charge dialog exists.
+}
+
+void MainSceneHooks::updateTreasureShopSecs(CMainGameLayer* layer) {
+    CTreasureShopLayer* dialog = layer ? layer->getTreasureShopLayer() : nullptr;
+    if (!dialog) return;
+    // CTreasureShopLayer::updateSecs() once the treasure shop dialog exists.
+}
+
+void MainSceneHooks::showDigHoleAnimation(CMainGameLayer* layer, int unitIndex, int slot) {
+    CEquipmentGemLayer* dialog = layer ? layer->getEquipGemLayer() : nullptr;
+    if (!dialog) return;
+    // CEquipmentGemLayer::showDigHoleAnimation(unitIndex, slot) once the gem dialog exists.
+    (void)unitIndex;
+    (void)slot;
+}
+
+void MainSceneHooks::playForgeAnimate(CMainGameLayer* layer, int result) {
+    CEquipmentForgeLayer* dialog = layer ? layer->getEquipForgeLayer() : nullptr;
+    if (!dialog) return;
+    // CEquipmentForgeLayer::PlayAnimate(result) once the forge dialog exists.
+    (void)result;
+}
+
+void MainSceneHooks::setPetResetChangeDatas(CMainGameLayer* layer, int strength, int intelligence,
+                                            int muscle) {
+    CPetLayer* dialog = layer ? layer->getPetLayer() : nullptr;
+    if (!dialog) return;
+    // PetResetLayer::setChangeDatas(strength, intelligence, muscle) on the attribute page's reset dialog,
+    // once the pet screens exist.
+    (void)strength;
+    (void)intelligence;
+    (void)muscle;
+}
+
+void MainSceneHooks::setGatherInternalDanData(CMainGameLayer* layer, int itemId) {
+    CPetLayer* dialog = layer ? layer->getPetLayer() : nullptr;
+    if (!dialog) return;
+    // GatherInternalDanLayer::updateDatas(), then setUnitData(itemId), on the internal-dan page's gather
+    // dialog, once the pet screens exist.
+    (void)itemId;
+}
+
+void MainSceneHooks::setPetUpStarAttDatas(CMainGameLayer* layer, const stl::shared_ptr<QMPetUnit>& pet) {
+    CPetLayer* dialog = layer ? layer->getPetLayer() : nullptr;
+    if (!dialog || !pet) return;
+    // PetUpStarLayer::SetAttDatas(pet) on the star-up page, once the pet screens exist.
+}
+
+}  // namespace Tessarine

@@ -1,0 +1,68 @@
+#pragma once
+// The application's scene hooks once the main screen is linked: the entry
+// screens' hooks, plus every step the libraries below the screens take on the
+// main game layer (its UI stack, the player on show, button effects, dialog
+// openers and notices), forwarded to the layer itself.
+#include "ui/screens/entry/EntrySceneHooks.h"
+
+namespace Tessarine {
+
+class MainSceneHooks : public EntrySceneHooks {
+public:
+    // The one instance the shell installs (AppDelegate::setSceneHooks).
+    static MainSceneHooks& shared();
+
+    // The first child of the scene that is a CMainGameLayer.
+    CMainGameLayer* getMainGameLayer(cocos2d::CCScene* mainScene) override;
+
+    void closeTopmostUI(CMainGameLayer* layer) override;
+    void popTopmostUI(CMainGameLayer* layer, cocos2d::CCNode* node, bool flag) override;
+    void pushCenterUI(CMainGameLayer* layer, cocos2d::CCNode* node, unsigned int flags) override;
+    void replaceCenterUI(CMainGameLayer* layer, cocos2d::CCNode* node) override;
+    stl::shared_ptr<QMHeroUnit> getShownPlayerHero(CMainGameLayer* layer) override;
+    ShownPlayer* getShownPlayer(CMainGameLayer* layer) override;
+    int testisOpenActivityEffect(CMainGameLayer* layer, int level) override;
+    void setMainBtnEffect(CMainGameLayer* layer, int button, int on) override;
+
+    cocos2d::CCNode* getMainGameLayerNode(CMainGameLayer* layer) override;
+    void closeAllUI(CMainGameLayer* layer) override;
+    void openSkillDialog(CMainGameLayer* layer, int page, int item) override;
+    void openGameActivity(CMainGameLayer* layer) override;
+    void openEveryDayGameActivity(CMainGameLayer* layer) override;
+    void setGameActivitySign(CMainGameLayer* layer, const char* sign) override;
+    void setEveryDayActivitySign(CMainGameLayer* layer, const char* sign) override;
+    void btnOpenStoreCallback(CMainGameLayer* layer) override;
+    void openFamousInfoDialog(CMainGameLayer* layer, unsigned int famousId) override;
+    void openLevelUpgradeGiftDialog(CMainGameLayer* layer) override;
+    void openNewbieGuidLayer(CMainGameLayer* layer, CommonLayer* dialog, bool flag,
+                             unsigned int step) override;
+    void openChargeInputDialog(CMainGameLayer* layer) override;
+    void openPurchaseShopDialog(CMainGameLayer* layer, CCPurchaseInterface* goods) override;
+    void openNpcShopDialog(CMainGameLayer* layer, const PopulaceFunction_Shop_Effector* shop,
+                           unsigned int npcUnitId) override;
+    void openTreasureShopKitbagDialog(CMainGameLayer* layer, unsigned int npcUnitId) override;
+    void openEquipForgeDialg(CMainGameLayer* layer, int slot) override;
+    void openEquipGemDialg(CMainGameLayer* layer, int slot) override;
+    void openHomeDialog(CMainGameLayer* layer) override;
+    void openTargetDialog(CMainGameLayer* layer) override;
+    void setBattleActivityID(CMainGameLayer* layer, const _GUID& battle, unsigned int activity) override;
+    void openBattleActivityDialog(CMainGameLayer* layer) override;
+    void enterBattleActivityFixTime(CMainGameLayer* layer, unsigned int activity) override;
+    void openBattleStageChooseDialog(CMainGameLayer* layer) override;
+    void openRedeemCodeDialog(CMainGameLayer* layer) override;
+    void openGolbalMapLayer(CMainGameLayer* layer) override;
+    void openPetDialog(CMainGameLayer* layer, int page) override;
+    void choosePetUpgradeEgg(CMainGameLayer* layer, int slot) override;
+    void openChangeNameLayer(CMainGameLayer* layer, int slot) override;
+    void refreshAllVisibleNotices(CMainGameLayer* layer) override;
+    void refreshForgeTabNotices(CMainGameLayer* layer) override;
+    void reopenChargeMain(CMainGameLayer* layer) override;
+    void updateTreasureShopSecs(CMainGameLayer* layer) override;
+    void showDigHoleAnimation(CMainGameLayer* layer, int unitIndex, int slot) override;
+    void playForgeAnimate(CMainGameLayer* layer, int result) override;
+    void setPetResetChangeDatas(CMainGameLayer* layer, int strength, int intelligence, int muscle) override;
+    void setGatherInternalDanData(CMainGameLayer* layer, int itemId) override;
+    void setPetUpStarAttDatas(CMainGameLayer* layer, const stl::shared_ptr<QMPetUnit>& pet) override;
+};
+
+}  // namespace Tessarine

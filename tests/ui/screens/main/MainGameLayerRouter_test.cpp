@@ -1,0 +1,510 @@
+// The main game layer's dialog router: the cached getter pattern (kept and
+// released dialogs) with a fixture dialog and the level-up notice, building a
+// dialog from a path, the function-gated openers' toasts, the openers of
+// dialogs that cannot be built yet, the button names and what their handlers
+// do, the target buttons' requests, and the total and social buttons on a
+// laid-out layer.
+
+#include "ui/screens/main/CMainGameLayer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "MainLayerTestSupport.h"
+#include "app/AppDelegate.h"
+#include "app/CapturingAppSupport.h"
+#include "base/XString.h"
+#include "base/shared_ptr.h"
+#include "cocos2d/CCNode.h"
+#include "net/TcpClient.h"
+#include "subject/QMGlobalBossSubject.h"
+#include "support/GameTestSupport.h"
+#include "tables/RoleAttribute.h"
+#include "ui/controls/CLevelUpInfoLayer.h"
+#include "ui/controls/CommonLayer.h"
+#include "ui/layout/UIXMLMgr.h"
+#include "unit/QMPlayerUnit.h"
+#include "unit/QMPopulaceUnit.h"
+#include "unit/QMUnit.h"
+
+namespace mainrouter_test {
+
+using capturing_app_support::Bytes;
+using capturing_app_support::Frame;
+using capturing_app_support::Str;
+using cocos2d::CCNode;
+using main_layer_test_support::MainFixture;
+using main_layer_test_support::MainLayerFixture;
+using main_layer_test_support::mainLogged;
+using test_support::TakeToast;
+using Tessarine::CLevelUpInfoLayer;
+using Tessarine::CMainGameLayer;
+using Tessarine::CommonLayer;
+
+const char* const kClosedTip = "此功能将于30级开放";
+
+// A plain dialog that counts its destructions.
+class RouterDialog : public CommonLayer {
+public:
+    static int destroyed;
+    ~RouterDialog() override { ++destroyed; }
+};
+int RouterDialog::destroyed = 0;
+
+// The layer with a cache slot of its own for the fixture dialog and a view of
+// what the router keeps.
+class RouterLayer : public CMainGameLayer {
+public:
+    static RouterLayer* make() {
+        RouterLayer* layer = new RouterLayer();
+        layer->init();
+        layer->autorelease();
+        return layer;
+    }
+    RouterDialog* fixtureDialog(bool releaseOnClose) {
+        return getCachedLayer<RouterDialog>(fixtureSlot, path.c_str(), releaseOnClose);
+    }
+    bool levelUpPending() const { return pendingLevelUpInfo; }
+    void setLevelUpPending(bool pending) { pendingLevelUpInfo = pending; }
+    CCNode* levelUpSlot() const { return m_pLevelUpInfoLayer; }
+    CCNode* row() const { return funcRow; }
+    CCNode* column() const { return funcColumn; }
+    CCNode* social() const { return socialPanel; }
+
+    CCNode* fixtureSlot = nullptr;
+    std::string path = MainFixture("router_dialog.xml");
+};
+
+class MainGameLayerRouterTest : public MainLayerFixture {
+protected:
+    void SetUp() override {
+        MainLayerFixture::SetUp();
+        RouterDialog::destroyed = 0;
+        router = RouterLayer::make();
+        scene->addChild(router);
+        // Closed functions: the level rule opens them at 30.
+        for (int classify : {6, 8, 12}) setRule(classify, 0, 0, 30);
+        // The game connection records frames instead of sending them.
+        Iocp::Android::TcpClient& game = app->getGameClient();
+        game.SetCaptureMode(true);
+        ASSERT_TRUE(game.Connect("127.0.0.1", 1));
+        game.Update();
+        ASSERT_EQ(Iocp::Android::TcpClient::kStateConnected, game.GetState());
+        game.ClearCapturedFrames();
+    }
+    void TearDown() override {
+        if (router) router->removeFromParentAndCleanup(true);
+        router = nullptr;
+        targets.clear();
+        MainLayerFixture::TearDown();
+    }
+
+    std::vector<Bytes> takeFrames() {
+        std::vector<Bytes> frames = app->getGameClient().GetCapturedFrames();
+        app->getGameClient().ClearCapturedFrames();
+        return frames;
+    }
+
+    // A unit of that kind named by its record; the test keeps it alive (the
+    // layer holds its target weakly).
+    template <class Unit>
+    stl::shared_ptr<Tessarine::QMUnit> makeTarget(const char* name, const char* showName) {
+        stl::shared_ptr<Unit> unit = stl::shared_ptr<Unit>::make();
+        REF<Tessarine::RoleAttribute> record;
+        record.CreateInstance(Tessarine::_Ctor());
+        record->Name = name;
+        record->ShowName = showName;
+        unit->attribute = record;
+        targets.push_back(unit);
+        return unit;
+    }
+
+    // Runs the handler bound to name with a sender of that tag.
+    void press(CMainGameLayer* on, const char* name, int tag = 0) {
+        cocos2d::SEL_MenuHandler handler = on->getMenuSelectorFunc(name);
+        ASSERT_NE(handler, nullptr) << name;
+        CCNode* sender = CCNode::create();
+        sender->setTag(tag);
+        (on->*handler)(sender);
+    }
+
+    RouterLayer* router = nullptr;
+    std::vector<stl::shared_ptr<Tessarine::QMUnit>> targets;
+};
+
+// ---- the getter pattern ----
+
+TEST_F(MainGameLayerRouterTest, CachedDialogIsKeptOrRebuiltAfterClosing) {
+    struct Case {
+        bool releaseOnClose;
+        int destroyedAfterClose;
+    };
+    for (const Case& c : {Case{false, 0}, Case{true, 1}}) {
+        SCOPED_TRACE(c.releaseOnClose ? "released" : "kept");
+        RouterDialog::destroyed = 0;
+        RouterDialog* first = router->fixtureDialog(c.releaseOnClose);
+        ASSERT_NE(first, nullptr);
+        // Built hidden under the layer, flagged, and cached.
+        EXPECT_FALSE(first->isVisible());
+        EXPECT_EQ(first->getParent(), router);
+        EXPECT_EQ(first->releaseOnClose, c.releaseOnClose);
+        EXPECT_EQ(router->fixtureDialog(c.releaseOnClose), first);
+
+        router->pushUI(first, 0, true);
+        ASSERT_EQ(router->getUIStack().size(), 1u);
+        router->closeUI(first);
+        frame(0.0f);
+        EXPECT_EQ(RouterDialog::destroyed, c.destroyedAfterClose);
+        if (c.releaseOnClose) {
+            EXPECT_EQ(router->fixtureSlot, nullptr);
+            RouterDialog* again = router->fixtureDialog(true);
+            ASSERT_NE(again, nullptr);
+            EXPECT_FALSE(again->isVisible());
+            router->pushUI(again, 0, true);
+            router->closeUI(again);
+            frame(0.0f);
+            EXPECT_EQ(RouterDialog::destroyed, 2);
+        } else {
+            EXPECT_EQ(router->fixtureDialog(false), first);
+            EXPECT_FALSE(first->isVisible());
+            // The kept dialog goes with the layer; the next case starts clean.
+            router->removeExistLayer(first);
+            frame(0.0f);
+        }
+        router->fixtureSlot = nullptr;
+    }
+}
+
+TEST_F(MainGameLayerRouterTest, LevelUpNoticeIsReleasedOnClose) {
+    CLevelUpInfoLayer* notice = router->getLevelUpInfoLayer();
+    ASSERT_NE(notice, nullptr) << "the bundle's level-up layout";
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_TRUE(notice->releaseOnClose);
+    EXPECT_EQ(notice->getParent(), router);
+    EXPECT_EQ(router->getLevelUpInfoLayer(), notice);
+
+    // Opening clears the pending notice and shows it full screen.
+    router->setLevelUpPending(true);
+    router->openLevelUpInfoDialog();
+    EXPECT_FALSE(router->levelUpPending());
+    ASSERT_EQ(router->getUIStack().size(), 1u);
+    EXPECT_EQ(router->getUIStack()[0].node, notice);
+    EXPECT_TRUE(router->getUIStack()[0].fullscreen);
+    EXPECT_TRUE(notice->isVisible());
+
+    router->closeUI(notice);
+    frame(0.0f);
+    EXPECT_EQ(router->levelUpSlot(), nullptr);
+    CLevelUpInfoLayer* again = router->getLevelUpInfoLayer();
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->isVisible());
+}
+
+TEST_F(MainGameLayerRouterTest, CreateLayerNeedsAPathThatBuilds) {
+    EXPECT_EQ(router->createLayer<RouterDialog>(nullptr), nullptr);
+    EXPECT_EQ(router->createLayer<RouterDialog>(""), nullptr);
+    EXPECT_FALSE(mainLogged("CMainGameLayer::createLayer() failed"));
+
+    EXPECT_EQ(router->createLayer<RouterDialog>("ui/config/no_such_dialog.xml"), nullptr);
+    EXPECT_TRUE(
+        mainLogged("CMainGameLayer::createLayer() failed: cannot create Layer by path[ui/config/no_such_dialog.xml]"));
+
+    // A getter over a path that does not build leaves its slot empty.
+    router->path = "ui/config/no_such_dialog.xml";
+    EXPECT_EQ(router->fixtureDialog(true), nullptr);
+    EXPECT_EQ(router->fixtureSlot, nullptr);
+}
+
+// ---- open operations ----
+
+TEST_F(MainGameLayerRouterTest, ClosedFunctionsAnswerWithTheirOpenRule) {
+    struct Case {
+        const char* name;
+        std::function<void(CMainGameLayer*)> open;
+    };
+    const std::vector<Case> cases = {
+        {"fashion", [](CMainGameLayer* l) { l->openFashionDialog(); }},
+        {"forge", [](CMainGameLayer* l) { l->openEquipForgeDialg(6); }},
+        {"skills", [](CMainGameLayer* l) { l->openSkillDialog(1, 3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open(router);
+        EXPECT_EQ(TakeToast(), kClosedTip);
+        EXPECT_TRUE(router->getUIStack().empty());
+    }
+    // Open, they show no toast (their dialogs are not built here).
+    setLevel(30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open(router);
+        EXPECT_EQ(TakeToast(), "");
+        EXPECT_TRUE(router->getUIStack().empty());
+    }
+}
+
+TEST_F(MainGameLayerRouterTest, OpenersOfDialogsNotBuiltPushNothing) {
+    setLevel(30);
+    app->setBagMode(7);
+    const int children = router->getChildrenCount();
+    router->openRoleAttDialog();
+    EXPECT_EQ(app->getBagMode(), 3);
+    router->openEquipKitbagDialog();
+    EXPECT_EQ(app->getBagMode(), 0);
+    router->openTreasureShopKitbagDialog(0);
+    EXPECT_EQ(app->getBagMode(), 2);
+    // Without a target player the target dialog changes nothing.
+    router->openTargetDialog();
+    EXPECT_EQ(app->getBagMode(), 2);
+
+    router->openPrivateChatDialog("");
+    router->openPrivateChatDialog("Rival");
+    router->openEquipHeroAttDialog();
+    router->openEquipAdvancedDialg(1);
+    router->openEquipGemDialg(1);
+    router->openEquipGemComposeDialg();
+    router->openMagicEquipDialg();
+    router->openShopKitbagDialog(nullptr);
+    router->openShopKitbagDialog(nullptr, 0);
+    router->openSocietyDialog(0, "Rival", Tessarine::SocietyInteractive_None);
+    router->openMissionDialog();
+    router->openFamousDialog();
+    router->openMeetFamousDialog();
+    router->openPetDialog(0);
+    router->openPetInfoDialog(stl::shared_ptr<Tessarine::QMPetUnit>());
+    router->openOriginalDialog();
+    router->openVIPDialog();
+    router->openChargeInputDialog();
+    router->openStoreDialog();
+    router->openStoreComfirmDialog();
+    router->openChangeNameLayer();
+    router->openRedeemCodeDialog();
+    router->openTopListDialog();
+    router->openCombatSortDialg();
+    router->openBattleStageChooseDialog();
+    router->openBattleFailLayer();
+    router->openBattleActivityDialog();
+    router->openBattleActivityFixTimeDialog(1);
+    router->openTimePrisionDialog();
+    router->openGameActivity();
+    router->openEveryDayGameActivity();
+    router->openLandReward();
+    router->openSevenLogin();
+    router->openGolbalMapLayer();
+    router->openSetUpDialog();
+    router->openNewbicActivityShopDialog();
+    router->openNewbicActivityTreasureBowlDialog();
+    router->openActivityLotteryDrawLayer();
+    router->openLevelUpgradeGiftDialog();
+    router->openTotalLoginAwardDialog();
+    router->openFixTimeActivity();
+    router->openHelperDialog(1);
+    router->openMailBoxDialog();
+    router->openActivityListDialog();
+    router->openItemSetListDialog(_GUID());
+    router->openItemSetListDialog(static_cast<const Tessarine::ItemDropSumListAttribute*>(nullptr));
+    router->openHomeDialog();
+    router->openGuildDialog();
+    router->openAchievementsDialog();
+    router->PlayMissionAnimate(_GUID());
+    router->refreshActiveLayre(5);
+    router->openNewbieGuidLayer(nullptr, true, 1);
+
+    EXPECT_TRUE(router->getUIStack().empty());
+    EXPECT_EQ(router->getChildrenCount(), children);
+    EXPECT_FALSE(router->isFamousDialogVisible());
+    EXPECT_EQ(router->getEveryDayActivityLayer(), nullptr);
+    EXPECT_EQ(router->getGameActivity(), nullptr);
+    EXPECT_EQ(TakeToast(), "");
+    EXPECT_TRUE(takeFrames().empty());
+}
+
+// ---- button names ----
+
+TEST_F(MainGameLayerRouterTest, EveryButtonNameHasAHandler) {
+    const char* const names[] = {
+        "btnCallback", "OpenHome", "btnRole", "btnBag", "btnEquip", "btnBuddyQuality", "btnGhost", "btnMission",
+        "btnSocial", "btnFamous", "btnDailyMission", "btnDailyMissionLayer", "btnSetUp", "btnHelper",
+        "btnUserCenter", "btnActivity", "btnEveryDayActivity", "btnHuoDong", "btnAthletics", "btnReward",
+        "btnActivityList", "btnOriginal", "btnPet", "btnSkill", "btnVIP", "btnFashion", "btnHead",
+        "btnNewbicActivityShop", "btnNewbicActivityTreasure", "btnShootSun", "btnMailBox", "btnFirstCharge",
+        "btnStore", "btnFirstPay", "btnSevenLogin", "btnActive", "btnNewbicActivityaCombatSort", "btnEqiupForge",
+        "btnMagicEqiup", "btnEqiupGem", "btnFriend", "btnGuild", "hometown", "btnScdDungeonFriend",
+        "btnScdDungeonHellRoad", "btnScdDungeonSamsara", "btnScdAthletics", "btnScdGlobalBoss", "btnRecharge",
+        "loginaward", "btnBuyStamina", "btnScdRobSoul", "btnPlatformSum", "btnPlatform1", "btnPlatform2",
+        "btnPlatform3", "btnTalkToNpc", "btnOnlineAwardCallback", "btnCallbackRemind", "btnCharge",
+        "btnAchievement"};
+    for (const char* name : names) EXPECT_NE(router->getMenuSelectorFunc(name), nullptr) << name;
+    // Another name, a name differing in case or a prefix gives none, so the
+    // lookup goes on at the next ancestor.
+    for (const char* name : {"btnNoSuchButton", "btnskill", "btnSkil", ""})
+        EXPECT_EQ(router->getMenuSelectorFunc(name), nullptr) << name;
+    EXPECT_EQ(router->getMenuSelectorFunc(nullptr), nullptr);
+}
+
+TEST_F(MainGameLayerRouterTest, ButtonHandlersShowTheirEffect) {
+    CCNode* arrow = CCNode::create();
+    router->addChild(arrow, 0, CMainGameLayer::kTagAchievementArrow);
+    EXPECT_TRUE(hero->AddSubject(stl::shared_ptr<Tessarine::QMGlobalBossSubject>::make()));
+    struct Case {
+        const char* name;
+        std::string toast;
+        int bagMode;  // -1: left as it was
+        std::vector<Bytes> frames;
+    };
+    const std::vector<Case> cases = {
+        {"btnSkill", kClosedTip, -1, {}},
+        {"btnFashion", kClosedTip, -1, {}},
+        {"btnEquip", kClosedTip, -1, {}},
+        {"btnEqiupForge", kClosedTip, -1, {}},
+        {"btnRole", "", 3, {}},
+        {"btnBag", "", 0, {}},
+        {"btnHead", "", 3, {}},
+        // The world boss subject asks to enter its scene (215, no fields).
+        {"btnScdGlobalBoss", "", -1, {Frame(215, {})}},
+        {"btnBuddyQuality", "", -1, {}},
+        {"btnScdRobSoul", "", -1, {}},
+        {"btnStore", "", -1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->setBagMode(7);
+        press(router, c.name);
+        EXPECT_EQ(TakeToast(), c.toast);
+        EXPECT_EQ(app->getBagMode(), c.bagMode < 0 ? 7 : c.bagMode);
+        EXPECT_EQ(takeFrames(), c.frames);
+        EXPECT_TRUE(router->getUIStack().empty());
+    }
+    // The achievements button hides the arrow pointing at it.
+    EXPECT_TRUE(arrow->isVisible());
+    press(router, "btnAchievement");
+    EXPECT_FALSE(arrow->isVisible());
+    // The stamina button asks the application's purchase offer (which has
+    // no price list here).
+    EXPECT_FALSE(mainLogged("stamina purchase:"));
+    press(router, "btnBuyStamina");
+    EXPECT_TRUE(mainLogged("stamina purchase: no VIP table or no stamina price list"));
+}
+
+TEST_F(MainGameLayerRouterTest, WorldBossButtonWithoutTheSubjectSendsNothing) {
+    press(router, "btnScdGlobalBoss");
+    EXPECT_TRUE(takeFrames().empty());
+}
+
+std::vector<int> g_userCentrePages;
+void NoteUserCentre(int page) {
+    g_userCentrePages.push_back(page);
+}
+
+TEST_F(MainGameLayerRouterTest, UserCentreButtonsOpenThePublishersPage) {
+    g_userCentrePages.clear();
+    press(router, "btnUserCenter");  // nothing while the shell set no page
+    Tessarine::AppDelegate::s_pfnShowUserCenter = &NoteUserCentre;
+    press(router, "btnUserCenter");
+    press(router, "btnPlatformSum");
+    Tessarine::AppDelegate::s_pfnShowUserCenter = nullptr;
+    EXPECT_EQ((std::vector<int>{18, 0}), g_userCentrePages);
+}
+
+// ---- target buttons ----
+
+TEST_F(MainGameLayerRouterTest, TargetButtonsSendTheTargetsDisplayName) {
+    enum Target { kNone, kPlayer, kNpc };
+    struct Case {
+        const char* name;
+        Target target;
+        int tag;
+        std::vector<Bytes> frames;
+    };
+    const std::vector<Case> cases = {
+        // Details (52) only for a player; the report (393) for any target.
+        {"details of a player", kPlayer, CMainGameLayer::kTagTargetDetails, {Frame(52, Str("Rival"))}},
+        {"details of an NPC", kNpc, CMainGameLayer::kTagTargetDetails, {}},
+        {"details without a target", kNone, CMainGameLayer::kTagTargetDetails, {}},
+        {"report of a player", kPlayer, CMainGameLayer::kTagTargetReport, {Frame(393, Str("Rival"))}},
+        {"report of an NPC", kNpc, CMainGameLayer::kTagTargetReport, {Frame(393, Str("Smith"))}},
+        {"report without a target", kNone, CMainGameLayer::kTagTargetReport, {}},
+        // Friend and chat open dialogs not built here; nothing is sent.
+        {"friend", kPlayer, CMainGameLayer::kTagTargetFriend, {}},
+        {"chat", kPlayer, CMainGameLayer::kTagTargetChat, {}},
+        {"chat button without a chat dialog", kPlayer, CMainGameLayer::kTagChatButton, {}},
+        {"another tag", kPlayer, 4358, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stl::shared_ptr<Tessarine::QMUnit> unit;
+        if (c.target == kPlayer) unit = makeTarget<Tessarine::QMPlayerUnit>("rival_01", "Rival");
+        if (c.target == kNpc) unit = makeTarget<Tessarine::QMPopulaceUnit>("Smith", "");
+        router->setTargetUnit(unit);
+        press(router, "btnCallback", c.tag);
+        EXPECT_EQ(takeFrames(), c.frames);
+        EXPECT_TRUE(router->getUIStack().empty());
+    }
+}
+
+TEST_F(MainGameLayerRouterTest, TargetThatIsGoneCountsAsNone) {
+    router->setTargetUnit(makeTarget<Tessarine::QMPlayerUnit>("rival_01", "Rival"));
+    targets.clear();
+    press(router, "btnCallback", CMainGameLayer::kTagTargetDetails);
+    press(router, "btnCallback", CMainGameLayer::kTagTargetReport);
+    EXPECT_TRUE(takeFrames().empty());
+}
+
+// ---- the function buttons on a laid-out layer ----
+
+class MainGameLayerRouterAreaTest : public MainGameLayerRouterTest {
+protected:
+    RouterLayer* buildArea() {
+        area = Tessarine::UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<RouterLayer>(
+            MainFixture("router_main.xml").c_str(), scene);
+        if (area) run(1.0f);
+        return area;
+    }
+    void TearDown() override {
+        if (area) area->removeFromParentAndCleanup(true);
+        area = nullptr;
+        MainGameLayerRouterTest::TearDown();
+    }
+    bool unfolded() const {
+        return (area->row() && area->row()->isVisible()) || (area->column() && area->column()->isVisible());
+    }
+    RouterLayer* area = nullptr;
+};
+
+TEST_F(MainGameLayerRouterAreaTest, SocialButtonTogglesItsPanel) {
+    ASSERT_NE(buildArea(), nullptr);
+    ASSERT_NE(area->social(), nullptr);
+    EXPECT_FALSE(area->social()->isVisible());
+    press(area, "btnSocial", CMainGameLayer::kTagSocialParent);
+    run(1.0f);
+    EXPECT_TRUE(area->social()->isVisible());
+    press(area, "btnSocial", CMainGameLayer::kTagSocialParent);
+    run(1.0f);
+    EXPECT_FALSE(area->social()->isVisible());
+
+    // "hometown" and "loginaward" fold it at once.
+    for (const char* name : {"hometown", "loginaward"}) {
+        SCOPED_TRACE(name);
+        press(area, "btnSocial", CMainGameLayer::kTagSocialParent);
+        run(1.0f);
+        ASSERT_TRUE(area->social()->isVisible());
+        press(area, name);
+        EXPECT_FALSE(area->social()->isVisible());
+    }
+}
+
+TEST_F(MainGameLayerRouterAreaTest, TotalButtonTogglesTheArea) {
+    ASSERT_NE(buildArea(), nullptr);
+    const bool before = unfolded();
+    press(area, "btnCallback", CMainGameLayer::kTagTotalButton);
+    run(1.0f);
+    EXPECT_EQ(unfolded(), !before);
+    press(area, "btnCallback", CMainGameLayer::kTagTotalButton);
+    run(1.0f);
+    EXPECT_EQ(unfolded(), before);
+}
+
+}  // namespace mainrouter_test
