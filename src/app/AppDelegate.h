@@ -63,6 +63,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/Delegate.h"
@@ -91,6 +92,7 @@ class QMCacheFileUtils;
 // Owned or pointed at here, made by the parts that define them.
 class QMHeroUnit;
 class CMainGameLayer;
+class CMainGameFuncLayer;
 class CBattleScene;
 class AuthPurchaseInterface;
 class DownFileManager;
@@ -106,6 +108,8 @@ struct ShownPlayer;
 class CommonLayer;
 class CCPurchaseInterface;
 class PopulaceFunction_Shop_Effector;
+class PopulaceFunction_Mission_Effector;
+class QMPopulaceUnit;
 class QMPetUnit;
 
 // The whole file through the engine's file utilities (packs, cache, download
@@ -167,6 +171,11 @@ public:
     virtual void popTopmostUI(CMainGameLayer* layer, cocos2d::CCNode* node, bool flag);
     virtual void pushCenterUI(CMainGameLayer* layer, cocos2d::CCNode* node, unsigned int flags);
     virtual void replaceCenterUI(CMainGameLayer* layer, cocos2d::CCNode* node);
+    // The layer's NPC dialog (InteractiveLayer's operations of the same names).
+    virtual void showNpcInteraction(CMainGameLayer* layer, stl::shared_ptr<QMPopulaceUnit> npc, bool missionsOnly,
+                                    bool closeIfEmpty);
+    virtual void showMissionInteraction(CMainGameLayer* layer, stl::shared_ptr<QMPopulaceUnit> npc,
+                                        const PopulaceFunction_Mission_Effector* entry);
 
     // MainGameScene::CreatePopulace / CreatePlayer with the packet; false
     // when nothing was made.
@@ -204,6 +213,8 @@ public:
     virtual void openLevelUpgradeGiftDialog(CMainGameLayer* layer);
     virtual void openNewbieGuidLayer(CMainGameLayer* layer, CommonLayer* dialog, bool flag,
                                      unsigned int step);
+    // The guide walk over the main mission track.
+    virtual void openLeadLayerForMainMissionTrack(CMainGameLayer* layer, int step, int mode);
     virtual void openChargeInputDialog(CMainGameLayer* layer);
     // openShopKitbagDialog over a purchase list / over an NPC's shop function.
     virtual void openPurchaseShopDialog(CMainGameLayer* layer, CCPurchaseInterface* goods);
@@ -233,6 +244,8 @@ public:
     virtual void refreshAllVisibleNotices(CMainGameLayer* layer);
     // CEquipmentForgeLayer::SetTabNotifyVisible on the forge dialog.
     virtual void refreshForgeTabNotices(CMainGameLayer* layer);
+    // The talk-to-NPC button beside that NPC; null hides it.
+    virtual void ShowTalkToNpcBtn(CMainGameLayer* layer, const QMPopulaceUnit* npc);
     // ChargeMainLayer::OnOpenChargeMain while the charge dialog is shown.
     virtual void reopenChargeMain(CMainGameLayer* layer);
     // CTreasureShopLayer::updateSecs on the treasure shop dialog.
@@ -246,6 +259,14 @@ public:
     virtual void setPetResetChangeDatas(CMainGameLayer* layer, int strength, int intelligence, int muscle);
     virtual void setGatherInternalDanData(CMainGameLayer* layer, int itemId);
     virtual void setPetUpStarAttDatas(CMainGameLayer* layer, const stl::shared_ptr<QMPetUnit>& pet);
+
+    // ---- the function overlay ----
+    // The main scene's CMainGameFuncLayer (the popups of gains and awards
+    // above its HUD), or null; the others are its operations of the same names.
+    virtual CMainGameFuncLayer* getMainFuncLayer(cocos2d::CCScene* mainScene);
+    virtual void showEffect(CMainGameFuncLayer* layer, const kdx_singlebyte::XString& file, float time);
+    virtual void setMaterialVisible(CMainGameFuncLayer* layer, bool visible);
+    virtual void awardItem(CMainGameFuncLayer* layer, std::vector<std::pair<unsigned int, unsigned int>>& items);
 
     // The battle scene's battle-units manager, its main layer's damage label
     // and hit effect of a kind (null without one), and its map's width.
@@ -410,6 +431,10 @@ public:
     void popTopmostUI(cocos2d::CCNode* node, bool flag);
     void pushCenterUI(cocos2d::CCNode* node, unsigned int flags);
     void replaceCenterUI(cocos2d::CCNode* node);
+    // The NPC dialog: rebuilt for npc (missions only: closed when it offers
+    // none), or the mission view of one entry; both become the centre dialog.
+    void showNpcInteraction(stl::shared_ptr<QMPopulaceUnit> npc, bool missionsOnly, bool closeIfEmpty);
+    void showMissionInteraction(stl::shared_ptr<QMPopulaceUnit> npc, const PopulaceFunction_Mission_Effector* entry);
 
     // ---- sound and music ----
 

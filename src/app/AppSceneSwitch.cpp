@@ -138,6 +138,11 @@ void AppSceneHooks::pushCenterUI(CMainGameLayer*, cocos2d::CCNode*, unsigned int
 
 void AppSceneHooks::replaceCenterUI(CMainGameLayer*, cocos2d::CCNode*) {}
 
+void AppSceneHooks::showNpcInteraction(CMainGameLayer*, stl::shared_ptr<QMPopulaceUnit>, bool, bool) {}
+
+void AppSceneHooks::showMissionInteraction(CMainGameLayer*, stl::shared_ptr<QMPopulaceUnit>,
+                                           const PopulaceFunction_Mission_Effector*) {}
+
 bool AppSceneHooks::createPopulace(cocos2d::CCScene*, NetPacket_LoadPopulace&) {
     return false;
 }
@@ -186,6 +191,8 @@ void AppSceneHooks::openLevelUpgradeGiftDialog(CMainGameLayer*) {}
 
 void AppSceneHooks::openNewbieGuidLayer(CMainGameLayer*, CommonLayer*, bool, unsigned int) {}
 
+void AppSceneHooks::openLeadLayerForMainMissionTrack(CMainGameLayer*, int, int) {}
+
 void AppSceneHooks::openChargeInputDialog(CMainGameLayer*) {}
 
 void AppSceneHooks::openPurchaseShopDialog(CMainGameLayer*, CCPurchaseInterface*) {}
@@ -223,6 +230,7 @@ void AppSceneHooks::openChangeNameLayer(CMainGameLayer*, int) {}
 void AppSceneHooks::refreshAllVisibleNotices(CMainGameLayer*) {}
 
 void AppSceneHooks::refreshForgeTabNotices(CMainGameLayer*) {}
+void AppSceneHooks::ShowTalkToNpcBtn(CMainGameLayer*, const QMPopulaceUnit*) {}
 
 void AppSceneHooks::reopenChargeMain(CMainGameLayer*) {}
 
@@ -237,6 +245,16 @@ void AppSceneHooks::setPetResetChangeDatas(CMainGameLayer*, int, int, int) {}
 void AppSceneHooks::setGatherInternalDanData(CMainGameLayer*, int) {}
 
 void AppSceneHooks::setPetUpStarAttDatas(CMainGameLayer*, const stl::shared_ptr<QMPetUnit>&) {}
+
+CMainGameFuncLayer* AppSceneHooks::getMainFuncLayer(cocos2d::CCScene*) {
+    return nullptr;
+}
+
+void AppSceneHooks::showEffect(CMainGameFuncLayer*, const kdx_singlebyte::XString&, float) {}
+
+void AppSceneHooks::setMaterialVisible(CMainGameFuncLayer*, bool) {}
+
+void AppSceneHooks::awardItem(CMainGameFuncLayer*, std::vector<std::pair<unsigned int, unsigned int>>&) {}
 
 stl::shared_ptr<BattleUnitsManager> AppSceneHooks::getBattleUnits(CBattleScene*) {
     return stl::shared_ptr<BattleUnitsManager>();
@@ -394,6 +412,16 @@ void AppDelegate::pushCenterUI(cocos2d::CCNode* node, unsigned int flags) {
 
 void AppDelegate::replaceCenterUI(cocos2d::CCNode* node) {
     if (m_pMainGameLayer) appsceneswitch_detail::Hooks().replaceCenterUI(m_pMainGameLayer, node);
+}
+
+void AppDelegate::showNpcInteraction(stl::shared_ptr<QMPopulaceUnit> npc, bool missionsOnly, bool closeIfEmpty) {
+    if (m_pMainGameLayer)
+        appsceneswitch_detail::Hooks().showNpcInteraction(m_pMainGameLayer, npc, missionsOnly, closeIfEmpty);
+}
+
+void AppDelegate::showMissionInteraction(stl::shared_ptr<QMPopulaceUnit> npc,
+                                         const PopulaceFunction_Mission_Effector* entry) {
+    if (m_pMainGameLayer) appsceneswitch_detail::Hooks().showMissionInteraction(m_pMainGameLayer, npc, entry);
 }
 
 }  // namespace Tessarine

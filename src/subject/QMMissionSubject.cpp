@@ -13,6 +13,7 @@
 #include "tables/ItemAttribute.h"
 #include "tables/MissionAttribute.h"
 #include "tables/MissionPurpose.h"
+#include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMBuddyUnit.h"
 
@@ -48,6 +49,16 @@ void PlayConfiguredSound(const char* key) {
     if (!app) return;
     const kdx_singlebyte::XString sound = app->getConfig().FindAttribValueEx(key);
     app->PlaySound(sound.c_str(), false);
+}
+
+// The main scene's overlay plays that picture of the UI image list.
+void ShowOverlayEffect(uint32_t imageIndex) {
+    AppDelegate* app = sharedAppDelegate();
+    if (!app) return;
+    AppSceneHooks* hooks = AppDelegate::getSceneHooks();
+    CMainGameFuncLayer* overlay = hooks->getMainFuncLayer(app->getMainScene());
+    if (!overlay) return;
+    hooks->showEffect(overlay, UIXMLMgr::sharedUIXMLMgr()->get_ImgPath(imageIndex), 1.0f);
 }
 
 bool SortByTag(const stl::shared_ptr<QMMission>& a, const stl::shared_ptr<QMMission>& b) {
@@ -234,8 +245,7 @@ stl::shared_ptr<QMMission> QMMissionSubject::AcceptMission(unsigned int id, bool
     SortAccepted();
     event(this, MissionEvent_Accepted, id, static_cast<long>(mission->recordValue));
     PlayConfiguredSound("Sound/TaskAc");
-    // The main screen's function layer shows UI image path 7 for 1.0 s here
-    // (CMainGameFuncLayer::showEffect) once that screen exists.
+    ShowOverlayEffect(7);
     return mission;
 }
 
@@ -248,8 +258,7 @@ stl::shared_ptr<QMMission> QMMissionSubject::CompleteMission(unsigned int id, bo
     SetCompletedBit(id);
     event(this, MissionEvent_Completed, id, 0L);
     qmmissionsubject_detail::PlayConfiguredSound("Sound/TaskDone");
-    // The main screen's function layer shows UI image path 8 for 1.0 s here
-    // (CMainGameFuncLayer::showEffect) once that screen exists.
+    qmmissionsubject_detail::ShowOverlayEffect(8);
     return mission;
 }
 

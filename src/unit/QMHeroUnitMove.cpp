@@ -54,7 +54,11 @@ void QMHeroUnit::MoveAndSend(const cocos2d::CCPoint* target, cocos2d::CCAction* 
         TipInfoLayer::create(__language_translate_utf8("暂时无法移动"), c_ToastRefused, false);
         return;
     }
-    // The main game layer's ShowTalkToNpcBtn(null) hides the talk-to-NPC button here.
+    // A walk away from the NPC takes the talk button away.
+    if (AppDelegate* app = sharedAppDelegate()) {
+        if (CMainGameLayer* layer = app->getMainGameLayer())
+            AppDelegate::getSceneHooks()->ShowTalkToNpcBtn(layer, nullptr);
+    }
     move.Init(target, action, this, true);
     // A walk that did not start keeps no path of its own.
     if (!move.IsMoving()) return;

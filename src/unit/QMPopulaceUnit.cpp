@@ -135,7 +135,7 @@ void QMPopulaceUnit::OnInteraction(stl::shared_ptr<QMPopulaceUnit> npc) {
             if (function) function->OnInteraction(hero, npc);
         return;
     }
-    // The application's showNpcInteraction(npc, false, false) opens the NPC dialog here.
+    if (AppDelegate* app = sharedAppDelegate()) app->showNpcInteraction(npc, false, false);
 }
 
 PopulaceFunctionEffector* QMPopulaceUnit::LookupFirstEffector(const std::type_info& type) const {

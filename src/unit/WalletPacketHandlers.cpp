@@ -3,9 +3,13 @@
 // a new gem hole and award items. The unit applies each change itself.
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "app/AppDelegate.h"
 #include "base/shared_ptr.h"
+#include "cocos2d/CCDirector.h"
+#include "cocos2d/CCScene.h"
 #include "net/NetPacket.h"
 #include "net/packets/WalletPackets.h"
 #include "unit/HeroPacketHandlers.h"
@@ -25,6 +29,21 @@ stl::shared_ptr<QMHeroUnit> LeadHero() {
 stl::shared_ptr<QMEquipableUnit> UnitOf(unsigned char unitIndex) {
     const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
     return hero ? hero->get_EquipableUnit(unitIndex) : stl::shared_ptr<QMEquipableUnit>();
+}
+
+// The main scene's overlay shows the packet's items; with running, only
+// while the main scene is the running scene.
+void ShowOnMainOverlay(AppDelegate* app, const NetPacket_AwardItemsShowTip& packet, bool running) {
+    cocos2d::CCScene* mainScene = app->getMainScene();
+    if (!mainScene) return;
+    if (running && cocos2d::CCDirector::sharedDirector()->getRunningScene() != mainScene) return;
+    AppSceneHooks* hooks = AppDelegate::getSceneHooks();
+    CMainGameFuncLayer* overlay = hooks->getMainFuncLayer(mainScene);
+    if (!overlay) return;
+    std::vector<std::pair<unsigned int, unsigned int>> items;
+    items.reserve(packet.items.size());
+    for (const AwardItemNetDefine& item : packet.items) items.push_back(std::make_pair(item.itemId, item.count));
+    hooks->awardItem(overlay, items);
 }
 
 }  // namespace walletpackethandlers_detail
@@ -87,12 +106,12 @@ void ProcessPacket_AwardItemsShowTip(Iocp::Android::TcpClient*, NetPacket_AwardI
             // here (openChestsDropLayer) once it exists.
             break;
         case 2:
-            // The main scene's function layer shows the items here
-            // (CMainGameFuncLayer::awardItem) once it exists.
+            walletpackethandlers_detail::ShowOnMainOverlay(app, packet, false);
             break;
         default:
-            // The running battle's layer shows the items here (awardItem),
-            // then the running main scene's function layer, once they exist.
+            // The running battle scene's layer shows the items here
+            // (CBattleMainLayer::awardItem) once it exists.
+            walletpackethandlers_detail::ShowOnMainOverlay(app, packet, true);
             break;
     }
 }

@@ -8,6 +8,7 @@
 
 #include "CapturingAppSupport.h"
 #include "app/AppDelegate.h"
+#include "base/shared_ptr.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCScene.h"
 #include "support/MainLayerHooksTestSupport.h"
@@ -62,6 +63,19 @@ TEST_F(MainLayerCallsFromTheApp, ThePackDialogAsksForTheMainGameLayerAsItsParent
     hooks.Take();
     EXPECT_EQ(App()->createDownloadAssembleLayer(), nullptr);
     EXPECT_EQ(hooks.Take(), "getMainGameLayerNode()");
+}
+
+TEST_F(MainLayerCallsFromTheApp, TheNpcDialogCallsGoToTheLayer) {
+    const stl::shared_ptr<Tessarine::QMPopulaceUnit> none;
+    App()->showNpcInteraction(none, true, true);
+    App()->showMissionInteraction(none, nullptr);
+    EXPECT_EQ(hooks.Take(), "");
+    ASSERT_NO_FATAL_FAILURE(hooks.Enter(App()));
+    hooks.Take();
+    App()->showNpcInteraction(none, true, false);
+    App()->showNpcInteraction(none, false, true);
+    App()->showMissionInteraction(none, nullptr);
+    EXPECT_EQ(hooks.Take(), "showNpcInteraction(0,1,0); showNpcInteraction(0,0,1); showMissionInteraction(0)");
 }
 
 }  // namespace mainlayercalls_app_test

@@ -9,6 +9,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AppDelegate.h"
@@ -68,6 +69,9 @@ public:
         guideDialog = dialog;
         Rec(l, "openNewbieGuidLayer", flag ? 1 : 0, step);
     }
+    void openLeadLayerForMainMissionTrack(Layer_t* l, int step, int mode) override {
+        Rec(l, "openLeadLayerForMainMissionTrack", step, mode);
+    }
     void openChargeInputDialog(Layer_t* l) override { Rec(l, "openChargeInputDialog"); }
     void openPurchaseShopDialog(Layer_t* l, Tessarine::CCPurchaseInterface*) override {
         Rec(l, "openPurchaseShopDialog");
@@ -76,6 +80,17 @@ public:
                            unsigned int npc) override {
         shop = s;
         Rec(l, "openNpcShopDialog", npc);
+    }
+    void showNpcInteraction(Layer_t* l, stl::shared_ptr<Tessarine::QMPopulaceUnit> npc, bool missionsOnly,
+                            bool closeIfEmpty) override {
+        shownNpc = npc;
+        Rec(l, "showNpcInteraction", npc ? 1 : 0, missionsOnly ? 1 : 0, closeIfEmpty ? 1 : 0);
+    }
+    void showMissionInteraction(Layer_t* l, stl::shared_ptr<Tessarine::QMPopulaceUnit> npc,
+                                const Tessarine::PopulaceFunction_Mission_Effector* entry) override {
+        shownNpc = npc;
+        missionEntry = entry;
+        Rec(l, "showMissionInteraction", npc ? 1 : 0);
     }
     void openTreasureShopKitbagDialog(Layer_t* l, unsigned int npc) override {
         Rec(l, "openTreasureShopKitbagDialog", npc);
@@ -99,6 +114,9 @@ public:
     void openChangeNameLayer(Layer_t* l, int slot) override { Rec(l, "openChangeNameLayer", slot); }
     void refreshAllVisibleNotices(Layer_t* l) override { Rec(l, "refreshAllVisibleNotices"); }
     void refreshForgeTabNotices(Layer_t* l) override { Rec(l, "refreshForgeTabNotices"); }
+    void ShowTalkToNpcBtn(Layer_t* l, const Tessarine::QMPopulaceUnit* npc) override {
+        Rec(l, "ShowTalkToNpcBtn", npc ? "npc" : "null");
+    }
     void reopenChargeMain(Layer_t* l) override { Rec(l, "reopenChargeMain"); }
     void updateTreasureShopSecs(Layer_t* l) override { Rec(l, "updateTreasureShopSecs"); }
     void showDigHoleAnimation(Layer_t* l, int unit, int slot) override {
@@ -114,7 +132,27 @@ public:
         Rec(l, "setPetUpStarAttDatas");
     }
 
+    // The main scene's function overlay: a second stand-in, handed out for
+    // any main scene.
+    typedef Tessarine::CMainGameFuncLayer FuncLayer_t;
+    FuncLayer_t* FuncLayer() { return reinterpret_cast<FuncLayer_t*>(&funcStandIn); }
+    FuncLayer_t* getMainFuncLayer(cocos2d::CCScene* mainScene) override {
+        return mainScene ? FuncLayer() : nullptr;
+    }
+    void showEffect(FuncLayer_t* l, const kdx_singlebyte::XString& file, float time) override {
+        RecFunc(l, "showEffect", file.c_str(), time);
+    }
+    void setMaterialVisible(FuncLayer_t* l, bool visible) override {
+        RecFunc(l, "setMaterialVisible", visible ? 1 : 0);
+    }
+    void awardItem(FuncLayer_t* l, std::vector<std::pair<unsigned int, unsigned int>>& items) override {
+        std::ostringstream list;
+        for (const auto& item : items) list << (list.tellp() > 0 ? " " : "") << item.first << "x" << item.second;
+        RecFunc(l, "awardItem", list.str());
+    }
+
     int standIn = 0;
+    int funcStandIn = 0;
     // What getShownPlayer answers.
     Tessarine::ShownPlayer* shown = nullptr;
     // What getMainGameLayerNode answers.
@@ -123,6 +161,9 @@ public:
     Tessarine::CommonLayer* guideDialog = nullptr;
     const Tessarine::PopulaceFunction_Shop_Effector* shop = nullptr;
     stl::shared_ptr<Tessarine::QMPetUnit> pet;
+    // What the NPC dialog calls were given.
+    stl::shared_ptr<Tessarine::QMPopulaceUnit> shownNpc;
+    const Tessarine::PopulaceFunction_Mission_Effector* missionEntry = nullptr;
 
 private:
     static void Args(std::ostringstream&) {}
@@ -130,6 +171,15 @@ private:
     static void Args(std::ostringstream& out, const A& a, const Rest&... rest) {
         out << a << (sizeof...(Rest) ? "," : "");
         Args(out, rest...);
+    }
+    template <class... A>
+    void RecFunc(FuncLayer_t* l, const char* name, const A&... args) {
+        EXPECT_EQ(l, FuncLayer()) << name;
+        std::ostringstream out;
+        out << name << "(";
+        Args(out, args...);
+        out << ")";
+        calls.push_back(out.str());
     }
     template <class... A>
     void Rec(Layer_t* l, const char* name, const A&... args) {

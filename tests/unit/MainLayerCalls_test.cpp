@@ -15,6 +15,7 @@
 #include "base/VIUnknown.h"
 #include "base/shared_ptr.h"
 #include "cocos2d/CCDirector.h"
+#include "cocos2d/CCGeometry.h"
 #include "cocos2d/CCScene.h"
 #include "net/NetPacket.h"
 #include "net/packets/HeroPackets.h"
@@ -121,6 +122,12 @@ protected:
         auto interact = [this, npc](REF<PopulaceFunctionEffector> function) {
             return [this, npc, function] { EXPECT_EQ(function->OnInteraction(hero, npc(7)), 1); };
         };
+        cases.push_back({"talk to a plain NPC",
+                         [npc] {
+                             stl::shared_ptr<QMPopulaceUnit> unit = npc(7);
+                             unit->OnInteraction(unit);
+                         },
+                         "showNpcInteraction(1,0,0)"});
         REF<PopulaceFunction_Shop_Effector> shop = Make<PopulaceFunction_Shop_Effector>();
         cases.push_back({"NPC shop",
                          [this, shop, interact] {
@@ -171,6 +178,12 @@ protected:
                          },
                          "openChangeNameLayer(-1)"});
 
+        cases.push_back({"hero walks off",
+                         [this] {
+                             const cocos2d::CCPoint to(300, 200);
+                             hero->MoveAndSend(&to, nullptr);
+                         },
+                         "ShowTalkToNpcBtn(null)"});
         cases.push_back(
             {"currency",
              [this] { EXPECT_TRUE(hero->ChgCurrency(MoneyClassify(1), 50, false, false, false, false)); },

@@ -392,11 +392,12 @@ void CLevelUpInfoLayer::onSingleValueChanged(SingleValueClassify kind, int value
 void CLevelUpInfoLayer::btnCloseCallback(cocos2d::CCObject* sender) {
     // Closing may destroy the notice: nothing of it is used afterwards.
     CommonFullScreenFuncLayer::btnCloseCallback(sender);
-    if (!CLeadInfoLayer::Show(nullptr)) {
-        // Nothing to bring back: the main game layer starts its guide walk for
-        // the main mission tracker (openLeadLayerForMainMissionTrack(0, -2));
-        // wired once that layer exists.
-    }
+    if (CLeadInfoLayer::Show(nullptr)) return;
+    // Nothing to bring back: the main game layer looks for the next guide
+    // step (mode -2: this notice may still be visible while it closes).
+    AppDelegate* app = sharedAppDelegate();
+    if (CMainGameLayer* layer = app ? app->getMainGameLayer() : nullptr)
+        AppDelegate::getSceneHooks()->openLeadLayerForMainMissionTrack(layer, 0, -2);
 }
 
 void CLevelUpInfoLayer::btnSureCallBack(cocos2d::CCObject*) {

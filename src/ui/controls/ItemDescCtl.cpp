@@ -884,12 +884,15 @@ void ObtainWayInfoCtl::btnCallback(cocos2d::CCObject*) {
     cocos2d::CCNode* grid = getParent();
     ItemDescCtl* desc = grid ? dynamic_cast<ItemDescCtl*>(grid->getParent()) : nullptr;
     if (desc) desc->close();
-    // The main scene's material request layer hides here:
-    // CMainGameFuncLayer::setMaterialVisible(false).
     AppDelegate* app = sharedAppDelegate();
+    AppSceneHooks* hooks = AppDelegate::getSceneHooks();
+    // The main scene's material popup goes with it.
+    if (app) {
+        if (CMainGameFuncLayer* overlay = hooks->getMainFuncLayer(app->getMainScene()))
+            hooks->setMaterialVisible(overlay, false);
+    }
     CMainGameLayer* layer = app ? app->getMainGameLayer() : nullptr;
     if (layer) {
-        AppSceneHooks* hooks = AppDelegate::getSceneHooks();
         if (obtainWay) {
             switch (obtainWay->Classify) {
                 case ItemObtain_LevelReward:

@@ -110,24 +110,29 @@ protected:
         ItemAttribute* dealt = AddPotion(9702);
         return {
             {"way: level reward", [this] { PressWay(ItemObtain_LevelReward); },
-             "openGameActivity(); setGameActivitySign(升级奖励)"},
+             "setMaterialVisible(0); openGameActivity(); setGameActivitySign(升级奖励)"},
             {"way: timed activity", [this] { PressWay(ItemObtain_TimedActivity); },
-             "openGameActivity(); setGameActivitySign(截教来袭)"},
+             "setMaterialVisible(0); openGameActivity(); setGameActivitySign(截教来袭)"},
             {"way: daily activity", [this] { PressWay(ItemObtain_DailyActivity); },
-             "openEveryDayGameActivity(); setEveryDayActivitySign(抓捕逃犯)"},
-            {"way: store", [this] { PressWay(ItemObtain_Store); }, "btnOpenStoreCallback()"},
-            {"famous person", [this] { PressPerson(); }, "openFamousInfoDialog(9601)"},
+             "setMaterialVisible(0); openEveryDayGameActivity(); setEveryDayActivitySign(抓捕逃犯)"},
+            {"way: store", [this] { PressWay(ItemObtain_Store); },
+             "setMaterialVisible(0); btnOpenStoreCallback()"},
+            {"famous person", [this] { PressPerson(); },
+             "setMaterialVisible(0); openFamousInfoDialog(9601)"},
             {"learn the skill", [this, book] { PressFunc(book, ItemDescFunc_LearnSkill); },
              "openSkillDialog(1,77)"},
             {"go to the dealer", [this, dealt] { PressFunc(dealt, ItemDescFunc_GoToNpc); }, "closeAllUI()"},
             {"level gift", [this] { PressLevelUp(&CLevelUpInfoLayer::btnCheckGiftCallBack, 0); },
-             "openLevelUpgradeGiftDialog()"},
+             "openLeadLayerForMainMissionTrack(0,-2); openLevelUpgradeGiftDialog()"},
             {"level skills",
              [this] {
                  PressLevelUp(&CLevelUpInfoLayer::btnCheckFuncCallBack, CLevelUpInfoLayer::kCheckSkill);
              },
-             "openSkillDialog(0,-1)"},
-            {"level, no function", [this] { PressLevelUp(&CLevelUpInfoLayer::btnCheckFuncCallBack, 0); }, ""},
+             "openLeadLayerForMainMissionTrack(0,-2); openSkillDialog(0,-1)"},
+            {"level, no function", [this] { PressLevelUp(&CLevelUpInfoLayer::btnCheckFuncCallBack, 0); },
+             "openLeadLayerForMainMissionTrack(0,-2)"},
+            {"level notice closed", [this] { PressLevelUp(&CLevelUpInfoLayer::btnCloseCallback, 0); },
+             "openLeadLayerForMainMissionTrack(0,-2)"},
             {"help button",
              [this] {
                  CommonFullScreenFuncLayer* dialog = CommonFullScreenFuncLayer::create();

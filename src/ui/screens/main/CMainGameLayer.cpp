@@ -2,14 +2,22 @@
 
 #include "app/AppDelegate.h"
 #include "cocos2d/CCCommon.h"
+#include "cocos2d/CCLabelTTF.h"
 #include "cocos2d/CCMenuItem.h"
+#include "cocos2d/CCObject.h"
+#include "subject/QMHeroStateSubject.h"
+#include "ui/controls/CommonGrid.h"
 #include "ui/controls/MainFuncBtn.h"
+#include "ui/controls/MissionWidgets.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/screens/main/NotifyManager.h"
+#include "unit/QMChat.h"
+#include "unit/QMTipinfo.h"
 
 namespace Tessarine {
 
 const char* const CMainGameLayer::kLayoutPath = "ui/config/ui_config_main.xml";
+const char* const CMainGameLayer::kVipPath = "ui/config/vip.xml";
 
 void hideArrow(cocos2d::CCNode* root, int tag) {
     if (!root) return;
@@ -104,7 +112,9 @@ CMainGameLayer::CMainGameLayer()
       buffGrid(nullptr),
       talkButton(nullptr),
       pendingLevelUpInfo(false),
-      chatBlinking(false) {}
+      chatBlinking(false),
+      targetPanel(nullptr),
+      sceneNameLabel(nullptr) {}
 
 CMainGameLayer::~CMainGameLayer() {
     unsubscribeHero();
@@ -133,41 +143,104 @@ bool CMainGameLayer::initAfterCreate() {
     pendingLead = 0;
     chatBlinking = false;
 
+    chatButton = dynamic_cast<cocos2d::CCMenuItem*>(NodeUtil::getDeepChildByTag(this, kTagChatButton));
+    if (chatButton) chatButtonHome = chatButton->getPosition();
+
+    // The chat ticker MainScreenChatLayer ("ui/config/ui_config_chat_mainscreen.xml", its position kept
+    // as its home), the broadcast banner SystemMsgLayer ("ui/config/ui_config_chat_system.xml") and
+    // the module banner SystemModuleMsgLayer ("ui/config/ui_config_chat_system_module.xml") are built
+    // here as children once those classes exist; a failed build leaves its slot empty.
+    cocos2d::CCLog("layer 3");
+    cocos2d::CCLog("layer 4");
+
+    if (MainMissionTrackCtl* track = getMainMissionTrackCtl()) {
+        track->setListener(this, callfuncN_selector(CMainGameLayer::onMainMissionTrackClicked));
+        schedule(schedule_selector(CMainGameLayer::updateMainMissionTrackAnimChanged), 0.5f);
+    }
+    cocos2d::CCLog("layer 5");
+
+    if (!m_pBattleStageChooseLayer) {
+        cocos2d::CCLog("choose 1");
+        // CBattleStageChooseLayer from "ui/config/battle/ui_config_battlestage_choose.xml" goes into
+        // its slot here, hidden ("choose 2"), once the stage choice exists.
+    }
+
     cocos2d::CCLog("layer 6");
     int missing = initFuncBtnArea();
     if (missing == 0) {
-        subscribeHero();
-
-        cocos2d::CCLog("layer 13");
-        setCorner(2, funcRow);
-        setCorner(3, totalBtn);
-        setCorner(5, funcColumn);
-        setCorner(7, NodeUtil::getDeepChildByTag(this, kTagStatusPanel));
-        setCorner(8, giftGroup);
-        setCorner(13, singleBtnA);
-        setCorner(14, singleBtnB);
-        if (totalBtn) reorderChild(totalBtn, kTotalButtonZOrder);
-
-        setMainBtnValid();
-        cornerMask = kAllCorners;
-        showCorner(kEmptyStackMask);
-
-        cocos2d::CCLog("layer 16");
-        initMainBtnEffect();
-
-        cocos2d::CCLog("layer 17");
-        updateSevenLoginBtn();
-
-        cocos2d::CCLog("layer 18");
-        notifyManager = NotifyManager::create(this);
-        if (notifyManager) notifyManager->retain();
-        // The layout adds the layer to its parent before this step, so an
-        // enter that already ran found no manager.
-        if (notifyManager && isRunning()) notifyManager->AutoAddAllMainBtnNotify();
-        return true;
+        cocos2d::CCLog("layer 7");
+        missing = initMissionArea();
     }
-    cocos2d::CCLog("CMainGameLayer::initAfterCreate faild : cannot find node by tag[%d]", missing);
-    return false;
+    if (missing == 0) {
+        cocos2d::CCLog("layer 8");
+        missing = initTargetRoleArea();
+    }
+    if (missing != 0) {
+        cocos2d::CCLog("CMainGameLayer::initAfterCreate faild : cannot find node by tag[%d]", missing);
+        return false;
+    }
+
+    cocos2d::CCLog("layer 9");
+    buffGrid = dynamic_cast<CommonGrid*>(NodeUtil::getDeepChildByTag(this, kTagBuffGrid));
+
+    if (!LoadXmlFromFile(vipDoc, kVipPath, true, false)) return false;
+
+    cocos2d::CCLog("layer 10");
+    subscribeHero();
+
+    cocos2d::CCLog("layer 11");
+    // The chat dialog ChatLayer from "ui/config/ui_config_chat.xml" is built here as a hidden child
+    // (tag 13700 when it cannot be) once that class exists.
+
+    // With the hero's "OnlineAward" subject: SynchInfo(), subscribe onOnlineAwardChanged, schedule
+    // updateOnlineAwardChanged every 0.5 s and show the subject; that subject is not built yet.
+    onOnlineAwardChanged(nullptr);
+
+    sceneNameLabel = dynamic_cast<cocos2d::CCLabelTTF*>(NodeUtil::getDeepChildByTag(this, kTagSceneName));
+    if (sceneNameLabel) sceneNameHome = sceneNameLabel->getPosition();
+
+    cocos2d::CCLog("layer 13");
+    setCorner(1, chatButton);
+    setCorner(2, funcRow);
+    setCorner(3, totalBtn);
+    setCorner(4, targetPanel);
+    if (targetPanel) reorderChild(targetPanel, kTargetPanelZOrder);
+    setCorner(5, funcColumn);
+    // Corner 6 is the mission tracker layer, once it is built.
+    cocos2d::CCNode* statusPanel = NodeUtil::getDeepChildByTag(this, kTagStatusPanel);
+    setCorner(7, statusPanel);
+    setCorner(8, giftGroup);
+    setCorner(13, singleBtnA);
+    setCorner(14, singleBtnB);
+
+    if (talkButton && statusPanel && talkButton->getParent() == this)
+        reorderChild(talkButton, statusPanel->getZOrder());
+    if (chatButton) {
+        if (socialPanel && socialPanel->getParent() == this)
+            reorderChild(socialPanel, chatButton->getZOrder());
+        if (chatTicker && chatTicker->getParent() == this) reorderChild(chatTicker, chatButton->getZOrder());
+    }
+    if (totalBtn) reorderChild(totalBtn, kTotalButtonZOrder);
+
+    setMainBtnValid();
+    cornerMask = kAllCorners;
+    showCorner(kEmptyStackMask);
+
+    cocos2d::CCLog("layer 16");
+    initMainBtnEffect();
+    onTipInfoChanged(TipInfoEvent_Refresh, 0, kdx_singlebyte::XString());
+
+    cocos2d::CCLog("layer 17");
+    updateSevenLoginBtn();
+    flushBuffGrid();
+
+    cocos2d::CCLog("layer 18");
+    notifyManager = NotifyManager::create(this);
+    if (notifyManager) notifyManager->retain();
+    // The layout adds the layer to its parent before this step, so an
+    // enter that already ran found no manager.
+    if (notifyManager && isRunning()) notifyManager->AutoAddAllMainBtnNotify();
+    return true;
 }
 
 void CMainGameLayer::onEnter() {
@@ -179,15 +252,63 @@ void CMainGameLayer::onEnter() {
 void CMainGameLayer::subscribeHero() {
     AppDelegate* app = sharedAppDelegate();
     if (!app || !app->getLeadHero()) return;
-    missionSubject = app->getLeadHero()->missionSubject;
+    const stl::shared_ptr<QMHeroUnit>& hero = app->getLeadHero();
+    subscribedHero = hero;
+    hero->moneyEvent += QMHeroUnit::MoneyEvent::DelegateType(this, &CMainGameLayer::OnMoneyChanged);
+    hero->singleValueEvent +=
+        QMHeroUnit::SingleValueEvent::DelegateType(this, &CMainGameLayer::OnSingleValueChanged);
+    missionSubject = hero->missionSubject;
     if (missionSubject)
-        missionSubject->event += QMMissionSubject::MissionEventT::DelegateType(this, &CMainGameLayer::onMissionChanged);
+        missionSubject->event +=
+            QMMissionSubject::MissionEventT::DelegateType(this, &CMainGameLayer::onMissionChanged);
+    // onSkillChanged joins the hero's skill subject here once that subject is built.
+    subscribedNotices = hero->notices;
+    if (subscribedNotices)
+        subscribedNotices->tipEvent +=
+            QMTipinfo::TipEvent::DelegateType(this, &CMainGameLayer::onTipInfoChanged);
+    heroStateSubject = hero->QuerySubject<QMHeroStateSubject>("HeroState");
+    if (heroStateSubject)
+        heroStateSubject->event +=
+            QMHeroStateSubject::StateEvent::DelegateType(this, &CMainGameLayer::onHeroStateChanged);
+    subscribedChats[0] = hero->chats[ChatType_Private];
+    subscribedChats[1] = hero->chats[ChatType_System];
+    for (const stl::shared_ptr<QMBaseChat>& chat : subscribedChats)
+        if (chat)
+            chat->chatEvent +=
+                QMBaseChat::ChatEventDelegate::DelegateType(this, &CMainGameLayer::onChatChanged);
+    hero->playerEvent += QMHeroUnit::PlayerEventT::DelegateType(this, &CMainGameLayer::OnPlayerChanged);
+    setName(hero->get_ShowName());
 }
 
 void CMainGameLayer::unsubscribeHero() {
+    if (subscribedHero) {
+        subscribedHero->moneyEvent -=
+            QMHeroUnit::MoneyEvent::DelegateType(this, &CMainGameLayer::OnMoneyChanged);
+        subscribedHero->singleValueEvent -=
+            QMHeroUnit::SingleValueEvent::DelegateType(this, &CMainGameLayer::OnSingleValueChanged);
+        subscribedHero->playerEvent -=
+            QMHeroUnit::PlayerEventT::DelegateType(this, &CMainGameLayer::OnPlayerChanged);
+    }
     if (missionSubject)
-        missionSubject->event -= QMMissionSubject::MissionEventT::DelegateType(this, &CMainGameLayer::onMissionChanged);
+        missionSubject->event -=
+            QMMissionSubject::MissionEventT::DelegateType(this, &CMainGameLayer::onMissionChanged);
+    if (subscribedNotices)
+        subscribedNotices->tipEvent -=
+            QMTipinfo::TipEvent::DelegateType(this, &CMainGameLayer::onTipInfoChanged);
+    if (heroStateSubject)
+        heroStateSubject->event -=
+            QMHeroStateSubject::StateEvent::DelegateType(this, &CMainGameLayer::onHeroStateChanged);
+    for (stl::shared_ptr<QMBaseChat>& chat : subscribedChats) {
+        if (chat)
+            chat->chatEvent -=
+                QMBaseChat::ChatEventDelegate::DelegateType(this, &CMainGameLayer::onChatChanged);
+        chat = stl::shared_ptr<QMBaseChat>();
+    }
+    // The online-award subject's event is left here once that subject is built.
     missionSubject = stl::shared_ptr<QMMissionSubject>();
+    subscribedNotices = stl::shared_ptr<QMTipinfo>();
+    heroStateSubject = stl::shared_ptr<QMHeroStateSubject>();
+    subscribedHero = stl::shared_ptr<QMHeroUnit>();
 }
 
 void CMainGameLayer::setTargetUnit(const stl::shared_ptr<QMUnit>& unit) {
@@ -196,15 +317,6 @@ void CMainGameLayer::setTargetUnit(const stl::shared_ptr<QMUnit>& unit) {
 
 stl::shared_ptr<QMUnit> CMainGameLayer::getTargetUnit() const {
     return target.lock();
-}
-
-void CMainGameLayer::openLeadLayerForMainMissionTrack(int, int) {
-    // The HUD's guide walk over the main mission track starts here once the
-    // mission track is built.
-}
-
-void CMainGameLayer::updateMainMissionTrack() {
-    // The main mission track control refreshes here once it is built.
 }
 
 }  // namespace Tessarine

@@ -10,13 +10,17 @@
 #include <vector>
 
 #include "base/XString.h"
+#include "base/XmlParse.h"
 #include "base/shared_ptr.h"
+#include "battle/SkillAttribute.h"
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCGeometry.h"
 #include "subject/QMMissionSubject.h"
 #include "ui/controls/CommonLayer.h"
 #include "ui/layout/UIXMLMgr.h"
+#include "unit/QMChat.h"
 #include "unit/QMHeroUnit.h"
+#include "unit/QMTipinfo.h"
 #include "unit/ScenePacketHandlers.h"
 
 namespace cocos2d {
@@ -101,6 +105,10 @@ class OriginalspiritLayer;
 class InteractiveLayer;
 class ChatLayer;
 class QMPetUnit;
+class QMOnlineAwardSubject;
+class MainMissionTrackCtl;
+enum SkillEventClassify : int;
+enum SkillClassify : int;
 
 // What a friend-list row's action does (the society dialog's mode).
 enum SocietyInteractiveClassify : int {
@@ -472,10 +480,67 @@ public:
     const std::vector<MainFuncBtn*>& getColumnAltBtns() const { return columnAltBtns; }
     int getPendingLead() const { return pendingLead; }
     void setPendingLead(int lead) { pendingLead = lead; }
-    // Shows the mission-track guide; the HUD's guide logic completes it.
-    void openLeadLayerForMainMissionTrack(int kind, int step);
-    // The main mission track's refresh; the HUD's mission track completes it.
-    void updateMainMissionTrack();
+
+    // ---- HUD build and status ----
+    static const char* const kVipPath;  // "ui/config/vip.xml"
+    static constexpr int kTagSceneName = 4750;
+    static constexpr int kTargetPanelZOrder = 10;
+    // Profession names by the unit's profession; read through profName.
+    static const char* const c_vProfNames[4];
+    // The profession's name, "" outside the table.
+    static const char* profName(int profession);
+    void setHead(const kdx_singlebyte::XString& image);
+    void setName(const kdx_singlebyte::XString& name);
+    void setLevel(int level);
+    void setVip(int vip);
+    void setStamina(unsigned int current, unsigned int max);
+    void setExp(unsigned int current, unsigned int max);
+    void setMoney(int money);
+    void setGold(int gold);
+    void setCombat(int value);
+    void OnMoneyChanged(MoneyClassify kind, int value, int change);
+    void OnSingleValueChanged(SingleValueClassify kind, int value, int who);
+    void OnPlayerChanged(PlayerEvent event, int value);
+    void onHeroStateChanged(PassiveSkillState state, int a, int b, int c);
+    void flushBuffGrid();
+    void setTargetRoleDataShowOrHide(bool show);
+    // 0, or the missing tag (4350).
+    int initTargetRoleArea();
+    // 0, or 13200 when the mission tracker cannot be built.
+    int initMissionArea();
+    void ShowTalkToNpcBtn(const QMPopulaceUnit* npc);
+    void showSceneName(const kdx_singlebyte::XString& name);
+    bool isLevelUpInfoPending() const { return pendingLevelUpInfo; }
+    cocos2d::CCNode* getTargetPanel() const { return targetPanel; }
+    const cocos2d::CCPoint& getTargetPanelHome() const { return targetPanelHome; }
+    MainFuncBtn* getTalkButton() const { return talkButton; }
+    cocos2d::CCNode* getBuffGrid() const { return buffGrid; }
+    const kdx_singlebyte::XmlParse& getVipDocument() const { return vipDoc; }
+
+    // ---- notices, mission track and guide ----
+    void onChatChanged(ChatEvent event, ChatType type, int value, const kdx_singlebyte::XString& text,
+                       const kdx_singlebyte::XString& sender, const kdx_singlebyte::XString& target, bool voice,
+                       unsigned int voiceId, unsigned int voiceLength, unsigned char vip);
+    void runChatAnimate();
+    // An empty sender stops whoever made the button shake.
+    void stopChatAnimate(const kdx_singlebyte::XString& sender);
+    void onTipInfoChanged(TipInfoEvent event, long long id, kdx_singlebyte::XString kind);
+    void updateTipInfos(TipInfoEvent event, long long id, kdx_singlebyte::XString kind);
+    void onOnlineAwardChanged(QMOnlineAwardSubject* subject);
+    void OnCDTimerOut();
+    void updateOnlineAwardChanged(float dt);
+    void OnAchievementActive(bool on);
+    void onSkillChanged(SkillEventClassify event, SkillClassify classify, unsigned int skill, int value);
+    // True when the track control and the mission subject exist.
+    bool updateMainMissionTrack();
+    int GetCurMainMissionID();
+    void onMainMissionTrackClicked(cocos2d::CCNode* control);
+    void updateMainMissionTrackAnimChanged(float dt);
+    void showMainMissionTrackAnimation(bool on);
+    void openLeadLayerForMainMissionTrack(int step, int mode);
+    // The track control of the layout (tag 7000); null without one.
+    MainMissionTrackCtl* getMainMissionTrackCtl();
+    bool isChatBlinking() const { return chatBlinking; }
 
 protected:
     // The hero's mission subject this layer listens to (null when none).
@@ -605,6 +670,24 @@ protected:
 
     // The mission subject onMissionChanged is subscribed to.
     stl::shared_ptr<QMMissionSubject> missionSubject;
+
+    // ---- HUD build and status (members) ----
+    cocos2d::CCNode* targetPanel;
+    // Off-screen left: the layout position less the panel's width.
+    cocos2d::CCPoint targetPanelHome;
+    cocos2d::CCNode* sceneNameLabel;
+    cocos2d::CCPoint sceneNameHome;
+    kdx_singlebyte::XString shownSceneName;
+    kdx_singlebyte::XmlParse vipDoc;
+    // What step 9 subscribed to, left again by the destructor.
+    stl::shared_ptr<QMHeroUnit> subscribedHero;
+    stl::shared_ptr<QMHeroStateSubject> heroStateSubject;
+    stl::shared_ptr<QMTipinfo> subscribedNotices;
+    stl::shared_ptr<QMBaseChat> subscribedChats[2];
+
+    // ---- notices, mission track and guide (members) ----
+    // Who made the chat button shake.
+    kdx_singlebyte::XString chatSender;
 };
 
 template <class T>

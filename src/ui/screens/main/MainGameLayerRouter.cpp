@@ -21,6 +21,7 @@
 #include "ui/controls/CLevelUpInfoLayer.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/main/InteractiveLayer.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPlayerUnit.h"
 #include "unit/QMUnit.h"
@@ -668,8 +669,16 @@ OriginalspiritLayer* CMainGameLayer::getOriginalspiritLayer() {
 }
 
 InteractiveLayer* CMainGameLayer::getInteractiveLayer() {
-    // Once InteractiveLayer exists: build it with InteractiveLayer::create() into m_pInteractiveLayer (retained, hidden).
-    return nullptr;
+    if (m_pInteractiveLayer) return static_cast<InteractiveLayer*>(m_pInteractiveLayer);
+    InteractiveLayer* dialog = InteractiveLayer::create();
+    if (!dialog) return nullptr;
+    // Kept for the layer's life: the destructor releases this retain, so
+    // the UI stack must not destroy it on close.
+    dialog->retain();
+    dialog->releaseOnClose = false;
+    dialog->setVisible(false);
+    m_pInteractiveLayer = dialog;
+    return dialog;
 }
 
 CGameEveryDayActivityLayer* CMainGameLayer::getEveryDayActivityLayer() {

@@ -3,7 +3,9 @@
 #include "cocos2d/CCArray.h"
 #include "cocos2d/CCNode.h"
 #include "cocos2d/CCScene.h"
+#include "ui/screens/main/CMainGameFuncLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/main/InteractiveLayer.h"
 #include "ui/screens/main/NotifyManager.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/ScenePacketHandlers.h"
@@ -23,6 +25,26 @@ CMainGameLayer* MainSceneHooks::getMainGameLayer(cocos2d::CCScene* mainScene) {
     return nullptr;
 }
 
+CMainGameFuncLayer* MainSceneHooks::getMainFuncLayer(cocos2d::CCScene* mainScene) {
+    cocos2d::CCArray* children = mainScene ? mainScene->getChildren() : nullptr;
+    if (!children) return nullptr;
+    for (unsigned int i = 0; i < children->count(); ++i)
+        if (CMainGameFuncLayer* layer = dynamic_cast<CMainGameFuncLayer*>(children->objectAtIndex(i))) return layer;
+    return nullptr;
+}
+
+void MainSceneHooks::showEffect(CMainGameFuncLayer* layer, const kdx_singlebyte::XString& file, float time) {
+    if (layer) layer->showEffect(file, time);
+}
+
+void MainSceneHooks::setMaterialVisible(CMainGameFuncLayer* layer, bool visible) {
+    if (layer) layer->setMaterialVisible(visible);
+}
+
+void MainSceneHooks::awardItem(CMainGameFuncLayer* layer, std::vector<std::pair<unsigned int, unsigned int>>& items) {
+    if (layer) layer->awardItem(items);
+}
+
 // ---- the UI stack, the player on show, button effects ----
 
 void MainSceneHooks::closeTopmostUI(CMainGameLayer* layer) {
@@ -39,6 +61,16 @@ void MainSceneHooks::pushCenterUI(CMainGameLayer* layer, cocos2d::CCNode* node, 
 
 void MainSceneHooks::replaceCenterUI(CMainGameLayer* layer, cocos2d::CCNode* node) {
     if (layer) layer->replaceCenterUI(node);
+}
+
+void MainSceneHooks::showNpcInteraction(CMainGameLayer* layer, stl::shared_ptr<QMPopulaceUnit> npc,
+                                        bool missionsOnly, bool closeIfEmpty) {
+    InteractiveLayer::showNpcInteraction(layer, npc, missionsOnly, closeIfEmpty);
+}
+
+void MainSceneHooks::showMissionInteraction(CMainGameLayer* layer, stl::shared_ptr<QMPopulaceUnit> npc,
+                                            const PopulaceFunction_Mission_Effector* entry) {
+    InteractiveLayer::showMissionInteraction(layer, npc, entry);
 }
 
 stl::shared_ptr<QMHeroUnit> MainSceneHooks::getShownPlayerHero(CMainGameLayer* layer) {
@@ -109,6 +141,10 @@ void MainSceneHooks::openLevelUpgradeGiftDialog(CMainGameLayer* layer) {
 void MainSceneHooks::openNewbieGuidLayer(CMainGameLayer* layer, CommonLayer* dialog, bool flag,
                                          unsigned int step) {
     if (layer) layer->openNewbieGuidLayer(dialog, flag, step);
+}
+
+void MainSceneHooks::openLeadLayerForMainMissionTrack(CMainGameLayer* layer, int step, int mode) {
+    if (layer) layer->openLeadLayerForMainMissionTrack(step, mode);
 }
 
 void MainSceneHooks::openChargeInputDialog(CMainGameLayer* layer) {
@@ -198,6 +234,10 @@ void MainSceneHooks::openChangeNameLayer(CMainGameLayer* layer, int slot) {
 
 void MainSceneHooks::refreshAllVisibleNotices(CMainGameLayer* layer) {
     if (NotifyManager* notices = layer ? layer->GetNotifyManager() : nullptr) notices->RefreshAllVisible();
+}
+
+void MainSceneHooks::ShowTalkToNpcBtn(CMainGameLayer* layer, const QMPopulaceUnit* npc) {
+    if (layer) layer->ShowTalkToNpcBtn(npc);
 }
 
 void MainSceneHooks::refreshForgeTabNotices(CMainGameLayer* layer) {

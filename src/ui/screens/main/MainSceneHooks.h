@@ -19,6 +19,10 @@ public:
     void popTopmostUI(CMainGameLayer* layer, cocos2d::CCNode* node, bool flag) override;
     void pushCenterUI(CMainGameLayer* layer, cocos2d::CCNode* node, unsigned int flags) override;
     void replaceCenterUI(CMainGameLayer* layer, cocos2d::CCNode* node) override;
+    void showNpcInteraction(CMainGameLayer* layer, stl::shared_ptr<QMPopulaceUnit> npc, bool missionsOnly,
+                            bool closeIfEmpty) override;
+    void showMissionInteraction(CMainGameLayer* layer, stl::shared_ptr<QMPopulaceUnit> npc,
+                                const PopulaceFunction_Mission_Effector* entry) override;
     stl::shared_ptr<QMHeroUnit> getShownPlayerHero(CMainGameLayer* layer) override;
     ShownPlayer* getShownPlayer(CMainGameLayer* layer) override;
     int testisOpenActivityEffect(CMainGameLayer* layer, int level) override;
@@ -36,6 +40,7 @@ public:
     void openLevelUpgradeGiftDialog(CMainGameLayer* layer) override;
     void openNewbieGuidLayer(CMainGameLayer* layer, CommonLayer* dialog, bool flag,
                              unsigned int step) override;
+    void openLeadLayerForMainMissionTrack(CMainGameLayer* layer, int step, int mode) override;
     void openChargeInputDialog(CMainGameLayer* layer) override;
     void openPurchaseShopDialog(CMainGameLayer* layer, CCPurchaseInterface* goods) override;
     void openNpcShopDialog(CMainGameLayer* layer, const PopulaceFunction_Shop_Effector* shop,
@@ -56,6 +61,7 @@ public:
     void openChangeNameLayer(CMainGameLayer* layer, int slot) override;
     void refreshAllVisibleNotices(CMainGameLayer* layer) override;
     void refreshForgeTabNotices(CMainGameLayer* layer) override;
+    void ShowTalkToNpcBtn(CMainGameLayer* layer, const QMPopulaceUnit* npc) override;
     void reopenChargeMain(CMainGameLayer* layer) override;
     void updateTreasureShopSecs(CMainGameLayer* layer) override;
     void showDigHoleAnimation(CMainGameLayer* layer, int unitIndex, int slot) override;
@@ -63,6 +69,12 @@ public:
     void setPetResetChangeDatas(CMainGameLayer* layer, int strength, int intelligence, int muscle) override;
     void setGatherInternalDanData(CMainGameLayer* layer, int itemId) override;
     void setPetUpStarAttDatas(CMainGameLayer* layer, const stl::shared_ptr<QMPetUnit>& pet) override;
+
+    // The first child of the scene that is a CMainGameFuncLayer.
+    CMainGameFuncLayer* getMainFuncLayer(cocos2d::CCScene* mainScene) override;
+    void showEffect(CMainGameFuncLayer* layer, const kdx_singlebyte::XString& file, float time) override;
+    void setMaterialVisible(CMainGameFuncLayer* layer, bool visible) override;
+    void awardItem(CMainGameFuncLayer* layer, std::vector<std::pair<unsigned int, unsigned int>>& items) override;
 };
 
 }  // namespace Tessarine
