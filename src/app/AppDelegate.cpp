@@ -706,6 +706,11 @@ void AppDelegate::StopPlayMusic() {
     if (m_bMusicEnabled) CocosDenshion::SimpleAudioEngine::sharedEngine()->stopBackgroundMusic(false);
 }
 
+unsigned int AppDelegate::PlayConfiguredSound(const char* key) {
+    const kdx_singlebyte::XString file = getConfig().FindAttribValueEx(key);
+    return PlaySound(file.c_str(), false);
+}
+
 unsigned int AppDelegate::PlaySound(const char* file, bool loop) {
     if (!file || !m_bSoundEnabled) return 0;
     kdx_singlebyte::XString path = GetAudioRealPath(file);

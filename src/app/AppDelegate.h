@@ -250,6 +250,19 @@ public:
     virtual void reopenChargeMain(CMainGameLayer* layer);
     // CTreasureShopLayer::updateSecs on the treasure shop dialog.
     virtual void updateTreasureShopSecs(CMainGameLayer* layer);
+    // The newbie shop through its getter (built hidden on first use):
+    // RefreshGoods / RefreshTime.
+    virtual void refreshNewbieShopGoods(CMainGameLayer* layer);
+    virtual void refreshNewbieShopTime(CMainGameLayer* layer);
+    // The treasure bowl through its getter: ChangeNumbers(won) and its
+    // animation; RefreshTime.
+    virtual void changeTreasureBowlNumbers(CMainGameLayer* layer, int won);
+    virtual void refreshTreasureBowlTime(CMainGameLayer* layer);
+    // Only on a treasure bowl already built: RefreshRecord(list), and
+    // InsertNewRecord(name, amount) while it is visible.
+    virtual void refreshTreasureBowlRecord(CMainGameLayer* layer, const kdx_singlebyte::XString& list);
+    virtual void insertTreasureBowlRecord(CMainGameLayer* layer, const kdx_singlebyte::XString& name,
+                                          unsigned int amount);
     // CEquipmentGemLayer::showDigHoleAnimation on the gem dialog.
     virtual void showDigHoleAnimation(CMainGameLayer* layer, int unitIndex, int slot);
     // CEquipmentForgeLayer::PlayAnimate (0 success, 1 failure).
@@ -259,6 +272,11 @@ public:
     virtual void setPetResetChangeDatas(CMainGameLayer* layer, int strength, int intelligence, int muscle);
     virtual void setGatherInternalDanData(CMainGameLayer* layer, int itemId);
     virtual void setPetUpStarAttDatas(CMainGameLayer* layer, const stl::shared_ptr<QMPetUnit>& pet);
+    // The private chat with that player (openPrivateChatDialog).
+    virtual void openPrivateChatDialog(CMainGameLayer* layer, const kdx_singlebyte::XString& name);
+    // CMailBoxLayer::updateLists on the mailbox, which the layer's getter
+    // makes first when it has none yet.
+    virtual void updateMailBoxLists(CMainGameLayer* layer);
 
     // ---- the function overlay ----
     // The main scene's CMainGameFuncLayer (the popups of gains and awards
@@ -266,6 +284,8 @@ public:
     virtual CMainGameFuncLayer* getMainFuncLayer(cocos2d::CCScene* mainScene);
     virtual void showEffect(CMainGameFuncLayer* layer, const kdx_singlebyte::XString& file, float time);
     virtual void setMaterialVisible(CMainGameFuncLayer* layer, bool visible);
+    // The overlay swallows its next popup of that ValueIconShow kind.
+    virtual void setValueIconShow(CMainGameFuncLayer* layer, int kind);
     virtual void awardItem(CMainGameFuncLayer* layer, std::vector<std::pair<unsigned int, unsigned int>>& items);
 
     // The battle scene's battle-units manager, its main layer's damage label
@@ -384,6 +404,8 @@ public:
     // The audio engine's effect id, or 0 when nothing was played (sound off,
     // no file, or the same file started less than 100 ms ago).
     unsigned int PlaySound(const char* file, bool loop) override;
+    // PlaySound of the file the configuration names under key ("Sound/...").
+    unsigned int PlayConfiguredSound(const char* key);
 
     // ---- configuration and profile ----
 

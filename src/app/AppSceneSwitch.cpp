@@ -236,6 +236,18 @@ void AppSceneHooks::reopenChargeMain(CMainGameLayer*) {}
 
 void AppSceneHooks::updateTreasureShopSecs(CMainGameLayer*) {}
 
+void AppSceneHooks::refreshNewbieShopGoods(CMainGameLayer*) {}
+
+void AppSceneHooks::refreshNewbieShopTime(CMainGameLayer*) {}
+
+void AppSceneHooks::changeTreasureBowlNumbers(CMainGameLayer*, int) {}
+
+void AppSceneHooks::refreshTreasureBowlTime(CMainGameLayer*) {}
+
+void AppSceneHooks::refreshTreasureBowlRecord(CMainGameLayer*, const kdx_singlebyte::XString&) {}
+
+void AppSceneHooks::insertTreasureBowlRecord(CMainGameLayer*, const kdx_singlebyte::XString&, unsigned int) {}
+
 void AppSceneHooks::showDigHoleAnimation(CMainGameLayer*, int, int) {}
 
 void AppSceneHooks::playForgeAnimate(CMainGameLayer*, int) {}
@@ -246,6 +258,10 @@ void AppSceneHooks::setGatherInternalDanData(CMainGameLayer*, int) {}
 
 void AppSceneHooks::setPetUpStarAttDatas(CMainGameLayer*, const stl::shared_ptr<QMPetUnit>&) {}
 
+void AppSceneHooks::openPrivateChatDialog(CMainGameLayer*, const kdx_singlebyte::XString&) {}
+
+void AppSceneHooks::updateMailBoxLists(CMainGameLayer*) {}
+
 CMainGameFuncLayer* AppSceneHooks::getMainFuncLayer(cocos2d::CCScene*) {
     return nullptr;
 }
@@ -253,6 +269,8 @@ CMainGameFuncLayer* AppSceneHooks::getMainFuncLayer(cocos2d::CCScene*) {
 void AppSceneHooks::showEffect(CMainGameFuncLayer*, const kdx_singlebyte::XString&, float) {}
 
 void AppSceneHooks::setMaterialVisible(CMainGameFuncLayer*, bool) {}
+
+void AppSceneHooks::setValueIconShow(CMainGameFuncLayer*, int) {}
 
 void AppSceneHooks::awardItem(CMainGameFuncLayer*, std::vector<std::pair<unsigned int, unsigned int>>&) {}
 

@@ -30,8 +30,10 @@
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/entry/DownloadScene.h"
 #include "ui/screens/main/MainSceneHooks.h"
+#include "unit/ChatPacketHandlers.h"
 #include "unit/HeroPacketHandlers.h"
 #include "unit/ItemEffectors.h"
+#include "unit/NewbiePacketHandlers.h"
 #include "unit/FashionPacketHandlers.h"
 #include "unit/PetPacketHandlers.h"
 #include "unit/QMHeroUnit.h"
@@ -185,8 +187,10 @@ void RegisterGamePacketHandlers() {
     // The hero's and the subjects' packets are handled in the unit and
     // subject libraries, above the dispatch.
     RegisterHeroPacketHandlers();
+    RegisterChatPacketHandlers();
     RegisterPetPacketHandlers();
     RegisterFashionPacketHandlers();
+    RegisterNewbiePacketHandlers();
     RegisterScenePacketHandlers();
     RegisterHeroStatePacketHandlers();
     RegisterBattleSchedulePacketHandlers();

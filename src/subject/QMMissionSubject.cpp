@@ -45,10 +45,7 @@ const MissionPurpose* PurposeOf(const QMMission* mission) {
 }
 
 void PlayConfiguredSound(const char* key) {
-    AppDelegate* app = sharedAppDelegate();
-    if (!app) return;
-    const kdx_singlebyte::XString sound = app->getConfig().FindAttribValueEx(key);
-    app->PlaySound(sound.c_str(), false);
+    if (AppDelegate* app = sharedAppDelegate()) app->PlayConfiguredSound(key);
 }
 
 // The main scene's overlay plays that picture of the UI image list.

@@ -36,11 +36,6 @@ void WearFashion(QMUnit& unit, const FashionAttribute* record) {
     if (ActionShape* shape = unit.GetActionShape()) shape->set_SpriteFile(record->ActFile, true);
 }
 
-void PlayConfiguredSound(AppDelegate& app, const char* key) {
-    const kdx_singlebyte::XString file = app.getConfig().FindAttribValueEx(key);
-    app.PlaySound(file.c_str(), false);
-}
-
 template <class P, void (*H)(Iocp::Android::TcpClient*, P&)>
 void Register(unsigned short id) {
     NetDispatch::SetGamePacketHandler(id, &NetDispatch::ReadThen<P, H>);
@@ -75,10 +70,10 @@ void ProcessPacket_SynEquipData(Iocp::Android::TcpClient*, NetPacket_IntString& 
     if (!layer) return;
     if (packet.n1 == c_ForgeSucceeded) {
         AppDelegate::getSceneHooks()->playForgeAnimate(layer, 0);
-        PlayConfiguredSound(*app, c_ForgeSucceededSoundKey);
+        app->PlayConfiguredSound(c_ForgeSucceededSoundKey);
     } else if (packet.n1 == c_ForgeFailed) {
         AppDelegate::getSceneHooks()->playForgeAnimate(layer, 1);
-        PlayConfiguredSound(*app, c_ForgeFailedSoundKey);
+        app->PlayConfiguredSound(c_ForgeFailedSoundKey);
         TipInfoLayer::create(__language_translate_utf8("强化失败"), 3, false);
     }
 }

@@ -206,8 +206,8 @@ void ApplyTipinfoMailList(QMHeroUnit* hero, const NetPacket_MailList& packet) {
         entry->title = mail.data;
         hero->UpdateTipinfo(entry);
     }
-    // With packet.refresh set the mail box redraws its list here, once the
-    // mail box screen exists.
+    if (!packet.refresh) return;
+    if (CMainGameLayer* layer = qmtipinfo_detail::MainLayer()) AppDelegate::getSceneHooks()->updateMailBoxLists(layer);
 }
 
 // ---- the executors ----

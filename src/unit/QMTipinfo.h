@@ -94,7 +94,8 @@ private:
 void ApplyTipinfoAdd(QMHeroUnit* hero, const NetPacket_Tipinfo& packet);
 // 136: the server removed a notice.
 void ApplyTipinfoDel(QMHeroUnit* hero, const NetPacket_Int64& packet);
-// 137: the mail box's notices (id, kind, title each), changed or added.
+// 137: the mail box's notices (id, kind, title each), changed or added; with
+// the refresh flag the main game layer's mail box redraws its lists.
 void ApplyTipinfoMailList(QMHeroUnit* hero, const NetPacket_MailList& packet);
 
 // The executors _RegisterAllExecutor registers. Each ignores its hero and

@@ -119,6 +119,16 @@ public:
     }
     void reopenChargeMain(Layer_t* l) override { Rec(l, "reopenChargeMain"); }
     void updateTreasureShopSecs(Layer_t* l) override { Rec(l, "updateTreasureShopSecs"); }
+    void refreshNewbieShopGoods(Layer_t* l) override { Rec(l, "refreshNewbieShopGoods"); }
+    void refreshNewbieShopTime(Layer_t* l) override { Rec(l, "refreshNewbieShopTime"); }
+    void changeTreasureBowlNumbers(Layer_t* l, int won) override { Rec(l, "changeTreasureBowlNumbers", won); }
+    void refreshTreasureBowlTime(Layer_t* l) override { Rec(l, "refreshTreasureBowlTime"); }
+    void refreshTreasureBowlRecord(Layer_t* l, const kdx_singlebyte::XString& list) override {
+        Rec(l, "refreshTreasureBowlRecord", list.c_str());
+    }
+    void insertTreasureBowlRecord(Layer_t* l, const kdx_singlebyte::XString& name, unsigned int amount) override {
+        Rec(l, "insertTreasureBowlRecord", name.c_str(), amount);
+    }
     void showDigHoleAnimation(Layer_t* l, int unit, int slot) override {
         Rec(l, "showDigHoleAnimation", unit, slot);
     }
@@ -131,6 +141,10 @@ public:
         pet = p;
         Rec(l, "setPetUpStarAttDatas");
     }
+    void openPrivateChatDialog(Layer_t* l, const kdx_singlebyte::XString& name) override {
+        Rec(l, "openPrivateChatDialog", name.c_str());
+    }
+    void updateMailBoxLists(Layer_t* l) override { Rec(l, "updateMailBoxLists"); }
 
     // The main scene's function overlay: a second stand-in, handed out for
     // any main scene.
@@ -145,6 +159,7 @@ public:
     void setMaterialVisible(FuncLayer_t* l, bool visible) override {
         RecFunc(l, "setMaterialVisible", visible ? 1 : 0);
     }
+    void setValueIconShow(FuncLayer_t* l, int kind) override { RecFunc(l, "setValueIconShow", kind); }
     void awardItem(FuncLayer_t* l, std::vector<std::pair<unsigned int, unsigned int>>& items) override {
         std::ostringstream list;
         for (const auto& item : items) list << (list.tellp() > 0 ? " " : "") << item.first << "x" << item.second;

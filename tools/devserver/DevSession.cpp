@@ -1,6 +1,7 @@
 #include "devserver/DevSession.h"
 
 #include <algorithm>
+#include <string>
 
 #include "base/CRC32.h"
 #include "net/NetFrame.h"
@@ -60,6 +61,14 @@ DevSession::DevSession(const DevWorld& world, std::vector<WorldAccount>& account
     m_bagSlots = world.hero.bagSlots;
     m_routeAt.assign(world.town.units.size(), 0);
     m_left.assign(world.town.units.size(), false);
+    // Two earlier winners, so that the bowl's ticker has something to show.
+    m_bowlWinners.emplace_back("逍遥客", BowlWinnings(2));
+    m_bowlWinners.emplace_back("紫霞", BowlWinnings(0));
+}
+
+uint32_t DevSession::BowlWinnings(uint32_t t) {
+    static const uint32_t c_Winnings[c_NewbieTries] = {188, 388, 688, 1288, 2888};
+    return t < c_NewbieTries ? c_Winnings[t] : 0;
 }
 
 void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
@@ -141,6 +150,15 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
         case 107:
             OnHeroMove(frame, length, out);
             return;
+        case 330:
+            OnNewbieReturnCharge(frame, length, out);
+            return;
+        case 331:
+            OnNewbieBuyGoods(frame, length, out);
+            return;
+        case 333:
+            OnNewbieQueryReward(out);
+            return;
         default:
             return;
     }
@@ -202,6 +220,7 @@ void DevSession::OnLogin(const uint8_t* frame, size_t length, std::vector<DevOut
         return;
     }
     m_hero = true;
+    m_showName = account ? HeroOfAccount(m_world, *account).showName : m_world.hero.showName;
     d::PushFrame(out, PaymentUserIdFrame(claim.uid));
     d::PushFrame(out, std::move(hero));
 }
@@ -722,6 +741,68 @@ void DevSession::Step(int64_t nowMs, std::vector<DevOutput>* out) {
         walk.y = to.second;
         d::PushFrame(out, d::SessionFrameOf(walk));
     }
+}
+
+// ---- the newbie activity ----
+
+void DevSession::OnNewbieReturnCharge(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    Tessarine::NetPacket_Int ask(0);
+    if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("treasure bowl try (330)", out)) return;
+    const uint32_t t = static_cast<uint32_t>(ask.n1);
+    if (t != m_newbieCharge || t >= c_NewbieTries) {
+        d::PushNote(out, "treasure bowl try " + std::to_string(ask.n1) + " refused: the next try is " +
+                             std::to_string(m_newbieCharge));
+        return;
+    }
+    const uint32_t won = BowlWinnings(t);
+    ++m_newbieCharge;
+    Tessarine::NetPacket_IntInt reply(330);
+    reply.n1 = static_cast<int>(m_newbieCharge);
+    reply.n2 = static_cast<int>(won);
+    d::PushFrame(out, d::SessionFrameOf(reply));
+    // Everyone hears of a win, the winner too.
+    m_bowlWinners.emplace_back(m_showName, won);
+    if (m_bowlWinners.size() > c_MaxBowlWinners) m_bowlWinners.erase(m_bowlWinners.begin());
+    Tessarine::NetPacket_IntString winner(334);
+    winner.n1 = static_cast<int>(won);
+    winner.str1 = m_showName.c_str();
+    d::PushFrame(out, d::SessionFrameOf(winner));
+}
+
+void DevSession::OnNewbieBuyGoods(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    Tessarine::NetPacket_Int ask(0);
+    if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("newbie shop purchase (331)", out)) return;
+    if (ask.n1 < 1 || static_cast<uint32_t>(ask.n1) >= c_NewbieGoodsBits) {
+        d::PushNote(out, "newbie shop goods " + std::to_string(ask.n1) + " refused: no such goods");
+        return;
+    }
+    const uint32_t bit = 1u << static_cast<uint32_t>(ask.n1);
+    if (m_newbieGoods & bit) d::PushNote(out, "newbie shop goods " + std::to_string(ask.n1) + " already bought");
+    m_newbieGoods |= bit;
+    Tessarine::NetPacket_Int reply(331);
+    reply.n1 = static_cast<int>(m_newbieGoods);
+    d::PushFrame(out, d::SessionFrameOf(reply));
+}
+
+void DevSession::OnNewbieQueryReward(std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    if (!NeedsHero("treasure bowl state (333)", out)) return;
+    Tessarine::NetPacket_Int secs(332);
+    secs.n1 = c_NewbieSecondsLeft;
+    d::PushFrame(out, d::SessionFrameOf(secs));
+    std::string list;
+    for (const auto& winner : m_bowlWinners) {
+        // A name cannot break the list apart.
+        std::string name = winner.first;
+        for (char& ch : name)
+            if (ch == ',' || ch == ';') ch = ' ';
+        list += (list.empty() ? "" : ";") + name + "," + std::to_string(winner.second);
+    }
+    Tessarine::NetPacket_String records(333);
+    records.str1 = list.c_str();
+    d::PushFrame(out, d::SessionFrameOf(records));
 }
 
 }  // namespace devserver

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devserver/DevLogin.h"
@@ -35,6 +36,15 @@ public:
     // The versions the handshake answers with.
     static constexpr int c_ClientVersion = 916;
     static constexpr int c_ProtocolVersion = 916;
+    // The newbie activity it plays: five treasure bowl tries with fixed
+    // winnings, shop goods at positions 1 to 31, fixed seconds left, and at
+    // most 20 bowl winners kept.
+    static constexpr uint32_t c_NewbieTries = 5;
+    static constexpr uint32_t c_NewbieGoodsBits = 32;
+    static constexpr int32_t c_NewbieSecondsLeft = 7 * 24 * 3600;
+    static constexpr size_t c_MaxBowlWinners = 20;
+    // What try t wins.
+    static uint32_t BowlWinnings(uint32_t t);
 
     // Both must outlive the session. The accounts are shared by every
     // session: new accounts and the heroes they create are added there (in
@@ -82,6 +92,12 @@ private:
     void OnUnitPage(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnQueryUnit(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnHeroMove(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // The newbie activity: a treasure bowl try (330), a newbie shop purchase
+    // (331) and the bowl's state (333: the seconds left, 332, then the
+    // winners).
+    void OnNewbieReturnCharge(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnNewbieBuyGoods(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnNewbieQueryReward(std::vector<DevOutput>* out);
     // Refuses a request with the result packet (9): the operation is the
     // request's id, with the failure bit.
     void Refuse(unsigned short id, const char* text, std::vector<DevOutput>* out);
@@ -129,6 +145,14 @@ private:
     uint32_t m_steps = 0;
     std::vector<size_t> m_routeAt;
     std::vector<bool> m_left;
+
+    // The newbie activity on this connection: the signed-in hero's show name
+    // (its own wins), tries used, the bought-goods bits and the bowl's
+    // winners, newest last.
+    std::string m_showName;
+    uint32_t m_newbieCharge = 0;
+    uint32_t m_newbieGoods = 0;
+    std::vector<std::pair<std::string, uint32_t>> m_bowlWinners;
 };
 
 }  // namespace devserver

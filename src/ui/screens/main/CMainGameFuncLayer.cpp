@@ -31,10 +31,7 @@ const float kGainRise = 100.0f;
 const int kEffectZOffset = 1000;
 
 void PlayConfiguredSound(const char* key) {
-    AppDelegate* app = sharedAppDelegate();
-    if (!app) return;
-    const kdx_singlebyte::XString sound = app->getConfig().FindAttribValueEx(key);
-    app->PlaySound(sound.c_str(), false);
+    if (AppDelegate* app = sharedAppDelegate()) app->PlayConfiguredSound(key);
 }
 
 void LogNoControl() {

@@ -304,6 +304,8 @@ public:
     // The two activity dialogs as they are, without building.
     CGameEveryDayActivityLayer* getEveryDayActivityLayer();
     CGameActivityLayer* getGameActivity();
+    // Whether the treasure bowl is built now; its record packets build none.
+    bool hasNewbieActivityTreasureBowlLayer() const { return m_pNewbieActivityTreasureBowlLayer != nullptr; }
 
     // ---- open operations ----
     void openRoleAttDialog();

@@ -59,10 +59,7 @@ const int kSocialFunc = 19;
 const int kPlatformFunc = 1;
 
 void playConfiguredSound(const char* key) {
-    AppDelegate* app = sharedAppDelegate();
-    if (!app) return;
-    const kdx_singlebyte::XString sound = app->getConfig().FindAttribValueEx(key);
-    app->PlaySound(sound.c_str(), false);
+    if (AppDelegate* app = sharedAppDelegate()) app->PlayConfiguredSound(key);
 }
 
 stl::shared_ptr<QMHeroUnit> leadHero() {

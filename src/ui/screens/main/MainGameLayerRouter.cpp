@@ -21,7 +21,10 @@
 #include "ui/controls/CLevelUpInfoLayer.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/main/DungeonSweepLayer.h"
 #include "ui/screens/main/InteractiveLayer.h"
+#include "ui/screens/main/NewbieActivityTreasureBowlLayer.h"
+#include "ui/screens/main/NewbieActivityShopLayer.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPlayerUnit.h"
 #include "unit/QMUnit.h"
@@ -574,20 +577,18 @@ CLevelUpInfoLayer* CMainGameLayer::getLevelUpInfoLayer() {
 
 NewbieActivityShopLayer* CMainGameLayer::getNewbieActivityShopLayer() {
     using namespace mainrouter_detail;
-    // Once NewbieActivityShopLayer exists: return cachedDialog<NewbieActivityShopLayer>(this, m_pNewbieActivityShopLayer, kNewbieActivityShop);
-    return nullptr;
+    return cachedDialog<NewbieActivityShopLayer>(this, m_pNewbieActivityShopLayer, kNewbieActivityShop);
 }
 
 NewbieActivityTreasureBowlLayer* CMainGameLayer::getNewbieActivityTreasureBowlLayer() {
     using namespace mainrouter_detail;
-    // Once NewbieActivityTreasureBowlLayer exists: return cachedDialog<NewbieActivityTreasureBowlLayer>(this, m_pNewbieActivityTreasureBowlLayer, kNewbieActivityTreasureBowl);
-    return nullptr;
+    return cachedDialog<NewbieActivityTreasureBowlLayer>(this, m_pNewbieActivityTreasureBowlLayer,
+                                                         kNewbieActivityTreasureBowl);
 }
 
 DungeonSweepLayer* CMainGameLayer::getDungeonSweepLayer() {
     using namespace mainrouter_detail;
-    // Once DungeonSweepLayer exists: return cachedDialog<DungeonSweepLayer>(this, m_pDungeonSweepLayer, kDungeonSweep);
-    return nullptr;
+    return cachedDialog<DungeonSweepLayer>(this, m_pDungeonSweepLayer, kDungeonSweep);
 }
 
 BattleFailLayer* CMainGameLayer::getBattleFailLayer() {

@@ -3,9 +3,12 @@
 #include "cocos2d/CCArray.h"
 #include "cocos2d/CCNode.h"
 #include "cocos2d/CCScene.h"
+#include "ui/controls/IconValueCtl.h"
 #include "ui/screens/main/CMainGameFuncLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/main/InteractiveLayer.h"
+#include "ui/screens/main/NewbieActivityShopLayer.h"
+#include "ui/screens/main/NewbieActivityTreasureBowlLayer.h"
 #include "ui/screens/main/NotifyManager.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/ScenePacketHandlers.h"
@@ -39,6 +42,10 @@ void MainSceneHooks::showEffect(CMainGameFuncLayer* layer, const kdx_singlebyte:
 
 void MainSceneHooks::setMaterialVisible(CMainGameFuncLayer* layer, bool visible) {
     if (layer) layer->setMaterialVisible(visible);
+}
+
+void MainSceneHooks::setValueIconShow(CMainGameFuncLayer* layer, int kind) {
+    if (layer) layer->setValueIconShow(static_cast<ValueIconShow>(kind));
 }
 
 void MainSceneHooks::awardItem(CMainGameFuncLayer* layer, std::vector<std::pair<unsigned int, unsigned int>>& items) {
@@ -258,6 +265,38 @@ void MainSceneHooks::updateTreasureShopSecs(CMainGameLayer* layer) {
     // CTreasureShopLayer::updateSecs() once the treasure shop dialog exists.
 }
 
+void MainSceneHooks::refreshNewbieShopGoods(CMainGameLayer* layer) {
+    if (NewbieActivityShopLayer* shop = layer ? layer->getNewbieActivityShopLayer() : nullptr) shop->RefreshGoods();
+}
+
+void MainSceneHooks::refreshNewbieShopTime(CMainGameLayer* layer) {
+    if (NewbieActivityShopLayer* shop = layer ? layer->getNewbieActivityShopLayer() : nullptr) shop->RefreshTime();
+}
+
+void MainSceneHooks::changeTreasureBowlNumbers(CMainGameLayer* layer, int won) {
+    NewbieActivityTreasureBowlLayer* bowl = layer ? layer->getNewbieActivityTreasureBowlLayer() : nullptr;
+    if (!bowl) return;
+    bowl->ChangeNumbers(won);
+    bowl->PlayAnimation();
+}
+
+void MainSceneHooks::refreshTreasureBowlTime(CMainGameLayer* layer) {
+    if (NewbieActivityTreasureBowlLayer* bowl = layer ? layer->getNewbieActivityTreasureBowlLayer() : nullptr)
+        bowl->RefreshTime();
+}
+
+void MainSceneHooks::refreshTreasureBowlRecord(CMainGameLayer* layer, const kdx_singlebyte::XString& list) {
+    if (!layer || !layer->hasNewbieActivityTreasureBowlLayer()) return;
+    if (NewbieActivityTreasureBowlLayer* bowl = layer->getNewbieActivityTreasureBowlLayer()) bowl->RefreshRecord(list);
+}
+
+void MainSceneHooks::insertTreasureBowlRecord(CMainGameLayer* layer, const kdx_singlebyte::XString& name,
+                                              unsigned int amount) {
+    if (!layer || !layer->hasNewbieActivityTreasureBowlLayer()) return;
+    NewbieActivityTreasureBowlLayer* bowl = layer->getNewbieActivityTreasureBowlLayer();
+    if (bowl && bowl->isVisible()) bowl->InsertNewRecord(name, amount);
+}
+
 void MainSceneHooks::showDigHoleAnimation(CMainGameLayer* layer, int unitIndex, int slot) {
     CEquipmentGemLayer* dialog = layer ? layer->getEquipGemLayer() : nullptr;
     if (!dialog) return;
@@ -296,6 +335,16 @@ void MainSceneHooks::setPetUpStarAttDatas(CMainGameLayer* layer, const stl::shar
     CPetLayer* dialog = layer ? layer->getPetLayer() : nullptr;
     if (!dialog || !pet) return;
     // PetUpStarLayer::SetAttDatas(pet) on the star-up page, once the pet screens exist.
+}
+
+void MainSceneHooks::openPrivateChatDialog(CMainGameLayer* layer, const kdx_singlebyte::XString& name) {
+    if (layer) layer->openPrivateChatDialog(name);
+}
+
+void MainSceneHooks::updateMailBoxLists(CMainGameLayer* layer) {
+    CMailBoxLayer* mailBox = layer ? layer->getMailBoxLayer() : nullptr;
+    if (!mailBox) return;
+    // CMailBoxLayer::updateLists() once the mailbox exists.
 }
 
 }  // namespace Tessarine

@@ -64,16 +64,26 @@ public:
     void ShowTalkToNpcBtn(CMainGameLayer* layer, const QMPopulaceUnit* npc) override;
     void reopenChargeMain(CMainGameLayer* layer) override;
     void updateTreasureShopSecs(CMainGameLayer* layer) override;
+    void refreshNewbieShopGoods(CMainGameLayer* layer) override;
+    void refreshNewbieShopTime(CMainGameLayer* layer) override;
+    void changeTreasureBowlNumbers(CMainGameLayer* layer, int won) override;
+    void refreshTreasureBowlTime(CMainGameLayer* layer) override;
+    void refreshTreasureBowlRecord(CMainGameLayer* layer, const kdx_singlebyte::XString& list) override;
+    void insertTreasureBowlRecord(CMainGameLayer* layer, const kdx_singlebyte::XString& name,
+                                  unsigned int amount) override;
     void showDigHoleAnimation(CMainGameLayer* layer, int unitIndex, int slot) override;
     void playForgeAnimate(CMainGameLayer* layer, int result) override;
     void setPetResetChangeDatas(CMainGameLayer* layer, int strength, int intelligence, int muscle) override;
     void setGatherInternalDanData(CMainGameLayer* layer, int itemId) override;
     void setPetUpStarAttDatas(CMainGameLayer* layer, const stl::shared_ptr<QMPetUnit>& pet) override;
+    void openPrivateChatDialog(CMainGameLayer* layer, const kdx_singlebyte::XString& name) override;
+    void updateMailBoxLists(CMainGameLayer* layer) override;
 
     // The first child of the scene that is a CMainGameFuncLayer.
     CMainGameFuncLayer* getMainFuncLayer(cocos2d::CCScene* mainScene) override;
     void showEffect(CMainGameFuncLayer* layer, const kdx_singlebyte::XString& file, float time) override;
     void setMaterialVisible(CMainGameFuncLayer* layer, bool visible) override;
+    void setValueIconShow(CMainGameFuncLayer* layer, int kind) override;
     void awardItem(CMainGameFuncLayer* layer, std::vector<std::pair<unsigned int, unsigned int>>& items) override;
 };
 

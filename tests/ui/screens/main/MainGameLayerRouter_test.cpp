@@ -295,8 +295,6 @@ TEST_F(MainGameLayerRouterTest, OpenersOfDialogsNotBuiltPushNothing) {
     router->openSevenLogin();
     router->openGolbalMapLayer();
     router->openSetUpDialog();
-    router->openNewbicActivityShopDialog();
-    router->openNewbicActivityTreasureBowlDialog();
     router->openActivityLotteryDrawLayer();
     router->openLevelUpgradeGiftDialog();
     router->openTotalLoginAwardDialog();
