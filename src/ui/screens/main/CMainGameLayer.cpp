@@ -6,6 +6,7 @@
 #include "cocos2d/CCMenuItem.h"
 #include "cocos2d/CCObject.h"
 #include "subject/QMHeroStateSubject.h"
+#include "subject/QMSubjectFactory.h"
 #include "ui/controls/CommonGrid.h"
 #include "ui/controls/MainFuncBtn.h"
 #include "ui/controls/MissionWidgets.h"

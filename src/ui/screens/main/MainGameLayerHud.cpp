@@ -16,6 +16,7 @@
 #include "cocos2d/CCProgressTimer.h"
 #include "cocos2d/CCProtocols.h"
 #include "subject/QMHeroStateSubject.h"
+#include "subject/QMSubjectFactory.h"
 #include "tables/AttributeContent.h"
 #include "tables/CsvTables.h"
 #include "ui/controls/BuffWidgets.h"

@@ -17,6 +17,7 @@
 #include "cocos2d/CCObject.h"
 #include "net/NetPacket.h"
 #include "subject/QMGlobalBossSubject.h"
+#include "subject/QMSubjectFactory.h"
 #include "ui/controls/CLeadInfoLayer.h"
 #include "ui/controls/CLevelUpInfoLayer.h"
 #include "ui/screens/entry/TipInfoLayer.h"
