@@ -303,9 +303,7 @@ bool IconValueCtrlDesc::initAfterCreate() {
 void IconValueCtrlDesc::SetStr(ValueIconShow show, cocos2d::CCNode* anchor) {
     text = UIXMLMgr::sharedUIXMLMgr()->get_IconStr(show);
     anchorNode = anchor;
-    if (cocos2d::rnNativeTouchDispatcher* dispatcher =
-            cocos2d::CCDirector::sharedDirector()->getNativeTouchDispatcher())
-        dispatcher->hookEvents(this, kHookMask);
+    NodeUtil::hookPopupEvents(this, kHookMask);
     updateContent();
     updatePosition(anchor);
 }
@@ -332,9 +330,7 @@ void IconValueCtrlDesc::updatePosition(cocos2d::CCNode* anchor) {
 
 void IconValueCtrlDesc::close() {
     setVisible(false);
-    if (cocos2d::rnNativeTouchDispatcher* dispatcher =
-            cocos2d::CCDirector::sharedDirector()->getNativeTouchDispatcher())
-        dispatcher->unhookEvents(this);
+    NodeUtil::unhookPopupEvents(this);
 }
 
 unsigned int IconValueCtrlDesc::rnOnNativeTouchEvent(const cocos2d::CCPoint& point, unsigned int event,

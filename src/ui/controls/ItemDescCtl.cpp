@@ -113,10 +113,6 @@ float heightOf(cocos2d::CCNode* node) {
     return node ? node->getContentSize().height : 0.0f;
 }
 
-cocos2d::rnNativeTouchDispatcher* dispatcher() {
-    return cocos2d::CCDirector::sharedDirector()->getNativeTouchDispatcher();
-}
-
 // The unit whose wallets the popup acts on: the hero's own.
 QMEquipableUnit* heroUnit(const stl::shared_ptr<QMHeroUnit>& hero, stl::shared_ptr<QMEquipableUnit>& hold) {
     hold = hero->get_EquipableUnit(0u);
@@ -249,7 +245,7 @@ bool ItemDescCtl::setItem(const ItemAttribute* item, const stl::shared_ptr<QMGoo
     updateContent();
     updatePosition(anchor);
     setVisible(true);
-    if (cocos2d::rnNativeTouchDispatcher* d = itemdescctl_detail::dispatcher()) d->hookEvents(this, kHookMask);
+    NodeUtil::hookPopupEvents(this, kHookMask);
     return true;
 }
 
@@ -651,7 +647,7 @@ void ItemDescCtl::setVisible(bool visible) {
 
 void ItemDescCtl::close() {
     setVisible(false);
-    if (cocos2d::rnNativeTouchDispatcher* d = itemdescctl_detail::dispatcher()) d->unhookEvents(this);
+    NodeUtil::unhookPopupEvents(this);
 }
 
 void ItemDescCtl::callbackVisibleTrue() {

@@ -2,9 +2,11 @@
 
 #include "cocos2d/CCArray.h"
 #include "cocos2d/CCCommon.h"
+#include "cocos2d/CCDirector.h"
 #include "cocos2d/CCSprite.h"
 #include "cocos2d/CCTexture2D.h"
 #include "cocos2d/CCTextureCache.h"
+#include "cocos2d/rnNativeTouchDispatcher.h"
 #include "extensions/CCScale9Sprite.h"
 #include "ui/controls/CommonSprite.h"
 #include "ui/layout/UIXMLMgr.h"
@@ -275,6 +277,23 @@ void placeBesideAnchor(cocos2d::CCNode* popup, cocos2d::CCNode* anchor, float ga
     const float parentHeight = parent->getContentSize().height;
     if (parentHeight < y + size.height) y = parentHeight - size.height - gap;
     popup->setPosition(CCPoint(x, y));
+}
+
+namespace {
+
+cocos2d::rnNativeTouchDispatcher* popupDispatcher() {
+    if (!cocos2d::CCDirector::hasSharedDirector()) return nullptr;
+    return cocos2d::CCDirector::sharedDirector()->getNativeTouchDispatcher();
+}
+
+}  // namespace
+
+void hookPopupEvents(cocos2d::CCNode* popup, unsigned int mask) {
+    if (cocos2d::rnNativeTouchDispatcher* dispatcher = popupDispatcher()) dispatcher->hookEvents(popup, mask);
+}
+
+void unhookPopupEvents(cocos2d::CCNode* popup) {
+    if (cocos2d::rnNativeTouchDispatcher* dispatcher = popupDispatcher()) dispatcher->unhookEvents(popup);
 }
 
 bool isPopupDismissEvent(cocos2d::CCNode* popup, const cocos2d::CCPoint& point, unsigned int event) {

@@ -89,6 +89,11 @@ void placeBesideAnchor(cocos2d::CCNode* popup, cocos2d::CCNode* anchor, float ga
 // Whether a hooked event closes such a popup: a touch-down while it is
 // hidden or outside its content box (point in its space), or the back key.
 bool isPopupDismissEvent(cocos2d::CCNode* popup, const cocos2d::CCPoint& point, unsigned int event);
+// Such a popup hears the game's touch dispatcher's events of mask (touches
+// outside it, the back key) until it is unhooked. Both do nothing without a
+// director or that dispatcher (also while the engine shuts down).
+void hookPopupEvents(cocos2d::CCNode* popup, unsigned int mask);
+void unhookPopupEvents(cocos2d::CCNode* popup);
 
 }  // namespace NodeUtil
 

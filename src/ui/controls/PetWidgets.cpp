@@ -354,9 +354,7 @@ bool PetDescCtl::setItem(const PetAttribute* record, const stl::shared_ptr<QMPet
     updatePosition(anchor);
     anchorNode = anchor;
     setVisible(true);
-    if (cocos2d::rnNativeTouchDispatcher* dispatcher =
-            cocos2d::CCDirector::sharedDirector()->getNativeTouchDispatcher())
-        dispatcher->hookEvents(this, kHookMask);
+    NodeUtil::hookPopupEvents(this, kHookMask);
     return true;
 }
 
@@ -441,11 +439,8 @@ void PetDescCtl::updatePosition(cocos2d::CCNode* anchor) {
 
 void PetDescCtl::close() {
     setVisible(false);
-    // Also reached while the engine shuts down: no director is made then.
-    if (!cocos2d::CCDirector::hasSharedDirector()) return;
-    if (cocos2d::rnNativeTouchDispatcher* dispatcher =
-            cocos2d::CCDirector::sharedDirector()->getNativeTouchDispatcher())
-        dispatcher->unhookEvents(this);
+    // Also reached while the engine shuts down.
+    NodeUtil::unhookPopupEvents(this);
 }
 
 void PetDescCtl::btnCallback(cocos2d::CCObject* sender) {

@@ -511,10 +511,7 @@ SkillDescCtl::SkillDescCtl()
 }
 
 SkillDescCtl::~SkillDescCtl() {
-    if (!cocos2d::CCDirector::hasSharedDirector()) return;
-    if (cocos2d::rnNativeTouchDispatcher* dispatcher =
-            cocos2d::CCDirector::sharedDirector()->getNativeTouchDispatcher())
-        dispatcher->unhookEvents(this);
+    NodeUtil::unhookPopupEvents(this);
 }
 
 bool SkillDescCtl::initAfterCreate() {
@@ -548,9 +545,7 @@ bool SkillDescCtl::initAfterCreate() {
 bool SkillDescCtl::setSkill(const SkillAttribute* record, cocos2d::CCNode* anchor) {
     skill = record;
     anchorNode = anchor;
-    if (cocos2d::rnNativeTouchDispatcher* dispatcher =
-            cocos2d::CCDirector::sharedDirector()->getNativeTouchDispatcher())
-        dispatcher->hookEvents(this, kHookMask);
+    NodeUtil::hookPopupEvents(this, kHookMask);
     updateContent();
     updatePosition(anchor);
     return true;
@@ -606,10 +601,7 @@ void SkillDescCtl::updatePosition(cocos2d::CCNode* anchor) {
 
 void SkillDescCtl::close() {
     setVisible(false);
-    if (!cocos2d::CCDirector::hasSharedDirector()) return;
-    if (cocos2d::rnNativeTouchDispatcher* dispatcher =
-            cocos2d::CCDirector::sharedDirector()->getNativeTouchDispatcher())
-        dispatcher->unhookEvents(this);
+    NodeUtil::unhookPopupEvents(this);
 }
 
 unsigned int SkillDescCtl::rnOnNativeTouchEvent(const cocos2d::CCPoint& point, unsigned int event,
