@@ -346,7 +346,8 @@ def scene():
 
 def main():
     art = os.path.join(ASSETS, ART)
-    png(os.path.join(art, "sky.png"), 1024, HEIGHT, sky)
+    # As wide as the view: the sky does not scroll.
+    png(os.path.join(art, "sky.png"), 1280, HEIGHT, sky)
     png(os.path.join(art, "hills.png"), 1120, HEIGHT, hills)
     png(os.path.join(art, "ground.png"), WIDTH, HEIGHT, ground)
     png(os.path.join(art, "fore.png"), FORE_W, FORE_H, foreground)
