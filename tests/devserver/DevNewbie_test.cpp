@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DevLoopSupport.h"
 #include "devserver/DevSession.h"
 #include "devserver/DevWorld.h"
 #include "net/NetFrame.h"
@@ -14,48 +15,14 @@
 namespace devnewbie_test {
 
 using namespace Tessarine;
-typedef std::vector<unsigned char> Bytes;
+using devloop_support::Bytes;
+using devloop_support::DemoLogin;
+using devloop_support::FrameOf;
+using devloop_support::IntRequest;
+using devloop_support::NullRequest;
+using devloop_support::Parse;
+using devloop_support::Str;
 typedef devserver::DevSession Session;
-
-Bytes FrameOf(NetPacket& p) {
-    NetWriteStream w;
-    EXPECT_TRUE(p.WriteFrame(w));
-    return Bytes(w.buffer.begin(), w.buffer.end());
-}
-
-template <class P>
-P Parse(const Bytes& frame, unsigned short id) {
-    P p(0);
-    EXPECT_GE(frame.size(), 4u);
-    if (frame.size() < 4) return p;
-    EXPECT_EQ(id, NetFrameId(frame.data()));
-    NetReadStream in(frame.data(), static_cast<unsigned long>(frame.size()));
-    EXPECT_TRUE(p.ReadStream(in));
-    return p;
-}
-
-Bytes IntRequest(unsigned short id, int value) {
-    NetPacket_Int p(id);
-    p.n1 = value;
-    return FrameOf(p);
-}
-
-Bytes NullRequest(unsigned short id) {
-    NetPacket_Null p(id);
-    return FrameOf(p);
-}
-
-Bytes Login() {
-    NetPacket_5String p(34);
-    p.str1 = "demo-token";
-    p.str2 = "demo#127.0.0.1";
-    p.str3 = "ios";
-    p.str4 = "device";
-    p.str5 = "";
-    return FrameOf(p);
-}
-
-std::string Str(const kdx_singlebyte::XString& s) { return std::string(s.c_str(), static_cast<size_t>(s.GetLength())); }
 
 class DevNewbie : public ::testing::Test {
 protected:
@@ -71,17 +38,7 @@ protected:
         accounts.push_back({"demo", "demo-token", true});
     }
     std::vector<Bytes> Feed(Session& session, const Bytes& frame) {
-        std::vector<devserver::DevOutput> out;
-        session.OnFrame(frame.data(), frame.size(), &out);
-        std::vector<Bytes> frames;
-        notes.clear();
-        for (const devserver::DevOutput& o : out) {
-            if (o.note.empty())
-                frames.push_back(Bytes(o.frame.begin(), o.frame.end()));
-            else
-                notes.push_back(o.note);
-        }
-        return frames;
+        return devloop_support::Feed(session, frame, notes);
     }
     std::string Winners(Session& session) {
         const std::vector<Bytes> frames = Feed(session, NullRequest(333));
@@ -107,7 +64,7 @@ TEST_F(DevNewbie, NothingBeforeTheHeroSignsIn) {
 
 TEST_F(DevNewbie, BowlTriesGoInOrderAndEachWinIsAnnounced) {
     Session session(world, accounts);
-    ASSERT_EQ(3u, Feed(session, Login()).size());
+    ASSERT_EQ(3u, Feed(session, DemoLogin()).size());
     EXPECT_EQ("逍遥客,688;紫霞,188", Winners(session));
 
     struct Case {
@@ -143,14 +100,14 @@ TEST_F(DevNewbie, BowlTriesGoInOrderAndEachWinIsAnnounced) {
 TEST_F(DevNewbie, AWinnersNameCannotBreakTheListApart) {
     world.hero.showName = "a,b;c";
     Session session(world, accounts);
-    ASSERT_EQ(3u, Feed(session, Login()).size());
+    ASSERT_EQ(3u, Feed(session, DemoLogin()).size());
     ASSERT_EQ(2u, Feed(session, IntRequest(330, 0)).size());
     EXPECT_EQ("逍遥客,688;紫霞,188;a b c,188", Winners(session));
 }
 
 TEST_F(DevNewbie, ShopPurchasesSetTheirBits) {
     Session session(world, accounts);
-    ASSERT_EQ(3u, Feed(session, Login()).size());
+    ASSERT_EQ(3u, Feed(session, DemoLogin()).size());
     struct Case {
         int goods;
         bool answered;

@@ -419,12 +419,15 @@ TEST(DevServerWorld, ServerListFileIsCheckedWhenLoaded) {
 // Starts the built program; its first output line is returned.
 class ProgramRun {
 public:
-    explicit ProgramRun(const std::vector<std::string>& args) {
+    // env: "NAME=value" entries added to the program's environment.
+    explicit ProgramRun(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
         // Built before the fork: the child only execs.
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(DEVSERVER_PROGRAM));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
+        std::vector<char*> extraEnv;
+        for (const std::string& e : env) extraEnv.push_back(const_cast<char*>(e.c_str()));
         int out[2];
         if (pipe(out) != 0) return;
         pid = fork();
@@ -432,6 +435,7 @@ public:
             dup2(out[1], 1);
             close(out[0]);
             close(out[1]);
+            for (char* e : extraEnv) putenv(e);
             execv(DEVSERVER_PROGRAM, argv.data());
             _exit(127);
         }
@@ -502,6 +506,21 @@ TEST(DevServerProgram, BadOptionsExitWithStatus2) {
     ASSERT_GT(run.pid, 0);
     EXPECT_EQ(run.FirstLine(), "");
     EXPECT_EQ(run.Wait(), 2);
+}
+
+TEST(DevServerProgram, TheSilenceSwitchComesFromTheEnvironmentUnlessGiven) {
+    const std::string world = std::string(DEVSERVER_REPO_ROOT) + "/assets/devserver";
+    {
+        ProgramRun bad({"--world", world}, {"DEVSERVER_SILENT_AFTER=soon"});
+        ASSERT_GT(bad.pid, 0);
+        EXPECT_EQ(bad.FirstLine(), "");
+        EXPECT_EQ(bad.Wait(), 2);
+    }
+    ProgramRun given({"--world", world, "--silent-after", "5"}, {"DEVSERVER_SILENT_AFTER=soon"});
+    ASSERT_GT(given.pid, 0);
+    EXPECT_EQ(0u, given.FirstLine().find("listening list="));
+    ASSERT_EQ(kill(given.pid, SIGTERM), 0);
+    EXPECT_EQ(given.Wait(), 0);
 }
 
 }  // namespace devserver_test

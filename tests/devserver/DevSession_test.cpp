@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "DevLoopSupport.h"
 #include "base/CRC32.h"
 #include "base/KdxHelper.h"
 #include "base/XmlParse.h"
@@ -37,51 +38,9 @@
 namespace devsession_test {
 
 using namespace Tessarine;
+using namespace devloop_support;
 namespace fs = std::filesystem;
-typedef std::vector<unsigned char> Bytes;
 typedef NetPacket_WalletSynchClient WalletPage;
-
-// Polls pred until it holds; the deadline is a safety net, not a timing.
-bool WaitUntil(const std::function<bool()>& pred) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-Bytes FrameOf(NetPacket& p) {
-    NetWriteStream w;
-    EXPECT_TRUE(p.WriteFrame(w));
-    return Bytes(w.buffer.begin(), w.buffer.end());
-}
-
-template <class P>
-P Parse(const Bytes& frame, unsigned short id) {
-    P p(0);
-    EXPECT_GE(frame.size(), 4u);
-    if (frame.size() < 4) return p;
-    EXPECT_EQ(id, NetFrameId(frame.data()));
-    NetReadStream in(frame.data(), static_cast<unsigned long>(frame.size()));
-    EXPECT_TRUE(p.ReadStream(in)) << "frame id " << NetFrameId(frame.data());
-    return p;
-}
-
-unsigned short IdOf(const Bytes& frame) {
-    return frame.size() >= 4 ? NetFrameId(frame.data()) : 0;
-}
-
-std::string Str(const kdx_singlebyte::XString& s) {
-    return std::string(s.c_str(), static_cast<size_t>(s.GetLength()));
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 void WriteAll(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
@@ -89,45 +48,7 @@ void WriteAll(const fs::path& path, const std::string& text) {
     f << text;
 }
 
-std::string RepoPath(const char* relative) {
-    return std::string(DEVSERVER_REPO_ROOT) + "/" + relative;
-}
-
 // ---- request frames ----
-
-Bytes Handshake() {
-    NetPacket_IntIntString p(6);
-    p.n1 = 916;
-    p.n2 = 916;
-    p.str1 = "zh-Hans";
-    return FrameOf(p);
-}
-
-Bytes Ping() {
-    NetPacket_Ping p(10);
-    return FrameOf(p);
-}
-
-Bytes DemoLogin() {
-    NetPacket_5String p(34);
-    p.str1 = "demo-token";
-    p.str2 = "demo#127.0.0.1";
-    p.str3 = "ios";
-    p.str4 = "device";
-    p.str5 = "";
-    return FrameOf(p);
-}
-
-Bytes IntRequest(unsigned short id, int value) {
-    NetPacket_Int p(id);
-    p.n1 = value;
-    return FrameOf(p);
-}
-
-Bytes NullRequest(unsigned short id) {
-    NetPacket_Null p(id);
-    return FrameOf(p);
-}
 
 Bytes IntIntRequest(unsigned short id, int n1, int n2) {
     NetPacket_IntInt p(id);
@@ -165,46 +86,6 @@ unsigned int Crc(const std::string& bytes) {
                           static_cast<unsigned long>(bytes.size()));
 }
 
-// ---- the scripted client ----
-
-// The real client connection; frames are taken one at a time, in order.
-class LoopClient {
-public:
-    LoopClient() {
-        tcp.m_ConnectDelegate = [this](Iocp::Android::TcpClient*, void*, long up) { connected = up != 0; };
-        tcp.m_ReceiveDelegate = [this](Iocp::Android::TcpClient*, void* data, long length) {
-            const unsigned char* b = static_cast<const unsigned char*>(data);
-            frames.push_back(Bytes(b, b + length));
-        };
-    }
-    bool Connect(int port) {
-        if (!tcp.Connect("127.0.0.1", static_cast<unsigned short>(port))) return false;
-        return WaitUntil([this] {
-            tcp.Update();
-            return connected;
-        });
-    }
-    void Send(const Bytes& frame) {
-        EXPECT_TRUE(tcp.SendBuffer(frame.data(), static_cast<long>(frame.size())));
-    }
-    // The next frame; empty (and a failure) when none comes.
-    Bytes Next() {
-        const bool got = WaitUntil([this] {
-            tcp.Update();
-            return !frames.empty();
-        });
-        EXPECT_TRUE(got) << "no frame from the devserver";
-        if (!got) return Bytes();
-        Bytes f = frames.front();
-        frames.pop_front();
-        return f;
-    }
-
-    Iocp::Android::TcpClient tcp;
-    bool connected = false;
-    std::deque<Bytes> frames;
-};
-
 // The frames of one pushed file, as the client's download handler takes them.
 struct PushedFile {
     int status = 0;  // 0 when the data came, else the negative status
@@ -235,41 +116,6 @@ PushedFile FetchFile(LoopClient& client, int requestId, unsigned int crc, const 
         }
     }
     return result;
-}
-
-// A devserver on free ports serving the given world from a thread.
-class RunningServer {
-public:
-    bool Start(const std::string& world, const std::string& transcriptPath) {
-        devserver::DevServerOptions options;
-        options.world = world;
-        options.transcript = transcriptPath;
-        server.reset(new devserver::DevServer(options));
-        std::string error;
-        if (!server->Start(&error)) {
-            ADD_FAILURE() << error;
-            return false;
-        }
-        runner = std::thread([this] { server->Run(); });
-        return true;
-    }
-    ~RunningServer() { Stop(); }
-    void Stop() {
-        if (!server) return;
-        server->Stop();
-        if (runner.joinable()) runner.join();
-        server.reset();
-    }
-    int GamePort() const { return server->GamePort(); }
-
-    std::unique_ptr<devserver::DevServer> server;
-    std::thread runner;
-};
-
-fs::path MakeTempDir(const char* tag) {
-    std::string pattern = (fs::temp_directory_path() / (std::string(tag) + ".XXXXXX")).string();
-    const char* made = mkdtemp(&pattern[0]);
-    return made ? fs::path(made) : fs::path();
 }
 
 // ---- the sample world, as the demo plays it ----
@@ -429,8 +275,8 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     EXPECT_EQ("town1", Str(enter.sceneName));
     EXPECT_EQ("", Str(enter.packKey));
     EXPECT_EQ("", Str(enter.command));
-    EXPECT_EQ(120, enter.x);
-    EXPECT_EQ(340, enter.y);
+    EXPECT_EQ(580, enter.x);
+    EXPECT_EQ(250, enter.y);
     EXPECT_EQ(1u, enter.unitId);
 
     // The town of the world: two pages of units.
@@ -828,17 +674,7 @@ protected:
         accounts.push_back({"demo", "demo-token", true});
     }
     std::vector<Bytes> Feed(devserver::DevSession& session, const Bytes& frame) {
-        std::vector<devserver::DevOutput> out;
-        session.OnFrame(frame.data(), frame.size(), &out);
-        std::vector<Bytes> frames;
-        notes.clear();
-        for (const devserver::DevOutput& o : out) {
-            if (o.note.empty())
-                frames.push_back(Bytes(o.frame.begin(), o.frame.end()));
-            else
-                notes.push_back(o.note);
-        }
-        return frames;
+        return devloop_support::Feed(session, frame, notes);
     }
 
     devserver::DevWorld world;

@@ -143,8 +143,8 @@ TEST_F(LoadingEndToEnd, DemoAccountReachesTheMainScene) {
     for (unsigned slot = 0; slot < 18; ++slot) goods += (*backpack)[slot] ? 1 : 0;
     EXPECT_EQ(18, goods);
     EXPECT_EQ("town1", hooks.mainSceneName);
-    EXPECT_EQ(120, hooks.mainSceneX);
-    EXPECT_EQ(340, hooks.mainSceneY);
+    EXPECT_EQ(580, hooks.mainSceneX);
+    EXPECT_EQ(250, hooks.mainSceneY);
 
     // The exchange in the order the client drives it.
     const std::vector<TranscriptLine> lines = GameLines(ReadAll(folder + "/transcript.txt"));
@@ -213,6 +213,13 @@ TEST_F(LoadingEndToEnd, DemoAccountReachesTheMainScene) {
     EXPECT_EQ(2u, boss->GetShellCount());
     // Below level 20 there is no arena.
     EXPECT_FALSE(hero->QuerySubject<Tessarine::QMSubject>("Athletics"));
+    // The HUD's values of the snapshot; 500 charged reach VIP 2; the newbie
+    // activity runs a week.
+    EXPECT_EQ(120u, hero->get_SingleValue(Tessarine::SVC_Stamina));
+    EXPECT_EQ(3500u, hero->get_SingleValue(Tessarine::SVC_Exp));
+    EXPECT_EQ(1860u, hero->get_SingleValue(Tessarine::SVC_Combat));
+    EXPECT_EQ(2u, hero->get_SingleValue(Tessarine::SVC_Vip));
+    EXPECT_EQ(7u * 24 * 3600, hero->newbieEndTime);
 
     const stl::shared_ptr<Tessarine::QMMissionSubject> missions = hero->missionSubject;
     ASSERT_TRUE(missions);

@@ -15,6 +15,7 @@ const size_t c_MaxAccountText = 128;
 const unsigned int c_ResultFailed = 0x80000000u;
 const int c_LoginOperation = 2;
 const int c_NewHeroOperation = 7;
+const int c_BackToLoginOperation = 16;
 
 std::string Text(const kdx_singlebyte::XString& s) {
     return std::string(s.c_str(), static_cast<size_t>(s.GetLength()));
@@ -37,6 +38,7 @@ const char* const kNewHeroClosedProfession = "该职业尚未开放";
 const char* const kNewHeroNameTaken = "该角色名称已被使用";
 const char* const kNewHeroHasHero = "该帐号已有角色";
 const char* const kNewHeroNoTemplate = "服务器无法创建角色";
+const char* const kResumeRefusedText = "角色已不在线，请重新登录";
 
 bool LoadWorldAccounts(const std::string& dir, std::vector<WorldAccount>* out, std::string* error) {
     namespace d = devlogin_detail;
@@ -157,6 +159,14 @@ std::vector<char> NewHeroRefusedFrame(const char* text) {
     Tessarine::NetPacket_IntString result(9);
     result.n1 = static_cast<int>(d::c_ResultFailed | static_cast<unsigned int>(d::c_NewHeroOperation));
     result.str1 = text ? text : "";
+    return d::FrameOf(result);
+}
+
+std::vector<char> ResumeRefusedFrame() {
+    namespace d = devlogin_detail;
+    Tessarine::NetPacket_IntString result(9);
+    result.n1 = static_cast<int>(d::c_ResultFailed | static_cast<unsigned int>(d::c_BackToLoginOperation));
+    result.str1 = kResumeRefusedText;
     return d::FrameOf(result);
 }
 

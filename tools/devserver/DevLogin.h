@@ -81,6 +81,11 @@ unsigned RoleNameWidth(const std::string& name);
 // failure bit and the text.
 std::vector<char> NewHeroRefusedFrame(const char* text);
 
+// The refusal of a resume (156): the result (9) of operation 16 with the
+// failure bit, which sends the client back to the login scene.
+std::vector<char> ResumeRefusedFrame();
+extern const char* const kResumeRefusedText;
+
 // The hero an account loads: the world's hero under the account's own hero
 // name and profession when it created one.
 WorldHero HeroOfAccount(const DevWorld& world, const WorldAccount& account);

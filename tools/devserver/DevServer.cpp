@@ -86,10 +86,19 @@ void SetNonBlocking(int fd) {
 
 const char* DevServerUsage() {
     return "usage: devserver [--list-port N] [--game-port N] [--world DIR] [--transcript FILE]\n"
+           "                 [--silent-after S]\n"
            "  --list-port N     server-list service port on 127.0.0.1 (0 = any free port)\n"
            "  --game-port N     game server port on 127.0.0.1 (0 = any free port)\n"
            "  --world DIR       world folder (default assets/devserver/)\n"
-           "  --transcript FILE write one line per frame to FILE\n";
+           "  --transcript FILE write one line per frame to FILE\n"
+           "  --silent-after S  test switch: S seconds (0..86400) after the first map entry of\n"
+           "                    the run, that game connection stops answering, so the client's\n"
+           "                    heartbeat cuts it and offers to reconnect; later connections\n"
+           "                    answer as usual. The environment variable\n"
+           "                    DEVSERVER_SILENT_AFTER=S does the same (the option wins).\n"
+           "A connection that drops with a hero signed in is held: a new connection may\n"
+           "resume it after the handshake with packet 156 (the hero's name and GUID), until\n"
+           "that hero logs in again.\n";
 }
 
 bool ParseDevServerOptions(int argc, const char* const* argv, DevServerOptions* out, std::string* error,
@@ -101,8 +110,8 @@ bool ParseDevServerOptions(int argc, const char* const* argv, DevServerOptions* 
             *help = true;
             return true;
         }
-        const bool known =
-            arg == "--list-port" || arg == "--game-port" || arg == "--world" || arg == "--transcript";
+        const bool known = arg == "--list-port" || arg == "--game-port" || arg == "--world" ||
+                           arg == "--transcript" || arg == "--silent-after";
         if (!known) {
             *error = "unknown option " + arg;
             return false;
@@ -119,6 +128,14 @@ bool ParseDevServerOptions(int argc, const char* const* argv, DevServerOptions* 
                 return false;
             }
             (arg == "--list-port" ? out->listPort : out->gamePort) = static_cast<int>(port);
+        } else if (arg == "--silent-after") {
+            unsigned long seconds = 0;
+            if (!devserver_detail::ParseUnsigned(value, DevServer::c_MaxSilentAfterSeconds, &seconds)) {
+                *error = arg + ": not a number of seconds 0.." +
+                         std::to_string(DevServer::c_MaxSilentAfterSeconds) + ": " + value;
+                return false;
+            }
+            out->silentAfterSeconds = static_cast<int>(seconds);
         } else if (arg == "--world") {
             if (!*value) {
                 *error = "--world needs a folder";
@@ -207,6 +224,12 @@ struct DevServer::Connection {
     std::vector<char> out;
     size_t outSent = 0;
     std::unique_ptr<DevSession> session;  // game connections only
+    // The silence requests counted when it was accepted.
+    unsigned silenceMark = 0;
+    bool silent = false;
+    int64_t silentAtMs = -1;  // the --silent-after moment, once armed
+    bool closing = false;     // CloseWhenFlushed: nothing more is read
+    const char* closeWhy = "";
 
     std::string Name() const { return (list ? "list#" : "game#") + std::to_string(number); }
 };
@@ -223,6 +246,8 @@ bool DevServer::IsSecretPacket(unsigned short id) {
         case 36:
         case 37:
         case 40:
+        // Name and GUID resume a lost session.
+        case 156:
             return true;
         default:
             return false;
@@ -337,6 +362,24 @@ void DevServer::Stop() {
     }
 }
 
+void DevServer::SilenceGameConnections() {
+    m_silenceRequests.fetch_add(1);
+    if (m_wake[1] >= 0) {
+        const char b = 1;
+        ssize_t n = write(m_wake[1], &b, 1);
+        (void)n;  // a full pipe already holds a wake-up
+    }
+}
+
+bool DevServer::Silent(Connection& c) {
+    if (c.list || c.closed) return false;
+    if (!c.silent && m_silenceRequests.load() != c.silenceMark) {
+        c.silent = true;
+        Log(c.Name() + " silent: answers nothing from now on");
+    }
+    return c.silent;
+}
+
 void DevServer::Run() {
     if (m_listFd < 0 || m_gameFd < 0) return;
     std::vector<pollfd> fds;
@@ -346,17 +389,23 @@ void DevServer::Run() {
         fds.push_back({m_listFd, POLLIN, 0});
         fds.push_back({m_gameFd, POLLIN, 0});
         for (const auto& c : m_connections) {
-            short events = POLLIN;
+            short events = c->closing ? 0 : POLLIN;
             if (c->outSent < c->out.size() || (c->session && c->session->HasFileChunk())) events |= POLLOUT;
             fds.push_back({c->fd, events, 0});
         }
-        // The town's wanderers wake the loop when their next step is due.
+        // The town's wanderers wake the loop when their next step is due,
+        // and so does a connection about to fall silent.
         int timeout = -1;
         const int64_t now = devserver_detail::SteadyMs();
         for (const auto& c : m_connections) {
-            if (c->closed || !c->session) continue;
-            const int64_t in = c->session->NextStepIn(now);
-            if (in >= 0 && (timeout < 0 || in < timeout)) timeout = static_cast<int>(std::min<int64_t>(in, INT32_MAX));
+            if (c->closed || !c->session || c->silent) continue;
+            int64_t in = c->session->NextStepIn(now);
+            if (c->silentAtMs >= 0) {
+                const int64_t silence = c->silentAtMs > now ? c->silentAtMs - now : 0;
+                if (in < 0 || silence < in) in = silence;
+            }
+            if (in >= 0 && (timeout < 0 || in < timeout))
+                timeout = static_cast<int>(std::min<int64_t>(in, INT32_MAX));
         }
         int ready = poll(fds.data(), static_cast<nfds_t>(fds.size()), timeout);
         if (ready < 0) {
@@ -376,7 +425,11 @@ void DevServer::Run() {
             Connection& c = *m_connections[i];
             const short re = fds[3 + i].revents;
             if (c.closed || !re) continue;
-            if (re & (POLLIN | POLLHUP | POLLERR)) ReadFrom(c);
+            if (c.closing && (re & (POLLHUP | POLLERR))) {
+                CloseConnection(c, c.closeWhy);
+                continue;
+            }
+            if (!c.closing && (re & (POLLIN | POLLHUP | POLLERR))) ReadFrom(c);
             if (!c.closed && (re & POLLOUT)) {
                 Flush(c);
                 PumpFiles(c);
@@ -385,7 +438,12 @@ void DevServer::Run() {
         const int64_t stepTime = devserver_detail::SteadyMs();
         for (size_t i = 0; i < served; ++i) {
             Connection& c = *m_connections[i];
-            if (c.closed || !c.session) continue;
+            if (c.silentAtMs >= 0 && stepTime >= c.silentAtMs && !c.silent) {
+                c.silent = true;
+                Log(c.Name() + " silent after " + std::to_string(m_options.silentAfterSeconds) +
+                    " s: answers nothing from now on");
+            }
+            if (c.closed || c.closing || !c.session || Silent(c)) continue;
             std::vector<DevOutput> steps;
             c.session->Step(stepTime, &steps);
             Deliver(c, steps);
@@ -415,6 +473,7 @@ void DevServer::Accept(int listenFd, bool list) {
         c->fd = fd;
         c->list = list;
         c->number = m_nextConnection++;
+        c->silenceMark = m_silenceRequests.load();
         if (!list) c->session.reset(new DevSession(m_devWorld, m_accounts));
         Log(c->Name() + " open");
         m_connections.push_back(std::move(c));
@@ -422,6 +481,7 @@ void DevServer::Accept(int listenFd, bool list) {
 }
 
 void DevServer::ReadFrom(Connection& c) {
+    if (c.closed || c.closing) return;
     const size_t room = c.in.size() - c.inCount;
     ssize_t n = recv(c.fd, c.in.data() + c.inCount, room, 0);
     if (n < 0) {
@@ -437,7 +497,7 @@ void DevServer::ReadFrom(Connection& c) {
     Tessarine::NetFrameCut cut = Tessarine::NetCutFrames(
         c.in.data(), c.inCount,
         [&](const uint8_t* frame, size_t length) { return OnFrame(c, frame, length); });
-    if (c.closed) return;
+    if (c.closed || c.closing) return;
     if (cut.dropAll) {
         // The stream is out of step; nothing after this can be trusted.
         CloseConnection(c, "frame length below 4");
@@ -458,22 +518,100 @@ bool DevServer::OnFrame(Connection& c, const uint8_t* frame, size_t length) {
             Tessarine::NetReadStream in(frame, static_cast<unsigned long>(length));
             if (ask.ReadStream(in)) AnswerServerList(c);
         }
-    } else if (c.session) {
+    } else if (c.session && !Silent(c)) {
+        if (id == 156) {
+            Resume(c, frame, length);
+            return !c.closed && !c.closing;
+        }
         std::vector<DevOutput> replies;
         c.session->OnFrame(frame, length, &replies);
         Deliver(c, replies);
+        if (id == 34 && c.session && c.session->HasHero())
+            DropLostSessions(c.session->HeroName(), c.session->HeroGuid());
         PumpFiles(c);
     }
-    return !c.closed;
+    return !c.closed && !c.closing;
+}
+
+void DevServer::Resume(Connection& c, const uint8_t* frame, size_t length) {
+    Tessarine::NetPacket_StringString ask(0);
+    Tessarine::NetReadStream in(frame, static_cast<unsigned long>(length));
+    const char* why = nullptr;
+    std::string name;
+    _GUID guid = {};
+    if (!ask.ReadStream(in)) {
+        why = "unreadable";
+    } else if (!c.session->Handshaken()) {
+        why = "before the handshake";
+    } else if (c.session->HasHero()) {
+        why = "a hero is signed in on this connection";
+    } else {
+        name = devserver_detail::Str(ask.str1);
+        const std::string guidText = devserver_detail::Str(ask.str2);
+        // A text with a NUL inside is not the GUID it starts with.
+        if (guidText.find('\0') == std::string::npos) guid = _String2Guid(guidText.c_str());
+    }
+    auto lost = m_lost.end();
+    if (!why && !(guid == _GUID())) {
+        lost = std::find_if(m_lost.begin(), m_lost.end(),
+                            [&](const LostSession& l) { return l.name == name && l.guid == guid; });
+    }
+    if (!why && lost == m_lost.end()) why = "no lost session of that hero name and GUID";
+    if (why) {
+        Log(c.Name() + " resume refused: " + why);
+        Send(c, ResumeRefusedFrame());
+        CloseWhenFlushed(c, "resume refused");
+        return;
+    }
+    c.session = std::move(lost->session);
+    m_lost.erase(lost);
+    Log(c.Name() + " resumes the lost session of " + name);
+    std::vector<DevOutput> replies;
+    c.session->Resume(&replies);
+    Deliver(c, replies);
+}
+
+void DevServer::HoldLostSession(Connection& c) {
+    DevSession& s = *c.session;
+    for (const auto& other : m_connections) {
+        if (other.get() == &c || other->closed || !other->session || !other->session->HasHero()) continue;
+        if (other->session->HeroName() == s.HeroName() && other->session->HeroGuid() == s.HeroGuid()) {
+            Log(c.Name() + " hero not held: signed in on " + other->Name());
+            return;
+        }
+    }
+    DropLostSessions(s.HeroName(), s.HeroGuid());
+    if (m_lost.size() >= c_MaxLostSessions) m_lost.erase(m_lost.begin());
+    LostSession held;
+    held.name = s.HeroName();
+    held.guid = s.HeroGuid();
+    held.session = std::move(c.session);
+    m_lost.push_back(std::move(held));
+    Log(c.Name() + " hero held for a resume");
+}
+
+void DevServer::DropLostSessions(const std::string& name, const _GUID& guid) {
+    m_lost.erase(std::remove_if(m_lost.begin(), m_lost.end(),
+                                [&](const LostSession& l) { return l.name == name && l.guid == guid; }),
+                 m_lost.end());
 }
 
 void DevServer::Deliver(Connection& c, const std::vector<DevOutput>& outputs) {
     for (const DevOutput& r : outputs) {
         if (c.closed) break;
-        if (!r.note.empty())
+        if (!r.note.empty()) {
             Log(c.Name() + " " + r.note);
-        else
-            Send(c, r.frame);
+            continue;
+        }
+        Send(c, r.frame);
+        // The first map entry of the run arms the --silent-after switch.
+        if (m_options.silentAfterSeconds >= 0 && !m_silenceTimerUsed && !c.closed &&
+            r.frame.size() >= Tessarine::c_NetFrameHeaderSize &&
+            Tessarine::NetFrameId(reinterpret_cast<const uint8_t*>(r.frame.data())) == 44) {
+            m_silenceTimerUsed = true;
+            c.silentAtMs =
+                devserver_detail::SteadyMs() + static_cast<int64_t>(m_options.silentAfterSeconds) * 1000;
+        }
     }
 }
 
@@ -496,8 +634,8 @@ void DevServer::AnswerServerList(Connection& c) {
 
 void DevServer::PumpFiles(Connection& c) {
     DevFrame chunk;
-    while (!c.closed && c.session && c.out.size() - c.outSent < c_FileChunkHighWater &&
-           c.session->NextFileChunk(&chunk))
+    while (!c.closed && !c.closing && !Silent(c) && c.session &&
+           c.out.size() - c.outSent < c_FileChunkHighWater && c.session->NextFileChunk(&chunk))
         Send(c, chunk);
 }
 
@@ -526,7 +664,15 @@ void DevServer::Flush(Connection& c) {
     if (c.outSent == c.out.size()) {
         c.out.clear();
         c.outSent = 0;
+        if (c.closing) CloseConnection(c, c.closeWhy);
     }
+}
+
+void DevServer::CloseWhenFlushed(Connection& c, const char* why) {
+    if (c.closed || c.closing) return;
+    c.closing = true;
+    c.closeWhy = why;
+    Flush(c);
 }
 
 void DevServer::CloseConnection(Connection& c, const char* why) {
@@ -535,6 +681,7 @@ void DevServer::CloseConnection(Connection& c, const char* why) {
     close(c.fd);
     c.fd = -1;
     Log(c.Name() + " close: " + why);
+    if (!c.list && c.session && c.session->HasHero() && !m_stop.load()) HoldLostSession(c);
 }
 
 void DevServer::CloseAll() {

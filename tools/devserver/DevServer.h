@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/KdxHelper.h"
 #include "devserver/DevLogin.h"
 #include "devserver/DevSession.h"
 #include "devserver/DevWorld.h"
@@ -22,6 +23,10 @@ struct DevServerOptions {
     int gamePort = 0;
     std::string world = "assets/devserver/";
     std::string transcript;  // empty: no transcript
+    // Seconds after its first map entry (44) the first game connection to
+    // reach the town stops answering (once a run), so that the client's
+    // heartbeat cuts it; -1: never.
+    int silentAfterSeconds = -1;
 };
 
 // Parses the command line (argv[0] is the program). False with a message for
@@ -60,6 +65,10 @@ public:
     static const size_t c_MaxPendingOutput = 1u << 20;
     // Pushed-file chunks are queued only while less than this is unsent.
     static const size_t c_FileChunkHighWater = 64 * 1024;
+    // Sessions held after their connection dropped, for a resume (156);
+    // the oldest goes first.
+    static const size_t c_MaxLostSessions = 16;
+    static const int c_MaxSilentAfterSeconds = 86400;
     // Ids whose string fields are credentials or tokens: lengths only.
     static bool IsSecretPacket(unsigned short id);
 
@@ -76,6 +85,11 @@ public:
     void Run();
     // Safe from another thread and from a signal handler.
     void Stop();
+    // The game connections open now stop answering until they close: what
+    // they send is logged and nothing else (a test switch: the client's
+    // heartbeat then cuts the connection). Later connections answer as
+    // usual. Safe from another thread.
+    void SilenceGameConnections();
 
     int ListPort() const { return m_listPort; }
     int GamePort() const { return m_gamePort; }
@@ -91,6 +105,15 @@ private:
     void ReadFrom(Connection& c);
     // Handles one complete frame; false when the connection was closed.
     bool OnFrame(Connection& c, const uint8_t* frame, size_t length);
+    // A resume (156): the lost session of that hero name and GUID goes on
+    // on this connection; anything else is refused and the connection closed.
+    void Resume(Connection& c, const uint8_t* frame, size_t length);
+    // A dropped connection's signed-in hero is held for a resume.
+    void HoldLostSession(Connection& c);
+    // A new login of a hero ends any lost session of it.
+    void DropLostSessions(const std::string& name, const _GUID& guid);
+    // Whether the connection stays silent, noting when it became so.
+    bool Silent(Connection& c);
     // Sends a session's reply frames and logs its notes.
     void Deliver(Connection& c, const std::vector<DevOutput>& outputs);
     void AnswerServerList(Connection& c);
@@ -99,6 +122,8 @@ private:
     void Send(Connection& c, const std::vector<char>& frame);
     void Flush(Connection& c);
     void CloseConnection(Connection& c, const char* why);
+    // Reads nothing more, sends what is queued, then closes.
+    void CloseWhenFlushed(Connection& c, const char* why);
     void LogFrame(const Connection& c, bool fromClient, const uint8_t* frame, size_t length);
     void Log(const std::string& line);
     void CloseAll();
@@ -117,6 +142,17 @@ private:
     FILE* m_transcript = nullptr;
     int m_nextConnection = 1;
     std::vector<std::unique_ptr<Connection>> m_connections;
+    // Each call of SilenceGameConnections counts one up; a connection
+    // accepted before the count changed is silent.
+    std::atomic<unsigned> m_silenceRequests{0};
+    bool m_silenceTimerUsed = false;
+
+    struct LostSession {
+        std::string name;
+        _GUID guid = {};
+        std::unique_ptr<DevSession> session;
+    };
+    std::vector<LostSession> m_lost;
 };
 
 }  // namespace devserver

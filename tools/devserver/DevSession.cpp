@@ -79,6 +79,7 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
             // The client closes the connection itself when the protocol differs.
             Tessarine::NetPacket_IntIntString hello(0);
             if (!d::ReadPacket(frame, length, &hello)) return;
+            m_handshaken = true;
             Tessarine::NetPacket_IntInt reply(6);
             reply.n1 = c_ClientVersion;
             reply.n2 = c_ProtocolVersion;
@@ -159,9 +160,39 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
         case 333:
             OnNewbieQueryReward(out);
             return;
+        // Sent on the way into the town: the map name, the rob-soul and
+        // world-boss states, the activity states, the arena's leaders and the
+        // first guilds. The devserver has none of these to tell.
+        case 112:
+        case 148:
+        case 203:
+        case 209:
+        case 214:
+        case 329:
+            return;
         default:
+            d::PushNote(out,
+                        "packet " + std::to_string(Tessarine::NetFrameId(frame)) + " not served: ignored");
             return;
     }
+}
+
+void DevSession::SignIn(const WorldHero& hero) {
+    m_hero = true;
+    m_heroName = hero.roleName;
+    m_heroGuid = hero.guid;
+    m_heroX = hero.entry.x;
+    m_heroY = hero.entry.y;
+}
+
+void DevSession::Resume(std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    if (!m_hero) return;
+    WorldEntry entry = m_world.hero.entry;
+    entry.command.clear();
+    entry.x = m_heroX;
+    entry.y = m_heroY;
+    d::PushFrame(out, EnterSceneFrame(entry));
 }
 
 bool DevSession::NeedsHero(const char* what, std::vector<DevOutput>* out) {
@@ -219,8 +250,9 @@ void DevSession::OnLogin(const uint8_t* frame, size_t length, std::vector<DevOut
         d::PushNote(out, "the hero does not fit one frame: no hero to load");
         return;
     }
-    m_hero = true;
-    m_showName = account ? HeroOfAccount(m_world, *account).showName : m_world.hero.showName;
+    const WorldHero signedIn = account ? HeroOfAccount(m_world, *account) : m_world.hero;
+    SignIn(signedIn);
+    m_showName = signedIn.showName;
     d::PushFrame(out, PaymentUserIdFrame(claim.uid));
     d::PushFrame(out, std::move(hero));
 }
@@ -268,7 +300,7 @@ void DevSession::OnNewHero(const uint8_t* frame, size_t length, std::vector<DevO
     d::PushNote(out, "role " + d::Printable(ask.roleName) + " created as profession " +
                          std::to_string(ask.profession));
     m_awaitingHero = false;
-    m_hero = true;
+    SignIn(HeroOfAccount(m_world, made));
     d::PushFrame(out, PaymentUserIdFrame(m_uid));
     d::PushFrame(out, std::move(hero));
 }
@@ -696,6 +728,8 @@ void DevSession::OnHeroMove(const uint8_t* frame, size_t length, std::vector<Dev
     namespace d = devsession_detail;
     Tessarine::NetPacket_Client_MoveTo ask(0);
     if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a hero walk", out)) return;
+    m_heroX = ask.x;
+    m_heroY = ask.y;
     d::PushNote(out, "the hero walks to (" + std::to_string(ask.x) + ", " + std::to_string(ask.y) + ")");
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/KdxHelper.h"
 #include "devserver/DevLogin.h"
 #include "devserver/DevWorld.h"
 
@@ -51,8 +52,22 @@ public:
     // memory only).
     DevSession(const DevWorld& world, std::vector<WorldAccount>& accounts);
 
-    // Handles one complete frame from the client (header included).
+    // Handles one complete frame from the client (header included). The
+    // resume (156) is the server's: it spans connections.
     void OnFrame(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+
+    // The handshake (6) was answered on this connection.
+    bool Handshaken() const { return m_handshaken; }
+    // A hero is signed in, and which: its role name and GUID, as a resume
+    // (156) names it.
+    bool HasHero() const { return m_hero; }
+    const std::string& HeroName() const { return m_heroName; }
+    const _GUID& HeroGuid() const { return m_heroGuid; }
+    // This session, held since its connection dropped, goes on on a new
+    // connection: the map entry (44) again, on the same map where the hero
+    // last walked to, so that the client reloads the town and asks for its
+    // units.
+    void Resume(std::vector<DevOutput>* out);
 
     // The town's wanderers step on a schedule: the milliseconds from now
     // (steady clock) until the next step, or -1 when none is due.
@@ -107,10 +122,18 @@ private:
     // acknowledgement, or sends the end marker after the last page.
     void SendSubjects(std::vector<DevOutput>* out);
     bool NeedsHero(const char* what, std::vector<DevOutput>* out);
+    // Records the hero that signed in.
+    void SignIn(const WorldHero& hero);
 
     const DevWorld& m_world;
     std::vector<WorldAccount>& m_accounts;
+    bool m_handshaken = false;
     bool m_hero = false;  // an account with a hero signed in on this connection
+    std::string m_heroName;
+    _GUID m_heroGuid = {};
+    // Where the hero stands: the map entry, then where it last walked to.
+    int32_t m_heroX = 0;
+    int32_t m_heroY = 0;
     // Signed in without a hero: the account that may create one.
     bool m_awaitingHero = false;
     std::string m_uid;

@@ -688,8 +688,11 @@ DevFrame MailListFrame(const DevWorld& world, unsigned refresh) {
 }
 
 DevFrame EnterSceneFrame(const DevWorld& world) {
+    return EnterSceneFrame(world.hero.entry);
+}
+
+DevFrame EnterSceneFrame(const WorldEntry& e) {
     namespace d = devworld_detail;
-    const WorldEntry& e = world.hero.entry;
     Tessarine::NetPacket_EnterScene p(44);
     p.sceneName = d::XStr(e.scene);
     p.packKey = d::XStr(e.packKey);

@@ -198,8 +198,9 @@ DevFrame SubjectEndFrame();
 std::vector<DevFrame> TipFrames(const DevWorld& world);
 // 137: the mail list with the given refresh flag.
 DevFrame MailListFrame(const DevWorld& world, unsigned refresh);
-// 44: the map entry.
+// 44: the map entry of the world's hero, or the given one.
 DevFrame EnterSceneFrame(const DevWorld& world);
+DevFrame EnterSceneFrame(const WorldEntry& entry);
 // 48 or 49: a unit of the town entering the scene.
 DevFrame TownUnitFrame(const WorldTownUnit& unit);
 

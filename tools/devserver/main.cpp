@@ -1,10 +1,13 @@
-// The devserver program: parses the options, starts the server and prints
-// the listening line once both ports listen; SIGINT or SIGTERM stop it.
+// The devserver program: parses the options (DEVSERVER_SILENT_AFTER too),
+// starts the server and prints the listening line once both ports listen;
+// SIGINT or SIGTERM stop it.
 #include <signal.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "devserver/DevServer.h"
 
@@ -23,7 +26,18 @@ int main(int argc, char** argv) {
     devserver::DevServerOptions options;
     std::string error;
     bool help = false;
-    if (!devserver::ParseDevServerOptions(argc, argv, &options, &error, &help)) {
+    // DEVSERVER_SILENT_AFTER stands for an --silent-after the command line
+    // does not give.
+    std::vector<const char*> args(argv, argv + argc);
+    const char* silentAfter = std::getenv("DEVSERVER_SILENT_AFTER");
+    bool given = false;
+    for (int i = 1; i < argc; ++i) given = given || (argv[i] && std::string(argv[i]) == "--silent-after");
+    if (silentAfter && *silentAfter && argc > 0 && !given) {
+        args.insert(args.begin() + 1, silentAfter);
+        args.insert(args.begin() + 1, "--silent-after");
+    }
+    if (!devserver::ParseDevServerOptions(static_cast<int>(args.size()), args.data(), &options, &error,
+                                          &help)) {
         std::fprintf(stderr, "devserver: %s\n%s", error.c_str(), devserver::DevServerUsage());
         return 2;
     }

@@ -1,0 +1,205 @@
+#pragma once
+// The devserver's tests over loopback: a devserver on free ports run from a
+// thread, a scripted client on the project's own TCP client and packet
+// classes, and the request frames most exchanges start with.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/KdxHelper.h"
+#include "devserver/DevServer.h"
+#include "devserver/DevSession.h"
+#include "net/NetFrame.h"
+#include "net/NetPacket.h"
+#include "net/TcpClient.h"
+
+namespace devloop_support {
+
+using namespace Tessarine;
+namespace fs = std::filesystem;
+typedef std::vector<unsigned char> Bytes;
+
+// Polls pred until it holds; the deadline is a safety net, not a timing.
+inline bool WaitUntil(const std::function<bool()>& pred) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+inline Bytes FrameOf(NetPacket& p) {
+    NetWriteStream w;
+    EXPECT_TRUE(p.WriteFrame(w));
+    return Bytes(w.buffer.begin(), w.buffer.end());
+}
+
+template <class P>
+inline P Parse(const Bytes& frame, unsigned short id) {
+    P p(0);
+    EXPECT_GE(frame.size(), 4u);
+    if (frame.size() < 4) return p;
+    EXPECT_EQ(id, NetFrameId(frame.data()));
+    NetReadStream in(frame.data(), static_cast<unsigned long>(frame.size()));
+    EXPECT_TRUE(p.ReadStream(in)) << "frame id " << NetFrameId(frame.data());
+    return p;
+}
+
+inline unsigned short IdOf(const Bytes& frame) {
+    return frame.size() >= 4 ? NetFrameId(frame.data()) : 0;
+}
+
+inline std::string Str(const kdx_singlebyte::XString& s) {
+    return std::string(s.c_str(), static_cast<size_t>(s.GetLength()));
+}
+
+inline std::string ReadAll(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+inline std::string RepoPath(const char* relative) {
+    return std::string(DEVSERVER_REPO_ROOT) + "/" + relative;
+}
+
+inline Bytes Handshake() {
+    NetPacket_IntIntString p(6);
+    p.n1 = 916;
+    p.n2 = 916;
+    p.str1 = "zh-Hans";
+    return FrameOf(p);
+}
+
+inline Bytes Ping() {
+    NetPacket_Ping p(10);
+    return FrameOf(p);
+}
+
+inline Bytes DemoLogin() {
+    NetPacket_5String p(34);
+    p.str1 = "demo-token";
+    p.str2 = "demo#127.0.0.1";
+    p.str3 = "ios";
+    p.str4 = "device";
+    p.str5 = "";
+    return FrameOf(p);
+}
+
+inline Bytes IntRequest(unsigned short id, int value) {
+    NetPacket_Int p(id);
+    p.n1 = value;
+    return FrameOf(p);
+}
+
+inline Bytes NullRequest(unsigned short id) {
+    NetPacket_Null p(id);
+    return FrameOf(p);
+}
+
+// The frames a session answers one frame with; its notes replace `notes`.
+inline std::vector<Bytes> Feed(devserver::DevSession& session, const Bytes& frame, std::vector<std::string>& notes) {
+    std::vector<devserver::DevOutput> out;
+    session.OnFrame(frame.data(), frame.size(), &out);
+    std::vector<Bytes> frames;
+    notes.clear();
+    for (const devserver::DevOutput& o : out) {
+        if (o.note.empty())
+            frames.push_back(Bytes(o.frame.begin(), o.frame.end()));
+        else
+            notes.push_back(o.note);
+    }
+    return frames;
+}
+
+// ---- the scripted client ----
+
+// The real client connection; frames are taken one at a time, in order.
+class LoopClient {
+public:
+    LoopClient() {
+        tcp.m_ConnectDelegate = [this](Iocp::Android::TcpClient*, void*, long up) { connected = up != 0; };
+        tcp.m_ReceiveDelegate = [this](Iocp::Android::TcpClient*, void* data, long length) {
+            const unsigned char* b = static_cast<const unsigned char*>(data);
+            frames.push_back(Bytes(b, b + length));
+        };
+    }
+    bool Connect(int port) {
+        if (!tcp.Connect("127.0.0.1", static_cast<unsigned short>(port))) return false;
+        return WaitUntil([this] {
+            tcp.Update();
+            return connected;
+        });
+    }
+    void Send(const Bytes& frame) {
+        EXPECT_TRUE(tcp.SendBuffer(frame.data(), static_cast<long>(frame.size())));
+    }
+    // The next frame; empty (and a failure) when none comes.
+    Bytes Next() {
+        const bool got = WaitUntil([this] {
+            tcp.Update();
+            return !frames.empty();
+        });
+        EXPECT_TRUE(got) << "no frame from the devserver";
+        if (!got) return Bytes();
+        Bytes f = frames.front();
+        frames.pop_front();
+        return f;
+    }
+
+    Iocp::Android::TcpClient tcp;
+    bool connected = false;
+    std::deque<Bytes> frames;
+};
+
+// A devserver on free ports serving the given world from a thread.
+class RunningServer {
+public:
+    bool Start(const std::string& world, const std::string& transcriptPath) {
+        devserver::DevServerOptions options;
+        options.world = world;
+        options.transcript = transcriptPath;
+        return Start(options);
+    }
+    bool Start(const devserver::DevServerOptions& options) {
+        server.reset(new devserver::DevServer(options));
+        std::string error;
+        if (!server->Start(&error)) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        runner = std::thread([this] { server->Run(); });
+        return true;
+    }
+    ~RunningServer() { Stop(); }
+    void Stop() {
+        if (!server) return;
+        server->Stop();
+        if (runner.joinable()) runner.join();
+        server.reset();
+    }
+    int GamePort() const { return server->GamePort(); }
+
+    std::unique_ptr<devserver::DevServer> server;
+    std::thread runner;
+};
+
+inline fs::path MakeTempDir(const char* tag) {
+    std::string pattern = (fs::temp_directory_path() / (std::string(tag) + ".XXXXXX")).string();
+    const char* made = mkdtemp(&pattern[0]);
+    return made ? fs::path(made) : fs::path();
+}
+
+}  // namespace devloop_support

@@ -1,0 +1,412 @@
+// The devserver's side of the town scene: the HUD values and the newbie
+// activity in the hero's snapshot, a main-line mission to track, an NPC
+// beside the map entry, the town requests it takes without a word, the
+// silence switch that lets the client's heartbeat cut the connection, and
+// the resume (156) of a session whose connection dropped.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DevLoopSupport.h"
+#include "base/KdxHelper.h"
+#include "base/XmlParse.h"
+#include "devserver/DevLogin.h"
+#include "devserver/DevServer.h"
+#include "devserver/DevSession.h"
+#include "devserver/DevWorld.h"
+#include "net/NetFrame.h"
+#include "net/NetPacket.h"
+#include "net/packets/EquipPackets.h"
+#include "net/packets/HeroPackets.h"
+#include "net/packets/ScenePackets.h"
+
+namespace devtownscene_test {
+
+using namespace Tessarine;
+using namespace devloop_support;
+
+const char* const kDemoGuid = "5D000001-0000-0000-0000-000000000001";
+const int kBackToLoginFailed = static_cast<int>(0x80000000u | 16u);
+
+Bytes StringRequest(unsigned short id, const std::string& text) {
+    NetPacket_String p(id);
+    p.str1 = kdx_singlebyte::XString(text.data(), static_cast<long>(text.size()));
+    return FrameOf(p);
+}
+
+Bytes ResumeRequest(const std::string& name, const std::string& guid) {
+    NetPacket_StringString p(156);
+    p.str1 = kdx_singlebyte::XString(name.data(), static_cast<long>(name.size()));
+    p.str2 = kdx_singlebyte::XString(guid.data(), static_cast<long>(guid.size()));
+    return FrameOf(p);
+}
+
+Bytes Walk(int x, int y) {
+    NetPacket_Client_MoveTo p(107);
+    p.x = x;
+    p.y = y;
+    return FrameOf(p);
+}
+
+// The lines of a small CSV file of the sample bundle, split on commas.
+std::vector<std::vector<std::string>> CsvRows(const char* file) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(ReadAll(RepoPath(file)));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> cells;
+        std::string cell;
+        std::istringstream fields(line);
+        while (std::getline(fields, cell, ',')) cells.push_back(cell);
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+unsigned long Number(const kdx_singlebyte::XmlNode& node, const char* key) {
+    const kdx_singlebyte::XString* v = node.FindAttrib(key);
+    return v ? std::strtoul(v->c_str(), nullptr, 10) : 0;
+}
+
+// ---- the sample world, served by one session without sockets ----
+
+class DevTownWorld : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(devserver::LoadDevWorld(RepoPath("assets/devserver"), &world, &error)) << error;
+        ASSERT_TRUE(devserver::LoadWorldAccounts(RepoPath("assets/devserver"), &accounts, &error)) << error;
+        session.reset(new devserver::DevSession(world, accounts));
+    }
+    // The frames the session answers with; its notes go to `notes`.
+    std::vector<Bytes> Feed(const Bytes& frame) { return devloop_support::Feed(*session, frame, notes); }
+    NetPacket_LoadHero SignIn() {
+        Feed(Handshake());
+        const std::vector<Bytes> frames = Feed(DemoLogin());
+        EXPECT_EQ(3u, frames.size());
+        return frames.size() == 3 ? Parse<NetPacket_LoadHero>(frames[2], 40) : NetPacket_LoadHero(0);
+    }
+
+    devserver::DevWorld world;
+    std::vector<devserver::WorldAccount> accounts;
+    std::unique_ptr<devserver::DevSession> session;
+    std::vector<std::string> notes;
+};
+
+TEST_F(DevTownWorld, TheHeroSnapshotCarriesTheHudValuesAndTheNewbieActivity) {
+    const NetPacket_LoadHero hero = SignIn();
+    EXPECT_GT(hero.level, 0u);
+    EXPECT_GT(hero.currency0, 0u);  // money
+    EXPECT_GT(hero.currency1, 0u);  // gold
+    kdx_singlebyte::XmlParse snapshot;
+    ASSERT_TRUE(snapshot.Parse(hero.xml.c_str(), static_cast<unsigned long>(hero.xml.GetLength())));
+
+    // Stamina within the client's fixed maximum of 150.
+    EXPECT_GT(Number(snapshot, "Stamina"), 0u);
+    EXPECT_LE(Number(snapshot, "Stamina"), 150u);
+    EXPECT_GT(Number(snapshot, "Combat"), 0u);
+    // Experience short of what the level needs (level.csv at index
+    // min(level, rows - 1)), so the bar is part full.
+    const std::vector<std::vector<std::string>> levels = CsvRows("assets/db/csv/level.csv");
+    ASSERT_GT(levels.size(), 2u);
+    const size_t row = std::min<size_t>(hero.level, levels.size() - 2) + 1;  // past the titles
+    ASSERT_GE(levels[row].size(), 2u);
+    EXPECT_GT(Number(snapshot, "Exp"), 0u);
+    EXPECT_LT(Number(snapshot, "Exp"), std::stoul(levels[row][1]));
+    // The total charge reaches a VIP level above 0 in vip.csv (one column per level).
+    unsigned vip = 0;
+    bool thresholdsFound = false;
+    for (const std::vector<std::string>& r : CsvRows("assets/db/csv/vip.csv")) {
+        if (r.empty() || r[0] != "累计充值元宝") continue;
+        thresholdsFound = true;
+        for (size_t level = 1; level < r.size(); ++level)
+            if (std::stoul(r[level]) <= Number(snapshot, "TotalGold")) vip = static_cast<unsigned>(level - 1);
+    }
+    EXPECT_TRUE(thresholdsFound);
+    EXPECT_GT(vip, 0u);
+    // The newbie buttons show while seconds are left: as many as 332 tells.
+    EXPECT_EQ(static_cast<unsigned long>(devserver::DevSession::c_NewbieSecondsLeft),
+              Number(snapshot, "NewbieEndTime"));
+    const std::vector<Bytes> state = Feed(NullRequest(333));
+    ASSERT_FALSE(state.empty());
+    EXPECT_EQ(devserver::DevSession::c_NewbieSecondsLeft, Parse<NetPacket_Int>(state[0], 332).n1);
+}
+
+TEST_F(DevTownWorld, AMainLineMissionIsAcceptedOrOfferedToTheHero) {
+    const NetPacket_LoadHero hero = SignIn();
+    std::set<unsigned long> accepted;
+    for (const auto& m : world.acceptedMissions) accepted.insert(m.first);
+    const std::string text = ReadAll(RepoPath("assets/db/missionattribute.xml"));
+    kdx_singlebyte::XmlParse table;
+    ASSERT_TRUE(table.Parse(text.data(), static_cast<unsigned long>(text.size())));
+    // The world completes no mission: one without an earlier mission, in
+    // the hero's level range, is offered.
+    std::vector<unsigned long> tracked;
+    for (const auto& item : table.m_Nodes) {
+        if (!item || !(item->m_NameText.name == "item")) continue;
+        if (Number(*item, "TaskClassify") != 0) continue;
+        const unsigned long id = Number(*item, "ID");
+        const unsigned long maxLevel = Number(*item, "RequireMaxLevel");
+        const bool offered = !item->FindAttrib("PreQuest") &&
+                             Number(*item, "RequireMinLevel") <= hero.level &&
+                             (maxLevel == 0 || maxLevel >= hero.level);
+        if (accepted.count(id) != 0 || offered) tracked.push_back(id);
+    }
+    EXPECT_EQ(std::vector<unsigned long>{1}, tracked);
+}
+
+TEST_F(DevTownWorld, AnNpcStandsWithinTalkingRangeOfTheMapEntry) {
+    SignIn();
+    std::vector<Bytes> frames = Feed(IntRequest(137, 0));
+    ASSERT_EQ(2u, frames.size());
+    const NetPacket_EnterScene enter = Parse<NetPacket_EnterScene>(frames[1], 44);
+    // Every page of the town, as the client asks for them.
+    std::vector<NetPacket_LoadPopulace> npcs;
+    for (int page = 0; page >= 0;) {
+        frames = Feed(IntRequest(46, page));
+        ASSERT_FALSE(frames.empty());
+        for (size_t i = 0; i + 1 < frames.size(); ++i)
+            if (IdOf(frames[i]) == 49) npcs.push_back(Parse<NetPacket_LoadPopulace>(frames[i], 49));
+        const int next = Parse<NetPacket_Int>(frames.back(), 46).n1;
+        page = next < 0 ? -1 : next + 1;
+    }
+    std::vector<unsigned> near;
+    for (const NetPacket_LoadPopulace& npc : npcs)
+        if (std::abs(npc.x - enter.x) <= 128 && std::abs(npc.y - enter.y) <= 128) near.push_back(npc.unitId);
+    // The shopkeeper, whose record the client's table holds.
+    ASSERT_EQ(std::vector<unsigned>{101}, near);
+    const std::string table = ReadAll(RepoPath("assets/db/populaceattribute.xml"));
+    EXPECT_NE(std::string::npos, table.find("<item ID=\"1\" Guid=\"4C000001"));
+}
+
+TEST_F(DevTownWorld, TownRequestsAreTakenQuietlyAndOthersNoted) {
+    SignIn();
+    NetPacket_IntInt activities(329);
+    activities.n1 = 0;
+    activities.n2 = 6;
+    NetPacket_3String leaders(148);
+    const struct {
+        const char* what;
+        Bytes frame;
+    } quiet[] = {
+        {"map name", StringRequest(112, "town1")},
+        {"rob-soul state", NullRequest(209)},
+        {"world-boss state", NullRequest(214)},
+        {"activity states", FrameOf(activities)},
+        {"arena leaders", FrameOf(leaders)},
+        {"first guilds", NullRequest(203)},
+    };
+    for (const auto& q : quiet) {
+        EXPECT_TRUE(Feed(q.frame).empty()) << q.what;
+        EXPECT_TRUE(notes.empty()) << q.what << ": " << (notes.empty() ? "" : notes[0]);
+    }
+    EXPECT_TRUE(Feed(IntRequest(157, 1)).empty());
+    EXPECT_EQ(std::vector<std::string>{"packet 157 not served: ignored"}, notes);
+}
+
+TEST(DevTownOptions, SilentAfterTakesSecondsWithinADay) {
+    const struct {
+        const char* value;
+        bool ok;
+        int seconds;
+    } cases[] = {{"0", true, 0}, {"30", true, 30}, {"86400", true, 86400}, {"86401", false, -1},
+                 {"-1", false, -1}, {"", false, -1},  {"5s", false, -1}};
+    for (const auto& c : cases) {
+        const char* argv[] = {"devserver", "--silent-after", c.value};
+        devserver::DevServerOptions options;
+        std::string error;
+        bool help = false;
+        EXPECT_EQ(c.ok, devserver::ParseDevServerOptions(3, argv, &options, &error, &help)) << c.value;
+        EXPECT_EQ(c.seconds, options.silentAfterSeconds) << c.value;
+    }
+    devserver::DevServerOptions defaults;
+    EXPECT_EQ(-1, defaults.silentAfterSeconds);
+}
+
+// ---- over loopback: silence and resume ----
+
+class DevTownLoop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = MakeTempDir("devtown_loop");
+        ASSERT_FALSE(dir.empty());
+        transcript = (dir / "transcript.txt").string();
+    }
+    void TearDown() override {
+        server.Stop();
+        fs::remove_all(dir);
+    }
+    void StartServer(int silentAfter = -1) {
+        devserver::DevServerOptions options;
+        options.world = RepoPath("assets/devserver");
+        options.transcript = transcript;
+        options.silentAfterSeconds = silentAfter;
+        ASSERT_TRUE(server.Start(options));
+    }
+    bool TranscriptHas(const std::string& text) {
+        return WaitUntil([&] { return ReadAll(transcript).find(text) != std::string::npos; });
+    }
+    // Handshake, the demo login and the loading up to the map entry.
+    void EnterTown(LoopClient& client) {
+        ASSERT_TRUE(client.Connect(server.GamePort()));
+        client.Send(Handshake());
+        ASSERT_EQ(6, IdOf(client.Next()));
+        client.Send(DemoLogin());
+        ASSERT_EQ(9, IdOf(client.Next()));
+        ASSERT_EQ(12, IdOf(client.Next()));
+        ASSERT_EQ(40, IdOf(client.Next()));
+        client.Send(IntRequest(137, 0));
+        ASSERT_EQ(137, IdOf(client.Next()));
+        ASSERT_EQ(44, IdOf(client.Next()));
+    }
+    // The hero walks, then its connection drops, and the server holds it.
+    void EnterWalkAndDrop(LoopClient& client, const char* name) {
+        EnterTown(client);
+        client.Send(Walk(600, 230));
+        client.Send(Ping());
+        ASSERT_EQ(10, IdOf(client.Next()));
+        client.tcp.Close();
+        ASSERT_TRUE(TranscriptHas(std::string(name) + " hero held for a resume"));
+    }
+    // A ping on a new connection is answered (so the loop has gone past
+    // anything sent before), and `silent` has no frame waiting.
+    void ExpectNoAnswer(LoopClient& silent) {
+        LoopClient probe;
+        ASSERT_TRUE(probe.Connect(server.GamePort()));
+        probe.Send(Ping());
+        EXPECT_EQ(10, IdOf(probe.Next()));
+        for (int i = 0; i < 10; ++i) silent.tcp.Update();
+        EXPECT_TRUE(silent.frames.empty());
+    }
+    void ExpectRefused(LoopClient& client, const char* what) {
+        const Bytes f = client.Next();
+        const NetPacket_IntString result = Parse<NetPacket_IntString>(f, 9);
+        EXPECT_EQ(kBackToLoginFailed, result.n1) << what;
+        EXPECT_EQ(devserver::kResumeRefusedText, Str(result.str1)) << what;
+        // The result sends the client back to the login; the server closes too.
+        EXPECT_TRUE(TranscriptHas("close: resume refused")) << what;
+    }
+
+    fs::path dir;
+    std::string transcript;
+    RunningServer server;
+};
+
+TEST_F(DevTownLoop, ASilencedConnectionIsReadButNeverAnswered) {
+    StartServer();
+    LoopClient client;
+    ASSERT_NO_FATAL_FAILURE(EnterTown(client));
+    server.server->SilenceGameConnections();
+    client.Send(Ping());
+    client.Send(IntRequest(46, 0));
+    ASSERT_TRUE(TranscriptHas("game#1 silent: answers nothing from now on"));
+    ASSERT_TRUE(TranscriptHas("game#1 c>s id=46 "));
+    ExpectNoAnswer(client);
+    // What it sends is still logged, as the heartbeat's pings will be.
+    client.Send(Ping());
+    ExpectNoAnswer(client);
+    const std::string text = ReadAll(transcript);
+    EXPECT_EQ(std::string::npos, text.find("game#1 s>c id=10 ", text.find("game#1 silent")));
+}
+
+TEST_F(DevTownLoop, SilentAfterQuietsTheFirstConnectionInTheTownOnce) {
+    StartServer(0);
+    LoopClient first;
+    ASSERT_NO_FATAL_FAILURE(EnterTown(first));
+    first.Send(Ping());
+    ASSERT_TRUE(TranscriptHas("game#1 silent after 0 s"));
+    ExpectNoAnswer(first);
+    // The client cuts it; the next connection enters and stays answered.
+    first.tcp.Close();
+    LoopClient second;
+    ASSERT_NO_FATAL_FAILURE(EnterTown(second));
+    second.Send(Ping());
+    EXPECT_EQ(10, IdOf(second.Next()));
+}
+
+TEST_F(DevTownLoop, AResumeCarriesTheDroppedSessionOnAtTheHerosPlace) {
+    StartServer();
+    LoopClient dropped;
+    ASSERT_NO_FATAL_FAILURE(EnterWalkAndDrop(dropped, "game#1"));
+    LoopClient back;
+    ASSERT_TRUE(back.Connect(server.GamePort()));
+    back.Send(Handshake());
+    ASSERT_EQ(6, IdOf(back.Next()));
+    // The GUID's text in either case names the same hero.
+    std::string guid = kDemoGuid;
+    std::transform(guid.begin(), guid.end(), guid.begin(),
+                   [](char ch) { return static_cast<char>(std::tolower(ch)); });
+    back.Send(ResumeRequest("demo", guid));
+    const NetPacket_EnterScene enter = Parse<NetPacket_EnterScene>(back.Next(), 44);
+    EXPECT_EQ("town1", Str(enter.sceneName));
+    EXPECT_EQ("", Str(enter.command));
+    EXPECT_EQ(600, enter.x);
+    EXPECT_EQ(230, enter.y);
+    EXPECT_EQ(1u, enter.unitId);
+    // The hero's requests are served again: the town's units, a walk.
+    back.Send(IntRequest(46, 0));
+    EXPECT_EQ(49, IdOf(back.Next()));
+    back.Send(Walk(620, 240));
+    EXPECT_TRUE(TranscriptHas("game#2 the hero walks to (620, 240)"));
+    EXPECT_TRUE(TranscriptHas("game#2 resumes the lost session of demo"));
+    // The name and GUID never show in the transcript.
+    EXPECT_EQ(std::string::npos, ReadAll(transcript).find(kDemoGuid));
+}
+
+TEST_F(DevTownLoop, ResumesOfAnythingButAHeldSessionAreRefusedAndClosed) {
+    enum Before { kDropped, kStillOpen, kLoggedInAgain, kResumedAlready, kNeverSignedIn };
+    const struct {
+        const char* what;
+        Before before;
+        bool handshake;
+        const char* name;
+        const char* guid;
+    } cases[] = {
+        {"wrong GUID", kDropped, true, "demo", "5D000001-0000-0000-0000-000000000002"},
+        {"wrong name", kDropped, true, "演示英雄", kDemoGuid},
+        {"GUID not a GUID", kDropped, true, "demo", "demo"},
+        {"before the handshake", kDropped, false, "demo", kDemoGuid},
+        {"never lost: still connected", kStillOpen, true, "demo", kDemoGuid},
+        {"ended by a new login", kLoggedInAgain, true, "demo", kDemoGuid},
+        {"resumed already", kResumedAlready, true, "demo", kDemoGuid},
+        {"never signed in", kNeverSignedIn, true, "demo", kDemoGuid},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartServer();
+        LoopClient first, other;
+        if (c.before == kStillOpen) {
+            ASSERT_NO_FATAL_FAILURE(EnterTown(first));
+        } else if (c.before != kNeverSignedIn) {
+            ASSERT_NO_FATAL_FAILURE(EnterWalkAndDrop(first, "game#1"));
+        }
+        if (c.before == kLoggedInAgain) {
+            ASSERT_NO_FATAL_FAILURE(EnterTown(other));
+        } else if (c.before == kResumedAlready) {
+            ASSERT_TRUE(other.Connect(server.GamePort()));
+            other.Send(Handshake());
+            ASSERT_EQ(6, IdOf(other.Next()));
+            other.Send(ResumeRequest("demo", kDemoGuid));
+            ASSERT_EQ(44, IdOf(other.Next()));
+        }
+        LoopClient client;
+        ASSERT_TRUE(client.Connect(server.GamePort()));
+        if (c.handshake) {
+            client.Send(Handshake());
+            ASSERT_EQ(6, IdOf(client.Next()));
+        }
+        client.Send(ResumeRequest(c.name, c.guid));
+        ExpectRefused(client, c.what);
+        server.Stop();
+    }
+}
+
+}  // namespace devtownscene_test
