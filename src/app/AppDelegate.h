@@ -111,6 +111,8 @@ class PopulaceFunction_Shop_Effector;
 class PopulaceFunction_Mission_Effector;
 class QMPopulaceUnit;
 class QMPetUnit;
+class SceneWithRole;
+struct NavigateRefPopulace;
 
 // The whole file through the engine's file utilities (packs, cache, download
 // folders, bundle); the caller releases the array. Null when it cannot be read.
@@ -181,6 +183,14 @@ public:
     // when nothing was made.
     virtual bool createPopulace(cocos2d::CCScene* mainScene, NetPacket_LoadPopulace& packet);
     virtual bool createPlayer(cocos2d::CCScene* mainScene, NetPacket_LoadPlayer& packet);
+    // MainGameScene::NavigateToNpc: true when a walk or a dialog was started.
+    virtual bool navigateToNpc(cocos2d::CCScene* mainScene, NavigateRefPopulace& ref);
+    // The main scene's reopen command ("Info <dialog> <argument>").
+    virtual void setReopenCommand(cocos2d::CCScene* mainScene, const kdx_singlebyte::XString& command);
+    // The main scene's pending arrival command, emptied (a portal sends it).
+    virtual kdx_singlebyte::XString takePendingCommand(cocos2d::CCScene* mainScene);
+    // The main scene's map with its units; null without one.
+    virtual SceneWithRole* getMainWorldScene(cocos2d::CCScene* mainScene);
     // The hero of the player on show that the main game layer keeps; empty
     // when it keeps none.
     virtual stl::shared_ptr<QMHeroUnit> getShownPlayerHero(CMainGameLayer* layer);

@@ -153,6 +153,20 @@ bool AppSceneHooks::createPlayer(cocos2d::CCScene*, NetPacket_LoadPlayer&) {
 
 void AppSceneHooks::deletePlayer(cocos2d::CCScene*, unsigned int) {}
 
+bool AppSceneHooks::navigateToNpc(cocos2d::CCScene*, NavigateRefPopulace&) {
+    return false;
+}
+
+void AppSceneHooks::setReopenCommand(cocos2d::CCScene*, const kdx_singlebyte::XString&) {}
+
+kdx_singlebyte::XString AppSceneHooks::takePendingCommand(cocos2d::CCScene*) {
+    return kdx_singlebyte::XString();
+}
+
+SceneWithRole* AppSceneHooks::getMainWorldScene(cocos2d::CCScene*) {
+    return nullptr;
+}
+
 ShownPlayer* AppSceneHooks::getShownPlayer(CMainGameLayer*) {
     return nullptr;
 }

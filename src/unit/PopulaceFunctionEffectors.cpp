@@ -100,7 +100,9 @@ int PopulaceFunction_SwitchScene_Effector::OnInteraction(stl::shared_ptr<QMHeroU
     if (CheckInteraction(hero) != 0 || !npc) return 0;
     NetPacket_IntString packet(populacefunctioneffectors_detail::c_PacketSwitchScene);
     packet.n1 = static_cast<int>(npc->unitId);
-    // The main scene's pending command text goes here (and is emptied); none yet.
+    // The server returns the command with the next map entry.
+    AppDelegate* app = sharedAppDelegate();
+    if (app) packet.str1 = AppDelegate::getSceneHooks()->takePendingCommand(app->getMainScene());
     populacefunctioneffectors_detail::Send(packet);
     return 1;
 }

@@ -14,6 +14,7 @@
 #include "app/Language.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "base/XString.h"
+#include "map/SceneWithRole.h"
 #include "subject/QMBattleSchedule.h"
 #include "subject/QMMissionSubject.h"
 #include "subject/QMSubject.h"
@@ -144,9 +145,10 @@ bool LeadHeroMissionLeadsTo(uint32_t id, bool mainOnly) {
     const stl::shared_ptr<QMHeroUnit>& lead = app->getLeadHero();
     if (!lead || !HasMissionSubject(*lead)) return false;
     const QMMissionSubject& missions = *lead->missionSubject;
-    // The world scene's NPC map goes here once the scene is reachable; the
-    // stage goals name their level without it.
-    const NavigateNpcMap npcs;
+    // The main scene's map NPCs; the stage goals name their level without them.
+    const SceneWithRole* world = AppDelegate::getSceneHooks()->getMainWorldScene(app->getMainScene());
+    const NavigateNpcMap none;
+    const NavigateNpcMap& npcs = world ? world->m_Populaces : none;
     for (const stl::shared_ptr<QMMission>& mission : missions.accepted) {
         if (!mission || !mission->record || !mission->record->purpose) continue;
         NavigateRefPopulace refs;

@@ -4,6 +4,9 @@
 // update scene through the login screen to the loading screen of the main
 // scene, for the demo account and for a new one (intro comic, role creation
 // with the chosen profession's animated figure).
+// The demo account goes on into the town: the talk button and the NPC's
+// dialog, a tap that walks, the function row, then a server that falls
+// silent, the reconnect box, "重连" and the town again.
 // Each screen on the way is saved under build/screenshots/EntryEndToEnd/.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -33,17 +36,27 @@
 #include "devserver/DevServer.h"
 #include "engine/EngineTestSupport.h"
 #include "kazmath/GL/matrix.h"
+#include "map/ActionShape.h"
+#include "map/Layer.h"
+#include "map/Scene.h"
+#include "map/SceneWithRole.h"
 #include "platform/AppController.h"
 #include "platform/PlatformSettings.h"
+#include "platform/DevServerRunSupport.h"
 #include "platform/ShellTestSupport.h"
 #include "support/NginxServer.h"
+#include "ui/controls/MainFuncBtn.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/screens/entry/CLoginLayer.h"
 #include "ui/screens/entry/DownloadScene.h"
 #include "ui/screens/entry/LoadingLayer.h"
 #include "ui/screens/entry/LoginScene.h"
+#include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/entry/NewbieComicScene.h"
 #include "ui/screens/entry/RoleCreationScene.h"
+#include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/main/InteractiveLayer.h"
+#include "ui/screens/main/MainGameScene.h"
 #include "unit/QMHeroUnit.h"
 
 namespace entryendtoend_test {
@@ -212,6 +225,45 @@ protected:
 
     std::string step(const std::string& name) { return prefix + "_" + name; }
 
+    std::string Transcript() const {
+        std::ifstream in(folder + "/transcript.txt", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    size_t Count(const std::string& part) const {
+        const std::string all = Transcript();
+        size_t n = 0;
+        for (size_t at = all.find(part); at != std::string::npos; at = all.find(part, at + 1)) ++n;
+        return n;
+    }
+    // The back key, as the window reports Escape.
+    bool PressBack() {
+        SDL_Event key;
+        std::memset(&key, 0, sizeof(key));
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.sym = SDLK_ESCAPE;
+        if (SDL_PushEvent(&key) != 1) return false;
+        RunFrames(2);
+        return true;
+    }
+    // The HUD's function row (folded into the total button).
+    static constexpr int kTagFunctionRow = 4610;
+    // The view point over a spot of the town's roles layer.
+    static cocos2d::CCPoint OnScreen(Tessarine::MainGameScene& town, const cocos2d::CCPoint& at) {
+        Tessarine::Layer* roles = town.getWorldScene()->GetLayer(Tessarine::Scene::kRoleLayer);
+        return roles && roles->GetNode() ? roles->GetNode()->convertToWorldSpace(at) : at;
+    }
+    static bool NpcDialogShown(Tessarine::CMainGameLayer* hud) {
+        Tessarine::InteractiveLayer* dialog = hud->getInteractiveLayer();
+        return dialog && dialog->getParent() && dialog->isVisible();
+    }
+    Tessarine::MessageLayer* ReconnectBox() {
+        cocos2d::CCScene* scene = Running();
+        return scene ? dynamic_cast<Tessarine::MessageLayer*>(scene->getChildByTag(Tessarine::MessageLayer::kBoxTag))
+                     : nullptr;
+    }
+
     std::string prefix;
     std::string folder;
     std::unique_ptr<devserver::DevServer> server;
@@ -221,16 +273,84 @@ protected:
     std::unique_ptr<AppController> controller;
 };
 
-TEST_F(EntryEndToEnd, DemoAccountFromLoginToTheMainSceneLoading) {
+TEST_F(EntryEndToEnd, DemoAccountFromLoginIntoTheTownAndBackAfterALostConnection) {
     prefix = "demo";
     ASSERT_NO_FATAL_FAILURE(ReachLogin());
     ASSERT_TRUE(Click(Tessarine::CLoginLayer::kTagEnter));  // 进入游戏
     ASSERT_TRUE(RunUntil([&] { return LoadingShown(); }));
     Shot(step("loading"));
-    const stl::shared_ptr<Tessarine::QMHeroUnit>& hero = app->getLeadHero();
+    const stl::shared_ptr<Tessarine::QMHeroUnit> hero = app->getLeadHero();
     ASSERT_TRUE(hero);
     EXPECT_STREQ("demo", hero->get_Name().c_str());
-    ASSERT_TRUE(RunUntil([&] { return app->getMainScene() != nullptr; }));
+
+    // The town: its map, the hero at the entry, the server's NPCs and
+    // players, the HUD over them.
+    Tessarine::MainGameScene* town = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        town = dynamic_cast<Tessarine::MainGameScene*>(Running());
+        return town && town->getWorldScene() && town->getWorldScene()->m_Populaces.size() == 2;
+    })) << Transcript();
+    Tessarine::CMainGameLayer* hud = town->getMainGameLayer();
+    ASSERT_NE(nullptr, hud);
+    EXPECT_EQ(hud, app->getMainGameLayer());
+    EXPECT_NE(std::string::npos, Transcript().find(" c>s id=112 "));
+    // The shopkeeper stands beside the entry: the talk button comes up.
+    ASSERT_TRUE(RunUntil([&] { return hud->getTalkButton() && hud->getTalkButton()->isVisible(); }));
+    RunFrames(60);
+    Shot(step("town"));
+
+    // The talk button opens the NPC's dialog; the back key closes it.
+    ASSERT_TRUE(Click(Tessarine::CMainGameLayer::kTagTalkButton));
+    ASSERT_TRUE(RunUntil([&] { return NpcDialogShown(hud); }));
+    RunFrames(30);
+    Shot(step("npc_dialog"));
+    ASSERT_TRUE(PressBack());
+    ASSERT_TRUE(RunUntil([&] { return !NpcDialogShown(hud); }));
+
+    // A tap on the street walks the hero there, and the server hears it.
+    Tessarine::ActionShape* figure = hero->GetActionShape();
+    ASSERT_NE(nullptr, figure);
+    const cocos2d::CCPoint start = figure->get_Location();
+    ASSERT_TRUE(ClickAt(OnScreen(*town, cocos2d::CCPoint(start.x - 240, start.y + 30))));
+    // A single click is told once the double-click time has passed.
+    ASSERT_TRUE(RunUntil([&] { return hero->move.IsMoving(); }, 60));
+    ASSERT_TRUE(RunUntil([&] { return !hero->move.IsMoving(); }));
+    EXPECT_LT(figure->get_Location().x, start.x - 150);
+    ASSERT_TRUE(RunUntil([&] { return Transcript().find(" the hero walks to (") != std::string::npos; }));
+    Shot(step("walked"));
+
+    // The total button unfolds the function row.
+    cocos2d::CCNode* row = Tessarine::NodeUtil::getDeepChildByTag(hud, kTagFunctionRow);
+    ASSERT_NE(nullptr, row);
+    EXPECT_FALSE(row->isVisible());
+    ASSERT_TRUE(Click(Tessarine::CMainGameLayer::kTagTotalButton));
+    ASSERT_TRUE(RunUntil([&] { return row->isVisible(); }, 60));
+    RunFrames(40);
+    Shot(step("functions"));
+
+    // The server falls silent; the heartbeat gives up and the scene asks.
+    server->SilenceGameConnections();
+    ASSERT_TRUE(RunUntil([&] { return ReconnectBox() != nullptr; }, 6000)) << Transcript();
+    Shot(step("connection_lost"));
+    ASSERT_TRUE(devserver_run_support::WaitUntil([&] { return Count(" hero held for a resume") == 1; }));
+    ASSERT_TRUE(Click(Tessarine::MessageLayer::kTagButton1));  // 重连
+
+    // A new connection names the hero (156), never logs in again, and the
+    // server sends the town once more.
+    ASSERT_TRUE(RunUntil([&] { return Count(" resumes the lost session of demo") == 1; })) << Transcript();
+    EXPECT_EQ(1u, Count(" c>s id=156 "));
+    EXPECT_EQ(1u, Count(" c>s id=34 "));
+    ASSERT_TRUE(RunUntil([&] {
+        return Count(" c>s id=112 ") == 2 && Running() == town && town->getWorldScene() &&
+               town->getWorldScene()->m_Populaces.size() == 2 && hero->GetActionShape() && ReconnectBox() == nullptr;
+    })) << Transcript();
+    RunFrames(60);
+    Shot(step("town_again"));
+
+    // The hero walks again on the resumed session.
+    const cocos2d::CCPoint resumed = hero->GetActionShape()->get_Location();
+    ASSERT_TRUE(ClickAt(OnScreen(*town, cocos2d::CCPoint(resumed.x + 200, resumed.y))));
+    ASSERT_TRUE(RunUntil([&] { return Count(" the hero walks to (") == 2; })) << Transcript();
 }
 
 TEST_F(EntryEndToEnd, NewAccountSeesTheComicCreatesItsRoleAndLoads) {

@@ -16,6 +16,7 @@
 #include "base/KdxHelper.h"
 #include "base/shared_ptr.h"
 #include "net/packets/HeroPackets.h"
+#include "tables/MissionPurpose.h"
 
 namespace main_layer_hooks_support {
 
@@ -145,6 +146,24 @@ public:
         Rec(l, "openPrivateChatDialog", name.c_str());
     }
     void updateMailBoxLists(Layer_t* l) override { Rec(l, "updateMailBoxLists"); }
+
+    // The main scene's navigation: "navigateToNpc(<NPC GUID>,kind,id)" answered
+    // with navigateResult; "setReopenCommand(text)"; the map handed out is world.
+    bool navigateToNpc(cocos2d::CCScene*, Tessarine::NavigateRefPopulace& ref) override {
+        std::ostringstream out;
+        out << "navigateToNpc(" << _Guid2StringA(ref.target).c_str() << "," << ref.kind << "," << ref.GetValueNumber()
+            << ")";
+        calls.push_back(out.str());
+        return navigateResult;
+    }
+    void setReopenCommand(cocos2d::CCScene*, const kdx_singlebyte::XString& command) override {
+        calls.push_back(std::string("setReopenCommand(") + command.c_str() + ")");
+    }
+    Tessarine::SceneWithRole* getMainWorldScene(cocos2d::CCScene* mainScene) override {
+        return mainScene ? world : nullptr;
+    }
+    bool navigateResult = true;
+    Tessarine::SceneWithRole* world = nullptr;
 
     // The main scene's function overlay: a second stand-in, handed out for
     // any main scene.

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/AppDelegate.h"
 #include "base/VIUnknown.h"
+#include "base/XString.h"
 #include "base/shared_ptr.h"
 #include "subject/QMMissionSubject.h"
 #include "tables/MissionAttribute.h"
@@ -143,6 +145,33 @@ TEST_F(PopulaceFunctionEffectors, OnInteractionActsOrSendsByClass) {
         EXPECT_EQ(c.function->OnInteraction(hero, npc), c.expected) << c.what;
         EXPECT_EQ(TakeFrames(), c.sent) << c.what;
     }
+}
+
+// The main scene's pending arrival command, handed out once.
+class PendingCommandHooks : public Tessarine::AppSceneHooks {
+public:
+    kdx_singlebyte::XString takePendingCommand(cocos2d::CCScene*) override {
+        const kdx_singlebyte::XString taken = pending;
+        pending = kdx_singlebyte::XString();
+        return taken;
+    }
+    kdx_singlebyte::XString pending;
+};
+
+TEST_F(PopulaceFunctionEffectors, APortalCarriesThePendingCommandOnce) {
+    PendingCommandHooks hooks;
+    hooks.pending = "talk 4C000001-0000-0000-0000-000000000001 10,20,0,4";
+    Tessarine::AppDelegate::setSceneHooks(&hooks);
+    REF<PopulaceFunctionEffector> portal = Make<Tessarine::PopulaceFunction_SwitchScene_Effector>();
+    portal->R_Level = 20;
+    EXPECT_EQ(1, portal->OnInteraction(hero, Npc(77)));
+    EXPECT_EQ(1, portal->OnInteraction(hero, Npc(77)));
+    Tessarine::AppDelegate::setSceneHooks(nullptr);
+    const std::vector<Bytes> sent = {
+        Frame(119, Cat(ZigZag(77), Str("talk 4C000001-0000-0000-0000-000000000001 10,20,0,4"))),
+        Frame(119, Cat(ZigZag(77), Str(""))),
+    };
+    EXPECT_EQ(sent, TakeFrames());
 }
 
 TEST_F(PopulaceFunctionEffectors, TheBaseSendsTheNpcIdAndItsIndex) {

@@ -1,5 +1,6 @@
 #include "ui/controls/ItemDescCtl.h"
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -20,6 +21,7 @@
 #include "tables/CsvTables.h"
 #include "tables/FamousAttribute.h"
 #include "tables/ItemAttribute.h"
+#include "tables/MissionPurpose.h"
 #include "ui/controls/CLeadInfoLayer.h"
 #include "ui/controls/CMenuTTFLabel.h"
 #include "ui/controls/CTTFLabel.h"
@@ -48,6 +50,8 @@ const float kShowStartScale = 0.1f;
 const float kSeparatorIndent = 20.0f;
 const float kTextBgIndent = 15.0f;
 const int kToastSeconds = 3;
+// The navigation kind of a material's stage (the stage choice opens on its material page).
+const uint32_t kObtainWayNavigateKind = 11;
 const unsigned int kConfirmAndCancel = 3;
 // The two-character escape a description uses for a line break, as stored.
 const char* const kLineMarker = "\\r\\n";
@@ -767,8 +771,12 @@ void ItemDescCtl::btnCallback(cocos2d::CCObject* sender) {
             if (unit->Wallet_TestUseGoods(goods)) unit->Wallet_UseGoods(slot, kind, WalletSynch_Silent);
             break;
         case ItemDescFunc_GoToNpc:
-            // The hero walks to the item's dealer and every dialog closes:
-            // MainGameScene::NavigateToNpc({itemAttribute->nNpcGuid, kind 0, ""}) goes here.
+            // The hero walks to the item's dealer and every dialog closes.
+            if (cocos2d::CCScene* mainScene = app->getMainScene()) {
+                NavigateRefPopulace ref;
+                ref.target = itemAttribute->nNpcGuid;
+                AppDelegate::getSceneHooks()->navigateToNpc(mainScene, ref);
+            }
             if (CMainGameLayer* layer = app->getMainGameLayer())
                 AppDelegate::getSceneHooks()->closeAllUI(layer);
             break;
@@ -905,12 +913,18 @@ void ObtainWayInfoCtl::btnCallback(cocos2d::CCObject*) {
                     ItemIconCtl* icon = desc ? dynamic_cast<ItemIconCtl*>(desc->getAnchorNode()) : nullptr;
                     const unsigned int classify =
                         !desc || !desc->getAnchorNode() ? 14u : (icon ? icon->getIconClassify() : 0u);
-                    (void)level;
-                    (void)classify;
-                    // The hero walks to the stage:
-                    // MainGameScene::NavigateToNpc({level ? level->RefPopulace : null GUID, kind 11, "",
-                    // id level ? level->ID : 0}); when the walk starts CMainGameLayer::closeAllUI() and the
-                    // main scene's return command becomes "Info %d %d" with (classify, 0).
+                    // The hero walks to the stage; once under way the dialogs close and the
+                    // dialog comes back when the battle is left.
+                    NavigateRefPopulace ref;
+                    if (level) ref.target = level->RefPopulace;
+                    ref.kind = itemdescctl_detail::kObtainWayNavigateKind;
+                    ref.SetValueNumber(level ? level->ID : 0);
+                    if (hooks->navigateToNpc(app->getMainScene(), ref)) {
+                        hooks->closeAllUI(layer);
+                        kdx_singlebyte::XString reopen;
+                        reopen.Format("Info %d %d", static_cast<int>(classify), 0);
+                        hooks->setReopenCommand(app->getMainScene(), reopen);
+                    }
                     break;
                 }
                 case ItemObtain_TimedActivity:

@@ -5,6 +5,7 @@
 #include "base/shared_ptr.h"
 #include "battle/BattleStageAttribute.h"
 #include "cocos2d/CCGeometry.h"
+#include "map/SceneWithRole.h"
 #include "net/NetPacket.h"
 #include "subject/QMMissionSubject.h"
 #include "tables/AttributeContent.h"
@@ -307,10 +308,14 @@ bool MainMissionTrackCtl::updateShow() {
         target.target = record->CompletedNavigate;
         target.kind = kKindComplete;
         target.SetValueNumber(record->ID);
-    } else {
-        // Left open: with a main game scene that has its map, the goal fills
-        // the target: record->purpose->GetNavigateRefs(<the map's NPC units by
-        // id>, target). Until then the target stays empty (kind 0).
+    } else if (record->purpose) {
+        // The goal names its NPC among the main scene's map units; without a
+        // map it has none to name.
+        AppDelegate* app = sharedAppDelegate();
+        const SceneWithRole* world =
+            app ? AppDelegate::getSceneHooks()->getMainWorldScene(app->getMainScene()) : nullptr;
+        const NavigateNpcMap none;
+        record->purpose->GetNavigateRefs(world ? world->m_Populaces : none, target);
     }
 
     switch (target.kind) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ItemWidgetsTestSupport.h"
+#include "battle/BattleStageAttribute.h"
 #include "battle/SkillAttribute.h"
 #include "support/MainLayerHooksTestSupport.h"
 #include "ui/controls/CLevelUpInfoLayer.h"
@@ -31,6 +32,7 @@ using Tessarine::ObtainWayInfoCtl;
 
 const unsigned int kPress = 0x200;
 const char* const kSkill = "5C000077-0000-0000-0000-000000000077";
+const char* const kDealer = "4C000078-0000-0000-0000-000000000078";
 
 class MainLayerCallsFromWidgets : public ItemWidgetsFixture {
 protected:
@@ -61,11 +63,11 @@ protected:
     }
 
     // A go button row of the way's class, outside any popup.
-    void PressWay(Tessarine::ItemObtainClassify classify) {
+    void PressWay(Tessarine::ItemObtainClassify classify, std::vector<unsigned int> levels = {}) {
         ObtainWayInfoCtl* row = new ObtainWayInfoCtl();
         row->autorelease();
         scene->addChild(row);
-        ASSERT_TRUE(row->setData(AddWay(9500 + static_cast<uint32_t>(classify), classify, "way")));
+        ASSERT_TRUE(row->setData(AddWay(9500 + static_cast<uint32_t>(classify), classify, "way", levels)));
         row->btnCallback(nullptr);
         row->removeFromParent();
     }
@@ -108,6 +110,7 @@ protected:
         ItemAttribute* book = AddPotion(9701);
         book->GuidForge = table_test_support::ParseGuid(kSkill);
         ItemAttribute* dealt = AddPotion(9702);
+        dealt->nNpcGuid = table_test_support::ParseGuid(kDealer);
         return {
             {"way: level reward", [this] { PressWay(ItemObtain_LevelReward); },
              "setMaterialVisible(0); openGameActivity(); setGameActivitySign(升级奖励)"},
@@ -121,7 +124,8 @@ protected:
              "setMaterialVisible(0); openFamousInfoDialog(9601)"},
             {"learn the skill", [this, book] { PressFunc(book, ItemDescFunc_LearnSkill); },
              "openSkillDialog(1,77)"},
-            {"go to the dealer", [this, dealt] { PressFunc(dealt, ItemDescFunc_GoToNpc); }, "closeAllUI()"},
+            {"go to the dealer", [this, dealt] { PressFunc(dealt, ItemDescFunc_GoToNpc); },
+             std::string("navigateToNpc(") + kDealer + ",0,0); closeAllUI()"},
             {"level gift", [this] { PressLevelUp(&CLevelUpInfoLayer::btnCheckGiftCallBack, 0); },
              "openLeadLayerForMainMissionTrack(0,-2); openLevelUpgradeGiftDialog()"},
             {"level skills",
@@ -164,6 +168,25 @@ TEST_F(MainLayerCallsFromWidgets, EachButtonAsksTheMainGameLayer) {
     for (const Case& c : Cases()) {
         c.step();
         EXPECT_EQ(hooks.Take(), c.asked) << c.what;
+        TakeFrames();
+    }
+}
+
+// The stage way walks the hero to the level's NPC; only a walk that starts
+// closes the dialogs and leaves the command that reopens the popup's dialog.
+TEST_F(MainLayerCallsFromWidgets, TheStageWayWalksToItsLevelAndComesBackToTheDialog) {
+    Tessarine::BattleStageDLevelAttribute* level = AddLevel(9801);
+    level->RefPopulace = table_test_support::ParseGuid(kDealer);
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    const std::string walk = std::string("setMaterialVisible(0); navigateToNpc(") + kDealer + ",11,9801)";
+    struct Case {
+        bool walks;
+        std::string asked;
+    };
+    for (const Case& c : {Case{true, walk + "; closeAllUI(); setReopenCommand(Info 14 0)"}, Case{false, walk}}) {
+        hooks.navigateResult = c.walks;
+        PressWay(Tessarine::ItemObtain_StageDLevel, {9801});
+        EXPECT_EQ(hooks.Take(), c.asked) << c.walks;
         TakeFrames();
     }
 }

@@ -28,6 +28,7 @@
 #include "tables/MissionPurpose.h"
 #include "tables/PopulaceAttribute.h"
 #include "tables/TableTestSupport.h"
+#include "unit/QMPopulaceUnit.h"
 #include "ui/controls/ItemWidgetsTestSupport.h"
 
 namespace mission_stage_test_support {
@@ -42,9 +43,20 @@ public:
     kdx_singlebyte::XString GetDescription(Tessarine::QMMission*, Tessarine::QMMissionSubject*, bool) override {
         return text;
     }
-    void GetNavigateRefs(const Tessarine::NavigateNpcMap&, Tessarine::NavigateRefPopulace&) const override {}
+    // Notes how many NPCs it was given; with leadToMapNpc, the goal leads to
+    // the NPC of the map's first unit (talk kind 4).
+    void GetNavigateRefs(const Tessarine::NavigateNpcMap& npcs, Tessarine::NavigateRefPopulace& out) const override {
+        npcsGiven = static_cast<int>(npcs.size());
+        if (!leadToMapNpc || npcs.empty() || !npcs.begin()->second) return;
+        if (const Tessarine::PopulaceAttribute* record = npcs.begin()->second->GetPopulaceAttribute()) {
+            out.target = record->Guid;
+            out.kind = Tessarine::NavigateRefPopulace::Kind_TalkToNpc;
+        }
+    }
 
     kdx_singlebyte::XString text;
+    bool leadToMapNpc = false;
+    mutable int npcsGiven = -1;
 };
 
 // The listener of the clickable widgets: what reported a click, in order.

@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "cocos2d/CCTouchDispatcher.h"
+#include "map/SceneWithRole.h"
+#include "support/MainLayerHooksTestSupport.h"
 #include "ui/controls/CTTFLabel.h"
 #include "ui/controls/CommonSprite.h"
 #include "ui/controls/MissionStageTestSupport.h"
 #include "ui/controls/NodeUtil.h"
+#include "unit/QMPopulaceUnit.h"
 #include "support/GameTestSupport.h"
 
 namespace missionwidgets_test {
@@ -270,6 +273,50 @@ TEST_F(MissionWidgets, MainTrackerShowsWhereTheMissionLeads) {
     EXPECT_FALSE(ctl->getChildByTag(10)->isVisible());
     ctl->showAnimation(true);
     EXPECT_TRUE(ctl->getChildByTag(10)->isVisible());
+}
+
+// A taken goal names its NPC among the main map's NPCs, so the tracker shows
+// that NPC's head; without a map the goal gets an empty NPC list.
+TEST_F(MissionWidgets, MainTrackerFindsTheGoalsNpcOnTheMainMap) {
+    const char* element =
+        "<child ctype=\"main_mission_track_ctl\" t=\"50\" csize=\"96,96,0,0\">"
+        "<child ctype=\"node\" t=\"1\" csize=\"96,96,0,0\" visible=\"0\"/></child>";
+    MainMissionTrackCtl* ctl = buildElement<MainMissionTrackCtl>(element);
+    ASSERT_NE(nullptr, ctl);
+    cocos2d::CCNode* holder = ctl->getChildByTag(1);
+    npc(2)->HeadIcon = "ui/image/pet/head_default.png";
+    mission(7)->PurposeType = Tessarine::MissionPurposeClassify_KillMonster;
+    goal(7)->leadToMapNpc = true;
+    accept(7, 0);
+
+    REF<Tessarine::SceneWithRole> world;
+    world.CreateInstance(false);
+    stl::shared_ptr<Tessarine::QMPopulaceUnit> guard = stl::shared_ptr<Tessarine::QMPopulaceUnit>::make();
+    ASSERT_TRUE(guard->Initialize(101, npc(2), nullptr));
+    world->m_Populaces[101] = guard;
+    main_layer_hooks_support::RecordingMainLayerHooks hooks;
+    struct Unhook {
+        ~Unhook() { Tessarine::AppDelegate::setSceneHooks(nullptr); }
+    } unhook;
+    hooks.world = world.get();
+    ASSERT_NO_FATAL_FAILURE(hooks.Enter(App()));
+    TakeFrames();
+
+    struct Case {
+        const char* what;
+        Tessarine::SceneWithRole* map;
+        int npcsGiven;
+        float pictureWidth;  // 96 the NPC's head, 40 the goal kind's picture
+    };
+    for (const Case& c : {Case{"the main map's NPCs", world.get(), 1, 96.0f}, Case{"no map", nullptr, 0, 40.0f}}) {
+        hooks.world = c.map;
+        goal(7)->npcsGiven = -1;
+        ASSERT_TRUE(ctl->setMissionUnit(7)) << c.what;
+        EXPECT_EQ(goal(7)->npcsGiven, c.npcsGiven) << c.what;
+        ASSERT_NE(nullptr, holder->getChildByTag(-3)) << c.what;
+        EXPECT_FLOAT_EQ(c.pictureWidth, holder->getChildByTag(-3)->getContentSize().width) << c.what;
+    }
+    world->m_Populaces.clear();
 }
 
 }  // namespace missionwidgets_test

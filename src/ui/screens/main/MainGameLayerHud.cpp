@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "map/SceneWithRole.h"
 #include "app/Language.h"
 #include "base/XString.h"
 #include "cocos2d/CCActionEase.h"
@@ -26,6 +27,7 @@
 #include "ui/controls/NodeUtil.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/main/MainGameScene.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPopulaceUnit.h"
 #include "unit/QMUnit.h"
@@ -385,9 +387,12 @@ void CMainGameLayer::showSceneName(const kdx_singlebyte::XString& name) {
     if (!label) return;
     kdx_singlebyte::XString text = name;
     if (text.IsEmpty()) {
-        // The current main scene's scene record gives the name here once
-        // MainGameScene exists; without it there is nothing to show.
-        return;
+        // The main scene's map names itself; without one there is nothing to show.
+        AppDelegate* app = sharedAppDelegate();
+        MainGameScene* scene = app ? dynamic_cast<MainGameScene*>(app->getMainScene()) : nullptr;
+        SceneWithRole* world = scene ? scene->getWorldScene() : nullptr;
+        if (!world) return;
+        text = world->SceneName;
     }
     if (text == shownSceneName) {
         label->setVisible(false);

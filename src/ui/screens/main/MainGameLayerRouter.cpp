@@ -22,6 +22,7 @@
 #include "ui/controls/CLevelUpInfoLayer.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/main/MainGameScene.h"
 #include "ui/screens/main/DungeonSweepLayer.h"
 #include "ui/screens/main/InteractiveLayer.h"
 #include "ui/screens/main/NewbieActivityTreasureBowlLayer.h"
@@ -1368,7 +1369,9 @@ void CMainGameLayer::btnPlatform2Callback(cocos2d::CCObject*) {}
 void CMainGameLayer::btnPlatform3Callback(cocos2d::CCObject*) {}
 
 void CMainGameLayer::btnTalkToNpcCallback(cocos2d::CCObject*) {
-    // MainGameScene::TalkToNearbyNpc() on the kept main scene once the main scene exists.
+    AppDelegate* app = sharedAppDelegate();
+    if (MainGameScene* scene = app ? dynamic_cast<MainGameScene*>(app->getMainScene()) : nullptr)
+        scene->TalkToNearbyNpc();
 }
 
 void CMainGameLayer::btnOnlineAwardCallback(cocos2d::CCObject*) {

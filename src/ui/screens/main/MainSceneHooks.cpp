@@ -3,10 +3,16 @@
 #include "cocos2d/CCArray.h"
 #include "cocos2d/CCNode.h"
 #include "cocos2d/CCScene.h"
+#include "map/Scene.h"
+#include "map/SceneWithRole.h"
+#include "net/packets/HeroPackets.h"
+#include "net/packets/ScenePackets.h"
+#include "ui/controls/CommonScene.h"
 #include "ui/controls/IconValueCtl.h"
 #include "ui/screens/main/CMainGameFuncLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/main/InteractiveLayer.h"
+#include "ui/screens/main/MainGameScene.h"
 #include "ui/screens/main/NewbieActivityShopLayer.h"
 #include "ui/screens/main/NewbieActivityTreasureBowlLayer.h"
 #include "ui/screens/main/NotifyManager.h"
@@ -20,12 +26,82 @@ MainSceneHooks& MainSceneHooks::shared() {
     return hooks;
 }
 
+namespace mainscenehooks_detail {
+
+MainGameScene* MainSceneOf(cocos2d::CCScene* scene) {
+    return dynamic_cast<MainGameScene*>(scene);
+}
+
+}  // namespace mainscenehooks_detail
+
+cocos2d::CCScene* MainSceneHooks::createMainScene(const NetPacket_EnterScene& packet) {
+    return MainGameScene::create(packet);
+}
+
+void MainSceneHooks::switchMainSceneMap(cocos2d::CCScene* mainScene, const NetPacket_EnterScene& packet) {
+    // A failed switch is logged by the scene and leaves it without a map.
+    if (MainGameScene* scene = mainscenehooks_detail::MainSceneOf(mainScene)) scene->SwithScene(packet);
+}
+
+void MainSceneHooks::playMainSceneMusic(cocos2d::CCScene* mainScene) {
+    if (MainGameScene* scene = mainscenehooks_detail::MainSceneOf(mainScene)) scene->PlayMusic();
+}
+
 CMainGameLayer* MainSceneHooks::getMainGameLayer(cocos2d::CCScene* mainScene) {
     cocos2d::CCArray* children = mainScene ? mainScene->getChildren() : nullptr;
     if (!children) return nullptr;
     for (unsigned int i = 0; i < children->count(); ++i)
         if (CMainGameLayer* layer = dynamic_cast<CMainGameLayer*>(children->objectAtIndex(i))) return layer;
     return nullptr;
+}
+
+bool MainSceneHooks::mainSceneHasMap(cocos2d::CCScene* mainScene) {
+    return getMainWorldScene(mainScene) != nullptr;
+}
+
+void MainSceneHooks::attachMapCamera(cocos2d::CCScene* mainScene, bool focus, const cocos2d::CCPoint& focusAt) {
+    SceneWithRole* map = getMainWorldScene(mainScene);
+    if (!map) return;
+    REF<Camera> camera;
+    camera.CreateInstance(static_cast<Scene*>(map));
+    if (focus) camera->m_ptPosition = focusAt;
+    map->set_Camera(camera.get());
+}
+
+bool MainSceneHooks::createPopulace(cocos2d::CCScene* mainScene, NetPacket_LoadPopulace& packet) {
+    MainGameScene* scene = mainscenehooks_detail::MainSceneOf(mainScene);
+    return scene && scene->CreatePopulace(packet);
+}
+
+bool MainSceneHooks::createPlayer(cocos2d::CCScene* mainScene, NetPacket_LoadPlayer& packet) {
+    MainGameScene* scene = mainscenehooks_detail::MainSceneOf(mainScene);
+    return scene && scene->CreatePlayer(packet);
+}
+
+void MainSceneHooks::deletePlayer(cocos2d::CCScene* mainScene, unsigned int unitId) {
+    if (MainGameScene* scene = mainscenehooks_detail::MainSceneOf(mainScene)) scene->DeletePlayer(unitId);
+}
+
+bool MainSceneHooks::navigateToNpc(cocos2d::CCScene* mainScene, NavigateRefPopulace& ref) {
+    MainGameScene* scene = mainscenehooks_detail::MainSceneOf(mainScene);
+    return scene && scene->NavigateToNpc(ref);
+}
+
+void MainSceneHooks::setReopenCommand(cocos2d::CCScene* mainScene, const kdx_singlebyte::XString& command) {
+    if (MainGameScene* scene = mainscenehooks_detail::MainSceneOf(mainScene)) scene->setReopenCommand(command);
+}
+
+kdx_singlebyte::XString MainSceneHooks::takePendingCommand(cocos2d::CCScene* mainScene) {
+    MainGameScene* scene = mainscenehooks_detail::MainSceneOf(mainScene);
+    if (!scene) return kdx_singlebyte::XString();
+    const kdx_singlebyte::XString command = scene->getPendingCommand();
+    scene->setPendingCommand(kdx_singlebyte::XString());
+    return command;
+}
+
+SceneWithRole* MainSceneHooks::getMainWorldScene(cocos2d::CCScene* mainScene) {
+    CommonScene* scene = dynamic_cast<CommonScene*>(mainScene);
+    return scene ? scene->getBackScene() : nullptr;
 }
 
 CMainGameFuncLayer* MainSceneHooks::getMainFuncLayer(cocos2d::CCScene* mainScene) {

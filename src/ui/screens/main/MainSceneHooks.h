@@ -12,8 +12,21 @@ public:
     // The one instance the shell installs (AppDelegate::setSceneHooks).
     static MainSceneHooks& shared();
 
+    // The main scene is a MainGameScene: these reach it.
+    cocos2d::CCScene* createMainScene(const NetPacket_EnterScene& packet) override;
+    void switchMainSceneMap(cocos2d::CCScene* mainScene, const NetPacket_EnterScene& packet) override;
+    void playMainSceneMusic(cocos2d::CCScene* mainScene) override;
     // The first child of the scene that is a CMainGameLayer.
     CMainGameLayer* getMainGameLayer(cocos2d::CCScene* mainScene) override;
+    bool mainSceneHasMap(cocos2d::CCScene* mainScene) override;
+    void attachMapCamera(cocos2d::CCScene* mainScene, bool focus, const cocos2d::CCPoint& focusAt) override;
+    bool createPopulace(cocos2d::CCScene* mainScene, NetPacket_LoadPopulace& packet) override;
+    bool createPlayer(cocos2d::CCScene* mainScene, NetPacket_LoadPlayer& packet) override;
+    void deletePlayer(cocos2d::CCScene* mainScene, unsigned int unitId) override;
+    bool navigateToNpc(cocos2d::CCScene* mainScene, NavigateRefPopulace& ref) override;
+    void setReopenCommand(cocos2d::CCScene* mainScene, const kdx_singlebyte::XString& command) override;
+    kdx_singlebyte::XString takePendingCommand(cocos2d::CCScene* mainScene) override;
+    SceneWithRole* getMainWorldScene(cocos2d::CCScene* mainScene) override;
 
     void closeTopmostUI(CMainGameLayer* layer) override;
     void popTopmostUI(CMainGameLayer* layer, cocos2d::CCNode* node, bool flag) override;

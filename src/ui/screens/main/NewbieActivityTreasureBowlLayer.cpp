@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "app/AppDelegate.h"
@@ -328,16 +329,24 @@ void NewbieActivityTreasureBowlLayer::trimRecords() {
     nextRecord = nextRecord > static_cast<int>(drop) ? nextRecord - static_cast<int>(drop) : 0;
 }
 
-void NewbieActivityTreasureBowlLayer::RefreshRecord(const kdx_singlebyte::XString& list) {
+std::vector<std::pair<kdx_singlebyte::XString, int>> NewbieActivityTreasureBowlLayer::ParseRecordList(
+    const kdx_singlebyte::XString& list) {
     using namespace treasurebowl_detail;
+    std::vector<std::pair<kdx_singlebyte::XString, int>> winners;
     std::vector<kdx_singlebyte::XString> entries;
     std::vector<kdx_singlebyte::XString> fields;
     Split(list, ';', entries);
     for (const kdx_singlebyte::XString& entry : entries) {
         Split(entry, ',', fields);
         if (fields.size() < 2) break;
-        appendRecord(fields[0], ParseAmount(fields[1]));
+        winners.emplace_back(fields[0], ParseAmount(fields[1]));
     }
+    return winners;
+}
+
+void NewbieActivityTreasureBowlLayer::RefreshRecord(const kdx_singlebyte::XString& list) {
+    for (const std::pair<kdx_singlebyte::XString, int>& winner : ParseRecordList(list))
+        appendRecord(winner.first, winner.second);
 }
 
 void NewbieActivityTreasureBowlLayer::InsertNewRecord(const kdx_singlebyte::XString& name, unsigned int amount) {

@@ -4,6 +4,7 @@
 // try, the tries left, the gold held, the activity's remaining time and a
 // ticker of other players' wins, and plays the coin animation of a try.
 
+#include <utility>
 #include <vector>
 
 #include "base/XString.h"
@@ -72,6 +73,9 @@ public:
 
     // Appends the winners of "name,amount;name,amount;..." to the ticker.
     void RefreshRecord(const kdx_singlebyte::XString& list);
+    // The winners of such a list in order, up to the first entry without an
+    // amount; amounts are clamped to the int range (0 when not a number).
+    static std::vector<std::pair<kdx_singlebyte::XString, int>> ParseRecordList(const kdx_singlebyte::XString& list);
     // Appends one winner; another player's win is shown next.
     void InsertNewRecord(const kdx_singlebyte::XString& name, unsigned int amount);
 

@@ -1,0 +1,375 @@
+// The town scene built from the sample bundle: its layers and map, the
+// hero's figure and HUD values, map names kept inside the scene folder, the
+// other players (crowd cap, shown limit and its profile key), taps that walk
+// or select, the nearest NPC's talk button and the reconnect box and resume.
+#include "ui/screens/main/MainGameScene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "MainLayerTestSupport.h"
+#include "app/AppDelegate.h"
+#include "app/CapturingAppSupport.h"
+#include "base/KdxHelper.h"
+#include "cocos2d/CCDirector.h"
+#include "cocos2d/CCLabelTTF.h"
+#include "cocos2d/CCLayer.h"
+#include "cocos2d/CCNode.h"
+#include "map/ActionShape.h"
+#include "map/Layer.h"
+#include "map/Scene.h"
+#include "map/SceneWithRole.h"
+#include "net/NetPacket.h"
+#include "net/NetStream.h"
+#include "net/TcpClient.h"
+#include "net/packets/HeroPackets.h"
+#include "net/packets/ScenePackets.h"
+#include "support/GameTestSupport.h"
+#include "tables/MoneyClassify.h"
+#include "ui/controls/NodeUtil.h"
+#include "ui/screens/entry/MessageLayer.h"
+#include "ui/screens/main/CMainGameFuncLayer.h"
+#include "ui/screens/main/CMainGameLayer.h"
+#include "unit/QMHeroUnit.h"
+#include "unit/QMPlayerUnit.h"
+#include "unit/QMPopulaceUnit.h"
+
+namespace maingamescene_test {
+
+using capturing_app_support::Bytes;
+using main_layer_test_support::MainLayerFixture;
+using main_layer_test_support::mainLogged;
+using Tessarine::MainGameScene;
+using Tessarine::MessageLayer;
+using Tessarine::SceneWithRole;
+
+class MainGameSceneTest : public MainLayerFixture {
+protected:
+    void SetUp() override {
+        MainLayerFixture::SetUp();
+        hero->attribute->Profession = Tessarine::Profession_1;
+        hero->attribute->HeadIcon = "icon/head1.png";
+        hero->fashionClassify = 1;
+        hero->heroGuid = _String2Guid("12345678-0000-0000-0000-0000000000AB");
+        hero->currencies[Tessarine::MoneyClassify_Gold] = 77;
+        Iocp::Android::TcpClient& game = app->getGameClient();
+        game.SetCaptureMode(true);
+        ASSERT_TRUE(game.Connect("127.0.0.1", 1));
+        game.Update();
+        game.ClearCapturedFrames();
+    }
+    void TearDown() override {
+        if (main) {
+            if (main->getWorldScene()) main->getWorldScene()->DeleteAllUnit();
+            // A scene that never ran still has its update scheduled.
+            if (!main->isRunning()) main->cleanup();
+            main->release();
+        }
+        main = nullptr;
+        MainGameScene::s_bSevenLoginShown = false;
+        MainLayerFixture::TearDown();
+    }
+
+    static Tessarine::NetPacket_EnterScene Entry(const char* map) {
+        Tessarine::NetPacket_EnterScene packet(44);
+        packet.sceneName = map;
+        packet.x = 120;
+        packet.y = 340;
+        packet.unitId = 7;
+        return packet;
+    }
+    // The scene on a map, held by the test.
+    MainGameScene* enter(const char* map = "town1") {
+        main = MainGameScene::create(Entry(map));
+        if (main) main->retain();
+        return main;
+    }
+    std::vector<unsigned short> sentIds() {
+        std::vector<unsigned short> ids;
+        for (const Bytes& frame : app->getGameClient().GetCapturedFrames())
+            if (frame.size() >= 4) ids.push_back(static_cast<unsigned short>(frame[0] | (frame[1] << 8)));
+        return ids;
+    }
+    // Reads a captured frame into packet.
+    static bool readFrame(const Bytes& frame, Tessarine::NetPacket& packet) {
+        Tessarine::NetReadStream in(frame.data(), static_cast<unsigned long>(frame.size()));
+        return packet.OnRead(in) && !in.error;
+    }
+    bool sent(unsigned short id) {
+        for (unsigned short each : sentIds())
+            if (each == id) return true;
+        return false;
+    }
+    // A player of profession 2 at (x, y).
+    bool addPlayer(unsigned int id, int x, int y, unsigned int vip = 0, const char* name = nullptr) {
+        Tessarine::NetPacket_LoadPlayer packet(48);
+        packet.unitId = id;
+        packet.roleName = name ? name : ("p" + std::to_string(id)).c_str();
+        packet.profession = 2;
+        packet.level = 10;
+        packet.fashionKind = 1;
+        packet.vipLevel = vip;
+        packet.x = x;
+        packet.y = y;
+        return main->CreatePlayer(packet);
+    }
+    bool addNpc(unsigned int id, unsigned int record, int x, int y) {
+        Tessarine::NetPacket_LoadPopulace packet(49);
+        packet.unitId = id;
+        packet.npcId = record;
+        packet.x = x;
+        packet.y = y;
+        packet.scale = 1.0f;
+        return main->CreatePopulace(packet);
+    }
+    bool shown(unsigned int id) {
+        const stl::shared_ptr<Tessarine::QMUnit>& unit = main->getWorldScene()->m_Units[id];
+        return unit && unit->GetActionShape() && unit->GetActionShape()->get_Visible();
+    }
+    // The view point over a spot of the roles layer.
+    cocos2d::CCPoint viewPointOf(const cocos2d::CCPoint& at) {
+        Tessarine::Layer* roles = main->getWorldScene()->GetLayer(Tessarine::Scene::kRoleLayer);
+        const cocos2d::CCPoint origin = roles->GetNode() ? roles->GetNode()->getPosition() : cocos2d::CCPoint(0, 0);
+        return cocos2d::CCPoint(at.x + origin.x, at.y + origin.y);
+    }
+    // The HUD's gold label.
+    static constexpr int kTagGold = 4109;
+    std::string label(int tag) {
+        cocos2d::CCLabelTTF* text =
+            dynamic_cast<cocos2d::CCLabelTTF*>(Tessarine::NodeUtil::getDeepChildByTag(main->getMainGameLayer(), tag));
+        return text ? text->getString() : "<none>";
+    }
+    static MessageLayer* box() {
+        cocos2d::CCScene* running = cocos2d::CCDirector::sharedDirector()->getRunningScene();
+        return running ? dynamic_cast<MessageLayer*>(running->getChildByTag(MessageLayer::kBoxTag)) : nullptr;
+    }
+
+    MainGameScene* main = nullptr;
+};
+
+TEST_F(MainGameSceneTest, BuildsItsLayersMapAndHeroFromTheBundle) {
+    ASSERT_NE(nullptr, enter());
+    EXPECT_TRUE(mainLogged("MainGameScene::create() 1"));
+    ASSERT_NE(nullptr, main->getMainGameLayer());
+    ASSERT_NE(nullptr, main->getMainFuncLayer());
+    EXPECT_EQ(main->getMainGameLayer(), main->getLayer(Tessarine::GLSLC_MainLayer));
+    EXPECT_EQ(main->getMainGameLayer()->getZOrder() + 1, main->getMainFuncLayer()->getZOrder());
+    EXPECT_EQ(main->getMainGameLayer()->getTag() + 1, main->getMainFuncLayer()->getTag());
+    EXPECT_STREQ("scene/town1", main->getScenePath().c_str());
+    EXPECT_STREQ("town1", main->getCurrentMapName().c_str());
+
+    // The server hears the map's name.
+    const std::vector<Bytes> frames = app->getGameClient().GetCapturedFrames();
+    ASSERT_EQ(1u, frames.size());
+    Tessarine::NetPacket_String name(112);
+    EXPECT_TRUE(readFrame(frames[0], name));
+    EXPECT_STREQ("town1", name.str1.c_str());
+
+    // The hero stands at the entry under its unit id, in its fashion.
+    SceneWithRole* world = main->getWorldScene();
+    ASSERT_NE(nullptr, world);
+    EXPECT_EQ(hero, world->m_Units[7]);
+    EXPECT_EQ(7u, hero->unitId);
+    EXPECT_EQ(world, hero->scene);
+    Tessarine::ActionShape* figure = hero->GetActionShape();
+    ASSERT_NE(nullptr, figure);
+    EXPECT_STREQ("act/fashion1_1.act", figure->get_SpriteFile().c_str());
+    EXPECT_EQ(120.0f, figure->get_Location().x);
+    EXPECT_EQ(340.0f, figure->get_Location().y);
+    EXPECT_NE(0, figure->Flags & Tessarine::kShapeNeverHit);
+    EXPECT_EQ(MainGameScene::kHeroNameColor, hero->nameColor);
+}
+
+TEST_F(MainGameSceneTest, AnotherMapReplacesTheUnitsAndKeepsTheLayers) {
+    ASSERT_NE(nullptr, enter());
+    Tessarine::CMainGameLayer* layer = main->getMainGameLayer();
+    ASSERT_TRUE(addPlayer(300, 200, 300));
+    main->setPendingCommand("talk x 1,2");
+    app->getGameClient().ClearCapturedFrames();
+
+    Tessarine::NetPacket_EnterScene again = Entry("town1");
+    again.unitId = 9;
+    again.x = 400;
+    ASSERT_TRUE(main->SwithScene(again));
+    EXPECT_EQ(layer, main->getMainGameLayer());
+    EXPECT_EQ(0u, main->getWorldScene()->m_Units.count(300));
+    EXPECT_EQ(hero, main->getWorldScene()->m_Units[9]);
+    EXPECT_EQ(400.0f, hero->GetActionShape()->get_Location().x);
+    EXPECT_STREQ("talk x 1,2", main->getPendingCommand().c_str());
+    EXPECT_TRUE(sent(112));
+
+    // Battle entry takes the map away; the hero keeps no pointer to it.
+    main->ClearScene();
+    EXPECT_EQ(nullptr, main->getWorldScene());
+    EXPECT_EQ(nullptr, hero->scene);
+}
+
+// Map names from the server stay inside the scene folder.
+TEST_F(MainGameSceneTest, MapNamesOutsideTheSceneFolderFailLikeAMissingMap) {
+    struct Case {
+        const char* name;
+        bool safe;
+    } cases[] = {
+        {"town1", true},          {"dungeon/cave2", true}, {"", false},          {"/etc/passwd", false},
+        {"../rn_profile.xml", false}, {"a/../../x", false},   {"./town1", false},   {"a//b", false},
+        {"town1/", false},        {"..\\x", false},         {"c:x", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.safe, MainGameScene::IsSafeMapName(c.name)) << c.name;
+
+    EXPECT_EQ(nullptr, enter("../scene/town1"));
+    EXPECT_TRUE(mainLogged("MainGameScene::create() 2"));
+    EXPECT_FALSE(sent(112));
+    ASSERT_NE(nullptr, enter());
+    EXPECT_FALSE(main->SwithScene(Entry("/town1")));
+    EXPECT_TRUE(mainLogged("MainGameScene::SwithScene() failed: failed to initBackScene[scene//town1]"));
+    EXPECT_EQ(nullptr, main->getWorldScene());
+}
+
+TEST_F(MainGameSceneTest, HudValuesFollowTheHero) {
+    hero->ModifySingleValue(Tessarine::SVC_Vip, 3, false, false);
+    ASSERT_NE(nullptr, enter());
+    // A VIP hero stands in its ring.
+    EXPECT_TRUE(hero->HasEffect("vip_effect"));
+    EXPECT_EQ("77", label(kTagGold));
+    hero->currencies[Tessarine::MoneyClassify_Gold] = 90;
+    hero->ModifySingleValue(Tessarine::SVC_Stamina, 12, false, true);
+    EXPECT_EQ("90", label(kTagGold)) << "a single value change refreshes every value";
+
+    // Without a hero there is no HUD to fill, and no scene.
+    main->cleanup();
+    main->release();
+    main = nullptr;
+    app->setLeadHero(stl::shared_ptr<Tessarine::QMHeroUnit>());
+    EXPECT_EQ(nullptr, enter());
+}
+
+TEST_F(MainGameSceneTest, OrdinaryPlayersStopAtTheCrowdCapButVipsComeAnyway) {
+    ASSERT_NE(nullptr, enter());
+    main->setHideOrShowOtherPlayers(-1);
+    unsigned int id = 1000;
+    while (main->getWorldScene()->GetPlayerNum() <= MainGameScene::kCrowdCap) ASSERT_TRUE(addPlayer(++id, 500, 300));
+    EXPECT_FALSE(addPlayer(++id, 500, 300)) << "one more ordinary player";
+    EXPECT_FALSE(addPlayer(++id, 500, 300, 6));
+    EXPECT_TRUE(addPlayer(++id, 500, 300, 7));
+    EXPECT_TRUE(shown(id));
+    // An unknown profession makes nobody.
+    Tessarine::NetPacket_LoadPlayer stranger(48);
+    stranger.unitId = 5000;
+    stranger.profession = 99;
+    stranger.vipLevel = 7;
+    EXPECT_FALSE(main->CreatePlayer(stranger));
+    EXPECT_TRUE(mainLogged("load player err 职业不对 profession 99"));
+}
+
+TEST_F(MainGameSceneTest, TheShownLimitHidesNewcomersAndIsKeptInTheProfile) {
+    ASSERT_NE(nullptr, enter());
+    EXPECT_EQ(MainGameScene::kDefaultPlayerLimit, main->getOtherPlayerLimit());
+    for (unsigned int id = 1; id <= 25; ++id) ASSERT_TRUE(addPlayer(id, 500, 300));
+    main->setHideOrShowOtherPlayers(50);
+    EXPECT_STREQ("50", app->getProfile().FindAttribValueEx(MainGameScene::kHidePlayersKey).c_str());
+    EXPECT_EQ(25, main->getWorldScene()->m_nShownPlayers);
+    // More than 20 shown: a newcomer stays hidden even below the limit.
+    ASSERT_TRUE(addPlayer(26, 500, 300));
+    EXPECT_FALSE(shown(26));
+
+    main->setHideOrShowOtherPlayers(0);
+    EXPECT_FALSE(shown(1));
+    ASSERT_TRUE(addPlayer(27, 500, 300));
+    EXPECT_FALSE(shown(27));
+    main->setHideOrShowOtherPlayers(-1);
+    ASSERT_TRUE(addPlayer(28, 500, 300));
+    EXPECT_TRUE(shown(28));
+    EXPECT_TRUE(shown(1));
+
+    // A new scene takes the kept limit.
+    main->cleanup();
+    main->release();
+    main = nullptr;
+    ASSERT_NE(nullptr, enter());
+    EXPECT_EQ(-1, main->getOtherPlayerLimit());
+}
+
+TEST_F(MainGameSceneTest, TapsWalkTheHeroOrSelectAUnit) {
+    ASSERT_NE(nullptr, enter());
+    ASSERT_TRUE(addNpc(101, 1, 1100, 340));
+    // 160 from the hero: squared distance 25600, beyond the pick range.
+    ASSERT_TRUE(addPlayer(301, 280, 340));
+    // Figures are hit on their pictures.
+    director->replaceScene(main);
+    frame(0.0f);
+    ASSERT_TRUE(deliverPictures());
+    const cocos2d::CCPoint heroAt = hero->GetActionShape()->get_Location();
+    main->setReopenCommand("Info 3 0");
+    main->setPendingCommand("talk x 1,2");
+
+    auto tapOn = [&](unsigned int id) {
+        Tessarine::ActionShape* figure = main->getWorldScene()->m_Units[id]->GetActionShape();
+        const cocos2d::CCPoint at = figure->get_Location();
+        return main->rnOnNativeTouchEvent(viewPointOf(cocos2d::CCPoint(at.x, at.y + 20)), 1, nullptr);
+    };
+    EXPECT_EQ(1u, tapOn(301));
+    EXPECT_TRUE(main->getReopenCommand().IsEmpty());
+    EXPECT_FALSE(main->getWorldScene()->get_SelectedUnit());
+    EXPECT_TRUE(hero->move.IsMoving()) << "the hero walks to the tap";
+    EXPECT_TRUE(main->getPendingCommand().IsEmpty());
+    hero->move.Stop();
+    hero->GetActionShape()->set_Location(heroAt, 0);
+
+    // An NPC far away is selected.
+    tapOn(101);
+    EXPECT_EQ(main->getWorldScene()->m_Units[101], main->getWorldScene()->get_SelectedUnit());
+
+    // A near player is selected too; other event types do nothing.
+    hero->move.Stop();
+    hero->GetActionShape()->set_Location(cocos2d::CCPoint(260, 340), 0);
+    tapOn(301);
+    EXPECT_EQ(main->getWorldScene()->m_Units[301], main->getWorldScene()->get_SelectedUnit());
+    EXPECT_EQ(0u, main->rnOnNativeTouchEvent(cocos2d::CCPoint(10, 10), 0x10000000u, nullptr));
+}
+
+TEST_F(MainGameSceneTest, TheNearestNpcGetsTheTalkButtonOnceASecond) {
+    ASSERT_NE(nullptr, enter());
+    ASSERT_TRUE(addNpc(101, 1, 180, 360));
+    main->update(0.5f);
+    EXPECT_FALSE(main->getNearestNpc()) << "not before a second has gone";
+    main->update(0.6f);
+    main->update(0.0f);
+    EXPECT_EQ(main->getWorldScene()->m_Units[101], main->getNearestNpc());
+
+    // The talk button runs the NPC's interaction on its figure.
+    cocos2d::CCNode* figure = main->getNearestNpc()->GetActionShape()->GetNode();
+    ASSERT_NE(nullptr, figure);
+    const unsigned int before = figure->numberOfRunningActions();
+    main->TalkToNearbyNpc();
+    EXPECT_EQ(before + 1, figure->numberOfRunningActions());
+}
+
+TEST_F(MainGameSceneTest, ALostConnectionAsksAndAResumeSends156NotALogin) {
+    ASSERT_NE(nullptr, enter());
+    director->replaceScene(main);
+    frame(0.0f);
+    frame(0.0f);
+    app->getGameClient().ClearCapturedFrames();
+
+    main->onNetEvent(1, 1);
+    EXPECT_EQ(nullptr, box()) << "the server list is not this scene's";
+    main->onNetEvent(0, 1);
+    ASSERT_NE(nullptr, box());
+
+    main->onNetEvent(0, 0);
+    const std::vector<Bytes> frames = app->getGameClient().GetCapturedFrames();
+    ASSERT_EQ(1u, frames.size());
+    Tessarine::NetPacket_StringString resume(156);
+    ASSERT_TRUE(readFrame(frames[0], resume));
+    EXPECT_STREQ("Hero", resume.str1.c_str());
+    EXPECT_STREQ(_Guid2StringA(hero->heroGuid).c_str(), resume.str2.c_str());
+    EXPECT_FALSE(sent(34));
+
+    // "返回登录" closes the box (the shell's run shows "重连" at work).
+    box()->onCloseMessageBox(MessageLayer::kResultSecond);
+    EXPECT_EQ(nullptr, box());
+}
+
+}  // namespace maingamescene_test
