@@ -1,5 +1,7 @@
 #include "map/Scene.h"
 
+#include <cstring>
+
 #include <vector>
 
 #include "app/AppDelegate.h"
@@ -192,6 +194,27 @@ void Scene::onExit() {
 
 void Scene::update(float) {
     UpdateCamera();
+}
+
+bool Scene::IsSafeMapName(const kdx_singlebyte::XString& name) {
+    const char* text = name.c_str();
+    if (!text || !*text || *text == '/' || std::strchr(text, '\\') || std::strchr(text, ':')) return false;
+    const char* segment = text;
+    for (;;) {
+        const char* end = std::strchr(segment, '/');
+        const size_t length = end ? static_cast<size_t>(end - segment) : std::strlen(segment);
+        if (length == 0) return false;
+        if (segment[0] == '.' && (length == 1 || (length == 2 && segment[1] == '.'))) return false;
+        if (!end) return true;
+        segment = end + 1;
+    }
+}
+
+bool Scene::IsSceneFolderPath(const kdx_singlebyte::XString& path) {
+    static const char kFolder[] = "scene/";
+    const size_t prefix = sizeof(kFolder) - 1;
+    const char* text = path.c_str();
+    return text && std::strncmp(text, kFolder, prefix) == 0 && IsSafeMapName(kdx_singlebyte::XString(text + prefix));
 }
 
 bool Scene::PrepareLoadScene(const kdx_singlebyte::XString& path) {

@@ -53,6 +53,13 @@ public:
     void DetachScene();
     cocos2d::CCNode* GetAttachNode() const { return m_pAttachNode; }
 
+    // Whether a map name (from the server) is a plain relative path that
+    // stays inside the scene folder: no absolute path, no empty, "." or
+    // ".." segment, no backslash or drive colon.
+    static bool IsSafeMapName(const kdx_singlebyte::XString& name);
+    // Whether a scene file is "scene/" followed by a safe map name.
+    static bool IsSceneFolderPath(const kdx_singlebyte::XString& path);
+
     // Preloads the files a scene's "Refs" element lists.
     static bool PrepareLoadScene(const kdx_singlebyte::XString& path);
     static bool PrepareLoadSceneFromXml(const kdx_singlebyte::XmlNode& refs);

@@ -59,6 +59,25 @@ protected:
     REF<Scene> scene;
 };
 
+// Map names come from the server: only plain relative names inside the
+// scene folder are opened.
+TEST(SceneMapNames, OnlyPlainNamesInsideTheSceneFolder) {
+    struct Case {
+        const char* name;
+        bool safe;
+    } cases[] = {
+        {"town1", true},        {"dungeon/cave2", true}, {"", false},          {"/etc/passwd", false},
+        {"../rn_profile.xml", false}, {"a/../../x", false}, {"./town1", false},   {"a//b", false},
+        {"town1/", false},      {"..\\x", false},         {"c:x", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.safe, Scene::IsSafeMapName(c.name)) << c.name;
+        EXPECT_EQ(c.safe, Scene::IsSceneFolderPath(XString("scene/") + c.name)) << c.name;
+    }
+    EXPECT_FALSE(Scene::IsSceneFolderPath("town1"));
+    EXPECT_FALSE(Scene::IsSceneFolderPath("scenery/town1"));
+}
+
 TEST_F(SceneTest, ConstructorMakesEightLayers) {
     struct Want {
         const char* name;

@@ -50,7 +50,10 @@ bool EntrySceneHooks::getLeadHeroHitY(QMHeroUnit* hero, float& hitY) {
 
 void EntrySceneHooks::prepareLoadScene(const char* sceneFile) {
     if (!sceneFile) return;
-    Scene::PrepareLoadScene(kdx_singlebyte::XString(sceneFile));
+    // The name comes from the server: nothing outside the scene folder is read.
+    const kdx_singlebyte::XString path(sceneFile);
+    if (!Scene::IsSceneFolderPath(path)) return;
+    Scene::PrepareLoadScene(path);
 }
 
 bool EntrySceneHooks::isCommonScene(cocos2d::CCScene* scene) {

@@ -152,21 +152,6 @@ bool MainGameScene::createLayers() {
     return true;
 }
 
-bool MainGameScene::IsSafeMapName(const kdx_singlebyte::XString& name) {
-    const char* text = name.c_str();
-    if (!text || !*text || *text == '/' || std::strchr(text, '\\') || std::strchr(text, ':')) return false;
-    // Every segment is a plain name: no empty, "." or ".." segment.
-    const char* segment = text;
-    for (;;) {
-        const char* end = std::strchr(segment, '/');
-        const size_t length = end ? static_cast<size_t>(end - segment) : std::strlen(segment);
-        if (length == 0) return false;
-        if (segment[0] == '.' && (length == 1 || (length == 2 && segment[1] == '.'))) return false;
-        if (!end) return true;
-        segment = end + 1;
-    }
-}
-
 kdx_singlebyte::XString MainGameScene::MapNameOf(const kdx_singlebyte::XString& path) {
     const size_t prefix = std::strlen(maingamescene_detail::kSceneFolder);
     const char* text = path.c_str();
@@ -183,9 +168,7 @@ bool MainGameScene::InitSceneWithRole(const kdx_singlebyte::XString& path) {
     if (path.IsEmpty()) return false;
     // The map name comes from the server: only a relative path inside the
     // scene folder is opened.
-    const size_t prefix = std::strlen(kSceneFolder);
-    if (std::strncmp(path.c_str(), kSceneFolder, prefix) != 0 ||
-        !IsSafeMapName(kdx_singlebyte::XString(path.c_str() + prefix))) {
+    if (!Scene::IsSceneFolderPath(path)) {
         cocos2d::CCLog("MainGameScene::InitSceneWithRole(\"%s\") refused: not a map inside the scene folder",
                        path.c_str());
         return false;

@@ -144,10 +144,6 @@ public:
     void setPurgeOnEnter(bool on) { m_bPurgeOnEnter = on; }
     stl::shared_ptr<QMPopulaceUnit> getNearestNpc() const { return m_pNearestNpc.lock(); }
 
-    // A map name from a map entry is used only as a relative path inside
-    // "scene/": no absolute path, no "." or ".." segment, no backslash.
-    static bool IsSafeMapName(const kdx_singlebyte::XString& name);
-
     // Whether the seven-day login dialog was opened in this process.
     static bool s_bSevenLoginShown;
 

@@ -32,6 +32,7 @@
 #include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/main/CMainGameFuncLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/main/MainSceneHooks.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPlayerUnit.h"
 #include "unit/QMPopulaceUnit.h"
@@ -206,18 +207,9 @@ TEST_F(MainGameSceneTest, AnotherMapReplacesTheUnitsAndKeepsTheLayers) {
     EXPECT_EQ(nullptr, hero->scene);
 }
 
-// Map names from the server stay inside the scene folder.
+// Map names from the server stay inside the scene folder (the rule's cases
+// are the map library's).
 TEST_F(MainGameSceneTest, MapNamesOutsideTheSceneFolderFailLikeAMissingMap) {
-    struct Case {
-        const char* name;
-        bool safe;
-    } cases[] = {
-        {"town1", true},          {"dungeon/cave2", true}, {"", false},          {"/etc/passwd", false},
-        {"../rn_profile.xml", false}, {"a/../../x", false},   {"./town1", false},   {"a//b", false},
-        {"town1/", false},        {"..\\x", false},         {"c:x", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(c.safe, MainGameScene::IsSafeMapName(c.name)) << c.name;
-
     EXPECT_EQ(nullptr, enter("../scene/town1"));
     EXPECT_TRUE(mainLogged("MainGameScene::create() 2"));
     EXPECT_FALSE(sent(112));
@@ -370,6 +362,39 @@ TEST_F(MainGameSceneTest, ALostConnectionAsksAndAResumeSends156NotALogin) {
     // "返回登录" closes the box (the shell's run shows "重连" at work).
     box()->onCloseMessageBox(MessageLayer::kResultSecond);
     EXPECT_EQ(nullptr, box());
+}
+
+// The overlook tour, reached through a scene that opens its steps.
+class TourScene : public MainGameScene {
+public:
+    using MainGameScene::SetOverlookScene;
+    using MainGameScene::UpdateOverlookScene;
+    int index() const { return m_nOverlookIndex; }
+};
+
+TEST_F(MainGameSceneTest, TheOverlookTourVisitsEachLocationThenGivesTheTownBack) {
+    app->getConfig().AddAttribEx("OverlookLocation/Location0") = "100,200";
+    app->getConfig().AddAttribEx("OverlookLocation/Location1") = "300,400";
+    TourScene* tour = new TourScene();
+    main = tour;
+    ASSERT_TRUE(tour->initWithPkt(Entry("town1")));
+    Tessarine::MainSceneHooks::shared().attachMapCamera(tour, false, cocos2d::CCPoint(0, 0));
+    ASSERT_NE(nullptr, tour->getWorldScene()->get_Camera());
+
+    for (int round = 0; round < 2; ++round) {
+        tour->SetOverlookScene();
+        EXPECT_EQ(0u, tour->getTouchFlags()) << "no taps while the camera tours";
+        EXPECT_FALSE(tour->getMainGameLayer()->isVisible());
+        EXPECT_EQ(0, tour->index()) << "each tour starts at the first location";
+        tour->UpdateOverlookScene(1.0f);
+        tour->UpdateOverlookScene(1.0f);
+        EXPECT_EQ(2, tour->index());
+        EXPECT_EQ(2u, tour->numberOfRunningActions()) << "one camera move a location";
+        tour->stopAllActions();
+        tour->UpdateOverlookScene(1.0f);
+        EXPECT_EQ(MainGameScene::kTouchWord, tour->getTouchFlags());
+        EXPECT_TRUE(tour->getMainGameLayer()->isVisible());
+    }
 }
 
 }  // namespace maingamescene_test
