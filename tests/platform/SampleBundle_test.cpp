@@ -244,7 +244,7 @@ bool IsImagePath(const std::string& value) {
 }
 
 // A missing image fails silently in the client; here it fails the test.
-TEST_F(SampleBundle, EveryImageTheUiDataAndTheLayoutsNameExists) {
+TEST_F(SampleBundle, EveryImageTheUiDataTheLayoutsAndTheTablesNameExists) {
     const fs::path root(bundle);
     kdx_singlebyte::XmlParse uiData;
     ASSERT_TRUE(ParseFile(root / "ui/config/ui_data.xml", uiData));
@@ -287,16 +287,18 @@ TEST_F(SampleBundle, EveryImageTheUiDataAndTheLayoutsNameExists) {
     }
     EXPECT_EQ(14, lists);
 
+    // The layouts, and the tables' records (heads, profession pictures).
     int images = 0;
-    for (const fs::path& layout : FilesUnder(root / "ui/config", ".xml")) {
-        kdx_singlebyte::XmlParse doc;
-        ASSERT_TRUE(ParseFile(layout, doc)) << layout;
-        VisitValues(doc, [&](const kdx_singlebyte::XmlNode&, const std::string& key, const char* value) {
-            if (key.empty() || !IsImagePath(value)) return;
-            ++images;
-            expect(value, layout.filename().string() + " " + key);
-        });
-    }
+    for (const char* folder : {"ui/config", "db"})
+        for (const fs::path& file : FilesUnder(root / folder, ".xml")) {
+            kdx_singlebyte::XmlParse doc;
+            ASSERT_TRUE(ParseFile(file, doc)) << file;
+            VisitValues(doc, [&](const kdx_singlebyte::XmlNode&, const std::string& key, const char* value) {
+                if (key.empty() || !IsImagePath(value)) return;
+                ++images;
+                expect(value, file.filename().string() + " " + key);
+            });
+        }
     EXPECT_LT(0, images);
     for (const std::string& path : missing) ADD_FAILURE() << "missing " << path;
 }
