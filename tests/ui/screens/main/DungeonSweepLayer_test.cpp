@@ -84,11 +84,7 @@ protected:
         MainLayerFixture::SetUp();
         items.reset(new table_test_support::StoreTableSwap<Tessarine::ItemAttribute>(
             Tessarine::theAtt.m_ItemAttribute, ItemTable()));
-        Iocp::Android::TcpClient& game = app->getGameClient();
-        game.SetCaptureMode(true);
-        ASSERT_TRUE(game.Connect("127.0.0.1", 1));
-        game.Update();
-        ASSERT_EQ(Iocp::Android::TcpClient::kStateConnected, game.GetState());
+        ASSERT_NO_FATAL_FAILURE(captureGameFrames());
 
         mainScene = cocos2d::CCScene::create();
         if (offscreen())

@@ -72,11 +72,7 @@ protected:
         savedMissionsLoaded = table.loaded.load();
         table.loaded.store(1);
 
-        Iocp::Android::TcpClient& game = app->getGameClient();
-        game.SetCaptureMode(true);
-        ASSERT_TRUE(game.Connect("127.0.0.1", 1));
-        game.Update();
-        ASSERT_EQ(Iocp::Android::TcpClient::kStateConnected, game.GetState());
+        ASSERT_NO_FATAL_FAILURE(captureGameFrames());
 
         mainScene = cocos2d::CCScene::create();
         mainLayer = Tessarine::CMainGameLayer::create();

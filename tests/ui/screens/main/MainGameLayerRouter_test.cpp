@@ -87,13 +87,7 @@ protected:
         scene->addChild(router);
         // Closed functions: the level rule opens them at 30.
         for (int classify : {6, 8, 12}) setRule(classify, 0, 0, 30);
-        // The game connection records frames instead of sending them.
-        Iocp::Android::TcpClient& game = app->getGameClient();
-        game.SetCaptureMode(true);
-        ASSERT_TRUE(game.Connect("127.0.0.1", 1));
-        game.Update();
-        ASSERT_EQ(Iocp::Android::TcpClient::kStateConnected, game.GetState());
-        game.ClearCapturedFrames();
+        ASSERT_NO_FATAL_FAILURE(captureGameFrames());
     }
     void TearDown() override {
         if (router) router->removeFromParentAndCleanup(true);

@@ -55,11 +55,7 @@ protected:
         hero->fashionClassify = 1;
         hero->heroGuid = _String2Guid("12345678-0000-0000-0000-0000000000AB");
         hero->currencies[Tessarine::MoneyClassify_Gold] = 77;
-        Iocp::Android::TcpClient& game = app->getGameClient();
-        game.SetCaptureMode(true);
-        ASSERT_TRUE(game.Connect("127.0.0.1", 1));
-        game.Update();
-        game.ClearCapturedFrames();
+        ASSERT_NO_FATAL_FAILURE(captureGameFrames());
     }
     void TearDown() override {
         if (main) {

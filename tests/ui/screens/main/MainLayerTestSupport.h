@@ -36,6 +36,7 @@
 #include "cocos2d/CCTime.h"
 #include "engine/EngineTestSupport.h"
 #include "engine/RenderTestSupport.h"
+#include "net/TcpClient.h"
 #include "subject/QMMissionSubject.h"
 #include "tables/AttributeContent.h"
 #include "tables/CsvTables.h"
@@ -172,6 +173,16 @@ protected:
     }
 
     void setLevel(int level) { hero->attribute->Level = level; }
+
+    // The game connection records the frames it would send; none so far.
+    void captureGameFrames() {
+        Iocp::Android::TcpClient& game = app->getGameClient();
+        game.SetCaptureMode(true);
+        ASSERT_TRUE(game.Connect("127.0.0.1", 1));
+        game.Update();
+        ASSERT_EQ(Iocp::Android::TcpClient::kStateConnected, game.GetState());
+        game.ClearCapturedFrames();
+    }
 
     // The function-open record of a classify (the table grows to hold it;
     // rows in between open nothing).

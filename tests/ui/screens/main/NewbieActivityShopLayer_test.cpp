@@ -62,12 +62,7 @@ protected:
             ASSERT_TRUE(hero->GetWallet(wallet));
             hero->GetWallet(wallet)->ResizeSlot(8, Tessarine::WalletSynch_Silent);
         }
-        // The game connection records frames instead of sending them.
-        Iocp::Android::TcpClient& game = app->getGameClient();
-        game.SetCaptureMode(true);
-        ASSERT_TRUE(game.Connect("127.0.0.1", 1));
-        game.Update();
-        game.ClearCapturedFrames();
+        ASSERT_NO_FATAL_FAILURE(captureGameFrames());
     }
 
     // The main game layer of the bundle and its shop.

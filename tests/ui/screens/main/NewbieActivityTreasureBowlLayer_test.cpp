@@ -62,12 +62,7 @@ protected:
         }
         hero->currencies[Tessarine::MoneyClassify_Gold] = 1000;
         hero->newbieEndTime = 3600;
-        // The game connection records frames instead of sending them.
-        Iocp::Android::TcpClient& game = app->getGameClient();
-        game.SetCaptureMode(true);
-        ASSERT_TRUE(game.Connect("127.0.0.1", 1));
-        game.Update();
-        game.ClearCapturedFrames();
+        ASSERT_NO_FATAL_FAILURE(captureGameFrames());
     }
 
     void TearDown() override {
