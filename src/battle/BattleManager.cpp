@@ -224,15 +224,16 @@ void BattleManager::AddBuff(const NetPacket_BattleBuffAdd& packet) {
 }
 
 void BattleManager::BuffCount(unsigned key, unsigned count) {
+    const int32_t stack = count > static_cast<unsigned>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(count);
     for (auto it = m_vBuffs.begin(); it != m_vBuffs.end(); ++it) {
         if (!*it || (*it)->key != key) continue;
         if (count == 0)
             m_vBuffs.erase(it);
         else
-            (*it)->stack = count > static_cast<unsigned>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(count);
+            (*it)->stack = stack;
         break;
     }
-    event(BattleEvent_BuffsChanged, static_cast<int>(count > static_cast<unsigned>(INT32_MAX) ? INT32_MAX : count));
+    event(BattleEvent_BuffsChanged, stack);
     if (count == 0 && m_pOwner) m_pOwner->DelEffect(battlemanager_detail::BuffEffectName(key));
     UpdateBuffBD();
 }

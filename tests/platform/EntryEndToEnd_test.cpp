@@ -225,12 +225,7 @@ protected:
 
     std::string step(const std::string& name) { return prefix + "_" + name; }
 
-    std::string Transcript() const {
-        std::ifstream in(folder + "/transcript.txt", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Transcript() const { return ReadText(folder + "/transcript.txt"); }
     size_t Count(const std::string& part) const {
         const std::string all = Transcript();
         size_t n = 0;

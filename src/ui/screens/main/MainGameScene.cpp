@@ -174,13 +174,9 @@ bool MainGameScene::InitSceneWithRole(const kdx_singlebyte::XString& path) {
         return false;
     }
     detachWorldScene();
-    backScene.CreateInstance(false);
-    backScene->AttachScene(this);
     cocos2d::CCLog("MainGameScene::InitSceneWithRole(\"%s\") 1", path.c_str());
-    if (!backScene->LoadScene(path)) {
-        releaseBackScene();
-        return false;
-    }
+    // The map's NPCs come from the server, not from the scene file.
+    if (!initBackScene(path.c_str(), false)) return false;
     // A map loaded while the scene runs joins it at once.
     if (isRunning()) backScene->onEnter();
     m_strScenePath = path;

@@ -93,12 +93,7 @@ protected:
         ASSERT_NE(nullptr, mainLayer);
         mainScene->addChild(mainLayer);
         hooks.mainScene = mainScene;
-        Tessarine::AppDelegate::setSceneHooks(&hooks);
-        Tessarine::NetPacket_EnterScene packet(44);
-        packet.sceneName = "town1";
-        app->SwitchTo_GameMainScene(packet, false);
-        frame(0.0f);
-        ASSERT_EQ(mainLayer, app->getMainGameLayer());
+        ASSERT_NO_FATAL_FAILURE(enterMainScene(hooks, mainLayer));
 
         ASSERT_TRUE(hero->GetWallet(Tessarine::Wallet_1));
         hero->GetWallet(Tessarine::Wallet_1)->ResizeSlot(8, Tessarine::WalletSynch_Silent);

@@ -37,6 +37,7 @@
 #include "engine/EngineTestSupport.h"
 #include "engine/RenderTestSupport.h"
 #include "net/TcpClient.h"
+#include "net/packets/HeroPackets.h"
 #include "subject/QMMissionSubject.h"
 #include "tables/AttributeContent.h"
 #include "tables/CsvTables.h"
@@ -173,6 +174,17 @@ protected:
     }
 
     void setLevel(int level) { hero->attribute->Level = level; }
+
+    // The application enters the map "town1" through these hooks and takes
+    // expected as its main game layer.
+    void enterMainScene(Tessarine::AppSceneHooks& hooks, Tessarine::CMainGameLayer* expected) {
+        Tessarine::AppDelegate::setSceneHooks(&hooks);
+        Tessarine::NetPacket_EnterScene packet(44);
+        packet.sceneName = "town1";
+        app->SwitchTo_GameMainScene(packet, false);
+        frame(0.0f);
+        ASSERT_EQ(expected, app->getMainGameLayer());
+    }
 
     // The game connection records the frames it would send; none so far.
     void captureGameFrames() {

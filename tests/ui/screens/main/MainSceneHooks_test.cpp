@@ -51,13 +51,7 @@ protected:
     }
 
     // The application enters the main scene and takes its main game layer.
-    void Enter() {
-        Tessarine::NetPacket_EnterScene packet(44);
-        packet.sceneName = "town1";
-        app->SwitchTo_GameMainScene(packet, false);
-        frame(0.0f);
-        ASSERT_EQ(mainLayer, app->getMainGameLayer());
-    }
+    void Enter() { ASSERT_NO_FATAL_FAILURE(enterMainScene(hooks, mainLayer)); }
 
     SceneHooks hooks;
     cocos2d::CCScene* mainScene = nullptr;

@@ -206,12 +206,7 @@ protected:
         mainLayer = Tessarine::UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<CMainGameLayer>(
             CMainGameLayer::kLayoutPath, hooks.mainScene);
         ASSERT_NE(nullptr, mainLayer);
-        Tessarine::AppDelegate::setSceneHooks(&hooks);
-        Tessarine::NetPacket_EnterScene packet(44);
-        packet.sceneName = "town1";
-        app->SwitchTo_GameMainScene(packet, false);
-        frame(0.0f);
-        ASSERT_EQ(mainLayer, app->getMainGameLayer());
+        ASSERT_NO_FATAL_FAILURE(enterMainScene(hooks, mainLayer));
         // The fixture's own scene left with the switch.
         scene = nullptr;
     }

@@ -367,12 +367,7 @@ TEST_F(TreasureBowlTest, TimeUpLocksTheMainBowlButton) {
     CMainGameLayer* mainLayer = Tessarine::UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<CMainGameLayer>(
         CMainGameLayer::kLayoutPath, hooks.mainScene);
     ASSERT_NE(nullptr, mainLayer);
-    Tessarine::AppDelegate::setSceneHooks(&hooks);
-    Tessarine::NetPacket_EnterScene packet(44);
-    packet.sceneName = "town1";
-    app->SwitchTo_GameMainScene(packet, false);
-    frame(0.0f);
-    ASSERT_EQ(mainLayer, app->getMainGameLayer());
+    ASSERT_NO_FATAL_FAILURE(enterMainScene(hooks, mainLayer));
     Tessarine::MainFuncBtn* button =
         dynamic_cast<Tessarine::MainFuncBtn*>(getDeepChildByTag(mainLayer, CMainGameLayer::kTagNewbieBowlButton));
     ASSERT_NE(nullptr, button);
