@@ -1,12 +1,20 @@
 #include "battle/BattleManager.h"
 
+#include <cstddef>
+
 #include "app/Language.h"
+#include "battle/BattleAIAction.h"
+#include "battle/BattleAIAttribute.h"
+#include "battle/BattleData.h"
 #include "battle/BuffAttribute.h"
+#include "battle/QMSkillUnit.h"
 #include "cocos2d/CCSprite.h"
 #include "map/ActionShape.h"
+#include "map/UnitMoveInBattle.h"
 #include "net/packets/CombatPackets.h"
 #include "tables/AttributeContent.h"
 #include "unit/QMBattleUnit.h"
+#include "unit/QMUnit.h"
 
 namespace Tessarine {
 
@@ -15,6 +23,9 @@ namespace battlemanager_detail {
 const int kBuffEffectZ = 1000;
 const unsigned char kGhostGrey = 150;
 const unsigned char kGhostOpacity = 100;
+// The super-armour effects under and over the unit.
+const char* const kBTEffect = "BT";
+const char* const kBTEffect02 = "BT02";
 
 kdx_singlebyte::XString BuffEffectName(unsigned key) {
     kdx_singlebyte::XString name;
@@ -29,17 +40,75 @@ stl::shared_ptr<BattleManager> BattleManager::make() {
 }
 
 BattleManager::BattleManager()
-    : m_pOwner(nullptr), m_bFinished(false), m_vBuffs(), m_BuffLayer(), m_States(100), m_bAutoFight(true) {}
+    : m_pOwner(nullptr),
+      m_bFinished(false),
+      m_vBuffs(),
+      m_BuffLayer(),
+      m_States(100),
+      m_bAutoFight(true),
+      m_nAIPhase(BAP_Idle),
+      m_pAITable(nullptr),
+      m_nRotationIndex(0),
+      m_fMoveTimer(-1.0f),
+      m_fStayTimer(0.0f),
+      m_bHeroControlled(false),
+      m_fBTCheckTimer(-1.0f),
+      m_fBTRepeatTimer(-1.0f) {}
 
 BattleManager::~BattleManager() {}
 
 void BattleManager::update_Client(float dt) {
+    if (m_pOwner) m_pOwner->update(dt);
     UpdateBattleStates(dt);
-    // The active skills and the AI run here once they exist.
+    UpdateActiveSkills(dt);
     if (m_pOwner) m_pOwner->updateActionShow(dt);
 }
 
-void BattleManager::update_Sprite(float) {}
+void BattleManager::UpdateActiveSkills(float dt) {
+    if (!m_pOwner || m_pOwner->IsDead()) return;
+    // By index: an attack may cast a follow-up skill onto the list.
+    for (size_t i = 0; i < m_vActiveSkills.size();) {
+        const stl::shared_ptr<QMSkillUnit> skill = m_vActiveSkills[i].lock();
+        if (!skill) {
+            m_vActiveSkills.erase(m_vActiveSkills.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        ++i;
+        skill->update(dt);
+        if (skill->IsNotUse()) continue;
+        if (skill->IsCastOver()) SkillAttack(skill);
+        if (!skill->IsAttackOver()) continue;
+        if (skill->GetCurSegment()) {
+            SkillAttack(skill);
+            continue;
+        }
+        skill->Reset(false);
+        if (m_bAutoFight && skill == m_wpCurrentSkill.lock()) FinishSkillAIAction();
+    }
+    updateAI(dt);
+}
+
+void BattleManager::FinishSkillAIAction() {
+    const stl::shared_ptr<QMAIAction> present = GetPersentAIAction();
+    if (!present) {
+        m_nAIPhase = BAP_Idle;
+        return;
+    }
+    if (!present->record || present->record->OnSkillEnd(present.get(), this)) RemovePresentAction();
+}
+
+void BattleManager::update_Sprite(float dt) {
+    (void)dt;
+    for (size_t i = 0; i < m_vSprites.size();) {
+        const stl::shared_ptr<QMSkillSpriteUnit> sprite = m_vSprites[i];
+        if (!sprite) {
+            m_vSprites.erase(m_vSprites.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        ++i;
+        // BT2 (skill sprites): sprite->update(dt); erase it when IsOver(); else, not hit yet and a valid effect -> SkillSpriteAttack(sprite).
+    }
+}
 
 void BattleManager::OnDeadActionComplete(bool) {
     // The fade-out and the death effect belong to the figure's presentation.
@@ -47,8 +116,158 @@ void BattleManager::OnDeadActionComplete(bool) {
 }
 
 void BattleManager::ReInitAfterOwnerChanged() {
-    // The AI table of the new record is looked up here once the AI runs.
+    LookUpAITable();
 }
+
+// ---- binding and life cycle ----
+
+bool BattleManager::Initialize(QMBattleUnit* owner, const stl::shared_ptr<BattleUnitsManager>& battle, Layer* layer,
+                               bool heroControlled) {
+    if (!owner || !battle) return false;
+    m_bHeroControlled = heroControlled;
+    if (heroControlled) m_bAutoFight = false;
+    m_pOwner = owner;
+    m_wpBattle = battle;
+    LookUpAITable();
+    InitAction(layer);
+    InitBTRule();
+    return true;
+}
+
+void BattleManager::InitAction(Layer* layer) {
+    if (!m_pOwner) return;
+    // The camera stays on the player's hero; this base drives its unit by AI.
+    m_pOwner->battleMove.Init(m_pOwner, m_pOwner->kind == QMUC_Hero);
+    m_pOwner->battleSkill.Init(m_pOwner, layer, false);
+    ChangeActionState(BAS_Idle);
+    if (m_pOwner->battleMove.IsImmobile()) AddBattleState(BBS_Immobile, -1, nullptr, 0);
+}
+
+void BattleManager::LookUpAITable() {
+    m_pAITable = nullptr;
+    // A hand-driven controller never runs a table.
+    if (m_bHeroControlled || !m_pOwner) return;
+    const BattleAttribute* record = dynamic_cast<const BattleAttribute*>(m_pOwner->attribute.get());
+    if (!record || record->AI == _GUID()) return;
+    m_pAITable = AttributeContent::__LoadAttributeList__<BattleAIAttribute>("db/BattleAIAttribute.xml")
+                     .FindAttributeByGuid(record->AI);
+}
+
+void BattleManager::RebornInit() {
+    m_bAutoFight = true;
+    m_nAIPhase = BAP_Idle;
+    m_nRotationIndex = 0;
+    m_fMoveTimer = -1.0f;
+    m_fStayTimer = 0.0f;
+    if (m_pOwner) m_pOwner->resetAtt();
+}
+
+void BattleManager::BattleComplete(bool) {
+    if (m_pOwner && !m_pOwner->IsDead()) OnDead();
+    m_nAIPhase = BAP_Idle;
+    m_nRotationIndex = 0;
+}
+
+void BattleManager::OnFinalDestroy() {
+    // Steps queued on the area action go with it: none may outlive its record.
+    if (BattleAIAction* area = m_pAreaAction.get()) {
+        for (auto it = m_AIActions.begin(); it != m_AIActions.end();) {
+            if (*it && (*it)->record == area)
+                it = m_AIActions.erase(it);
+            else
+                ++it;
+        }
+    }
+    m_pAreaAction = REF<BattleAIAction>();
+}
+
+bool BattleManager::HeroMove(const cocos2d::CCPoint& point) {
+    if (!IsCanMove()) return false;
+    m_pOwner->moving = true;
+    ChangeActionState(BAS_Running);
+    m_fMoveTimer = 0.0f;
+    m_nAIPhase = BAP_Moving;
+    m_pOwner->battleMove.SetMoveTargetPos(point);
+    return true;
+}
+
+void BattleManager::HeroMoveToTarget(const stl::shared_ptr<QMBattleUnit>& unit) {
+    if (unit) HeroMove(unit->battlePos);
+}
+
+const SkillAttribute* BattleManager::GetConfigSkill(unsigned index) const {
+    if (!m_pOwner) return nullptr;
+    const stl::shared_ptr<QMSkillUnit> skill = m_pOwner->GetConfigSkill(index);
+    return skill ? skill->GetSkillAttribute() : nullptr;
+}
+
+void BattleManager::SetOwnerAction(const kdx_singlebyte::XString& actName, bool loop, bool async, int durationMs) {
+    if (!m_pOwner || actName.IsEmpty()) return;
+    if (ActionShape* figure = m_pOwner->GetActionShape()) figure->set_ActName(actName, loop, async, durationMs);
+}
+
+// ---- casting, hits, damage and death: the least the field and units need ----
+
+bool BattleManager::TestBeAtkBySkill(const SkillAttribute*) const { return false; }
+int BattleManager::CastSkill(stl::shared_ptr<QMSkillUnit>) { return 10; }
+int BattleManager::CastSkill(const SkillAttribute*) { return 10; }
+int BattleManager::CastSkillByConfigIndex(unsigned) { return 10; }
+int BattleManager::CastSkillByAI(const SkillAttribute*) { return 10; }
+int BattleManager::_CastSkillWithContinuous(stl::shared_ptr<QMSkillUnit>) { return 10; }
+void BattleManager::OnServerCastSkill(unsigned) {}
+void BattleManager::OnPlayerCastSkill(unsigned, const TPoint<long>&) {}
+void BattleManager::SkillAttack(const stl::shared_ptr<QMSkillUnit>&) {}
+void BattleManager::SkillSpriteAttack(const stl::shared_ptr<QMSkillSpriteUnit>&) {}
+bool BattleManager::BeAttack(const SkillAttribute*, const SkillSegmentAttribute*, const SkillDamageAttribute&,
+                             const QMBattleUnit*, int) {
+    return false;
+}
+unsigned BattleManager::SpriteAttackEffect(const stl::shared_ptr<QMSkillSpriteUnit>&) { return 0; }
+int BattleManager::CountDamage(const SkillAttribute*, const QMBattleUnit*, const QMBattleUnit*, bool) { return 1; }
+bool BattleManager::AttackTarget(const SkillAttribute*, const SkillSegmentAttribute*, QMBattleUnit*, unsigned, int) {
+    return false;
+}
+void BattleManager::OnDead() {}
+bool BattleManager::AddSkillSprite(const stl::shared_ptr<QMSkillUnit>&) { return false; }
+void BattleManager::CastSkillManualStop() { m_wpComboSkill = stl::weak_ptr<QMSkillUnit>(); }
+
+// ---- AI: the least the field and units need ----
+
+stl::shared_ptr<QMAIAction> QMAIAction::make(BattleAIAction* record) {
+    if (!record) return stl::shared_ptr<QMAIAction>();
+    stl::shared_ptr<QMAIAction> step = stl::shared_ptr<QMAIAction>::make();
+    step->record = record;
+    return step;
+}
+
+void BattleManager::OpenOrCloseAutoFight(bool) {}
+void BattleManager::updateAI(float) {}
+void BattleManager::EscapeMove() {}
+bool BattleManager::MoveToSkillRange(const SkillSegmentAttribute*) { return true; }
+void BattleManager::OnMoveEnd(bool) {}
+bool BattleManager::TestEnemyInCastRange(const SkillSegmentAttribute*, const stl::shared_ptr<QMBattleUnit>&) {
+    return false;
+}
+stl::shared_ptr<QMBattleUnit> BattleManager::FindEnemy(bool) { return stl::shared_ptr<QMBattleUnit>(); }
+bool BattleManager::SetStay(unsigned) { return true; }
+stl::shared_ptr<QMAIAction> BattleManager::GetPersentAIAction() const {
+    return m_AIActions.empty() ? stl::shared_ptr<QMAIAction>() : m_AIActions.back();
+}
+void BattleManager::RemovePresentAction() {}
+void BattleManager::StartNewAction() {}
+stl::shared_ptr<QMAIAction> BattleManager::AddAIAction(BattleAIAction*) { return stl::shared_ptr<QMAIAction>(); }
+stl::shared_ptr<QMAIAction> BattleManager::AddAIActionInFront(BattleAIAction*) {
+    return stl::shared_ptr<QMAIAction>();
+}
+stl::shared_ptr<QMAIAction> BattleManager::AddAIAction_SkillFamous(BattleAIAction*, int) {
+    return stl::shared_ptr<QMAIAction>();
+}
+void BattleManager::DoSkillFamousKeyTouchInAI(int) {}
+bool BattleManager::CheckAndRemoveAction() { return true; }
+void BattleManager::AddGoToNextAreaAI(const cocos2d::CCPoint&) {}
+void BattleManager::InitBTRule() {}
+void BattleManager::CheckBTRule() {}
+void BattleManager::UpdateBTRule() {}
 
 // ---- action states ----
 
@@ -66,8 +285,9 @@ bool BattleManager::IsCanMove() const {
 }
 
 void BattleManager::StopOwnerMove() {
-    // The battle movement's own stop joins here once it walks the mesh.
-    if (m_pOwner) m_pOwner->move.Stop();
+    if (!m_pOwner) return;
+    m_pOwner->move.Stop();
+    m_pOwner->battleMove.Stop();
 }
 
 void BattleManager::ChangeActionState(BattleActionState state) {
@@ -97,8 +317,7 @@ void BattleManager::ChangeActionState(BattleActionState state, const kdx_singleb
     if (state == BAS_Running && GetActionState() == BAS_Running) return;
     if (GetActionState() == BAS_Running) StopOwnerMove();
     m_pOwner->floatState = state;
-    if (actName.IsEmpty()) return;
-    if (ActionShape* figure = m_pOwner->GetActionShape()) figure->set_ActName(actName, loop, async, durationMs);
+    SetOwnerAction(actName, loop, async, durationMs);
 }
 
 // ---- battle states ----
@@ -177,7 +396,11 @@ void BattleManager::OnBattleStateEnded(BattleBuffState state) {
             break;
         case BBS_NoHitStun:
             m_pOwner->stunProof = false;
-            // The super-armour rules' effects "BT" and "BT02" go here once the AI runs them.
+            // The rules' check timer runs while the table has rules: their armour look goes too.
+            if (m_fBTCheckTimer >= 0.0f) {
+                m_pOwner->DelEffect(battlemanager_detail::kBTEffect);
+                m_pOwner->DelEffect(battlemanager_detail::kBTEffect02);
+            }
             break;
         case BBS_Carried:
             // Still locked by an action: the unit stays where the carry left it.

@@ -83,6 +83,9 @@ QMBattleUnit::QMBattleUnit()
       canMove(true),
       moving(false),
       floatState(0),
+      cellIndex(-1),
+      cell(),
+      autoFight(false),
       showTimer(-1.0f) {
     kind = QMUC_Battle;
     battleMove.SetUnit(this);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Delegate.h"
+#include "base/TPoint.h"
 #include "base/shared_ptr.h"
 #include "battle/BattleData.h"
 #include "battle/MonsterShowAttribute.h"
@@ -132,6 +133,11 @@ public:
     bool canMove;
     bool moving;
     int32_t floatState;
+    // The navigation cell under the unit (-1: none) and its grid x and y.
+    int32_t cellIndex;
+    TPoint<long> cell;
+    // Copied from the controller when auto fight is switched.
+    bool autoFight;
     std::vector<DamageEntry> damageQueue;
     std::vector<AttackEntry> attackQueue;
     std::vector<CastEntry> castQueue;
