@@ -1,8 +1,15 @@
 #include "battle/QMSkillUnit.h"
 
+#include <algorithm>
 #include <climits>
 
+#include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "battle/BattleData.h"
+#include "battle/BattleUnitsManager.h"
+#include "cocos2d/CCNode.h"
+#include "net/packets/CombatPackets.h"
+#include "ui/controls/NodeUtil.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "tables/AttributeContent.h"
 #include "unit/QMBattleUnit.h"
@@ -35,6 +42,54 @@ long long Negated(long long v) {
 
 void ShowRefusal(const char* text) {
     TipInfoLayer::create(__language_translate_utf8(text), 3, false);
+}
+
+// A record time in milliseconds as timer seconds.
+float Seconds(long long ms) {
+    return static_cast<float>(static_cast<double>(ms) / 1000.0);
+}
+
+// The body of a unit in cells; a unit without a fighter record stands on
+// one cell, as a fighter record does by default.
+void BodyOf(const QMBattleUnit& unit, long long& width, long long& height) {
+    width = 1;
+    height = 1;
+    if (const BattleAttribute* record = dynamic_cast<const BattleAttribute*>(unit.attribute.get())) {
+        width = record->BR;
+        height = record->BH;
+    }
+}
+
+long long SaturatedAdd(long long a, long long b) {
+    if (b > 0 && a > LLONG_MAX - b) return LLONG_MAX;
+    if (b < 0 && a < LLONG_MIN - b) return LLONG_MIN;
+    return a + b;
+}
+
+// 2 x |a - b| <= extent, for any cells: far cells must not wrap into range.
+bool WithinHalf(long long a, long long b, long long extent) {
+    if (extent < 0) return false;
+    const unsigned long long distance = a >= b ? static_cast<unsigned long long>(a) - static_cast<unsigned long long>(b)
+                                               : static_cast<unsigned long long>(b) - static_cast<unsigned long long>(a);
+    return distance <= static_cast<unsigned long long>(extent / 2);
+}
+
+// Record sizes are 32-bit, so the extents cannot overflow; cells may be anything.
+bool InBox(long long posX, long long posY, long long cellX, long long cellY, long long bodyW, long long bodyH,
+           long long rangeW, long long rangeH) {
+    return WithinHalf(cellX, posX, rangeW + bodyW) && WithinHalf(SaturatedAdd(cellY, bodyH / 2), posY, rangeH + bodyH);
+}
+
+bool TargetInBox(const QMBattleUnit& target, long long posX, long long posY, long long rangeW, long long rangeH) {
+    long long bodyW = 0;
+    long long bodyH = 0;
+    BodyOf(target, bodyW, bodyH);
+    return InBox(posX, posY, target.cell.x, target.cell.y, bodyW, bodyH, rangeW, rangeH);
+}
+
+// A cell as the report's unsigned field (a negative cell wraps, as sent).
+unsigned int CellField(long v) {
+    return static_cast<unsigned int>(v);
 }
 
 }  // namespace qmskillunit_detail
@@ -91,6 +146,197 @@ void QMSkillUnit::_init(const SkillAttribute* record, const stl::shared_ptr<QMBa
     m_fCastTime = -1.0f;
     m_fDuration = -1.0f;
     m_fPhaseTimer = -1.0f;
+}
+
+bool QMSkillUnit::ReInitByAtt(const SkillAttribute* record) {
+    if (!record) return false;
+    m_pAttribute = record;
+    if (!qmskillunit_detail::IsNullGuid(record->TriggerSkill))
+        m_pContinuousSkill = qmskillunit_detail::SkillTable().FindAttributeByGuid(record->TriggerSkill);
+    m_fCD = -1.0f;
+    m_fCastTime = -1.0f;
+    m_fDuration = -1.0f;
+    m_fPhaseTimer = -1.0f;
+    m_nPhase = kPhaseIdle;
+    m_nSegmentIndex = 0;
+    m_bUsedOnce = false;
+    m_fContinueTimer = 0;
+    return true;
+}
+
+void QMSkillUnit::Reset(bool full) {
+    m_fCastTime = -1.0f;
+    m_fDuration = -1.0f;
+    m_fPhaseTimer = -1.0f;
+    m_nPhase = kPhaseIdle;
+    m_nSegmentIndex = 0;
+    if (full) {
+        m_fCD = -1.0f;
+        m_bUsedOnce = false;
+        m_fContinueTimer = 0;
+    }
+}
+
+void QMSkillUnit::update(float dt) {
+    if (m_fCD > 0) m_fCD -= dt;
+    if (m_fPhaseTimer > 0) m_fPhaseTimer -= dt;
+    // Tested apart from the countdown: a segment of length 0 (or none)
+    // starts with its timer spent and would otherwise never end.
+    if (m_nPhase == kPhaseAttacking && m_fPhaseTimer <= 0) {
+        m_nPhase = kPhaseAttackDone;
+        ++m_nSegmentIndex;
+    }
+    if (m_fContinueTimer >= 0) m_fContinueTimer -= dt;
+}
+
+const SkillSegmentAttribute* QMSkillUnit::GetCurSegment() const {
+    return m_pActingAttribute ? m_pActingAttribute->GetSegment(m_nSegmentIndex) : nullptr;
+}
+
+int QMSkillUnit::TestCast(bool showTip) const {
+    if (m_fCD > 0) return kCastCoolingDown;
+    if (m_bUsedOnce) {
+        if (showTip) qmskillunit_detail::ShowRefusal("该技能每场战斗只能使用一次");
+        return kCastRefused;
+    }
+    return kCastOk;
+}
+
+int QMSkillUnit::GetManaCost() const {
+    if (!m_pAttribute) return 0;
+    const uint32_t mana = m_pAttribute->Mana;
+    if (mana <= kManaShareBase) return static_cast<int>(mana);
+    const stl::shared_ptr<QMBattleUnit> owner = get_Owner();
+    const long long maxMana = owner ? owner->GetBattleDataWithBuff(BDC_MaxMana) : 0;
+    if (maxMana <= 0) return 0;
+    // A share of the max mana: never more than the whole of it.
+    const long long cost = maxMana * static_cast<long long>(mana - kManaShareBase) / 1000;
+    return static_cast<int>(std::min(cost, maxMana));
+}
+
+void QMSkillUnit::StartCast(float cooldown) {
+    m_fCD = cooldown;
+    m_fCastTime = qmskillunit_detail::Seconds(m_pActingAttribute->Cast);
+    m_fDuration = qmskillunit_detail::Seconds(m_pActingAttribute->Duration);
+    m_fContinueTimer = qmskillunit_detail::Seconds(m_pActingAttribute->TriggerMSec);
+    m_fPhaseTimer = m_fCastTime;
+    m_nPhase = kPhaseCasting;
+    m_nSegmentIndex = 0;
+}
+
+int QMSkillUnit::CastSkill(const stl::shared_ptr<BattleUnitsManager>& battle) {
+    const stl::shared_ptr<QMBattleUnit> owner = get_Owner();
+    if (!owner || !m_pAttribute || !m_pActingAttribute) return kCastRefused;
+    if (!owner->AddMana(-GetManaCost())) return kCastNoMana;
+    StartCast(-1.0f);  // the cooldown starts when the first segment attacks
+
+    NetPacket_CastSkill report(kCastSkillPacketId);
+    report.skillId = m_pAttribute->ID;
+    report.battleInstanceId = battle ? battle->get_InstanceId() : 0;
+    report.casterBattleId = owner->battleId;
+    report.casterX = qmskillunit_detail::CellField(owner->cell.x);
+    report.casterY = qmskillunit_detail::CellField(owner->cell.y);
+    report.castTime = m_pActingAttribute->Cast;
+    if (AppDelegate* app = sharedAppDelegate()) app->netSend(report);
+    return kCastOk;
+}
+
+int QMSkillUnit::CastSkill_Others() {
+    if (!get_Owner() || !m_pAttribute || !m_pActingAttribute) return kCastRefused;
+    StartCast(qmskillunit_detail::Seconds(m_pAttribute->CD));
+    return kCastOk;
+}
+
+bool QMSkillUnit::OnServerCastSkill() {
+    const stl::shared_ptr<QMBattleUnit> owner = get_Owner();
+    if (!owner || !m_pAttribute || !m_pActingAttribute) return false;
+    m_fCD = BuffedCooldown(*owner);
+    m_fCastTime = qmskillunit_detail::Seconds(m_pActingAttribute->Cast);
+    m_fDuration = qmskillunit_detail::Seconds(m_pActingAttribute->Duration);
+    m_fContinueTimer = 2.0f;
+    m_nPhase = kPhaseCasting;
+    return true;
+}
+
+bool QMSkillUnit::Attack() {
+    m_nPhase = kPhaseAttacking;
+    const SkillSegmentAttribute* segment = GetCurSegment();
+    m_fPhaseTimer = segment ? qmskillunit_detail::Seconds(segment->D) : -1.0f;
+    if (m_pAttribute && m_pAttribute->Classify == SC_OncePerBattle) m_bUsedOnce = true;
+    if (m_nSegmentIndex == 0) {
+        const stl::shared_ptr<QMBattleUnit> owner = get_Owner();
+        if (owner) m_fCD = BuffedCooldown(*owner);
+    }
+    return true;
+}
+
+float QMSkillUnit::BuffedCooldown(const QMBattleUnit& owner) const {
+    if (!m_pAttribute) return -1.0f;
+    const int base = static_cast<int>(std::min<uint32_t>(m_pAttribute->CD, INT_MAX));
+    return qmskillunit_detail::Seconds(owner.GetSecialBattleDataWithBuff(BDEC_SkillCD, base));
+}
+
+bool QMSkillUnit::TestInRangeByPos_SR(const TPoint<long>& pos, const TPoint<long>& targetCell, int bodyW, int bodyH,
+                                      int rangeW, int rangeH) {
+    return qmskillunit_detail::InBox(pos.x, pos.y, targetCell.x, targetCell.y, bodyW, bodyH, rangeW, rangeH);
+}
+
+bool QMSkillUnit::TestInAttackRange(const SkillSegmentAttribute* seg, const TPoint<long>& origin, bool,
+                                    const stl::shared_ptr<QMBattleUnit>& target, bool withOffset) {
+    using qmskillunit_detail::TargetInBox;
+    if (!seg || !target) return false;
+    const long long rangeW = seg->RangeW;
+    const long long rangeH = seg->RangeH;
+    if (!withOffset) return TargetInBox(*target, origin.x, origin.y, rangeW, rangeH);
+    using qmskillunit_detail::SaturatedAdd;
+    const long long centreY = SaturatedAdd(origin.y, seg->OriginH);
+    const long long side = seg->Origin;
+    return TargetInBox(*target, SaturatedAdd(origin.x, -side), centreY, rangeW, rangeH) ||
+           TargetInBox(*target, SaturatedAdd(origin.x, side), centreY, rangeW, rangeH);
+}
+
+bool QMSkillUnit::TestInSpriteCastRange(const SkillSegmentAttribute* seg, const TPoint<long>& pos,
+                                        const stl::shared_ptr<QMBattleUnit>& target) {
+    if (!seg || !target) return false;
+    long long rangeW = seg->RangeW;
+    long long rangeH = seg->RangeH;
+    if (seg->STrail == SSTC_Circle) {
+        rangeW += seg->SRadius / 16;
+        rangeH += seg->SRadius / 16;
+    } else if (seg->STrail == SSTC_Line) {
+        rangeW += seg->SDis / 32;
+    }
+    return qmskillunit_detail::TargetInBox(*target, pos.x, pos.y, rangeW, rangeH);
+}
+
+bool QMSkillUnit::GetMovePosBySkill(const SkillSegmentAttribute* seg, const TPoint<long>& ownerCell,
+                                    const TPoint<long>& targetCell, cocos2d::CCPoint& out) {
+    if (!seg) return false;
+    const long long o = seg->Origin;
+    const long long tx = targetCell.x;
+    long long x = 0;
+    if (tx < ownerCell.x) {
+        AppDelegate* app = sharedAppDelegate();
+        const long long width = app ? app->getBattleSceneCellWith() : 0;
+        x = tx + o;
+        if (x >= width) x = tx - o;
+    } else {
+        x = tx <= o ? tx + o : tx - o;
+    }
+    const long long y = static_cast<long long>(targetCell.y) - seg->OriginH;
+    out = cocos2d::CCPoint(static_cast<float>((x - ownerCell.x) * kCellSize),
+                           static_cast<float>((y - ownerCell.y) * kCellSize));
+    return true;
+}
+
+bool QMSkillUnit::InitSkillRangeShape(const SkillSegmentAttribute* seg, cocos2d::CCNode* frame) {
+    if (!seg || !frame) return false;
+    const cocos2d::CCSize oldSize = frame->getContentSize();
+    const float width = static_cast<float>(std::max<unsigned long long>(1ULL, seg->RangeW) * kCellSize);
+    const float height = static_cast<float>(std::max<unsigned long long>(1ULL, seg->RangeH) * kCellSize);
+    frame->setContentSize(cocos2d::CCSize(width, height));
+    NodeUtil::updateBgImageSize(frame, oldSize, -3);
+    return true;
 }
 
 bool QMSkillUnit::TestSetAttachSkill(unsigned skillId) const {
