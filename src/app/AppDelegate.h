@@ -706,6 +706,9 @@ public:
     cocos2d::CCScene* getMainScene() { return m_pMainScene; }
     // The battle scene while a battle runs (not owned); null otherwise.
     CBattleScene* getBattleScene() { return m_pBattleScene; }
+    // Skill range markers show in battle only while this is on (off).
+    bool getShowSkillRange() const { return m_bShowSkillRange; }
+    void setShowSkillRange(bool on) { m_bShowSkillRange = on; }
     cocos2d::CCScene* getRoleCreationScene() { return m_pRoleCreationScene; }
     cocos2d::CCScene* getNewbieComicScene() { return m_pNewbieComicScene; }
     // The activity notice file the update list names (a name in the download
@@ -792,6 +795,7 @@ protected:
     cocos2d::CCScene* m_pRoleCreationScene;
     CMainGameLayer* m_pMainGameLayer;
     CBattleScene* m_pBattleScene;
+    bool m_bShowSkillRange = false;
     QMCacheFileUtils* m_pFileCache;
     bool m_bMusicEnabled;
     bool m_bSoundEnabled;

@@ -26,6 +26,45 @@ const uint32_t kBeautifyPasses = 3;
 
 namespace Tessarine {
 
+bool StepAlongPath(const std::vector<cocos2d::ccVertex2F>& points, int32_t& index, const cocos2d::CCPoint& from,
+                   float step, cocos2d::CCPoint& at, cocos2d::CCPoint& facing) {
+    at = from;
+    facing = cocos2d::CCPoint();
+    if (index < 0 || static_cast<size_t>(index) >= points.size()) return false;
+
+    cocos2d::CCPoint pos = from;
+    cocos2d::CCPoint target(points[index].x, points[index].y);
+    cocos2d::CCPoint d(target.x - pos.x, target.y - pos.y);
+    float len = std::sqrt(d.x * d.x + d.y * d.y);
+
+    // A leg of no length is passed whatever the step (nothing to divide by).
+    bool arrived = false;
+    while (step > len || !(len > 0)) {
+        pos = target;
+        ++index;
+        if (static_cast<size_t>(index) >= points.size()) {
+            arrived = true;
+            break;
+        }
+        step -= len;
+        target = cocos2d::CCPoint(points[index].x, points[index].y);
+        cocos2d::CCPoint next(target.x - pos.x, target.y - pos.y);
+        const float nextLen = std::sqrt(next.x * next.x + next.y * next.y);
+        // A leg of no length keeps the facing of the one before.
+        if (nextLen > 0) d = next;
+        len = nextLen;
+    }
+
+    facing = d;
+    if (arrived) {
+        index = -1;
+        at = pos;
+        return true;
+    }
+    at = cocos2d::CCPoint(pos.x + d.x * step / len, pos.y + d.y * step / len);
+    return false;
+}
+
 int32_t UnitMove::sn_Speed[4] = {450, 450, 450, 450};
 
 UnitMove::UnitMove() : m_pOnArrive(nullptr), m_pUnit(nullptr), m_bFollowCamera(false), m_nIndex(-1) {}
@@ -86,36 +125,10 @@ void UnitMove::update(float dt) {
 
     // An entry the configuration left at 0 walks at the default speed: such
     // a unit would never arrive.
-    float step = QMUnit::PetFollowSpeed(m_pUnit->attribute.get()) * dt * shape->get_Scale();
-    cocos2d::CCPoint pos = shape->get_Location();
-    cocos2d::CCPoint target(m_vPoints[m_nIndex].x, m_vPoints[m_nIndex].y);
-    cocos2d::CCPoint d(target.x - pos.x, target.y - pos.y);
-    float len = std::sqrt(d.x * d.x + d.y * d.y);
-
-    // A leg of no length is passed whatever the step (nothing to divide by).
-    bool arrived = false;
-    while (step > len || !(len > 0)) {
-        pos = target;
-        ++m_nIndex;
-        if (static_cast<size_t>(m_nIndex) >= m_vPoints.size()) {
-            arrived = true;
-            break;
-        }
-        step -= len;
-        target = cocos2d::CCPoint(m_vPoints[m_nIndex].x, m_vPoints[m_nIndex].y);
-        cocos2d::CCPoint next(target.x - pos.x, target.y - pos.y);
-        const float nextLen = std::sqrt(next.x * next.x + next.y * next.y);
-        // A leg of no length keeps the facing of the one before.
-        if (nextLen > 0) d = next;
-        len = nextLen;
-    }
-
-    cocos2d::CCPoint at = pos;
-    if (!arrived) {
-        at = cocos2d::CCPoint(pos.x + d.x * step / len, pos.y + d.y * step / len);
-    } else {
-        m_nIndex = -1;
-    }
+    const float step = QMUnit::PetFollowSpeed(m_pUnit->attribute.get()) * dt * shape->get_Scale();
+    cocos2d::CCPoint at;
+    cocos2d::CCPoint d;
+    const bool arrived = StepAlongPath(m_vPoints, m_nIndex, shape->get_Location(), step, at, d);
     shape->SetFlip(d.x < 0);
     shape->set_Location(at, 0);
 

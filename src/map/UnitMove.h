@@ -17,6 +17,16 @@ namespace Tessarine {
 
 class QMUnit;
 
+// One frame of a path walk, shared by the town and the battle walks: from the
+// point from, step units along points[index], points[index + 1], ... Points passed on the
+// way do not eat the rest of the step, and a leg of no length is passed
+// whatever the step. at: where the walker ends the frame; facing: the leg it
+// walks (a leg of no length keeps the one before). index moves past the
+// points reached and is -1 after the last one. True on arrival (at is then
+// the last point). Nothing moves, and false, with index outside the path.
+bool StepAlongPath(const std::vector<cocos2d::ccVertex2F>& points, int32_t& index, const cocos2d::CCPoint& from,
+                   float step, cocos2d::CCPoint& at, cocos2d::CCPoint& facing);
+
 class UnitMove {
 public:
     UnitMove();

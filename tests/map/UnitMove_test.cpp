@@ -96,17 +96,7 @@ protected:
 
     // The scene with a ground layer walked on the picture's grid.
     void LoadGround(const std::vector<std::string>& picture) {
-        walktile_test_support::TileRef tile = walktile_test_support::MakeTile(picture);
-        REF<kdx_singlebyte::XmlParse> out = shape_test_support::parseXml("<walktile/>");
-        ASSERT_TRUE(tile->SerializeXml(*out, false));
-        const std::string grid = out->m_NameText.value.c_str();
-        const std::string text = "<Scene Size=\"2000,2000\"><Layer Index=\"4\" Flags=\"1\"><walktile Width=\"" +
-                                 std::to_string(tile->getWidth()) + "\" Height=\"" +
-                                 std::to_string(tile->getHeight()) + "\">" + grid +
-                                 "</walktile></Layer><Layer Index=\"5\" Flags=\"1\"/></Scene>";
-        REF<kdx_singlebyte::XmlParse> doc = shape_test_support::parseXml(text);
-        ASSERT_TRUE(map->SerializeXml(*doc, true));
-        ASSERT_TRUE(map->GetLayer(Scene::kGroundLayer)->get_Navigate());
+        ASSERT_TRUE(walktile_test_support::LoadGroundScene(*map, picture));
     }
 
     // A unit in the scene whose figure stands at p, idling.

@@ -13,7 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/XmlParse.h"
 #include "map/CCWalkTile.h"
+#include "map/Layer.h"
+#include "map/Scene.h"
 
 namespace walktile_test_support {
 
@@ -74,6 +77,27 @@ inline std::vector<std::string> Picture(const Tessarine::CCWalkTile& tile) {
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+// Loads into map a scene of the given size whose ground layer is walked on
+// the picture's grid, with an empty role layer and the given area points
+// ("x;y;x;y", none when empty). False when the text or the mesh fails.
+inline bool LoadGroundScene(Tessarine::Scene& map, const std::vector<std::string>& picture,
+                            const std::string& size = "2000,2000", const std::string& areaPoints = "") {
+    TileRef tile = MakeTile(picture);
+    kdx_singlebyte::XmlParse out;
+    out.m_NameText.name = kdx_singlebyte::XString("walktile");
+    if (!tile->SerializeXml(out, false)) return false;
+    const std::string area = areaPoints.empty() ? "" : " area=\"" + areaPoints + "\"";
+    const std::string text = "<Scene Size=\"" + size + "\"" + area + "><Layer Index=\"4\" Flags=\"1\"><walktile Width=\"" +
+                             std::to_string(tile->getWidth()) + "\" Height=\"" + std::to_string(tile->getHeight()) +
+                             "\">" + out.m_NameText.value.c_str() +
+                             "</walktile></Layer><Layer Index=\"5\" Flags=\"1\"/></Scene>";
+    kdx_singlebyte::XmlParse doc;
+    if (!doc.Parse(text.c_str(), static_cast<unsigned long>(text.size()))) return false;
+    if (!map.SerializeXml(doc, true)) return false;
+    Tessarine::Layer* ground = map.GetLayer(Tessarine::Scene::kGroundLayer);
+    return ground && ground->get_Navigate();
 }
 
 }  // namespace walktile_test_support
