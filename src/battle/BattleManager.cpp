@@ -98,7 +98,6 @@ void BattleManager::FinishSkillAIAction() {
 }
 
 void BattleManager::update_Sprite(float dt) {
-    (void)dt;
     for (size_t i = 0; i < m_vSprites.size();) {
         const stl::shared_ptr<QMSkillSpriteUnit> sprite = m_vSprites[i];
         if (!sprite) {
@@ -106,7 +105,8 @@ void BattleManager::update_Sprite(float dt) {
             continue;
         }
         ++i;
-        // BT2 (skill sprites): sprite->update(dt); erase it when IsOver(); else, not hit yet and a valid effect -> SkillSpriteAttack(sprite).
+        // Once the sprite class exists: update it with dt; drop it when it is over, else
+        // SkillSpriteAttack(sprite) while it has not hit yet and its effect is valid.
     }
 }
 
