@@ -43,7 +43,6 @@ const char* const kAirborne = "浮空";
 const char* const kShadowFile = "fx/shadow/shade.png";
 // Textures wider or higher than this are refused on the synchronous path.
 const float kMaxTextureSide = 2048.0f;
-const float kColourEpsilon = 1e-4f;
 const float kMinScale = 1e-5f;
 
 const cocos2d::ccColor3B kLightenColour = {66, 255, 255};
@@ -239,11 +238,7 @@ void ActionShape::ReloadSpriteFile(bool async) {
 }
 
 cocos2d::CCImagePretreatment* ActionShape::MakePretreatment() const {
-    if (!(std::fabs(H) > kColourEpsilon || std::fabs(S) > kColourEpsilon || std::fabs(L) > kColourEpsilon))
-        return nullptr;
-    float hue = (H + 360.0f) / 360.0f;
-    if (hue > 1.0f) hue -= 1.0f;
-    return CCHSLPretreatment::create(hue, S / 100.0f, L / 100.0f);
+    return CCHSLPretreatment::createForShapeColour(H, S, L);
 }
 
 bool ActionShape::set_ActName(const XString& name, bool loop, bool async, int durationMs) {

@@ -51,6 +51,14 @@ CCHSLPretreatment* CCHSLPretreatment::create(float hue, float saturation, float 
     return result;
 }
 
+CCHSLPretreatment* CCHSLPretreatment::createForShapeColour(float h, float s, float l) {
+    const float epsilon = 1e-4f;
+    if (!(std::fabs(h) > epsilon || std::fabs(s) > epsilon || std::fabs(l) > epsilon)) return nullptr;
+    float hue = (h + 360.0f) / 360.0f;
+    if (hue > 1.0f) hue -= 1.0f;
+    return create(hue, s / 100.0f, l / 100.0f);
+}
+
 bool CCHSLPretreatment::isEqual(const cocos2d::CCObject* other) {
     const CCHSLPretreatment* o = dynamic_cast<const CCHSLPretreatment*>(other);
     if (!o) return false;

@@ -19,6 +19,9 @@ public:
 
     // Each shift is meant for -1..1; autoreleased.
     static CCHSLPretreatment* create(float hue, float saturation, float lightness);
+    // The recolouring of a record's shape colour (hue in degrees, saturation
+    // and lightness in percent); null when all three are within 0.0001 of 0.
+    static CCHSLPretreatment* createForShapeColour(float h, float s, float l);
 
     // Within 0.0001 on each shift.
     bool isEqual(const cocos2d::CCObject* other) override;

@@ -51,6 +51,32 @@ TEST_F(HSLPretreatmentTest, HashStringAndEquality) {
     EXPECT_FALSE(a->isEqual(nullptr));
 }
 
+// A record's shape colour: hue in degrees moved into 0..1, saturation and
+// lightness in percent; colours all near zero need no recolouring.
+TEST_F(HSLPretreatmentTest, FromAShapeColour) {
+    struct Case {
+        float h, s, l;
+        bool made;
+        float hue, saturation, lightness;
+    } cases[] = {
+        {90, 50, -20, true, 0.25f, 0.5f, -0.2f},
+        {-90, 0, 0, true, 0.75f, 0, 0},
+        {0, 10, 0, true, 1.0f, 0.1f, 0},
+        {360, 0, 0, true, 1.0f, 0, 0},
+        {0, 0, 0, false, 0, 0, 0},
+        {0.00005f, -0.00005f, 0.0001f, false, 0, 0, 0},
+        {0, 0, 0.0002f, true, 1.0f, 0, 0.000002f},
+    };
+    for (const Case& c : cases) {
+        CCHSLPretreatment* made = CCHSLPretreatment::createForShapeColour(c.h, c.s, c.l);
+        ASSERT_EQ(c.made, made != nullptr) << c.h << " " << c.s << " " << c.l;
+        if (!made) continue;
+        EXPECT_NEAR(c.hue, made->getHue(), 1e-6) << c.h;
+        EXPECT_NEAR(c.saturation, made->getSaturation(), 1e-6) << c.s;
+        EXPECT_NEAR(c.lightness, made->getLightness(), 1e-7) << c.l;
+    }
+}
+
 TEST_F(HSLPretreatmentTest, PixelShifts) {
     struct Case {
         const char* what;
