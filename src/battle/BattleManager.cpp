@@ -206,69 +206,6 @@ void BattleManager::SetOwnerAction(const kdx_singlebyte::XString& actName, bool 
     if (ActionShape* figure = m_pOwner->GetActionShape()) figure->set_ActName(actName, loop, async, durationMs);
 }
 
-// ---- casting, hits, damage and death: the least the field and units need ----
-
-bool BattleManager::TestBeAtkBySkill(const SkillAttribute*) const { return false; }
-int BattleManager::CastSkill(stl::shared_ptr<QMSkillUnit>) { return 10; }
-int BattleManager::CastSkill(const SkillAttribute*) { return 10; }
-int BattleManager::CastSkillByConfigIndex(unsigned) { return 10; }
-int BattleManager::CastSkillByAI(const SkillAttribute*) { return 10; }
-int BattleManager::_CastSkillWithContinuous(stl::shared_ptr<QMSkillUnit>) { return 10; }
-void BattleManager::OnServerCastSkill(unsigned) {}
-void BattleManager::OnPlayerCastSkill(unsigned, const TPoint<long>&) {}
-void BattleManager::SkillAttack(const stl::shared_ptr<QMSkillUnit>&) {}
-void BattleManager::SkillSpriteAttack(const stl::shared_ptr<QMSkillSpriteUnit>&) {}
-bool BattleManager::BeAttack(const SkillAttribute*, const SkillSegmentAttribute*, const SkillDamageAttribute&,
-                             const QMBattleUnit*, int) {
-    return false;
-}
-unsigned BattleManager::SpriteAttackEffect(const stl::shared_ptr<QMSkillSpriteUnit>&) { return 0; }
-int BattleManager::CountDamage(const SkillAttribute*, const QMBattleUnit*, const QMBattleUnit*, bool) { return 1; }
-bool BattleManager::AttackTarget(const SkillAttribute*, const SkillSegmentAttribute*, QMBattleUnit*, unsigned, int) {
-    return false;
-}
-void BattleManager::OnDead() {}
-bool BattleManager::AddSkillSprite(const stl::shared_ptr<QMSkillUnit>&) { return false; }
-void BattleManager::CastSkillManualStop() { m_wpComboSkill = stl::weak_ptr<QMSkillUnit>(); }
-
-// ---- AI: the least the field and units need ----
-
-stl::shared_ptr<QMAIAction> QMAIAction::make(BattleAIAction* record) {
-    if (!record) return stl::shared_ptr<QMAIAction>();
-    stl::shared_ptr<QMAIAction> step = stl::shared_ptr<QMAIAction>::make();
-    step->record = record;
-    return step;
-}
-
-void BattleManager::OpenOrCloseAutoFight(bool) {}
-void BattleManager::updateAI(float) {}
-void BattleManager::EscapeMove() {}
-bool BattleManager::MoveToSkillRange(const SkillSegmentAttribute*) { return true; }
-void BattleManager::OnMoveEnd(bool) {}
-bool BattleManager::TestEnemyInCastRange(const SkillSegmentAttribute*, const stl::shared_ptr<QMBattleUnit>&) {
-    return false;
-}
-stl::shared_ptr<QMBattleUnit> BattleManager::FindEnemy(bool) { return stl::shared_ptr<QMBattleUnit>(); }
-bool BattleManager::SetStay(unsigned) { return true; }
-stl::shared_ptr<QMAIAction> BattleManager::GetPersentAIAction() const {
-    return m_AIActions.empty() ? stl::shared_ptr<QMAIAction>() : m_AIActions.back();
-}
-void BattleManager::RemovePresentAction() {}
-void BattleManager::StartNewAction() {}
-stl::shared_ptr<QMAIAction> BattleManager::AddAIAction(BattleAIAction*) { return stl::shared_ptr<QMAIAction>(); }
-stl::shared_ptr<QMAIAction> BattleManager::AddAIActionInFront(BattleAIAction*) {
-    return stl::shared_ptr<QMAIAction>();
-}
-stl::shared_ptr<QMAIAction> BattleManager::AddAIAction_SkillFamous(BattleAIAction*, int) {
-    return stl::shared_ptr<QMAIAction>();
-}
-void BattleManager::DoSkillFamousKeyTouchInAI(int) {}
-bool BattleManager::CheckAndRemoveAction() { return true; }
-void BattleManager::AddGoToNextAreaAI(const cocos2d::CCPoint&) {}
-void BattleManager::InitBTRule() {}
-void BattleManager::CheckBTRule() {}
-void BattleManager::UpdateBTRule() {}
-
 // ---- action states ----
 
 BattleActionState BattleManager::GetActionState() const {
@@ -488,18 +425,6 @@ void BattleManager::UpdateBuffBD() {
         const int most = m_pOwner->GetBattleDataWithBuff(2);
         m_pOwner->SetMana(most < 0 ? 0u : static_cast<unsigned>(most));
     }
-}
-
-stl::shared_ptr<BattleManager> BattleManager_Player::make() {
-    return stl::shared_ptr<BattleManager>(stl::shared_ptr<BattleManager_Player>::make());
-}
-
-void BattleManager_Player::OnDeadActionComplete(bool) {
-    // The ghost look is presentation; the unit is not marked finished.
-}
-
-stl::shared_ptr<BattleManager> BattleManager_WorldBoss::make() {
-    return stl::shared_ptr<BattleManager>(stl::shared_ptr<BattleManager_WorldBoss>::make());
 }
 
 }  // namespace Tessarine
