@@ -2,8 +2,14 @@
 
 #include <limits>
 
+#include "app/AppDelegate.h"
 #include "base/RandomSource.h"
+#include "battle/BattleManager.h"
+#include "battle/QMBattleStateUnit.h"
 #include "cocos2d/CCCommon.h"
+#include "ui/screens/entry/MessageLayer.h"
+#include "unit/QMBattleUnit.h"
+#include "unit/QMHeroUnit.h"
 #include "tables/AttributeContent.h"
 #include "tables/KDXFactory.h"
 
@@ -43,6 +49,22 @@ uint32_t AddWeight(uint32_t total, uint32_t weight) {
     return weight > room ? std::numeric_limits<uint32_t>::max() : total + weight;
 }
 
+// Stays the given time when there is one, else the step is done.
+void StayOrFinish(QMAIAction* step, BattleManager* controller, uint32_t stayMilliseconds) {
+    step->counter0 = BattleAIAction::StayOrFinishState(stayMilliseconds);
+    if (stayMilliseconds != 0) controller->SetStay(stayMilliseconds);
+}
+
+bool StepFinished(const QMAIAction* step, const BattleManager* controller) {
+    if (!controller) return true;
+    if (!step) return false;
+    return BattleAIAction::IsFinishedState(step->counter0);
+}
+
+const SkillSegmentAttribute* FirstSegment(const SkillAttribute* skill) {
+    return skill ? skill->GetSegment(0) : nullptr;
+}
+
 }  // namespace battleaiaction_detail
 
 // ---- BattleAIAction ----
@@ -68,8 +90,8 @@ bool BattleAIAction::OnMove(QMAIAction* step, BattleManager* controller) {
     return false;
 }
 
-bool BattleAIAction::OnMoveEnd(QMAIAction* step, BattleManager* controller, bool arrived) {
-    (void)arrived;
+bool BattleAIAction::OnMoveEnd(QMAIAction* step, BattleManager* controller, bool failed) {
+    (void)failed;
     if (!step || !controller) return true;
     return false;
 }
@@ -163,8 +185,10 @@ signed char BattleAIAction_Multi::SerializeXml(kdx_singlebyte::XmlNode& node, si
 
 bool BattleAIAction_Multi::ActionCreated(QMAIAction* step, BattleManager* controller) {
     if (!step || !controller) return false;
-    // The controller takes this step off (CheckAndRemoveAction) and queues
-    // A1 and then A0 once controllers exist.
+    // This step is over at once; A0, queued last, runs first.
+    controller->CheckAndRemoveAction();
+    if (A1 && A1->IsValid()) controller->AddAIAction(A1.get());
+    if (A0 && A0->IsValid()) controller->AddAIAction(A0.get());
     return true;
 }
 
@@ -200,33 +224,66 @@ signed char BattleAIAction_Move::SerializeXml(kdx_singlebyte::XmlNode& node, sig
 }
 
 bool BattleAIAction_Move::ActionStart(QMAIAction* step, BattleManager* controller) {
+    using namespace battleaiaction_detail;
     if (!step || !controller) return false;
-    // Rolling, the escape and the walk into range act on the step and its
-    // controller once they exist.
-    return false;
+    if (!Roll()) {
+        step->counter0 = BAIS_Done;
+        return false;
+    }
+    if (controller->HasBattleState(BBS_Immobile)) return false;
+    // Held (hit-stun, a cast): the step waits.
+    if (!controller->IsCanMove()) return true;
+    switch (Move) {
+        case BAMC_Escape:
+            controller->EscapeMove();
+            return true;
+        case BAMC_ToSkillRange: {
+            if (!step->rangeSkill) return false;
+            const SkillSegmentAttribute* segment = FirstSegment(step->rangeSkill);
+            if (segment && !controller->MoveToSkillRange(segment)) return true;
+            StayOrFinish(step, controller, Idol);
+            return true;
+        }
+        default:
+            return false;
+    }
 }
 
 bool BattleAIAction_Move::IsComplete(const QMAIAction* step, const BattleManager* controller) const {
-    if (!controller) return true;
-    if (!step) return false;
-    // Complete from the done state on (IsFinishedState) once steps exist.
-    return true;
+    return battleaiaction_detail::StepFinished(step, controller);
 }
 
 bool BattleAIAction_Move::OnMove(QMAIAction* step, BattleManager* controller) {
+    using namespace battleaiaction_detail;
     if (!step || !controller) return true;
-    return false;
+    if (Move == BAMC_Escape) return IsComplete(step, controller);
+    if (Move == BAMC_ToSkillRange) {
+        if (step->rangeSkill) {
+            const SkillSegmentAttribute* segment = FirstSegment(step->rangeSkill);
+            if (segment && !controller->MoveToSkillRange(segment)) return IsComplete(step, controller);
+        } else {
+            MessageLayer::create("ai_move: cannot find next skill", 1, "[Error]");
+        }
+    }
+    StayOrFinish(step, controller, Idol);
+    return IsComplete(step, controller);
 }
 
-bool BattleAIAction_Move::OnMoveEnd(QMAIAction* step, BattleManager* controller, bool arrived) {
-    (void)arrived;
+bool BattleAIAction_Move::OnMoveEnd(QMAIAction* step, BattleManager* controller, bool failed) {
     if (!step || !controller) return true;
-    return false;
+    // A walk into range that reached its end looks again (the enemy may have
+    // moved on); a failed walk, or any other kind, ends the move.
+    if (Move != BAMC_ToSkillRange || failed) {
+        battleaiaction_detail::StayOrFinish(step, controller, Idol);
+        return IsComplete(step, controller);
+    }
+    return OnMove(step, controller);
 }
 
 bool BattleAIAction_Move::OnStayEnd(QMAIAction* step, BattleManager* controller) {
     if (!step || !controller) return true;
-    return false;
+    step->counter0 = BAIS_Done;
+    return IsComplete(step, controller);
 }
 
 REF<BattleAIAction> BattleAIAction_Move::Clone() const {
@@ -247,25 +304,30 @@ signed char BattleAIAction_Dodge::SerializeXml(kdx_singlebyte::XmlNode& node, si
 
 bool BattleAIAction_Dodge::ActionStart(QMAIAction* step, BattleManager* controller) {
     if (!step || !controller) return false;
-    // The escape moves the unit once controllers exist.
-    return false;
-}
-
-bool BattleAIAction_Dodge::IsComplete(const QMAIAction* step, const BattleManager* controller) const {
-    if (!controller) return true;
-    if (!step) return false;
+    if (!controller->IsCanMove()) return true;
+    if (!Roll()) {
+        step->counter0 = BAIS_Done;
+        return false;
+    }
+    controller->EscapeMove();
     return true;
 }
 
-bool BattleAIAction_Dodge::OnMoveEnd(QMAIAction* step, BattleManager* controller, bool arrived) {
-    (void)arrived;
+bool BattleAIAction_Dodge::IsComplete(const QMAIAction* step, const BattleManager* controller) const {
+    return battleaiaction_detail::StepFinished(step, controller);
+}
+
+bool BattleAIAction_Dodge::OnMoveEnd(QMAIAction* step, BattleManager* controller, bool failed) {
+    (void)failed;
     if (!step || !controller) return true;
-    return false;
+    battleaiaction_detail::StayOrFinish(step, controller, Idol);
+    return IsComplete(step, controller);
 }
 
 bool BattleAIAction_Dodge::OnStayEnd(QMAIAction* step, BattleManager* controller) {
     if (!step || !controller) return true;
-    return false;
+    step->counter0 = BAIS_Done;
+    return IsComplete(step, controller);
 }
 
 REF<BattleAIAction> BattleAIAction_Dodge::Clone() const {
@@ -321,31 +383,77 @@ signed char BattleAIAction_Skill::SerializeXml(kdx_singlebyte::XmlNode& node, si
 
 bool BattleAIAction_Skill::ActionCreated(QMAIAction* step, BattleManager* controller) {
     if (!step || !controller) return false;
-    // Rolling, the weighted pick (ChooseEntry, FindTableSkill) and queueing
-    // "ABefore" fill the step once steps and controllers exist.
+    if (IsFamousSlot(step->keyIndex)) {
+        // BT3: the famous skill of the slot from the skill subject's GetFamousSkill; refused until then.
+        return false;
+    }
+    if (!Roll()) {
+        step->counter0 = BAIS_Done;
+        return false;
+    }
+    const int pick = ChooseEntry();
+    if (pick < 0) return false;
+    const SkillChooseRate& choice = Skills[static_cast<size_t>(pick)];
+    const SkillAttribute* skill = nullptr;
+    if (choice.Skill != _GUID()) {
+        skill = FindTableSkill(choice.Skill);
+        if (!skill) return false;
+    } else {
+        skill = controller->GetConfigSkill(choice.Index);
+        AppDelegate* app = sharedAppDelegate();
+        const QMHeroUnit* hero = app ? app->getLeadHero().get() : nullptr;
+        if (!skill || (hero && hero->mana < skill->Mana)) skill = controller->GetConfigSkill(0);
+    }
+    if (!skill) return false;
+    step->skill = skill;
+    if (ABefore) {
+        // The step before the cast aims at this skill's range.
+        const stl::shared_ptr<QMAIAction> before = controller->AddAIAction(ABefore.get());
+        if (before && before->record == ABefore.get()) before->rangeSkill = skill;
+    }
     return true;
 }
 
 bool BattleAIAction_Skill::ActionStart(QMAIAction* step, BattleManager* controller) {
+    using namespace battleaiaction_detail;
     if (!step || !controller) return false;
-    // The cast goes through the controller once it exists.
+    if (!step->skill) {
+        StayOrFinish(step, controller, IdolTime);
+        return true;
+    }
+    if (IsFamousSlot(step->keyIndex)) {
+        // BT3: cast the slot's famous skill unit with CastSkill once the skill subject gives it.
+        // Until then the step lets the key go and ends, so that it never blocks the queue.
+        step->keyIndex = -1;
+        step->counter0 = BAIS_Done;
+        return false;
+    }
+    if (!controller->FindEnemy(false)) {
+        StayOrFinish(step, controller, IdolTime);
+        return true;
+    }
+    const int answer = controller->CastSkillByAI(step->skill);
+    // 0: the cast runs; its end comes through OnSkillEnd.
+    if (answer == 0) return true;
+    if (answer == 1 || answer == 3) controller->CastSkillByConfigIndex(0);
+    StayOrFinish(step, controller, IdolTime);
     return true;
 }
 
 bool BattleAIAction_Skill::IsComplete(const QMAIAction* step, const BattleManager* controller) const {
-    if (!controller) return true;
-    if (!step) return false;
-    return true;
+    return battleaiaction_detail::StepFinished(step, controller);
 }
 
 bool BattleAIAction_Skill::OnStayEnd(QMAIAction* step, BattleManager* controller) {
     if (!step || !controller) return true;
-    return false;
+    step->counter0 = BAIS_Done;
+    return IsComplete(step, controller);
 }
 
 bool BattleAIAction_Skill::OnSkillEnd(QMAIAction* step, BattleManager* controller) {
     if (!step || !controller) return true;
-    return false;
+    battleaiaction_detail::StayOrFinish(step, controller, IdolTime);
+    return IsComplete(step, controller);
 }
 
 REF<BattleAIAction> BattleAIAction_Skill::Clone() const {
@@ -393,19 +501,24 @@ signed char BattleAIAction_Idol::SerializeXml(kdx_singlebyte::XmlNode& node, sig
 
 bool BattleAIAction_Idol::ActionStart(QMAIAction* step, BattleManager* controller) {
     if (!step || !controller) return false;
-    // Rolling and the stay act on the step and controller once they exist.
+    if (Roll()) {
+        controller->SetStay(Idol);
+        return true;
+    }
+    step->counter0 = BAIS_Done;
     return false;
 }
 
 bool BattleAIAction_Idol::IsComplete(const QMAIAction* step, const BattleManager* controller) const {
     if (!controller) return true;
     if (!step) return false;
-    return true;
+    return IsFinishedState(step->counter0);
 }
 
 bool BattleAIAction_Idol::OnStayEnd(QMAIAction* step, BattleManager* controller) {
     if (!step || !controller) return true;
-    return false;
+    step->counter0 = BAIS_Staying;
+    return IsComplete(step, controller);
 }
 
 REF<BattleAIAction> BattleAIAction_Idol::Clone() const {
@@ -425,14 +538,13 @@ signed char BattleAIAction_MoveLocation::SerializeXml(kdx_singlebyte::XmlNode& n
 
 bool BattleAIAction_MoveLocation::ActionStart(QMAIAction* step, BattleManager* controller) {
     if (!step || !controller) return false;
-    // The walk to the point goes through the controller once it exists.
+    if (controller->HasBattleState(BBS_Immobile)) return false;
+    if (controller->IsCanMove()) controller->HeroMove(Location);
     return true;
 }
 
 bool BattleAIAction_MoveLocation::IsComplete(const QMAIAction* step, const BattleManager* controller) const {
-    if (!controller) return true;
-    if (!step) return false;
-    return true;
+    return battleaiaction_detail::StepFinished(step, controller);
 }
 
 bool BattleAIAction_MoveLocation::OnMove(QMAIAction* step, BattleManager* controller) {
@@ -440,15 +552,23 @@ bool BattleAIAction_MoveLocation::OnMove(QMAIAction* step, BattleManager* contro
     return false;
 }
 
-bool BattleAIAction_MoveLocation::OnMoveEnd(QMAIAction* step, BattleManager* controller, bool arrived) {
-    (void)arrived;
+bool BattleAIAction_MoveLocation::OnMoveEnd(QMAIAction* step, BattleManager* controller, bool failed) {
     if (!step || !controller) return true;
-    return false;
+    // A walk that could not start reports its end at once: walking again
+    // would only fail again, inside this call.
+    const QMBattleUnit* owner = controller->get_Owner();
+    if (!failed && owner && NeedsFurtherMove(owner->battlePos.x)) {
+        controller->HeroMove(Location);
+        return false;
+    }
+    battleaiaction_detail::StayOrFinish(step, controller, Stay);
+    return IsComplete(step, controller);
 }
 
 bool BattleAIAction_MoveLocation::OnStayEnd(QMAIAction* step, BattleManager* controller) {
     if (!step || !controller) return true;
-    return false;
+    step->counter0 = BAIS_Done;
+    return IsComplete(step, controller);
 }
 
 REF<BattleAIAction> BattleAIAction_MoveLocation::Clone() const {

@@ -49,7 +49,9 @@ public:
     virtual void OnSkillCast(BattleManager* controller, const SkillAttribute* skill);
     // The On* hooks answer whether the step is complete (to be removed).
     virtual bool OnMove(QMAIAction* step, BattleManager* controller);
-    virtual bool OnMoveEnd(QMAIAction* step, BattleManager* controller, bool arrived);
+    // failed is the walk's own end flag as the controller hears it: true
+    // when the walk could not start or find a path, false at its end.
+    virtual bool OnMoveEnd(QMAIAction* step, BattleManager* controller, bool failed);
     virtual bool OnStayEnd(QMAIAction* step, BattleManager* controller);
     virtual bool OnSkillEnd(QMAIAction* step, BattleManager* controller);
     // A new record with the same values (embedded actions copied too).
@@ -136,7 +138,7 @@ public:
     bool ActionStart(QMAIAction* step, BattleManager* controller) override;
     bool IsComplete(const QMAIAction* step, const BattleManager* controller) const override;
     bool OnMove(QMAIAction* step, BattleManager* controller) override;
-    bool OnMoveEnd(QMAIAction* step, BattleManager* controller, bool arrived) override;
+    bool OnMoveEnd(QMAIAction* step, BattleManager* controller, bool failed) override;
     bool OnStayEnd(QMAIAction* step, BattleManager* controller) override;
     REF<BattleAIAction> Clone() const override;
     bool IsValid() const override;
@@ -156,7 +158,7 @@ public:
     signed char SerializeXml(kdx_singlebyte::XmlNode& node, signed char load) override;
     bool ActionStart(QMAIAction* step, BattleManager* controller) override;
     bool IsComplete(const QMAIAction* step, const BattleManager* controller) const override;
-    bool OnMoveEnd(QMAIAction* step, BattleManager* controller, bool arrived) override;
+    bool OnMoveEnd(QMAIAction* step, BattleManager* controller, bool failed) override;
     bool OnStayEnd(QMAIAction* step, BattleManager* controller) override;
     REF<BattleAIAction> Clone() const override;
     bool IsValid() const override;
@@ -242,7 +244,7 @@ public:
     bool ActionStart(QMAIAction* step, BattleManager* controller) override;
     bool IsComplete(const QMAIAction* step, const BattleManager* controller) const override;
     bool OnMove(QMAIAction* step, BattleManager* controller) override;
-    bool OnMoveEnd(QMAIAction* step, BattleManager* controller, bool arrived) override;
+    bool OnMoveEnd(QMAIAction* step, BattleManager* controller, bool failed) override;
     bool OnStayEnd(QMAIAction* step, BattleManager* controller) override;
     REF<BattleAIAction> Clone() const override;
     bool IsValid() const override;

@@ -7,6 +7,7 @@
 #include "battle/BattleAIAttribute.h"
 #include "battle/BattleData.h"
 #include "battle/BuffAttribute.h"
+#include "battle/QMSkillSpriteUnit.h"
 #include "battle/QMSkillUnit.h"
 #include "cocos2d/CCSprite.h"
 #include "map/ActionShape.h"
@@ -23,9 +24,6 @@ namespace battlemanager_detail {
 const int kBuffEffectZ = 1000;
 const unsigned char kGhostGrey = 150;
 const unsigned char kGhostOpacity = 100;
-// The super-armour effects under and over the unit.
-const char* const kBTEffect = "BT";
-const char* const kBTEffect02 = "BT02";
 
 kdx_singlebyte::XString BuffEffectName(unsigned key) {
     kdx_singlebyte::XString name;
@@ -104,15 +102,15 @@ void BattleManager::update_Sprite(float dt) {
             m_vSprites.erase(m_vSprites.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
+        sprite->update(dt);
+        if (sprite->IsOver()) {
+            m_vSprites.erase(m_vSprites.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
         ++i;
-        // Once the sprite class exists: update it with dt; drop it when it is over, else
-        // SkillSpriteAttack(sprite) while it has not hit yet and its effect is valid.
+        // A sprite that has ended (its flight out or stopped by a hit) only plays out.
+        if (!sprite->IsDead() && sprite->IsEffectValid()) SkillSpriteAttack(sprite);
     }
-}
-
-void BattleManager::OnDeadActionComplete(bool) {
-    // The fade-out and the death effect belong to the figure's presentation.
-    m_bFinished = true;
 }
 
 void BattleManager::ReInitAfterOwnerChanged() {
@@ -335,8 +333,8 @@ void BattleManager::OnBattleStateEnded(BattleBuffState state) {
             m_pOwner->stunProof = false;
             // The rules' check timer runs while the table has rules: their armour look goes too.
             if (m_fBTCheckTimer >= 0.0f) {
-                m_pOwner->DelEffect(battlemanager_detail::kBTEffect);
-                m_pOwner->DelEffect(battlemanager_detail::kBTEffect02);
+                m_pOwner->DelEffect(kSuperArmourEffect);
+                m_pOwner->DelEffect(kSuperArmourEffect02);
             }
             break;
         case BBS_Carried:

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <list>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/Delegate.h"
@@ -70,16 +71,28 @@ public:
     // Empty for a null record.
     static stl::shared_ptr<QMAIAction> make(BattleAIAction* record);
 
-    QMAIAction() : timer(-1.0f), record(nullptr), counter0(0), counter1(0), counter2(0), keyIndex(-1) {}
+    QMAIAction()
+        : timer(-1.0f),
+          record(nullptr),
+          counter0(0),
+          counter1(0),
+          counter2(0),
+          keyIndex(-1),
+          skill(nullptr),
+          rangeSkill(nullptr) {}
 
     kdx_singlebyte::XString text;
     float timer;
     BattleAIAction* record;
+    // The step's state (BattleAIStepState).
     int32_t counter0;
     int32_t counter1;
     int32_t counter2;
     // 0 or 1 for a step queued by one of the famous-person skill keys.
     int32_t keyIndex;
+    // The skill the step casts, and the skill whose range a walk aims at.
+    const SkillAttribute* skill;
+    const SkillAttribute* rangeSkill;
 };
 
 // AI phases.
@@ -225,6 +238,16 @@ public:
     stl::shared_ptr<QMSkillUnit> GetCurrentSkill() const { return m_wpCurrentSkill.lock(); }
     stl::shared_ptr<QMSkillUnit> GetComboSkill() const { return m_wpComboSkill.lock(); }
     const std::vector<stl::shared_ptr<QMSkillSpriteUnit>>& GetSprites() const { return m_vSprites; }
+    // The next record of skill's combo chain; null when none is remembered.
+    const SkillAttribute* GetComboNext(const stl::shared_ptr<QMSkillUnit>& skill) const;
+
+    // ---- damage rules ----
+    // Per mille chance of a critical hit for a buffed "Critical" (a negative
+    // one counts as 0).
+    static int CriticalChance(long long critical);
+    // Whether a hit of stun power d stuns a unit of buffed "Stiff" e; roll
+    // is a random draw (taken only when needed).
+    static bool RollHitStun(int d, int e, int (*roll)());
 
     // ---- AI ----
     bool IsAutoFight() const { return m_bAutoFight; }
@@ -273,6 +296,16 @@ protected:
     void StopOwnerMove();
     // The AI table of the owner's record "AI" GUID; null for none.
     void LookUpAITable();
+    // The super-armour effects under and over the unit.
+    static constexpr const char* kSuperArmourEffect = "BT";
+    static constexpr const char* kSuperArmourEffect02 = "BT02";
+    // Record milliseconds as a state's length (int), capped.
+    static int StateLengthMs(unsigned long long ms) {
+        return ms > static_cast<unsigned long long>(INT32_MAX) ? INT32_MAX : static_cast<int>(ms);
+    }
+    // At the skill's first segment: no hit-stun for the acting record's
+    // "Duration" - "Cast" milliseconds (nothing when the cast fills it).
+    void AddFirstSegmentSuperArmour(const QMSkillUnit& skill);
 
     QMBattleUnit* m_pOwner;
     stl::weak_ptr<BattleUnitsManager> m_wpBattle;
@@ -284,6 +317,8 @@ protected:
     stl::weak_ptr<QMSkillUnit> m_wpComboSkill;
     std::unordered_map<uint32_t, stl::shared_ptr<QMBattleStateUnit>> m_States;
     std::vector<stl::shared_ptr<QMSkillSpriteUnit>> m_vSprites;
+    // Per first skill of a combo chain, the record it casts next.
+    std::vector<std::pair<stl::weak_ptr<QMSkillUnit>, const SkillAttribute*>> m_vComboNext;
     REF<BattleAIAction> m_pAreaAction;
     bool m_bAutoFight;
     BattleAIPhase m_nAIPhase;
@@ -308,13 +343,36 @@ class BattleManager_Player : public BattleManager {
 public:
     static stl::shared_ptr<BattleManager> make();
 
+    BattleManager_Player();
+
+    void BattleComplete(bool win) override;
+    // False when dead or under the effect "shell".
+    bool TestBeAtkBySkill(const SkillAttribute* skill) const override;
+    // The cast as the other client made it: no toast, no super armour.
+    int CastSkill(stl::shared_ptr<QMSkillUnit> skill) override;
+    using BattleManager::CastSkill;
+    // Where the server saw that player cast: the walk there, or its end.
+    void OnPlayerCastSkill(unsigned skillId, const TPoint<long>& cell) override;
+    // Shown only: nobody is hit and nothing is sent.
+    void SkillAttack(const stl::shared_ptr<QMSkillUnit>& skill) override;
     void OnDeadActionComplete(bool show) override;
+    unsigned SpriteAttackEffect(const stl::shared_ptr<QMSkillSpriteUnit>& sprite) override;
+    void OnDead() override;
 };
 
-// The controller of the world boss.
+// The controller of the world boss: its hits are lethal to the players'
+// side; the server decides what really happens.
 class BattleManager_WorldBoss : public BattleManager {
 public:
+    static constexpr int32_t kDamagePerHit = 9999999;
+
     static stl::shared_ptr<BattleManager> make();
+
+    // Every accepting unit of party 1 is hit; no range test, no report.
+    void SkillAttack(const stl::shared_ptr<QMSkillUnit>& skill) override;
+
+    // perHit x hits, held within the 32-bit total.
+    static long long SaturatedTotal(int32_t perHit, uint32_t hits);
 };
 
 }  // namespace Tessarine

@@ -1,7 +1,7 @@
 // AI actions: the registry in its order with its names, the kinds' interface
 // answers, the rate rule, the weighted skill choice, validity of every kind,
-// the hooks' answers without a step or controller, embedded actions and
-// round trips through XML.
+// the hooks at work on a controller, embedded actions and round trips
+// through XML.
 
 #include "battle/BattleAIAction.h"
 
@@ -14,7 +14,12 @@
 
 #include "../tables/TableTestSupport.h"
 #include "base/RandomSource.h"
+#include "battle/BattleManager.h"
+#include "battle/QMBattleStateUnit.h"
+#include "battle/SkillAttribute.h"
 #include "tables/KDXFactory.h"
+#include "unit/BattleUnitTestSupport.h"
+#include "unit/QMBattleUnit.h"
 
 namespace battleaiaction_test {
 
@@ -309,7 +314,83 @@ TEST(BattleAIActionValidity, MultiByItsParts) {
 
 // ---- hooks without a step or controller; the pure step rules ----
 
-TEST(BattleAIActionHooks, MissingStepOrControllerGivesTheStopAnswers) {
+// A controller that notes what the hooks ask of it and answers as told.
+class HookController : public BattleManager {
+public:
+    using BattleManager::HeroMove;
+    using BattleManager::m_AIActions;
+
+    void EscapeMove() override { calls.push_back("escape"); }
+    bool MoveToSkillRange(const SkillSegmentAttribute*) override {
+        calls.push_back("to range");
+        return inRange;
+    }
+    bool HeroMove(const cocos2d::CCPoint& p) override {
+        calls.push_back("walk " + std::to_string(static_cast<int>(p.x)));
+        return true;
+    }
+    bool SetStay(unsigned ms) override {
+        calls.push_back("stay " + std::to_string(ms));
+        return BattleManager::SetStay(ms);
+    }
+    stl::shared_ptr<QMBattleUnit> FindEnemy(bool) override { return enemy; }
+    int CastSkillByAI(const SkillAttribute* skill) override {
+        calls.push_back("cast " + std::to_string(skill ? skill->ID : 0));
+        return castAnswer;
+    }
+    int CastSkillByConfigIndex(unsigned index) override {
+        calls.push_back("config cast " + std::to_string(index));
+        return 0;
+    }
+    const SkillAttribute* GetConfigSkill(unsigned index) const override {
+        return index < configured.size() ? configured[index] : nullptr;
+    }
+    std::vector<std::string> Take() {
+        std::vector<std::string> out;
+        out.swap(calls);
+        return out;
+    }
+
+    std::vector<std::string> calls;
+    bool inRange = false;
+    stl::shared_ptr<QMBattleUnit> enemy;
+    int castAnswer = 0;
+    std::vector<const SkillAttribute*> configured;
+};
+
+class BattleAIActionAtWork : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BattleAIAction::RegisterActions();
+        owner = battle_unit_test_support::MakeUnit(1000, 100);
+        owner->life = 1000;
+        controller = stl::shared_ptr<HookController>::make();
+        controller->SetOwner(owner.get());
+        owner->controller = controller;
+        step = stl::shared_ptr<QMAIAction>::make();
+    }
+    void TearDown() override {
+        KDX::RandomSource::SetTestHook(KDX::RandomSource::Hook());
+        owner->OnFinalDestroy();
+    }
+    // Every draw answers value.
+    static void DrawAlways(int value) {
+        KDX::RandomSource::SetTestHook([value]() { return value; });
+    }
+    static REF<SkillAttribute> SkillWithSegment(unsigned id, uint32_t mana) {
+        REF<SkillAttribute> skill = battle_unit_test_support::Make<SkillAttribute>();
+        skill->ID = id;
+        skill->Mana = mana;
+        skill->Segments.resize(1);
+        return skill;
+    }
+
+    stl::shared_ptr<QMBattleUnit> owner;
+    stl::shared_ptr<HookController> controller;
+    stl::shared_ptr<QMAIAction> step;
+};
+
+TEST_F(BattleAIActionAtWork, MissingStepOrControllerGivesTheStopAnswers) {
     std::vector<REF<BattleAIAction>> kinds = {
         Make<BattleAIAction_Multi>().get(), Make<BattleAIAction_Move>().get(),
         Make<BattleAIAction_Dodge>().get(), Make<BattleAIAction_Skill>().get(),
@@ -317,16 +398,262 @@ TEST(BattleAIActionHooks, MissingStepOrControllerGivesTheStopAnswers) {
     };
     for (size_t k = 0; k < kinds.size(); ++k) {
         BattleAIAction* a = kinds[k];
-        EXPECT_FALSE(a->ActionCreated(nullptr, nullptr)) << k;
-        EXPECT_FALSE(a->ActionStart(nullptr, nullptr)) << k;
-        EXPECT_TRUE(a->IsComplete(nullptr, nullptr)) << k;
-        EXPECT_TRUE(a->OnMove(nullptr, nullptr)) << k;
-        EXPECT_TRUE(a->OnMoveEnd(nullptr, nullptr, true)) << k;
-        EXPECT_TRUE(a->OnMoveEnd(nullptr, nullptr, false)) << k;
-        EXPECT_TRUE(a->OnStayEnd(nullptr, nullptr)) << k;
-        EXPECT_TRUE(a->OnSkillEnd(nullptr, nullptr)) << k;
-        a->OnSkillCast(nullptr, nullptr);
+        EXPECT_FALSE(a->ActionCreated(step.get(), nullptr)) << k;
+        EXPECT_FALSE(a->ActionStart(nullptr, controller.get())) << k;
+        EXPECT_TRUE(a->IsComplete(step.get(), nullptr)) << k;
+        EXPECT_TRUE(a->OnMove(nullptr, controller.get())) << k;
+        EXPECT_TRUE(a->OnMoveEnd(step.get(), nullptr, false)) << k;
+        EXPECT_TRUE(a->OnStayEnd(nullptr, controller.get())) << k;
+        EXPECT_TRUE(a->OnSkillEnd(step.get(), nullptr)) << k;
     }
+    EXPECT_TRUE(controller->Take().empty());
+}
+
+TEST_F(BattleAIActionAtWork, MoveStartsByItsKindRollAndTheUnitsState) {
+    REF<SkillAttribute> skill = SkillWithSegment(71, 0);
+    struct Case {
+        const char* why;
+        int rate;
+        BattleAIMoveClassify kind;
+        bool immobile;
+        bool canMove;
+        bool rangeSkill;
+        bool inRange;
+        uint32_t idol;
+        bool started;
+        int state;
+        std::vector<std::string> calls;
+    } const cases[] = {
+        {"the roll fails", 0, BAMC_Escape, false, true, false, false, 0, false, BAIS_Done, {}},
+        {"immobile", 1000, BAMC_Escape, true, true, false, false, 0, false, BAIS_Running, {}},
+        {"held: waits", 1000, BAMC_Escape, false, false, false, false, 0, true, BAIS_Running, {}},
+        {"runs away", 1000, BAMC_Escape, false, true, false, false, 0, true, BAIS_Running, {"escape"}},
+        {"no range skill", 1000, BAMC_ToSkillRange, false, true, false, false, 0, false, BAIS_Running, {}},
+        {"walks into range", 1000, BAMC_ToSkillRange, false, true, true, false, 0, true, BAIS_Running,
+         {"to range"}},
+        {"already in range", 1000, BAMC_ToSkillRange, false, true, true, true, 0, true, BAIS_Done, {"to range"}},
+        {"in range, then stays", 1000, BAMC_ToSkillRange, false, true, true, true, 400, true, BAIS_Staying,
+         {"to range", "stay 400"}},
+        {"another kind", 1000, static_cast<BattleAIMoveClassify>(1), false, true, false, false, 0, false,
+         BAIS_Running, {}},
+    };
+    DrawAlways(999);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        REF<BattleAIAction_Move> move = Make<BattleAIAction_Move>();
+        move->Rate = c.rate;
+        move->Move = c.kind;
+        move->Idol = c.idol;
+        controller->RemoveBattleState(BBS_Immobile);
+        if (c.immobile) controller->AddBattleState(BBS_Immobile, -1, nullptr, 0);
+        owner->canMove = c.canMove;
+        controller->inRange = c.inRange;
+        QMAIAction fresh;
+        fresh.rangeSkill = c.rangeSkill ? skill.get() : nullptr;
+        EXPECT_EQ(c.started, move->ActionStart(&fresh, controller.get()));
+        EXPECT_EQ(c.state, fresh.counter0);
+        EXPECT_EQ(c.calls, controller->Take());
+    }
+}
+
+TEST_F(BattleAIActionAtWork, MoveIntoRangeLooksAgainWhenItsWalkEnds) {
+    REF<SkillAttribute> skill = SkillWithSegment(72, 0);
+    REF<BattleAIAction_Move> move = Make<BattleAIAction_Move>();
+    move->Move = BAMC_ToSkillRange;
+    move->Idol = 300;
+    step->rangeSkill = skill.get();
+
+    // Still out of range: it walks on.
+    controller->inRange = false;
+    EXPECT_FALSE(move->OnMoveEnd(step.get(), controller.get(), false));
+    EXPECT_EQ(std::vector<std::string>{"to range"}, controller->Take());
+    // In range: it stays, then it is done.
+    controller->inRange = true;
+    EXPECT_FALSE(move->OnMove(step.get(), controller.get()));
+    EXPECT_EQ((std::vector<std::string>{"to range", "stay 300"}), controller->Take());
+    EXPECT_EQ(BAIS_Staying, step->counter0);
+    EXPECT_TRUE(move->OnStayEnd(step.get(), controller.get()));
+
+    // A failed walk ends the move without looking again.
+    step->counter0 = BAIS_Running;
+    move->Idol = 0;
+    EXPECT_TRUE(move->OnMoveEnd(step.get(), controller.get(), true));
+    EXPECT_TRUE(controller->Take().empty());
+
+    // An escape is complete only once its own state says so.
+    move->Move = BAMC_Escape;
+    step->counter0 = BAIS_Running;
+    EXPECT_FALSE(move->OnMove(step.get(), controller.get()));
+    EXPECT_TRUE(move->OnMoveEnd(step.get(), controller.get(), false));
+}
+
+TEST_F(BattleAIActionAtWork, DodgeEscapesThenStays) {
+    REF<BattleAIAction_Dodge> dodge = Make<BattleAIAction_Dodge>();
+    dodge->Idol = 800;
+    owner->canMove = false;
+    EXPECT_TRUE(dodge->ActionStart(step.get(), controller.get()));
+    EXPECT_TRUE(controller->Take().empty());
+    owner->canMove = true;
+    dodge->Rate = 0;
+    EXPECT_FALSE(dodge->ActionStart(step.get(), controller.get()));
+    EXPECT_EQ(BAIS_Done, step->counter0);
+    dodge->Rate = 1000;
+    step->counter0 = BAIS_Running;
+    EXPECT_TRUE(dodge->ActionStart(step.get(), controller.get()));
+    EXPECT_FALSE(dodge->OnMoveEnd(step.get(), controller.get(), false));
+    EXPECT_EQ((std::vector<std::string>{"escape", "stay 800"}), controller->Take());
+    EXPECT_EQ(BAP_Staying, controller->GetAIPhase());
+    EXPECT_TRUE(dodge->OnStayEnd(step.get(), controller.get()));
+}
+
+TEST_F(BattleAIActionAtWork, IdolStaysItsTimeAndIsDoneWhenTheStayEnds) {
+    REF<BattleAIAction_Idol> idol = Make<BattleAIAction_Idol>();
+    idol->Idol = 1200;
+    EXPECT_TRUE(idol->ActionStart(step.get(), controller.get()));
+    EXPECT_EQ(std::vector<std::string>{"stay 1200"}, controller->Take());
+    EXPECT_FALSE(idol->IsComplete(step.get(), controller.get()));
+    EXPECT_TRUE(idol->OnStayEnd(step.get(), controller.get()));
+
+    QMAIAction other;
+    idol->Rate = 0;
+    EXPECT_FALSE(idol->ActionStart(&other, controller.get()));
+    EXPECT_TRUE(idol->IsComplete(&other, controller.get()));
+    EXPECT_TRUE(controller->Take().empty());
+}
+
+TEST_F(BattleAIActionAtWork, MoveLocationWalksUntilItHasPassedThePoint) {
+    BattleAIAction_MoveLocation* made = new BattleAIAction_MoveLocation(cocos2d::CCPoint(640, 100), 500);
+    REF<BattleAIAction> hold(made);
+    made->Release();
+    controller->AddBattleState(BBS_Immobile, -1, nullptr, 0);
+    EXPECT_FALSE(made->ActionStart(step.get(), controller.get()));
+    controller->RemoveBattleState(BBS_Immobile);
+    EXPECT_TRUE(made->ActionStart(step.get(), controller.get()));
+    EXPECT_EQ(std::vector<std::string>{"walk 640"}, controller->Take());
+
+    owner->battlePos = cocos2d::CCPoint(600, 100);
+    EXPECT_FALSE(made->OnMoveEnd(step.get(), controller.get(), false));
+    EXPECT_EQ(std::vector<std::string>{"walk 640"}, controller->Take());
+    // A walk that cannot start is not tried again from inside its own end.
+    EXPECT_FALSE(made->OnMoveEnd(step.get(), controller.get(), true));
+    EXPECT_EQ(std::vector<std::string>{"stay 500"}, controller->Take());
+    step->counter0 = BAIS_Running;
+    owner->battlePos = cocos2d::CCPoint(640, 100);
+    EXPECT_FALSE(made->OnMoveEnd(step.get(), controller.get(), false));
+    EXPECT_EQ(std::vector<std::string>{"stay 500"}, controller->Take());
+    EXPECT_FALSE(made->OnMove(step.get(), controller.get()));
+    EXPECT_TRUE(made->OnStayEnd(step.get(), controller.get()));
+}
+
+TEST_F(BattleAIActionAtWork, SkillPicksItsSkillAndQueuesTheWalkBeforeIt) {
+    REF<SkillAttribute> slot0 = SkillWithSegment(80, 0);
+    REF<SkillAttribute> slot2 = SkillWithSegment(82, 50);
+    controller->configured = {slot0.get(), nullptr, slot2.get()};
+    struct Case {
+        const char* why;
+        int rate;
+        unsigned index;
+        bool kept;
+        unsigned skillId;
+    } const cases[] = {
+        {"the roll fails", 0, 2, false, 0},
+        {"the configured skill", 1000, 2, true, 82},
+        {"an empty slot: slot 0", 1000, 1, true, 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        REF<BattleAIAction_Skill> skill = Make<BattleAIAction_Skill>();
+        skill->Rate = c.rate;
+        SkillChooseRate choice;
+        choice.Index = c.index;
+        skill->Skills.push_back(choice);
+        QMAIAction fresh;
+        EXPECT_EQ(c.kept, skill->ActionCreated(&fresh, controller.get()));
+        EXPECT_EQ(c.skillId, fresh.skill ? fresh.skill->ID : 0u);
+    }
+
+    // "ABefore" is queued in front of the cast and aims at the chosen skill.
+    REF<BattleAIAction_Skill> skill = Make<BattleAIAction_Skill>();
+    skill->Skills.resize(1);
+    REF<BattleAIAction_Move> before = Make<BattleAIAction_Move>();
+    before->Move = BAMC_ToSkillRange;
+    skill->ABefore = before.get();
+    const stl::shared_ptr<QMAIAction> cast = controller->AddAIAction(skill.get());
+    ASSERT_TRUE(cast);
+    const stl::shared_ptr<QMAIAction> walk = controller->GetPersentAIAction();
+    ASSERT_TRUE(walk);
+    EXPECT_EQ(before.get(), walk->record);
+    EXPECT_EQ(slot0.get(), walk->rangeSkill);
+    EXPECT_EQ(slot0.get(), cast->skill);
+
+    // Nothing usable: the step is refused.
+    REF<BattleAIAction_Skill> empty = Make<BattleAIAction_Skill>();
+    QMAIAction none;
+    EXPECT_FALSE(empty->ActionCreated(&none, controller.get()));
+    controller->configured.clear();
+    EXPECT_FALSE(skill->ActionCreated(&none, controller.get()));
+    // A famous-key step waits for the skill subject's famous skills.
+    none.keyIndex = 1;
+    controller->configured = {slot0.get()};
+    EXPECT_FALSE(skill->ActionCreated(&none, controller.get()));
+}
+
+TEST_F(BattleAIActionAtWork, SkillCastsOnAnEnemyAndEndsByTheAnswer) {
+    REF<SkillAttribute> chosen = SkillWithSegment(90, 0);
+    struct Case {
+        const char* why;
+        bool enemy;
+        int answer;
+        uint32_t idolTime;
+        int state;
+        std::vector<std::string> calls;
+    } const cases[] = {
+        {"no enemy", false, 0, 0, BAIS_Done, {}},
+        {"no enemy, then a stay", false, 0, 250, BAIS_Staying, {"stay 250"}},
+        {"the cast runs", true, 0, 0, BAIS_Running, {"cast 90"}},
+        {"answer 1 falls back to slot 0", true, 1, 0, BAIS_Done, {"cast 90", "config cast 0"}},
+        {"answer 3 falls back to slot 0", true, 3, 0, BAIS_Done, {"cast 90", "config cast 0"}},
+        {"another refusal ends it", true, 2, 0, BAIS_Done, {"cast 90"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        REF<BattleAIAction_Skill> skill = Make<BattleAIAction_Skill>();
+        skill->IdolTime = c.idolTime;
+        controller->enemy = c.enemy ? owner : stl::shared_ptr<QMBattleUnit>();
+        controller->castAnswer = c.answer;
+        QMAIAction fresh;
+        fresh.skill = chosen.get();
+        EXPECT_TRUE(skill->ActionStart(&fresh, controller.get()));
+        EXPECT_EQ(c.state, fresh.counter0);
+        EXPECT_EQ(c.calls, controller->Take());
+    }
+    // The end of the cast: stay, then done.
+    REF<BattleAIAction_Skill> skill = Make<BattleAIAction_Skill>();
+    skill->IdolTime = 600;
+    EXPECT_FALSE(skill->OnSkillEnd(step.get(), controller.get()));
+    EXPECT_EQ(std::vector<std::string>{"stay 600"}, controller->Take());
+    EXPECT_TRUE(skill->OnStayEnd(step.get(), controller.get()));
+}
+
+TEST_F(BattleAIActionAtWork, MultiLeavesTheQueueAndRunsA0BeforeA1) {
+    REF<BattleAIAction_Multi> multi = Make<BattleAIAction_Multi>();
+    multi->A0 = IdolOf(100);
+    multi->A1 = IdolOf(200);
+    controller->AddAIAction(multi.get());
+    std::vector<BattleAIAction*> queued;
+    for (const stl::shared_ptr<QMAIAction>& s : controller->m_AIActions) queued.push_back(s->record);
+    EXPECT_EQ((std::vector<BattleAIAction*>{multi->A1.get(), multi->A0.get()}), queued);
+
+    // An invalid part is left out.
+    REF<BattleAIAction_Multi> half = Make<BattleAIAction_Multi>();
+    half->A0 = IdolOf(0);
+    half->A1 = IdolOf(300);
+    HookController other;
+    other.SetOwner(owner.get());
+    other.AddAIAction(half.get());
+    ASSERT_EQ(1u, other.m_AIActions.size());
+    EXPECT_EQ(half->A1.get(), other.GetPersentAIAction()->record);
+    other.SetOwner(nullptr);
 }
 
 TEST(BattleAIActionHooks, StayFinishAndSlotRules) {
