@@ -2,12 +2,26 @@
 
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "app/AppDelegate.h"
+#include "battle/SkillActionAtt.h"
 #include "battle/TpxmlRefFiles.h"
+#include "cocos2d/CCAction.h"
+#include "cocos2d/CCActionInterval.h"
+#include "cocos2d/CCArray.h"
 #include "cocos2d/CCCommon.h"
+#include "cocos2d/CCGeometry.h"
+#include "cocos2d/CCNode.h"
+#include "cocos2d/CCSprite.h"
+#include "map/ActionShape.h"
+#include "map/AnimateAction.h"
+#include "map/RoleActions.h"
+#include "map/UnitMoveInBattle.h"
 #include "tables/AttributeConverters.h"
 #include "tables/KDXFactory.h"
+#include "unit/QMBattleUnit.h"
+#include "unit/QMUnit.h"
 
 namespace Tessarine {
 
@@ -68,6 +82,21 @@ float PathSeconds(int32_t ms) {
     return ms > 0 ? static_cast<float>(ms) / 1000.0f : 0.0f;
 }
 
+// The engine node that carries the unit's moves; null without a figure.
+cocos2d::CCNode* MoveNode(QMBattleUnit& unit) {
+    ActionShape* shape = unit.GetActionShape();
+    return shape ? shape->GetNode() : nullptr;
+}
+
+// A newer displacement replaces the running one.
+void StopDisplacement(cocos2d::CCNode* node) {
+    if (node) node->stopActionByTag(SkillActionAtt::kDisplacementTag);
+}
+
+cocos2d::CCPoint Shifted(const cocos2d::CCPoint& p, int32_t dx, int32_t dy) {
+    return cocos2d::CCPoint(p.x + static_cast<float>(dx), p.y + static_cast<float>(dy));
+}
+
 }  // namespace monstershowattribute_detail
 
 // ---- MonsterShowActionAtt ----
@@ -102,7 +131,11 @@ bool MonsterShowActionAtt_ChgAct::QueryInterface(KDX_IID iid, void** out) {
 
 void MonsterShowActionAtt_ChgAct::OnShow(QMBattleUnit* unit) {
     if (!unit) return;
-    // The unit's shape plays Action (MSecs, Times) once battle units exist.
+    ActionShape* shape = unit->GetActionShape();
+    if (!shape) return;
+    const int ms = MSecs > static_cast<uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(MSecs);
+    const int times = Times > static_cast<uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(Times);
+    shape->set_ActName(Action, ms, times);
 }
 
 REF<MonsterShowActionAtt> MonsterShowActionAtt_ChgAct::Clone() const {
@@ -125,8 +158,8 @@ bool MonsterShowActionAtt_HideOrShow::QueryInterface(KDX_IID iid, void** out) {
 }
 
 void MonsterShowActionAtt_HideOrShow::OnShow(QMBattleUnit* unit) {
-    if (!unit) return;
-    // The unit turns invisible (Hide) or visible once battle units exist.
+    if (!unit || !unit->GetActionShape()) return;
+    unit->setVisible(!Hide);
 }
 
 REF<MonsterShowActionAtt> MonsterShowActionAtt_HideOrShow::Clone() const {
@@ -161,9 +194,24 @@ cocos2d::CCPoint MonsterShowActionAtt_ShowEffect::Drift(bool faceLeft) const {
 
 void MonsterShowActionAtt_ShowEffect::OnShow(QMBattleUnit* unit) {
     if (!unit) return;
-    // The effect sprite plays E at the shape (or on the screen with SC),
-    // offset by Offset, drifts by Drift over DriftSeconds and lives LifeMs,
-    // once battle units exist.
+    ActionShape* shape = unit->GetActionShape();
+    if (!shape || E.GetLength() == 0) return;
+    cocos2d::CCSprite* sprite = cocos2d::CCSprite::create();
+    if (!sprite) return;
+    CCTpxmlAnimate* animate = CCTpxmlAnimate::CreateWithFile(E, sprite, M, Times);
+    if (!animate) return;
+    const int32_t onePlay = animate->GetCycleDuration();
+    const uint32_t life = LifeMs(onePlay > 0 ? static_cast<uint32_t>(onePlay) : 0u);
+    const bool faceLeft = unit->IsFaceLeft();
+    cocos2d::CCPoint at(0.0f, 0.0f);
+    if (!SC) {
+        at = shape->get_Location();
+        if (faceLeft) sprite->setScaleX(-sprite->getScaleX());
+    }
+    const cocos2d::CCPoint offset = Offset(faceLeft);
+    sprite->setPosition(cocos2d::CCPoint(at.x + offset.x, at.y + offset.y));
+    if (MD != 0) sprite->runAction(cocos2d::CCMoveBy::create(DriftSeconds(), Drift(faceLeft)));
+    unit->battleSkill.ShowEffect(sprite, SC, life, 0);
 }
 
 void MonsterShowActionAtt_ShowEffect::CollectRefs(std::vector<kdx_singlebyte::XString>& files) const {
@@ -205,10 +253,20 @@ bool MonsterShowActionAtt_Move::QueryInterface(KDX_IID iid, void** out) {
 }
 
 void MonsterShowActionAtt_Move::OnShow(QMBattleUnit* unit) {
+    using namespace monstershowattribute_detail;
     if (!unit || MSecs == 0) return;
-    // The shape stops its move (tag 899), faces FacesLeft(x), is placed at
-    // the unit's location + (x, y) and walks back over MoveSeconds, once
-    // battle units exist.
+    ActionShape* shape = unit->GetActionShape();
+    cocos2d::CCNode* node = MoveNode(*unit);
+    // Placed away without a node to walk it back, it would stay there.
+    if (!shape || !node) return;
+    shape->SetFaceLeftOrRight(FacesLeft(x));
+    const bool hero = unit->kind == QMUC_Hero;
+    const cocos2d::CCPoint home = unit->battlePos;
+    SkillActionAtt::PlaceShape(shape, Shifted(home, x, y), hero, home.y);
+    SkillMoveStep back;
+    back.to = home;
+    back.secs = MoveSeconds();
+    SkillActionAtt::RunDisplacement(shape, std::vector<SkillMoveStep>(1, back), hero, home.y);
 }
 
 REF<MonsterShowActionAtt> MonsterShowActionAtt_Move::Clone() const {
@@ -265,9 +323,29 @@ bool MonsterShowActionAtt_MovePath::MakePlan(const std::vector<int32_t>& values,
 }
 
 void MonsterShowActionAtt_MovePath::OnShow(QMBattleUnit* unit) {
+    using namespace monstershowattribute_detail;
     if (!unit) return;
-    // The shape stops its move (tag 899) and runs MakePlan's placement, legs
-    // and way back from the unit's location, once battle units exist.
+    ActionShape* shape = unit->GetActionShape();
+    cocos2d::CCNode* node = MoveNode(*unit);
+    if (!shape || !node) return;
+    StopDisplacement(node);
+    Plan plan;
+    if (!MakePlan(SplitPath(Path.c_str()), plan)) return;
+    const bool hero = unit->kind == QMUC_Hero;
+    const cocos2d::CCPoint home = unit->battlePos;
+    SkillActionAtt::PlaceShape(shape, Shifted(home, plan.firstX, plan.firstY), hero, home.y);
+    shape->SetFaceLeftOrRight(plan.firstFacesLeft);
+    if (!plan.moveBack) return;
+    // Legs that turn the shape where they go (the shared runner's legs do not).
+    cocos2d::CCArray* legs = cocos2d::CCArray::create();
+    for (const Leg& leg : plan.moves)
+        legs->addObject(
+            MoveUnitActionAutoChangeFace::create(leg.seconds, Shifted(home, leg.dx, leg.dy), shape, hero, home.y));
+    legs->addObject(MoveUnitActionAutoChangeFace::create(plan.backSeconds, home, shape, hero, home.y));
+    cocos2d::CCAction* walk = cocos2d::CCSequence::create(legs);
+    if (!walk) return;
+    walk->setTag(SkillActionAtt::kDisplacementTag);
+    node->runAction(walk);
 }
 
 REF<MonsterShowActionAtt> MonsterShowActionAtt_MovePath::Clone() const {
@@ -288,7 +366,7 @@ bool MonsterShowActionAtt_ChangeFace::QueryInterface(KDX_IID iid, void** out) {
 
 void MonsterShowActionAtt_ChangeFace::OnShow(QMBattleUnit* unit) {
     if (!unit) return;
-    // The shape faces left (Left) or right once battle units exist.
+    if (ActionShape* shape = unit->GetActionShape()) shape->SetFaceLeftOrRight(Left);
 }
 
 REF<MonsterShowActionAtt> MonsterShowActionAtt_ChangeFace::Clone() const {
@@ -307,9 +385,11 @@ bool MonsterShowActionAtt_Shake::QueryInterface(KDX_IID iid, void** out) {
     return monstershowattribute_detail::QueryKind(this, iid, out);
 }
 
-void MonsterShowActionAtt_Shake::OnShow(QMBattleUnit* unit) {
-    // The running battle scene shakes (after ShakeTimes ms, for MSecs) once
-    // it exists.
+void MonsterShowActionAtt_Shake::OnShow(QMBattleUnit*) {
+    AppDelegate* app = sharedAppDelegate();
+    if (!app || !app->getBattleScene()) return;
+    // CBattleScene (MS4): when its map scene exists, the battle scene runs a pause of ShakeTimes ms, then
+    // SceneShakeAction::create(MSecs / 1000, battleScene, mapScene, ShakeLength, ShakeStyle, ShakeTimes).
 }
 
 REF<MonsterShowActionAtt> MonsterShowActionAtt_Shake::Clone() const {
@@ -334,7 +414,10 @@ bool MonsterShowActionAtt_Sound::QueryInterface(KDX_IID iid, void** out) {
 
 void MonsterShowActionAtt_Sound::OnShow(QMBattleUnit* unit) {
     if (MSecs != 0) {
-        // A delayed sound runs as an action of the battle scene once it exists.
+        AppDelegate* app = sharedAppDelegate();
+        if (!app || !app->getBattleScene()) return;
+        // CBattleScene (MS4): when its map scene exists, the battle scene runs
+        // PlaySoundAction::create(MSecs / 1000, Path).
         return;
     }
     if (Path.GetLength() == 0) return;

@@ -3,10 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/BattleManager.h"
+#include "battle/QMBattleStateUnit.h"
 #include "battle/SkillActionAttEx.h"
+#include "cocos2d/CCActionInterval.h"
+#include "cocos2d/CCArray.h"
 #include "cocos2d/CCCommon.h"
+#include "cocos2d/CCNode.h"
+#include "map/ActionShape.h"
+#include "map/RoleActions.h"
 #include "tables/AttributeConverters.h"
 #include "tables/KDXFactory.h"
+#include "unit/QMBattleUnit.h"
+#include "unit/QMUnit.h"
 
 namespace Tessarine {
 
@@ -64,6 +73,45 @@ float SkillActionAtt::ShortenedTime(float t, float lost, float distance) {
     if (span == 0) return t;
     const float shortened = t - t * std::fabs(lost) / span;
     return std::max(0.0f, std::min(t, shortened));
+}
+
+SkillPosCorrector SkillActionAtt::WalkTestOf(QMBattleUnit* unit) {
+    if (!unit) return SkillPosCorrector();
+    return [unit](const cocos2d::CCPoint& target, int cells, cocos2d::CCPoint& out) {
+        return unit->battleMove.FindValidPosInDirection(target, cells, out);
+    };
+}
+
+bool SkillActionAtt::IsHitStunned(const QMBattleUnit* unit) {
+    return unit && unit->controller && unit->controller->HasBattleState(BBS_HitStunned);
+}
+
+void SkillActionAtt::PlaceShape(ActionShape* shape, const cocos2d::CCPoint& p, bool followCamera, float groundY) {
+    if (!shape) return;
+    if (cocos2d::CCNode* node = shape->GetNode()) node->stopActionByTag(kDisplacementTag);
+    MoveUnitAction::setShapePosition(p, shape, followCamera, groundY);
+}
+
+void SkillActionAtt::RunDisplacement(ActionShape* shape, const std::vector<SkillMoveStep>& legs, bool followCamera,
+                                     float groundY) {
+    if (!shape || legs.empty()) return;
+    cocos2d::CCNode* node = shape->GetNode();
+    if (!node) {
+        // Nothing to run the legs on: the shape ends where they would.
+        PlaceShape(shape, legs.back().to, followCamera, groundY);
+        return;
+    }
+    node->stopActionByTag(kDisplacementTag);
+    cocos2d::CCArray* steps = cocos2d::CCArray::createWithCapacity(static_cast<unsigned>(legs.size()));
+    for (const SkillMoveStep& leg : legs) {
+        const float secs = leg.secs > 0 ? leg.secs : 0.0f;
+        steps->addObject(MoveUnitAction::create(secs, leg.to, shape, followCamera, groundY));
+    }
+    cocos2d::CCAction* run = steps->count() == 1 ? static_cast<cocos2d::CCAction*>(steps->objectAtIndex(0))
+                                                 : cocos2d::CCSequence::create(steps);
+    if (!run) return;
+    run->setTag(kDisplacementTag);
+    node->runAction(run);
 }
 
 void SkillActionAtt::SerializeDelay(kdx_singlebyte::XmlNode& node, signed char load, const char* key) {
@@ -144,10 +192,23 @@ SkillMovePlan SkillActionAtt_Move::PlanMove(const cocos2d::CCPoint& shapePos, co
 
 void SkillActionAtt_Move::MoveUnit(QMBattleUnit* unit, float px, float py) {
     if (!unit || Move < SAMC_ShiftForwardKeepHeight || Move > SAMC_KnockBack) return;
-    // The unit's shape runs PlanMove's legs under kDisplacementTag once battle
-    // units exist.
-    (void)px;
-    (void)py;
+    ActionShape* shape = unit->GetActionShape();
+    if (!shape) return;
+    const cocos2d::CCPoint location = unit->battlePos;
+    const SkillMovePlan plan =
+        PlanMove(shape->get_Location(), location, unit->IsFaceLeft(), px, py, WalkTestOf(unit));
+    if (!plan.valid) return;
+    const bool isHero = unit->kind == QMUC_Hero;
+    const float groundY = plan.groundYZero ? 0.0f : location.y;
+
+    std::vector<SkillMoveStep> legs;
+    if (plan.moveSecs > 0)
+        legs.push_back(SkillMoveStep{plan.moveTo, plan.moveSecs});
+    else
+        PlaceShape(shape, plan.moveTo, isHero, groundY);
+    if (plan.fall) legs.push_back(SkillMoveStep{plan.fallTo, plan.fallSecs});
+    RunDisplacement(shape, legs, isHero, groundY);
+    unit->set_Location(plan.location, false, false);
 }
 
 bool SkillActionAtt_Move::SerializeMoveXml(kdx_singlebyte::XmlNode& node, signed char load) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "base/VIUnknown.h"
 #include "base/XmlParse.h"
@@ -13,6 +14,7 @@
 
 namespace Tessarine {
 
+class ActionShape;
 class SkillAttribute;
 class SkillSegmentAttribute;
 
@@ -77,6 +79,20 @@ public:
     // t shortened by the share of distance lost: t - t * lost / |distance|,
     // never below 0; a zero distance loses nothing.
     static float ShortenedTime(float t, float lost, float distance);
+
+    // ---- displacements of a unit's shape ----
+    // The unit's battle walk test (FindValidPosInDirection) as a corrector;
+    // empty without a unit.
+    static SkillPosCorrector WalkTestOf(QMBattleUnit* unit);
+    // The unit's controller holds the hit-stun state.
+    static bool IsHitStunned(const QMBattleUnit* unit);
+    // Stops the displacement in progress and places the shape at p at once.
+    static void PlaceShape(ActionShape* shape, const cocos2d::CCPoint& p, bool followCamera, float groundY);
+    // Stops the displacement in progress and moves the shape through legs
+    // one after another under kDisplacementTag. A shape without a node is
+    // placed at the last leg's end at once; no legs leave it alone.
+    static void RunDisplacement(ActionShape* shape, const std::vector<SkillMoveStep>& legs, bool followCamera,
+                                float groundY);
 
     // Milliseconds between the trigger and the run; 0 runs at once.
     uint32_t Delay;

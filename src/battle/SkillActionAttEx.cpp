@@ -1,9 +1,20 @@
 #include "battle/SkillActionAttEx.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "app/AppDelegate.h"
+#include "battle/BattleManager.h"
+#include "battle/QMSkillSpriteUnit.h"
+#include "cocos2d/CCActionInterval.h"
+#include "cocos2d/CCGeometry.h"
+#include "cocos2d/CCSprite.h"
+#include "map/ActionShape.h"
+#include "map/AnimateAction.h"
+#include "map/SceneWithRole.h"
 #include "tables/AttributeConverters.h"
+#include "unit/QMBattleUnit.h"
+#include "unit/QMUnit.h"
 
 namespace Tessarine {
 
@@ -20,6 +31,8 @@ typedef PropertyGridEditor::PropertyConvert<XString, XString> TextCvt;
 
 // Lift sequences come from data; more lifts than this are not shown.
 constexpr uint32_t kMaxLifts = 64;
+// Damage numbers of one hit come from data too; more than this are not shown.
+constexpr uint32_t kMaxDamageNumbers = 64;
 
 // A copy with its own reference count, handed over to the holder.
 template <class Kind>
@@ -52,6 +65,60 @@ inline float NonNegative(float value) {
     return value > 0 ? value : 0.0f;
 }
 
+// Milliseconds as the effect display takes them, held in range.
+inline unsigned WholeMs(float ms) {
+    if (!(ms > 0)) return 0;
+    if (ms >= static_cast<float>(UINT_MAX)) return UINT_MAX;
+    return static_cast<unsigned>(ms);
+}
+
+// The shape plays the action; the one-play animation, or null.
+inline cocos2d::CCFiniteTimeAction* PlayAction(ActionShape* shape, const XString& name, uint32_t msecs,
+                                               uint32_t times) {
+    if (!shape) return nullptr;
+    const int ms = msecs > static_cast<uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(msecs);
+    const int repeats = times > static_cast<uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(times);
+    return shape->set_ActName(name, ms, repeats);
+}
+
+// The current offset of the unit's scene.
+inline cocos2d::CCPoint SceneOffsetOf(const QMBattleUnit& unit) {
+    return unit.scene ? unit.scene->Offset : cocos2d::CCPoint();
+}
+
+// An effect sprite playing file, or null when the file gives no animation.
+struct EffectSprite {
+    cocos2d::CCSprite* sprite = nullptr;
+    CCTpxmlAnimate* animation = nullptr;
+};
+
+inline EffectSprite MakeEffect(const XString& file, uint32_t ms, uint32_t times) {
+    EffectSprite made;
+    cocos2d::CCSprite* sprite = cocos2d::CCSprite::create();
+    if (!sprite) return made;
+    CCTpxmlAnimate* animation = CCTpxmlAnimate::CreateWithFile(file, sprite, ms, times);
+    if (!animation) return made;
+    made.sprite = sprite;
+    made.animation = animation;
+    return made;
+}
+
+// Hands the effect to the unit's display at its placement; an effect the
+// display did not take stops its actions, which would otherwise wait for good
+// on a node outside the tree.
+inline void ShowPlacedEffect(QMBattleUnit& unit, const EffectSprite& effect, const SkillEffectPlacement& placement,
+                             bool bindToUnit, unsigned lifeMs, int zOrder) {
+    cocos2d::CCSprite* sprite = effect.sprite;
+    sprite->setPosition(placement.position);
+    if (placement.mirrored) sprite->setScaleX(-sprite->getScaleX());
+    unit.battleSkill.ShowEffect(sprite, bindToUnit, lifeMs, zOrder);
+    if (!sprite->getParent()) {
+        sprite->stopAllActions();
+        return;
+    }
+    if (placement.drifts) sprite->runAction(cocos2d::CCMoveBy::create(placement.driftSecs, placement.drift));
+}
+
 }  // namespace skillactionattex_detail
 
 // ---- ChgAct ----
@@ -62,20 +129,20 @@ float SkillActionAtt_ChgAct::GetDuration() const {
 
 void SkillActionAtt_ChgAct::OnCast(QMBattleUnit* unit, const SkillAttribute*) {
     if (!unit) return;
-    // The unit's shape plays Action (set_ActName) once battle units exist.
+    skillactionattex_detail::PlayAction(unit->GetActionShape(), Action, MSecs, Times);
 }
 
 void SkillActionAtt_ChgAct::OnAttack(QMBattleUnit* unit, const SkillSegmentAttribute*, const cocos2d::CCPoint&,
                                      bool) {
     if (!unit) return;
-    // The unit's shape plays Action (set_ActName) once battle units exist.
+    skillactionattex_detail::PlayAction(unit->GetActionShape(), Action, MSecs, Times);
 }
 
 float SkillActionAtt_ChgAct::OnSpriteDead(QMSkillSpriteUnit* sprite) {
-    // The sprite's shape plays Action and lingers SpriteLingerSecs once
-    // sprites exist.
-    (void)sprite;
-    return 0;
+    if (!sprite) return 0;
+    cocos2d::CCFiniteTimeAction* played =
+        skillactionattex_detail::PlayAction(sprite->get_Shape(), Action, MSecs, Times);
+    return played ? SpriteLingerSecs(played->getDuration()) : 0.0f;
 }
 
 float SkillActionAtt_ChgAct::OnSpriteHit(QMSkillSpriteUnit* sprite) {
@@ -111,23 +178,41 @@ float SkillActionAtt_ShowEffect::GetDuration() const {
 }
 
 void SkillActionAtt_ShowEffect::OnCast(QMBattleUnit* unit, const SkillAttribute*) {
+    using namespace skillactionattex_detail;
     if (!unit) return;
-    // The effect sprite is made from E and placed by PlaceOnCast through the
-    // unit's ShowEffect once battle units exist.
+    ActionShape* shape = unit->GetActionShape();
+    if (!shape) return;
+    const EffectSprite effect = MakeEffect(E, M, Times);
+    if (!effect.sprite) return;
+    const SkillEffectPlacement placement = PlaceOnCast(shape->get_Location(), SceneOffsetOf(*unit), unit->IsFaceLeft());
+    ShowPlacedEffect(*unit, effect, placement, SC, WholeMs(LifeMs(effect.animation->getDuration() * 1000.0f)),
+                     ZOrder);
 }
 
-void SkillActionAtt_ShowEffect::OnAttack(QMBattleUnit* unit, const SkillSegmentAttribute*, const cocos2d::CCPoint&,
-                                         bool) {
-    if (!unit) return;
-    // The effect sprite is made from E and placed by PlaceOnAttack through the
-    // unit's ShowEffect once battle units exist.
+void SkillActionAtt_ShowEffect::OnAttack(QMBattleUnit* unit, const SkillSegmentAttribute* segment,
+                                         const cocos2d::CCPoint& location, bool faceLeft) {
+    using namespace skillactionattex_detail;
+    if (!unit || !unit->GetActionShape()) return;
+    const EffectSprite effect = MakeEffect(E, M, Times);
+    if (!effect.sprite) return;
+    cocos2d::CCPoint hitOffset;
+    if (Pos == kPosHitPoint) unit->GetSkillHitPos(segment, hitOffset);
+    const SkillEffectPlacement placement = PlaceOnAttack(location, hitOffset, SceneOffsetOf(*unit), faceLeft);
+    ShowPlacedEffect(*unit, effect, placement, SC, WholeMs(LifeMs(effect.animation->getDuration() * 1000.0f)),
+                     ZOrder);
 }
 
 float SkillActionAtt_ShowEffect::OnSpriteDead(QMSkillSpriteUnit* sprite) {
-    // The effect is placed by PlaceOnSprite for the sprite's owner and
-    // lingers SpriteLingerSecs once sprites exist.
-    (void)sprite;
-    return 0;
+    using namespace skillactionattex_detail;
+    if (!sprite) return 0;
+    stl::shared_ptr<QMBattleUnit> owner = sprite->get_Owner();
+    if (!owner) return 0;
+    const EffectSprite effect = MakeEffect(E, M, Times);
+    if (!effect.sprite) return 0;
+    const float onePlaySecs = effect.animation->getDuration();
+    const SkillEffectPlacement placement = PlaceOnSprite(sprite->get_Position(), sprite->IsFaceLeft());
+    ShowPlacedEffect(*owner, effect, placement, false, WholeMs(LifeMs(onePlaySecs * 1000.0f)), ZOrder);
+    return SpriteLingerSecs(true, onePlaySecs);
 }
 
 float SkillActionAtt_ShowEffect::OnSpriteHit(QMSkillSpriteUnit* sprite) {
@@ -244,10 +329,11 @@ bool SkillActionAtt_AttackerMove::QueryInterface(KDX_IID iid, void** out) {
 
 // ---- Injured ----
 
-void SkillActionAtt_Injured::OnDamage(QMBattleUnit* target, int, int, int, float, float) {
+void SkillActionAtt_Injured::OnDamage(QMBattleUnit* target, int damage, int criticalMask, int showCode, float,
+                                      float) {
     if (!target) return;
-    // The target's ShowDamages(damage, criticalMask, Times, MSecs,
-    // ShowCodeFaceLeft, ShowCodeEffect) runs once battle units exist.
+    target->battleSkill.ShowDamages(damage, criticalMask, std::min(Times, skillactionattex_detail::kMaxDamageNumbers),
+                                    MSecs, ShowCodeFaceLeft(showCode), ShowCodeEffect(showCode));
 }
 
 REF<SkillActionAtt> SkillActionAtt_Injured::Clone() const {
@@ -268,10 +354,12 @@ bool SkillActionAtt_Injured::QueryInterface(KDX_IID iid, void** out) {
 
 // ---- InjuredMove ----
 
-void SkillActionAtt_InjuredMove::OnDamage(QMBattleUnit* target, int, int, int, float, float) {
-    if (!target) return;
-    // A target in hit stun turns (MustTurnToAttacker) and runs MoveUnit(target,
-    // x, y) once battle states exist.
+void SkillActionAtt_InjuredMove::OnDamage(QMBattleUnit* target, int, int, int showCode, float x, float y) {
+    if (!IsHitStunned(target)) return;
+    ActionShape* shape = target->GetActionShape();
+    if (shape && MustTurnToAttacker(target->IsFaceLeft(), showCode))
+        shape->SetFaceLeftOrRight(!ShowCodeFaceLeft(showCode));
+    MoveUnit(target, x, y);
 }
 
 bool SkillActionAtt_InjuredMove::MustTurnToAttacker(bool targetFaceLeft, int showCode) {
@@ -293,9 +381,11 @@ bool SkillActionAtt_InjuredMove::QueryInterface(KDX_IID iid, void** out) {
 // ---- FlashFloat ----
 
 void SkillActionAtt_FlashFloat::OnDamage(QMBattleUnit* target, int, int, int, float, float) {
-    if (!target) return;
-    // A target in hit stun runs PlanLifts' legs under kDisplacementTag once
-    // battle states exist.
+    if (!IsHitStunned(target)) return;
+    ActionShape* shape = target->GetActionShape();
+    if (!shape) return;
+    const cocos2d::CCPoint location = target->battlePos;
+    RunDisplacement(shape, PlanLifts(shape->get_Location(), location), target->kind == QMUC_Hero, location.y);
 }
 
 std::vector<SkillMoveStep> SkillActionAtt_FlashFloat::PlanLifts(const cocos2d::CCPoint& shapePos,
@@ -342,10 +432,15 @@ bool SkillActionAtt_FlashFloat::QueryInterface(KDX_IID iid, void** out) {
 
 // ---- ForceFlashFloat ----
 
-void SkillActionAtt_ForceFlashFloat::OnDamage(QMBattleUnit* target, int, int, int, float, float) {
-    if (!target) return;
-    // A target in hit stun runs PlanLifts' legs under kDisplacementTag and
-    // takes its location once battle states exist.
+void SkillActionAtt_ForceFlashFloat::OnDamage(QMBattleUnit* target, int, int, int showCode, float, float) {
+    if (!IsHitStunned(target)) return;
+    ActionShape* shape = target->GetActionShape();
+    if (!shape) return;
+    const cocos2d::CCPoint location = target->battlePos;
+    const SkillLiftPlan plan =
+        PlanLifts(shape->get_Location(), location, ShowCodeFaceLeft(showCode), WalkTestOf(target));
+    RunDisplacement(shape, plan.steps, target->kind == QMUC_Hero, location.y);
+    if (plan.setsLocation) target->set_Location(plan.location, false, false);
 }
 
 SkillLiftPlan SkillActionAtt_ForceFlashFloat::PlanLifts(const cocos2d::CCPoint& shapePos,
@@ -404,10 +499,19 @@ bool SkillActionAtt_ForceFlashFloat::QueryInterface(KDX_IID iid, void** out) {
 
 // ---- FlyAwary ----
 
-void SkillActionAtt_FlyAwary::OnDamage(QMBattleUnit* target, int, int, int, float, float) {
-    if (!target) return;
-    // A target in hit stun runs PlanFlight under kDisplacementTag, takes the
-    // landing as its location and plays kDeathAction once battle states exist.
+void SkillActionAtt_FlyAwary::OnDamage(QMBattleUnit* target, int, int, int showCode, float, float) {
+    if (!IsHitStunned(target)) return;
+    ActionShape* shape = target->GetActionShape();
+    if (!shape) return;
+    const cocos2d::CCPoint location = target->battlePos;
+    const SkillFlyAwayPlan plan =
+        PlanFlight(shape->get_Location(), location, ShowCodeFaceLeft(showCode), WalkTestOf(target));
+    const std::vector<SkillMoveStep> legs{SkillMoveStep{plan.top, plan.riseSecs},
+                                          SkillMoveStep{plan.landing, plan.fallSecs}};
+    RunDisplacement(shape, legs, target->kind == QMUC_Hero, location.y);
+    target->set_Location(plan.landing, false, false);
+    skillactionattex_detail::PlayAction(shape, kdx_singlebyte::XString(kDeathAction),
+                                        skillactionattex_detail::WholeMs(plan.deathMs), 0);
 }
 
 SkillFlyAwayPlan SkillActionAtt_FlyAwary::PlanFlight(const cocos2d::CCPoint& shapePos,
@@ -464,8 +568,9 @@ float SkillActionAtt_Shake::GetDuration() const {
 }
 
 void SkillActionAtt_Shake::OnCast(QMBattleUnit*, const SkillAttribute*) {
-    // The running battle scene pauses PauseSecs and shakes its map scene for
-    // ShakeSecs once the battle scene exists.
+    // CBattleScene (MS4): with the running battle scene and its map scene, the
+    // battle scene runs a pause of PauseSecs, then SceneShakeAction::create(
+    // ShakeSecs, battleScene, mapScene, ShakeLength, ShakeStyle, ShakeTimes).
 }
 
 void SkillActionAtt_Shake::OnAttack(QMBattleUnit* unit, const SkillSegmentAttribute*, const cocos2d::CCPoint&,
@@ -499,8 +604,8 @@ float SkillActionAtt_Sound::GetDuration() const {
 
 void SkillActionAtt_Sound::Play() {
     if (MSecs != 0) {
-        // The running battle scene plays Path after MSecs once the battle
-        // scene exists.
+        // CBattleScene (MS4): with the running battle scene and its map scene,
+        // the battle scene runs PlaySoundAction::create(MSecs / 1000, Path).
         return;
     }
     if (Path.IsEmpty()) return;
@@ -549,16 +654,14 @@ float SkillActionAtt_AttackPhase::GetDuration() const {
 
 void SkillActionAtt_AttackPhase::OnAttack(QMBattleUnit* unit, const SkillSegmentAttribute*,
                                           const cocos2d::CCPoint&, bool) {
-    if (!unit) return;
-    // The unit's controller pauses for PauseSecs (SetAttackPhase) once
-    // controllers exist.
+    if (!unit || !unit->controller) return;
+    unit->controller->SetAttackPhase(PauseSecs());
 }
 
 float SkillActionAtt_AttackPhase::OnSpriteHit(QMSkillSpriteUnit* sprite) {
-    // A sprite with a shape pauses for PauseSecs and lingers as long once
-    // sprites exist.
-    (void)sprite;
-    return 0;
+    if (!sprite || !sprite->get_Shape()) return 0;
+    sprite->SetAttackPhase(PauseSecs());
+    return PauseSecs();
 }
 
 REF<SkillActionAtt> SkillActionAtt_AttackPhase::Clone() const {

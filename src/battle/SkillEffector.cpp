@@ -3,9 +3,12 @@
 #include <climits>
 
 #include "base/XString.h"
+#include "battle/BattleData.h"
 #include "cocos2d/CCCommon.h"
+#include "map/UnitMoveInBattle.h"
 #include "tables/AttributeConverters.h"
 #include "tables/KDXFactory.h"
+#include "unit/QMBattleUnit.h"
 
 namespace Tessarine {
 
@@ -84,8 +87,10 @@ bool SkillEffector_Recover::DoEffector(QMBattleUnit* first, QMBattleUnit* second
     (void)battle;
     // The heal goes to the owner; without one there is nobody to heal.
     if (!first) return false;
-    // The owner's buffed life feeds HealAmount, AddLife applies it and the
-    // number is shown on the unit once battle units exist.
+    const unsigned long heal = HealAmount(Value, first->GetBattleDataWithBuff(BDC_MaxLife));
+    const int amount = heal > static_cast<unsigned long>(INT_MAX) ? INT_MAX : static_cast<int>(heal);
+    first->AddLife(amount);
+    first->battleSkill.ShowSingleDamage(amount, false, 0.0f, true, 0);
     return true;
 }
 
@@ -121,9 +126,7 @@ bool SkillEffector_BattleBuff::DoEffector(QMBattleUnit* first, QMBattleUnit* sec
     (void)first;
     (void)battle;
     // The server adds the buff itself; this only tells whether it applies.
-    if (!skill || !second) return false;
-    // The second unit's battle controller is checked once battle units exist.
-    return true;
+    return skill && second && second->controller;
 }
 
 bool SkillEffector_BattleBuff::QueryInterface(KDX_IID iid, void** out) {

@@ -15,7 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "BattleFieldTestSupport.h"
 #include "app/AppDelegate.h"
+#include "cocos2d/CCArray.h"
+#include "cocos2d/CCNode.h"
+#include "map/ActionShape.h"
+#include "map/Layer.h"
+#include "map/Scene.h"
+#include "unit/QMBattleNpc.h"
 #include "tables/AttributeContent.h"
 #include "tables/KDXFactory.h"
 
@@ -491,3 +498,221 @@ TEST(MonsterShowSteps, SoundWithoutDelayPlaysAtOnce) {
 }
 
 }  // namespace monstershowattribute_test
+
+// ---- the steps at work on a monster of the running battle ----
+
+namespace monstershowonfield_test {
+
+using cocos2d::CCPoint;
+using kdx_singlebyte::XString;
+using table_test_support::Text;
+using Tessarine::MonsterShowAction;
+using Tessarine::MonsterShowActionAtt;
+using Tessarine::MonsterShowAttribute;
+using Tessarine::QMBattleNpc;
+
+const CCPoint kHome(400.0f, 100.0f);
+
+class MonsterShowOnField : public battle_field_test_support::BattleFieldFixture {
+protected:
+    void SetUp() override {
+        BattleFieldFixture::SetUp();
+        MonsterShowActionAtt::Register();
+    }
+
+    // A monster of the field standing at kHome with its figure and its own
+    // controller.
+    stl::shared_ptr<QMBattleNpc> Monster() {
+        stl::shared_ptr<QMBattleNpc> npc = AddMonster(7, 0, true);
+        npc->set_Location(kHome, false, false);
+        GiveFigure(*npc, kHome);
+        return npc;
+    }
+
+    // Director frames of 50 ms: the engine actions run on (an action's
+    // first tick takes no time).
+    void Play(int frames) {
+        for (int i = 0; i < frames; ++i) frame(0.05f);
+    }
+
+    static Tessarine::ActionShape& Figure(QMBattleNpc& npc) { return *npc.GetActionShape(); }
+
+    template <class Kind>
+    static REF<Kind> MakeStep(unsigned delay) {
+        REF<Kind> step;
+        step.CreateInstance();
+        step->Delay = delay;
+        return step;
+    }
+
+    static void Add(MonsterShowAttribute& show, MonsterShowActionAtt* step, unsigned long long id) {
+        MonsterShowAction entry;
+        entry.ClassID = id;
+        entry.Action = step;
+        show.Action.push_back(entry);
+    }
+};
+
+TEST_F(MonsterShowOnField, DurationZeroEndsOnTheFirstFrameAfterItsUndelayedSteps) {
+    stl::shared_ptr<QMBattleNpc> npc = Monster();
+    Figure(*npc).SetFaceLeftOrRight(false);
+    REF<MonsterShowAttribute> show;
+    show.CreateInstance(Tessarine::_Ctor());
+    show->Show = false;
+    show->Duration = 0;
+    REF<Tessarine::MonsterShowActionAtt_ChangeFace> turn =
+        MakeStep<Tessarine::MonsterShowActionAtt_ChangeFace>(0);
+    turn->Left = true;
+    Add(*show, turn.get(), Tessarine::MonsterShowActionAtt_ChangeFace::CLASS_ID);
+    REF<Tessarine::MonsterShowActionAtt_ChangeFace> late =
+        MakeStep<Tessarine::MonsterShowActionAtt_ChangeFace>(10);
+    late->Left = false;
+    Add(*show, late.get(), Tessarine::MonsterShowActionAtt_ChangeFace::CLASS_ID);
+
+    npc->BattleShow_AddUnit(show.get());
+    EXPECT_FALSE(npc->isVisible());
+    EXPECT_FALSE(Figure(*npc).get_Visible());
+    Step(0.05f, 1);
+    // The queue ran before the end: the undelayed turn, not the later one.
+    EXPECT_LT(npc->showTimer, 0.0f);
+    EXPECT_TRUE(Figure(*npc).IsFaceLeft());
+    EXPECT_TRUE(npc->isVisible());
+    EXPECT_EQ(Text(Figure(*npc).get_ActName()), "待机");
+    Step(0.05f, 4);
+    EXPECT_TRUE(Figure(*npc).IsFaceLeft());
+}
+
+TEST_F(MonsterShowOnField, PathPlacesTheMonsterWalksItAndBringsItBack) {
+    stl::shared_ptr<QMBattleNpc> npc = Monster();
+    Tessarine::MonsterShowActionAtt_MovePath path;
+    path.Path = XString("-200,0,0,-100,0,400,300");
+    path.OnShow(npc.get());
+    // 200 to the left of its place, facing right.
+    EXPECT_FLOAT_EQ(Figure(*npc).get_Location().x, 200.0f);
+    EXPECT_FLOAT_EQ(Figure(*npc).get_Location().y, 100.0f);
+    EXPECT_FALSE(Figure(*npc).IsFaceLeft());
+    Play(9);  // the first tick, then 0.4 s: at 100 to the left
+    EXPECT_NEAR(Figure(*npc).get_Location().x, 300.0f, 1.0f);
+    EXPECT_FALSE(Figure(*npc).IsFaceLeft());
+    Play(6);  // 0.3 s more: home
+    EXPECT_NEAR(Figure(*npc).get_Location().x, kHome.x, 1.0f);
+    // The unit itself never left its place.
+    EXPECT_FLOAT_EQ(npc->battlePos.x, kHome.x);
+}
+
+TEST_F(MonsterShowOnField, ANewerMoveStopsTheRunningOne) {
+    stl::shared_ptr<QMBattleNpc> npc = Monster();
+    Tessarine::MonsterShowActionAtt_MovePath path;
+    path.Path = XString("-200,0,0,-100,0,400,300");
+    path.OnShow(npc.get());
+    Play(2);
+    // Too short a path only stops the walk where it is.
+    Tessarine::MonsterShowActionAtt_MovePath stop;
+    stop.Path = XString("50,0,0");
+    stop.OnShow(npc.get());
+    const float stopped = Figure(*npc).get_Location().x;
+    EXPECT_LT(stopped, 300.0f);
+    Play(20);
+    EXPECT_FLOAT_EQ(Figure(*npc).get_Location().x, stopped);
+}
+
+TEST_F(MonsterShowOnField, WalkInFromAnOffset) {
+    struct Case {
+        uint32_t msecs;
+        int32_t x;
+        float placedX;
+        bool facesLeft;
+    };
+    const Case cases[] = {
+        {500, 150, 550.0f, true},
+        {500, -120, 280.0f, false},
+        {500, 0, 400.0f, false},
+        {0, 150, 400.0f, true},  // no time: nothing at all
+    };
+    stl::shared_ptr<QMBattleNpc> npc = Monster();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.msecs) + " " + std::to_string(c.x));
+        Figure(*npc).SetFaceLeftOrRight(c.msecs == 0);
+        Tessarine::MonsterShowActionAtt_Move move;
+        move.MSecs = c.msecs;
+        move.x = c.x;
+        move.OnShow(npc.get());
+        EXPECT_FLOAT_EQ(Figure(*npc).get_Location().x, c.placedX);
+        EXPECT_EQ(Figure(*npc).IsFaceLeft(), c.facesLeft);
+        Play(12);
+        EXPECT_NEAR(Figure(*npc).get_Location().x, kHome.x, 1.0f);
+    }
+}
+
+TEST_F(MonsterShowOnField, FaceVisibilityAndAnimationSteps) {
+    stl::shared_ptr<QMBattleNpc> npc = Monster();
+    Tessarine::MonsterShowActionAtt_HideOrShow hide;
+    hide.Hide = true;
+    hide.OnShow(npc.get());
+    EXPECT_FALSE(npc->isVisible());
+    hide.Hide = false;
+    hide.OnShow(npc.get());
+    EXPECT_TRUE(npc->isVisible());
+
+    Tessarine::MonsterShowActionAtt_ChangeFace face;
+    for (bool left : {true, false, true}) {
+        face.Left = left;
+        face.OnShow(npc.get());
+        EXPECT_EQ(Figure(*npc).IsFaceLeft(), left);
+    }
+
+    Tessarine::MonsterShowActionAtt_ChgAct act;
+    act.Action = XString("攻击");
+    act.MSecs = 300;
+    act.OnShow(npc.get());
+    EXPECT_EQ(Text(Figure(*npc).get_ActName()), "攻击");
+
+    // A monster without a figure is left alone.
+    stl::shared_ptr<QMBattleNpc> bare = AddMonster(8, 0, true);
+    hide.Hide = true;
+    hide.OnShow(bare.get());
+    EXPECT_TRUE(bare->isVisible());
+    face.OnShow(bare.get());
+    act.OnShow(bare.get());
+}
+
+TEST_F(MonsterShowOnField, EffectPlaysBesideTheFigureAndDrifts) {
+    stl::shared_ptr<QMBattleNpc> npc = Monster();
+    cocos2d::CCNode* layer = map->GetLayer(Tessarine::Scene::kRoleLayer)->GetNode();
+    ASSERT_NE(layer, nullptr);
+    const unsigned before = layer->getChildrenCount();
+    std::vector<cocos2d::CCNode*> old;
+    for (unsigned i = 0; i < before; ++i)
+        old.push_back(static_cast<cocos2d::CCNode*>(layer->getChildren()->objectAtIndex(i)));
+
+    Tessarine::MonsterShowActionAtt_ShowEffect effect;
+    effect.E = XString("scene/actor/missing.tpxml");
+    effect.OnShow(npc.get());
+    EXPECT_EQ(layer->getChildrenCount(), before);
+
+    Figure(*npc).SetFaceLeftOrRight(true);
+    effect.E = XString("scene/actor/hit.tpxml");
+    effect.M = 2000;
+    effect.X = 30;
+    effect.Y = 20;
+    effect.MX = 100;
+    effect.MD = 500;
+    effect.OnShow(npc.get());
+    ASSERT_EQ(layer->getChildrenCount(), before + 1);
+    cocos2d::CCNode* shown = nullptr;
+    for (unsigned i = 0; i < layer->getChildrenCount(); ++i) {
+        cocos2d::CCNode* child = static_cast<cocos2d::CCNode*>(layer->getChildren()->objectAtIndex(i));
+        if (std::find(old.begin(), old.end(), child) == old.end()) shown = child;
+    }
+    ASSERT_NE(shown, nullptr);
+    // Facing left: the offset and the drift turn round, the sprite mirrors.
+    EXPECT_FLOAT_EQ(shown->getPosition().x, kHome.x - 30.0f);
+    EXPECT_FLOAT_EQ(shown->getPosition().y, kHome.y + 20.0f);
+    EXPECT_LT(shown->getScaleX(), 0.0f);
+    Play(11);  // the first tick, then 0.5 s
+    EXPECT_NEAR(shown->getPosition().x, kHome.x - 130.0f, 1.0f);
+    Play(40);  // its life is over
+    EXPECT_EQ(layer->getChildrenCount(), before);
+}
+
+}  // namespace monstershowonfield_test

@@ -1,6 +1,7 @@
 // Skill actions: the registry's kinds in order, each kind's keys through the
 // converters, flags and durations, interface queries, the displacement and
-// effect arithmetic the battle units run, and sounds played at once.
+// effect arithmetic, sounds played at once, and the hooks at work on units
+// and sprites of the headless battle.
 
 #include "battle/SkillActionAtt.h"
 
@@ -9,15 +10,31 @@
 #include <climits>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "../tables/TableTestSupport.h"
+#include "BattleFieldTestSupport.h"
 #include "app/AppDelegate.h"
 #include "base/XString.h"
 #include "base/XmlParse.h"
+#include "base/shared_ptr.h"
+#include "battle/BattleManager.h"
+#include "battle/QMBattleStateUnit.h"
+#include "battle/QMSkillSpriteUnit.h"
 #include "battle/SkillActionAttEx.h"
+#include "battle/SkillAttribute.h"
+#include "cocos2d/CCNode.h"
+#include "cocos2d/CCSprite.h"
+#include "map/ActionShape.h"
+#include "map/Layer.h"
+#include "map/Scene.h"
+#include "map/Shape.h"
 #include "tables/KDXFactory.h"
+#include "unit/QMBattleNpc.h"
+#include "unit/BattleUnitTestSupport.h"
+#include "unit/QMBattleUnit.h"
 
 namespace skillactionatt_test {
 
@@ -317,19 +334,6 @@ TEST(SkillActionAttKinds, QueryInterfaceAnswersOwnIdAndZeroOnly) {
         EXPECT_EQ(out, nullptr) << kind.name;
         EXPECT_FALSE(action->QueryInterface(0x1234, nullptr)) << kind.name;
         EXPECT_EQ(action->GetRefCount(), 1) << kind.name;
-    }
-}
-
-TEST(SkillActionAttKinds, HooksWithoutUnitsDoNothing) {
-    SkillActionAtt::Register();
-    for (const Kind& kind : kKinds) {
-        REF<SkillActionAtt> action = SkillActionAtt::Create(kind.id);
-        ASSERT_TRUE(action);
-        action->OnCast(nullptr, nullptr);
-        action->OnAttack(nullptr, nullptr, CCPoint(1, 2), true);
-        action->OnDamage(nullptr, 10, 1, 3, 0, 0);
-        EXPECT_EQ(action->OnSpriteDead(nullptr), 0) << kind.name;
-        EXPECT_EQ(action->OnSpriteHit(nullptr), 0) << kind.name;
     }
 }
 
@@ -725,11 +729,439 @@ TEST(SkillActionAttSound, PlaysAtOnceOnlyWithoutADelayedStart) {
     EXPECT_TRUE(app->played.empty());
 }
 
-TEST(SkillActionAttSound, AttackPhasePauseSeconds) {
+// ---- the hooks at work ----
+
+// Notes the attack pauses asked of the controller.
+class PauseNotingController : public BattleManager {
+public:
+    void SetAttackPhase(float seconds) override { pauses.push_back(seconds); }
+    std::vector<float> pauses;
+};
+
+// A sprite placed by hand: its owner, shape, position and facing.
+class PlacedSprite : public QMSkillSpriteUnit {
+public:
+    PlacedSprite(const stl::shared_ptr<QMBattleUnit>& owner, ActionShape* shape, const CCPoint& at, bool faceLeft) {
+        m_wpOwner = owner;
+        m_pShape = shape;
+        m_Position = at;
+        m_bFaceLeft = faceLeft;
+    }
+};
+
+const char* const kEffectFile = "scene/actor/attack.tpxml";  // 3 frames, 300 ms a play
+const float kOnePlay = 0.3f;
+
+class SkillActionHooksTest : public battle_field_test_support::BattleFieldFixture {
+protected:
+    void SetUp() override {
+        BattleFieldFixture::SetUp();
+        SkillActionAtt::Register();
+    }
+
+    Layer* Roles() const { return map->GetLayer(Scene::kRoleLayer); }
+
+    // A monster with a figure at (x, 100), its battle movement and display
+    // bound to the map, not on the field.
+    stl::shared_ptr<Tessarine::QMBattleNpc> Fighter(float x, bool faceLeft = false) {
+        stl::shared_ptr<Tessarine::QMBattleNpc> npc = MakeMonster(nextId++);
+        npc->set_Location(CCPoint(x, 100), false, false);
+        ActionShape* figure = GiveFigure(*npc, CCPoint(x, 100));
+        if (figure) figure->SetFaceLeftOrRight(faceLeft);
+        npc->battleMove.Init(npc.get(), false);
+        npc->battleSkill.Init(npc.get(), Roles(), false);
+        return npc;
+    }
+    void Stun(QMBattleUnit& unit) { ASSERT_TRUE(ProbeOf(unit)->AddBattleState(BBS_HitStunned, 60000, nullptr, 0)); }
+
+    // A figure in the role layer that belongs to no unit.
+    REF<ActionShape> LooseFigure(const CCPoint& p) {
+        REF<Shape> made = Shape::makeShapeFromClassID(Roles(), kActionShapeClassID);
+        REF<ActionShape> figure(dynamic_cast<ActionShape*>(made.get()));
+        if (!figure) return figure;
+        figure->set_SpriteFile(kdx_singlebyte::XString("scene/actor/actor.xml"), false);
+        figure->set_Location(p, 0);
+        Roles()->m_vShapes.push_back(made);
+        return figure;
+    }
+
+    // The role layer's sprites that were not there before.
+    std::vector<cocos2d::CCSprite*> NewSprites(const std::set<cocos2d::CCNode*>& before) const {
+        std::vector<cocos2d::CCSprite*> found;
+        cocos2d::CCNode* node = Roles()->GetNode();
+        if (!node || !node->getChildren()) return found;
+        for (unsigned i = 0; i < node->getChildren()->count(); ++i) {
+            cocos2d::CCNode* child = dynamic_cast<cocos2d::CCNode*>(node->getChildren()->objectAtIndex(i));
+            cocos2d::CCSprite* sprite = dynamic_cast<cocos2d::CCSprite*>(child);
+            if (sprite && !before.count(child)) found.push_back(sprite);
+        }
+        return found;
+    }
+    std::set<cocos2d::CCNode*> Children() const {
+        std::set<cocos2d::CCNode*> all;
+        cocos2d::CCNode* node = Roles()->GetNode();
+        if (node && node->getChildren())
+            for (unsigned i = 0; i < node->getChildren()->count(); ++i)
+                all.insert(dynamic_cast<cocos2d::CCNode*>(node->getChildren()->objectAtIndex(i)));
+        return all;
+    }
+
+    static cocos2d::CCAction* Displacement(QMBattleUnit& unit) {
+        cocos2d::CCNode* node = unit.GetActionShape() ? unit.GetActionShape()->GetNode() : nullptr;
+        return node ? node->getActionByTag(SkillActionAtt::kDisplacementTag) : nullptr;
+    }
+    static std::string ShapeAt(QMBattleUnit& unit) { return P(unit.GetActionShape()->get_Location()); }
+
+    // Engine frames of dt until seconds have passed.
+    void Play(float seconds, float dt = 0.02f) {
+        for (float t = 0; t < seconds; t += dt) frame(dt);
+    }
+
+    unsigned nextId = 10;
+};
+
+TEST_F(SkillActionHooksTest, ChgActPlaysOnTheUnitAndLingersTheSpriteForItsPlays) {
+    stl::shared_ptr<Tessarine::QMBattleNpc> unit = Fighter(400);
+    REF<SkillActionAtt_ChgAct> act = New<SkillActionAtt_ChgAct>();
+    act->Action = "攻击";
+    act->OnCast(unit.get(), nullptr);
+    EXPECT_STREQ(unit->GetActionShape()->get_ActName().c_str(), "攻击");
+    unit->GetActionShape()->set_ActName(kdx_singlebyte::XString("跑"), 0, 0);
+    act->OnAttack(unit.get(), nullptr, CCPoint(), false);
+    EXPECT_STREQ(unit->GetActionShape()->get_ActName().c_str(), "攻击");
+
+    struct Case {
+        const char* what;
+        const char* action;
+        uint32_t times, msecs;
+        bool shaped;
+        float linger;
+    };
+    const Case cases[] = {
+        {"two plays", "攻击", 2, 0, true, 2 * kOnePlay},
+        {"by time", "攻击", 0, 450, true, 0.45f},
+        {"an action the sprite file lacks", "死亡", 2, 450, true, 0},
+        {"a sprite without a shape", "攻击", 2, 450, false, 0},
+    };
+    for (const Case& c : cases) {
+        act->Action = c.action;
+        act->Times = c.times;
+        act->MSecs = c.msecs;
+        REF<ActionShape> figure = c.shaped ? LooseFigure(CCPoint(200, 100)) : REF<ActionShape>();
+        PlacedSprite sprite(unit, figure.get(), CCPoint(200, 100), false);
+        EXPECT_NEAR(act->OnSpriteDead(&sprite), c.linger, 1e-4) << c.what;
+        EXPECT_NEAR(act->OnSpriteHit(&sprite), c.linger, 1e-4) << c.what;
+        if (c.shaped && c.linger > 0) {
+            EXPECT_STREQ(figure->get_ActName().c_str(), c.action) << c.what;
+        }
+    }
+}
+
+TEST_F(SkillActionHooksTest, ShowEffectPlacesItsSpriteForItsLife) {
+    struct Case {
+        const char* what;
+        int hook;  // 0 cast, 1 attack, 2 sprite end
+        bool faceLeft;
+        int pos;
+        const char* file;
+        bool shown;
+        CCPoint at;
+        bool mirrored;
+    };
+    SkillSegmentAttribute segment;
+    segment.Origin = 2;  // the hit point lies two cells ahead
+    const Case cases[] = {
+        {"cast, facing right", 0, false, 0, kEffectFile, true, CCPoint(410, 120), false},
+        {"cast, facing left: mirrored, X backward", 0, true, 0, kEffectFile, true, CCPoint(390, 120), true},
+        {"attack at the captured place", 1, false, 0, kEffectFile, true, CCPoint(310, 70), false},
+        {"attack at the hit point", 1, false, 1, kEffectFile, true, CCPoint(374, 70), false},
+        {"sprite end at the sprite, X toward its facing", 2, true, 0, kEffectFile, true, CCPoint(490, 170), false},
+        {"a file without an animation", 0, false, 0, "scene/actor/missing.tpxml", false, CCPoint(), false},
+    };
+    for (const Case& c : cases) {
+        stl::shared_ptr<Tessarine::QMBattleNpc> unit = Fighter(400, c.faceLeft);
+        REF<SkillActionAtt_ShowEffect> effect = New<SkillActionAtt_ShowEffect>();
+        effect->E = c.file;
+        effect->Times = 1;
+        effect->Pos = c.pos;
+        effect->X = 10;
+        effect->Y = 20;
+        const std::set<cocos2d::CCNode*> before = Children();
+        float linger = -1;
+        if (c.hook == 0) {
+            effect->OnCast(unit.get(), nullptr);
+        } else if (c.hook == 1) {
+            effect->OnAttack(unit.get(), &segment, CCPoint(300, 50), false);
+        } else {
+            PlacedSprite sprite(unit, nullptr, CCPoint(500, 150), true);
+            linger = effect->OnSpriteDead(&sprite);
+        }
+        const std::vector<cocos2d::CCSprite*> added = NewSprites(before);
+        if (!c.shown) {
+            EXPECT_TRUE(added.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(added.size(), 1u) << c.what;
+        EXPECT_EQ(P(added[0]->getPosition()), P(c.at)) << c.what;
+        EXPECT_EQ(added[0]->getScaleX() < 0, c.mirrored) << c.what;
+        if (c.hook == 2) {
+            EXPECT_NEAR(linger, kOnePlay, 1e-4) << c.what;
+        }
+        // One play long, then gone.
+        Play(kOnePlay + 0.1f);
+        EXPECT_TRUE(NewSprites(before).empty()) << c.what;
+    }
+}
+
+TEST_F(SkillActionHooksTest, ShowEffectDriftsAndNeedsAnOwnerAtASpriteEnd) {
+    stl::shared_ptr<Tessarine::QMBattleNpc> unit = Fighter(400, true);
+    REF<SkillActionAtt_ShowEffect> effect = New<SkillActionAtt_ShowEffect>();
+    effect->E = kEffectFile;
+    effect->M = 1000;
+    effect->MX = 50;
+    effect->MY = 10;
+    effect->MD = 200;
+    std::set<cocos2d::CCNode*> before = Children();
+    effect->OnCast(unit.get(), nullptr);
+    std::vector<cocos2d::CCSprite*> added = NewSprites(before);
+    ASSERT_EQ(added.size(), 1u);
+    Play(0.3f);
+    // Facing left drifts to the left.
+    EXPECT_EQ(P(added[0]->getPosition()), P(CCPoint(350, 110)));
+
+    // By time: M milliseconds linger, whatever one play lasts.
+    PlacedSprite sprite(unit, nullptr, CCPoint(500, 150), false);
+    EXPECT_NEAR(effect->OnSpriteHit(&sprite), 1.0f, 1e-4);
+
+    stl::shared_ptr<QMBattleUnit> gone = battle_unit_test_support::MakeUnit(100, 100);
+    PlacedSprite orphan(gone, nullptr, CCPoint(500, 150), false);
+    gone = stl::shared_ptr<QMBattleUnit>();
+    before = Children();
+    EXPECT_EQ(effect->OnSpriteDead(&orphan), 0);
+    EXPECT_TRUE(NewSprites(before).empty());
+}
+
+TEST_F(SkillActionHooksTest, InjuredShowsItsNumbersUpToABound) {
+    struct Case {
+        uint32_t times;
+        size_t numbers;
+    };
+    // The fixture's battle screen has no damage labels: each number is a log line.
+    const Case cases[] = {{3, 3}, {0, 0}, {4000000000u, 64}};
+    stl::shared_ptr<Tessarine::QMBattleNpc> unit = Fighter(400);
+    for (const Case& c : cases) {
+        REF<SkillActionAtt_Injured> injured = New<SkillActionAtt_Injured>();
+        injured->Times = c.times;
+        injured->MSecs = 300;
+        table_test_support::ClearLog();
+        injured->OnDamage(unit.get(), 120, 1, 0, 0, 0);
+        size_t shown = 0;
+        for (const std::string& line : table_test_support::TakeLog())
+            if (line.find("未显示的伤害") != std::string::npos) ++shown;
+        EXPECT_EQ(shown, c.numbers) << c.times;
+    }
+}
+
+// Each displacement kind on a target at (400, 100) facing right.
+struct Displacing {
+    const char* what;
+    REF<SkillActionAtt> action;
+    int showCode;
+    CCPoint location;  // at once, in hit stun
+};
+
+std::vector<Displacing> DisplacingKinds() {
+    std::vector<Displacing> kinds;
+    REF<SkillActionAtt_InjuredMove> push = New<SkillActionAtt_InjuredMove>();
+    push->Move = SAMC_ShiftForward;
+    push->x = 64;
+    push->MSecs = 200;
+    // The attacker faces right too: the target turns to face it, then shifts forward (left).
+    kinds.push_back({"injured move", REF<SkillActionAtt>(push.get()), 0, CCPoint(336, 100)});
+    REF<SkillActionAtt_FlashFloat> lift = New<SkillActionAtt_FlashFloat>();
+    lift->Times = 2;
+    lift->MSecs = 100;
+    lift->Heigth = 60;
+    lift->Interval = 100;
+    kinds.push_back({"lifts", REF<SkillActionAtt>(lift.get()), 0, CCPoint(400, 100)});
+    REF<SkillActionAtt_ForceFlashFloat> force = New<SkillActionAtt_ForceFlashFloat>();
+    force->Times = 1;
+    force->UX = 64;
+    force->UY = 50;
+    force->USecs = 100;
+    force->DSecs = 100;
+    // The attacker faces left: pushed to the left.
+    kinds.push_back({"lift with push", REF<SkillActionAtt>(force.get()), 1, CCPoint(336, 100)});
+    REF<SkillActionAtt_FlyAwary> fly = New<SkillActionAtt_FlyAwary>();
+    fly->UY = 80;
+    fly->USecs = 100;
+    fly->DX = 64;
+    fly->DSecs = 100;
+    kinds.push_back({"knock-away", REF<SkillActionAtt>(fly.get()), 0, CCPoint(464, 100)});
+    return kinds;
+}
+
+TEST_F(SkillActionHooksTest, DisplacementsActOnlyOnATargetInHitStun) {
+    for (const Displacing& kind : DisplacingKinds()) {
+        for (bool stunned : {false, true}) {
+            SCOPED_TRACE(std::string(kind.what) + (stunned ? " stunned" : " free"));
+            stl::shared_ptr<Tessarine::QMBattleNpc> target = Fighter(400);
+            if (stunned) Stun(*target);
+            kind.action->OnDamage(target.get(), 50, 0, kind.showCode, 0, 0);
+            const CCPoint location = stunned ? kind.location : CCPoint(400, 100);
+            EXPECT_EQ(P(target->battlePos), P(location));
+            EXPECT_EQ(Displacement(*target) != nullptr, stunned);
+            Play(1.0f);
+            // The shape comes to rest on the unit's location.
+            EXPECT_EQ(ShapeAt(*target), P(location));
+            EXPECT_EQ(Displacement(*target), nullptr);
+        }
+    }
+}
+
+TEST_F(SkillActionHooksTest, ANewerDisplacementStopsTheOlder) {
+    stl::shared_ptr<Tessarine::QMBattleNpc> target = Fighter(400);
+    Stun(*target);
+    // Three long lifts over 400, back on the ground after about 5 s.
+    REF<SkillActionAtt_FlashFloat> lift = New<SkillActionAtt_FlashFloat>();
+    lift->Times = 3;
+    lift->MSecs = 1000;
+    lift->Heigth = 100;
+    lift->Interval = 1000;
+    lift->OnDamage(target.get(), 50, 0, 0, 0, 0);
+    Play(0.5f);
+    const float lifted = target->GetActionShape()->get_Location().y;
+    EXPECT_GT(lifted, 100.0f);
+    cocos2d::CCAction* older = Displacement(*target);
+    ASSERT_NE(older, nullptr);
+
+    REF<SkillActionAtt_FlyAwary> fly = New<SkillActionAtt_FlyAwary>();
+    fly->UY = 150;
+    fly->USecs = 200;
+    fly->DX = 96;
+    fly->DSecs = 200;
+    fly->OnDamage(target.get(), 50, 0, 0, 0, 0);
+    ASSERT_NE(Displacement(*target), nullptr);
+    EXPECT_NE(Displacement(*target), older);
+    // Had the lifts run on, the shape would hang in the air and end over 400.
+    for (int i = 0; i < 300; ++i) {
+        frame(0.02f);
+        if (i >= 25) {
+            ASSERT_EQ(ShapeAt(*target), P(CCPoint(496, 100))) << i;
+        }
+    }
+    EXPECT_EQ(P(target->battlePos), P(CCPoint(496, 100)));
+}
+
+TEST_F(SkillActionHooksTest, AttackerMovesByKind) {
+    struct Case {
+        const char* what;
+        SkillActonMoveClassify move;
+        int x, y;
+        uint32_t msecs;
+        bool faceLeft;
+        CCPoint location;  // at once
+        CCPoint shapeEnd;
+    };
+    const Case cases[] = {
+        {"forward", SAMC_ShiftForward, 64, 0, 200, false, CCPoint(464, 100), CCPoint(464, 100)},
+        {"forward facing left", SAMC_ShiftForward, 64, 0, 200, true, CCPoint(336, 100), CCPoint(336, 100)},
+        {"backward", SAMC_ShiftBackward, 64, 0, 200, false, CCPoint(336, 100), CCPoint(336, 100)},
+        {"forward, the shape keeps the height", SAMC_ShiftForwardKeepHeight, 64, 30, 200, false, CCPoint(464, 100),
+         CCPoint(464, 130)},
+        {"at once", SAMC_ShiftForward, 64, 0, 0, false, CCPoint(464, 100), CCPoint(464, 100)},
+        {"a low lift falls back at once", SAMC_LiftBackward, 64, 100, 200, false, CCPoint(336, 100),
+         CCPoint(336, 100)},
+        {"knock-back", SAMC_KnockBack, 0, 0, 200, false, CCPoint(304, 100), CCPoint(304, 100)},
+    };
+    for (const Case& c : cases) {
+        stl::shared_ptr<Tessarine::QMBattleNpc> unit = Fighter(400, c.faceLeft);
+        REF<SkillActionAtt_AttackerMove> move = New<SkillActionAtt_AttackerMove>();
+        move->Move = c.move;
+        move->x = c.x;
+        move->y = c.y;
+        move->MSecs = c.msecs;
+        move->OnCast(unit.get(), nullptr);
+        EXPECT_EQ(P(unit->battlePos), P(c.location)) << c.what;
+        if (c.msecs == 0) {
+            EXPECT_EQ(ShapeAt(*unit), P(c.shapeEnd)) << c.what;
+        }
+        Play(0.5f);
+        EXPECT_EQ(ShapeAt(*unit), P(c.shapeEnd)) << c.what;
+    }
+}
+
+TEST_F(SkillActionHooksTest, AMoveStopsShortOfAWall) {
+    // Columns 14 and 15 (x 448 to 511) are blocked.
+    std::string row(40, '.');
+    row[14] = row[15] = '#';
+    LoadGround(std::vector<std::string>(8, row), "300;100;700;100");
+    stl::shared_ptr<Tessarine::QMBattleNpc> unit = Fighter(400);
+    REF<SkillActionAtt_AttackerMove> move = New<SkillActionAtt_AttackerMove>();
+    move->Move = SAMC_ShiftForward;
+    move->x = 96;
+    move->MSecs = 300;
+    move->OnAttack(unit.get(), nullptr, unit->battlePos, false);
+    EXPECT_LT(unit->battlePos.x, 448.0f);
+    EXPECT_GE(unit->battlePos.x, 400.0f);
+    Play(0.5f);
+    EXPECT_EQ(ShapeAt(*unit), P(unit->battlePos));
+}
+
+TEST_F(SkillActionHooksTest, AttackPhasePausesTheControllerOrAShapedSprite) {
+    stl::shared_ptr<Tessarine::QMBattleNpc> unit = Fighter(400);
+    stl::shared_ptr<PauseNotingController> controller = stl::shared_ptr<PauseNotingController>::make();
+    controller->SetOwner(unit.get());
+    unit->controller = controller;
     REF<SkillActionAtt_AttackPhase> phase = New<SkillActionAtt_AttackPhase>();
     phase->MSecs = 150;
-    EXPECT_FLOAT_EQ(phase->PauseSecs(), 0.15f);
-    EXPECT_EQ(phase->OnSpriteHit(nullptr), 0);
+    phase->OnAttack(unit.get(), nullptr, CCPoint(), false);
+    ASSERT_EQ(controller->pauses.size(), 1u);
+    EXPECT_FLOAT_EQ(controller->pauses[0], 0.15f);
+
+    REF<ActionShape> figure = LooseFigure(CCPoint(200, 100));
+    PlacedSprite shaped(unit, figure.get(), CCPoint(200, 100), false);
+    EXPECT_FLOAT_EQ(phase->OnSpriteHit(&shaped), 0.15f);
+    EXPECT_FLOAT_EQ(shaped.get_PauseTimer(), 0.15f);
+    PlacedSprite bare(unit, nullptr, CCPoint(200, 100), false);
+    const float untouched = bare.get_PauseTimer();
+    EXPECT_EQ(phase->OnSpriteHit(&bare), 0);
+    EXPECT_EQ(bare.get_PauseTimer(), untouched);
+    // The controller's pause is for attacks only.
+    EXPECT_EQ(phase->OnSpriteDead(&shaped), 0);
+    EXPECT_EQ(controller->pauses.size(), 1u);
+    unit->controller = stl::shared_ptr<BattleManager>();
+}
+
+TEST_F(SkillActionHooksTest, EntriesWithoutAnActionAreSkippedByEveryTrigger) {
+    for (unsigned delay : {0u, 50u}) {
+        SCOPED_TRACE(delay);
+        stl::shared_ptr<Tessarine::QMBattleNpc> unit = Fighter(400);
+        Stun(*unit);
+        REF<SkillActionAtt_ChgAct> act = New<SkillActionAtt_ChgAct>();
+        act->Action = "攻击";
+        act->Delay = delay;
+        REF<SkillActionAtt_InjuredMove> push = New<SkillActionAtt_InjuredMove>();
+        push->Move = SAMC_ShiftBackward;
+        push->x = 64;
+        push->Delay = delay;
+        REF<SkillAttribute> skill;
+        skill.CreateInstance(Tessarine::_Ctor());
+        skill->CastActions = {SkillSegmentAction(), battle_unit_test_support::Entry(act.get()), SkillSegmentAction()};
+        SkillSegmentAttribute segment;
+        segment.Action = {SkillSegmentAction(), battle_unit_test_support::Entry(act.get()),
+                          battle_unit_test_support::Entry(push.get()), SkillSegmentAction()};
+
+        unit->Show_AddCastSkillUnit(skill.get());
+        unit->Show_AddAttackUnit(&segment, true);
+        unit->Show_AddDamageUnit(&segment, 10, 0, nullptr, 0);
+        EXPECT_EQ(unit->castQueue.size() + unit->attackQueue.size() + unit->damageQueue.size(), delay ? 3u : 0u);
+        for (int i = 0; i < 3; ++i) unit->updateActionShow(0.05f);
+        EXPECT_STREQ(unit->GetActionShape()->get_ActName().c_str(), "攻击");
+        // Facing the way the attacker faces, it turns to face it; pushed
+        // backward: to the right.
+        EXPECT_EQ(P(unit->battlePos), P(CCPoint(464, 100)));
+    }
 }
 
 }  // namespace skillactionatt_test

@@ -6,8 +6,12 @@
 #include <string>
 
 #include "../tables/TableTestSupport.h"
+#include "battle/BattleManager.h"
+#include "battle/BattleUnitsManager.h"
 #include "battle/SkillAttribute.h"
 #include "tables/KDXFactory.h"
+#include "unit/BattleUnitTestSupport.h"
+#include "unit/QMBattleUnit.h"
 
 using Tessarine::SkillEffector;
 using Tessarine::SkillEffector_BattleBuff;
@@ -226,12 +230,79 @@ TEST_F(SkillEffectorRegistry, NegativeHealCountsAsNothingWithALogLine) {
     }
 }
 
-TEST(SkillEffectorDoEffector, RefusesWithoutTheUnitsItNeeds) {
-    const stl::shared_ptr<Tessarine::BattleUnitsManager> noBattle;
-    Tessarine::SkillAttribute skill;
+TEST(SkillEffectorDoEffector, HealGoesToTheOwnerWithItsLifeShare) {
+    struct Case {
+        long amount;
+        long permille;
+        long lifeBuff;  // added to the owner's life stat by its buffs
+        uint32_t life;
+        uint32_t healed;
+    };
+    const Case cases[] = {
+        {100, 50, 0, 1000, 1200},   // life stat 2000: 100 + 100
+        {100, 0, 0, 1000, 1100},    // no share
+        {0, 50, 1000, 1000, 1150},  // the buffed life stat 3000
+        {500, 0, 0, 1800, 2000},    // never above the maximum
+        {100, 50, 0, 0, 0},         // the dead stay dead
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.amount) + " " + std::to_string(c.permille) + " " +
+                     std::to_string(c.life));
+        stl::shared_ptr<Tessarine::QMBattleUnit> owner = battle_unit_test_support::MakeUnit(2000, 100);
+        owner->controller = Tessarine::BattleManager::make();
+        owner->controller->GetBuffLayer().Pair(1)->x = c.lifeBuff;
+        owner->life = c.life;
+        stl::shared_ptr<Tessarine::QMBattleUnit> target = battle_unit_test_support::MakeUnit(2000, 100);
+        target->life = 700;
+        battle_unit_test_support::EventLog log(*owner);
+        SkillEffector_Recover heal;
+        heal.Value = TPoint<long>(c.amount, c.permille);
+        Tessarine::SkillAttribute skill;
+        EXPECT_TRUE(heal.DoEffector(owner.get(), target.get(), &skill,
+                                    stl::shared_ptr<Tessarine::BattleUnitsManager>()));
+        EXPECT_EQ(owner->life, c.healed);
+        EXPECT_EQ(target->life, 700u);
+        if (c.life != 0) {
+            ASSERT_EQ(log.events.size(), 1u);
+        } else {
+            EXPECT_TRUE(log.events.empty());
+        }
+    }
     SkillEffector_Recover heal;
-    EXPECT_FALSE(heal.DoEffector(nullptr, nullptr, &skill, noBattle));
-    SkillEffector_BattleBuff buff;
-    EXPECT_FALSE(buff.DoEffector(nullptr, nullptr, &skill, noBattle));
-    EXPECT_FALSE(buff.DoEffector(nullptr, nullptr, nullptr, noBattle));
+    EXPECT_FALSE(
+        heal.DoEffector(nullptr, nullptr, nullptr, stl::shared_ptr<Tessarine::BattleUnitsManager>()));
+}
+
+TEST(SkillEffectorDoEffector, BattleBuffAppliesToATargetWithAController) {
+    struct Case {
+        bool skill;
+        bool target;
+        bool controller;
+        bool applies;
+    };
+    const Case cases[] = {
+        {true, true, true, true},
+        {true, true, false, false},
+        {true, false, false, false},
+        {false, true, true, false},
+    };
+    Tessarine::SkillAttribute skill;
+    for (const Case& c : cases) {
+        stl::shared_ptr<Tessarine::QMBattleUnit> owner = battle_unit_test_support::MakeUnit(2000, 100);
+        owner->life = 900;
+        stl::shared_ptr<Tessarine::QMBattleUnit> target = battle_unit_test_support::MakeUnit(2000, 100);
+        target->life = 800;
+        if (c.controller) target->controller = Tessarine::BattleManager::make();
+        SkillEffector_BattleBuff buff;
+        EXPECT_EQ(buff.DoEffector(owner.get(), c.target ? target.get() : nullptr, c.skill ? &skill : nullptr,
+                                  stl::shared_ptr<Tessarine::BattleUnitsManager>()),
+                  c.applies)
+            << c.skill << c.target << c.controller;
+        // The server adds the buff: nothing changes here.
+        EXPECT_EQ(owner->life, 900u);
+        EXPECT_EQ(target->life, 800u);
+        if (c.controller) {
+            EXPECT_TRUE(target->controller->GetBuffs().empty());
+        }
+    }
 }
