@@ -29,6 +29,7 @@
 #include "net/packets/ArenaPackets.h"
 #include "net/packets/CombatPackets.h"
 #include "subject/QMGlobalBossSubject.h"
+#include "subject/QMSubjectFactory.h"
 #include "tables/AttributeContent.h"
 #include "tables/RoleAttribute.h"
 #include "ui/screens/entry/MessageLayer.h"

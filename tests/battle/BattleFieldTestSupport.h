@@ -55,6 +55,7 @@
 #include "map/SceneHosts.h"
 #include "map/Shape.h"
 #include "map/WalkTileTestSupport.h"
+#include "BattleFigureSupport.h"
 #include "net/NetPacket.h"
 #include "net/TcpClient.h"
 #include "support/GameTestSupport.h"
@@ -296,15 +297,8 @@ protected:
 
     // A figure for unit in the map's role layer, standing at p.
     Tessarine::ActionShape* GiveFigure(Tessarine::QMUnit& unit, const cocos2d::CCPoint& p) {
-        Tessarine::Layer* roles = map->GetLayer(Tessarine::Scene::kRoleLayer);
-        REF<Tessarine::Shape> made = Tessarine::Shape::makeShapeFromClassID(roles, Tessarine::kActionShapeClassID);
-        Tessarine::ActionShape* figure = dynamic_cast<Tessarine::ActionShape*>(made.get());
+        Tessarine::ActionShape* figure = battle_simulation::GiveFigure(*map, unit, p);
         EXPECT_NE(figure, nullptr);
-        if (!figure) return nullptr;
-        figure->set_SpriteFile(kdx_singlebyte::XString("scene/actor/actor.xml"), false);
-        figure->set_Location(p, 0);
-        roles->m_vShapes.push_back(made);
-        unit.SetActionShape(figure);
         return figure;
     }
 
