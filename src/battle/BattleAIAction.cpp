@@ -6,10 +6,12 @@
 #include "base/RandomSource.h"
 #include "battle/BattleManager.h"
 #include "battle/QMBattleStateUnit.h"
+#include "battle/QMSkillUnit.h"
 #include "cocos2d/CCCommon.h"
 #include "ui/screens/entry/MessageLayer.h"
 #include "unit/QMBattleUnit.h"
 #include "unit/QMHeroUnit.h"
+#include "subject/QMSkillSubject.h"
 #include "tables/AttributeContent.h"
 #include "tables/KDXFactory.h"
 
@@ -63,6 +65,14 @@ bool StepFinished(const QMAIAction* step, const BattleManager* controller) {
 
 const SkillSegmentAttribute* FirstSegment(const SkillAttribute* skill) {
     return skill ? skill->GetSegment(0) : nullptr;
+}
+
+// The lead hero's assist skill in that slot; empty without hero, subject or skill.
+stl::shared_ptr<QMSkillUnit> LeadHeroFamousSkill(int slot) {
+    AppDelegate* app = sharedAppDelegate();
+    const stl::shared_ptr<QMHeroUnit> hero = app ? app->getLeadHero() : stl::shared_ptr<QMHeroUnit>();
+    if (!hero || !hero->skillSubject) return stl::shared_ptr<QMSkillUnit>();
+    return hero->skillSubject->GetFamousSkill(static_cast<unsigned>(slot));
 }
 
 }  // namespace battleaiaction_detail
@@ -384,8 +394,10 @@ signed char BattleAIAction_Skill::SerializeXml(kdx_singlebyte::XmlNode& node, si
 bool BattleAIAction_Skill::ActionCreated(QMAIAction* step, BattleManager* controller) {
     if (!step || !controller) return false;
     if (IsFamousSlot(step->keyIndex)) {
-        // BT3: the famous skill of the slot from the skill subject's GetFamousSkill; refused until then.
-        return false;
+        const stl::shared_ptr<QMSkillUnit> famous = battleaiaction_detail::LeadHeroFamousSkill(step->keyIndex);
+        if (!famous || !famous->GetSkillAttribute()) return false;
+        step->skill = famous->GetSkillAttribute();
+        return true;
     }
     if (!Roll()) {
         step->counter0 = BAIS_Done;
@@ -422,11 +434,13 @@ bool BattleAIAction_Skill::ActionStart(QMAIAction* step, BattleManager* controll
         return true;
     }
     if (IsFamousSlot(step->keyIndex)) {
-        // BT3: cast the slot's famous skill unit with CastSkill once the skill subject gives it.
-        // Until then the step lets the key go and ends, so that it never blocks the queue.
+        AppDelegate* app = sharedAppDelegate();
+        const stl::shared_ptr<QMHeroUnit> hero = app ? app->getLeadHero() : stl::shared_ptr<QMHeroUnit>();
+        if (!hero || !hero->skillSubject) return false;
+        controller->CastSkill(hero->skillSubject->GetFamousSkill(static_cast<unsigned>(step->keyIndex)));
         step->keyIndex = -1;
-        step->counter0 = BAIS_Done;
-        return false;
+        StayOrFinish(step, controller, IdolTime);
+        return true;
     }
     if (!controller->FindEnemy(false)) {
         StayOrFinish(step, controller, IdolTime);

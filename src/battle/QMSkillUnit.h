@@ -62,6 +62,9 @@ public:
     // Ends the present use; full also clears the cooldown, the
     // once-per-battle mark and the follow-up window.
     void Reset(bool full);
+    // The cooldown ends now (the skill subject's reset for a new battle or a
+    // revival); 0 rather than the -1 of "never cast".
+    void ClearCooldown() { m_fCD = 0; }
 
     // Cooldown, phase timer and follow-up window run down; an attack phase
     // that has run out moves on to its segment's end.

@@ -22,6 +22,7 @@
 #include "subject/QMMissionDailySubject.h"
 #include "subject/QMSubjectFactory.h"
 #include "subject/QMMissionSubject.h"
+#include "subject/QMSkillSubject.h"
 #include "subject/QMTimePoolSubject.h"
 #include "subject/QMTimePrisionSubject.h"
 #include "tables/AttributeContent.h"
@@ -200,6 +201,7 @@ void RegisterGamePacketHandlers() {
     RegisterMissionPacketHandlers();
     RegisterMissionDailyPacketHandlers();
     RegisterTimePrisionPacketHandlers();
+    RegisterSkillPacketHandlers();
 }
 
 void InstallApplicationHooks() {

@@ -9,6 +9,7 @@
 #include "subject/QMHeroStateSubject.h"
 #include "subject/QMMissionSubject.h"
 #include "subject/QMMissionDailySubject.h"
+#include "subject/QMSkillSubject.h"
 #include "subject/QMTimePoolSubject.h"
 #include "subject/QMTimePrisionSubject.h"
 
@@ -37,7 +38,7 @@ const QMSubjectFactory::KindEntry c_SubjectKinds[] = {
     {"TimePool", 0, 6, 1, &QMSubjectFactory::MakeFactory<QMTimePoolSubject>},
     {"Home", 0, 7, 1, nullptr},               // QMHomeSubject
     {"Society", 0, 8, 1, nullptr},            // QMSocietySubject
-    {"Skill", 0, 9, 1, nullptr},              // QMSkillSubject
+    {"Skill", 0, 9, 1, &QMSubjectFactory::MakeFactory<QMSkillSubject>},
     {"Athletics", 20, 18, 1, &QMSubjectFactory::MakeFactory<QMAthleticsSubject>},
     {"Guild", 0, 19, 1, nullptr},             // QMGuildSubject
     {"Fashion", 0, 22, 1, nullptr},           // QMFashionSubject

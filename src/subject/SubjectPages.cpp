@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "base/XmlParse.h"
 #include "net/NetPacket.h"
+#include "subject/QMSkillSubject.h"
 #include "subject/QMSubject.h"
 #include "unit/QMHeroUnit.h"
 
@@ -97,9 +98,10 @@ bool ApplyEnableSubject(const stl::shared_ptr<QMHeroUnit>& leadHero, const stl::
     if (packet.minorIndex >= 1) subject = subject->get_MinorSubject(packet.minorIndex);
     bool loaded = false;
     if (subject) loaded = LoadSubjectPage(*subject, packet.xml);
-    // Owner 1 also refreshes the viewed hero's typed pointers to its "Skill",
-    // "CultureGod" and "Famous" subjects; those kinds do not exist yet, so
-    // the pointers stay empty and there is nothing to refresh.
+    // Owner 1 also refreshes the viewed hero's typed pointers: its subjects
+    // arrive here, never through the loading that fills the lead hero's.
+    // ("CultureGod" and "Famous" join once their kinds exist.)
+    if (!forLead) hero->skillSubject = hero->QuerySubject<QMSkillSubject>("Skill");
     return loaded;
 }
 

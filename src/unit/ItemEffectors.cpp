@@ -9,6 +9,7 @@
 #include "battle/QMSkillUnit.h"
 #include "cocos2d/CCCommon.h"
 #include "net/NetPacket.h"
+#include "subject/QMSkillSubject.h"
 #include "tables/AttributeContent.h"
 #include "tables/AttributeConverters.h"
 #include "tables/KDXFactory.h"
@@ -450,9 +451,7 @@ int Item_LearnSkill_Effector::TestDoEffector(const QMEquipableUnit* unit, stl::s
     if (!unit) return 0;
     stl::shared_ptr<QMHeroUnit> hero = unit->get_Master();
     if (!hero || !hero->skillSubject) return 0;
-    // QMSkillSubject::TestLearnSkill(Skill) answers here once the skill
-    // subject's class exists.
-    return 0;
+    return hero->skillSubject->TestLearnSkill(Skill) ? 1 : 0;
 }
 
 bool Item_LearnSkill_Effector::DoEffector(QMEquipableUnit*, stl::shared_ptr<QMGoods>) {

@@ -10,6 +10,7 @@
 #include "subject/QMBattleSchedule.h"
 #include "subject/QMHeroStateSubject.h"
 #include "subject/QMMissionSubject.h"
+#include "subject/QMSkillSubject.h"
 #include "subject/QMSubject.h"
 #include "subject/QMSubjectFactory.h"
 #include "subject/QMTimePoolSubject.h"
@@ -55,7 +56,8 @@ const TypedSubjectSlot c_TypedSubjectSlots[] = {
      [](QMHeroUnit& h) { h.battleSchedule = h.QuerySubject<QMBattleSchedule>("BattleSchedule"); }},
     {"TimePool", [](QMHeroUnit& h) { h.timePoolSubject = h.QuerySubject<QMTimePoolSubject>("TimePool"); }},
     {"Home", nullptr},           {"Society", nullptr},
-    {"Skill", nullptr},         {"Guild", nullptr},          {"Famous", nullptr},
+    {"Skill", [](QMHeroUnit& h) { h.skillSubject = h.QuerySubject<QMSkillSubject>("Skill"); }},
+    {"Guild", nullptr},          {"Famous", nullptr},
     {"ShootSun", nullptr},      {"LotteryDraw", nullptr},
     {"TimePrision",
      [](QMHeroUnit& h) { h.timePrisionSubject = h.QuerySubject<QMTimePrisionSubject>("TimePrision"); }},

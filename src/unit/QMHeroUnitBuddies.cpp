@@ -17,6 +17,7 @@
 #include "map/SceneWithRole.h"
 #include "subject/QMBattleSchedule.h"
 #include "subject/QMMissionSubject.h"
+#include "subject/QMSkillSubject.h"
 #include "subject/QMSubject.h"
 #include "tables/AttributeContent.h"
 #include "tables/MissionAttribute.h"
@@ -613,24 +614,17 @@ bool QMHeroUnit::TestCastSkill(const SkillAttribute* skill) {
 
 stl::shared_ptr<QMSkillUnit> QMHeroUnit::GetSkillUnit(const SkillAttribute* skill) {
     if (!skillSubject || !skill) return stl::shared_ptr<QMSkillUnit>();
-    // The "Skill" subject's FindSkill(record GUID, 1) answers here once its
-    // kind exists.
-    return stl::shared_ptr<QMSkillUnit>();
+    return skillSubject->FindSkill(skill->Guid, true);
 }
 
 stl::shared_ptr<QMSkillUnit> QMHeroUnit::GetSkillUnit(unsigned skillId) {
     if (!skillSubject) return stl::shared_ptr<QMSkillUnit>();
-    (void)skillId;
-    // The "Skill" subject's FindSkill(id, 1) answers here once its kind exists.
-    return stl::shared_ptr<QMSkillUnit>();
+    return skillSubject->FindSkill(skillId, true);
 }
 
 stl::shared_ptr<QMSkillUnit> QMHeroUnit::GetConfigSkill(unsigned index) {
     if (!skillSubject) return stl::shared_ptr<QMSkillUnit>();
-    (void)index;
-    // The "Skill" subject's GetConfigSkill(index) answers here once its kind
-    // exists.
-    return stl::shared_ptr<QMSkillUnit>();
+    return skillSubject->GetConfigSkill(index);
 }
 
 }  // namespace Tessarine

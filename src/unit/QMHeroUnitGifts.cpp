@@ -9,12 +9,20 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "battle/QMSkillUnit.h"
+#include "battle/SkillAttribute.h"
+#include "cocos2d/CCCacheFileUtils.h"
+#include "cocos2d/CCFileUtils.h"
+#include "cocos2d/CCTextureCache.h"
+#include "map/ActionShape.h"
 #include "net/NetPacket.h"
 #include "net/packets/StorePackets.h"
 #include "tables/AttributeContent.h"
 #include "tables/ItemAttribute.h"
 #include "tables/ItemSetAttribute.h"
+#include "subject/QMSkillSubject.h"
 #include "ui/screens/entry/TipInfoLayer.h"
+#include "unit/QMBattleNpc.h"
 #include "unit/QMGoods.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMWallet.h"
@@ -346,11 +354,25 @@ bool QMHeroUnit::AwardAchievementGift(unsigned id, int value) {
 }
 
 void QMHeroUnit::PreloadSkillEffect() {
-    if (!FindSubject("Skill")) return;
-    // The "Skill" subject's skill units are walked here once that subject
-    // kind exists: each record's "Refs" files start loading (textures
-    // asynchronously, others into the file cache) and its "Acts" are
-    // prepared on the hero's action shape (PrepareFileByActName).
+    const stl::shared_ptr<QMSkillSubject> skills = QuerySubject<QMSkillSubject>("Skill");
+    if (!skills) return;
+    // A copy: a texture's completion may not change the list under the walk.
+    const std::vector<stl::shared_ptr<QMSkillUnit>> units = skills->learned;
+    for (const stl::shared_ptr<QMSkillUnit>& unit : units) {
+        const SkillAttribute* record = unit ? unit->GetSkillAttribute() : nullptr;
+        if (!record) continue;
+        for (const kdx_singlebyte::XString& path : record->Refs) {
+            if (path.IsEmpty()) continue;
+            if (QMBattleNpc::IsTextureFile(path.c_str())) {
+                cocos2d::CCTextureCache::sharedTextureCache()->addImageAsync(path.c_str());
+            } else if (cocos2d::CCFileUtils* files = cocos2d::CCFileUtils::sharedFileUtils()) {
+                if (cocos2d::CCCacheFileUtils* cache = files->getCacheFileUtils()) cache->cacheFile(path.c_str(), "rb");
+            }
+        }
+        if (actionShape) {
+            for (const kdx_singlebyte::XString& act : record->Acts) actionShape->PrepareFileByActName(act.c_str());
+        }
+    }
 }
 
 }  // namespace Tessarine

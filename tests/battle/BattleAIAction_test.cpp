@@ -13,13 +13,18 @@
 #include <vector>
 
 #include "../tables/TableTestSupport.h"
+#include "app/AppDelegate.h"
+#include "app/CapturingAppSupport.h"
 #include "base/RandomSource.h"
 #include "battle/BattleManager.h"
 #include "battle/QMBattleStateUnit.h"
+#include "battle/QMSkillUnit.h"
 #include "battle/SkillAttribute.h"
 #include "tables/KDXFactory.h"
 #include "unit/BattleUnitTestSupport.h"
+#include "subject/QMSkillSubject.h"
 #include "unit/QMBattleUnit.h"
+#include "unit/QMHeroUnit.h"
 
 namespace battleaiaction_test {
 
@@ -340,6 +345,12 @@ public:
     }
     int CastSkillByConfigIndex(unsigned index) override {
         calls.push_back("config cast " + std::to_string(index));
+        return 0;
+    }
+    using BattleManager::CastSkill;
+    int CastSkill(stl::shared_ptr<Tessarine::QMSkillUnit> skill) override {
+        const SkillAttribute* record = skill ? skill->GetSkillAttribute() : nullptr;
+        calls.push_back("unit cast " + std::to_string(record ? record->ID : 0));
         return 0;
     }
     const SkillAttribute* GetConfigSkill(unsigned index) const override {
@@ -811,4 +822,51 @@ TEST_F(BattleAIActionLog, ClonesCopyValuesAndEmbeddedRecords) {
         EXPECT_EQ(BattleAIAction::KindClassID(cl), s.id);
         EXPECT_EQ(cl->Rate, 321);
     }
+}
+
+// The famous-key step takes the lead hero's assist skill of its slot and casts
+// that very unit, letting the key go.
+class BattleAIActionFamous : public BattleAIActionAtWork, protected capturing_app_support::CapturingApp {
+protected:
+    void SetUp() override {
+        BattleAIActionAtWork::SetUp();
+        ASSERT_NO_FATAL_FAILURE(Start("battle_ai_famous"));
+        assist = SkillWithSegment(40, 0);
+        hero = QMHeroUnit::make();
+        skills = stl::shared_ptr<QMSkillSubject>::make();
+        skills->Initialize(hero.get(), 9, nullptr);
+        const stl::shared_ptr<QMSkillUnit> unit = QMSkillUnit::make(assist.get(), hero);
+        ASSERT_TRUE(unit);
+        skills->learned.push_back(unit);
+        skills->famous[1] = unit;
+        App()->setLeadHero(hero);
+    }
+    void TearDown() override {
+        if (App()) App()->setLeadHero(stl::shared_ptr<QMHeroUnit>());
+        hero.reset();
+        ReleaseApp();
+        Stop();
+        BattleAIActionAtWork::TearDown();
+    }
+
+    REF<SkillAttribute> assist;
+    stl::shared_ptr<QMHeroUnit> hero;
+    stl::shared_ptr<QMSkillSubject> skills;
+};
+
+TEST_F(BattleAIActionFamous, TheSlotsAssistSkillIsChosenAndItsUnitCast) {
+    REF<BattleAIAction_Skill> skill = Make<BattleAIAction_Skill>();
+    step->keyIndex = 1;
+    EXPECT_FALSE(skill->ActionCreated(step.get(), controller.get())) << "the hero's subject is not typed yet";
+    hero->skillSubject = skills;
+    step->keyIndex = 0;
+    EXPECT_FALSE(skill->ActionCreated(step.get(), controller.get())) << "slot 0 is empty";
+    step->keyIndex = 1;
+    ASSERT_TRUE(skill->ActionCreated(step.get(), controller.get()));
+    EXPECT_EQ(assist.get(), step->skill);
+
+    EXPECT_TRUE(skill->ActionStart(step.get(), controller.get()));
+    EXPECT_EQ(controller->Take(), std::vector<std::string>{"unit cast 40"});
+    EXPECT_EQ(-1, step->keyIndex);
+    EXPECT_EQ(BAIS_Done, step->counter0);
 }

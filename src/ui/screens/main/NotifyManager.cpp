@@ -5,6 +5,7 @@
 #include "app/AppDelegate.h"
 #include "base/shared_ptr.h"
 #include "cocos2d/CCNode.h"
+#include "subject/QMSkillSubject.h"
 #include "ui/controls/MainFuncBtn.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/controls/NotifyRedPoint.h"
@@ -78,7 +79,7 @@ void NotifyManager::RefreshAllVisible() {
                     entry.second->setVisible(hero->IsShowNotify());
                     break;
                 case 12:
-                    // The skill subject's IsShowNotify() decides it once that subject exists.
+                    entry.second->setVisible(hero->skillSubject && hero->skillSubject->IsShowNotify());
                     break;
                 case 17:
                     // The famous-person subject's InitVisitList(), SynVisitTime(), then IsShowNotify() once it exists.
