@@ -214,21 +214,26 @@ bool QMSkillSubject::SerializeXml(kdx_singlebyte::XmlNode& node, signed char loa
 bool QMSkillSubject::TestLearnSkill(const _GUID& skill) {
     const SkillAttribute* record = qsd::SkillTable().FindAttributeByGuid(skill);
     if (!record || !owner) return false;
-    if (static_cast<uint32_t>(owner->get_Level()) < record->RequireLevel) {
-        qsd::ShowToast("你的等级与该技能要求不符");
-        return false;
-    }
-    if ((static_cast<uint32_t>(record->RequireProf) & owner->get_ProfessionBit()) == 0) {
-        qsd::ShowToast("你的职业与该技能要求不符");
-        return false;
-    }
-    if (IsLearned(record->ID)) {
-        qsd::ShowToast("已学过该技能了");
-        return false;
-    }
+    if (!TestRequirements(*record, "你的等级与该技能要求不符")) return false;
     if (record->Level == 1) return true;
     qsd::ShowToast(qsd::IsNullGuid(record->Lv1) ? "数据错误，进阶技能未设置初始技能数据" : "数据错误，不是初始技能");
     return false;
+}
+
+bool QMSkillSubject::TestRequirements(const SkillAttribute& record, const char* levelToast) const {
+    if (static_cast<uint32_t>(owner->get_Level()) < record.RequireLevel) {
+        qsd::ShowToast(levelToast);
+        return false;
+    }
+    if ((static_cast<uint32_t>(record.RequireProf) & owner->get_ProfessionBit()) == 0) {
+        qsd::ShowToast("你的职业与该技能要求不符");
+        return false;
+    }
+    if (IsLearned(record.ID)) {
+        qsd::ShowToast("已学过该技能了");
+        return false;
+    }
+    return true;
 }
 
 bool QMSkillSubject::TestCosts(const SkillAttribute& record) const {
@@ -255,18 +260,7 @@ bool QMSkillSubject::LearnSkill(const SkillAttribute* record, bool) {
         qsd::ShowToast("不存在的技能");
         return false;
     }
-    if (static_cast<uint32_t>(owner->get_Level()) < record->RequireLevel) {
-        qsd::ShowToast("你的等级与该技能要求不符");
-        return false;
-    }
-    if ((static_cast<uint32_t>(record->RequireProf) & owner->get_ProfessionBit()) == 0) {
-        qsd::ShowToast("你的职业与该技能要求不符");
-        return false;
-    }
-    if (IsLearned(record->ID)) {
-        qsd::ShowToast("已学过该技能了");
-        return false;
-    }
+    if (!TestRequirements(*record, "你的等级与该技能要求不符")) return false;
     if (!TestCosts(*record)) return false;
     qsd::SendInt(qsd::c_PacketLearn, record->ID);
     qsd::WriteLog(0, record->ID);
@@ -279,18 +273,7 @@ bool QMSkillSubject::UpLevelSkill(unsigned int id) {
         qsd::ShowToast("不存在的技能");
         return false;
     }
-    if (static_cast<uint32_t>(owner->get_Level()) < target->RequireLevel) {
-        qsd::ShowToast("你的等级未达到升级技能的要求");
-        return false;
-    }
-    if ((static_cast<uint32_t>(target->RequireProf) & owner->get_ProfessionBit()) == 0) {
-        qsd::ShowToast("你的职业与该技能要求不符");
-        return false;
-    }
-    if (IsLearned(id)) {
-        qsd::ShowToast("已学过该技能了");
-        return false;
-    }
+    if (!TestRequirements(*target, "你的等级未达到升级技能的要求")) return false;
     if (target->Level == 1) {
         qsd::ShowToast("还未学习过该技能");
         return false;

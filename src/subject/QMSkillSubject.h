@@ -116,6 +116,9 @@ private:
     stl::shared_ptr<QMSkillUnit> FindSkillWhere(Match match, bool inBattle) const;
     stl::shared_ptr<QMBattleUnit> OwnerUnit() const;
     bool IsLearned(unsigned int id) const { return static_cast<bool>(FindSkill(id, false)); }
+    // The level, profession and not-yet-learned tests of learning and raising;
+    // a refusal shows its toast (levelToast for the level).
+    bool TestRequirements(const SkillAttribute& record, const char* levelToast) const;
     // The coin, gold and item tests of learning and raising; a refusal shows
     // its prompt.
     bool TestCosts(const SkillAttribute& record) const;
