@@ -354,7 +354,7 @@ bool QMHeroUnit::AwardAchievementGift(unsigned id, int value) {
 }
 
 void QMHeroUnit::PreloadSkillEffect() {
-    const stl::shared_ptr<QMSkillSubject> skills = QuerySubject<QMSkillSubject>("Skill");
+    const stl::shared_ptr<QMSkillSubject> skills = skillSubject;
     if (!skills) return;
     // A copy: a texture's completion may not change the list under the walk.
     const std::vector<stl::shared_ptr<QMSkillUnit>> units = skills->learned;

@@ -37,6 +37,7 @@
 #include "map/Shape.h"
 #include "tables/AttributeContent.h"
 #include "tables/GlobalTables.h"
+#include "tables/TableSwap.h"
 #include "unit/QMBattleNpc.h"
 #include "unit/QMUnit.h"
 #include "BattleFigureSupport.h"
@@ -129,40 +130,12 @@ inline std::string AITableXml() {
            AIRecordXml(14, kFighterAI, "fighter", kSlashGuid, 200, "") + "</BattleAIAttribute>";
 }
 
-// The store's table of T holds the records of text while this lives, then
-// what it held before.
+// The store's table of T at path holds the records of text while this lives.
 template <class T>
-class TableOverride {
+class TableOverride : public table_test_support::TableSwap<T> {
 public:
     TableOverride(const char* path, const std::string& text)
-        : m_store(Tessarine::AttributeContent::__LoadAttributeList__<T>(path)),
-          m_savedLoaded(m_store.loaded.load()) {
-        kdx_singlebyte::XmlParse doc;
-        Tessarine::_AttributeList<T> fresh;
-        m_ok = doc.Parse(text.c_str(), static_cast<unsigned long>(text.size())) != nullptr &&
-               fresh.SerializeXml(doc, 1) == 1;
-        m_savedRecords.swap(m_store.records);
-        m_savedGuids.swap(m_store.guidMap);
-        m_store.records.swap(fresh.records);
-        m_store.guidMap.swap(fresh.guidMap);
-        m_store.loaded.store(1);
-    }
-    ~TableOverride() {
-        m_store.records.swap(m_savedRecords);
-        m_store.guidMap.swap(m_savedGuids);
-        m_store.loaded.store(m_savedLoaded);
-    }
-    TableOverride(const TableOverride&) = delete;
-    TableOverride& operator=(const TableOverride&) = delete;
-
-    bool ok() const { return m_ok; }
-
-private:
-    Tessarine::_AttributeList<T>& m_store;
-    int32_t m_savedLoaded;
-    bool m_ok = false;
-    std::vector<REF<T>> m_savedRecords;
-    typename Tessarine::_AttributeList<T>::GuidMap m_savedGuids;
+        : table_test_support::TableSwap<T>(Tessarine::AttributeContent::__LoadAttributeList__<T>(path), text) {}
 };
 
 // The damage rule's numbers ("JJCHitList", first entry) while this lives:

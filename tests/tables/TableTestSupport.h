@@ -27,6 +27,7 @@
 #include "cocos2d/CCGeometry.h"
 #include "tables/AttributeContent.h"
 #include "tables/Attributes.h"
+#include "tables/TableSwap.h"
 
 namespace table_test_support {
 
@@ -202,35 +203,17 @@ protected:
 };
 
 // The store's table of T holds the records of text until destruction, then
-// what it held before.
+// what it held before; a text that does not read fails the test.
 template <class T>
 class StoreTableSwap {
 public:
-    StoreTableSwap(Tessarine::_AttributeList<T>& store, const std::string& text)
-        : m_store(store), m_savedLoaded(store.loaded.load()) {
-        kdx_singlebyte::XmlParse doc;
-        EXPECT_TRUE(doc.Parse(text.c_str(), static_cast<unsigned long>(text.size())) != nullptr) << text;
-        Tessarine::_AttributeList<T> fresh;
-        EXPECT_EQ(fresh.SerializeXml(doc, 1), 1);
-        m_savedRecords.swap(store.records);
-        m_savedGuids.swap(store.guidMap);
-        store.records.swap(fresh.records);
-        store.guidMap.swap(fresh.guidMap);
-        store.loaded.store(1);
+    StoreTableSwap(Tessarine::_AttributeList<T>& store, const std::string& text) : m_swap(store, text) {
+        EXPECT_TRUE(m_swap.parsed()) << text;
+        EXPECT_TRUE(m_swap.read());
     }
-    ~StoreTableSwap() {
-        m_store.records.swap(m_savedRecords);
-        m_store.guidMap.swap(m_savedGuids);
-        m_store.loaded.store(m_savedLoaded);
-    }
-    StoreTableSwap(const StoreTableSwap&) = delete;
-    StoreTableSwap& operator=(const StoreTableSwap&) = delete;
 
 private:
-    Tessarine::_AttributeList<T>& m_store;
-    int32_t m_savedLoaded;
-    std::vector<REF<T>> m_savedRecords;
-    typename Tessarine::_AttributeList<T>::GuidMap m_savedGuids;
+    TableSwap<T> m_swap;
 };
 
 }  // namespace table_test_support
