@@ -1,6 +1,7 @@
 #include "base/XmlParse.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -1035,6 +1036,32 @@ bool XmlParse::Write(VFile_Base& file, int depth) const {
         m_NameText.name.IsEmpty() && m_NameText.value.IsEmpty() && m_Attribs.empty() && m_Nodes.empty();
     if (!emptyRoot) xmlparse_detail::XmlWriteNode(out, *this, depth);
     return out.Finish();
+}
+
+uint32_t AttribUInt32(const XmlNode& node, const char* key) {
+    const XString* text = node.FindAttrib(key);
+    if (!text || text->IsEmpty()) return 0;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text->c_str(), &end, 10);
+    return end && *end == '\0' && value <= 0xFFFFFFFFull ? static_cast<uint32_t>(value) : 0;
+}
+
+std::vector<uint32_t> AttribUInt32List(const XmlNode& node, const char* key) {
+    std::vector<uint32_t> ids;
+    const XString* text = node.FindAttrib(key);
+    if (!text) return ids;
+    const char* p = text->c_str();
+    while (*p) {
+        const char* start = p;
+        while (*p && *p != ';') ++p;
+        if (p != start) {
+            char* end = nullptr;
+            const unsigned long long value = std::strtoull(start, &end, 10);
+            if (end == p && value <= 0xFFFFFFFFull) ids.push_back(static_cast<uint32_t>(value));
+        }
+        if (*p == ';') ++p;
+    }
+    return ids;
 }
 
 }  // namespace kdx_singlebyte

@@ -124,4 +124,11 @@ public:
     std::vector<XString> m_DocTypeTexts;
 };
 
+// A node's attribute as a 32-bit number: 0 when missing, empty, not wholly a
+// number or past 32 bits.
+uint32_t AttribUInt32(const XmlNode& node, const char* key);
+// The 32-bit numbers of a ";"-separated attribute; empty pieces and pieces
+// that are not such numbers are skipped.
+std::vector<uint32_t> AttribUInt32List(const XmlNode& node, const char* key);
+
 }  // namespace kdx_singlebyte

@@ -1,6 +1,5 @@
 #include "subject/QMSkillSubject.h"
 
-#include <cstdlib>
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
@@ -76,33 +75,6 @@ void WriteLog(unsigned int b, unsigned int id) {
     if (AppDelegate* app = sharedAppDelegate()) app->WriteOperateLog(c_LogLearn, b, id);
 }
 
-// A page's skill id: 0 when missing or not a number.
-unsigned int ReadId(const kdx_singlebyte::XmlNode& node, const char* key) {
-    const kdx_singlebyte::XString* text = node.FindAttrib(key);
-    if (!text || text->IsEmpty()) return 0;
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(text->c_str(), &end, 10);
-    return end && *end == '\0' ? static_cast<unsigned int>(value) : 0;
-}
-
-// The ids of a ";"-separated list, empty pieces skipped.
-std::vector<unsigned int> ReadIdList(const kdx_singlebyte::XmlNode& node, const char* key) {
-    std::vector<unsigned int> ids;
-    const kdx_singlebyte::XString* text = node.FindAttrib(key);
-    if (!text) return ids;
-    const char* p = text->c_str();
-    while (*p) {
-        const char* start = p;
-        while (*p && *p != ';') ++p;
-        if (p != start) {
-            char* end = nullptr;
-            const unsigned long value = std::strtoul(start, &end, 10);
-            if (end == p) ids.push_back(static_cast<unsigned int>(value));
-        }
-        if (*p == ';') ++p;
-    }
-    return ids;
-}
 
 bool Alive(const stl::weak_ptr<QMSkillUnit>& slot) {
     return static_cast<bool>(slot.lock());
@@ -175,12 +147,12 @@ bool QMSkillSubject::SerializeXml(kdx_singlebyte::XmlNode& node, signed char loa
     if (!load) return true;
     const stl::shared_ptr<QMBattleUnit> hero = OwnerUnit();
 
-    for (unsigned int id : qsd::ReadIdList(node, "Active")) {
+    for (unsigned int id : kdx_singlebyte::AttribUInt32List(node, "Active")) {
         stl::shared_ptr<QMSkillUnit> unit = QMSkillUnit::make(id, hero);
         const int classify = qsd::ClassifyOf(qsd::RecordOf(unit));
         if (classify == qsd::c_ClassifyActive || classify == qsd::c_ClassifyActiveToo) learned.push_back(unit);
     }
-    for (unsigned int id : qsd::ReadIdList(node, "Passive")) {
+    for (unsigned int id : kdx_singlebyte::AttribUInt32List(node, "Passive")) {
         stl::shared_ptr<QMSkillUnit> unit = QMSkillUnit::make(id, hero);
         if (unit) learned.push_back(unit);
     }
@@ -189,20 +161,20 @@ bool QMSkillSubject::SerializeXml(kdx_singlebyte::XmlNode& node, signed char loa
     static const char* const c_PassiveNames[c_PassiveSlots] = {"p0", "p1", "p2", "p3", "p4"};
     static const char* const c_FamousNames[c_FamousSlots] = {"f0", "f1"};
     for (unsigned int k = 0; k < c_ShortcutKeys; ++k) {
-        const unsigned int id = qsd::ReadId(node, c_KeyNames[k]);
+        const unsigned int id = kdx_singlebyte::AttribUInt32(node, c_KeyNames[k]);
         shortcuts[k] = id ? FindSkill(id, false) : stl::shared_ptr<QMSkillUnit>();
     }
     bool passiveSet = false;
     for (unsigned int s = 0; s < c_PassiveSlots; ++s) {
-        const unsigned int id = qsd::ReadId(node, c_PassiveNames[s]);
+        const unsigned int id = kdx_singlebyte::AttribUInt32(node, c_PassiveNames[s]);
         passives[s] = id ? FindSkill(id, false) : stl::shared_ptr<QMSkillUnit>();
         if (qsd::Alive(passives[s])) passiveSet = true;
     }
     for (unsigned int s = 0; s < c_FamousSlots; ++s) {
-        const unsigned int id = qsd::ReadId(node, c_FamousNames[s]);
+        const unsigned int id = kdx_singlebyte::AttribUInt32(node, c_FamousNames[s]);
         famous[s] = id ? FindSkill(id, false) : stl::shared_ptr<QMSkillUnit>();
     }
-    if (const unsigned int xp = qsd::ReadId(node, "XP")) xpSkill = FindSkill(xp, false);
+    if (const unsigned int xp = kdx_singlebyte::AttribUInt32(node, "XP")) xpSkill = FindSkill(xp, false);
 
     if (passiveSet) UpdateBD();
     InitBattleSkillVector();

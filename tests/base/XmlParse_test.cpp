@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/VMemFile.h"
 
@@ -514,6 +515,22 @@ TEST(XmlParseWriter, ShortWriteIsAFailure) {
     VMemFile half;
     half.Open(&room[0], room.size());
     EXPECT_FALSE(big.Write(half, 0));
+}
+
+TEST(XmlParseNodes, AttributeNumbersStayWithin32Bits) {
+    XmlParse doc;
+    ASSERT_NE(ParseString(doc, "<r a=\"42\" big=\"4294967296\" max=\"4294967295\" word=\"4x\" empty=\"\""
+                               " list=\"1;;x;4294967297;7;4294967295;\"/>"),
+              nullptr);
+    // The document is its root element.
+    const XmlNode* r = &doc;
+    const struct {
+        const char* key;
+        uint32_t value;
+    } cases[] = {{"a", 42}, {"big", 0}, {"max", 4294967295u}, {"word", 0}, {"empty", 0}, {"missing", 0}};
+    for (const auto& c : cases) EXPECT_EQ(c.value, kdx_singlebyte::AttribUInt32(*r, c.key)) << c.key;
+    EXPECT_EQ((std::vector<uint32_t>{1, 7, 4294967295u}), kdx_singlebyte::AttribUInt32List(*r, "list"));
+    EXPECT_TRUE(kdx_singlebyte::AttribUInt32List(*r, "missing").empty());
 }
 
 }  // namespace xmlparse_test
