@@ -305,6 +305,21 @@ public:
     virtual cocos2d::CCObject* getValidBeAttackEffect(CBattleScene* scene, int kind);
     // False when the battle scene has no map.
     virtual bool getBattleMapWidth(CBattleScene* scene, float& width);
+    // What the hero's battle controller asks of the battle scene: its next
+    // scene through the open door; the HUD's death countdowns (ms) and revival
+    // (the world-boss panel's for that fight); the HUD's potion key and the
+    // price of the next potion (kind 1 gold, 0 copper); a coloured value
+    // popup of the scene's function overlay (setValueCtlData).
+    virtual void GotoNextBattleScene(CBattleScene* scene);
+    virtual void OnHeroDead(CBattleScene* scene, int ms);
+    virtual void OnHeroTimePrisonDead(CBattleScene* scene, int ms);
+    virtual void OnRevie(CBattleScene* scene);
+    virtual void OnWorldBossHeroDead(CBattleScene* scene, int ms);
+    virtual void OnWorldBossRevie(CBattleScene* scene);
+    virtual void updateHpRegain(CBattleScene* scene, bool show);
+    virtual void updateHpRegainGold(CBattleScene* scene, int kind, int price);
+    virtual void setValueCtlData(CBattleScene* scene, int kind, const kdx_singlebyte::XString& text, bool up,
+                                 unsigned char r, unsigned char g, unsigned char b);
 
     // ---- connections ----
     // The connection events go only to a running scene that is a
@@ -706,6 +721,8 @@ public:
     cocos2d::CCScene* getMainScene() { return m_pMainScene; }
     // The battle scene while a battle runs (not owned); null otherwise.
     CBattleScene* getBattleScene() { return m_pBattleScene; }
+    // Set by the battle scene while it runs, cleared when it goes.
+    void setBattleScene(CBattleScene* scene) { m_pBattleScene = scene; }
     // Skill range markers show in battle only while this is on (off).
     bool getShowSkillRange() const { return m_bShowSkillRange; }
     void setShowSkillRange(bool on) { m_bShowSkillRange = on; }

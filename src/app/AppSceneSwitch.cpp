@@ -304,6 +304,25 @@ bool AppSceneHooks::getBattleMapWidth(CBattleScene*, float&) {
     return false;
 }
 
+void AppSceneHooks::GotoNextBattleScene(CBattleScene*) {}
+
+void AppSceneHooks::OnHeroDead(CBattleScene*, int) {}
+
+void AppSceneHooks::OnHeroTimePrisonDead(CBattleScene*, int) {}
+
+void AppSceneHooks::OnRevie(CBattleScene*) {}
+
+void AppSceneHooks::OnWorldBossHeroDead(CBattleScene*, int) {}
+
+void AppSceneHooks::OnWorldBossRevie(CBattleScene*) {}
+
+void AppSceneHooks::updateHpRegain(CBattleScene*, bool) {}
+
+void AppSceneHooks::updateHpRegainGold(CBattleScene*, int, int) {}
+
+void AppSceneHooks::setValueCtlData(CBattleScene*, int, const kdx_singlebyte::XString&, bool, unsigned char,
+                                    unsigned char, unsigned char) {}
+
 void AppDelegate::setSceneHooks(AppSceneHooks* hooks) {
     appsceneswitch_detail::g_pSceneHooks = hooks;
 }

@@ -51,6 +51,7 @@ enum BattleDataExClassify : int {
     BDEC_Special54 = 54,     // special pair 16: carried, read by nothing
     BDEC_SkillStiff = 55,    // special pair 17: a skill's hit-stun power
     BDEC_SuperMan = 101,     // the invincible flag
+    BDEC_TimePrison = 102,   // a time-prison floor: the tower's own bonuses apply
 };
 
 // A Stiff value above this makes the unit immune to hit-stun.

@@ -27,6 +27,7 @@ namespace Tessarine {
 
 class Layer;
 class NetPacket_BattleBuffAdd;
+class NetPacket_SkillAttack;
 class QMSkillUnit;
 class SkillAttribute;
 class SkillSegmentAttribute;
@@ -299,6 +300,18 @@ protected:
     // The super-armour effects under and over the unit.
     static constexpr const char* kSuperArmourEffect = "BT";
     static constexpr const char* kSuperArmourEffect02 = "BT02";
+    // The ghost look (action state 6); show adds the rising ghost on the
+    // figure for 0.5 s, at its middle or at its origin.
+    void ShowGhost(bool show, bool centred);
+    // The show code of a hit: the face bit, and for a hero its profession
+    // above it.
+    static int ShowCodeOf(const QMBattleUnit& owner, bool faceLeft);
+    // The attack report (276) of a skill from an origin cell, without targets.
+    static NetPacket_SkillAttack MakeAttackReport(unsigned source, const BattleUnitsManager& battle,
+                                                  const QMBattleUnit& owner, const SkillAttribute& skill,
+                                                  long originX, long originY);
+    // Notes a target; false once the report is full.
+    static bool RecordTarget(NetPacket_SkillAttack& report, const QMBattleUnit& target);
     // Record milliseconds as a state's length (int), capped.
     static int StateLengthMs(unsigned long long ms) {
         return ms > static_cast<unsigned long long>(INT32_MAX) ? INT32_MAX : static_cast<int>(ms);

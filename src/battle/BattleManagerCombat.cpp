@@ -89,43 +89,6 @@ void HitListNumbers(float& k0, float& k1, float& k2) {
     k2 = list.front().value3;
 }
 
-// Face bit, and for a hero its profession above it.
-int ShowCodeOf(const QMBattleUnit& owner, bool faceLeft) {
-    int code = faceLeft ? 1 : 0;
-    if (owner.kind == QMUC_Hero) {
-        const QMHeroUnit& hero = static_cast<const QMHeroUnit&>(owner);
-        code += (static_cast<int>(hero.profession) * 2) & 0x1E;
-    }
-    return code;
-}
-
-NetPacket_SkillAttack MakeReport(unsigned source, const BattleUnitsManager& battle, const QMBattleUnit& owner,
-                                 const SkillAttribute& skill, long originX, long originY) {
-    NetPacket_SkillAttack report(kSkillAttackPacketId);
-    report.source = source;
-    report.battleInstanceId = battle.get_InstanceId();
-    report.casterBattleId = owner.battleId;
-    report.originX = static_cast<unsigned>(originX);
-    report.originY = static_cast<unsigned>(originY);
-    report.skillId = skill.ID;
-    report.casterX = static_cast<unsigned>(owner.cell.x);
-    report.casterY = static_cast<unsigned>(owner.cell.y);
-    report.unset9 = 0;
-    report.cd = skill.CD;
-    report.targetCount = 0;
-    return report;
-}
-
-// Notes a target; false once the report is full.
-bool Record(NetPacket_SkillAttack& report, const QMBattleUnit& target) {
-    if (report.targetCount >= NetPacket_SkillAttack::c_MaxTargets) return false;
-    NetPacket_SkillAttack::TargetInfo& info = report.targets[report.targetCount++];
-    info.battleId = target.battleId;
-    info.x = static_cast<unsigned>(target.cell.x);
-    info.y = static_cast<unsigned>(target.cell.y);
-    return true;
-}
-
 // The opposing party as it stands now: hits may change the field.
 std::vector<stl::shared_ptr<QMBattleUnit>> EnemiesOf(const BattleUnitsManager& battle, int party) {
     std::vector<stl::shared_ptr<QMBattleUnit>> out;
@@ -154,6 +117,44 @@ private:
 };
 
 }  // namespace battlemanagercombat_detail
+
+// ---- attack reports ----
+
+int BattleManager::ShowCodeOf(const QMBattleUnit& owner, bool faceLeft) {
+    int code = faceLeft ? 1 : 0;
+    if (owner.kind == QMUC_Hero) {
+        const QMHeroUnit& hero = static_cast<const QMHeroUnit&>(owner);
+        code += (static_cast<int>(hero.profession) * 2) & 0x1E;
+    }
+    return code;
+}
+
+NetPacket_SkillAttack BattleManager::MakeAttackReport(unsigned source, const BattleUnitsManager& battle,
+                                                     const QMBattleUnit& owner, const SkillAttribute& skill,
+                                                     long originX, long originY) {
+    NetPacket_SkillAttack report(battlemanagercombat_detail::kSkillAttackPacketId);
+    report.source = source;
+    report.battleInstanceId = battle.get_InstanceId();
+    report.casterBattleId = owner.battleId;
+    report.originX = static_cast<unsigned>(originX);
+    report.originY = static_cast<unsigned>(originY);
+    report.skillId = skill.ID;
+    report.casterX = static_cast<unsigned>(owner.cell.x);
+    report.casterY = static_cast<unsigned>(owner.cell.y);
+    report.unset9 = 0;
+    report.cd = skill.CD;
+    report.targetCount = 0;
+    return report;
+}
+
+bool BattleManager::RecordTarget(NetPacket_SkillAttack& report, const QMBattleUnit& target) {
+    if (report.targetCount >= NetPacket_SkillAttack::c_MaxTargets) return false;
+    NetPacket_SkillAttack::TargetInfo& info = report.targets[report.targetCount++];
+    info.battleId = target.battleId;
+    info.x = static_cast<unsigned>(target.cell.x);
+    info.y = static_cast<unsigned>(target.cell.y);
+    return true;
+}
 
 // ---- rules ----
 
@@ -320,7 +321,7 @@ void BattleManager::SkillAttack(const stl::shared_ptr<QMSkillUnit>& skill) {
     const stl::shared_ptr<BattleUnitsManager> battle = get_Battle();
     if (!battle) return;
     NetPacket_SkillAttack report =
-        MakeReport(NetPacket_SkillAttack::c_SourceSkill, *battle, *m_pOwner, *record, m_pOwner->cell.x,
+        MakeAttackReport(NetPacket_SkillAttack::c_SourceSkill, *battle, *m_pOwner, *record, m_pOwner->cell.x,
                    m_pOwner->cell.y);
     if (effector && effector->Target == BBT_OnAttack) effector->DoEffector(m_pOwner, m_pOwner, record, battle);
 
@@ -340,7 +341,7 @@ void BattleManager::SkillAttack(const stl::shared_ptr<QMSkillUnit>& skill) {
                 const stl::shared_ptr<BattleManager> other = target->controller;
                 if (!other || !QMSkillUnit::TestInAttackRange(segment, origin, faceLeft, target, false)) continue;
                 if (!other->TestBeAtkBySkill(record)) continue;
-                Record(report, *target);
+                RecordTarget(report, *target);
                 if (other->IsSuperMan()) continue;
                 if (AttackTarget(record, segment, target.get(), segment->HitTimes, showCode)) ++hits;
             }
@@ -404,7 +405,7 @@ unsigned BattleManager::SpriteAttackEffect(const stl::shared_ptr<QMSkillSpriteUn
     const SkillAttribute* record = sprite->get_Att();
     const SkillSegmentAttribute* segment = sprite->get_Segment();
     if (!record || !segment) return 0;
-    NetPacket_SkillAttack report = MakeReport(NetPacket_SkillAttack::c_SourceProjectile, *battle, *m_pOwner, *record,
+    NetPacket_SkillAttack report = MakeAttackReport(NetPacket_SkillAttack::c_SourceProjectile, *battle, *m_pOwner, *record,
                                               sprite->GetCellX(), sprite->GetCellY());
     const TPoint<long> at(sprite->GetCellX(), sprite->GetCellY());
     const int showCode = ShowCodeOf(*m_pOwner, sprite->IsFaceLeft());
@@ -415,7 +416,7 @@ unsigned BattleManager::SpriteAttackEffect(const stl::shared_ptr<QMSkillSpriteUn
         if (sprite->hitUnits.count(target->battleId) != 0) continue;
         const stl::shared_ptr<BattleManager> other = target->controller;
         if (!other || !sprite->TestInSpriteAttackRange(target, at) || !other->TestBeAtkBySkill(record)) continue;
-        Record(report, *target);
+        RecordTarget(report, *target);
         if (!other->IsSuperMan() && AttackTarget(record, segment, target.get(), segment->HitTimes, showCode)) ++hits;
         ++sprite->hitUnits[target->battleId];
         if (segment->SHit == SSAHC_CarryTarget && other->HasBattleState(BBS_HitStunned)) sprite->PasteEnemy(target);

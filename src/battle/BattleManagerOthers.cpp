@@ -127,8 +127,12 @@ void BattleManager_Player::SkillAttack(const stl::shared_ptr<QMSkillUnit>& skill
 }
 
 void BattleManager_Player::OnDeadActionComplete(bool show) {
-    using namespace battlemanagerothers_detail;
     // The ghost stays on the field: the controller is not finished.
+    ShowGhost(show, true);
+}
+
+void BattleManager::ShowGhost(bool show, bool centred) {
+    using namespace battlemanagerothers_detail;
     ChangeActionState(BAS_Ghost);
     if (!show || !m_pOwner) return;
     ActionShape* figure = m_pOwner->GetActionShape();
@@ -139,7 +143,7 @@ void BattleManager_Player::OnDeadActionComplete(bool show) {
     if (!CCTpxmlAnimate::CreateWithFile(kdx_singlebyte::XString(kGhostRiseEffect), effect, kGhostRiseMs, 0))
         return;
     const cocos2d::CCSize& size = body->getContentSize();
-    effect->setPosition(cocos2d::CCPoint(size.width * 0.5f, size.height * 0.5f));
+    effect->setPosition(centred ? cocos2d::CCPoint(size.width * 0.5f, size.height * 0.5f) : cocos2d::CCPoint(0, 0));
     body->addChild(effect);
     effect->runAction(cocos2d::CCSequence::create(cocos2d::CCDelayTime::create(kGhostRiseSeconds),
                                                   ReMoveChildAction::create(effect), nullptr));

@@ -142,7 +142,8 @@ BattleUnitsManager::BattleUnitsManager()
       m_bDoorOpen(false),
       m_bBattleOver(false),
       m_bMovingOn(false),
-      m_nKind(BFK_Stage) {
+      m_nKind(BFK_Stage),
+      m_bChestOpened() {
     m_Roles[0].reserve(battleunitsmanager_detail::kNpcTableBuckets);
     m_Roles[1].reserve(battleunitsmanager_detail::kNpcTableBuckets);
 }
@@ -160,6 +161,15 @@ bool BattleUnitsManager::InitBattle(SceneWithBattle* scene, const BattleStageDLe
     m_nReachedArea = 0;
     ArmSceneArea();
     return true;
+}
+
+void BattleUnitsManager::OnChestAward(bool paid, int index, uint32_t count) {
+    (paid ? paidChestsTaken : freeChestsTaken) = count;
+    if (index >= 0 && index < kChestsPerKind) m_bChestOpened[paid ? 1 : 0][index] = true;
+}
+
+bool BattleUnitsManager::IsChestOpened(bool paid, int index) const {
+    return index >= 0 && index < kChestsPerKind && m_bChestOpened[paid ? 1 : 0][index];
 }
 
 bool BattleUnitsManager::InitNextScene(const BattleSceneAttribute* scene) {

@@ -136,6 +136,13 @@ public:
     bool IsMovingOn() const { return m_bMovingOn; }
     void SetMovingOn(bool on) { m_bMovingOn = on; }
 
+    // The result chests: four free and four paid ones per battle.
+    static constexpr int kChestsPerKind = 4;
+    // The server's answer to an opened chest: the count of chests of that
+    // kind so far, and the chest (0-3; any other index marks none) opened.
+    void OnChestAward(bool paid, int index, uint32_t count);
+    bool IsChestOpened(bool paid, int index) const;
+
     uint32_t freeChestsTaken;
     uint32_t paidChestsTaken;
 
@@ -165,6 +172,7 @@ protected:
     bool m_bMovingOn;
     stl::weak_ptr<QMHeroUnit> m_wpHeroOwner;
     int32_t m_nKind;
+    bool m_bChestOpened[2][kChestsPerKind];
 
 private:
     BattleUnitsManager(const BattleUnitsManager&) = delete;

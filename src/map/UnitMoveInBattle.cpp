@@ -293,6 +293,12 @@ bool UnitMoveInBattle::SetMoveAngle(float angle) {
     return true;
 }
 
+bool UnitMoveInBattle::StartManualMove(float angle) {
+    if (!SetMoveAngle(angle)) return false;
+    m_bAutoMove = false;
+    return true;
+}
+
 void UnitMoveInBattle::Stop() {
     m_fStopMark = -1.0f;
     if (m_pUnit) m_pUnit->moving = false;

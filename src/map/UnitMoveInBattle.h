@@ -54,6 +54,9 @@ public:
     void SetMoveTargetPos(const cocos2d::CCPoint& target);
     // The joystick direction (radians) of the manual move.
     bool SetMoveAngle(float angle);
+    // The joystick takes over from any walk along a path: manual steps in
+    // angle from now on. False without unit or shape.
+    bool StartManualMove(float angle);
     void Stop();
     // The unit's cell and its grid x and y from a layer point.
     void UpdateCellPos(const cocos2d::CCPoint& p);

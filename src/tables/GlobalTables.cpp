@@ -294,6 +294,16 @@ bool VipCapability::FromCSV(unsigned long index, const XString& cell) {
     }
 }
 
+int VipCapability::ExtraPaidChests(int stageType) const {
+    switch (stageType) {
+        case 2: return extraChest1;
+        case 3: return extraChest2;
+        case 4: return extraChest3;
+        case 5: return value62;
+        default: return 0;
+    }
+}
+
 int VipCapability::GetValueForDesc(VipDescClassify kind) const {
     switch (kind) {
         case VIP_DESC_ORIGINAL_SPIRIT_HATCH: return originalSpiritHatch ? 1 : 0;

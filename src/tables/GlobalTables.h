@@ -222,6 +222,8 @@ struct VipCapability {
     // '&'-separated list of texts.
     kdx_singlebyte::XString text52;
 
+    // The extra paid result chests of a stage type (2 to 5); 0 for others.
+    int ExtraPaidChests(int stageType) const;
     // Stores input `index` (0-62); false for an index it does not know.
     bool FromCSV(unsigned long index, const kdx_singlebyte::XString& cell);
     // The number field of `kind` (a flag as 1 or 0); 0 for the text kinds

@@ -86,6 +86,7 @@ QMBattleUnit::QMBattleUnit()
       cellIndex(-1),
       cell(),
       autoFight(false),
+      regainCount(0),
       showTimer(-1.0f) {
     kind = QMUC_Battle;
     battleMove.SetUnit(this);

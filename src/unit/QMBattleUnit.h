@@ -138,6 +138,8 @@ public:
     TPoint<long> cell;
     // Copied from the controller when auto fight is switched.
     bool autoFight;
+    // Potions used in the present battle.
+    uint32_t regainCount;
     std::vector<DamageEntry> damageQueue;
     std::vector<AttackEntry> attackQueue;
     std::vector<CastEntry> castQueue;
