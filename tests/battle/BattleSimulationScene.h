@@ -82,8 +82,9 @@ const int kBoltFlightMs = 500;
 const float kBossArmourSeconds = 3.0f;
 const float kBossArmourPeriod = 8.0f;
 
-inline std::string SkillTableXml() {
-    return std::string("<Table IID=\"14266672149283339446\" NextID=\"605\" ReuseID=\"1\" Version=\"1\">") +
+// extra: further skill records.
+inline std::string SkillTableXml(const std::string& extra = "") {
+    return std::string("<Table IID=\"14266672149283339446\" NextID=\"900\" ReuseID=\"1\" Version=\"1\">") + extra +
            "<item ID=\"601\" Guid=\"" + kMeleeGuid +
            "\" Name=\"bite\" Classify=\"0\" Physic=\"1\" CD=\"1200\""
            " Stiff=\"60\" Cast=\"200\" Duration=\"500\" DamageMul=\"1000\">"
@@ -122,8 +123,9 @@ inline std::string AIRecordXml(unsigned id, const char* guid, const char* name, 
     return text + rules + "</item>";
 }
 
-inline std::string AITableXml() {
-    return "<BattleAIAttribute IID=\"15202782570942837939\" NextID=\"15\" Version=\"1\">" +
+// extra: further AI records.
+inline std::string AITableXml(const std::string& extra = "") {
+    return "<BattleAIAttribute IID=\"15202782570942837939\" NextID=\"25\" Version=\"1\">" + extra +
            AIRecordXml(11, kWolfAI, "wolf", kMeleeGuid, 300, "") +
            AIRecordXml(12, kArcherAI, "archer", kBoltGuid, 300, "") +
            AIRecordXml(13, kBossAI, "boss", kSmashGuid, 0, "<bt HP=\"1000\" Dur=\"3\" Inter=\"5\"/>") +
@@ -162,10 +164,11 @@ private:
 // Both tables of the simulation in the store, and its damage rule.
 class SimulationTables {
 public:
-    SimulationTables()
+    // With further skill and AI records.
+    explicit SimulationTables(const std::string& extraSkills = "", const std::string& extraAI = "")
         : m_registered(Register()),
-          m_skills("db/SkillAttribute.xml", SkillTableXml()),
-          m_ai("db/BattleAIAttribute.xml", AITableXml()) {}
+          m_skills("db/SkillAttribute.xml", SkillTableXml(extraSkills)),
+          m_ai("db/BattleAIAttribute.xml", AITableXml(extraAI)) {}
     bool ok() const { return m_registered && m_skills.ok() && m_ai.ok(); }
 
 private:
