@@ -895,4 +895,128 @@ TEST_F(DevSessionAlone, TheTownComesInPagesAndItsPlayersWalkOnSchedule) {
     EXPECT_EQ(1u, Feed(session, IntRequest(46, 1)).size());
 }
 
+// ---- the hero's skills: requests 298-304 against the session's own book ----
+
+class DevSessionSkills : public DevSessionAlone {
+protected:
+    void SetUp() override {
+        DevSessionAlone::SetUp();
+        world.hero.profession = 1;  // mask bit 2
+        world.hero.level = 12;
+        struct Record {
+            uint32_t id, lv1, classify, level, requireLevel, requireProf;
+        };
+        const Record records[] = {
+            {1, 1, 0, 1, 0, 2},    {14, 14, 0, 1, 0, 2},  {2, 2, 0, 1, 5, 2},   {3, 2, 0, 2, 10, 2},
+            {4, 4, 0, 1, 10, 2},   {5, 5, 1, 1, 10, 6},   {17, 17, 1, 1, 0, 2}, {16, 16, 5, 1, 10, 2},
+            {11, 11, 6, 1, 0, 0},  {6, 6, 0, 1, 5, 2},    {18, 18, 1, 1, 0, 2}, {7, 7, 0, 1, 5, 4},
+            {9, 9, 0, 1, 20, 2},   {19, 2, 0, 3, 10, 2},
+        };
+        for (const Record& r : records) {
+            devserver::WorldSkill skill;
+            skill.id = r.id;
+            skill.lv1 = _GUID();
+            skill.lv1.Data1 = 0x5C000000u + r.lv1;
+            skill.classify = r.classify;
+            skill.level = r.level;
+            skill.requireLevel = r.requireLevel;
+            skill.requireProf = r.requireProf;
+            world.skills.push_back(skill);
+        }
+        // 99 names no record; the passive 5 counts in "Passive", not in
+        // "Active"; 19 is a third level whose second is not learned.
+        world.subjects.push_back({"Skill",
+                                  "<Skill Active=\"1;14;2;4;5;99\" Passive=\"5;16;11;17\" c0=\"1\" c1=\"2\" "
+                                  "c2=\"4\" c3=\"99\" p0=\"5\" XP=\"16\" Points=\"3\"/>",
+                                  false});
+    }
+    std::string Page(devserver::DevSession& session) {
+        const std::vector<Bytes> frames = Feed(session, IntRequest(41, 0));
+        EXPECT_EQ(2u, frames.size());
+        if (frames.empty()) return "";
+        return Str(Parse<NetPacket_SynchSubject>(frames[0], 41).xml);
+    }
+};
+
+Bytes IntIntAnswer(unsigned short id, uint32_t n1, uint32_t n2) {
+    NetPacket_IntInt p(id);
+    p.n1 = static_cast<int>(n1);
+    p.n2 = static_cast<int>(n2);
+    return FrameOf(p);
+}
+
+Bytes IntAnswer(unsigned short id, uint32_t n1) {
+    NetPacket_Int p(id);
+    p.n1 = static_cast<int>(n1);
+    return FrameOf(p);
+}
+
+TEST_F(DevSessionSkills, RequestsAreAnsweredAsGrantedAndRefusalsOnlyNoted) {
+    devserver::DevSession session(world, accounts);
+    EXPECT_TRUE(Feed(session, IntIntRequest(298, 4, 3)).empty());
+    ASSERT_EQ(1u, notes.size());
+    EXPECT_NE(std::string::npos, notes[0].find("before a hero signed in"));
+    ASSERT_EQ(3u, Feed(session, DemoLogin()).size());
+    // The page as the client's subject keeps it: unknown ids and an active
+    // list's passive skill dropped, a key naming no learned skill empty.
+    EXPECT_EQ("<Skill Active=\"1;14;2;4\" Passive=\"5;16;11;17\" c0=\"1\" c1=\"2\" c2=\"4\" p0=\"5\" XP=\"16\"/>",
+              Page(session));
+
+    const uint32_t none = 0xFFFFFFFFu;
+    struct Case {
+        const char* what;
+        Bytes request;
+        std::vector<Bytes> answers;  // none: refused with a note
+    };
+    const Case cases[] = {
+        {"a key moves", IntIntRequest(298, 4, 3), {IntIntAnswer(298, 4, 3)}},
+        {"key 0 is the normal attack's", IntIntRequest(298, 2, 0), {}},
+        {"key 5 is past the keys", IntIntRequest(298, 2, 5), {}},
+        {"an unknown skill", IntIntRequest(298, 99, 1), {}},
+        {"the normal attack keeps key 0", IntIntRequest(298, 1, 1), {}},
+        {"a passive skill is no key's", IntIntRequest(298, 5, 1), {}},
+        {"a key is emptied", IntIntRequest(298, -1, 3), {IntIntAnswer(298, none, 3)}},
+        {"learning above the hero's level", IntRequest(299, 9), {}},
+        {"learning another profession's skill", IntRequest(299, 7), {}},
+        {"learning an unknown skill", IntRequest(299, 99), {}},
+        {"learning a second level", IntRequest(299, 3), {}},
+        {"learning a learned skill", IntRequest(299, 2), {}},
+        {"learning", IntRequest(299, 6), {IntAnswer(299, 6)}},
+        {"learning a passive skill", IntRequest(299, 18), {IntAnswer(299, 18)}},
+        {"raising a first level", IntRequest(300, 2), {}},
+        {"raising past the next level", IntRequest(300, 19), {}},
+        {"raising an unknown skill", IntRequest(300, 99), {}},
+        {"raising answers with 299", IntRequest(300, 3), {IntAnswer(299, 3)}},
+        {"the raised skill is on its key", IntIntRequest(298, 3, 2), {IntIntAnswer(298, 3, 2)}},
+        {"a passive slot", IntIntRequest(302, 17, 1), {IntIntAnswer(302, 17, 1)}},
+        {"a passive moves slots", IntIntRequest(302, 5, 2), {IntIntAnswer(302, none, 0), IntIntAnswer(302, 5, 2)}},
+        {"an active skill is not passive", IntIntRequest(302, 1, 3), {}},
+        {"passive slot 5", IntIntRequest(302, 17, 5), {}},
+        {"emptying an empty slot", IntIntRequest(302, -1, 4), {}},
+        {"emptying a slot", IntIntRequest(302, -1, 1), {IntIntAnswer(302, none, 1)}},
+        {"the XP skill", IntRequest(303, 16), {IntAnswer(303, 16)}},
+        {"a passive skill is no XP skill", IntRequest(303, 5), {}},
+        {"an unknown XP skill", IntRequest(303, 99), {}},
+        {"an assist slot", IntIntRequest(304, 11, 0), {IntIntAnswer(304, 11, 0)}},
+        {"an assist moves slots", IntIntRequest(304, 11, 1), {IntIntAnswer(304, none, 0), IntIntAnswer(304, 11, 1)}},
+        {"assist slot 2", IntIntRequest(304, 11, 2), {}},
+        {"a passive skill is no assist", IntIntRequest(304, 5, 0), {}},
+        {"emptying an empty assist slot", IntIntRequest(304, -1, 0), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.answers, Feed(session, c.request));
+        if (c.answers.empty()) {
+            ASSERT_EQ(1u, notes.size());
+            EXPECT_NE(std::string::npos, notes[0].find("refused")) << notes[0];
+        } else {
+            EXPECT_TRUE(notes.empty());
+        }
+    }
+    // A reload gets the skills as they stand now.
+    EXPECT_EQ("<Skill Active=\"1;14;3;4;6\" Passive=\"5;16;11;17;18\" c0=\"1\" c2=\"3\" p2=\"5\" f1=\"11\" "
+              "XP=\"16\"/>",
+              Page(session));
+}
+
 }  // namespace devsession_test

@@ -212,6 +212,49 @@ TEST_F(DevTownWorld, TownRequestsAreTakenQuietlyAndOthersNoted) {
     EXPECT_EQ(std::vector<std::string>{"packet 157 not served: ignored"}, notes);
 }
 
+TEST_F(DevTownWorld, TheSkillPageHoldsSkillsOfTheHerosProfession) {
+    const NetPacket_LoadHero hero = SignIn();
+    std::string served;
+    std::vector<Bytes> frames = Feed(IntRequest(41, 0));
+    for (int guard = 0; guard < 64 && !frames.empty(); ++guard) {
+        for (const Bytes& f : frames) {
+            const NetPacket_SynchSubject p = Parse<NetPacket_SynchSubject>(f, 41);
+            if (Str(p.name) == "Skill") served = Str(p.xml);
+        }
+        const NetPacket_SynchSubject last = Parse<NetPacket_SynchSubject>(frames.back(), 41);
+        if (last.sequenceA < 0) break;  // the end marker, or a page that asks for nothing
+        frames = Feed(IntRequest(41, (last.sequenceB + 1) | (last.sequenceA << 16)));
+    }
+    // Read back as the client reads it, nothing is dropped.
+    const devserver::WorldSubject* page = world.FindSubject("Skill");
+    ASSERT_NE(nullptr, page);
+    kdx_singlebyte::XmlParse written, skills;
+    ASSERT_TRUE(written.Parse(page->xml.data(), static_cast<unsigned long>(page->xml.size())));
+    ASSERT_TRUE(skills.Parse(served.data(), static_cast<unsigned long>(served.size())));
+    for (const char* key : {"Active", "Passive", "c0", "c1", "c2", "c3", "c4", "p0", "p1", "p2", "p3", "p4", "f0",
+                            "f1", "XP"})
+        EXPECT_EQ(Str(written.FindAttribValue(key)), Str(skills.FindAttribValue(key))) << key;
+    auto record = [&](const char* key) -> const devserver::WorldSkill* {
+        const devserver::WorldSkill* r = world.FindSkill(static_cast<uint32_t>(Number(skills, key)));
+        EXPECT_NE(nullptr, r) << key;
+        if (!r) return nullptr;
+        EXPECT_NE(0u, r->requireProf & (1u << hero.profession)) << key;
+        EXPECT_LE(r->requireLevel, hero.level) << key;
+        return r;
+    };
+    for (const char* key : {"c0", "c1", "c2"}) {
+        const devserver::WorldSkill* r = record(key);
+        if (r) {
+            EXPECT_EQ(0u, r->classify) << key;
+        }
+    }
+    const devserver::WorldSkill* passive = record("p0");
+    const devserver::WorldSkill* xp = record("XP");
+    ASSERT_TRUE(passive && xp);
+    EXPECT_EQ(1u, passive->classify);
+    EXPECT_EQ(5u, xp->classify);
+}
+
 TEST(DevTownOptions, SilentAfterTakesSecondsWithinADay) {
     const struct {
         const char* value;

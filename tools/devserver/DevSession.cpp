@@ -160,6 +160,14 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
         case 333:
             OnNewbieQueryReward(out);
             return;
+        case 298:
+        case 299:
+        case 300:
+        case 302:
+        case 303:
+        case 304:
+            OnSkill(Tessarine::NetFrameId(frame), frame, length, out);
+            return;
         // Sent on the way into the town: the map name, the rob-soul and
         // world-boss states, the activity states, the arena's leaders and the
         // first guilds. The devserver has none of these to tell.
@@ -183,6 +191,8 @@ void DevSession::SignIn(const WorldHero& hero) {
     m_heroGuid = hero.guid;
     m_heroX = hero.entry.x;
     m_heroY = hero.entry.y;
+    const WorldSubject* page = m_world.FindSubject("Skill");
+    m_skills.Load(m_world, page ? page->xml : std::string(), hero.profession, hero.level);
 }
 
 void DevSession::Resume(std::vector<DevOutput>* out) {
@@ -357,7 +367,14 @@ void DevSession::SendSubjects(std::vector<DevOutput>* out) {
     while (m_nextSubject < m_world.subjects.size()) {
         // Sequence B is the page number; the subject count keeps it within 16 bits.
         const int page = static_cast<int>(m_nextSubject++);
-        const WorldSubject& s = m_world.subjects[static_cast<size_t>(page)];
+        WorldSubject s = m_world.subjects[static_cast<size_t>(page)];
+        if (s.name == "Skill") {
+            // As this connection changed it; the world's page when that grew
+            // past one frame.
+            WorldSubject current = s;
+            current.xml = m_skills.PageXml();
+            if (!SubjectPageFrame(current, 0x7FFF, 0x7FFF).empty()) s = current;
+        }
         if (!s.ack) {
             d::PushFrame(out, SubjectPageFrame(s, -1, page));
             continue;
@@ -774,6 +791,58 @@ void DevSession::Step(int64_t nowMs, std::vector<DevOutput>* out) {
         walk.x = to.first;
         walk.y = to.second;
         d::PushFrame(out, d::SessionFrameOf(walk));
+    }
+}
+
+// ---- skills ----
+
+void DevSession::OnSkill(unsigned short id, const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    const bool two = id == 298 || id == 302 || id == 304;
+    Tessarine::NetPacket_IntInt pair(0);
+    Tessarine::NetPacket_Int one(0);
+    if (!(two ? d::ReadPacket(frame, length, &pair) : d::ReadPacket(frame, length, &one))) return;
+    if (!NeedsHero("a skill request", out)) return;
+    const uint32_t skill = static_cast<uint32_t>(two ? pair.n1 : one.n1);
+    const uint32_t at = static_cast<uint32_t>(pair.n2);
+    std::vector<SkillAnswer> answers;
+    std::string why;
+    bool granted = false;
+    switch (id) {
+        case 298:
+            granted = m_skills.SetKey(skill, at, &answers, &why);
+            break;
+        case 299:
+            granted = m_skills.Learn(skill, &answers, &why);
+            break;
+        case 300:
+            granted = m_skills.Raise(skill, &answers, &why);
+            break;
+        case 302:
+            granted = m_skills.SetPassive(skill, at, &answers, &why);
+            break;
+        case 303:
+            granted = m_skills.SetXP(skill, &answers, &why);
+            break;
+        default:
+            granted = m_skills.SetAssist(skill, at, &answers, &why);
+            break;
+    }
+    if (!granted) {
+        d::PushNote(out, "skill request " + std::to_string(id) + " refused: " + why);
+        return;
+    }
+    for (const SkillAnswer& a : answers) {
+        if (a.two) {
+            Tessarine::NetPacket_IntInt reply(a.id);
+            reply.n1 = static_cast<int>(a.n1);
+            reply.n2 = static_cast<int>(a.n2);
+            d::PushFrame(out, d::SessionFrameOf(reply));
+        } else {
+            Tessarine::NetPacket_Int reply(a.id);
+            reply.n1 = static_cast<int>(a.n1);
+            d::PushFrame(out, d::SessionFrameOf(reply));
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include "base/KdxHelper.h"
 #include "devserver/DevLogin.h"
+#include "devserver/DevSkills.h"
 #include "devserver/DevWorld.h"
 
 namespace devserver {
@@ -113,6 +114,9 @@ private:
     void OnNewbieReturnCharge(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnNewbieBuyGoods(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnNewbieQueryReward(std::vector<DevOutput>* out);
+    // The skill requests (298-304): granted ones are answered with the same
+    // packet (a raise, 300, with 299), refused ones only noted.
+    void OnSkill(unsigned short id, const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     // Refuses a request with the result packet (9): the operation is the
     // request's id, with the failure bit.
     void Refuse(unsigned short id, const char* text, std::vector<DevOutput>* out);
@@ -176,6 +180,10 @@ private:
     uint32_t m_newbieCharge = 0;
     uint32_t m_newbieGoods = 0;
     std::vector<std::pair<std::string, uint32_t>> m_bowlWinners;
+
+    // The signed-in hero's skills on this connection; its "Skill" page is
+    // sent as they stand.
+    DevSkillBook m_skills;
 };
 
 }  // namespace devserver

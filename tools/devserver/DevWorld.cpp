@@ -433,6 +433,28 @@ bool LoadTown(const std::string& path, const XmlNode& doc, WorldTown* town, std:
     return true;
 }
 
+// The fields of the skill records that the skill requests are checked by.
+bool LoadSkills(const std::string& path, const XmlNode& doc, std::vector<WorldSkill>* out, std::string* error) {
+    for (const auto& child : doc.m_Nodes) {
+        if (!child || !NameIs(*child, "item")) continue;
+        WorldSkill skill;
+        std::string lv1;
+        if (out->size() >= Limits::c_MaxSkills || !UIntField(*child, "ID", 0xFFFFFFFEull, true, &skill.id) ||
+            skill.id == 0 || !UIntField(*child, "Classify", 0xFFFFFFFFull, false, &skill.classify) ||
+            !UIntField(*child, "Level", 0xFFFFFFFFull, false, &skill.level) ||
+            !UIntField(*child, "RequireLevel", 0xFFFFFFFFull, false, &skill.requireLevel) ||
+            !UIntField(*child, "RequireProf", 0xFFFFFFFFull, false, &skill.requireProf) ||
+            !TextAttr(*child, "Lv1", Limits::c_MaxName, false, &lv1)) {
+            *error = path + ": up to 4096 skill records, ids 1..4294967294 with numeric Classify, Level, "
+                            "RequireLevel and RequireProf";
+            return false;
+        }
+        if (!lv1.empty()) skill.lv1 = _String2Guid(lv1.c_str());
+        out->push_back(skill);
+    }
+    return true;
+}
+
 bool LoadTips(const std::string& path, const XmlNode& doc, DevWorld* world, std::string* error) {
     typedef Limits L;
     bool mailSeen = false;
@@ -527,6 +549,18 @@ bool CheckFramesFit(const DevWorld& world, std::string* error) {
 
 }  // namespace devworld_detail
 
+const WorldSkill* DevWorld::FindSkill(uint32_t id) const {
+    for (const WorldSkill& s : skills)
+        if (s.id == id) return &s;
+    return nullptr;
+}
+
+const WorldSubject* DevWorld::FindSubject(const std::string& name) const {
+    for (const WorldSubject& s : subjects)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
 const WorldUnit* DevWorld::FindUnit(unsigned unit) const {
     if (!hasHero) return nullptr;
     for (const WorldUnit& u : hero.units)
@@ -569,6 +603,13 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
         kdx_singlebyte::XmlParse doc;
         if (!d::ParseWorldFile(path, "tips", &doc, &present, error)) return false;
         if (present && !d::LoadTips(path, doc, &world, error)) return false;
+    }
+    {
+        // The client's own table, from the bundle the world folder sits in.
+        const std::string path = world.dir + "../db/skillattribute.xml";
+        kdx_singlebyte::XmlParse doc;
+        if (!d::ParseWorldFile(path, "Table", &doc, &present, error)) return false;
+        if (present && !d::LoadSkills(path, doc, &world.skills, error)) return false;
     }
     if (!d::CheckFramesFit(world, error)) return false;
     *out = std::move(world);

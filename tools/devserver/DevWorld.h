@@ -129,6 +129,17 @@ struct WorldMail {
     std::string data;
 };
 
+// A record of the client's skill table (db/skillattribute.xml beside the
+// world folder): what the skill requests are checked against.
+struct WorldSkill {
+    uint32_t id = 0;
+    _GUID lv1 = {};  // the first level of its line; null when it has none
+    uint32_t classify = 0;
+    uint32_t level = 1;
+    uint32_t requireLevel = 0;
+    uint32_t requireProf = 0;  // bit n: profession n
+};
+
 struct DevWorld {
     std::string dir;  // ends with '/'
     bool hasHero = false;
@@ -145,8 +156,14 @@ struct DevWorld {
     std::vector<WorldMail> mail;
     unsigned mailRefresh = 0;
 
+    // The client's skill records; empty when the table is not there.
+    std::vector<WorldSkill> skills;
+
     // The wallets of a unit, or null when the world has no such unit.
     const WorldUnit* FindUnit(unsigned unit) const;
+    const WorldSkill* FindSkill(uint32_t id) const;
+    // The page of the named subject, or null.
+    const WorldSubject* FindSubject(const std::string& name) const;
 };
 
 // Bounds of what the world files may hold.
@@ -169,9 +186,11 @@ struct DevWorldLimits {
     static constexpr size_t c_MaxMail = 256;
     static constexpr size_t c_MaxName = 64;
     static constexpr size_t c_MaxText = 1024;
+    static constexpr size_t c_MaxSkills = 4096;
 };
 
-// Reads hero.xml, subjects.xml, items.xml, town.xml and tips.xml of dir. A missing file means
+// Reads hero.xml, subjects.xml, items.xml, town.xml and tips.xml of dir, and
+// the skill table ../db/skillattribute.xml. A missing file means
 // that part of the world is empty (no hero, no subjects, no tips); false
 // with a message naming the file when one is too large, malformed, holds
 // values out of range or a record whose packet would not fit one frame.
