@@ -320,6 +320,9 @@ public:
     virtual void updateHpRegainGold(CBattleScene* scene, int kind, int price);
     virtual void setValueCtlData(CBattleScene* scene, int kind, const kdx_singlebyte::XString& text, bool up,
                                  unsigned char r, unsigned char g, unsigned char b);
+    // The server ended the pet's buff: the HUD's pet-end mark (the pet goes
+    // once both this and the end of its animation have come).
+    virtual void onPetBuffEnd(CBattleScene* scene);
 
     // ---- connections ----
     // The connection events go only to a running scene that is a

@@ -323,6 +323,8 @@ void AppSceneHooks::updateHpRegainGold(CBattleScene*, int, int) {}
 void AppSceneHooks::setValueCtlData(CBattleScene*, int, const kdx_singlebyte::XString&, bool, unsigned char,
                                     unsigned char, unsigned char) {}
 
+void AppSceneHooks::onPetBuffEnd(CBattleScene*) {}
+
 void AppDelegate::setSceneHooks(AppSceneHooks* hooks) {
     appsceneswitch_detail::g_pSceneHooks = hooks;
 }

@@ -10,6 +10,7 @@
 #include "app/AppDelegate.h"
 #include "battle/BattleAIAction.h"
 #include "battle/BattlePassCondition.h"
+#include "battle/CombatPacketHandlers.h"
 #include "battle/MonsterShowAttribute.h"
 #include "battle/SkillActionAtt.h"
 #include "battle/SkillEffector.h"
@@ -202,6 +203,7 @@ void RegisterGamePacketHandlers() {
     RegisterMissionDailyPacketHandlers();
     RegisterTimePrisionPacketHandlers();
     RegisterSkillPacketHandlers();
+    RegisterCombatPacketHandlers();
 }
 
 void InstallApplicationHooks() {

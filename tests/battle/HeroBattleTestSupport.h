@@ -26,9 +26,14 @@
 
 namespace hero_battle_test_support {
 
-// Notes every battle-scene call of the hero's controller as text.
+// Notes every battle-scene call of the hero's controller as text; the
+// running battle's field is the one battle points at.
 class SceneProbe : public Tessarine::AppSceneHooks {
 public:
+    stl::shared_ptr<Tessarine::BattleUnitsManager> getBattleUnits(Tessarine::CBattleScene*) override {
+        return battle ? *battle : stl::shared_ptr<Tessarine::BattleUnitsManager>();
+    }
+    void onPetBuffEnd(Tessarine::CBattleScene*) override { calls.push_back("pet buff end"); }
     void GotoNextBattleScene(Tessarine::CBattleScene*) override { calls.push_back("next scene"); }
     void OnHeroDead(Tessarine::CBattleScene*, int ms) override { calls.push_back("dead " + std::to_string(ms)); }
     void OnHeroTimePrisonDead(Tessarine::CBattleScene*, int ms) override {
@@ -58,6 +63,7 @@ public:
     }
 
     std::vector<std::string> calls;
+    const stl::shared_ptr<Tessarine::BattleUnitsManager>* battle = nullptr;
 };
 
 // The skill records the hero fights with: 801 -> 802 -> 803 a melee chain
@@ -100,6 +106,7 @@ class HeroBattleFixture : public battle_field_test_support::BattleFieldFixture {
 protected:
     void SetUp() override {
         BattleFieldFixture::SetUp();
+        probe.battle = &field;
         Tessarine::AppDelegate::setSceneHooks(&probe);
         app->setBattleScene(reinterpret_cast<Tessarine::CBattleScene*>(&sceneMarker));
         if (ownTables) {
