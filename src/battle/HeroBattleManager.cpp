@@ -279,7 +279,6 @@ bool HeroBattleManager::HeroMove(float angle, bool keepAuto) {
     if (std::fabs(angle - m_fMoveAngle) < kAngleEpsilon && GetActionState() == BAS_Running) return false;
     m_fMoveAngle = angle;
     ChangeActionState(BAS_Running);
-    m_pOwner->moving = true;
     m_pOwner->battleMove.StartManualMove(angle);
     return true;
 }
