@@ -60,6 +60,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -104,6 +105,14 @@ class QMVIPStore;
 class BattleUnitsManager;
 class NetPacket_LoadPopulace;
 class NetPacket_LoadPlayer;
+class NetPacket_EnterBattleScene;
+class NetPacket_EnterNextBattleScene;
+class NetPacket_EnterTimePrision;
+class NetPacket_EnterJJC_NpcRival;
+class NetPacket_EnterJJC_HeroRival;
+class NetPacket_EnterPK_HeroRival;
+class NetPacket_EnterWroldBoss;
+class NetPacket_LeaveBattleScene;
 struct ShownPlayer;
 class CommonLayer;
 class CCPurchaseInterface;
@@ -166,6 +175,9 @@ public:
     // fires once on the first frame the file cache and the texture cache have
     // nothing queued.
     virtual bool showLoadingScreen(const KDX::Delegate<bool(int&, int&)>& onLoaded);
+    // The same on a given scene (one that is not running yet, such as the
+    // main scene a popped battle scene uncovers).
+    virtual bool showLoadingScreenOn(cocos2d::CCScene* scene, const KDX::Delegate<bool(int&, int&)>& onLoaded);
 
     // The UI stack of the main game layer (CMainGameLayer's operations of the
     // same names).
@@ -324,6 +336,46 @@ public:
     // once both this and the end of its animation have come).
     virtual void onPetBuffEnd(CBattleScene* scene);
 
+    // ---- the battle switches ----
+    // CBattleScene::create from each entry packet; null when it cannot be built.
+    virtual CBattleScene* createBattleScene(const NetPacket_EnterBattleScene& packet);
+    virtual CBattleScene* createBattleScene(const NetPacket_EnterTimePrision& packet);
+    virtual CBattleScene* createBattleScene(const NetPacket_EnterJJC_NpcRival& packet);
+    virtual CBattleScene* createBattleScene(const NetPacket_EnterJJC_HeroRival& packet);
+    virtual CBattleScene* createBattleScene(const NetPacket_EnterPK_HeroRival& packet);
+    virtual CBattleScene* createBattleScene(const NetPacket_EnterWroldBoss& packet);
+    // The running battle scene's Init for the next scene of the battle.
+    virtual bool initNextBattleScene(CBattleScene* scene, const NetPacket_EnterNextBattleScene& packet);
+    // The scene's PreloadSources, PreloadBattleSource and ReInit.
+    virtual void preloadBattleSources(CBattleScene* scene);
+    virtual void preloadNextBattleSources(CBattleScene* scene);
+    virtual void reInitBattleScene(CBattleScene* scene);
+    // The world boss's scene file, its record's scene and the battle effects
+    // prepared for loading.
+    virtual void prepareWorldBossSources(CBattleScene* scene);
+    // The HUD's setRivalInfo with the rival's packet.
+    virtual void setRivalInfo(CBattleScene* scene, const NetPacket_EnterJJC_NpcRival& packet);
+    virtual void setRivalInfo(CBattleScene* scene, const NetPacket_EnterJJC_HeroRival& packet);
+    virtual void setRivalInfo(CBattleScene* scene, const NetPacket_EnterPK_HeroRival& packet);
+    // The battle scene as an engine scene, and an engine scene as a battle
+    // scene (null when it is none).
+    virtual cocos2d::CCScene* battleSceneNode(CBattleScene* scene);
+    virtual CBattleScene* asBattleScene(cocos2d::CCScene* scene);
+    // The kept main scene: MainGameScene::ClearScene, its map's file relative
+    // to "scene/", its battle mark, its purge on the next entry, its reopen
+    // command.
+    virtual void clearMainSceneMap(cocos2d::CCScene* mainScene);
+    virtual kdx_singlebyte::XString getMainSceneMapName(cocos2d::CCScene* mainScene);
+    virtual void setMainSceneBattleMark(cocos2d::CCScene* mainScene, bool on);
+    virtual void setMainScenePurgeOnEnter(cocos2d::CCScene* mainScene, bool on);
+    virtual kdx_singlebyte::XString getReopenCommand(cocos2d::CCScene* mainScene);
+    // The main game layer's stage-choice dialog popped when it has one; its
+    // battle-fail advice, bag and equipment-advance dialogs.
+    virtual void closeBattleStageChooseLayer(CMainGameLayer* layer);
+    virtual void openBattleFailLayer(CMainGameLayer* layer);
+    virtual void btnBagCallback(CMainGameLayer* layer);
+    virtual void openEquipAdvancedDialg(CMainGameLayer* layer, int item);
+
     // ---- connections ----
     // The connection events go only to a running scene that is a
     // Tessarine::CommonScene, which the application core cannot see (the
@@ -344,6 +396,32 @@ public:
     bool operator()(int& progress, int& total);
 
     NetPacket_EnterScene m_Packet;
+};
+
+// The stored function of a battle entry behind the loading screen: it keeps
+// the new battle scene alive and, when loading is done, pushes it over the
+// main scene or replaces a running battle scene with it.
+class __Delay_SwitchTo_BattleScene {
+public:
+    explicit __Delay_SwitchTo_BattleScene(CBattleScene* scene);
+    bool operator()(int& progress, int& total);
+
+    CBattleScene* m_pScene;
+    // The scene's engine node, retained while this is held.
+    std::shared_ptr<cocos2d::CCScene> m_Held;
+};
+
+// The stored function of leaving a battle: back to the kept main scene's map
+// at (x, y); the advice flags open the battle-fail dialog when both are set.
+class __Delay_SwitchTo_LeaveBattleScene {
+public:
+    __Delay_SwitchTo_LeaveBattleScene(int x, int y, unsigned int a, unsigned int b) : x(x), y(y), a(a), b(b) {}
+    bool operator()(int& progress, int& total);
+
+    int x;
+    int y;
+    unsigned int a;
+    unsigned int b;
 };
 
 class AppDelegate : public cocos2d::CCApplication, public NetDispatch {
@@ -429,6 +507,20 @@ public:
     // (first entry: with its five state requests) or switches its map; then
     // music, camera and the scene's units (46).
     void SwitchTo_GameMainScene(const NetPacket_EnterScene& packet, bool withLoading);
+    // The battle switches: the battle scene built from the entry packet is
+    // shown behind a loading screen over the kept main scene (replacing a
+    // running battle scene); a scene that cannot be built toasts and returns
+    // to the main world. Without a kept main scene an entry only logs.
+    void SwitchTo_GameBattleScene(const NetPacket_EnterBattleScene& packet);
+    void SwitchTo_NextGameBattleScene(const NetPacket_EnterNextBattleScene& packet);
+    void SwitchTo_TimePrisionScene(const NetPacket_EnterTimePrision& packet);
+    void SwitchTo_JJCScene_NpcRival(const NetPacket_EnterJJC_NpcRival& packet);
+    void SwitchTo_JJCScene_HeroRival(const NetPacket_EnterJJC_HeroRival& packet);
+    void SwitchTo_PKScene_HeroRival(const NetPacket_EnterPK_HeroRival& packet);
+    void SwitchTo_WorldBossScene(const NetPacket_EnterWroldBoss& packet);
+    // Pops the running battle scene and returns to the kept main scene's map
+    // at the packet's point behind a loading screen.
+    void SwitchTo_LeaveBattleScene(const NetPacket_LeaveBattleScene& packet);
     // The audio engine's effect id, or 0 when nothing was played (sound off,
     // no file, or the same file started less than 100 ms ago).
     unsigned int PlaySound(const char* file, bool loop) override;

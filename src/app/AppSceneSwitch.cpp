@@ -124,9 +124,12 @@ bool AppSceneHooks::getLeadHeroHitY(QMHeroUnit*, float&) {
 void AppSceneHooks::prepareLoadScene(const char*) {}
 
 bool AppSceneHooks::showLoadingScreen(const KDX::Delegate<bool(int&, int&)>& onLoaded) {
-    cocos2d::CCScene* running = cocos2d::CCDirector::sharedDirector()->getRunningScene();
-    if (!running) return false;
-    running->addChild(appsceneswitch_detail::PlainLoadingNode::create(onLoaded));
+    return showLoadingScreenOn(cocos2d::CCDirector::sharedDirector()->getRunningScene(), onLoaded);
+}
+
+bool AppSceneHooks::showLoadingScreenOn(cocos2d::CCScene* scene, const KDX::Delegate<bool(int&, int&)>& onLoaded) {
+    if (!scene) return false;
+    scene->addChild(appsceneswitch_detail::PlainLoadingNode::create(onLoaded));
     return true;
 }
 
@@ -324,6 +327,78 @@ void AppSceneHooks::setValueCtlData(CBattleScene*, int, const kdx_singlebyte::XS
                                     unsigned char, unsigned char) {}
 
 void AppSceneHooks::onPetBuffEnd(CBattleScene*) {}
+
+CBattleScene* AppSceneHooks::createBattleScene(const NetPacket_EnterBattleScene&) {
+    return nullptr;
+}
+
+CBattleScene* AppSceneHooks::createBattleScene(const NetPacket_EnterTimePrision&) {
+    return nullptr;
+}
+
+CBattleScene* AppSceneHooks::createBattleScene(const NetPacket_EnterJJC_NpcRival&) {
+    return nullptr;
+}
+
+CBattleScene* AppSceneHooks::createBattleScene(const NetPacket_EnterJJC_HeroRival&) {
+    return nullptr;
+}
+
+CBattleScene* AppSceneHooks::createBattleScene(const NetPacket_EnterPK_HeroRival&) {
+    return nullptr;
+}
+
+CBattleScene* AppSceneHooks::createBattleScene(const NetPacket_EnterWroldBoss&) {
+    return nullptr;
+}
+
+bool AppSceneHooks::initNextBattleScene(CBattleScene*, const NetPacket_EnterNextBattleScene&) {
+    return false;
+}
+
+void AppSceneHooks::preloadBattleSources(CBattleScene*) {}
+
+void AppSceneHooks::preloadNextBattleSources(CBattleScene*) {}
+
+void AppSceneHooks::reInitBattleScene(CBattleScene*) {}
+
+void AppSceneHooks::prepareWorldBossSources(CBattleScene*) {}
+
+void AppSceneHooks::setRivalInfo(CBattleScene*, const NetPacket_EnterJJC_NpcRival&) {}
+
+void AppSceneHooks::setRivalInfo(CBattleScene*, const NetPacket_EnterJJC_HeroRival&) {}
+
+void AppSceneHooks::setRivalInfo(CBattleScene*, const NetPacket_EnterPK_HeroRival&) {}
+
+cocos2d::CCScene* AppSceneHooks::battleSceneNode(CBattleScene*) {
+    return nullptr;
+}
+
+CBattleScene* AppSceneHooks::asBattleScene(cocos2d::CCScene*) {
+    return nullptr;
+}
+
+void AppSceneHooks::clearMainSceneMap(cocos2d::CCScene*) {}
+
+kdx_singlebyte::XString AppSceneHooks::getMainSceneMapName(cocos2d::CCScene*) {
+    return kdx_singlebyte::XString();
+}
+
+void AppSceneHooks::setMainSceneBattleMark(cocos2d::CCScene*, bool) {}
+
+void AppSceneHooks::setMainScenePurgeOnEnter(cocos2d::CCScene*, bool) {}
+
+kdx_singlebyte::XString AppSceneHooks::getReopenCommand(cocos2d::CCScene*) {
+    return kdx_singlebyte::XString();
+}
+
+void AppSceneHooks::closeBattleStageChooseLayer(CMainGameLayer*) {}
+
+void AppSceneHooks::openBattleFailLayer(CMainGameLayer*) {}
+
+void AppSceneHooks::btnBagCallback(CMainGameLayer*) {}
+
+void AppSceneHooks::openEquipAdvancedDialg(CMainGameLayer*, int) {}
 
 void AppDelegate::setSceneHooks(AppSceneHooks* hooks) {
     appsceneswitch_detail::g_pSceneHooks = hooks;

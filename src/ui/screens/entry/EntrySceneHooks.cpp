@@ -41,6 +41,14 @@ bool EntrySceneHooks::showLoadingScreen(const KDX::Delegate<bool(int&, int&)>& o
     return true;
 }
 
+bool EntrySceneHooks::showLoadingScreenOn(cocos2d::CCScene* scene, const KDX::Delegate<bool(int&, int&)>& onLoaded) {
+    if (!scene) return false;
+    LoadingLayer* loading = LoadingLayer::create(nullptr, 0, scene);
+    if (!loading) return false;
+    loading->m_LoadedEvent += onLoaded;
+    return true;
+}
+
 bool EntrySceneHooks::getLeadHeroHitY(QMHeroUnit* hero, float& hitY) {
     ActionShape* shape = hero ? hero->GetActionShape() : nullptr;
     if (!shape) return false;

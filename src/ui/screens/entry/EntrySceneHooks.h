@@ -18,6 +18,7 @@ public:
     cocos2d::CCScene* createRoleCreationScene() override;
     cocos2d::CCScene* createNewbieComicScene() override;
     bool showLoadingScreen(const KDX::Delegate<bool(int&, int&)>& onLoaded) override;
+    bool showLoadingScreenOn(cocos2d::CCScene* scene, const KDX::Delegate<bool(int&, int&)>& onLoaded) override;
     bool getLeadHeroHitY(QMHeroUnit* hero, float& hitY) override;
     void prepareLoadScene(const char* sceneFile) override;
     bool isCommonScene(cocos2d::CCScene* scene) override;
