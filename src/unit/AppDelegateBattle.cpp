@@ -58,11 +58,11 @@ NetPacket_EnterScene MainMapRecord(AppDelegate& app, int x, int y) {
 // A battle scene that could not be built: the toast, and the hero back on
 // the main map where it stood.
 void BackToMainWorld(AppDelegate& app, const cocos2d::CCPoint& at) {
-    TipInfoLayer::create(__language_translate_utf8(kLoadFailed), kLoadFailedToastMode, false);
     if (!app.getMainScene()) {
         cocos2d::CCLog("AppDelegate: no main scene to return to from a failed battle scene");
         return;
     }
+    TipInfoLayer::create(__language_translate_utf8(kLoadFailed), kLoadFailedToastMode, false);
     app.SwitchTo_GameMainScene(MainMapRecord(app, static_cast<int>(at.x), static_cast<int>(at.y)), true);
 }
 

@@ -271,6 +271,10 @@ TEST_F(BattleSwitchTest, WithoutAMainSceneEntriesOnlyLog) {
     EXPECT_TRUE(hooks.Take().empty());
     EXPECT_TRUE(TakeFrames().empty());
     EXPECT_TRUE(hero->GetActionShape()) << "the hero stays where it is";
+    // A failed next scene has no main world to go back to either.
+    App()->SwitchTo_NextGameBattleScene(Tessarine::NetPacket_EnterNextBattleScene(261));
+    EXPECT_TRUE(hooks.Take().empty());
+    EXPECT_EQ("", test_support::TakeToast());
 }
 
 TEST_F(BattleSwitchTest, ASceneThatCannotBeBuiltReturnsToTheMainMap) {
