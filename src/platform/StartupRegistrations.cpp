@@ -9,6 +9,7 @@
 
 #include "app/AppDelegate.h"
 #include "battle/BattleAIAction.h"
+#include "battle/BattleEntryPacketHandlers.h"
 #include "battle/BattlePassCondition.h"
 #include "battle/CombatPacketHandlers.h"
 #include "battle/MonsterShowAttribute.h"
@@ -204,6 +205,7 @@ void RegisterGamePacketHandlers() {
     RegisterTimePrisionPacketHandlers();
     RegisterSkillPacketHandlers();
     RegisterCombatPacketHandlers();
+    RegisterBattleEntryPacketHandlers();
 }
 
 void InstallApplicationHooks() {

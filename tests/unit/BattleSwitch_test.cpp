@@ -12,10 +12,12 @@
 #include "app/AppDelegate.h"
 #include "app/CapturingAppSupport.h"
 #include "app/ServicesTestApp.h"
+#include "battle/BattleEntryPacketHandlers.h"
 #include "battle/BattleManager.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCScene.h"
 #include "map/ActionShape.h"
+#include "net/NetDispatch.h"
 #include "net/packets/ArenaPackets.h"
 #include "net/packets/BattlePackets.h"
 #include "net/packets/HeroPackets.h"
@@ -31,6 +33,7 @@ using Tessarine::CBattleScene;
 using Tessarine::QMHeroUnit;
 typedef std::vector<std::string> Calls;
 typedef KDX::Delegate<bool(int&, int&)> Loaded;
+typedef std::vector<unsigned char> Bytes;
 
 // The screens as the switches see them: battle scenes are plain engine
 // scenes behind markers, every call is written down, loading screens wait.
@@ -185,6 +188,7 @@ protected:
         hero->SetActionShape(shape.get());
     }
     void TearDown() override {
+        for (unsigned short id : {260, 261, 262, 267}) Tessarine::NetDispatch::SetGamePacketHandler(id, nullptr);
         if (App()) {
             App()->setBattleScene(nullptr);
             App()->setLeadHero(stl::shared_ptr<QMHeroUnit>());
@@ -351,6 +355,34 @@ TEST_F(BattleSwitchTest, LeavingReturnsToTheMainMapWithAdviceAndReopenCommands) 
     // A leave reply outside a battle scene changes nothing.
     App()->SwitchTo_LeaveBattleScene(Tessarine::NetPacket_LeaveBattleScene(262));
     EXPECT_TRUE(hooks.Take().empty());
+}
+
+TEST_F(BattleSwitchTest, EntryAndLeaveFramesReachTheSwitches) {
+    Tessarine::RegisterBattleEntryPacketHandlers();
+    ASSERT_NO_FATAL_FAILURE(EnterMain());
+    auto receive = [this](Tessarine::NetPacket& packet) {
+        Bytes frame = test_support::PacketFrame(packet);
+        App()->onReceiveClientData(&App()->getGameClient(), frame.data(), static_cast<long>(frame.size()));
+    };
+    Tessarine::NetPacket_EnterBattleScene enter(260);
+    receive(enter);
+    EXPECT_EQ((Calls{"clear main map", "create stage", "preload #0", "loading"}), hooks.Take());
+    hooks.FinishLoading();
+    director->mainLoop();
+    hooks.Take();
+    Tessarine::NetPacket_EnterNextBattleScene next(261);
+    next.sceneId = 3;
+    receive(next);
+    EXPECT_EQ((Calls{"next 3 #0", "preload next #0", "loading"}), hooks.Take());
+    Tessarine::NetPacket_LeaveBattleScene leave(262);
+    receive(leave);
+    EXPECT_EQ((Calls{"prepare scene/town/town.xml", "loading on main"}), hooks.Take());
+    hooks.FinishLoading();
+    director->mainLoop();
+    hooks.Take();
+    Tessarine::NetPacket_EnterTimePrision tower(267);
+    receive(tower);
+    EXPECT_EQ((Calls{"clear main map", "create tower", "preload #1", "loading"}), hooks.Take());
 }
 
 }  // namespace battleswitch_test
