@@ -289,6 +289,7 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     const NetPacket_LoadPlayer rich = Parse<NetPacket_LoadPlayer>(client.Next(), 48);
     EXPECT_EQ(203u, rich.unitId);
     EXPECT_EQ(10u, rich.vipLevel);
+    EXPECT_EQ(103u, Parse<NetPacket_LoadPopulace>(client.Next(), 49).unitId);
     EXPECT_EQ(-1, Parse<NetPacket_Int>(client.Next(), 46).n1);
 
     // Daily missions: the counters of the world, then an award taken once.

@@ -55,7 +55,7 @@ bool ReadPacket(const uint8_t* frame, size_t length, P* packet) {
 }  // namespace devsession_detail
 
 DevSession::DevSession(const DevWorld& world, std::vector<WorldAccount>& accounts)
-    : m_world(world), m_accounts(accounts), m_dailyAwarded(world.daily.awarded) {
+    : m_world(world), m_accounts(accounts), m_dailyAwarded(world.daily.awarded), m_battle(world.battle) {
     for (const auto& mission : world.acceptedMissions) m_accepted.insert(mission);
     if (const WorldUnit* hero = world.FindUnit(0)) m_heroUnit = *hero;
     m_bagSlots = world.hero.bagSlots;
@@ -151,6 +151,18 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
         case 107:
             OnHeroMove(frame, length, out);
             return;
+        case 82:
+        case 260:
+        case 262:
+        case 275:
+        case 276:
+        case 277:
+        case 279:
+        case 280:
+        case 295:
+        case 296:
+            OnBattle(Tessarine::NetFrameId(frame), frame, length, out);
+            return;
         case 330:
             OnNewbieReturnCharge(frame, length, out);
             return;
@@ -198,6 +210,8 @@ void DevSession::SignIn(const WorldHero& hero) {
 void DevSession::Resume(std::vector<DevOutput>* out) {
     namespace d = devsession_detail;
     if (!m_hero) return;
+    // The map entry puts the hero in the town: a battle it was in is over.
+    m_battle.Drop();
     WorldEntry entry = m_world.hero.entry;
     entry.command.clear();
     entry.x = m_heroX;
@@ -751,6 +765,13 @@ void DevSession::OnHeroMove(const uint8_t* frame, size_t length, std::vector<Dev
 }
 
 int64_t DevSession::NextStepIn(int64_t nowMs) const {
+    const int64_t town = TownStepIn(nowMs);
+    const int64_t battle = m_battle.NextStepIn(nowMs);
+    if (town < 0) return battle;
+    return battle < 0 ? town : std::min(town, battle);
+}
+
+int64_t DevSession::TownStepIn(int64_t nowMs) const {
     if (!m_townShown) return -1;
     bool walking = false;
     for (size_t i = 0; i < m_world.town.units.size(); ++i) {
@@ -764,7 +785,8 @@ int64_t DevSession::NextStepIn(int64_t nowMs) const {
 
 void DevSession::Step(int64_t nowMs, std::vector<DevOutput>* out) {
     namespace d = devsession_detail;
-    if (NextStepIn(nowMs) != 0) return;
+    m_battle.Step(nowMs, out);
+    if (TownStepIn(nowMs) != 0) return;
     const WorldTown& town = m_world.town;
     // The first call only starts the schedule.
     if (m_nextStepMs < 0) {
@@ -791,6 +813,57 @@ void DevSession::Step(int64_t nowMs, std::vector<DevOutput>* out) {
         walk.x = to.first;
         walk.y = to.second;
         d::PushFrame(out, d::SessionFrameOf(walk));
+    }
+}
+
+// ---- the stage battle ----
+
+void DevSession::OnBattle(unsigned short id, const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    Tessarine::NetPacket_IntInt pair(0);
+    Tessarine::NetPacket_Int one(0);
+    Tessarine::NetPacket_Null none(0);
+    const bool read = id == 82 || id == 260   ? d::ReadPacket(frame, length, &pair)
+                      : id == 296             ? d::ReadPacket(frame, length, &one)
+                      : id == 276             ? true  // the battle reads the hits itself
+                                              : d::ReadPacket(frame, length, &none);
+    if (!read || !NeedsHero("a battle request", out)) return;
+    switch (id) {
+        case 82:
+            m_battle.OnTalk(static_cast<uint32_t>(pair.n1), out);
+            return;
+        case 260:
+            m_battle.OnEnter(static_cast<uint32_t>(pair.n1), static_cast<uint32_t>(pair.n2), out);
+            return;
+        case 262:
+            if (m_battle.InBattle()) {
+                // Back in the town at the battle's return point.
+                m_heroX = m_world.battle.townX;
+                m_heroY = m_world.battle.townY;
+            }
+            m_battle.OnLeave(out);
+            return;
+        case 275:
+            m_battle.OnXPSkill(out);
+            return;
+        case 276:
+            m_battle.OnAttack(frame, length, out);
+            return;
+        case 277:
+            m_battle.OnXPAttack(out);
+            return;
+        case 279:
+            m_battle.OnRevive(out);
+            return;
+        case 280:
+            m_battle.OnPotion(out);
+            return;
+        case 295:
+            m_battle.OnReady(out);
+            return;
+        default:
+            m_battle.OnArea(static_cast<uint32_t>(one.n1), out);
+            return;
     }
 }
 

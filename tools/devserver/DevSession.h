@@ -2,7 +2,7 @@
 // What one game connection of the devserver answers: the handshake and the
 // ping, the login, the role creation of a new account, then the hero loading
 // exchange (hero, wallet pages, subject pages, tips, mail list, map entry),
-// and pushed files. No sockets
+// the town, the stage battle (DevBattle) and pushed files. No sockets
 // here: a frame goes in, reply frames and transcript notes come out, so the
 // socket layer stays plain and the exchange stays easy to follow.
 #include <cstddef>
@@ -15,17 +15,12 @@
 #include <vector>
 
 #include "base/KdxHelper.h"
+#include "devserver/DevBattle.h"
 #include "devserver/DevLogin.h"
 #include "devserver/DevSkills.h"
 #include "devserver/DevWorld.h"
 
 namespace devserver {
-
-// A reply frame, or a note for the transcript when `note` is not empty.
-struct DevOutput {
-    DevFrame frame;
-    std::string note;
-};
 
 class DevSession {
 public:
@@ -70,12 +65,17 @@ public:
     // units.
     void Resume(std::vector<DevOutput>* out);
 
-    // The town's wanderers step on a schedule: the milliseconds from now
-    // (steady clock) until the next step, or -1 when none is due.
+    // The town's wanderers and a battle's time limit step on a schedule: the
+    // milliseconds from now (steady clock) until the next step, or -1 when
+    // none is due.
     int64_t NextStepIn(int64_t nowMs) const;
     // Sends the steps due by now: each wanderer walks to its next route point
-    // (107), and a player whose time is up leaves (47).
+    // (107), a player whose time is up leaves (47), a battle out of time is
+    // lost (286).
     void Step(int64_t nowMs, std::vector<DevOutput>* out);
+
+    // The stage battle of this connection.
+    const DevBattle& Battle() const { return m_battle; }
 
     // Pushed files go out a chunk at a time, as the connection drains.
     bool HasFileChunk() const { return !m_files.empty(); }
@@ -108,6 +108,10 @@ private:
     void OnUnitPage(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnQueryUnit(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnHeroMove(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // The stage battle's requests (82, 260, 262, 275-280, 295, 296).
+    void OnBattle(unsigned short id, const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // The town's own steps.
+    int64_t TownStepIn(int64_t nowMs) const;
     // The newbie activity: a treasure bowl try (330), a newbie shop purchase
     // (331) and the bowl's state (333: the seconds left, 332, then the
     // winners).
@@ -184,6 +188,8 @@ private:
     // The signed-in hero's skills on this connection; its "Skill" page is
     // sent as they stand.
     DevSkillBook m_skills;
+
+    DevBattle m_battle;
 };
 
 }  // namespace devserver

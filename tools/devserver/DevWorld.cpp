@@ -433,6 +433,97 @@ bool LoadTown(const std::string& path, const XmlNode& doc, WorldTown* town, std:
     return true;
 }
 
+bool LoadBattleWave(const XmlNode& node, WorldBattleWave* wave) {
+    if (!UIntField(node, "area", 0xFFFFFFFFull, false, &wave->area)) return false;
+    for (const auto& child : node.m_Nodes) {
+        if (!child || !NameIs(*child, "monster")) continue;
+        WorldBattleMonster m;
+        if (wave->monsters.size() >= Limits::c_MaxWaveMonsters ||
+            !UIntField(*child, "npc", 0xFFFFFFFFull, true, &m.npcId) || m.npcId == 0 ||
+            !UIntField(*child, "x", 0xFFFFFFFFull, true, &m.x) || !UIntField(*child, "y", 0xFFFFFFFFull, true, &m.y) ||
+            !UIntField(*child, "hits", Limits::c_MaxHits, false, &m.hits) || m.hits == 0)
+            return false;
+        wave->monsters.push_back(m);
+    }
+    return !wave->monsters.empty();
+}
+
+// A scene's first wave has no area; each later one the next area, 1, 2, ...
+bool LoadBattleScene(const XmlNode& node, WorldBattleScene* scene) {
+    if (!UIntField(node, "id", 0xFFFFFFFFull, true, &scene->sceneId) || scene->sceneId == 0 ||
+        !UIntField(node, "goal", 0xFFFFFFFFull, false, &scene->goalNpc))
+        return false;
+    for (const auto& child : node.m_Nodes) {
+        if (!child || !NameIs(*child, "wave")) continue;
+        WorldBattleWave wave;
+        if (scene->waves.size() >= Limits::c_MaxBattleWaves || !LoadBattleWave(*child, &wave) ||
+            wave.area != scene->waves.size())
+            return false;
+        scene->waves.push_back(std::move(wave));
+    }
+    return !scene->waves.empty();
+}
+
+bool LoadBattle(const std::string& path, const XmlNode& doc, const WorldTown& town, WorldBattle* battle,
+                std::string* error) {
+    typedef Limits L;
+    if (!UIntField(doc, "hero", 0xFFFFFFFFull, true, &battle->heroBattleId) || battle->heroBattleId == 0 ||
+        !IntField(doc, "x", INT32_MIN, INT32_MAX, true, &battle->townX) ||
+        !IntField(doc, "y", INT32_MIN, INT32_MAX, true, &battle->townY) ||
+        !UIntField(doc, "life", 0x7FFFFFFFull, false, &battle->potionLife) ||
+        !UIntField(doc, "mana", 0x7FFFFFFFull, false, &battle->potionMana) ||
+        !UIntField(doc, "potions", L::c_MaxPotions, false, &battle->potions) ||
+        !UIntField(doc, "xpAttacks", 1000, false, &battle->xpAttacks)) {
+        *error = path + ": <battle> needs a hero battle id above 0, the town point x, y, and potions of at most "
+                        "100 with 31-bit life and mana";
+        return false;
+    }
+    std::set<uint32_t> levelIds;
+    for (const auto& child : doc.m_Nodes) {
+        if (!child || !NameIs(*child, "level")) continue;
+        WorldBattleLevel level;
+        bool ok = battle->levels.size() < L::c_MaxBattleLevels &&
+                  UIntField(*child, "id", 0x7FFFFFFFull, true, &level.levelId) && level.levelId != 0 &&
+                  UIntField(*child, "seconds", L::c_MaxBattleSeconds, true, &level.seconds) && level.seconds != 0 &&
+                  UIntField(*child, "evaluation", 0x7FFFFFFFull, false, &level.evaluation) &&
+                  levelIds.insert(level.levelId).second;
+        for (const auto& node : child->m_Nodes) {
+            if (!ok) break;
+            if (!node || !NameIs(*node, "scene")) continue;
+            WorldBattleScene scene;
+            ok = level.scenes.size() < L::c_MaxBattleScenes && LoadBattleScene(*node, &scene);
+            if (ok) level.scenes.push_back(std::move(scene));
+        }
+        if (!ok || level.scenes.empty()) {
+            *error = path + ": a <level> needs a distinct id, a time limit of 1 to 3600 seconds and 1 to 8 "
+                            "scenes, each with 1 to 8 waves of 1 to 32 monsters (npc, x, y, hits 1..1000); "
+                            "the first wave has no area, the next ones areas 1, 2, ...";
+            return false;
+        }
+        battle->levels.push_back(std::move(level));
+    }
+    // The battle ids of one battle stay below 2^31: the hero's and the
+    // monsters' numbered after it.
+    if (battle->heroBattleId > 0x7FFFFFFFu - L::c_MaxBattleScenes * L::c_MaxBattleWaves * L::c_MaxWaveMonsters) {
+        *error = path + ": the hero battle id leaves no room for the monsters' ids";
+        return false;
+    }
+    const XmlNode* gate = doc.FindFirstNode("gate");
+    if (gate) {
+        const bool fields = UIntField(*gate, "unit", 0xFFFFFFFFull, true, &battle->gateUnit) &&
+                            UIntField(*gate, "level", 0xFFFFFFFFull, true, &battle->gateLevel);
+        const auto npc = std::find_if(town.units.begin(), town.units.end(), [battle](const WorldTownUnit& u) {
+            return u.npc && u.unitId == battle->gateUnit;
+        });
+        // The client reports the talk (82) only for an NPC with flag 0x20.
+        if (!fields || npc == town.units.end() || (npc->flags & 0x20u) == 0 || !battle->FindLevel(battle->gateLevel)) {
+            *error = path + ": <gate> needs a town NPC with flag 32 and a level of this file";
+            return false;
+        }
+    }
+    return true;
+}
+
 // The fields of the skill records that the skill requests are checked by.
 bool LoadSkills(const std::string& path, const XmlNode& doc, std::vector<WorldSkill>* out, std::string* error) {
     for (const auto& child : doc.m_Nodes) {
@@ -549,6 +640,12 @@ bool CheckFramesFit(const DevWorld& world, std::string* error) {
 
 }  // namespace devworld_detail
 
+const WorldBattleLevel* WorldBattle::FindLevel(uint32_t id) const {
+    for (const WorldBattleLevel& level : levels)
+        if (level.levelId == id) return &level;
+    return nullptr;
+}
+
 const WorldSkill* DevWorld::FindSkill(uint32_t id) const {
     for (const WorldSkill& s : skills)
         if (s.id == id) return &s;
@@ -597,6 +694,13 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
         kdx_singlebyte::XmlParse doc;
         if (!d::ParseWorldFile(path, "town", &doc, &present, error)) return false;
         if (present && !d::LoadTown(path, doc, &world.town, error)) return false;
+    }
+    {
+        // After the town: its gate is one of the town's NPCs.
+        const std::string path = world.dir + "battle.xml";
+        kdx_singlebyte::XmlParse doc;
+        if (!d::ParseWorldFile(path, "battle", &doc, &present, error)) return false;
+        if (present && !d::LoadBattle(path, doc, world.town, &world.battle, error)) return false;
     }
     {
         const std::string path = world.dir + "tips.xml";

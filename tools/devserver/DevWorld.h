@@ -114,6 +114,54 @@ struct WorldTown {
     std::vector<WorldTownUnit> units;
 };
 
+// The stage battles (battle.xml). A monster falls when the hero's side has
+// hit it `hits` times; a scene's first wave comes with the enter packet, each
+// later one is asked for by the hero entering its area; a scene cleared opens
+// the door to the next, the last one wins the level.
+struct WorldBattleMonster {
+    uint32_t npcId = 0;  // db/BattleNpcAttribute.xml
+    uint32_t x = 0;
+    uint32_t y = 0;
+    uint32_t hits = 1;
+};
+
+struct WorldBattleWave {
+    uint32_t area = 0;  // 0 for a scene's first wave; later waves 1, 2, ...
+    std::vector<WorldBattleMonster> monsters;
+};
+
+struct WorldBattleScene {
+    uint32_t sceneId = 0;  // db/BattleSceneAttribute.xml
+    uint32_t goalNpc = 0;  // whose deaths the success state counts; 0 = every monster
+    std::vector<WorldBattleWave> waves;
+};
+
+struct WorldBattleLevel {
+    uint32_t levelId = 0;  // db/BattleStageDLevelAttribute.xml
+    uint32_t seconds = 0;  // the time limit, from the first run phase
+    uint32_t evaluation = 1;
+    std::vector<WorldBattleScene> scenes;
+};
+
+struct WorldBattle {
+    uint32_t heroBattleId = 1;
+    // Where the hero stands in the town after a battle.
+    int32_t townX = 0;
+    int32_t townY = 0;
+    // What one potion gives, and how many a battle allows.
+    uint32_t potionLife = 0;
+    uint32_t potionMana = 0;
+    uint32_t potions = 0;
+    // XP attacks (277) one activation of the XP skill allows.
+    uint32_t xpAttacks = 10;
+    // The town NPC whose talk (82) opens a level.
+    uint32_t gateUnit = 0;
+    uint32_t gateLevel = 0;
+    std::vector<WorldBattleLevel> levels;
+
+    const WorldBattleLevel* FindLevel(uint32_t id) const;
+};
+
 struct WorldTip {
     uint64_t id = 0;
     unsigned flag = 0;
@@ -156,6 +204,8 @@ struct DevWorld {
     std::vector<WorldMail> mail;
     unsigned mailRefresh = 0;
 
+    WorldBattle battle;  // no levels when battle.xml is not there
+
     // The client's skill records; empty when the table is not there.
     std::vector<WorldSkill> skills;
 
@@ -187,9 +237,16 @@ struct DevWorldLimits {
     static constexpr size_t c_MaxName = 64;
     static constexpr size_t c_MaxText = 1024;
     static constexpr size_t c_MaxSkills = 4096;
+    static constexpr size_t c_MaxBattleLevels = 16;
+    static constexpr size_t c_MaxBattleScenes = 8;
+    static constexpr size_t c_MaxBattleWaves = 8;
+    static constexpr size_t c_MaxWaveMonsters = 32;
+    static constexpr uint32_t c_MaxHits = 1000;
+    static constexpr uint32_t c_MaxBattleSeconds = 3600;
+    static constexpr uint32_t c_MaxPotions = 100;
 };
 
-// Reads hero.xml, subjects.xml, items.xml, town.xml and tips.xml of dir, and
+// Reads hero.xml, subjects.xml, items.xml, town.xml, battle.xml and tips.xml of dir, and
 // the skill table ../db/skillattribute.xml. A missing file means
 // that part of the world is empty (no hero, no subjects, no tips); false
 // with a message naming the file when one is too large, malformed, holds
@@ -199,6 +256,12 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error);
 // ---- the frames the world is served in ----
 
 typedef std::vector<char> DevFrame;
+
+// A reply frame, or a note for the transcript when `note` is not empty.
+struct DevOutput {
+    DevFrame frame;
+    std::string note;
+};
 
 // 12: the payment user id of a signed-in account, "pay-" and its uid.
 DevFrame PaymentUserIdFrame(const std::string& uid);

@@ -1,0 +1,90 @@
+#pragma once
+// One connection's stage battle on the devserver: entered by a request
+// (260 {level, 1}) or by talking to the town's stage gate (82), run by the
+// client's reports (295 ready, 276 hits, 296 areas, 260 {0, 0} door) and by
+// its time limit, which the session's clock steps. The server decides deaths,
+// waves, the door, the win and the loss; the battle state lives here so that
+// each connection fights its own.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "devserver/DevWorld.h"
+
+namespace devserver {
+
+class DevBattle {
+public:
+    enum Phase {
+        kNoBattle,
+        kLoading,   // an enter packet went out; waiting for the client's 295
+        kFighting,
+        kDoorOpen,  // the scene is cleared and the door shown (283)
+        kWon,       // 284 and 112 went out
+        kLost,      // 286 went out
+    };
+
+    explicit DevBattle(const WorldBattle& world) : m_world(world) {}
+
+    // The requests; anything outside its place in the flow is only noted.
+    void OnEnter(uint32_t level, uint32_t isNew, std::vector<DevOutput>* out);  // 260
+    void OnTalk(uint32_t unit, std::vector<DevOutput>* out);                    // 82
+    void OnReady(std::vector<DevOutput>* out);                                  // 295
+    void OnAttack(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);  // 276
+    void OnArea(uint32_t area, std::vector<DevOutput>* out);                    // 296
+    void OnLeave(std::vector<DevOutput>* out);                                  // 262
+    void OnXPSkill(std::vector<DevOutput>* out);                                // 275
+    void OnXPAttack(std::vector<DevOutput>* out);                               // 277
+    void OnRevive(std::vector<DevOutput>* out);                                 // 279
+    void OnPotion(std::vector<DevOutput>* out);                                 // 280
+    // Ends the battle without a word: the hero is back in the town another
+    // way (a resumed session enters the map again).
+    void Drop();
+
+    // The time limit: -1 when no timer runs, else the milliseconds until
+    // Step has something to do (0: now).
+    int64_t NextStepIn(int64_t nowMs) const;
+    // Starts the timer of a battle that began to run, or ends it in a loss
+    // (286) when its time is up.
+    void Step(int64_t nowMs, std::vector<DevOutput>* out);
+
+    Phase GetPhase() const { return m_phase; }
+    bool InBattle() const { return m_phase != kNoBattle; }
+    uint32_t InstanceId() const { return m_instance; }
+    // Living monsters of the current scene by battle id, with the hits each
+    // still takes.
+    const std::map<uint32_t, uint32_t>& Alive() const { return m_alive; }
+
+private:
+    const WorldBattleScene& Scene() const { return m_level->scenes[m_scene]; }
+    // Numbers the monsters of wave w of the current scene and keeps them.
+    void AddWave(size_t w, std::vector<unsigned int>* ids);
+    // After a death: the next area (297), the door (283) or the win.
+    void Died(uint32_t id, std::vector<DevOutput>* out);
+    void AfterDeath(std::vector<DevOutput>* out);
+
+    const WorldBattle& m_world;
+    Phase m_phase = kNoBattle;
+    const WorldBattleLevel* m_level = nullptr;
+    size_t m_scene = 0;
+    size_t m_wave = 0;  // the last wave sent in this scene
+    uint32_t m_instance = 0;
+    uint32_t m_nextBattleId = 0;
+    std::map<uint32_t, uint32_t> m_alive;
+    std::map<uint32_t, uint32_t> m_npcOf;  // battle id -> monster record, this scene
+    uint32_t m_goalDeaths = 0;              // this scene's, for 292
+    bool m_waitingArea = false;             // 297 went out, the wave not yet
+    // The clock: kStartPending until Step sees the first run phase.
+    static constexpr int64_t kNoTimer = -1;
+    static constexpr int64_t kStartPending = -2;
+    int64_t m_deadlineMs = kNoTimer;
+    int64_t m_startMs = 0;
+    int64_t m_lastNowMs = 0;
+    bool m_xpOn = false;
+    uint32_t m_xpAttacks = 0;
+    uint32_t m_potionsUsed = 0;
+};
+
+}  // namespace devserver
