@@ -20,6 +20,7 @@
 #include "subject/QMSubjectFactory.h"
 #include "ui/controls/CLeadInfoLayer.h"
 #include "ui/controls/CLevelUpInfoLayer.h"
+#include "ui/screens/battle/BattleFailLayer.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/main/MainGameScene.h"
@@ -595,8 +596,7 @@ DungeonSweepLayer* CMainGameLayer::getDungeonSweepLayer() {
 
 BattleFailLayer* CMainGameLayer::getBattleFailLayer() {
     using namespace mainrouter_detail;
-    // Once BattleFailLayer exists: return cachedDialog<BattleFailLayer>(this, m_pBattleFailLayer, kBattleFail);
-    return nullptr;
+    return cachedDialog<BattleFailLayer>(this, m_pBattleFailLayer, kBattleFail);
 }
 
 FightResultLayer* CMainGameLayer::getFightResultLayer() {

@@ -243,6 +243,40 @@ void MainSceneHooks::openNpcShopDialog(CMainGameLayer* layer, const PopulaceFunc
     if (layer) layer->openShopKitbagDialog(shop, npcUnitId);
 }
 
+void MainSceneHooks::clearMainSceneMap(cocos2d::CCScene* mainScene) {
+    if (MainGameScene* scene = mainscenehooks_detail::MainSceneOf(mainScene)) scene->ClearScene();
+}
+
+kdx_singlebyte::XString MainSceneHooks::getMainSceneMapName(cocos2d::CCScene* mainScene) {
+    MainGameScene* scene = mainscenehooks_detail::MainSceneOf(mainScene);
+    return scene ? scene->getCurrentMapName() : kdx_singlebyte::XString();
+}
+
+void MainSceneHooks::setMainSceneBattleMark(cocos2d::CCScene* mainScene, bool on) {
+    if (MainGameScene* scene = mainscenehooks_detail::MainSceneOf(mainScene)) scene->skipPurgeOnExit = on;
+}
+
+void MainSceneHooks::setMainScenePurgeOnEnter(cocos2d::CCScene* mainScene, bool on) {
+    if (MainGameScene* scene = mainscenehooks_detail::MainSceneOf(mainScene)) scene->setPurgeOnEnter(on);
+}
+
+kdx_singlebyte::XString MainSceneHooks::getReopenCommand(cocos2d::CCScene* mainScene) {
+    MainGameScene* scene = mainscenehooks_detail::MainSceneOf(mainScene);
+    return scene ? scene->getReopenCommand() : kdx_singlebyte::XString();
+}
+
+void MainSceneHooks::openBattleFailLayer(CMainGameLayer* layer) {
+    if (layer) layer->openBattleFailLayer();
+}
+
+void MainSceneHooks::btnBagCallback(CMainGameLayer* layer) {
+    if (layer) layer->btnBagCallback(nullptr);
+}
+
+void MainSceneHooks::openEquipAdvancedDialg(CMainGameLayer* layer, int item) {
+    if (layer) layer->openEquipAdvancedDialg(item);
+}
+
 void MainSceneHooks::openTreasureShopKitbagDialog(CMainGameLayer* layer, unsigned int npcUnitId) {
     if (layer) layer->openTreasureShopKitbagDialog(npcUnitId);
 }

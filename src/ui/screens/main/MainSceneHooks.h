@@ -98,6 +98,16 @@ public:
     void setMaterialVisible(CMainGameFuncLayer* layer, bool visible) override;
     void setValueIconShow(CMainGameFuncLayer* layer, int kind) override;
     void awardItem(CMainGameFuncLayer* layer, std::vector<std::pair<unsigned int, unsigned int>>& items) override;
+
+    // The kept main scene around a battle.
+    void clearMainSceneMap(cocos2d::CCScene* mainScene) override;
+    kdx_singlebyte::XString getMainSceneMapName(cocos2d::CCScene* mainScene) override;
+    void setMainSceneBattleMark(cocos2d::CCScene* mainScene, bool on) override;
+    void setMainScenePurgeOnEnter(cocos2d::CCScene* mainScene, bool on) override;
+    kdx_singlebyte::XString getReopenCommand(cocos2d::CCScene* mainScene) override;
+    void openBattleFailLayer(CMainGameLayer* layer) override;
+    void btnBagCallback(CMainGameLayer* layer) override;
+    void openEquipAdvancedDialg(CMainGameLayer* layer, int item) override;
 };
 
 }  // namespace Tessarine

@@ -5,6 +5,7 @@
 // do, the target buttons' requests, and the total and social buttons on a
 // laid-out layer.
 
+#include "ui/screens/battle/BattleFailLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 
 #include <gtest/gtest.h>
@@ -279,7 +280,6 @@ TEST_F(MainGameLayerRouterTest, OpenersOfDialogsNotBuiltPushNothing) {
     router->openTopListDialog();
     router->openCombatSortDialg();
     router->openBattleStageChooseDialog();
-    router->openBattleFailLayer();
     router->openBattleActivityDialog();
     router->openBattleActivityFixTimeDialog(1);
     router->openTimePrisionDialog();
@@ -315,6 +315,19 @@ TEST_F(MainGameLayerRouterTest, OpenersOfDialogsNotBuiltPushNothing) {
 }
 
 // ---- button names ----
+
+TEST_F(MainGameLayerRouterTest, TheBattleFailDialogIsBuiltOnceAndPushed) {
+    router->openBattleFailLayer();
+    Tessarine::BattleFailLayer* dialog = router->getBattleFailLayer();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getParent(), router);
+    ASSERT_EQ(router->getUIStack().size(), 1u);
+    EXPECT_TRUE(dialog->isVisible());
+    router->closeUI(dialog);
+    frame(0.0f);
+    EXPECT_EQ(router->getBattleFailLayer(), dialog) << "kept when closed";
+    EXPECT_FALSE(dialog->isVisible());
+}
 
 TEST_F(MainGameLayerRouterTest, EveryButtonNameHasAHandler) {
     const char* const names[] = {

@@ -15,6 +15,7 @@
 #include "support/GameTestSupport.h"
 #include "ui/screens/entry/DownloadAssembleLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/battle/BattleFailLayer.h"
 #include "ui/screens/main/MainSceneHooks.h"
 #include "unit/QMTipinfo.h"
 
@@ -92,6 +93,21 @@ TEST_F(MainSceneHooksTest, TheApplicationsStackCallsReachTheLayer) {
     const size_t before = mainLayer->getUIStack().size();
     app->closeTopmostUI();
     EXPECT_EQ(before - 1, mainLayer->getUIStack().size());
+}
+
+TEST_F(MainSceneHooksTest, LeavingABattleReachesTheLayersDialogs) {
+    MainSceneHooks& shared = MainSceneHooks::shared();
+    shared.openBattleFailLayer(mainLayer);
+    ASSERT_EQ(1u, mainLayer->getUIStack().size());
+    EXPECT_EQ(static_cast<cocos2d::CCNode*>(mainLayer->getBattleFailLayer()), mainLayer->getUIStack()[0].node);
+    shared.openBattleFailLayer(nullptr);
+    EXPECT_EQ(1u, mainLayer->getUIStack().size());
+    // A scene that is not the town has no map, mark or command to give.
+    EXPECT_TRUE(shared.getMainSceneMapName(mainScene).IsEmpty());
+    EXPECT_TRUE(shared.getReopenCommand(mainScene).IsEmpty());
+    shared.clearMainSceneMap(mainScene);
+    shared.setMainSceneBattleMark(mainScene, true);
+    shared.setMainScenePurgeOnEnter(nullptr, true);
 }
 
 TEST_F(MainSceneHooksTest, ThePlayerOnShowAndTheActivityAnswerAreTheLayers) {
