@@ -39,7 +39,6 @@ namespace Tessarine {
 namespace herobattlemanager_detail {
 
 const float kAngleEpsilon = 0.0001f;
-const float kDoorWalkSeconds = 1.0f;
 const int kValueDisplayKind = 23;
 const char* const kReviveEffectKey = "BattleEffect/Revive";
 const char* const kReviveSoundKey = "Sound/LevUp";
@@ -228,7 +227,7 @@ void HeroBattleManager::WalkThroughDoor(const cocos2d::CCPoint& door, BattleActi
         cocos2d::CCCallFuncX* done =
             cocos2d::CCCallFuncX::create(new DoorWalkDone(stl::shared_ptr<QMUnit>(held), this));
         MoveUnitActionAutoChangeFace* move =
-            MoveUnitActionAutoChangeFace::create(kDoorWalkSeconds, door, figure, true, 0.0f);
+            MoveUnitActionAutoChangeFace::create(kDoorWalkMs / 1000.0f, door, figure, true, 0.0f);
         walk = done && move ? cocos2d::CCSequence::create(move, done, nullptr) : nullptr;
     }
     if (walk) {

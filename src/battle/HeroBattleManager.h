@@ -16,7 +16,6 @@
 namespace Tessarine {
 
 class AppSceneHooks;
-class BattleStageDLevelAttribute;
 class CBattleScene;
 class ItemSetAttribute;
 class QMHeroUnit;
