@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "battle/BattleSceneEffects.h"
 #include "battle/SkillActionAtt.h"
 #include "battle/TpxmlRefFiles.h"
 #include "cocos2d/CCAction.h"
@@ -386,10 +387,7 @@ bool MonsterShowActionAtt_Shake::QueryInterface(KDX_IID iid, void** out) {
 }
 
 void MonsterShowActionAtt_Shake::OnShow(QMBattleUnit*) {
-    AppDelegate* app = sharedAppDelegate();
-    if (!app || !app->getBattleScene()) return;
-    // CBattleScene (MS4): when its map scene exists, the battle scene runs a pause of ShakeTimes ms, then
-    // SceneShakeAction::create(MSecs / 1000, battleScene, mapScene, ShakeLength, ShakeStyle, ShakeTimes).
+    ShakeBattleScene(ShakeTimes / 1000.0f, MSecs / 1000.0f, ShakeLength, ShakeStyle, ShakeTimes);
 }
 
 REF<MonsterShowActionAtt> MonsterShowActionAtt_Shake::Clone() const {
@@ -414,10 +412,7 @@ bool MonsterShowActionAtt_Sound::QueryInterface(KDX_IID iid, void** out) {
 
 void MonsterShowActionAtt_Sound::OnShow(QMBattleUnit* unit) {
     if (MSecs != 0) {
-        AppDelegate* app = sharedAppDelegate();
-        if (!app || !app->getBattleScene()) return;
-        // CBattleScene (MS4): when its map scene exists, the battle scene runs
-        // PlaySoundAction::create(MSecs / 1000, Path).
+        PlayBattleSceneSound(MSecs / 1000.0f, Path);
         return;
     }
     if (Path.GetLength() == 0) return;

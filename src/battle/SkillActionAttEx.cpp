@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "battle/BattleManager.h"
+#include "battle/BattleSceneEffects.h"
 #include "battle/QMSkillSpriteUnit.h"
 #include "cocos2d/CCActionInterval.h"
 #include "cocos2d/CCGeometry.h"
@@ -568,9 +569,7 @@ float SkillActionAtt_Shake::GetDuration() const {
 }
 
 void SkillActionAtt_Shake::OnCast(QMBattleUnit*, const SkillAttribute*) {
-    // CBattleScene (MS4): with the running battle scene and its map scene, the
-    // battle scene runs a pause of PauseSecs, then SceneShakeAction::create(
-    // ShakeSecs, battleScene, mapScene, ShakeLength, ShakeStyle, ShakeTimes).
+    ShakeBattleScene(PauseSecs(), ShakeSecs(), ShakeLength, ShakeStyle, ShakeTimes);
 }
 
 void SkillActionAtt_Shake::OnAttack(QMBattleUnit* unit, const SkillSegmentAttribute*, const cocos2d::CCPoint&,
@@ -604,8 +603,7 @@ float SkillActionAtt_Sound::GetDuration() const {
 
 void SkillActionAtt_Sound::Play() {
     if (MSecs != 0) {
-        // CBattleScene (MS4): with the running battle scene and its map scene,
-        // the battle scene runs PlaySoundAction::create(MSecs / 1000, Path).
+        PlayBattleSceneSound(MSecs / 1000.0f, Path);
         return;
     }
     if (Path.IsEmpty()) return;
