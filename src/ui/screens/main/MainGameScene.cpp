@@ -552,6 +552,10 @@ unsigned int MainGameScene::rnOnNativeTouchEvent(const cocos2d::CCPoint& point, 
 }
 
 void MainGameScene::onNetEvent(int kind, int code) {
+    AnswerGameConnectionEvent(kind, code);
+}
+
+void MainGameScene::AnswerGameConnectionEvent(int kind, int code) {
     using namespace maingamescene_detail;
     if (kind != kGameConnection) return;
     AppDelegate* app = sharedAppDelegate();
@@ -568,8 +572,7 @@ void MainGameScene::onNetEvent(int kind, int code) {
         if (!box) return;
         box->setBtnText(1, __language_translate_utf8("重连"));
         box->setBtnText(2, __language_translate_utf8("返回登录"));
-        box->setMessageCallback(this, static_cast<MessageLayer::SEL_MessageCallback>(
-                                          &MainGameScene::onReconnectAnswer));
+        box->m_CloseDelegate = KDX::Delegate<void(unsigned int)>(&MainGameScene::onReconnectAnswer);
         return;
     }
     // Connected again: the server resumes the session it kept for this hero.

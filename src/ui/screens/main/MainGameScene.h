@@ -119,6 +119,10 @@ public:
     void FlushBattleVisible();
 
     void onNetEvent(int kind, int code) override;
+    // The game connection's events on a world scene (the town or a battle):
+    // back to the login without a hero, the reconnect box on a loss, the
+    // resume request when connected again.
+    static void AnswerGameConnectionEvent(int kind, int code);
     unsigned int rnOnNativeTouchEvent(const cocos2d::CCPoint& point, unsigned int type,
                                       cocos2d::CCTouch* touch) override;
     void onEnter() override;
@@ -169,7 +173,7 @@ protected:
     void subscribeHero(const stl::shared_ptr<QMHeroUnit>& hero);
     void unsubscribeHero();
     // The reconnect box: button 1 connects again, any other goes to the login.
-    void onReconnectAnswer(unsigned int value);
+    static void onReconnectAnswer(unsigned int value);
 
     // The overlook tour over the configured locations.
     void SetOverlookScene();
