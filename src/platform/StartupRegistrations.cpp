@@ -32,7 +32,8 @@
 #include "ui/layout/UIMgr.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/entry/DownloadScene.h"
-#include "ui/screens/main/MainSceneHooks.h"
+#include "ui/screens/battle/BattleSceneHooks.h"
+#include "ui/screens/battle/BattleScenePacketHandlers.h"
 #include "unit/ChatPacketHandlers.h"
 #include "unit/HeroPacketHandlers.h"
 #include "unit/ItemEffectors.h"
@@ -206,6 +207,7 @@ void RegisterGamePacketHandlers() {
     RegisterSkillPacketHandlers();
     RegisterCombatPacketHandlers();
     RegisterBattleEntryPacketHandlers();
+    RegisterBattleScenePacketHandlers();
 }
 
 void InstallApplicationHooks() {
@@ -217,7 +219,7 @@ void InstallApplicationHooks() {
     }
     AppDelegate::s_pfnStartupRegistrations = &RunAllStartupRegistrations;
     RegisterGamePacketHandlers();
-    AppDelegate::setSceneHooks(&MainSceneHooks::shared());
+    AppDelegate::setSceneHooks(&BattleSceneHooks::shared());
     AppDelegate::s_pfnExitRegistrations = &RunExitRegistrations;
     AppDelegate::s_pfnDestroyLeadHero = &DestroyLeadHero;
     // The device facts and the bridge to the platform's services.

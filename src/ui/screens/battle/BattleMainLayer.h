@@ -1,0 +1,248 @@
+#pragma once
+// The head-up display of every battle: the joystick, the XP swipe, the skill,
+// famous-person, item and potion keys, the buttons bound by name (auto fight,
+// XP skill, revive, leave), the back key and the tutorial steps driven by
+// them, on both touch paths (the custom dispatcher before the fight, the
+// engine's targeted dispatcher while it runs). The battle scene builds it
+// from its layout and calls the set-up and display operations below.
+
+#include <utility>
+#include <vector>
+
+#include "base/KdxHelper.h"
+#include "base/XString.h"
+#include "base/shared_ptr.h"
+#include "cocos2d/CCGeometry.h"
+#include "ui/controls/CommonLayer.h"
+
+namespace cocos2d {
+class CCTouch;
+class CCSet;
+class CCEvent;
+}  // namespace cocos2d
+
+namespace Tessarine {
+
+class BattleManager;
+class BattleSceneAttribute;
+class CBattleScene;
+class HeroBattleManager;
+class NetPacket_BattleCompleteResult;
+class NetPacket_JJCBattleCompleteResult;
+class NetPacket_ResultAward;
+class QMHeroUnit;
+class QMSkillSubject;
+class SkillKeyCtl;
+enum BattleEvent : int;
+enum SkillEventClassify : int;
+enum SkillClassify : int;
+
+class CBattleMainLayer : public CommonLayer {
+public:
+    // Tags of the layout.
+    static constexpr int kTouchAreaTag = 1120;
+    static constexpr int kSlidingAreaTag = 1121;
+    static constexpr int kStickBaseTag = 1000;
+    static constexpr int kKnobTag = 1106;
+    static constexpr int kIdleHintTag = 1107;
+    static constexpr int kFirstSkillKeyTag = 1020;  // 1020..1024
+    static constexpr int kSkillKeyCount = 5;
+    static constexpr int kFirstFamousKeyTag = 1025;  // 1025, 1026
+    static constexpr int kFirstItemKeyTag = 1027;    // 1027, 1028
+    static constexpr int kPotionKeyTag = 1029;
+    static constexpr int kAutoButtonTag = 1019;
+    static constexpr int kInnerNodeTag = 1018;
+    static constexpr int kXPButtonTag = 1046;
+    static constexpr int kXPBlinkTag = 1047;
+    static constexpr int kRevivePanelTag = 1100;
+    static constexpr int kReviveOfferTag = 1109;
+    static constexpr int kNewbieMoveTargetTag = 1110;
+    static constexpr int kPotionGoldTag = 100;
+    static constexpr int kPotionCopperTag = 101;
+    // The layer's own touch flags, ORed in when it is built.
+    static constexpr unsigned int kTouchFlags = 0x60000E0Du;
+    static constexpr float kStickTick = 0.05f;
+    static constexpr int kTouchPriority = 10;
+    static constexpr int kNoTutorial = -1;
+    static constexpr unsigned short kPotionPacket = 280;
+    static constexpr int kGoNextArrowTag = 1016;
+    static constexpr int kSucConditionTag = 1062;
+    // A potion key that has just been used waits this long, ms.
+    static constexpr unsigned int kPotionCooldownMs = 5000;
+    // A swipe of this share of the HUD's width fires one XP attack.
+    static constexpr float kSwipeShare = 0.4f;
+    // The tutorial's move target counts as reached within this distance.
+    static constexpr float kNewbieReach = 200.0f;
+    static constexpr float kPressedKeyScale = 1.2f;
+    // Function-open classifies: the famous-person keys and the XP skill.
+    static constexpr int kFamousKeysFunc = 14;
+    static constexpr int kXPSkillFunc = 16;
+    static const char* const kSpSkillTemplate;    // "battle_spskill"
+    static const char* const kNewbieMoveTemplate;  // "newbie_battle_move"
+
+    CBattleMainLayer();
+    ~CBattleMainLayer() override;
+
+    bool initAfterCreate() override;
+    cocos2d::SEL_MenuHandler getMenuSelectorFunc(const char* name) override;
+    void onExit() override;
+
+    // ---- set-up by the battle scene ----
+    void updateSkillFamousKey(bool show);
+    void initSpSkills(const BattleSceneAttribute* scene);
+    void updateHpRegain(bool show);
+    void updateHpRegainGold(int kind, int amount);
+    void initAutoSortBtnState();
+    void setNewbie();
+    void FlushNewbieMonster();
+    void initAutoBtnState();
+    void updateSkillShortcutKey();
+
+    // ---- input ----
+    unsigned int rnOnNativeTouchEvent(const cocos2d::CCPoint& point, unsigned int bits,
+                                      cocos2d::CCTouch* touch) override;
+    bool ccTouchBegan(cocos2d::CCTouch* touch, cocos2d::CCEvent* event) override;
+    void ccTouchMoved(cocos2d::CCTouch* touch, cocos2d::CCEvent* event) override;
+    void ccTouchEnded(cocos2d::CCTouch* touch, cocos2d::CCEvent* event) override;
+    void ccTouchCancelled(cocos2d::CCTouch* touch, cocos2d::CCEvent* event) override;
+    void ccTouchesBegan(cocos2d::CCSet* touches, cocos2d::CCEvent* event) override;
+    void ccTouchesMoved(cocos2d::CCSet* touches, cocos2d::CCEvent* event) override;
+    void ccTouchesEnded(cocos2d::CCSet* touches, cocos2d::CCEvent* event) override;
+    void ccTouchesCancelled(cocos2d::CCSet* touches, cocos2d::CCEvent* event) override;
+    void keyBackClicked() override;
+    void scheduleContinueMove(float dt);
+    void onSkillKeyTouched(cocos2d::CCNode* key);
+    void onSkillKeyStopTouch(cocos2d::CCNode* key);
+    void onUseHpRegainTouched();
+
+    void btnRevive(cocos2d::CCObject* sender);
+    void btnLeaveCallback(cocos2d::CCObject* sender);
+    void btnAutoCallback(cocos2d::CCObject* sender);
+    void btnCompleteCallback(cocos2d::CCObject* sender);
+    void btnCastXPCallback(cocos2d::CCObject* sender);
+    void btnShowRangeCallback(cocos2d::CCObject* sender);
+
+    // The hero controller's events (2 and 5 here; the others are displays).
+    void onBattleChanged(BattleEvent event, int value);
+    void OnSkillChanged(SkillEventClassify event, SkillClassify classify, unsigned int skillId, int value);
+
+    // ---- displays the battle scene calls (the status displays fill them) ----
+    void reset();
+    void updateHeroHp();
+    void updateHeroMp();
+    void setBattleCounter(int secs);
+    void setSucCondition(const kdx_singlebyte::XString& text);
+    void ShowGotoNextAnime(bool show);
+    void ShowBossWarning();
+    void initBossShow(unsigned int id, const kdx_singlebyte::XString& head, int life, int lifePerBar);
+    void onHpBarChanged(int life, int value);
+    void initPetShow();
+    void setPetDisapper();
+    void callbackPetDisappeared();
+    void initDataByBattleClassify(int classify);
+    // False when no mission animation was started (the scene then starts
+    // the banner itself).
+    bool PlayMissionAnimate(const _GUID& animate, int flag);
+    void setResultLayer(const NetPacket_BattleCompleteResult& packet);
+    void setJJCResultLayer(const NetPacket_JJCBattleCompleteResult& packet);
+    void setTreasureBoxLayer();
+    void showResultLayer(const _GUID& animate);
+    void showResultAward(const NetPacket_ResultAward& packet);
+    void setCustomCoin(unsigned int first, unsigned int second);
+    void OnHeroDead(int ms);
+    void OnHeroTimePrisonDead(int ms);
+    void OnRevie();
+    void showMiddleInfo(const kdx_singlebyte::XString& text);
+
+    int getNewbieStep() const { return m_nNewbieStep; }
+    void setNewbieStep(int step) { m_nNewbieStep = step; }
+    float getAngle() const { return m_fAngle; }
+    bool isTouchBegan() const { return m_bTouchBegan; }
+    bool isSwipeEnabled() const { return m_bSwipeEnabled; }
+    bool isSwipeTracking() const { return m_bSwipeTracking; }
+    float getSwipeDistance() const { return m_fSwipeDistance; }
+    // What the status displays were last given (read by tests until they
+    // show it themselves).
+    int getBattleCounter() const { return m_nBattleCounter; }
+    const kdx_singlebyte::XString& getSucCondition() const { return m_strSucCondition; }
+    bool isGotoNextShown() const { return m_bGotoNextShown; }
+    int getShownResult() const { return m_nShownResults; }
+    unsigned int getBossId() const { return m_nBossId; }
+    int getBossLifePerBar() const { return m_nBossLifePerBar; }
+    // The item key made for slot 0 or 1 by initSpSkills, or null.
+    SkillKeyCtl* getItemKey(int index) const { return index == 0 || index == 1 ? m_pItemKeys[index] : nullptr; }
+    size_t getInnerControlCount() const { return m_vInnerControls.size(); }
+    size_t getOuterControlCount() const { return m_vOuterControls.size(); }
+    // Seconds a key still cools down; negative while it is ready.
+    static float remainingCooldown(const SkillKeyCtl* key);
+
+protected:
+    typedef std::pair<cocos2d::CCNode*, cocos2d::CCRect> HitControl;
+
+    CBattleScene* battleScene() const;
+    HeroBattleManager* heroController() const;
+    stl::shared_ptr<QMHeroUnit> hero() const;
+    // The control under a world point: inner controls inside the sliding
+    // area (else the area itself), outer controls outside it.
+    cocos2d::CCNode* getTouchedCtl(const cocos2d::CCPoint& world);
+    void onSliding(const cocos2d::CCPoint& point);
+    void stopStick();
+    void startStick(const cocos2d::CCPoint& point);
+    void callbackShowKey0();
+    void callbackShowKey1();
+    void callbackTeachSkill();
+    void FlushAllMonster();
+    // A part of the HUD by tag, not looking inside the keys (whose own parts
+    // reuse tags such as 1000).
+    cocos2d::CCNode* part(int tag) const;
+    SkillKeyCtl* keyPart(int tag) const;
+    static void addControl(std::vector<HitControl>& list, cocos2d::CCNode* node);
+    static bool hits(const HitControl& control, const cocos2d::CCPoint& world);
+    void leaveBattle();
+    void onSwipe(const cocos2d::CCPoint& point);
+    void onReleaseStick();
+    void onXPMode(int value);
+    void onItemKeyReleased(SkillKeyCtl* key, int index);
+    void onFamousKeyReleased(SkillKeyCtl* key, int index);
+    void subscribeSkills();
+    void unsubscribe();
+
+    cocos2d::CCNode* m_pTouchArea;
+    cocos2d::CCRect m_TouchRect;
+    cocos2d::CCNode* m_pSlidingArea;
+    cocos2d::CCRect m_SlidingRect;
+    cocos2d::CCNode* m_pStickBase;
+    cocos2d::CCPoint m_BaseCentre;
+    cocos2d::CCNode* m_pKnob;
+    float m_fRadius;
+    cocos2d::CCNode* m_pIdleHint;
+    bool m_bTouchBegan;
+    bool m_bSwipeTracking;
+    bool m_bSwipeEnabled;
+    bool m_bSwipeRight;
+    float m_fSwipeDistance;
+    cocos2d::CCPoint m_LastPoint;
+    float m_fAngle;
+    SkillKeyCtl* m_pSkillKeys[kSkillKeyCount];
+    std::vector<HitControl> m_vOuterControls;
+    std::vector<HitControl> m_vInnerControls;
+    _GUID m_SpSkills[2];
+    int m_nNewbieStep;
+    cocos2d::CCNode* m_pNewbieMarker;
+    SkillKeyCtl* m_pItemKeys[2];
+    // The engine path's touch that began on the sliding area and holds the
+    // stick wherever it ends; only compared, never used.
+    const cocos2d::CCTouch* m_pStickTouch;
+    // What initAfterCreate subscribed to, left again by the destructor.
+    stl::weak_ptr<QMSkillSubject> m_wpSkillSubject;
+    stl::weak_ptr<BattleManager> m_wpController;
+
+    int m_nBattleCounter;
+    kdx_singlebyte::XString m_strSucCondition;
+    bool m_bGotoNextShown;
+    int m_nShownResults;
+    unsigned int m_nBossId;
+    int m_nBossLifePerBar;
+};
+
+}  // namespace Tessarine

@@ -1,0 +1,121 @@
+#include "ui/screens/battle/BattleSceneHooks.h"
+
+#include "battle/BattleUnitsManager.h"
+#include "cocos2d/ccTypes.h"
+#include "map/SceneHosts.h"
+#include "net/packets/ArenaPackets.h"
+#include "net/packets/BattlePackets.h"
+#include "net/packets/WorldBossPackets.h"
+#include "ui/screens/battle/BattleMainLayer.h"
+#include "ui/screens/battle/BattleScene.h"
+#include "ui/screens/main/CMainGameFuncLayer.h"
+
+namespace Tessarine {
+
+BattleSceneHooks& BattleSceneHooks::shared() {
+    static BattleSceneHooks hooks;
+    return hooks;
+}
+
+stl::shared_ptr<BattleUnitsManager> BattleSceneHooks::getBattleUnits(CBattleScene* scene) {
+    return scene ? scene->getBattleUnits() : stl::shared_ptr<BattleUnitsManager>();
+}
+
+bool BattleSceneHooks::getBattleMapWidth(CBattleScene* scene, float& width) {
+    SceneWithBattle* world = scene ? scene->getBattleWorld() : nullptr;
+    if (!world) return false;
+    width = world->Size.width;
+    return true;
+}
+
+void BattleSceneHooks::GotoNextBattleScene(CBattleScene* scene) {
+    if (scene) scene->GotoNextBattleScene();
+}
+
+void BattleSceneHooks::OnHeroDead(CBattleScene* scene, int ms) {
+    if (CBattleMainLayer* hud = scene ? scene->getMainLayer() : nullptr) hud->OnHeroDead(ms);
+}
+
+void BattleSceneHooks::OnHeroTimePrisonDead(CBattleScene* scene, int ms) {
+    if (CBattleMainLayer* hud = scene ? scene->getMainLayer() : nullptr) hud->OnHeroTimePrisonDead(ms);
+}
+
+void BattleSceneHooks::OnRevie(CBattleScene* scene) {
+    if (CBattleMainLayer* hud = scene ? scene->getMainLayer() : nullptr) hud->OnRevie();
+}
+
+void BattleSceneHooks::updateHpRegain(CBattleScene* scene, bool show) {
+    if (CBattleMainLayer* hud = scene ? scene->getMainLayer() : nullptr) hud->updateHpRegain(show);
+}
+
+void BattleSceneHooks::updateHpRegainGold(CBattleScene* scene, int kind, int price) {
+    if (CBattleMainLayer* hud = scene ? scene->getMainLayer() : nullptr) hud->updateHpRegainGold(kind, price);
+}
+
+void BattleSceneHooks::setValueCtlData(CBattleScene* scene, int kind, const kdx_singlebyte::XString& text, bool up,
+                                       unsigned char r, unsigned char g, unsigned char b) {
+    CMainGameFuncLayer* overlay = scene ? scene->getFuncLayer() : nullptr;
+    if (!overlay) return;
+    cocos2d::ccColor3B colour = {r, g, b};
+    overlay->setValueCtlData(static_cast<ValueIconShow>(kind), text, up, colour);
+}
+
+void BattleSceneHooks::onPetBuffEnd(CBattleScene* scene) {
+    if (CBattleMainLayer* hud = scene ? scene->getMainLayer() : nullptr) hud->callbackPetDisappeared();
+}
+
+CBattleScene* BattleSceneHooks::createBattleScene(const NetPacket_EnterBattleScene& packet) {
+    return CBattleScene::create(packet);
+}
+
+CBattleScene* BattleSceneHooks::createBattleScene(const NetPacket_EnterTimePrision& packet) {
+    return CBattleScene::create(packet);
+}
+
+CBattleScene* BattleSceneHooks::createBattleScene(const NetPacket_EnterJJC_NpcRival& packet) {
+    return CBattleScene::create(packet);
+}
+
+CBattleScene* BattleSceneHooks::createBattleScene(const NetPacket_EnterJJC_HeroRival& packet) {
+    return CBattleScene::create(packet);
+}
+
+CBattleScene* BattleSceneHooks::createBattleScene(const NetPacket_EnterPK_HeroRival& packet) {
+    return CBattleScene::create(packet);
+}
+
+CBattleScene* BattleSceneHooks::createBattleScene(const NetPacket_EnterWroldBoss& packet) {
+    return CBattleScene::create(packet);
+}
+
+bool BattleSceneHooks::initNextBattleScene(CBattleScene* scene, const NetPacket_EnterNextBattleScene& packet) {
+    return scene && scene->Init(packet);
+}
+
+void BattleSceneHooks::preloadBattleSources(CBattleScene* scene) {
+    if (scene) scene->PreloadSources();
+}
+
+void BattleSceneHooks::preloadNextBattleSources(CBattleScene* scene) {
+    if (scene) scene->PreloadBattleSource();
+}
+
+void BattleSceneHooks::reInitBattleScene(CBattleScene* scene) {
+    if (scene) scene->ReInit();
+}
+
+void BattleSceneHooks::prepareWorldBossSources(CBattleScene* scene) {
+    if (!scene) return;
+    scene->PreloadSources();
+    scene->PrepareLoadEffect();
+}
+
+cocos2d::CCScene* BattleSceneHooks::battleSceneNode(CBattleScene* scene) {
+    return scene;
+}
+
+CBattleScene* BattleSceneHooks::asBattleScene(cocos2d::CCScene* scene) {
+    return dynamic_cast<CBattleScene*>(scene);
+}
+
+}  // namespace Tessarine

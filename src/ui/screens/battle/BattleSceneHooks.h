@@ -1,0 +1,41 @@
+#pragma once
+// The application's scene hooks once the battle screens are linked: the main
+// screen's hooks, plus the battle switches and the battle model's calls, which
+// reach the running CBattleScene, its HUD and its function overlay.
+#include "ui/screens/main/MainSceneHooks.h"
+
+namespace Tessarine {
+
+class BattleSceneHooks : public MainSceneHooks {
+public:
+    // The one instance the shell installs (AppDelegate::setSceneHooks).
+    static BattleSceneHooks& shared();
+
+    stl::shared_ptr<BattleUnitsManager> getBattleUnits(CBattleScene* scene) override;
+    bool getBattleMapWidth(CBattleScene* scene, float& width) override;
+    void GotoNextBattleScene(CBattleScene* scene) override;
+    void OnHeroDead(CBattleScene* scene, int ms) override;
+    void OnHeroTimePrisonDead(CBattleScene* scene, int ms) override;
+    void OnRevie(CBattleScene* scene) override;
+    void updateHpRegain(CBattleScene* scene, bool show) override;
+    void updateHpRegainGold(CBattleScene* scene, int kind, int price) override;
+    void setValueCtlData(CBattleScene* scene, int kind, const kdx_singlebyte::XString& text, bool up,
+                         unsigned char r, unsigned char g, unsigned char b) override;
+    void onPetBuffEnd(CBattleScene* scene) override;
+
+    CBattleScene* createBattleScene(const NetPacket_EnterBattleScene& packet) override;
+    CBattleScene* createBattleScene(const NetPacket_EnterTimePrision& packet) override;
+    CBattleScene* createBattleScene(const NetPacket_EnterJJC_NpcRival& packet) override;
+    CBattleScene* createBattleScene(const NetPacket_EnterJJC_HeroRival& packet) override;
+    CBattleScene* createBattleScene(const NetPacket_EnterPK_HeroRival& packet) override;
+    CBattleScene* createBattleScene(const NetPacket_EnterWroldBoss& packet) override;
+    bool initNextBattleScene(CBattleScene* scene, const NetPacket_EnterNextBattleScene& packet) override;
+    void preloadBattleSources(CBattleScene* scene) override;
+    void preloadNextBattleSources(CBattleScene* scene) override;
+    void reInitBattleScene(CBattleScene* scene) override;
+    void prepareWorldBossSources(CBattleScene* scene) override;
+    cocos2d::CCScene* battleSceneNode(CBattleScene* scene) override;
+    CBattleScene* asBattleScene(cocos2d::CCScene* scene) override;
+};
+
+}  // namespace Tessarine
