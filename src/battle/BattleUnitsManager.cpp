@@ -172,6 +172,10 @@ bool BattleUnitsManager::IsChestOpened(bool paid, int index) const {
     return index >= 0 && index < kChestsPerKind && m_bChestOpened[paid ? 1 : 0][index];
 }
 
+void BattleUnitsManager::set_Scene(SceneWithBattle* scene) {
+    m_pScene = scene;
+}
+
 bool BattleUnitsManager::InitNextScene(const BattleSceneAttribute* scene) {
     m_Roles[0].clear();
     m_pSceneRecord = scene;

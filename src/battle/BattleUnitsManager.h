@@ -127,6 +127,8 @@ public:
     int32_t get_Kind() const { return m_nKind; }
     unsigned get_InstanceId() const { return m_nInstanceId; }
     SceneWithBattle* get_Scene() const { return m_pScene.get(); }
+    // The next scene of a battle is fought on a new map.
+    void set_Scene(SceneWithBattle* scene);
     const BattleStageDLevelAttribute* get_StageLevel() const { return m_pStageLevel; }
     const BattleSceneAttribute* get_SceneRecord() const { return m_pSceneRecord; }
     unsigned get_ReachedArea() const { return m_nReachedArea; }

@@ -481,6 +481,8 @@ bool CBattleScene::Init(const NetPacket_EnterNextBattleScene& packet) {
     if (!LoadBattleWorld(record)) return false;
     m_pSceneRecord = record;
     EnsureCamera();
+    // The field's areas and door are the new map's: it lets go of the old one.
+    m_pBattleUnits->set_Scene(m_pBattleWorld.get());
     if (!m_pBattleUnits->InitNextScene(record)) return false;
     m_bOver = false;
     m_bBanner = false;

@@ -341,6 +341,7 @@ TEST_F(BattleSceneTest, TheDoorLeadsToTheNextSceneWithTheSameFieldAndStartTimeAn
     EXPECT_EQ(scene, battle());
     EXPECT_EQ(field, scene->getBattleUnits());
     EXPECT_STREQ("battle2", scene->GetSceneFileName().c_str());
+    EXPECT_EQ(scene->getBattleWorld(), field->get_Scene()) << "the field fights on the new map";
     EXPECT_FALSE(scene->isOver());
     EXPECT_FALSE(scene->hasBanner());
     EXPECT_TRUE(field->FindBattleUnit(20, BattleUnitsManager::kOpponents));
