@@ -1,0 +1,463 @@
+// A stage battle as a player fights it: the real shell offscreen against the
+// devserver and the update service, touches pushed into the window as mouse
+// events. The demo hero taps the town's stage gate, waits through the loading
+// and the start banner, switches auto fight on and lets the hero clear the
+// waves of the first scene, walk through the door, win the second scene and
+// leave, back to the town at the server's point. A second run loses on the
+// level's time limit: the box, "确定", and the battle-fail dialog in the town.
+// Each step is saved under build/screenshots/BattleEndToEnd/.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "app/AppDelegate.h"
+#include "battle/BattleManager.h"
+#include "cocos2d/CCArray.h"
+#include "cocos2d/CCDirector.h"
+#include "cocos2d/CCFileUtils.h"
+#include "cocos2d/CCLabelTTF.h"
+#include "cocos2d/CCMenuItem.h"
+#include "cocos2d/CCScene.h"
+#include "cocos2d/CCScheduler.h"
+#include "devserver/DevServer.h"
+#include "engine/EngineTestSupport.h"
+#include "map/ActionShape.h"
+#include "map/Layer.h"
+#include "map/Scene.h"
+#include "map/SceneHosts.h"
+#include "map/SceneWithRole.h"
+#include "platform/AppController.h"
+#include "platform/PlatformSettings.h"
+#include "platform/ShellTestSupport.h"
+#include "support/NginxServer.h"
+#include "ui/controls/NodeUtil.h"
+#include "ui/screens/battle/BattleBeginLayer.h"
+#include "ui/screens/battle/BattleFailLayer.h"
+#include "ui/screens/battle/BattleMainLayer.h"
+#include "ui/screens/battle/BattleScene.h"
+#include "ui/screens/entry/CLoginLayer.h"
+#include "ui/screens/entry/LoadingLayer.h"
+#include "ui/screens/entry/LoginScene.h"
+#include "ui/screens/entry/MessageLayer.h"
+#include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/main/MainGameScene.h"
+#include "unit/QMHeroUnit.h"
+#include "unit/QMPopulaceUnit.h"
+
+namespace battleendtoend_test {
+
+using Tessarine::AppController;
+using Tessarine::AppDelegate;
+using Tessarine::CBattleMainLayer;
+using Tessarine::CBattleScene;
+
+// The sample world's stage gate (town.xml) and where a battle leaves the
+// hero in the town (battle.xml).
+constexpr unsigned kGateUnit = 103;
+constexpr float kTownX = 1040;
+constexpr float kTownY = 300;
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+SDL_Event MouseButton(Uint32 type, int x, int y) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof(e));
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+// The first menu item under node whose handler is the given one.
+cocos2d::CCMenuItem* FindItem(cocos2d::CCNode* node, cocos2d::SEL_MenuHandler handler) {
+    if (!node) return nullptr;
+    cocos2d::CCMenuItem* item = dynamic_cast<cocos2d::CCMenuItem*>(node);
+    if (item && item->getSelector() == handler) return item;
+    cocos2d::CCArray* children = node->getChildren();
+    for (unsigned i = 0; children && i < children->count(); ++i)
+        if (cocos2d::CCMenuItem* found =
+                FindItem(dynamic_cast<cocos2d::CCNode*>(children->objectAtIndex(i)), handler))
+            return found;
+    return nullptr;
+}
+
+// Whether node and every parent up to the scene are visible.
+bool Shown(cocos2d::CCNode* node) {
+    if (!node) return false;
+    for (cocos2d::CCNode* n = node; n; n = n->getParent())
+        if (!n->isVisible()) return false;
+    return true;
+}
+
+// Whether node is drawn above every layer of the battle map (the map's
+// layers sit on the battle scene beside the HUD and the banner).
+bool AboveTheMap(const CBattleScene& battle, cocos2d::CCNode* node) {
+    Tessarine::SceneWithBattle* world = battle.getBattleWorld();
+    if (!node || !world) return false;
+    for (int i = 0; i < Tessarine::Scene::kLayerCount; ++i) {
+        Tessarine::Layer* layer = world->GetLayer(i);
+        cocos2d::CCNode* drawn = layer ? layer->GetNode() : nullptr;
+        if (drawn && drawn->getParent() == node->getParent() && drawn->getZOrder() >= node->getZOrder()) return false;
+    }
+    return true;
+}
+
+class BattleEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        engine_test_support::purgeEngine();
+        engine_test_support::useSteppedClock();
+        char pattern[] = "/tmp/battle_e2e_XXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        folder = made;
+    }
+
+    void TearDown() override {
+        hero.reset();
+        if (controller) controller->shutdown();
+        controller.reset();
+        app.reset();
+        if (server) {
+            server->Stop();
+            if (serverThread.joinable()) serverThread.join();
+        }
+        updateService.reset();
+        Tessarine::PlatformSettings::Reset();
+        shell_test_support::TakeDownEngine();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+
+    // The devserver on the given world folder (empty: the sample world), the
+    // update service and the shell.
+    void Launch(const std::string& world) {
+        devserver::DevServerOptions options;
+        if (!world.empty()) options.world = world;
+        options.transcript = folder + "/transcript.txt";
+        server.reset(new devserver::DevServer(options));
+        std::string error;
+        ASSERT_TRUE(server->Start(&error)) << error;
+        serverThread = std::thread([this] { server->Run(); });
+        updateService.reset(new testsupport::NginxServer(std::string(TESSARINE_BUNDLE_DIR) + "/update",
+                                                         folder + "/nginx"));
+        ASSERT_TRUE(updateService->Start(&error)) << error;
+
+        app.reset(new AppDelegate());
+        Tessarine::ShellOptions shell;
+        shell.view = Tessarine::kShellViewOffscreen;
+        shell.bundleDir = TESSARINE_BUNDLE_DIR;
+        shell.dataDir = folder + "/data";
+        shell.serverHost = "127.0.0.1";
+        shell.serverPort = server->ListPort();
+        shell.updateUrl = updateService->url() + "/";
+        std::filesystem::create_directories(shell.dataDir);
+        cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(shell.bundleDir);
+        cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(shell.dataDir);
+        controller.reset(new AppController(*app));
+        ASSERT_TRUE(controller->didFinishLaunching(shell));
+    }
+
+    // The sample world with every level's time limit set to seconds: a
+    // folder of links to the sample's files but for its own battle.xml, with
+    // the tables beside it as the devserver expects them.
+    std::string ShortLimitWorld(int seconds) {
+        namespace fs = std::filesystem;
+        const fs::path sample = devserver::ResolveWorldDir("assets/devserver/");
+        const fs::path world = fs::path(folder) / "world";
+        fs::create_directories(world);
+        for (const fs::directory_entry& entry : fs::directory_iterator(sample))
+            if (entry.path().filename() != "battle.xml")
+                fs::create_symlink(fs::absolute(entry.path()), world / entry.path().filename());
+        fs::create_symlink(fs::absolute(sample / ".." / "db"), fs::path(folder) / "db");
+        const std::string text = ReadText((sample / "battle.xml").string());
+        const std::regex limit("seconds=\"[0-9]+\"");
+        EXPECT_TRUE(std::regex_search(text, limit)) << "the sample stage has no time limit";
+        std::ofstream out(world / "battle.xml", std::ios::binary);
+        out << std::regex_replace(text, limit, "seconds=\"" + std::to_string(seconds) + "\"");
+        return world.string() + "/";
+    }
+
+    cocos2d::CCScene* Running() { return cocos2d::CCDirector::sharedDirector()->getRunningScene(); }
+    CBattleScene* Battle() { return dynamic_cast<CBattleScene*>(Running()); }
+    Tessarine::MainGameScene* Town() { return dynamic_cast<Tessarine::MainGameScene*>(Running()); }
+
+    // Frames (each a step of the stepped clock) until pred holds; between
+    // frames the devserver's thread gets its turn to answer.
+    bool RunUntil(const std::function<bool()>& pred, int maxFrames = 3000) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (pred()) return true;
+            controller->runLoop(1);
+            std::this_thread::yield();
+        }
+        return pred();
+    }
+    void RunFrames(int n) {
+        for (int i = 0; i < n; ++i) controller->runLoop(1);
+    }
+
+    // A press and release at a design point (origin bottom-left), as the
+    // window's mouse reports them (the window shows the design area one to one).
+    bool ClickAt(const cocos2d::CCPoint& world) {
+        const int x = static_cast<int>(world.x);
+        const int y = AppController::kFrameHeight - static_cast<int>(world.y);
+        SDL_Event down = MouseButton(SDL_MOUSEBUTTONDOWN, x, y);
+        SDL_Event up = MouseButton(SDL_MOUSEBUTTONUP, x, y);
+        if (SDL_PushEvent(&down) != 1) return false;
+        RunFrames(2);
+        if (SDL_PushEvent(&up) != 1) return false;
+        RunFrames(2);
+        return true;
+    }
+    // On the middle of a shown node.
+    bool Click(cocos2d::CCNode* node) {
+        if (!Shown(node)) return false;
+        const cocos2d::CCSize size = node->getContentSize();
+        return ClickAt(node->convertToWorldSpace(cocos2d::CCPoint(size.width / 2, size.height / 2)));
+    }
+    bool Click(int tag) { return Click(Tessarine::NodeUtil::getDeepChildByTag(Running(), tag)); }
+
+    void Shot(const std::string& step) {
+        const std::string dir = std::string(SCREENSHOTS_DIR) + "/BattleEndToEnd/";
+        std::filesystem::create_directories(dir);
+        EXPECT_TRUE(controller->saveScreenshot(dir + prefix + "_" + step + ".png")) << step;
+    }
+
+    bool LoadingShown() {
+        cocos2d::CCScene* scene = Running();
+        cocos2d::CCArray* children = scene ? scene->getChildren() : nullptr;
+        for (unsigned int i = 0; children && i < children->count(); ++i)
+            if (dynamic_cast<Tessarine::LoadingLayer*>(children->objectAtIndex(i))) return true;
+        return false;
+    }
+    Tessarine::MessageLayer* Box() {
+        cocos2d::CCScene* scene = Running();
+        return scene ? dynamic_cast<Tessarine::MessageLayer*>(scene->getChildByTag(Tessarine::MessageLayer::kBoxTag))
+                     : nullptr;
+    }
+    static std::string TextOf(cocos2d::CCNode* node) {
+        cocos2d::CCLabelTTF* label = dynamic_cast<cocos2d::CCLabelTTF*>(node);
+        return label && label->getString() ? label->getString() : "";
+    }
+
+    std::string Transcript() const { return ReadText(folder + "/transcript.txt"); }
+    size_t Count(const std::string& part) const {
+        const std::string all = Transcript();
+        size_t n = 0;
+        for (size_t at = all.find(part); at != std::string::npos; at = all.find(part, at + 1)) ++n;
+        return n;
+    }
+    size_t Sent(int id) const { return Count(" c>s id=" + std::to_string(id) + " "); }
+    size_t Got(int id) const { return Count(" s>c id=" + std::to_string(id) + " "); }
+
+    // The view point over a spot of the town's roles layer.
+    static cocos2d::CCPoint OnScreen(Tessarine::MainGameScene& town, const cocos2d::CCPoint& at) {
+        Tessarine::Layer* roles = town.getWorldScene()->GetLayer(Tessarine::Scene::kRoleLayer);
+        return roles && roles->GetNode() ? roles->GetNode()->convertToWorldSpace(at) : at;
+    }
+
+    // Login with the demo account up to the town with its stage gate.
+    void EnterTown() {
+        ASSERT_TRUE(RunUntil([&] { return dynamic_cast<Tessarine::LoginScene*>(Running()) &&
+                                          !app->getServerName().IsEmpty(); }));
+        RunFrames(120);
+        ASSERT_TRUE(Click(Tessarine::CLoginLayer::kTagEnter));  // 进入游戏
+        ASSERT_TRUE(RunUntil([&] {
+            Tessarine::MainGameScene* town = Town();
+            return town && town->getWorldScene() && town->getWorldScene()->m_Populaces.count(kGateUnit) &&
+                   town->getWorldScene()->m_Populaces[kGateUnit]->GetActionShape();
+        })) << Transcript();
+        hero = app->getLeadHero();
+        ASSERT_TRUE(hero);
+        RunFrames(60);
+        Shot("town");
+    }
+
+    // A tap on the gate keeper: the hero walks up and talks (82), the server
+    // answers with the stage (260); the loading screen, the battle scene
+    // with its banner, the ready report (295) and the server's resume (285).
+    void TapTheGateAndEnterTheBattle() {
+        Tessarine::MainGameScene* town = Town();
+        ASSERT_NE(nullptr, town);
+        const stl::shared_ptr<Tessarine::QMPopulaceUnit> gate = town->getWorldScene()->m_Populaces[kGateUnit];
+        ASSERT_TRUE(gate && gate->GetActionShape());
+        const cocos2d::CCPoint feet = gate->GetActionShape()->get_Location();
+        ASSERT_TRUE(ClickAt(OnScreen(*town, cocos2d::CCPoint(feet.x, feet.y + 40))));
+        ASSERT_TRUE(RunUntil([&] { return Sent(82) == 1; }, 2000)) << Transcript();
+        ASSERT_TRUE(RunUntil([&] { return Got(260) == 1; })) << Transcript();
+        ASSERT_TRUE(RunUntil([&] { return LoadingShown() && app->getBattleScene(); })) << Transcript();
+        Shot("loading");
+
+        ASSERT_TRUE(RunUntil([&] { return Battle() && Battle()->getBeginLayer() && !LoadingShown(); }))
+            << Transcript();
+        CBattleScene* battle = Battle();
+        EXPECT_EQ(battle, app->getBattleScene());
+        EXPECT_TRUE(battle->isPaused());
+        EXPECT_EQ(0u, Sent(295));
+        // The banner's first stage is up, over the map as the HUD is.
+        EXPECT_TRUE(AboveTheMap(*battle, battle->getBeginLayer()));
+        EXPECT_TRUE(AboveTheMap(*battle, battle->getMainLayer()));
+        RunFrames(8);
+        Shot("banner");
+        // Its stages play out before the client reports itself ready.
+        Tessarine::BattleBeginLayer* banner = battle->getBeginLayer();
+        ASSERT_TRUE(RunUntil([&] { return banner->getStagesPlayed() == Tessarine::BattleBeginLayer::kStageCount; },
+                             300));
+        EXPECT_EQ(0u, Sent(295));
+
+        ASSERT_TRUE(RunUntil([&] { return Sent(295) == 1; }, 600)) << Transcript();
+        ASSERT_TRUE(RunUntil([&] { return !battle->isPaused() && !battle->getBeginLayer(); })) << Transcript();
+        ASSERT_NE(nullptr, battle->getMainLayer());
+        // The fight runs: the HUD takes the touches through the engine's dispatcher.
+        EXPECT_EQ(nullptr, cocos2d::CCDirector::sharedDirector()->getNativeTouchDispatcher());
+        RunFrames(10);
+        Shot("battle");
+    }
+
+    std::string prefix;
+    std::string folder;
+    std::unique_ptr<devserver::DevServer> server;
+    std::thread serverThread;
+    std::unique_ptr<testsupport::NginxServer> updateService;
+    std::unique_ptr<AppDelegate> app;
+    std::unique_ptr<AppController> controller;
+    stl::shared_ptr<Tessarine::QMHeroUnit> hero;
+};
+
+TEST_F(BattleEndToEnd, AutoFightClearsTheStageAndTheHeroLeavesToTheTown) {
+    prefix = "won";
+    ASSERT_NO_FATAL_FAILURE(Launch(""));
+    ASSERT_NO_FATAL_FAILURE(EnterTown());
+    ASSERT_NO_FATAL_FAILURE(TapTheGateAndEnterTheBattle());
+    CBattleScene* battle = Battle();
+    CBattleMainLayer* hud = battle->getMainLayer();
+
+    // Auto fight, pressed on the HUD while the engine's dispatcher delivers.
+    ASSERT_TRUE(hero->controller);
+    EXPECT_FALSE(hero->controller->IsAutoFight());
+    ASSERT_TRUE(Click(Tessarine::NodeUtil::getDeepChildByTag(hud, CBattleMainLayer::kAutoButtonTag)));
+    ASSERT_TRUE(RunUntil([&] { return hero->controller && hero->controller->IsAutoFight(); }, 10));
+
+    // The first wave falls, the next area is named and reached, the second
+    // wave falls, the door opens.
+    ASSERT_TRUE(RunUntil([&] { return Got(297) == 1; }, 20000)) << Transcript();
+    ASSERT_TRUE(RunUntil([&] { return Got(293) == 1; }, 20000)) << Transcript();
+    EXPECT_GE(Sent(296), 1u);
+    RunFrames(30);
+    Shot("second_wave");
+    ASSERT_TRUE(RunUntil([&] { return Got(283) == 1 && battle->isOver(); }, 20000)) << Transcript();
+    RunFrames(30);
+    Shot("door");
+
+    // The hero walks through it: the next scene (260 {0, 0}, 261), loaded
+    // without a banner and reported ready at once.
+    ASSERT_TRUE(RunUntil([&] { return Got(261) == 1; }, 20000)) << Transcript();
+    EXPECT_NE(std::string::npos, Transcript().find(" c>s id=260 ")) << Transcript();
+    ASSERT_TRUE(RunUntil([&] { return Sent(295) == 2; }, 3000)) << Transcript();
+    EXPECT_EQ(battle, Battle());
+    EXPECT_FALSE(battle->hasBanner());
+    EXPECT_EQ(hud, battle->getMainLayer());
+    // The new map goes under the HUD that stayed.
+    EXPECT_TRUE(AboveTheMap(*battle, hud));
+    EXPECT_EQ(0u, Got(262));
+    ASSERT_TRUE(RunUntil([&] { return !battle->isPaused(); })) << Transcript();
+    RunFrames(30);
+    Shot("second_scene");
+
+    // The boss and its guards fall: the win (284) and the schedule (112).
+    ASSERT_TRUE(RunUntil([&] { return Got(284) == 1 && battle->isOver(); }, 30000)) << Transcript();
+    RunFrames(20);
+    Shot("win");
+    ASSERT_TRUE(RunUntil([&] { return hud->getShownResult() > 0; }, 600)) << Transcript();
+    RunFrames(30);
+    Shot("result");
+
+    // Leave: the request (262), the reply with the town point, the town.
+    cocos2d::CCMenuItem* leave = FindItem(hud, menu_selector(CBattleMainLayer::btnLeaveCallback));
+    ASSERT_NE(nullptr, leave);
+    ASSERT_TRUE(Click(leave));
+    ASSERT_TRUE(RunUntil([&] { return Sent(262) == 1; }, 60)) << Transcript();
+    // The button's own mark in the operation log: (6, 0, 0).
+    EXPECT_NE(std::string::npos, Transcript().find(" c>s id=240 len=7 WriteOperateLog n1=6 n2=0 n3=0"));
+    ASSERT_TRUE(RunUntil([&] {
+        Tessarine::MainGameScene* town = Town();
+        return town && town == app->getMainScene() && !LoadingShown() && hero->GetActionShape();
+    })) << Transcript();
+    EXPECT_EQ(nullptr, app->getBattleScene());
+    const cocos2d::CCPoint at = hero->GetActionShape()->get_Location();
+    EXPECT_NEAR(kTownX, at.x, 1.0);
+    EXPECT_NEAR(kTownY, at.y, 1.0);
+    EXPECT_EQ(1.0f, cocos2d::CCDirector::sharedDirector()->getScheduler()->getTimeScale());
+    // A won battle opens no dialog over the town.
+    ASSERT_NE(nullptr, app->getMainGameLayer());
+    EXPECT_TRUE(app->getMainGameLayer()->getUIStack().empty());
+    RunFrames(60);
+    Shot("town_again");
+
+    // The town takes touches again: a tap on the street walks the hero.
+    const size_t walks = Count(" the hero walks to (");
+    ASSERT_TRUE(ClickAt(OnScreen(*Town(), cocos2d::CCPoint(at.x - 200, at.y))));
+    ASSERT_TRUE(RunUntil([&] { return Count(" the hero walks to (") == walks + 1; })) << Transcript();
+}
+
+TEST_F(BattleEndToEnd, TheTimeLimitEndsTheBattleInTheFailDialog) {
+    prefix = "lost";
+    const std::string world = ShortLimitWorld(1);
+    ASSERT_NO_FATAL_FAILURE(Launch(world));
+    ASSERT_NO_FATAL_FAILURE(EnterTown());
+    ASSERT_NO_FATAL_FAILURE(TapTheGateAndEnterTheBattle());
+    CBattleScene* battle = Battle();
+
+    // The limit runs out on the server: 286, the box.
+    ASSERT_TRUE(RunUntil([&] { return Got(286) == 1 && Box(); }, 6000)) << Transcript();
+    EXPECT_TRUE(battle->isOver());
+    Tessarine::MessageLayer* box = Box();
+    EXPECT_EQ("超过限定时间，战斗失败",
+              TextOf(Tessarine::NodeUtil::getDeepChildByTag(box, Tessarine::MessageLayer::kTagContent)));
+    EXPECT_FALSE(Shown(Tessarine::NodeUtil::getDeepChildByTag(box, Tessarine::MessageLayer::kTagButton2)));
+    RunFrames(20);
+    Shot("box");
+
+    // "确定": the leave request with no second question, the town and the
+    // battle-fail dialog over it.
+    ASSERT_TRUE(Click(Tessarine::NodeUtil::getDeepChildByTag(box, Tessarine::MessageLayer::kTagButton1)));
+    ASSERT_TRUE(RunUntil([&] { return Sent(262) == 1; }, 60)) << Transcript();
+    // Read from the UI stack: the dialog's getter would make one itself.
+    const auto failDialog = [&]() -> Tessarine::BattleFailLayer* {
+        Tessarine::CMainGameLayer* layer = app->getMainGameLayer();
+        if (!layer || layer->getUIStack().empty()) return nullptr;
+        return dynamic_cast<Tessarine::BattleFailLayer*>(layer->getUIStack().back().node);
+    };
+    ASSERT_TRUE(RunUntil([&] { return Town() && !LoadingShown() && hero->GetActionShape() && Shown(failDialog()); }))
+        << Transcript();
+    EXPECT_EQ(nullptr, app->getBattleScene());
+    EXPECT_EQ(nullptr, Box());
+    // It stands alone on the town's UI stack.
+    EXPECT_EQ(1u, app->getMainGameLayer()->getUIStack().size());
+    const cocos2d::CCPoint at = hero->GetActionShape()->get_Location();
+    EXPECT_NEAR(kTownX, at.x, 1.0);
+    EXPECT_NEAR(kTownY, at.y, 1.0);
+    RunFrames(60);
+    Shot("fail_dialog");
+}
+
+}  // namespace battleendtoend_test
