@@ -42,10 +42,7 @@ protected:
         for (unsigned short id : kIds) Tessarine::NetDispatch::SetGamePacketHandler(id, nullptr);
         HeroBattleFixture::TearDown();
     }
-    void Receive(Tessarine::NetPacket& packet) {
-        std::vector<unsigned char> frame = test_support::PacketFrame(packet);
-        app->onReceiveClientData(&app->getGameClient(), frame.data(), static_cast<long>(frame.size()));
-    }
+    void Receive(Tessarine::NetPacket& packet) { test_support::ReceiveGamePacket(*app, packet); }
     void ReceiveInt(unsigned short id, int value) {
         Tessarine::NetPacket_Int packet(id);
         packet.n1 = value;

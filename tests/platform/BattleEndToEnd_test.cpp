@@ -39,6 +39,7 @@
 #include "map/SceneWithRole.h"
 #include "platform/AppController.h"
 #include "platform/PlatformSettings.h"
+#include "platform/ShellRunSupport.h"
 #include "platform/ShellTestSupport.h"
 #include "support/NginxServer.h"
 #include "ui/controls/NodeUtil.h"
@@ -68,23 +69,7 @@ constexpr unsigned kGateUnit = 103;
 constexpr float kTownX = 1040;
 constexpr float kTownY = 300;
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-SDL_Event MouseButton(Uint32 type, int x, int y) {
-    SDL_Event e;
-    std::memset(&e, 0, sizeof(e));
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
-}
+using shell_run_support::ReadText;
 
 // The first menu item under node whose handler is the given one.
 cocos2d::CCMenuItem* FindItem(cocos2d::CCNode* node, cocos2d::SEL_MenuHandler handler) {
@@ -120,61 +105,13 @@ bool AboveTheMap(const CBattleScene& battle, cocos2d::CCNode* node) {
     return true;
 }
 
-class BattleEndToEnd : public ::testing::Test {
+class BattleEndToEnd : public shell_run_support::ShellRun {
 protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        engine_test_support::purgeEngine();
-        engine_test_support::useSteppedClock();
-        char pattern[] = "/tmp/battle_e2e_XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        folder = made;
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartFolder("battle_e2e")); }
 
     void TearDown() override {
         hero.reset();
-        if (controller) controller->shutdown();
-        controller.reset();
-        app.reset();
-        if (server) {
-            server->Stop();
-            if (serverThread.joinable()) serverThread.join();
-        }
-        updateService.reset();
-        Tessarine::PlatformSettings::Reset();
-        shell_test_support::TakeDownEngine();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-
-    // The devserver on the given world folder (empty: the sample world), the
-    // update service and the shell.
-    void Launch(const std::string& world) {
-        devserver::DevServerOptions options;
-        if (!world.empty()) options.world = world;
-        options.transcript = folder + "/transcript.txt";
-        server.reset(new devserver::DevServer(options));
-        std::string error;
-        ASSERT_TRUE(server->Start(&error)) << error;
-        serverThread = std::thread([this] { server->Run(); });
-        updateService.reset(new testsupport::NginxServer(std::string(TESSARINE_BUNDLE_DIR) + "/update",
-                                                         folder + "/nginx"));
-        ASSERT_TRUE(updateService->Start(&error)) << error;
-
-        app.reset(new AppDelegate());
-        Tessarine::ShellOptions shell;
-        shell.view = Tessarine::kShellViewOffscreen;
-        shell.bundleDir = TESSARINE_BUNDLE_DIR;
-        shell.dataDir = folder + "/data";
-        shell.serverHost = "127.0.0.1";
-        shell.serverPort = server->ListPort();
-        shell.updateUrl = updateService->url() + "/";
-        std::filesystem::create_directories(shell.dataDir);
-        cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(shell.bundleDir);
-        cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(shell.dataDir);
-        controller.reset(new AppController(*app));
-        ASSERT_TRUE(controller->didFinishLaunching(shell));
+        ShellRun::TearDown();
     }
 
     // The sample world with every level's time limit set to seconds: a
@@ -197,43 +134,11 @@ protected:
         return world.string() + "/";
     }
 
-    cocos2d::CCScene* Running() { return cocos2d::CCDirector::sharedDirector()->getRunningScene(); }
     CBattleScene* Battle() { return dynamic_cast<CBattleScene*>(Running()); }
     Tessarine::MainGameScene* Town() { return dynamic_cast<Tessarine::MainGameScene*>(Running()); }
 
-    // Frames (each a step of the stepped clock) until pred holds; between
-    // frames the devserver's thread gets its turn to answer.
-    bool RunUntil(const std::function<bool()>& pred, int maxFrames = 3000) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (pred()) return true;
-            controller->runLoop(1);
-            std::this_thread::yield();
-        }
-        return pred();
-    }
-    void RunFrames(int n) {
-        for (int i = 0; i < n; ++i) controller->runLoop(1);
-    }
-
-    // A press and release at a design point (origin bottom-left), as the
-    // window's mouse reports them (the window shows the design area one to one).
-    bool ClickAt(const cocos2d::CCPoint& world) {
-        const int x = static_cast<int>(world.x);
-        const int y = AppController::kFrameHeight - static_cast<int>(world.y);
-        SDL_Event down = MouseButton(SDL_MOUSEBUTTONDOWN, x, y);
-        SDL_Event up = MouseButton(SDL_MOUSEBUTTONUP, x, y);
-        if (SDL_PushEvent(&down) != 1) return false;
-        RunFrames(2);
-        if (SDL_PushEvent(&up) != 1) return false;
-        RunFrames(2);
-        return true;
-    }
     // On the middle of a shown node.
-    bool Click(cocos2d::CCNode* node) {
-        if (!Shown(node)) return false;
-        const cocos2d::CCSize size = node->getContentSize();
-        return ClickAt(node->convertToWorldSpace(cocos2d::CCPoint(size.width / 2, size.height / 2)));
-    }
+    bool Click(cocos2d::CCNode* node) { return Shown(node) && ClickOn(node); }
     bool Click(int tag) { return Click(Tessarine::NodeUtil::getDeepChildByTag(Running(), tag)); }
 
     void Shot(const std::string& step) {
@@ -242,38 +147,13 @@ protected:
         EXPECT_TRUE(controller->saveScreenshot(dir + prefix + "_" + step + ".png")) << step;
     }
 
-    bool LoadingShown() {
-        cocos2d::CCScene* scene = Running();
-        cocos2d::CCArray* children = scene ? scene->getChildren() : nullptr;
-        for (unsigned int i = 0; children && i < children->count(); ++i)
-            if (dynamic_cast<Tessarine::LoadingLayer*>(children->objectAtIndex(i))) return true;
-        return false;
-    }
-    Tessarine::MessageLayer* Box() {
-        cocos2d::CCScene* scene = Running();
-        return scene ? dynamic_cast<Tessarine::MessageLayer*>(scene->getChildByTag(Tessarine::MessageLayer::kBoxTag))
-                     : nullptr;
-    }
     static std::string TextOf(cocos2d::CCNode* node) {
         cocos2d::CCLabelTTF* label = dynamic_cast<cocos2d::CCLabelTTF*>(node);
         return label && label->getString() ? label->getString() : "";
     }
 
-    std::string Transcript() const { return ReadText(folder + "/transcript.txt"); }
-    size_t Count(const std::string& part) const {
-        const std::string all = Transcript();
-        size_t n = 0;
-        for (size_t at = all.find(part); at != std::string::npos; at = all.find(part, at + 1)) ++n;
-        return n;
-    }
     size_t Sent(int id) const { return Count(" c>s id=" + std::to_string(id) + " "); }
     size_t Got(int id) const { return Count(" s>c id=" + std::to_string(id) + " "); }
-
-    // The view point over a spot of the town's roles layer.
-    static cocos2d::CCPoint OnScreen(Tessarine::MainGameScene& town, const cocos2d::CCPoint& at) {
-        Tessarine::Layer* roles = town.getWorldScene()->GetLayer(Tessarine::Scene::kRoleLayer);
-        return roles && roles->GetNode() ? roles->GetNode()->convertToWorldSpace(at) : at;
-    }
 
     // Login with the demo account up to the town with its stage gate.
     void EnterTown() {
@@ -334,12 +214,6 @@ protected:
     }
 
     std::string prefix;
-    std::string folder;
-    std::unique_ptr<devserver::DevServer> server;
-    std::thread serverThread;
-    std::unique_ptr<testsupport::NginxServer> updateService;
-    std::unique_ptr<AppDelegate> app;
-    std::unique_ptr<AppController> controller;
     stl::shared_ptr<Tessarine::QMHeroUnit> hero;
 };
 

@@ -43,6 +43,7 @@
 #include "platform/AppController.h"
 #include "platform/PlatformSettings.h"
 #include "platform/DevServerRunSupport.h"
+#include "platform/ShellRunSupport.h"
 #include "platform/ShellTestSupport.h"
 #include "support/NginxServer.h"
 #include "ui/controls/MainFuncBtn.h"
@@ -64,111 +65,20 @@ namespace entryendtoend_test {
 using Tessarine::AppController;
 using Tessarine::AppDelegate;
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using shell_run_support::ReadText;
 
-SDL_Event MouseButton(Uint32 type, int x, int y) {
-    SDL_Event e;
-    std::memset(&e, 0, sizeof(e));
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
-}
-
-class EntryEndToEnd : public ::testing::Test {
+class EntryEndToEnd : public shell_run_support::ShellRun {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        engine_test_support::purgeEngine();
-        engine_test_support::useSteppedClock();
-        char pattern[] = "/tmp/entry_e2e_XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        folder = made;
-
-        devserver::DevServerOptions options;
-        options.transcript = folder + "/transcript.txt";
-        server.reset(new devserver::DevServer(options));
-        std::string error;
-        ASSERT_TRUE(server->Start(&error)) << error;
-        serverThread = std::thread([this] { server->Run(); });
-        updateService.reset(new testsupport::NginxServer(std::string(TESSARINE_BUNDLE_DIR) + "/update",
-                                                         folder + "/nginx"));
-        ASSERT_TRUE(updateService->Start(&error)) << error;
-
-        app.reset(new AppDelegate());
-        Tessarine::ShellOptions shell;
-        shell.view = Tessarine::kShellViewOffscreen;
-        shell.bundleDir = TESSARINE_BUNDLE_DIR;
-        shell.dataDir = folder + "/data";
-        shell.serverHost = "127.0.0.1";
-        shell.serverPort = server->ListPort();
-        shell.updateUrl = updateService->url() + "/";
-        std::filesystem::create_directories(shell.dataDir);
-        cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(shell.bundleDir);
-        cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(shell.dataDir);
-        controller.reset(new AppController(*app));
-        ASSERT_TRUE(controller->didFinishLaunching(shell));
+        ASSERT_NO_FATAL_FAILURE(StartFolder("entry_e2e"));
+        ASSERT_NO_FATAL_FAILURE(Launch());
     }
 
-    void TearDown() override {
-        if (controller) controller->shutdown();
-        controller.reset();
-        app.reset();
-        if (server) {
-            server->Stop();
-            if (serverThread.joinable()) serverThread.join();
-        }
-        updateService.reset();
-        Tessarine::PlatformSettings::Reset();
-        shell_test_support::TakeDownEngine();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-
-    cocos2d::CCScene* Running() { return cocos2d::CCDirector::sharedDirector()->getRunningScene(); }
-
-    // Frames (each a step of the stepped clock) until pred holds; the real
-    // time limit only guards against a hang while the devserver answers.
-    bool RunUntil(const std::function<bool()>& pred, int maxFrames = 3000) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (pred()) return true;
-            controller->runLoop(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return pred();
-    }
-    void RunFrames(int n) {
-        for (int i = 0; i < n; ++i) controller->runLoop(1);
-    }
-
-    // A press and release on the middle of the node with tag in the running
-    // scene, as the window's mouse reports them (the window shows the design
-    // area one to one).
+    // A press and release on the middle of the shown node with tag in the
+    // running scene.
     bool Click(int tag) {
         cocos2d::CCNode* node = Tessarine::NodeUtil::getDeepChildByTag(Running(), tag);
-        if (!node || !node->isVisible()) return false;
-        const cocos2d::CCSize size = node->getContentSize();
-        const cocos2d::CCPoint world = node->convertToWorldSpace(cocos2d::CCPoint(size.width / 2, size.height / 2));
-        return ClickAt(world);
-    }
-    bool ClickAt(const cocos2d::CCPoint& world) {
-        const int x = static_cast<int>(world.x);
-        const int y = AppController::kFrameHeight - static_cast<int>(world.y);
-        SDL_Event down = MouseButton(SDL_MOUSEBUTTONDOWN, x, y);
-        SDL_Event up = MouseButton(SDL_MOUSEBUTTONUP, x, y);
-        if (SDL_PushEvent(&down) != 1) return false;
-        RunFrames(2);
-        if (SDL_PushEvent(&up) != 1) return false;
-        RunFrames(2);
-        return true;
+        return node && node->isVisible() && ClickOn(node);
     }
 
     void Shot(const std::string& step) {
@@ -192,14 +102,6 @@ protected:
     template <class T>
     bool Shows() {
         return dynamic_cast<T*>(Running()) != nullptr;
-    }
-    bool LoadingShown() {
-        cocos2d::CCScene* scene = Running();
-        if (!scene) return false;
-        cocos2d::CCArray* children = scene->getChildren();
-        for (unsigned int i = 0; children && i < children->count(); ++i)
-            if (dynamic_cast<Tessarine::LoadingLayer*>(children->objectAtIndex(i))) return true;
-        return false;
     }
 
     // The update scene's splash, its check against the update service (which
@@ -225,13 +127,6 @@ protected:
 
     std::string step(const std::string& name) { return prefix + "_" + name; }
 
-    std::string Transcript() const { return ReadText(folder + "/transcript.txt"); }
-    size_t Count(const std::string& part) const {
-        const std::string all = Transcript();
-        size_t n = 0;
-        for (size_t at = all.find(part); at != std::string::npos; at = all.find(part, at + 1)) ++n;
-        return n;
-    }
     // The back key, as the window reports Escape.
     bool PressBack() {
         SDL_Event key;
@@ -244,28 +139,12 @@ protected:
     }
     // The HUD's function row (folded into the total button).
     static constexpr int kTagFunctionRow = 4610;
-    // The view point over a spot of the town's roles layer.
-    static cocos2d::CCPoint OnScreen(Tessarine::MainGameScene& town, const cocos2d::CCPoint& at) {
-        Tessarine::Layer* roles = town.getWorldScene()->GetLayer(Tessarine::Scene::kRoleLayer);
-        return roles && roles->GetNode() ? roles->GetNode()->convertToWorldSpace(at) : at;
-    }
     static bool NpcDialogShown(Tessarine::CMainGameLayer* hud) {
         Tessarine::InteractiveLayer* dialog = hud->getInteractiveLayer();
         return dialog && dialog->getParent() && dialog->isVisible();
     }
-    Tessarine::MessageLayer* ReconnectBox() {
-        cocos2d::CCScene* scene = Running();
-        return scene ? dynamic_cast<Tessarine::MessageLayer*>(scene->getChildByTag(Tessarine::MessageLayer::kBoxTag))
-                     : nullptr;
-    }
 
     std::string prefix;
-    std::string folder;
-    std::unique_ptr<devserver::DevServer> server;
-    std::thread serverThread;
-    std::unique_ptr<testsupport::NginxServer> updateService;
-    std::unique_ptr<AppDelegate> app;
-    std::unique_ptr<AppController> controller;
 };
 
 TEST_F(EntryEndToEnd, DemoAccountFromLoginIntoTheTownAndBackAfterALostConnection) {
@@ -325,7 +204,7 @@ TEST_F(EntryEndToEnd, DemoAccountFromLoginIntoTheTownAndBackAfterALostConnection
 
     // The server falls silent; the heartbeat gives up and the scene asks.
     server->SilenceGameConnections();
-    ASSERT_TRUE(RunUntil([&] { return ReconnectBox() != nullptr; }, 6000)) << Transcript();
+    ASSERT_TRUE(RunUntil([&] { return Box() != nullptr; }, 6000)) << Transcript();
     Shot(step("connection_lost"));
     ASSERT_TRUE(devserver_run_support::WaitUntil([&] { return Count(" hero held for a resume") == 1; }));
     ASSERT_TRUE(Click(Tessarine::MessageLayer::kTagButton1));  // 重连
@@ -337,7 +216,7 @@ TEST_F(EntryEndToEnd, DemoAccountFromLoginIntoTheTownAndBackAfterALostConnection
     EXPECT_EQ(1u, Count(" c>s id=34 "));
     ASSERT_TRUE(RunUntil([&] {
         return Count(" c>s id=112 ") == 2 && Running() == town && town->getWorldScene() &&
-               town->getWorldScene()->m_Populaces.size() == 3 && hero->GetActionShape() && ReconnectBox() == nullptr;
+               town->getWorldScene()->m_Populaces.size() == 3 && hero->GetActionShape() && Box() == nullptr;
     })) << Transcript();
     RunFrames(60);
     Shot(step("town_again"));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppDelegate.h"
 #include "cocos2d/CCLabelTTF.h"
 #include "net/NetPacket.h"
 #include "ui/screens/entry/TipInfoLayer.h"
@@ -17,6 +18,13 @@ inline std::vector<unsigned char> PacketFrame(Tessarine::NetPacket& packet) {
     Tessarine::NetWriteStream out;
     EXPECT_TRUE(packet.WriteFrame(out));
     return std::vector<unsigned char>(out.buffer.begin(), out.buffer.end());
+}
+
+// A packet arriving on the application's game connection, through the
+// receive dispatch.
+inline void ReceiveGamePacket(Tessarine::AppDelegate& app, Tessarine::NetPacket& packet) {
+    std::vector<unsigned char> frame = PacketFrame(packet);
+    app.onReceiveClientData(&app.getGameClient(), frame.data(), static_cast<long>(frame.size()));
 }
 
 inline std::vector<unsigned char> IntPacketFrame(unsigned short id, int value) {

@@ -1,0 +1,191 @@
+#pragma once
+// The real shell offscreen against the devserver (on its own thread) and the
+// update service (nginx serving the bundle's update folder), on the stepped
+// clock, in a fresh folder; frames are run on request and the window gets
+// mouse presses as SDL events. The end-to-end runs of the entry road and of
+// the battle build on it.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "app/AppDelegate.h"
+#include "cocos2d/CCArray.h"
+#include "cocos2d/CCDirector.h"
+#include "cocos2d/CCFileUtils.h"
+#include "cocos2d/CCScene.h"
+#include "devserver/DevServer.h"
+#include "engine/EngineTestSupport.h"
+#include "map/Layer.h"
+#include "map/Scene.h"
+#include "map/SceneWithRole.h"
+#include "platform/AppController.h"
+#include "platform/PlatformSettings.h"
+#include "platform/ShellTestSupport.h"
+#include "support/NginxServer.h"
+#include "ui/controls/NodeUtil.h"
+#include "ui/screens/entry/LoadingLayer.h"
+#include "ui/screens/entry/MessageLayer.h"
+#include "ui/screens/main/MainGameScene.h"
+
+namespace shell_run_support {
+
+inline std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline SDL_Event MouseButton(Uint32 type, int x, int y) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof(e));
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+class ShellRun : public ::testing::Test {
+protected:
+    // The engine purged, the stepped clock and a fresh folder named after tag.
+    void StartFolder(const char* tag) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        engine_test_support::purgeEngine();
+        engine_test_support::useSteppedClock();
+        std::string pattern = std::string("/tmp/") + tag + "_XXXXXX";
+        const char* made = ::mkdtemp(&pattern[0]);
+        ASSERT_NE(made, nullptr);
+        folder = made;
+    }
+
+    // The devserver on a world folder (empty: the sample world), the update
+    // service and the shell, launched.
+    void Launch(const std::string& world = std::string()) {
+        devserver::DevServerOptions options;
+        if (!world.empty()) options.world = world;
+        options.transcript = folder + "/transcript.txt";
+        server.reset(new devserver::DevServer(options));
+        std::string error;
+        ASSERT_TRUE(server->Start(&error)) << error;
+        serverThread = std::thread([this] { server->Run(); });
+        updateService.reset(new testsupport::NginxServer(std::string(TESSARINE_BUNDLE_DIR) + "/update",
+                                                         folder + "/nginx"));
+        ASSERT_TRUE(updateService->Start(&error)) << error;
+
+        app.reset(new Tessarine::AppDelegate());
+        Tessarine::ShellOptions shell;
+        shell.view = Tessarine::kShellViewOffscreen;
+        shell.bundleDir = TESSARINE_BUNDLE_DIR;
+        shell.dataDir = folder + "/data";
+        shell.serverHost = "127.0.0.1";
+        shell.serverPort = server->ListPort();
+        shell.updateUrl = updateService->url() + "/";
+        std::filesystem::create_directories(shell.dataDir);
+        cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(shell.bundleDir);
+        cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(shell.dataDir);
+        controller.reset(new Tessarine::AppController(*app));
+        ASSERT_TRUE(controller->didFinishLaunching(shell));
+    }
+
+    void TearDown() override {
+        if (controller) controller->shutdown();
+        controller.reset();
+        app.reset();
+        if (server) {
+            server->Stop();
+            if (serverThread.joinable()) serverThread.join();
+        }
+        updateService.reset();
+        Tessarine::PlatformSettings::Reset();
+        shell_test_support::TakeDownEngine();
+        std::error_code ec;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+    }
+
+    cocos2d::CCScene* Running() { return cocos2d::CCDirector::sharedDirector()->getRunningScene(); }
+
+    // Frames (each a step of the stepped clock) until pred holds or the
+    // budget of frames is spent; between frames the devserver's thread gets
+    // its turn to answer.
+    bool RunUntil(const std::function<bool()>& pred, int maxFrames = 3000) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (pred()) return true;
+            controller->runLoop(1);
+            std::this_thread::yield();
+        }
+        return pred();
+    }
+    void RunFrames(int n) {
+        for (int i = 0; i < n; ++i) controller->runLoop(1);
+    }
+
+    // A press and release at a design point (origin bottom-left), as the
+    // window's mouse reports them (the window shows the design area one to one).
+    bool ClickAt(const cocos2d::CCPoint& world) {
+        const int x = static_cast<int>(world.x);
+        const int y = Tessarine::AppController::kFrameHeight - static_cast<int>(world.y);
+        SDL_Event down = MouseButton(SDL_MOUSEBUTTONDOWN, x, y);
+        SDL_Event up = MouseButton(SDL_MOUSEBUTTONUP, x, y);
+        if (SDL_PushEvent(&down) != 1) return false;
+        RunFrames(2);
+        if (SDL_PushEvent(&up) != 1) return false;
+        RunFrames(2);
+        return true;
+    }
+    // On the middle of a node.
+    bool ClickOn(cocos2d::CCNode* node) {
+        if (!node) return false;
+        const cocos2d::CCSize size = node->getContentSize();
+        return ClickAt(node->convertToWorldSpace(cocos2d::CCPoint(size.width / 2, size.height / 2)));
+    }
+
+    // Whether the running scene shows a loading screen.
+    bool LoadingShown() {
+        cocos2d::CCScene* scene = Running();
+        cocos2d::CCArray* children = scene ? scene->getChildren() : nullptr;
+        for (unsigned int i = 0; children && i < children->count(); ++i)
+            if (dynamic_cast<Tessarine::LoadingLayer*>(children->objectAtIndex(i))) return true;
+        return false;
+    }
+    // The message box on the running scene, or null.
+    Tessarine::MessageLayer* Box() {
+        cocos2d::CCScene* scene = Running();
+        return scene ? dynamic_cast<Tessarine::MessageLayer*>(scene->getChildByTag(Tessarine::MessageLayer::kBoxTag))
+                     : nullptr;
+    }
+    // The view point over a spot of the town's roles layer.
+    static cocos2d::CCPoint OnScreen(Tessarine::MainGameScene& town, const cocos2d::CCPoint& at) {
+        Tessarine::Layer* roles = town.getWorldScene()->GetLayer(Tessarine::Scene::kRoleLayer);
+        return roles && roles->GetNode() ? roles->GetNode()->convertToWorldSpace(at) : at;
+    }
+
+    // The devserver's transcript, and how often part stands in it.
+    std::string Transcript() const { return ReadText(folder + "/transcript.txt"); }
+    size_t Count(const std::string& part) const {
+        const std::string all = Transcript();
+        size_t n = 0;
+        for (size_t at = all.find(part); at != std::string::npos; at = all.find(part, at + 1)) ++n;
+        return n;
+    }
+
+    std::string folder;
+    std::unique_ptr<devserver::DevServer> server;
+    std::thread serverThread;
+    std::unique_ptr<testsupport::NginxServer> updateService;
+    std::unique_ptr<Tessarine::AppDelegate> app;
+    std::unique_ptr<Tessarine::AppController> controller;
+};
+
+}  // namespace shell_run_support
