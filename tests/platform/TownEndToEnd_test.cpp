@@ -146,9 +146,12 @@ TEST_F(TownEndToEnd, UnitsArriveWalkAndAnNpcIsTalkedTo) {
     Tessarine::NetPacket_Int units(46);
     units.n1 = 0;
     app->netSend(units);
-    // The hero, two NPCs and three players.
-    ASSERT_TRUE(RunUntil([&] { return town->m_Units.size() == 6u; }));
-    EXPECT_EQ(2u, town->m_Populaces.size());
+    // The hero, three NPCs and the players who stay (a third one leaves on
+    // the server's schedule).
+    ASSERT_TRUE(RunUntil([&] {
+        return town->m_Populaces.size() == 3u && town->m_Units.count(201) && town->m_Units.count(203);
+    }));
+    EXPECT_EQ(hero, town->m_Units[hero->unitId]);
     renderer.runFrames(2);
     renderer.readPixels();
     EXPECT_TRUE(renderer.saveScreenshot("TownEndToEnd", "arrived"));
