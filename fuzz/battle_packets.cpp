@@ -2,7 +2,10 @@
 // into a running battle: two monsters and another player against the lead
 // hero under the stage controller, on a field the battle scene's hook hands
 // out. Casts, deaths, XP mode, revival, potions, life, buffs and their
-// counts. Nothing may fault, hang or leak.
+// counts. The same input then fights the world boss: the boss (battle id 1)
+// and two players on a world-boss field, the lead hero under the boss
+// controller with its "GlobalBoss" subject, fed the event's packets too.
+// Nothing may fault, hang or leak.
 //
 // Input: records of the ids below (fuzz/GameFrameRecords.h); between records
 // the field runs one frame.
@@ -20,6 +23,7 @@
 #include "battle/HeroBattleManager.h"
 #include "cocos2d/CCFileUtils.h"
 #include "platform/StartupRegistrations.h"
+#include "subject/QMGlobalBossSubject.h"
 #include "unit/QMBattleNpc.h"
 #include "unit/QMHeroUnit.h"
 
@@ -27,6 +31,10 @@ namespace battle_packets_fuzz {
 
 const unsigned short kIds[] = {273, 274, 275, 278, 279, 280, 281, 282, 289, 290, 291};
 const size_t kIdCount = sizeof(kIds) / sizeof(kIds[0]);
+// The world boss's own packets with the combat events.
+const unsigned short kBossIds[] = {214, 216, 219, 221, 222, 223, 224, 225, 226, 227, 228, 230, 231, 232,
+                                   233, 234, 263, 273, 274, 275, 278, 279, 280, 281, 282, 289, 290, 291};
+const size_t kBossIdCount = sizeof(kBossIds) / sizeof(kBossIds[0]);
 const size_t kMaxInput = 16384;
 const unsigned kInstanceId = 77;
 const unsigned kHeroId = 1001;
@@ -104,5 +112,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     f::g_field = stl::shared_ptr<Tessarine::BattleUnitsManager>();
     for (const stl::shared_ptr<Tessarine::QMBattleUnit>& unit : units) unit->OnFinalDestroy();
     hero->OnFinalDestroy();
+    units.clear();
+
+    // The world boss: the boss in party 0, two players beside the hero.
+    stl::shared_ptr<Tessarine::BattleUnitsManager_WorldBoss> bossField =
+        Tessarine::BattleUnitsManager_WorldBoss::make();
+    bossField->InitBattle(nullptr, nullptr, nullptr, f::kInstanceId);
+    f::g_field = bossField;
+    for (unsigned id = 1; id <= 3; ++id) {
+        stl::shared_ptr<Tessarine::QMBattleNpc> npc = Tessarine::QMBattleNpc::make();
+        if (!npc->Initialize(record.get())) continue;
+        npc->set_BattleID(id);
+        npc->resetAtt();
+        if (npc->controller) npc->controller->Initialize(npc.get(), f::g_field, nullptr, id == 1);
+        f::g_field->AddBattleRole(npc, id == 1 ? 0 : 1);
+        units.push_back(npc);
+    }
+    stl::shared_ptr<Tessarine::QMHeroUnit> bossHero = Tessarine::QMHeroUnit::make();
+    if (bossHero->PrepareLoad(static_cast<Tessarine::ProfessionClassify>(1))) {
+        bossHero->AddSubject(stl::shared_ptr<Tessarine::QMGlobalBossSubject>::make());
+        bossHero->set_BattleID(f::kHeroId);
+        bossHero->resetAtt();
+        bossHero->controller = Tessarine::HeroBattleManager_Boss::make(bossHero.get());
+        bossHero->controller->Initialize(bossHero.get(), f::g_field, nullptr, true);
+        f::g_field->AddHero(bossHero);
+        app->setLeadHero(bossHero);
+    }
+
+    fuzz_support::FeedRecords(app, f::kBossIds, f::kBossIdCount, data, size, [] {
+        if (f::g_field) f::g_field->update(1.0f / 30);
+    });
+
+    app->setLeadHero(stl::shared_ptr<Tessarine::QMHeroUnit>());
+    f::g_field = stl::shared_ptr<Tessarine::BattleUnitsManager>();
+    for (const stl::shared_ptr<Tessarine::QMBattleUnit>& unit : units) unit->OnFinalDestroy();
+    bossHero->OnFinalDestroy();
     return 0;
 }

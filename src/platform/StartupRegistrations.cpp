@@ -15,6 +15,7 @@
 #include "battle/MonsterShowAttribute.h"
 #include "battle/SkillActionAtt.h"
 #include "battle/SkillEffector.h"
+#include "battle/WorldBossPacketHandlers.h"
 #include "cocos2d/CCUtil.h"
 #include "platform/ChannelBridge.h"
 #include "subject/QMAthleticsSubject.h"
@@ -206,6 +207,7 @@ void RegisterGamePacketHandlers() {
     RegisterTimePrisionPacketHandlers();
     RegisterSkillPacketHandlers();
     RegisterCombatPacketHandlers();
+    RegisterWorldBossPacketHandlers();
     RegisterBattleEntryPacketHandlers();
     RegisterBattleScenePacketHandlers();
 }

@@ -77,7 +77,7 @@ void QMGlobalBossSubject::FlushCircle(const NetPacket_IntInt& packet) {
 }
 
 void QMGlobalBossSubject::SetStatus(int newStatus) {
-    if (newStatus > c_MaxStatus) return;
+    if (newStatus < 0 || newStatus > c_MaxStatus) return;
     status = newStatus;
     event(this, WBE_StatusChanged, newStatus);
 }

@@ -55,7 +55,7 @@ public:
     bool EnterScene();
     void FlushInfo(const NetPacket_GlobalBoss_Info& info);
     void FlushCircle(const NetPacket_IntInt& packet);
-    // Statuses above 6 are ignored.
+    // Statuses outside 0..6 are ignored.
     void SetStatus(int newStatus);
     void SetMyRankList(const NetPacket_GlobalBoss_MyRankList& list);
     void SetTopList(const NetPacket_GlobalBoss_TopList& list);

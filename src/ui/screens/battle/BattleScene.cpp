@@ -16,6 +16,7 @@
 #include "battle/BattleUnitsManager.h"
 #include "battle/HeroBattleManager.h"
 #include "battle/MonsterShowAttribute.h"
+#include "battle/WorldBossPacketHandlers.h"
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCScheduler.h"
@@ -32,6 +33,7 @@
 #include "net/packets/BattlePackets.h"
 #include "net/packets/WorldBossPackets.h"
 #include "subject/QMBattleSchedule.h"
+#include "subject/QMGlobalBossSubject.h"
 #include "subject/QMSkillSubject.h"
 #include "tables/AttributeContent.h"
 #include "tables/PopulaceAttribute.h"
@@ -596,8 +598,14 @@ void CBattleScene::InitHero(unsigned int battleId, bool first) {
     if (m_pSceneRecord) hero->set_Location(m_pSceneRecord->BornLocation, true, true);
     if (hero->controller)
         hero->controller->Initialize(hero.get(), m_pBattleUnits, m_pBattleWorld->GetLayer(Scene::kRoleLayer), first);
-    // The world boss's shells (MS5): effect "shell" of effect record 203 and the shell buff (99) while the
-    // "GlobalBoss" subject counts shells.
+    if (m_bWorldBoss) {
+        const stl::shared_ptr<QMGlobalBossSubject> boss = hero->QuerySubject<QMGlobalBossSubject>("GlobalBoss");
+        const unsigned int shells = boss ? boss->GetShellCount() : 0;
+        if (shells != 0) {
+            ShowWorldBossShell(*hero, shells);
+            if (hero->controller) SetWorldBossShellBuff(*hero->controller, hero->battleId, shells);
+        }
+    }
 }
 
 bool CBattleScene::InitJJCRival(uint32_t id, const kdx_singlebyte::XString& name, uint32_t fashion, int battleId) {
@@ -712,7 +720,7 @@ bool CBattleScene::CreateOtherPlayer(const NetPacket_LoadBattlePlayer& packet) {
         npc->life = 0;
         if (shape) shape->SetGray(true);
     }
-    // The shell (effect record 203) is the world boss's (MS5).
+    if (packet.stateBits & NetPacket_LoadBattlePlayer::c_StateShielded) ShowWorldBossShell(*npc, 1);
     return true;
 }
 
