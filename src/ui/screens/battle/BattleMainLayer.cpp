@@ -95,14 +95,17 @@ CBattleMainLayer::CBattleMainLayer()
       m_pIdleHint(nullptr), m_bTouchBegan(false), m_bSwipeTracking(false), m_bSwipeEnabled(false),
       m_bSwipeRight(false), m_fSwipeDistance(0.0f), m_fAngle(0.0f), m_nNewbieStep(kNoTutorial),
       m_pNewbieMarker(nullptr), m_pStickTouch(nullptr), m_nBattleCounter(0), m_bGotoNextShown(false),
-      m_nShownResults(0), m_nBossId(0), m_nBossLifePerBar(0) {
+      m_nShownResults(0), m_nBossId(kNoBoss), m_nBossLifePerBar(0), m_bLowLife(false), m_bFamousGuideDone(false),
+      m_nHighestCombo(0) {
     for (SkillKeyCtl*& key : m_pSkillKeys) key = nullptr;
+    for (cocos2d::CCObject*& effect : m_pHitEffects) effect = nullptr;
     for (SkillKeyCtl*& key : m_pItemKeys) key = nullptr;
     m_SpSkills[0] = m_SpSkills[1] = _GUID();
 }
 
 CBattleMainLayer::~CBattleMainLayer() {
     unsubscribe();
+    releaseDamagePools();
     if (m_pNewbieMarker) m_pNewbieMarker->release();
 }
 
@@ -118,8 +121,12 @@ bool CBattleMainLayer::initAfterCreate() {
     m_pNewbieMarker = nullptr;
     m_vInnerControls.clear();
     m_vOuterControls.clear();
-    // status displays (MS5): boss id -1, highest combo 0, low-life and guide flags, no mission animation.
-    // status displays (MS5): the system message layer from "ui/config/ui_config_chat_system.xml".
+    m_nBossId = kNoBoss;
+    m_nBossLifePerBar = 0;
+    m_nHighestCombo = 0;
+    m_bLowLife = false;
+    m_bFamousGuideDone = false;
+    // SystemMsgLayer (MS5): the system message layer from "ui/config/ui_config_chat_system.xml", a child of the HUD.
 
     m_pTouchArea = part(kTouchAreaTag);
     if (m_pTouchArea)
@@ -151,16 +158,25 @@ bool CBattleMainLayer::initAfterCreate() {
     subscribeSkills();
     updateSkillShortcutKey();
     // status displays (MS5): the battle buff grid 1045, the pet buff grid 1044 and the description grid 2001.
-    // status displays (MS5): the hero's single-value, battle-unit, system-chat and hero-state subscriptions.
-    // status displays (MS5): the hero panel (level, VIP, name, combat value, life, mana, experience, XP).
+    subscribeHero();
+    updateHeroLevel();
+    updateHeroVIP();
+    updateHeroName();
+    updateHeroCombatValue();
+    updateHeroHp();
+    updateHeroMp();
+    updateHeroExp();
+    updateHeroXp();
     if (HeroBattleManager* controller = heroController()) {
         controller->event +=
             KDX::MultDelegate<void(BattleEvent, int)>::DelegateType(this, &CBattleMainLayer::onBattleChanged);
         m_wpController = hero()->controller;
     }
-    // status displays (MS5): the boss bar parts, the combo number and the battle timer.
-    // status displays (MS5): the damage label pools, the hit animations and the award icons.
-    // status displays (MS5): onBattleChanged(10, 0) for the auto-fight indicator 1112.
+    initComboShow();
+    setBattleCounter(0);
+    initDamagePools();
+    // status displays (MS5): the award icons.
+    onBattleChanged(BattleEvent_AutoFight, 0);
     reset();
     return true;
 }
@@ -200,6 +216,7 @@ void CBattleMainLayer::subscribeSkills() {
 }
 
 void CBattleMainLayer::unsubscribe() {
+    unsubscribeHero();
     if (stl::shared_ptr<QMSkillSubject> skills = m_wpSkillSubject.lock())
         skills->event -= QMSkillSubject::SkillEvent::DelegateType(this, &CBattleMainLayer::OnSkillChanged);
     if (stl::shared_ptr<BattleManager> controller = m_wpController.lock())
@@ -860,6 +877,15 @@ void CBattleMainLayer::btnShowRangeCallback(cocos2d::CCObject*) {}
 // ---- model events ----
 
 void CBattleMainLayer::onBattleChanged(BattleEvent event, int value) {
+    // Plain state first: the HUD shows it before it runs.
+    if (event == BattleEvent_AutoFight) {
+        if (cocos2d::CCNode* indicator = part(kAutoFightTag)) indicator->setVisible(value == 1);
+        return;
+    }
+    if (event == BattleEvent_BestCombo) {
+        m_nHighestCombo = value;
+        return;
+    }
     // A HUD already taken off the stage (waiting for its release) starts no
     // more actions: they would never run and never let their nodes go.
     if (!isRunning()) return;
@@ -871,19 +897,13 @@ void CBattleMainLayer::onBattleChanged(BattleEvent event, int value) {
             onXPMode(value);
             break;
         case BattleEvent_Combo:
-            // status displays (MS5): the combo counter.
-            break;
-        case BattleEvent_BestCombo:
-            // status displays (MS5): the highest combo for the result dialogs.
+            onComboChanged(value);
             break;
         case BattleEvent_BuffsChanged:
             // status displays (MS5): flushBattleBuffGrid(false).
             break;
         case BattleEvent_ClassSixCast:
             // status displays (MS5): the famous-person banner.
-            break;
-        case BattleEvent_AutoFight:
-            // status displays (MS5): the auto-fight indicator 1112.
             break;
         default:
             break;
@@ -964,19 +984,6 @@ void CBattleMainLayer::reset() {
     m_fAngle = 0.0f;
 }
 
-void CBattleMainLayer::updateHeroHp() {
-    // status displays (MS5): the life bar, its label and the low-life warning.
-}
-
-void CBattleMainLayer::updateHeroMp() {
-    // status displays (MS5): the mana bar, its label and the potion hint.
-}
-
-void CBattleMainLayer::setBattleCounter(int secs) {
-    m_nBattleCounter = secs;
-    // status displays (MS5): the battle timer 1063 with its nearly-out marker and countdown flashes.
-}
-
 void CBattleMainLayer::setSucCondition(const kdx_singlebyte::XString& text) {
     m_strSucCondition = text;
     if (CTTFLabel* label = dynamic_cast<CTTFLabel*>(part(kSucConditionTag)))
@@ -986,20 +993,6 @@ void CBattleMainLayer::setSucCondition(const kdx_singlebyte::XString& text) {
 void CBattleMainLayer::ShowGotoNextAnime(bool show) {
     m_bGotoNextShown = show;
     if (cocos2d::CCNode* arrow = part(kGoNextArrowTag)) arrow->setVisible(show);
-}
-
-void CBattleMainLayer::ShowBossWarning() {
-    // status displays (MS5): the boss warning 20000 and its sound.
-}
-
-void CBattleMainLayer::initBossShow(unsigned int id, const kdx_singlebyte::XString&, int, int lifePerBar) {
-    m_nBossId = id;
-    m_nBossLifePerBar = lifePerBar;
-    // status displays (MS5): the boss bars 1030-1034, the head 1040 and the meter 1041.
-}
-
-void CBattleMainLayer::onHpBarChanged(int, int) {
-    // status displays (MS5): the boss bars drain.
 }
 
 void CBattleMainLayer::initPetShow() {
@@ -1061,10 +1054,6 @@ void CBattleMainLayer::OnHeroTimePrisonDead(int) {
 void CBattleMainLayer::OnRevie() {
     stopStick();
     // status displays (MS5): the revive panel hides and the custom touch dispatcher goes.
-}
-
-void CBattleMainLayer::showMiddleInfo(const kdx_singlebyte::XString&) {
-    // status displays (MS5): the middle text 1102.
 }
 
 // ---- lookups ----

@@ -6,6 +6,7 @@
 // engine's targeted dispatcher while it runs). The battle scene builds it
 // from its layout and calls the set-up and display operations below.
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,8 @@ namespace cocos2d {
 class CCTouch;
 class CCSet;
 class CCEvent;
+class CCLabelBMFont;
+class CCProgressTimer;
 }  // namespace cocos2d
 
 namespace Tessarine {
@@ -27,6 +30,9 @@ class BattleManager;
 class BattleSceneAttribute;
 class CBattleScene;
 class HeroBattleManager;
+class QMBaseChat;
+class QMBattleUnit;
+class QMHeroStateSubject;
 class NetPacket_BattleCompleteResult;
 class NetPacket_JJCBattleCompleteResult;
 class NetPacket_ResultAward;
@@ -36,6 +42,11 @@ class SkillKeyCtl;
 enum BattleEvent : int;
 enum SkillEventClassify : int;
 enum SkillClassify : int;
+enum SingleValueClassify : int;
+enum BattleUnitEvent : int;
+enum ChatEvent : int;
+enum ChatType : int;
+enum PassiveSkillState : int;
 
 class CBattleMainLayer : public CommonLayer {
 public:
@@ -67,6 +78,49 @@ public:
     static constexpr unsigned short kPotionPacket = 280;
     static constexpr int kGoNextArrowTag = 1016;
     static constexpr int kSucConditionTag = 1062;
+    // The status displays' parts.
+    static constexpr int kHeadTag = 1050;
+    static constexpr int kLevelTag = 1057;
+    static constexpr int kVipTag = 1060;
+    static constexpr int kNameTag = 1061;
+    static constexpr int kCombatValueTag = 1064;
+    static constexpr int kExpBarTag = 1058;
+    static constexpr int kExpLabelTag = 1059;
+    static constexpr int kXPBarTag = 1055;
+    static constexpr int kXPFullTag = 1048;
+    static constexpr int kLifeBarTag = 1051;
+    static constexpr int kLifeLabelTag = 1052;
+    static constexpr int kManaBarTag = 1053;
+    static constexpr int kManaLabelTag = 1054;
+    static constexpr int kLowLifeTag = 1111;
+    static constexpr int kPotionHintTag = 3333;
+    static constexpr int kComboTag = 1017;
+    static constexpr int kTimerTag = 1063;
+    static constexpr int kTimerMarkerTag = 1066;
+    static constexpr int kTimerFlashTag = 1067;
+    static constexpr int kBossRootTag = 1042;
+    static constexpr int kFirstBossBarTag = 1030;  // 1030..1034, 1030 the lowest
+    static constexpr int kBossBarCount = 5;
+    static constexpr int kBossHeadTag = 1040;
+    static constexpr int kBossMeterTag = 1041;
+    static constexpr int kBossWarningTag = 20000;
+    static constexpr int kMiddleInfoTag = 1102;
+    static constexpr int kAutoFightTag = 1112;
+    static constexpr int kSystemLineTag = 1015;
+    // XP points fill the gauge at this value (single value 37).
+    static constexpr int kFullXP = 1000;
+    // The boss id before any boss was shown.
+    static constexpr unsigned int kNoBoss = static_cast<unsigned int>(-1);
+    // Life at or below this share warns; mana at or below the other hints the potion.
+    static constexpr float kLowLifePercent = 30.0f;
+    static constexpr float kLowManaPercent = 10.0f;
+    // Damage-label kinds: 0 heal, 1 on enemies, 2 on the hero, 3 critical on enemies.
+    static constexpr int kDamageKinds = 4;
+    // A pool never holds more labels than this; a request beyond it gets none.
+    static constexpr size_t kMaxDamageLabels = 256;
+    static constexpr int kHitEffectCount = 4;
+    static const char* const kXPPointTemplate;  // "xp_point"
+    static const char* const kXPFullTemplate;   // "xp_full"
     // A potion key that has just been used waits this long, ms.
     static constexpr unsigned int kPotionCooldownMs = 5000;
     // A swipe of this share of the HUD's width fires one XP attack.
@@ -154,6 +208,28 @@ public:
     void OnRevie();
     void showMiddleInfo(const kdx_singlebyte::XString& text);
 
+    // ---- status displays ----
+    void updateHeroLevel();
+    void updateHeroVIP();
+    void updateHeroName();
+    void updateHeroCombatValue();
+    void updateHeroExp();
+    void updateHeroXp();
+    void OnHeroValueChanged(SingleValueClassify kind, int value, int delta);
+    void onBattleHeroChanged(QMBattleUnit* unit, BattleUnitEvent event, int value);
+    void onChatChanged(ChatEvent event, ChatType channel, int, const kdx_singlebyte::XString& text,
+                       const kdx_singlebyte::XString&, const kdx_singlebyte::XString&, bool, unsigned int,
+                       unsigned int, unsigned char);
+    void onHeroStateChanged(PassiveSkillState state, int, int, int);
+    // A free label of the kind (retained by the HUD, not on any parent), or
+    // null for another kind or a pool at its bound.
+    cocos2d::CCObject* getValidDamageLabel(int kind);
+    // Hit animation index (0..3), or null.
+    cocos2d::CCObject* getValidBeAttackEffect(int index);
+    size_t getDamagePoolSize(int kind) const;
+    bool isLowLife() const { return m_bLowLife; }
+    int getHighestCombo() const { return m_nHighestCombo; }
+
     int getNewbieStep() const { return m_nNewbieStep; }
     void setNewbieStep(int step) { m_nNewbieStep = step; }
     float getAngle() const { return m_fAngle; }
@@ -205,7 +281,21 @@ protected:
     void onItemKeyReleased(SkillKeyCtl* key, int index);
     void onFamousKeyReleased(SkillKeyCtl* key, int index);
     void subscribeSkills();
+    void subscribeHero();
+    void unsubscribeHero();
     void unsubscribe();
+    void initComboShow();
+    void initDamagePools();
+    void releaseDamagePools();
+    void onComboChanged(int count);
+    void showFamousGuide();
+    void flyXPPoint();
+    void removeNode(cocos2d::CCNode* node);
+    void onTimerMarker();
+    void flashCountdown();
+    // The bar's shown percentage moved to percent over seconds.
+    static void runBar(cocos2d::CCProgressTimer* bar, float percent, float seconds);
+    void setLabelText(int tag, const kdx_singlebyte::XString& text) const;
 
     cocos2d::CCNode* m_pTouchArea;
     cocos2d::CCRect m_TouchRect;
@@ -236,6 +326,9 @@ protected:
     // What initAfterCreate subscribed to, left again by the destructor.
     stl::weak_ptr<QMSkillSubject> m_wpSkillSubject;
     stl::weak_ptr<BattleManager> m_wpController;
+    stl::weak_ptr<QMHeroUnit> m_wpHero;
+    stl::weak_ptr<QMBaseChat> m_wpSystemChat;
+    stl::weak_ptr<QMHeroStateSubject> m_wpHeroState;
 
     int m_nBattleCounter;
     kdx_singlebyte::XString m_strSucCondition;
@@ -243,6 +336,12 @@ protected:
     int m_nShownResults;
     unsigned int m_nBossId;
     int m_nBossLifePerBar;
+    bool m_bLowLife;
+    bool m_bFamousGuideDone;
+    int m_nHighestCombo;
+    cocos2d::CCPoint m_ComboHome;
+    std::vector<cocos2d::CCLabelBMFont*> m_vDamageLabels[kDamageKinds];
+    cocos2d::CCObject* m_pHitEffects[kHitEffectCount];
 };
 
 }  // namespace Tessarine

@@ -32,6 +32,16 @@ void BattleSceneHooks::GotoNextBattleScene(CBattleScene* scene) {
     if (scene) scene->GotoNextBattleScene();
 }
 
+cocos2d::CCObject* BattleSceneHooks::getValidDamageLabel(CBattleScene* scene, int kind) {
+    CBattleMainLayer* hud = scene ? scene->getMainLayer() : nullptr;
+    return hud ? hud->getValidDamageLabel(kind) : nullptr;
+}
+
+cocos2d::CCObject* BattleSceneHooks::getValidBeAttackEffect(CBattleScene* scene, int kind) {
+    CBattleMainLayer* hud = scene ? scene->getMainLayer() : nullptr;
+    return hud ? hud->getValidBeAttackEffect(kind) : nullptr;
+}
+
 void BattleSceneHooks::OnHeroDead(CBattleScene* scene, int ms) {
     if (CBattleMainLayer* hud = scene ? scene->getMainLayer() : nullptr) hud->OnHeroDead(ms);
 }

@@ -13,6 +13,8 @@ public:
 
     stl::shared_ptr<BattleUnitsManager> getBattleUnits(CBattleScene* scene) override;
     bool getBattleMapWidth(CBattleScene* scene, float& width) override;
+    cocos2d::CCObject* getValidDamageLabel(CBattleScene* scene, int kind) override;
+    cocos2d::CCObject* getValidBeAttackEffect(CBattleScene* scene, int kind) override;
     void GotoNextBattleScene(CBattleScene* scene) override;
     void OnHeroDead(CBattleScene* scene, int ms) override;
     void OnHeroTimePrisonDead(CBattleScene* scene, int ms) override;

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,8 @@
 #include "battle/BattleSceneEffects.h"
 #include "battle/BattleUnitsManager.h"
 #include "battle/HeroBattleManager.h"
+#include "battle/WorldBossPacketHandlers.h"
+#include "battle/BuffAttribute.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCScheduler.h"
 #include "cocos2d/CCTouchDispatcher.h"
@@ -31,7 +36,11 @@
 #include "net/packets/BattlePackets.h"
 #include "net/packets/ScenePackets.h"
 #include "net/packets/WorldBossPackets.h"
+#include "tables/AttributeContent.h"
+#include "tables/CsvTables.h"
 #include "tables/RoleAttribute.h"
+#include "tables/TableTestSupport.h"
+#include "subject/QMGlobalBossSubject.h"
 #include "support/GameTestSupport.h"
 #include "ui/screens/battle/BattleBeginLayer.h"
 #include "ui/screens/battle/BattleMainLayer.h"
@@ -75,6 +84,12 @@ class BattleSceneTest : public MainLayerFixture {
 protected:
     void SetUp() override {
         MainLayerFixture::SetUp();
+        // Rivals and other players read the bundle's hero records: the table
+        // goes back to what it held after the test (other fixtures load theirs).
+        std::ifstream heroes(std::string(TESSARINE_BUNDLE_DIR) + "/db/heroattribute.xml", std::ios::binary);
+        const std::string heroText((std::istreambuf_iterator<char>(heroes)), std::istreambuf_iterator<char>());
+        heroTable.reset(new table_test_support::StoreTableSwap<Tessarine::HeroAttribute>(
+            Tessarine::AttributeContent::TableOf<Tessarine::HeroAttribute>(), heroText));
         // A fighter's record: life to fight with and the AI table auto fight runs.
         REF<Tessarine::HeroAttribute> record;
         record.CreateInstance(Tessarine::_Ctor());
@@ -104,6 +119,7 @@ protected:
         if (app && app->getMainScene() && !app->getMainScene()->isRunning()) app->getMainScene()->cleanup();
         Tessarine::AppDelegate::setSceneHooks(nullptr);
         MainLayerFixture::TearDown();
+        heroTable.reset();
     }
 
     void Receive(Tessarine::NetPacket& packet) { test_support::ReceiveGamePacket(*app, packet); }
@@ -167,6 +183,8 @@ protected:
     }
 
     CBattleScene* battle() { return app->getBattleScene(); }
+
+    std::unique_ptr<table_test_support::StoreTableSwap<Tessarine::HeroAttribute>> heroTable;
     CBattleScene* running() { return dynamic_cast<CBattleScene*>(director->getRunningScene()); }
 
     // From the town into the stage's first scene, through both loading
@@ -503,6 +521,7 @@ TEST_F(BattleSceneTest, AWorldBossEntryStartsWithAGhostHeroAndNoBannerOrReadyRep
     EXPECT_EQ(0, sentCount(295));
 }
 
+
 TEST_F(BattleSceneTest, RecordsShakeTheRunningBattleAndHoldItsSounds) {
     Tessarine::ShakeBattleScene(0.1f, 0.5f, 5, 2, 3);
     Tessarine::PlayBattleSceneSound(1.0f, "sound/hit.mp3");
@@ -594,6 +613,86 @@ TEST_F(BattleSceneTest, ArenaRivalsStandAtTheMapsRivalPointOrTheEntryFailsWithAT
     }
 }
 
+TEST_F(BattleSceneTest, WorldBossShieldsShowOnTheEnteringHeroAndOnShieldedPlayers) {
+    // The shield's effect row and buff record, restored after the test.
+    struct ShowsRestored {
+        Tessarine::BuffStateShowMap saved = Tessarine::theAtt.buffStateShows;
+        ~ShowsRestored() { Tessarine::theAtt.buffStateShows = saved; }
+    } restored;
+    Tessarine::BuffStateShowAttribute row;
+    row.key = Tessarine::c_ShellEffectRow;
+    row.text4 = "fx/buff/shell.png";
+    Tessarine::theAtt.buffStateShows[row.key] = row;
+    table_test_support::StoreTableSwap<Tessarine::BuffAttribute> shellBuff(
+        Tessarine::AttributeContent::TableOf<Tessarine::BuffAttribute>(),
+        "<Table IID=\"16458676595093591747\" NextID=\"78\" ReuseID=\"1\" Version=\"1\">"
+        "<item ID=\"77\" Guid=\"B0000077-0000-0000-0000-000000000077\" Name=\"shell\" Secs=\"0\"/></Table>");
+
+    ASSERT_NO_FATAL_FAILURE(enterTown());
+    stl::shared_ptr<Tessarine::QMGlobalBossSubject> subject =
+        hero->QuerySubject<Tessarine::QMGlobalBossSubject>("GlobalBoss");
+    if (!subject) {
+        subject = stl::shared_ptr<Tessarine::QMGlobalBossSubject>::make();
+        ASSERT_TRUE(hero->AddSubject(subject));
+    }
+    subject->SetShellCount(2);
+    Tessarine::NetPacket_EnterWroldBoss entry(263);
+    entry.heroBattleId = 1;
+    entry.battleInstanceId = 5;
+    entry.battleSceneId = 1;
+    entry.bossRecordId = 2;
+    entry.bossX = 700;
+    entry.bossY = 80;
+    app->SwitchTo_WorldBossScene(entry);
+    ASSERT_TRUE(runUntil([this] { return running() != nullptr; }));
+    CBattleScene* scene = running();
+    EXPECT_TRUE(hero->HasEffect("shell"));
+    ASSERT_TRUE(hero->controller);
+    EXPECT_TRUE(hero->controller->HasBuff(Tessarine::c_ShellBuffKey));
+
+    // Players joining: only the shielded one shows the shell.
+    for (int bits : {1, 0, 3}) {
+        SCOPED_TRACE(bits);
+        Tessarine::NetPacket_LoadBattlePlayer player(51);
+        player.battleId = static_cast<unsigned>(40 + bits);
+        player.roleName = "other";
+        player.profession = 1;
+        player.fashionId = 1;
+        player.stateBits = bits;
+        Receive(player);
+        const stl::shared_ptr<Tessarine::QMBattleUnit> joined =
+            scene->getBattleUnits()->FindBattleUnit(player.battleId, BattleUnitsManager::kHeroSide);
+        ASSERT_TRUE(joined);
+        EXPECT_EQ((bits & 1) != 0, joined->HasEffect("shell"));
+    }
+}
+
+TEST_F(BattleSceneTest, TheWorldBossRunningLightsTheTownsEventButtonsAndNothingPutsThemOut) {
+    struct Unregistered {
+        ~Unregistered() {
+            for (unsigned short id : {214, 216, 219, 225, 228, 231, 232, 233, 234, 263})
+                Tessarine::NetDispatch::SetGamePacketHandler(id, nullptr);
+        }
+    } unregistered;
+    Tessarine::RegisterWorldBossPacketHandlers();
+    ASSERT_NO_FATAL_FAILURE(enterTown());
+    if (!hero->QuerySubject<Tessarine::QMGlobalBossSubject>("GlobalBoss"))
+        ASSERT_TRUE(hero->AddSubject(stl::shared_ptr<Tessarine::QMGlobalBossSubject>::make()));
+    app->setDataToHeroConfig("Eff/28", "0");
+    app->setDataToHeroConfig("Eff/39", "0");
+    // Status: lit afterwards (without the two activity subjects nothing goes out).
+    struct Case {
+        int status;
+        const char* lit;
+    };
+    for (const Case& c : {Case{0, "0"}, Case{4, "1"}, Case{2, "1"}, Case{1, "1"}, Case{3, "1"}}) {
+        SCOPED_TRACE(c.status);
+        ReceiveInt(214, c.status);
+        EXPECT_EQ(std::string(c.lit), app->getDataFromHeroConfig("Eff/28").c_str());
+        EXPECT_EQ(std::string(c.lit), app->getDataFromHeroConfig("Eff/39").c_str());
+    }
+}
+
 TEST_F(BattleSceneTest, AFailedEntryToastsAndTheHeroStaysInTheTown) {
     ASSERT_NO_FATAL_FAILURE(enterTown());
     Tessarine::NetPacket_EnterBattleScene entry = StageEntry();
@@ -631,8 +730,18 @@ TEST_F(BattleSceneRender, BannerThenTheFight) {
     ASSERT_TRUE(runUntil([this] { return sentCount(295) > 0; }));
     ReceiveInt(285, 0);
     ReceiveInt(292, 0);
+    // Life and mana as the server would have set them, out of the record's
+    // battle data (as a loaded hero has it).
+    Tessarine::HeroAttribute* record = dynamic_cast<Tessarine::HeroAttribute*>(hero->attribute.get());
+    ASSERT_NE(nullptr, record);
+    hero->battleData = &record->BD;
+    hero->life = 640;
+    hero->mana = 35;
+    hero->battleEvent(hero.get(), Tessarine::BUE_LifeChanged, 0);
+    hero->battleEvent(hero.get(), Tessarine::BUE_ManaChanged, 0);
     run(1.0f);
     shoot("fight");
+    hero->battleData = nullptr;
 }
 
 }  // namespace battlescene_test
