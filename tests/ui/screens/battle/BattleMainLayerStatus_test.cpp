@@ -27,6 +27,7 @@
 #include "ui/controls/TimeCountCtl.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/battle/BattleScene.h"
+#include "ui/screens/battle/HudHostScene.h"
 #include "ui/screens/battle/BattleSceneHooks.h"
 #include "unit/QMBattleUnit.h"
 #include "unit/QMHeroUnit.h"
@@ -38,20 +39,7 @@ using Tessarine::CBattleMainLayer;
 
 const char* const kHudLayout = "ui/config/battle/ui_config_battle_main.xml";
 
-// The battle scene as the HUD's parent, without its own entry and exit steps.
-class StatusHostScene : public Tessarine::CBattleScene {
-public:
-    static StatusHostScene* make(const stl::shared_ptr<Tessarine::BattleUnitsManager>& field) {
-        StatusHostScene* scene = new StatusHostScene();
-        scene->init();
-        scene->autorelease();
-        scene->m_pBattleUnits = field;
-        return scene;
-    }
-    void onEnter() override { Tessarine::CommonScene::onEnter(); }
-    void onExit() override { Tessarine::CommonScene::onExit(); }
-    void adopt(CBattleMainLayer* hud) { m_pMainLayer = hud; }
-};
+using hud_host_scene::HostScene;
 
 class BattleHudStatusTest : public HeroBattleFixture {
 protected:
@@ -64,7 +52,7 @@ protected:
         ASSERT_TRUE(heroUnit);
         cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TESSARINE_BUNDLE_DIR);
         Tessarine::UIXMLMgr::purgeData();
-        scene = StatusHostScene::make(field);
+        scene = HostScene::make(field);
         runningScene->addChild(scene);
     }
     void TearDown() override {
@@ -125,7 +113,7 @@ protected:
     std::vector<Tessarine::HeroLevelTable> savedLevels;
     bool savedLoaded = false;
     stl::shared_ptr<Tessarine::QMHeroUnit> heroUnit;
-    StatusHostScene* scene = nullptr;
+    HostScene* scene = nullptr;
     CBattleMainLayer* hud = nullptr;
 };
 

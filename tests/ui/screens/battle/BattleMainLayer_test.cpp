@@ -45,6 +45,7 @@
 #include "ui/controls/SkillWidgets.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/battle/BattleScene.h"
+#include "ui/screens/battle/HudHostScene.h"
 #include "unit/QMGoods.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMWallet.h"
@@ -144,20 +145,7 @@ public:
     bool xpResult = true;
 };
 
-// The battle scene as the HUD's parent: the test field, without the
-// scene's own entry and exit steps.
-class HostScene : public Tessarine::CBattleScene {
-public:
-    static HostScene* make(const stl::shared_ptr<Tessarine::BattleUnitsManager>& field) {
-        HostScene* scene = new HostScene();
-        scene->init();
-        scene->autorelease();
-        scene->m_pBattleUnits = field;
-        return scene;
-    }
-    void onEnter() override { Tessarine::CommonScene::onEnter(); }
-    void onExit() override { Tessarine::CommonScene::onExit(); }
-};
+using hud_host_scene::HostScene;
 
 // Counts the engine's touches that reach the HUD.
 class CountingHud : public CBattleMainLayer {

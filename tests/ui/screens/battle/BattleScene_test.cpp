@@ -172,6 +172,18 @@ protected:
         return packet;
     }
 
+    // The world boss on the first stage map, boss record 2.
+    static Tessarine::NetPacket_EnterWroldBoss WorldBossEntry() {
+        Tessarine::NetPacket_EnterWroldBoss entry(263);
+        entry.heroBattleId = 1;
+        entry.battleInstanceId = 5;
+        entry.battleSceneId = 1;
+        entry.bossRecordId = 2;
+        entry.bossX = 700;
+        entry.bossY = 80;
+        return entry;
+    }
+
     // Frames until the condition holds or the budget of frames is spent.
     template <class Condition>
     bool runUntil(Condition done, int frames = 600, float step = 1.0f / 30) {
@@ -494,14 +506,7 @@ TEST_F(BattleSceneTest, TutorialMonstersStayHiddenUntilTheStepsRevealThem) {
 
 TEST_F(BattleSceneTest, AWorldBossEntryStartsWithAGhostHeroAndNoBannerOrReadyReport) {
     ASSERT_NO_FATAL_FAILURE(enterTown());
-    Tessarine::NetPacket_EnterWroldBoss entry(263);
-    entry.heroBattleId = 1;
-    entry.battleInstanceId = 5;
-    entry.battleSceneId = 1;
-    entry.bossRecordId = 2;
-    entry.bossX = 700;
-    entry.bossY = 80;
-    app->SwitchTo_WorldBossScene(entry);
+    app->SwitchTo_WorldBossScene(WorldBossEntry());
     ASSERT_TRUE(runUntil([this] { return running() != nullptr; }));
     CBattleScene* scene = running();
     EXPECT_EQ(scene, battle()) << "the scene is the current one once it runs";
@@ -636,14 +641,7 @@ TEST_F(BattleSceneTest, WorldBossShieldsShowOnTheEnteringHeroAndOnShieldedPlayer
         ASSERT_TRUE(hero->AddSubject(subject));
     }
     subject->SetShellCount(2);
-    Tessarine::NetPacket_EnterWroldBoss entry(263);
-    entry.heroBattleId = 1;
-    entry.battleInstanceId = 5;
-    entry.battleSceneId = 1;
-    entry.bossRecordId = 2;
-    entry.bossX = 700;
-    entry.bossY = 80;
-    app->SwitchTo_WorldBossScene(entry);
+    app->SwitchTo_WorldBossScene(WorldBossEntry());
     ASSERT_TRUE(runUntil([this] { return running() != nullptr; }));
     CBattleScene* scene = running();
     EXPECT_TRUE(hero->HasEffect("shell"));
