@@ -328,6 +328,12 @@ public:
     virtual void OnRevie(CBattleScene* scene);
     virtual void OnWorldBossHeroDead(CBattleScene* scene, int ms);
     virtual void OnWorldBossRevie(CBattleScene* scene);
+    // The world-boss panel: the event's end countdown (ms), the end of the
+    // hero's ghost time.
+    virtual void OnWorldBossEnd(CBattleScene* scene, int ms);
+    virtual void OnWorldBossTimerOut(CBattleScene* scene);
+    // The HUD's floating list of awarded items.
+    virtual void awardBattleItem(CBattleScene* scene, std::vector<std::pair<unsigned int, unsigned int>>& items);
     virtual void updateHpRegain(CBattleScene* scene, bool show);
     virtual void updateHpRegainGold(CBattleScene* scene, int kind, int price);
     virtual void setValueCtlData(CBattleScene* scene, int kind, const kdx_singlebyte::XString& text, bool up,

@@ -319,6 +319,12 @@ void AppSceneHooks::OnWorldBossHeroDead(CBattleScene*, int) {}
 
 void AppSceneHooks::OnWorldBossRevie(CBattleScene*) {}
 
+void AppSceneHooks::OnWorldBossEnd(CBattleScene*, int) {}
+
+void AppSceneHooks::OnWorldBossTimerOut(CBattleScene*) {}
+
+void AppSceneHooks::awardBattleItem(CBattleScene*, std::vector<std::pair<unsigned int, unsigned int>>&) {}
+
 void AppSceneHooks::updateHpRegain(CBattleScene*, bool) {}
 
 void AppSceneHooks::updateHpRegainGold(CBattleScene*, int, int) {}

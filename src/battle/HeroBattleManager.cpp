@@ -126,7 +126,6 @@ HeroBattleManager::HeroBattleManager(QMHeroUnit* hero)
       m_fComboDisplay(-1.0f),
       m_nBestCombo(0),
       m_bXPMode(false),
-      m_bAutoFightAtDeath(false),
       m_nReviveCount(0) {
     m_bAutoFight = false;
     m_pOwner = hero;
@@ -431,7 +430,6 @@ void HeroBattleManager::OnDead() {
     if (!m_pOwner->IsDead() && m_pOwner->attribute && !m_pOwner->attribute->Sound.IsEmpty()) {
         if (AppDelegate* app = sharedAppDelegate()) app->PlaySound(m_pOwner->attribute->Sound.c_str(), false);
     }
-    m_bAutoFightAtDeath = m_bAutoFight;
     m_pOwner->SetDead();
     if (ActionShape* figure = m_pOwner->GetActionShape()) figure->SetGray(true);
     AddBattleState(BBS_Dead, GetGhostSecs(), nullptr, 0);
@@ -493,7 +491,8 @@ void HeroBattleManager::OnRevive() {
         }
     }
     if (app) app->PlayConfiguredSound(kReviveSoundKey);
-    const bool autoFight = m_bAutoFightAtDeath;
+    // Auto fight switched on while a ghost (as on entering the world boss) holds too.
+    const bool autoFight = m_bAutoFight;
     // The potions used stay counted through the rebirth.
     const uint32_t regains = m_pOwner->regainCount;
     RebornInit();

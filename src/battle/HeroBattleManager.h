@@ -124,8 +124,6 @@ protected:
     float m_fComboDisplay;
     int32_t m_nBestCombo;
     bool m_bXPMode;
-    // Auto fight as it was at the last death: a revival restores it.
-    bool m_bAutoFightAtDeath;
     // Revivals in this controller's battle; the price list is read at it.
     uint32_t m_nReviveCount;
 };

@@ -33,6 +33,13 @@ stl::shared_ptr<QMEquipableUnit> UnitOf(unsigned char unitIndex) {
 
 // The main scene's overlay shows the packet's items; with running, only
 // while the main scene is the running scene.
+std::vector<std::pair<unsigned int, unsigned int>> ItemsOf(const NetPacket_AwardItemsShowTip& packet) {
+    std::vector<std::pair<unsigned int, unsigned int>> items;
+    items.reserve(packet.items.size());
+    for (const AwardItemNetDefine& item : packet.items) items.push_back(std::make_pair(item.itemId, item.count));
+    return items;
+}
+
 void ShowOnMainOverlay(AppDelegate* app, const NetPacket_AwardItemsShowTip& packet, bool running) {
     cocos2d::CCScene* mainScene = app->getMainScene();
     if (!mainScene) return;
@@ -40,10 +47,18 @@ void ShowOnMainOverlay(AppDelegate* app, const NetPacket_AwardItemsShowTip& pack
     AppSceneHooks* hooks = AppDelegate::getSceneHooks();
     CMainGameFuncLayer* overlay = hooks->getMainFuncLayer(mainScene);
     if (!overlay) return;
-    std::vector<std::pair<unsigned int, unsigned int>> items;
-    items.reserve(packet.items.size());
-    for (const AwardItemNetDefine& item : packet.items) items.push_back(std::make_pair(item.itemId, item.count));
+    std::vector<std::pair<unsigned int, unsigned int>> items = ItemsOf(packet);
     hooks->awardItem(overlay, items);
+}
+
+// The running battle scene's HUD lists the items.
+void ShowOnBattleHud(AppDelegate* app, const NetPacket_AwardItemsShowTip& packet) {
+    CBattleScene* scene = app->getBattleScene();
+    if (!scene) return;
+    AppSceneHooks* hooks = AppDelegate::getSceneHooks();
+    if (cocos2d::CCDirector::sharedDirector()->getRunningScene() != hooks->battleSceneNode(scene)) return;
+    std::vector<std::pair<unsigned int, unsigned int>> items = ItemsOf(packet);
+    hooks->awardBattleItem(scene, items);
 }
 
 }  // namespace walletpackethandlers_detail
@@ -109,8 +124,7 @@ void ProcessPacket_AwardItemsShowTip(Iocp::Android::TcpClient*, NetPacket_AwardI
             walletpackethandlers_detail::ShowOnMainOverlay(app, packet, false);
             break;
         default:
-            // The running battle scene's layer shows the items here
-            // (CBattleMainLayer::awardItem) once it exists.
+            walletpackethandlers_detail::ShowOnBattleHud(app, packet);
             walletpackethandlers_detail::ShowOnMainOverlay(app, packet, true);
             break;
     }

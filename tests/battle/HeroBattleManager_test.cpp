@@ -293,7 +293,9 @@ TEST_F(HeroBattleManagerTest, RevivalPricesFollowTheListAndItsLastEntry) {
     EXPECT_EQ(0, controller->GetReviveGold()) << "an empty list is free";
 }
 
-TEST_F(HeroBattleManagerTest, RevivalRestoresAutoFightAsItWasAtDeath) {
+// A ghost may switch auto fight on (the auto button accepting a revive, a
+// world-boss entry); the rebirth keeps what it is at the revival.
+TEST_F(HeroBattleManagerTest, RevivalKeepsAutoFightAsItIsAtTheRevival) {
     struct Case {
         bool atDeath;
         bool whileDead;
@@ -306,7 +308,7 @@ TEST_F(HeroBattleManagerTest, RevivalRestoresAutoFightAsItWasAtDeath) {
         controller->OnDead();
         controller->OpenOrCloseAutoFight(c.whileDead);
         controller->OnRevive();
-        EXPECT_EQ(c.atDeath, controller->IsAutoFight());
+        EXPECT_EQ(c.whileDead, controller->IsAutoFight());
         EXPECT_EQ(2u, hero->regainCount) << "potions stay counted";
         EXPECT_EQ(std::vector<std::string>{"revie"}, std::vector<std::string>(probe.calls.end() - 1,
                                                                                  probe.calls.end()));

@@ -43,6 +43,7 @@
 #include "ui/controls/SkillWidgets.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/battle/BattleScene.h"
+#include "ui/screens/battle/GlobalBossLayer.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMWallet.h"
@@ -96,8 +97,10 @@ CBattleMainLayer::CBattleMainLayer()
       m_bSwipeRight(false), m_fSwipeDistance(0.0f), m_fAngle(0.0f), m_nNewbieStep(kNoTutorial),
       m_pNewbieMarker(nullptr), m_pStickTouch(nullptr), m_nBattleCounter(0), m_bGotoNextShown(false),
       m_nShownResults(0), m_nBossId(kNoBoss), m_nBossLifePerBar(0), m_bLowLife(false), m_bFamousGuideDone(false),
-      m_nHighestCombo(0) {
+      m_nHighestCombo(0), m_pPetShape(nullptr), m_bPetDisappeared(false), m_pResultLayer(nullptr),
+      m_pJJCResultLayer(nullptr), m_pTreasureBoxLayer(nullptr), m_pMissionAnimateLayer(nullptr) {
     for (SkillKeyCtl*& key : m_pSkillKeys) key = nullptr;
+    for (IconValueCtl*& icon : m_pAwardIcons) icon = nullptr;
     for (cocos2d::CCObject*& effect : m_pHitEffects) effect = nullptr;
     for (SkillKeyCtl*& key : m_pItemKeys) key = nullptr;
     m_SpSkills[0] = m_SpSkills[1] = _GUID();
@@ -126,7 +129,7 @@ bool CBattleMainLayer::initAfterCreate() {
     m_nHighestCombo = 0;
     m_bLowLife = false;
     m_bFamousGuideDone = false;
-    // SystemMsgLayer (MS5): the system message layer from "ui/config/ui_config_chat_system.xml", a child of the HUD.
+    // SystemMsgLayer (a later issue): the system message layer from "ui/config/ui_config_chat_system.xml", a child of the HUD.
 
     m_pTouchArea = part(kTouchAreaTag);
     if (m_pTouchArea)
@@ -157,7 +160,7 @@ bool CBattleMainLayer::initAfterCreate() {
     }
     subscribeSkills();
     updateSkillShortcutKey();
-    // status displays (MS5): the battle buff grid 1045, the pet buff grid 1044 and the description grid 2001.
+    initBuffGrids();
     subscribeHero();
     updateHeroLevel();
     updateHeroVIP();
@@ -175,7 +178,7 @@ bool CBattleMainLayer::initAfterCreate() {
     initComboShow();
     setBattleCounter(0);
     initDamagePools();
-    // status displays (MS5): the award icons.
+    initAwardIcons();
     onBattleChanged(BattleEvent_AutoFight, 0);
     reset();
     return true;
@@ -364,7 +367,19 @@ void CBattleMainLayer::initAutoSortBtnState() {
     CBattleScene* scene = battleScene();
     const stl::shared_ptr<BattleUnitsManager> field = scene ? scene->getBattleUnits() : nullptr;
     if (!field || field->get_Kind() != BFK_WorldBoss) return;
-    // GlobalBossLayer (MS5): its tab bar activates tab 0 (activateBtn(0, false)) and joins the inner controls.
+    // The world-boss panel is one of the HUD's children; its tab bar stays
+    // touchable above the joystick.
+    cocos2d::CCArray* children = getChildren();
+    for (unsigned i = 0; children && i < children->count(); ++i) {
+        GlobalBossLayer* panel = dynamic_cast<GlobalBossLayer*>(children->objectAtIndex(i));
+        if (!panel) continue;
+        CTabControlButton* tabs =
+            dynamic_cast<CTabControlButton*>(NodeUtil::getDeepChildByTag(panel, GlobalBossLayer::kTabBarTag));
+        if (!tabs) continue;
+        tabs->activateBtn(GlobalBossLayer::kTopTab, false);
+        addControl(m_vInnerControls, tabs);
+        break;
+    }
 }
 
 void CBattleMainLayer::setNewbie() {
@@ -629,7 +644,7 @@ bool CBattleMainLayer::ccTouchBegan(cocos2d::CCTouch* touch, cocos2d::CCEvent*) 
         return true;
     }
     if (dynamic_cast<BuffUnitCtl*>(control)) {
-        // status displays (MS5): onBuffGridTouched(cell).
+        onBuffGridTouched(control);
         return true;
     }
     if (cocos2d::CCMenuItem* item = dynamic_cast<cocos2d::CCMenuItem*>(control)) {
@@ -853,8 +868,9 @@ void CBattleMainLayer::btnAutoCallback(cocos2d::CCObject*) {
     controller->OpenOrCloseAutoFight(!controller->IsAutoFight());
     cocos2d::CCNode* panel = part(kRevivePanelTag);
     cocos2d::CCNode* offer = panel ? NodeUtil::getDeepChildByTag(panel, kReviveOfferTag) : nullptr;
-    // Auto fight takes the revival on offer.
-    if (offer && offer->isVisible() && controller->IsAutoFight()) btnRevive(nullptr);
+    // Auto fight takes the revival on offer. The offer keeps its own flag
+    // when a revival hides the panel, so the panel must be shown too.
+    if (offer && panel->isVisible() && offer->isVisible() && controller->IsAutoFight()) btnRevive(nullptr);
 }
 
 void CBattleMainLayer::btnCompleteCallback(cocos2d::CCObject*) {}
@@ -900,10 +916,10 @@ void CBattleMainLayer::onBattleChanged(BattleEvent event, int value) {
             onComboChanged(value);
             break;
         case BattleEvent_BuffsChanged:
-            // status displays (MS5): flushBattleBuffGrid(false).
+            flushBattleBuffGrid(false);
             break;
         case BattleEvent_ClassSixCast:
-            // status displays (MS5): the famous-person banner.
+            showFamousBanner(static_cast<unsigned int>(value));
             break;
         default:
             break;
@@ -979,7 +995,8 @@ void CBattleMainLayer::reset() {
     setBattleCounter(0);
     setSucCondition(kdx_singlebyte::XString());
     showMiddleInfo(kdx_singlebyte::XString());
-    // status displays (MS5): the revive panel and the boss-end panel hidden.
+    if (cocos2d::CCNode* panel = part(kRevivePanelTag)) panel->setVisible(false);
+    if (cocos2d::CCNode* panel = part(kBossEndPanelTag)) panel->setVisible(false);
     ShowGotoNextAnime(false);
     m_fAngle = 0.0f;
 }
@@ -993,67 +1010,6 @@ void CBattleMainLayer::setSucCondition(const kdx_singlebyte::XString& text) {
 void CBattleMainLayer::ShowGotoNextAnime(bool show) {
     m_bGotoNextShown = show;
     if (cocos2d::CCNode* arrow = part(kGoNextArrowTag)) arrow->setVisible(show);
-}
-
-void CBattleMainLayer::initPetShow() {
-    // status displays (MS5): the pet beside the hero before the battle.
-}
-
-void CBattleMainLayer::setPetDisapper() {
-    // status displays (MS5): the pet leaves with its effect when the battle phase starts.
-}
-
-void CBattleMainLayer::callbackPetDisappeared() {
-    // status displays (MS5): the pet buff grids.
-}
-
-void CBattleMainLayer::initDataByBattleClassify(int) {
-    // status displays (MS5): what the battle's kind shows of the result dialogs.
-}
-
-bool CBattleMainLayer::PlayMissionAnimate(const _GUID&, int) {
-    // status displays (MS5): the mission animation with its own touch dispatcher.
-    return false;
-}
-
-void CBattleMainLayer::setResultLayer(const NetPacket_BattleCompleteResult&) {
-    // status displays (MS5): the stage result dialog.
-}
-
-void CBattleMainLayer::setJJCResultLayer(const NetPacket_JJCBattleCompleteResult&) {
-    // status displays (MS5): the arena result dialog.
-}
-
-void CBattleMainLayer::setTreasureBoxLayer() {
-    // status displays (MS5): the chest dialog.
-}
-
-void CBattleMainLayer::showResultLayer(const _GUID&) {
-    ++m_nShownResults;
-    // status displays (MS5): the result dialog itself.
-}
-
-void CBattleMainLayer::showResultAward(const NetPacket_ResultAward&) {
-    // status displays (MS5): the award icons.
-}
-
-void CBattleMainLayer::setCustomCoin(unsigned int, unsigned int) {
-    // status displays (MS5): the chest prices.
-}
-
-void CBattleMainLayer::OnHeroDead(int) {
-    stopStick();
-    // status displays (MS5): the revive panel and its countdown.
-}
-
-void CBattleMainLayer::OnHeroTimePrisonDead(int) {
-    stopStick();
-    // status displays (MS5): the time-prison revive panel.
-}
-
-void CBattleMainLayer::OnRevie() {
-    stopStick();
-    // status displays (MS5): the revive panel hides and the custom touch dispatcher goes.
 }
 
 // ---- lookups ----

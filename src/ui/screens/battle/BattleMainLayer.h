@@ -14,6 +14,7 @@
 #include "base/XString.h"
 #include "base/shared_ptr.h"
 #include "cocos2d/CCGeometry.h"
+#include "cocos2d/CCObject.h"
 #include "ui/controls/CommonLayer.h"
 
 namespace cocos2d {
@@ -26,8 +27,13 @@ class CCProgressTimer;
 
 namespace Tessarine {
 
+class ActionShape;
 class BattleManager;
 class BattleSceneAttribute;
+class IconValueCtl;
+class NetPacket_EnterJJC_HeroRival;
+class NetPacket_EnterJJC_NpcRival;
+class NetPacket_EnterPK_HeroRival;
 class CBattleScene;
 class HeroBattleManager;
 class QMBaseChat;
@@ -133,6 +139,32 @@ public:
     static constexpr int kXPSkillFunc = 16;
     static const char* const kSpSkillTemplate;    // "battle_spskill"
     static const char* const kNewbieMoveTemplate;  // "newbie_battle_move"
+    // Buff grids: the battle's buffs (at most four cells), the pet's, and the
+    // descriptions of both.
+    static constexpr int kBuffGridTag = 1045;
+    static constexpr int kPetBuffGridTag = 1044;
+    static constexpr int kBuffInfoGridTag = 2001;
+    static constexpr int kBattleBuffCells = 4;
+    static const char* const kBuffUnitTemplate;      // "common_buff_unit"
+    static const char* const kBuffInfoUnitTemplate;  // "common_buff_info_unit"
+    static const char* const kFamousTemplate;        // "battle_famous"
+    static constexpr int kFamousPictureTag = 1153;
+    static constexpr int kFamousFlashTag = 1154;
+    // The revive panel's parts (inside 1100) and the world-boss end panel,
+    // which has its own countdown 1101 and caption 1103.
+    static constexpr int kReviveCountdownTag = 1101;
+    static constexpr int kReviveCaptionTag = 1103;
+    static constexpr int kRevivePriceTag = 1105;
+    static constexpr int kReviveCountdownOfferTag = 1108;
+    static constexpr int kBossEndPanelTag = 1130;
+    // The floating award list.
+    static constexpr int kFirstAwardIconTag = 100;
+    static constexpr int kAwardIconCount = 10;
+    static const char* const kAwardIconTemplate;  // "value_icon_nobg2"
+    static const char* const kResultLayout;        // "ui/config/battle/ui_config_battle_result.xml"
+    static const char* const kJJCResultLayout;     // "ui/config/battle/ui_config_jjc_result.xml"
+    static const char* const kTreasureBoxLayout;   // "ui/config/battle/ui_config_result_box.xml"
+    static const char* const kMissionAnimateLayout;  // "ui/config/ui_config_mission_animate_layer.xml"
 
     CBattleMainLayer();
     ~CBattleMainLayer() override;
@@ -207,6 +239,39 @@ public:
     void OnHeroTimePrisonDead(int ms);
     void OnRevie();
     void showMiddleInfo(const kdx_singlebyte::XString& text);
+
+    // ---- revive panel and results host ----
+    // The death panel with a countdown of ms (none for 0) that calls
+    // (target, onZero) at zero; the custom touch dispatcher follows show.
+    void showReviveInfo(bool show, unsigned int ms, cocos2d::CCObject* target, cocos2d::SEL_CallFunc onZero,
+                        bool noPaidRevive);
+    void showBossEndInfo(bool show, unsigned int ms, cocos2d::CCObject* target, cocos2d::SEL_CallFunc onZero);
+    void showTreasureBoxLayer();
+    // The world-boss end countdown ran out: leave as the leave button does.
+    void OnLeaveBossEnd();
+    void awardItem(std::vector<std::pair<unsigned int, unsigned int>>& items);
+    void setRivalInfo(const NetPacket_EnterJJC_HeroRival& packet);
+    void setRivalInfo(const NetPacket_EnterPK_HeroRival& packet);
+    void setRivalInfo(const NetPacket_EnterJJC_NpcRival& packet);
+    const kdx_singlebyte::XString& getRivalName() const { return m_strRivalName; }
+    const kdx_singlebyte::XString& getRivalHead() const { return m_strRivalHead; }
+    IconValueCtl* getAwardIcon(int index) const {
+        return index >= 0 && index < kAwardIconCount ? m_pAwardIcons[index] : nullptr;
+    }
+    CommonLayer* getResultLayer() const { return m_pResultLayer; }
+    CommonLayer* getJJCResultLayer() const { return m_pJJCResultLayer; }
+    CommonLayer* getTreasureBoxLayer() const { return m_pTreasureBoxLayer; }
+
+    // ---- buffs, pet and famous banner ----
+    void flushBattleBuffGrid(bool created);
+    void addPetBuffGrid();
+    void addPetBuffInfoGrid();
+    void onBuffGridTouched(cocos2d::CCNode* cell);
+    // BattleEvent 6: the famous-person banner of the skill, time slowed.
+    void showFamousBanner(unsigned int skillId);
+    void callbackFamousEnd();
+    bool isPetDisappeared() const { return m_bPetDisappeared; }
+    ActionShape* getPetShape() const { return m_pPetShape; }
 
     // ---- status displays ----
     void updateHeroLevel();
@@ -296,6 +361,11 @@ protected:
     // The bar's shown percentage moved to percent over seconds.
     static void runBar(cocos2d::CCProgressTimer* bar, float percent, float seconds);
     void setLabelText(int tag, const kdx_singlebyte::XString& text) const;
+    void initBuffGrids();
+    void initAwardIcons();
+    // Installs the custom touch dispatcher unless one is there; removes it.
+    void installTouchDispatcher();
+    void removeTouchDispatcher();
 
     cocos2d::CCNode* m_pTouchArea;
     cocos2d::CCRect m_TouchRect;
@@ -342,6 +412,17 @@ protected:
     cocos2d::CCPoint m_ComboHome;
     std::vector<cocos2d::CCLabelBMFont*> m_vDamageLabels[kDamageKinds];
     cocos2d::CCObject* m_pHitEffects[kHitEffectCount];
+
+    ActionShape* m_pPetShape;
+    bool m_bPetDisappeared;
+    // The hosted dialogs, made on first use and kept as children.
+    CommonLayer* m_pResultLayer;
+    CommonLayer* m_pJJCResultLayer;
+    CommonLayer* m_pTreasureBoxLayer;
+    CommonLayer* m_pMissionAnimateLayer;
+    IconValueCtl* m_pAwardIcons[kAwardIconCount];
+    kdx_singlebyte::XString m_strRivalName;
+    kdx_singlebyte::XString m_strRivalHead;
 };
 
 }  // namespace Tessarine

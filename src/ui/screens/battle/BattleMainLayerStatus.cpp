@@ -1,6 +1,7 @@
 // The battle HUD's status displays: the hero panel with its bars and
-// warnings, the combo number, the battle timer, the boss bar, the texts, and
-// the pools of damage numbers and hit animations the battle model draws.
+// warnings, the combo number, the battle timer, the boss bar, the texts, the
+// pools of damage numbers and hit animations the battle model draws, the
+// buff grids, the pet shown before the fight and the famous-person banner.
 #include <algorithm>
 #include <cstdio>
 
@@ -10,21 +11,32 @@
 #include "battle/BattleManager.h"
 #include "battle/BattleStageAttribute.h"
 #include "battle/BattleUnitsManager.h"
+#include "battle/BuffAttribute.h"
 #include "battle/HeroBattleManager.h"
+#include "battle/QMBattleStateUnit.h"
 #include "battle/SkillAttribute.h"
 #include "cocos2d/CCActionEase.h"
 #include "cocos2d/CCActionInstant.h"
 #include "cocos2d/CCActionInterval.h"
 #include "cocos2d/CCActionProgressTimer.h"
 #include "cocos2d/CCLabelBMFont.h"
+#include "cocos2d/CCLayer.h"
 #include "cocos2d/CCProgressTimer.h"
 #include "cocos2d/CCProtocols.h"
+#include "cocos2d/CCScheduler.h"
+#include "cocos2d/CCSprite.h"
 #include "map/ActionShape.h"
 #include "map/AnimateAction.h"
+#include "map/Shape.h"
+#include "map/ShapeFunction.h"
 #include "subject/QMHeroStateSubject.h"
+#include "tables/AttributeContent.h"
+#include "tables/FamousAttribute.h"
 #include "tables/RoleAttribute.h"
+#include "ui/controls/BuffWidgets.h"
 #include "ui/controls/CLeadInfoLayer.h"
 #include "ui/controls/CRollLabel.h"
+#include "ui/controls/CommonGrid.h"
 #include "ui/controls/CommonNode.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/controls/SkillWidgets.h"
@@ -35,6 +47,7 @@
 #include "unit/QMBattleUnit.h"
 #include "unit/QMChat.h"
 #include "unit/QMHeroUnit.h"
+#include "unit/QMPetUnit.h"
 
 namespace Tessarine {
 
@@ -105,8 +118,113 @@ cocos2d::CCProgressTimer* Bar(cocos2d::CCNode* node) {
     return dynamic_cast<cocos2d::CCProgressTimer*>(node);
 }
 
+// Buff cells: the battle's buffs, the pet's buffs and their descriptions.
+// The pet grids list every buff of the hero, up to this many.
+const size_t kMaxBuffCells = 32;
+const float kPetBuffShowDelay = 0.5f;
+const float kInfoRowDelay = 0.1f;
+const float kInfoRowDelayStep = 0.1f;
+const float kInfoRowHold = 1.5f;
+const float kInfoRowHoldStep = 0.05f;
+const float kTouchedInfoRowHold = 2.0f;
+const float kInfoRowFoldedScale = 0.3f;
+const float kInfoRowScaleSeconds = 0.05f;
+const int kPetBuffEffect = 2;
+// The pet beside the hero before the fight.
+const int kPetStageTag = 0x7E53;
+const float kPetOffsetX = 100.0f;
+const char* const kPetStandAction = "待机";
+const unsigned int kPetLeaveEffect = 26;
+const int kPetLeaveEffectZ = 1000;
+const float kPetLeaveSeconds = 0.5f;
+// The famous-person banner.
+const float kFamousTimeScale = 0.1f;
+const float kFamousSeconds = 0.1f;
+const float kFamousSlideSeconds = 0.05f;
+const float kFamousSlideShare = 0.9f;
+const float kFamousFadeSeconds = 0.03f;
+const float kFamousFlashSeconds = 0.01f;
+const float kFamousFlashHold = 0.06f;
+const GLubyte kFamousFlashOpacity = 200;
+
+CommonGrid* Grid(cocos2d::CCNode* node) {
+    return dynamic_cast<CommonGrid*>(node);
+}
+
+const std::vector<stl::shared_ptr<QMBattleBuffUnit>>& HeroBuffs(const HeroBattleManager* controller) {
+    static const std::vector<stl::shared_ptr<QMBattleBuffUnit>> none;
+    return controller ? controller->GetBuffs() : none;
+}
+
+void FillBuffCell(BuffUnitCtl& cell, const QMBattleBuffUnit& buff) {
+    cell.SetData(buff.record, buff.stack < 0 ? 0u : static_cast<unsigned int>(buff.stack),
+                 buff.permanent ? 0 : static_cast<long long>(buff.expiry));
+}
+
+// A description row folds open after delay, stays hold seconds and folds
+// away again.
+void PopInfoRow(cocos2d::CCNode* row, float delay, float hold) {
+    row->stopAllActions();
+    row->setScaleX(1.0f);
+    row->setScaleY(kInfoRowFoldedScale);
+    if (!row->isRunning()) return;
+    row->runAction(cocos2d::CCSequence::create(
+        cocos2d::CCDelayTime::create(delay), cocos2d::CCShow::create(),
+        cocos2d::CCScaleTo::create(kInfoRowScaleSeconds, 1.0f), cocos2d::CCDelayTime::create(hold),
+        cocos2d::CCScaleTo::create(kInfoRowScaleSeconds, 1.0f, 0.0f), cocos2d::CCHide::create(), nullptr));
+}
+
+// Only the world-boss panel keeps the pet from the show.
+bool PetShowAllowed(const CBattleScene* scene) {
+    return scene && !scene->getGlobalBossLayer();
+}
+
+const BattleSceneAttribute* SceneRecord(const CBattleScene* scene) {
+    if (!scene) return nullptr;
+    if (scene->getSceneRecord()) return scene->getSceneRecord();
+    return scene->getBattleUnits() ? scene->getBattleUnits()->get_SceneRecord() : nullptr;
+}
+
+// The head image of the famous person whose skill this is; empty without one.
+kdx_singlebyte::XString FamousPicture(unsigned int skillId) {
+    const SkillAttribute* skill =
+        AttributeContent::__LoadAttributeList__<SkillAttribute>("db/SkillAttribute.xml").FindAttribute(skillId);
+    if (!skill || skill->FamousPerson == _GUID()) return kdx_singlebyte::XString();
+    const FamousAttribute* person =
+        AttributeContent::__LoadAttributeList__<FamousAttribute>("db/FamousAttribute.xml")
+            .FindAttributeByGuid(skill->FamousPerson);
+    return person ? person->ICONWAYS : kdx_singlebyte::XString();
+}
+
+// The scheduler of the battle scene the HUD stands in.
+cocos2d::CCScheduler* FamousScheduler(cocos2d::CCNode* hud) {
+    cocos2d::CCNode* scene = hud ? hud->getParent() : nullptr;
+    return scene ? scene->getScheduler() : nullptr;
+}
+
+// Holds the pet's figure for as long as the HUD holds this node; the
+// figure's sprite is its child, so the figure lets go of the sprite before
+// the node releases it.
+class PetStage : public cocos2d::CCNode {
+public:
+    static PetStage* create() {
+        PetStage* stage = new PetStage();
+        if (!stage->init()) {
+            stage->release();
+            return nullptr;
+        }
+        stage->shape.CreateInstance();
+        stage->autorelease();
+        return stage;
+    }
+    REF<ActionShape> shape;
+};
+
 }  // namespace battlemainlayerstatus_detail
 
+const char* const CBattleMainLayer::kBuffUnitTemplate = "common_buff_unit";
+const char* const CBattleMainLayer::kBuffInfoUnitTemplate = "common_buff_info_unit";
+const char* const CBattleMainLayer::kFamousTemplate = "battle_famous";
 const char* const CBattleMainLayer::kXPPointTemplate = "xp_point";
 const char* const CBattleMainLayer::kXPFullTemplate = "xp_full";
 
@@ -625,6 +743,215 @@ cocos2d::CCObject* CBattleMainLayer::getValidBeAttackEffect(int index) {
 
 size_t CBattleMainLayer::getDamagePoolSize(int kind) const {
     return kind >= 0 && kind < kDamageKinds ? m_vDamageLabels[kind].size() : 0;
+}
+
+// ---- buffs, pet and famous banner ----
+
+void CBattleMainLayer::initBuffGrids() {
+    // A HUD built while the hero already carries buffs shows them at once.
+    flushBattleBuffGrid(true);
+}
+
+void CBattleMainLayer::flushBattleBuffGrid(bool created) {
+    using namespace battlemainlayerstatus_detail;
+    CommonGrid* grid = Grid(part(kBuffGridTag));
+    if (!grid) return;
+    const std::vector<stl::shared_ptr<QMBattleBuffUnit>>& buffs = HeroBuffs(heroController());
+    bool changed = created;
+    const unsigned int used = static_cast<unsigned int>(std::min<size_t>(buffs.size(), kBattleBuffCells));
+    for (unsigned int a = 0; a < static_cast<unsigned int>(kBattleBuffCells); ++a) {
+        cocos2d::CCNode* cell = grid->getUnit(a);
+        if (a >= used) {
+            if (cell) cell->setVisible(false);
+            continue;
+        }
+        if (!cell) {
+            cell = UIXMLMgr::sharedUIXMLMgr()->createNodeFromCommonCtlName<BuffUnitCtl>(kBuffUnitTemplate, nullptr);
+            if (!cell || !grid->addUnit(cell, a, 0, false)) break;
+            changed = true;
+        }
+        const QMBattleBuffUnit* buff = buffs[a].get();
+        // A pet buff shows in the pet's grid; its cell here only keeps the
+        // later buffs in their places, and must not go on showing the buff
+        // that held it before.
+        if (!buff || !buff->record || buff->record->Pet) {
+            cell->setVisible(false);
+            continue;
+        }
+        if (BuffUnitCtl* unit = dynamic_cast<BuffUnitCtl*>(cell)) FillBuffCell(*unit, *buff);
+        cell->setVisible(true);
+    }
+    while (grid->getUnitCount() > used) {
+        grid->removeUnit(grid->getUnitCount() - 1);
+        changed = true;
+    }
+    if (changed) grid->placeUnits(false);
+}
+
+void CBattleMainLayer::addPetBuffGrid() {
+    using namespace battlemainlayerstatus_detail;
+    CommonGrid* grid = Grid(part(kPetBuffGridTag));
+    if (!grid) return;
+    // A second call (the pet-buff-end packet) starts from an empty grid; the
+    // cells it drops leave the touch list with it.
+    for (cocos2d::CCNode* old : grid->getUnits())
+        m_vInnerControls.erase(std::remove_if(m_vInnerControls.begin(), m_vInnerControls.end(),
+                                              [old](const HitControl& control) { return control.first == old; }),
+                               m_vInnerControls.end());
+    grid->clear();
+    const std::vector<stl::shared_ptr<QMBattleBuffUnit>>& buffs = HeroBuffs(heroController());
+    const size_t count = std::min(buffs.size(), kMaxBuffCells);
+    for (size_t i = 0; i < count; ++i) {
+        BuffUnitCtl* cell = UIXMLMgr::sharedUIXMLMgr()->createNodeFromCommonCtlName<BuffUnitCtl>(kBuffUnitTemplate, nullptr);
+        if (!cell) break;
+        cell->setVisible(false);
+        if (!grid->addUnit(cell, static_cast<unsigned int>(i), 0, false)) break;
+        const QMBattleBuffUnit* buff = buffs[i].get();
+        if (buff && buff->record && buff->record->Pet) {
+            FillBuffCell(*cell, *buff);
+            if (isRunning())
+                cell->runAction(cocos2d::CCSequence::create(cocos2d::CCDelayTime::create(kPetBuffShowDelay),
+                                                            cocos2d::CCShow::create(), nullptr));
+            else
+                cell->setVisible(true);
+        }
+        cell->setUITag(static_cast<int>(i));
+        addControl(m_vInnerControls, cell);
+    }
+    grid->placeUnits(false);
+}
+
+void CBattleMainLayer::addPetBuffInfoGrid() {
+    using namespace battlemainlayerstatus_detail;
+    CommonGrid* grid = Grid(part(kBuffInfoGridTag));
+    if (!grid) return;
+    grid->clear();
+    const std::vector<stl::shared_ptr<QMBattleBuffUnit>>& buffs = HeroBuffs(heroController());
+    const size_t count = std::min(buffs.size(), kMaxBuffCells);
+    for (size_t i = 0; i < count; ++i) {
+        BuffInfoUnitCtl* cell =
+            UIXMLMgr::sharedUIXMLMgr()->createNodeFromCommonCtlName<BuffInfoUnitCtl>(kBuffInfoUnitTemplate, nullptr);
+        if (!cell) break;
+        cell->setVisible(false);
+        if (!grid->addUnit(cell, static_cast<unsigned int>(i), 0, false)) break;
+        const QMBattleBuffUnit* buff = buffs[i].get();
+        if (!buff || !buff->record || !buff->record->Pet) continue;
+        cell->SetData(buff->record);
+        const float index = static_cast<float>(i);
+        PopInfoRow(cell, kInfoRowDelayStep * index + kInfoRowDelay, kInfoRowHoldStep * index + kInfoRowHold);
+    }
+    grid->placeUnits(false);
+}
+
+void CBattleMainLayer::onBuffGridTouched(cocos2d::CCNode* cell) {
+    using namespace battlemainlayerstatus_detail;
+    UITagProtocol* tagged = dynamic_cast<UITagProtocol*>(cell);
+    CommonGrid* grid = Grid(part(kBuffInfoGridTag));
+    if (!tagged || !grid || tagged->getUITag() < 0) return;
+    const int i = tagged->getUITag();
+    cocos2d::CCNode* row = grid->getUnit(static_cast<unsigned int>(i));
+    if (!row) return;
+    PopInfoRow(row, kInfoRowDelayStep * static_cast<float>(i) + kInfoRowDelay, kTouchedInfoRowHold);
+}
+
+void CBattleMainLayer::initPetShow() {
+    using namespace battlemainlayerstatus_detail;
+    stl::shared_ptr<QMHeroUnit> lead = hero();
+    stl::shared_ptr<QMPetUnit> pet = lead ? lead->carriedPet.lock() : stl::shared_ptr<QMPetUnit>();
+    const PetAttribute* record = pet ? pet->petAttribute : nullptr;
+    if (!record || !PetShowAllowed(battleScene())) return;
+    const kdx_singlebyte::XString stand = __language_translate_utf8(kPetStandAction);
+    if (!m_pPetShape) {
+        PetStage* stage = PetStage::create();
+        if (!stage) return;
+        addChild(stage, 0, kPetStageTag);
+        ActionShape* shape = stage->shape.get();
+        // A figure on the HUD, not on the ground of a map.
+        shape->Flags |= kShapeNoShadow;
+        shape->set_SpriteFile(record->Action, false);
+        shape->set_ActName(stand, true, false, 0);
+        if (cocos2d::CCSprite* sprite = shape->GetSprite()) stage->addChild(sprite);
+        shape->SetAnchor(0.5f, 0.0f);
+        const BattleSceneAttribute* place = SceneRecord(battleScene());
+        const cocos2d::CCPoint born = place ? place->BornLocation : cocos2d::CCPoint(0, 0);
+        shape->set_Location(cocos2d::CCPoint(born.x - kPetOffsetX, born.y), 0);
+        m_pPetShape = shape;
+    }
+    m_pPetShape->set_SpriteFile(record->Action, false);
+    m_pPetShape->set_Scale(static_cast<float>(record->Scale) / 100.0f);
+    m_pPetShape->set_Visible(1);
+    m_pPetShape->set_ActName(stand, true, false, 0);
+}
+
+void CBattleMainLayer::setPetDisapper() {
+    using namespace battlemainlayerstatus_detail;
+    stl::shared_ptr<QMHeroUnit> lead = hero();
+    m_bPetDisappeared = true;
+    if (!lead || !lead->carriedPet.lock() || !PetShowAllowed(battleScene())) return;
+    cocos2d::CCPoint at(0, 0);
+    if (m_pPetShape) {
+        m_pPetShape->set_Visible(0);
+        at = m_pPetShape->get_Location();
+        if (cocos2d::CCSprite* sprite = m_pPetShape->GetSprite()) at.y += sprite->boundingBox().size.height;
+    }
+    const kdx_singlebyte::XString effect = UIXMLMgr::sharedUIXMLMgr()->get_ImgPath(kPetLeaveEffect);
+    if (!effect.IsEmpty()) ShapeFunction::AddDelayRemoveShape(this, effect, at, kPetLeaveEffectZ, 1.0f, false);
+    if (!isRunning()) {
+        callbackPetDisappeared();
+        return;
+    }
+    runAction(cocos2d::CCSequence::create(
+        cocos2d::CCDelayTime::create(kPetLeaveSeconds),
+        cocos2d::CCCallFunc::create(this, callfunc_selector(CBattleMainLayer::callbackPetDisappeared)), nullptr));
+}
+
+void CBattleMainLayer::callbackPetDisappeared() {
+    if (!m_bPetDisappeared) return;
+    addPetBuffGrid();
+    addPetBuffInfoGrid();
+    bool pet = false;
+    for (const stl::shared_ptr<QMBattleBuffUnit>& buff : battlemainlayerstatus_detail::HeroBuffs(heroController()))
+        if (buff && buff->record && buff->record->Pet) pet = true;
+    if (!pet) return;
+    if (stl::shared_ptr<QMHeroUnit> lead = hero()) lead->ShowEffect(battlemainlayerstatus_detail::kPetBuffEffect);
+}
+
+void CBattleMainLayer::showFamousBanner(unsigned int skillId) {
+    using namespace battlemainlayerstatus_detail;
+    // Time slowed here comes back only through the banner's own end.
+    if (!isRunning()) return;
+    const kdx_singlebyte::XString picture = FamousPicture(skillId);
+    cocos2d::CCNode* banner = UIXMLMgr::sharedUIXMLMgr()->createNodeFromCommonCtlName<CommonNode>(kFamousTemplate, this);
+    if (banner && !picture.IsEmpty()) {
+        if (CommonNode* face = dynamic_cast<CommonNode*>(NodeUtil::getDeepChildByTag(banner, kFamousPictureTag))) {
+            NodeUtil::createBgImage(face, picture.c_str(), cocos2d::CCRect(0, 0, 0, 0), -2, -3, false, false);
+            face->setOpacity(0);
+            face->runAction(cocos2d::CCSpawn::create(
+                cocos2d::CCEaseSineOut::create(cocos2d::CCMoveBy::create(
+                    kFamousSlideSeconds, cocos2d::CCPoint(kFamousSlideShare * face->getContentSize().width, 0))),
+                cocos2d::CCFadeIn::create(kFamousFadeSeconds), nullptr));
+        }
+        if (cocos2d::CCLayerColor* flash =
+                dynamic_cast<cocos2d::CCLayerColor*>(NodeUtil::getDeepChildByTag(banner, kFamousFlashTag))) {
+            flash->setOpacity(0);
+            flash->runAction(cocos2d::CCSequence::create(
+                cocos2d::CCFadeTo::create(kFamousFlashSeconds, kFamousFlashOpacity),
+                cocos2d::CCDelayTime::create(kFamousFlashHold),
+                cocos2d::CCFadeTo::create(kFamousFlashSeconds, 0), nullptr));
+        }
+    }
+    if (cocos2d::CCScheduler* scheduler = FamousScheduler(this)) scheduler->setTimeScale(kFamousTimeScale);
+    cocos2d::CCNode* host = banner ? banner : this;
+    host->runAction(cocos2d::CCSequence::create(
+        cocos2d::CCDelayTime::create(kFamousSeconds),
+        cocos2d::CCCallFunc::create(this, callfunc_selector(CBattleMainLayer::callbackFamousEnd)),
+        banner ? cocos2d::CCCallFuncN::create(this, callfuncN_selector(CBattleMainLayer::removeNode)) : nullptr,
+        nullptr));
+}
+
+void CBattleMainLayer::callbackFamousEnd() {
+    if (cocos2d::CCScheduler* scheduler = battlemainlayerstatus_detail::FamousScheduler(this))
+        scheduler->setTimeScale(1.0f);
 }
 
 }  // namespace Tessarine

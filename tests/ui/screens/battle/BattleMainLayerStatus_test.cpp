@@ -1,7 +1,8 @@
 // The battle HUD's status displays, built from the sample bundle's layout
 // under a battle scene whose field is the headless test field: the hero
 // panel and its bars and warnings, the battle timer on the stepped clock,
-// the boss bar, the combo number, the small texts and the damage pools.
+// the boss bar, the combo number, the small texts, the damage pools, the
+// buff grids, the pet before the fight and the famous-person banner.
 
 #include "ui/screens/battle/BattleMainLayer.h"
 
@@ -11,18 +12,34 @@
 #include <string>
 #include <vector>
 
+#include "app/AppDelegate.h"
 #include "battle/BattlePassCondition.h"
+#include "battle/BuffAttribute.h"
 #include "battle/HeroBattleManager.h"
 #include "battle/HeroBattleTestSupport.h"
 #include "base/XString.h"
 #include "base/XmlParse.h"
+#include "cocos2d/CCDirector.h"
 #include "cocos2d/CCFileUtils.h"
 #include "cocos2d/CCLabelBMFont.h"
+#include "cocos2d/CCLayer.h"
 #include "cocos2d/CCNode.h"
 #include "cocos2d/CCProgressTimer.h"
 #include "cocos2d/CCProtocols.h"
+#include "cocos2d/CCScheduler.h"
+#include "cocos2d/CCTouch.h"
+#include "map/ActionShape.h"
+#include "map/AnimateAction.h"
+#include "net/packets/CombatPackets.h"
+#include "tables/AttributeContent.h"
+#include "tables/FamousAttribute.h"
 #include "tables/GlobalTables.h"
+#include "tables/RoleAttribute.h"
+#include "ui/controls/BuffWidgets.h"
+#include "ui/controls/CRollLabel.h"
 #include "ui/controls/CTTFLabel.h"
+#include "ui/controls/CommonGrid.h"
+#include "ui/controls/CommonNode.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/controls/TimeCountCtl.h"
 #include "ui/layout/UIXMLMgr.h"
@@ -31,6 +48,7 @@
 #include "ui/screens/battle/BattleSceneHooks.h"
 #include "unit/QMBattleUnit.h"
 #include "unit/QMHeroUnit.h"
+#include "unit/QMPetUnit.h"
 
 namespace battlemainlayerstatus_test {
 
@@ -517,6 +535,367 @@ TEST_F(BattleHudDamageTest, TheBattleSceneHooksAnswerThroughTheHud) {
     EXPECT_EQ(hud->getValidDamageLabel(1), label);
     EXPECT_EQ(hud->getValidBeAttackEffect(0), hooks.getValidBeAttackEffect(scene, 0));
     EXPECT_EQ(nullptr, hooks.getValidBeAttackEffect(scene, 4));
+}
+
+// ---- buffs, the pet and the famous-person banner ----
+
+// Buff records 1 and 3 of the battle, 2 and 4 of the carried pet.
+const char* const kBuffTable =
+    "<Table IID=\"16458676595093591747\" NextID=\"5\" ReuseID=\"1\" Version=\"1\">"
+    "<item ID=\"1\" Guid=\"B0000001-0000-0000-0000-000000000001\" Name=\"狂暴\" "
+    "Icon=\"ui/image/battle/buff_shell.png\" Secs=\"12\"><E Classify=\"4\" value=\"30; 0\"/></item>"
+    "<item ID=\"2\" Guid=\"B0000002-0000-0000-0000-000000000002\" Name=\"灵狐\" Pet=\"True\" "
+    "Icon=\"ui/image/battle/buff_shell.png\"><E Classify=\"8\" value=\"0; 150\"/></item>"
+    "<item ID=\"3\" Guid=\"B0000003-0000-0000-0000-000000000003\" Name=\"迟缓\" Secs=\"6\"/>"
+    "<item ID=\"4\" Guid=\"B0000004-0000-0000-0000-000000000004\" Name=\"石甲\" Pet=\"True\"/>"
+    "</Table>";
+
+// Two famous persons, the first with a picture.
+const char* const kFamousTable =
+    "<Table IID=\"11089242557609105004\" NextID=\"3\" ReuseID=\"1\" Version=\"1\">"
+    "<item ID=\"1\" Guid=\"41000001-0000-0000-0000-000000000001\" Name=\"李白\" "
+    "ICONWAYS=\"ui/image/battle/famous_banner.png\"/>"
+    "<item ID=\"2\" Guid=\"41000002-0000-0000-0000-000000000002\" Name=\"杜甫\"/>"
+    "</Table>";
+
+class BattleHudBuffTest : public BattleHudStatusTest {
+protected:
+    void SetUp() override {
+        BattleHudStatusTest::SetUp();
+        buffTable.reset(new table_test_support::StoreTableSwap<Tessarine::BuffAttribute>(
+            Tessarine::AttributeContent::TableOf<Tessarine::BuffAttribute>(), kBuffTable));
+        famousTable.reset(new table_test_support::StoreTableSwap<Tessarine::FamousAttribute>(
+            Tessarine::AttributeContent::TableOf<Tessarine::FamousAttribute>(), kFamousTable));
+    }
+    void TearDown() override {
+        // A banner cut short would leave the battle slowed for the next test.
+        scheduler()->setTimeScale(1.0f);
+        BattleHudStatusTest::TearDown();
+        famousTable.reset();
+        buffTable.reset();
+    }
+    static cocos2d::CCScheduler* scheduler() { return cocos2d::CCDirector::sharedDirector()->getScheduler(); }
+
+    // The server puts buff record id on the hero under key.
+    void addBuff(unsigned key, unsigned id) {
+        Tessarine::NetPacket_BattleBuffAdd packet(289);
+        packet.key = key;
+        packet.buffId = id;
+        packet.count = 1;
+        heroUnit->controller->AddBuff(packet);
+    }
+    void removeBuff(unsigned key) { heroUnit->controller->BuffCount(key, 0); }
+    Tessarine::CommonGrid* grid(int tag) const { return dynamic_cast<Tessarine::CommonGrid*>(node(tag)); }
+    // The record cell i of the grid shows, or -1 for a hidden cell, -2 for none.
+    int cellRecord(int tag, unsigned i) const {
+        Tessarine::CommonGrid* g = grid(tag);
+        Tessarine::BuffUnitCtl* cell = g ? dynamic_cast<Tessarine::BuffUnitCtl*>(g->getUnit(i)) : nullptr;
+        if (!cell) return -2;
+        if (!cell->isVisible()) return -1;
+        return cell->getBuff() ? static_cast<int>(cell->getBuff()->ID) : 0;
+    }
+    std::vector<int> cells(int tag) const {
+        std::vector<int> out;
+        Tessarine::CommonGrid* g = grid(tag);
+        for (unsigned i = 0; g && i < g->getUnitCount(); ++i) out.push_back(cellRecord(tag, i));
+        return out;
+    }
+    // The hero carries a pet drawn from the sample's first pet figure.
+    void carryPet() {
+        petRecord.Action = "act/pet1.act";
+        petRecord.Scale = 80;
+        pet = stl::shared_ptr<Tessarine::QMPetUnit>::make();
+        pet->petAttribute = &petRecord;
+        heroUnit->carriedPet = pet;
+    }
+
+    std::unique_ptr<table_test_support::StoreTableSwap<Tessarine::BuffAttribute>> buffTable;
+    std::unique_ptr<table_test_support::StoreTableSwap<Tessarine::FamousAttribute>> famousTable;
+    Tessarine::PetAttribute petRecord;
+    stl::shared_ptr<Tessarine::QMPetUnit> pet;
+};
+
+TEST_F(BattleHudBuffTest, BattleBuffsFillAtMostFourCellsAndCellsBeyondTheListGo) {
+    ASSERT_NE(nullptr, build());
+    EXPECT_EQ(std::vector<int>{}, cells(CBattleMainLayer::kBuffGridTag));
+    struct Step {
+        const char* what;
+        bool add;
+        unsigned key;
+        unsigned id;
+        std::vector<int> cells;  // record shown per cell, -1 hidden
+    };
+    const Step steps[] = {
+        {"a battle buff", true, 1, 1, {1}},
+        {"a second", true, 2, 3, {1, 3}},
+        // A pet buff shows in the pet's grid: its cell here keeps the next
+        // buff in its place.
+        {"a pet buff", true, 3, 2, {1, 3, -1}},
+        {"a fourth", true, 4, 1, {1, 3, -1, 1}},
+        {"a fifth has no cell", true, 5, 3, {1, 3, -1, 1}},
+        // The pet buff moves down to a cell that showed a battle buff: it
+        // must not go on showing the ended buff.
+        {"the second ends", false, 2, 0, {1, -1, 1, 3}},
+        {"three end", false, 1, 0, {-1, 1, 3}},
+        {"", false, 4, 0, {-1, 3}},
+        {"", false, 5, 0, {-1}},
+        {"none left", false, 3, 0, {}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.add)
+            addBuff(s.key, s.id);
+        else
+            removeBuff(s.key);
+        EXPECT_EQ(s.cells, cells(CBattleMainLayer::kBuffGridTag));
+    }
+}
+
+TEST_F(BattleHudBuffTest, BuffsCarriedBeforeTheHudShowAtOnceAndThePetGridWaitsForThePet) {
+    carryPet();
+    addBuff(1, 2);
+    addBuff(2, 1);
+    ASSERT_NE(nullptr, build());
+    // Buffs the hero carried before the HUD was built show at once.
+    EXPECT_EQ((std::vector<int>{-1, 1}), cells(CBattleMainLayer::kBuffGridTag));
+    EXPECT_EQ(std::vector<int>{}, cells(CBattleMainLayer::kPetBuffGridTag)) << "not before the pet has left";
+    hud->callbackPetDisappeared();
+    EXPECT_EQ(std::vector<int>{}, cells(CBattleMainLayer::kPetBuffGridTag)) << "the pet has not left yet";
+}
+
+TEST_F(BattleHudBuffTest, ThePetStandsBesideTheHeroAtTheStartPointAndLeavesForItsBuffs) {
+    sceneRecord->BornLocation = cocos2d::CCPoint(400.0f, 150.0f);
+    carryPet();
+    addBuff(1, 1);
+    addBuff(2, 2);
+    addBuff(3, 4);
+    ASSERT_NE(nullptr, build());
+    const size_t innerBefore = hud->getInnerControlCount();
+    hud->initPetShow();
+    Tessarine::ActionShape* shape = hud->getPetShape();
+    ASSERT_NE(nullptr, shape);
+    ASSERT_NE(nullptr, shape->GetSprite());
+    EXPECT_TRUE(shape->GetSprite()->isVisible());
+    // 100 to the hero's left, at the start point's height (not its x).
+    EXPECT_FLOAT_EQ(300.0f, shape->get_Location().x);
+    EXPECT_FLOAT_EQ(150.0f, shape->get_Location().y);
+    EXPECT_FLOAT_EQ(0.8f, shape->get_Scale());
+    EXPECT_FLOAT_EQ(0.0f, shape->GetSprite()->getAnchorPoint().y);
+    hud->initPetShow();
+    EXPECT_EQ(shape, hud->getPetShape()) << "made once";
+
+    hud->setPetDisapper();
+    EXPECT_TRUE(hud->isPetDisappeared());
+    EXPECT_FALSE(shape->GetSprite()->isVisible());
+    run(0.4f);
+    EXPECT_EQ(std::vector<int>{}, cells(CBattleMainLayer::kPetBuffGridTag)) << "the buffs follow half a second later";
+    run(0.2f);
+    // Every buff has a cell; the pet's show half a second after they came.
+    EXPECT_EQ((std::vector<int>{-1, -1, -1}), cells(CBattleMainLayer::kPetBuffGridTag));
+    EXPECT_EQ(innerBefore + 3, hud->getInnerControlCount());
+    run(0.6f);
+    EXPECT_EQ((std::vector<int>{-1, 2, 4}), cells(CBattleMainLayer::kPetBuffGridTag));
+    for (unsigned i = 0; i < 3; ++i) {
+        auto* cell = dynamic_cast<UITagProtocol*>(grid(CBattleMainLayer::kPetBuffGridTag)->getUnit(i));
+        ASSERT_NE(nullptr, cell);
+        EXPECT_EQ(static_cast<int>(i), cell->getUITag());
+    }
+    Tessarine::CommonGrid* info = grid(CBattleMainLayer::kBuffInfoGridTag);
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ(3u, info->getUnitCount());
+    EXPECT_EQ(nullptr, dynamic_cast<Tessarine::BuffInfoUnitCtl*>(info->getUnit(0))->getBuff());
+    EXPECT_EQ(2u, dynamic_cast<Tessarine::BuffInfoUnitCtl*>(info->getUnit(1))->getBuff()->ID);
+
+    // The pet-buff-end packet builds the grids again, no second set.
+    scene->adopt(hud);
+    Tessarine::BattleSceneHooks::shared().onPetBuffEnd(scene);
+    EXPECT_EQ(3u, grid(CBattleMainLayer::kPetBuffGridTag)->getUnitCount());
+    EXPECT_EQ(3u, info->getUnitCount());
+    EXPECT_EQ(innerBefore + 3, hud->getInnerControlCount());
+}
+
+TEST_F(BattleHudBuffTest, WithoutACarriedPetOnlyTheFlagIsSet) {
+    ASSERT_NE(nullptr, build());
+    hud->initPetShow();
+    EXPECT_EQ(nullptr, hud->getPetShape());
+    hud->setPetDisapper();
+    EXPECT_TRUE(hud->isPetDisappeared());
+    run(0.6f);
+    EXPECT_EQ(std::vector<int>{}, cells(CBattleMainLayer::kPetBuffGridTag));
+}
+
+// The description rows fold open one after another and fold away; a touched
+// pet buff cell opens its own row for two seconds.
+TEST_F(BattleHudBuffTest, DescriptionRowsFoldOpenInTurnAndATouchedCellOpensItsOwn) {
+    carryPet();
+    addBuff(1, 2);
+    addBuff(2, 4);
+    ASSERT_NE(nullptr, build());
+    hud->setPetDisapper();
+    run(0.52f, 0.01f);  // the rows come after half a second
+    Tessarine::CommonGrid* info = grid(CBattleMainLayer::kBuffInfoGridTag);
+    ASSERT_NE(nullptr, info);
+    ASSERT_EQ(2u, info->getUnitCount());
+    cocos2d::CCNode* first = info->getUnit(0);
+    cocos2d::CCNode* second = info->getUnit(1);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_FLOAT_EQ(0.3f, first->getScaleY());
+    run(0.13f, 0.01f);  // the first row opens after 0.1 s, the second after 0.2 s
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_FALSE(second->isVisible());
+    run(0.1f, 0.01f);
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_FLOAT_EQ(1.0f, first->getScaleY());
+    // The first folds away 0.1 + 0.05 + 1.5 + 0.05 s after it came, the
+    // second 0.2 + 0.05 + 1.55 + 0.05 s.
+    run(1.5f, 0.01f);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(second->isVisible());
+    run(0.15f, 0.01f);
+    EXPECT_FALSE(second->isVisible());
+
+    // A finger on the pet's second cell, through the engine's touch path.
+    cocos2d::CCNode* cell = grid(CBattleMainLayer::kPetBuffGridTag)->getUnit(1);
+    const cocos2d::CCPoint centre = cell->convertToWorldSpace(
+        cocos2d::CCPoint(cell->getContentSize().width * 0.5f, cell->getContentSize().height * 0.5f));
+    const cocos2d::CCPoint view = cocos2d::CCDirector::sharedDirector()->convertToUI(centre);
+    cocos2d::CCTouch* finger = new cocos2d::CCTouch();
+    finger->setTouchInfo(0, view.x, view.y);
+    EXPECT_TRUE(hud->ccTouchBegan(finger, nullptr));
+    finger->release();
+    EXPECT_FALSE(second->isVisible());
+    run(0.25f);
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_FALSE(first->isVisible());
+    run(1.9f);
+    EXPECT_TRUE(second->isVisible()) << "two seconds open";
+    run(0.2f);
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_FLOAT_EQ(0.0f, second->getScaleY());
+}
+
+TEST_F(BattleHudBuffTest, TheFamousBannerSlowsTheBattleForATenthOfASecondWithOrWithoutAPicture) {
+    Tessarine::SkillAttribute* withPicture = Tessarine::AttributeContent::TableOf<Tessarine::SkillAttribute>().FindAttribute(801);
+    Tessarine::SkillAttribute* withoutPicture = Tessarine::AttributeContent::TableOf<Tessarine::SkillAttribute>().FindAttribute(802);
+    ASSERT_NE(nullptr, withPicture);
+    ASSERT_NE(nullptr, withoutPicture);
+    withPicture->FamousPerson.Data1 = 0x41000001;
+    withPicture->FamousPerson.Data4[7] = 1;
+    withoutPicture->FamousPerson.Data1 = 0x41000002;
+    withoutPicture->FamousPerson.Data4[7] = 2;
+    ASSERT_NE(nullptr, Tessarine::AttributeContent::TableOf<Tessarine::FamousAttribute>().FindAttributeByGuid(
+                           withPicture->FamousPerson));
+    ASSERT_NE(nullptr, build());
+    struct Case {
+        unsigned skill;
+        bool picture;
+    };
+    for (const Case& c : {Case{801, true}, Case{802, false}, Case{999, false}}) {
+        SCOPED_TRACE(c.skill);
+        const unsigned before = hud->getChildrenCount();
+        heroUnit->controller->event(Tessarine::BattleEvent_ClassSixCast, static_cast<int>(c.skill));
+        EXPECT_FLOAT_EQ(0.1f, scheduler()->getTimeScale());
+        ASSERT_EQ(before + 1, hud->getChildrenCount());
+        cocos2d::CCNode* banner = dynamic_cast<cocos2d::CCNode*>(hud->getChildren()->lastObject());
+        Tessarine::CommonNode* face =
+            dynamic_cast<Tessarine::CommonNode*>(Tessarine::NodeUtil::getDeepChildByTag(banner, CBattleMainLayer::kFamousPictureTag));
+        ASSERT_NE(nullptr, face);
+        EXPECT_NE(nullptr, dynamic_cast<cocos2d::CCLayerColor*>(
+                               Tessarine::NodeUtil::getDeepChildByTag(banner, CBattleMainLayer::kFamousFlashTag)));
+        EXPECT_EQ(c.picture, face->getChildByTag(-3) != nullptr);
+        // A tenth of a second of the slowed battle is a second of frames.
+        run(0.8f);
+        EXPECT_FLOAT_EQ(0.1f, scheduler()->getTimeScale());
+        run(0.4f);
+        EXPECT_FLOAT_EQ(1.0f, scheduler()->getTimeScale());
+        EXPECT_EQ(before, hud->getChildrenCount()) << "the banner is gone";
+    }
+}
+
+TEST_F(BattleHudBuffTest, TheXPPointFliesOnlyOnGainsAndTheFullGlowOnlyAtExactlyAThousand) {
+    const int xp = Tessarine::SVC_XP - Tessarine::QMHeroUnit::kSingleValueFirst;
+    ASSERT_NE(nullptr, build());
+    cocos2d::CCNode* holder = node(CBattleMainLayer::kXPFullTag);
+    ASSERT_NE(nullptr, holder);
+    struct Step {
+        int value;
+        int delta;
+        bool point;
+        bool full;
+    };
+    const Step steps[] = {
+        {999, 999, true, false}, {1000, 1, true, true}, {1000, 0, false, true},
+        {990, -10, false, true}, {0, -990, false, false}, {1001, 1001, true, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.value << " by " << s.delta);
+        const unsigned before = hud->getChildrenCount();
+        heroUnit->singleValues[xp] = static_cast<uint32_t>(s.value);
+        hud->OnHeroValueChanged(Tessarine::SVC_XP, s.value, s.delta);
+        EXPECT_EQ(before + (s.point ? 1u : 0u), hud->getChildrenCount());
+        EXPECT_EQ(s.full, holder->getChildByTag(CBattleMainLayer::kXPFullTag) != nullptr);
+        unsigned glows = 0;
+        for (unsigned i = 0; i < holder->getChildrenCount(); ++i)
+            if (dynamic_cast<cocos2d::CCNode*>(holder->getChildren()->objectAtIndex(i))->getTag() ==
+                CBattleMainLayer::kXPFullTag)
+                ++glows;
+        EXPECT_GE(1u, glows) << "never two glows";
+        run(1.6f);  // the point has reached the gauge and gone
+        EXPECT_EQ(before, hud->getChildrenCount());
+    }
+}
+
+TEST_F(BattleHudBuffTest, TheSystemLineRunsABroadcast) {
+    ASSERT_NE(nullptr, build());
+    Tessarine::CRollLabel* line = dynamic_cast<Tessarine::CRollLabel*>(node(CBattleMainLayer::kSystemLineTag));
+    ASSERT_NE(nullptr, line);
+    ASSERT_NE(nullptr, line->getParent());
+    EXPECT_FALSE(line->getParent()->isVisible());
+    hud->onChatChanged(Tessarine::ChatEvent_SystemBroadcast, Tessarine::ChatType_System, 0, "服务器将于十分钟后维护", "",
+                       "", false, 0, 0, 0);
+    EXPECT_STREQ("服务器将于十分钟后维护", line->getString());
+    EXPECT_TRUE(line->getParent()->isVisible());
+    hud->onChatChanged(Tessarine::ChatEvent_SystemModule, Tessarine::ChatType_System, 0, "别的", "", "", false, 0, 0, 0);
+    EXPECT_STREQ("服务器将于十分钟后维护", line->getString()) << "only broadcasts";
+}
+
+// The bundle's configuration names the hit animations, and they load.
+TEST_F(BattleHudBuffTest, TheHitAnimationsLoadFromTheBundle) {
+    kdx_singlebyte::XmlParse bundleConfig;
+    ASSERT_TRUE(Tessarine::LoadXmlFromFile(bundleConfig, "config/rn_client.xml", true, false));
+    kdx_singlebyte::XString saved[CBattleMainLayer::kHitEffectCount];
+    for (int i = 0; i < CBattleMainLayer::kHitEffectCount; ++i) {
+        const std::string key = "BattleEffect/Hit" + std::to_string(i);
+        const kdx_singlebyte::XString file = bundleConfig.FindAttribValueEx(key.c_str());
+        EXPECT_FALSE(file.IsEmpty()) << key;
+        kdx_singlebyte::XString& value = app->getConfig().AddAttribEx(key.c_str());
+        saved[i] = value;
+        value = file;
+    }
+    ASSERT_NE(nullptr, build());
+    for (int i = 0; i < CBattleMainLayer::kHitEffectCount; ++i)
+        EXPECT_NE(nullptr, dynamic_cast<Tessarine::CCTpxmlAnimate*>(hud->getValidBeAttackEffect(i))) << i;
+    EXPECT_EQ(nullptr, hud->getValidBeAttackEffect(CBattleMainLayer::kHitEffectCount));
+    for (int i = 0; i < CBattleMainLayer::kHitEffectCount; ++i)
+        app->getConfig().AddAttribEx(("BattleEffect/Hit" + std::to_string(i)).c_str()) = saved[i];
+}
+
+// The bundle's common controls the HUD makes.
+TEST_F(BattleHudBuffTest, TheBundleHasTheHudsCommonControls) {
+    ASSERT_NE(nullptr, build());
+    Tessarine::UIXMLMgr* mgr = Tessarine::UIXMLMgr::sharedUIXMLMgr();
+    Tessarine::BuffInfoUnitCtl* row = mgr->createNodeFromCommonCtlName<Tessarine::BuffInfoUnitCtl>(
+        CBattleMainLayer::kBuffInfoUnitTemplate, hud);
+    ASSERT_NE(nullptr, row);
+    EXPECT_NE(nullptr, dynamic_cast<Tessarine::CTTFLabel*>(
+                           Tessarine::NodeUtil::getDeepChildByTag(row, Tessarine::BuffInfoUnitCtl::kTextTag)));
+    Tessarine::BuffUnitCtl* cell =
+        mgr->createNodeFromCommonCtlName<Tessarine::BuffUnitCtl>(CBattleMainLayer::kBuffUnitTemplate, hud);
+    ASSERT_NE(nullptr, cell);
+    EXPECT_NE(nullptr, Tessarine::NodeUtil::getDeepChildByTag(cell, Tessarine::BuffUnitCtl::kIconTag));
+    for (const char* name : {CBattleMainLayer::kXPPointTemplate, CBattleMainLayer::kXPFullTemplate,
+                             CBattleMainLayer::kFamousTemplate})
+        EXPECT_NE(nullptr, mgr->createNodeFromCommonCtlName<Tessarine::CommonNode>(name, hud)) << name;
 }
 
 }  // namespace battlemainlayerstatus_test

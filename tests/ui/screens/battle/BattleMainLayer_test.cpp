@@ -801,9 +801,15 @@ TEST_F(BattleHudTest, TheAutoAndXPButtons) {
     EXPECT_TRUE(recorder->IsAutoFight());
     hud->btnAutoCallback(nullptr);
     EXPECT_FALSE(recorder->IsAutoFight());
+    // An offer left flagged in a hidden panel (a revival hid it) is none.
+    node(CBattleMainLayer::kReviveOfferTag)->setVisible(true);
+    node(CBattleMainLayer::kRevivePanelTag)->setVisible(false);
+    recorder->Take();
+    hud->btnAutoCallback(nullptr);
+    EXPECT_EQ((std::vector<std::string>{"auto on"}), recorder->Take());
+    hud->btnAutoCallback(nullptr);
     // With a revival on offer, switching auto fight on takes it.
     node(CBattleMainLayer::kRevivePanelTag)->setVisible(true);
-    node(CBattleMainLayer::kReviveOfferTag)->setVisible(true);
     recorder->Take();
     hud->btnAutoCallback(nullptr);
     EXPECT_EQ((std::vector<std::string>{"auto on", "revive"}), recorder->Take());
