@@ -117,7 +117,16 @@ void EndFight(bool drivenOff) {
     const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
     if (hero && hero->controller) hero->controller->OnRevive();
     field->set_DoorOpenOrClose(drivenOff, true);
-    // GlobalBossLayer (MS5): the running battle scene's panel, when present, gets OnBossEnd(c_BossEndMs).
+    AppDelegate* app = sharedAppDelegate();
+    if (CBattleScene* scene = app ? app->getBattleScene() : nullptr)
+        AppDelegate::getSceneHooks()->OnWorldBossEnd(scene, c_BossEndMs);
+}
+
+// The battle scene's world-boss panel, when there is one, ends the ghost time.
+void EndGhostTime() {
+    AppDelegate* app = sharedAppDelegate();
+    if (CBattleScene* scene = app ? app->getBattleScene() : nullptr)
+        AppDelegate::getSceneHooks()->OnWorldBossTimerOut(scene);
 }
 
 }  // namespace worldbosspackethandlers_detail
@@ -195,9 +204,7 @@ void ProcessPacket_GlobalBossInfo(Iocp::Android::TcpClient*, NetPacket_GlobalBos
         boss->setVisible(IsRunning(subject->status));
     }
     subject->freeRevive = packet.freeReturn != 0;
-    if (subject->freeRevive) {
-        // GlobalBossLayer (MS5): the running battle scene's panel, when present, runs OnTimerOut().
-    }
+    if (subject->freeRevive) EndGhostTime();
     if (subject->status == GBS_Preparing)
         TipInfoLayer::create(__language_translate_utf8(kAboutToStart), c_ToastSeconds, false);
 }
@@ -223,7 +230,7 @@ void ProcessPacket_GlobalBossRevive(Iocp::Android::TcpClient*, NetPacket_Null&) 
     const stl::shared_ptr<QMGlobalBossSubject> subject = wbph::BossSubject();
     if (!subject) return;
     subject->freeRevive = true;
-    // GlobalBossLayer (MS5): the running battle scene's panel, when present, runs OnTimerOut().
+    wbph::EndGhostTime();
 }
 
 void ProcessPacket_GlobalBossLife(Iocp::Android::TcpClient*, NetPacket_Int& packet) {

@@ -40,7 +40,7 @@ void WriteEntry(std::map<unsigned int, GlobalBossRankEntry>& ranking, unsigned i
 }  // namespace qmglobalbosssubject_detail
 
 QMGlobalBossSubject::QMGlobalBossSubject()
-    : event(), circle(0), bossValueA(0), freeRevive(false), ranking(), myRank(0), bossValueB(0), status(2),
+    : event(), circle(0), bossValueA(0), freeRevive(false), ranking(), myRank(c_NoRank), bossValueB(0), status(2),
       shells(0) {}
 
 QMGlobalBossSubject::~QMGlobalBossSubject() {}

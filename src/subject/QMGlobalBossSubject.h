@@ -78,6 +78,7 @@ public:
     int32_t bossValueA;
     bool freeRevive;
     std::map<unsigned int, GlobalBossRankEntry> ranking;
+    // c_NoRank until a list names the hero: rank 0 is the first place.
     unsigned int myRank;
     int32_t bossValueB;
     int status;

@@ -134,6 +134,16 @@ TEST_F(QMGlobalBoss, RankPacketsKeepTheFieldTheyDoNotCarry) {
     EXPECT_EQ(subject->GetMyRank(), 9u);
 }
 
+TEST_F(QMGlobalBoss, AHeroNotInTheListsHasNoRank) {
+    // Rank 0 is the first place: an unranked hero must not read as the winner.
+    EXPECT_EQ(Tessarine::QMGlobalBossSubject::c_NoRank, subject->myRank);
+    Tessarine::NetPacket_GlobalBoss_TopList top(227);
+    top.ranks = {Row(0, 900, "P"), Row(1, 800, "Q")};
+    subject->SetTopList(top);
+    EXPECT_EQ(Tessarine::QMGlobalBossSubject::c_NoRank, subject->myRank);
+    EXPECT_EQ(TakeFired(), (std::vector<Fired>{{2, -1}})) << "no my-list event for an unranked hero";
+}
+
 TEST_F(QMGlobalBoss, ListsNameTheHeroAndTellItsRank) {
     Tessarine::NetPacket_GlobalBoss_MyRankList mine(226);
     mine.ranks = {Row(11, 50, "X"), Row(12, 40, ""), Row(13, 30, "Y")};

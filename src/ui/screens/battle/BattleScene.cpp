@@ -42,6 +42,7 @@
 #include "ui/screens/battle/BattleBeginLayer.h"
 #include "ui/screens/battle/BattleMainLayer.h"
 #include "ui/screens/battle/CBattleTimePrisionLayer.h"
+#include "ui/screens/battle/GlobalBossLayer.h"
 #include "ui/screens/entry/LoadingLayer.h"
 #include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/entry/TipInfoLayer.h"
@@ -388,7 +389,8 @@ bool CBattleScene::Init(const NetPacket_EnterWroldBoss& packet) {
         }))
         return false;
     if (m_pMainLayer) {
-        // GlobalBossLayer (MS5): the world-boss panel from kGlobalBossLayout inside the HUD.
+        m_pGlobalBossLayer = UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<GlobalBossLayer>(
+            kGlobalBossLayout, m_pMainLayer);
         m_pMainLayer->initDataByBattleClassify(static_cast<int>(bsd::kKindWorldBoss));
         m_pMainLayer->initAutoSortBtnState();
     }
@@ -404,7 +406,7 @@ bool CBattleScene::Init(const NetPacket_EnterWroldBoss& packet) {
         }
         m_pMainLayer->updateHeroHp();
         m_pMainLayer->updateHeroMp();
-        // GlobalBossLayer (MS5): the panel's OnHeroDead(kWorldBossEntryWaitMs).
+        if (m_pGlobalBossLayer) m_pGlobalBossLayer->OnHeroDead(kWorldBossEntryWaitMs);
     }
     return true;
 }
@@ -805,7 +807,7 @@ void CBattleScene::PrepareLoadEffect() {
     bool famous = false;
     for (unsigned int slot = 0; slot < QMSkillSubject::c_FamousSlots; ++slot)
         if (hero->skillSubject->GetFamousSkill(slot)) famous = true;
-    // The famous persons' own images come with their banner (MS5).
+    // The famous persons' own images come with their banner.
     if (!famous) return;
     for (const char* key : bsd::kFamousImageKeys) bsd::QueueImage(bsd::Config(key));
     for (const char* key : bsd::kFamousFileKeys) bsd::QueueFile(bsd::Config(key));

@@ -8,6 +8,7 @@
 #include "net/packets/WorldBossPackets.h"
 #include "ui/screens/battle/BattleMainLayer.h"
 #include "ui/screens/battle/BattleScene.h"
+#include "ui/screens/battle/GlobalBossLayer.h"
 #include "ui/screens/main/CMainGameFuncLayer.h"
 
 namespace Tessarine {
@@ -52,6 +53,38 @@ void BattleSceneHooks::OnHeroTimePrisonDead(CBattleScene* scene, int ms) {
 
 void BattleSceneHooks::OnRevie(CBattleScene* scene) {
     if (CBattleMainLayer* hud = scene ? scene->getMainLayer() : nullptr) hud->OnRevie();
+}
+
+void BattleSceneHooks::OnWorldBossHeroDead(CBattleScene* scene, int ms) {
+    if (GlobalBossLayer* panel = scene ? scene->getGlobalBossLayer() : nullptr) panel->OnHeroDead(ms);
+}
+
+void BattleSceneHooks::OnWorldBossRevie(CBattleScene* scene) {
+    if (GlobalBossLayer* panel = scene ? scene->getGlobalBossLayer() : nullptr) panel->OnRevie();
+}
+
+void BattleSceneHooks::OnWorldBossEnd(CBattleScene* scene, int ms) {
+    if (GlobalBossLayer* panel = scene ? scene->getGlobalBossLayer() : nullptr) panel->OnBossEnd(ms);
+}
+
+void BattleSceneHooks::OnWorldBossTimerOut(CBattleScene* scene) {
+    if (GlobalBossLayer* panel = scene ? scene->getGlobalBossLayer() : nullptr) panel->OnTimerOut();
+}
+
+void BattleSceneHooks::awardBattleItem(CBattleScene* scene, std::vector<std::pair<unsigned int, unsigned int>>& items) {
+    if (CBattleMainLayer* hud = scene ? scene->getMainLayer() : nullptr) hud->awardItem(items);
+}
+
+void BattleSceneHooks::setRivalInfo(CBattleScene* scene, const NetPacket_EnterJJC_NpcRival& packet) {
+    if (CBattleMainLayer* hud = scene ? scene->getMainLayer() : nullptr) hud->setRivalInfo(packet);
+}
+
+void BattleSceneHooks::setRivalInfo(CBattleScene* scene, const NetPacket_EnterJJC_HeroRival& packet) {
+    if (CBattleMainLayer* hud = scene ? scene->getMainLayer() : nullptr) hud->setRivalInfo(packet);
+}
+
+void BattleSceneHooks::setRivalInfo(CBattleScene* scene, const NetPacket_EnterPK_HeroRival& packet) {
+    if (CBattleMainLayer* hud = scene ? scene->getMainLayer() : nullptr) hud->setRivalInfo(packet);
 }
 
 void BattleSceneHooks::updateHpRegain(CBattleScene* scene, bool show) {

@@ -19,6 +19,11 @@ public:
     void OnHeroDead(CBattleScene* scene, int ms) override;
     void OnHeroTimePrisonDead(CBattleScene* scene, int ms) override;
     void OnRevie(CBattleScene* scene) override;
+    void OnWorldBossHeroDead(CBattleScene* scene, int ms) override;
+    void OnWorldBossRevie(CBattleScene* scene) override;
+    void OnWorldBossEnd(CBattleScene* scene, int ms) override;
+    void OnWorldBossTimerOut(CBattleScene* scene) override;
+    void awardBattleItem(CBattleScene* scene, std::vector<std::pair<unsigned int, unsigned int>>& items) override;
     void updateHpRegain(CBattleScene* scene, bool show) override;
     void updateHpRegainGold(CBattleScene* scene, int kind, int price) override;
     void setValueCtlData(CBattleScene* scene, int kind, const kdx_singlebyte::XString& text, bool up,
@@ -36,6 +41,9 @@ public:
     void preloadNextBattleSources(CBattleScene* scene) override;
     void reInitBattleScene(CBattleScene* scene) override;
     void prepareWorldBossSources(CBattleScene* scene) override;
+    void setRivalInfo(CBattleScene* scene, const NetPacket_EnterJJC_NpcRival& packet) override;
+    void setRivalInfo(CBattleScene* scene, const NetPacket_EnterJJC_HeroRival& packet) override;
+    void setRivalInfo(CBattleScene* scene, const NetPacket_EnterPK_HeroRival& packet) override;
     cocos2d::CCScene* battleSceneNode(CBattleScene* scene) override;
     CBattleScene* asBattleScene(cocos2d::CCScene* scene) override;
 };

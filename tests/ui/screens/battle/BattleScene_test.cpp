@@ -611,7 +611,9 @@ TEST_F(BattleSceneTest, ArenaRivalsStandAtTheMapsRivalPointOrTheEntryFailsWithAT
         const stl::shared_ptr<Tessarine::QMBattleUnit>& rival = rivals.begin()->second;
         EXPECT_EQ(900.0f, rival->battlePos.x);
         EXPECT_EQ(CBattleScene::kBossNameColor, rival->nameColor);
-        if (*c.name) EXPECT_STREQ(c.name, rival->get_Name().c_str());
+        if (*c.name) {
+            EXPECT_STREQ(c.name, rival->get_Name().c_str());
+        }
         scene->cleanup();
         scene->release();
         hero->controller = stl::shared_ptr<Tessarine::BattleManager>();
@@ -674,8 +676,9 @@ TEST_F(BattleSceneTest, TheWorldBossRunningLightsTheTownsEventButtonsAndNothingP
     } unregistered;
     Tessarine::RegisterWorldBossPacketHandlers();
     ASSERT_NO_FATAL_FAILURE(enterTown());
-    if (!hero->QuerySubject<Tessarine::QMGlobalBossSubject>("GlobalBoss"))
+    if (!hero->QuerySubject<Tessarine::QMGlobalBossSubject>("GlobalBoss")) {
         ASSERT_TRUE(hero->AddSubject(stl::shared_ptr<Tessarine::QMGlobalBossSubject>::make()));
+    }
     app->setDataToHeroConfig("Eff/28", "0");
     app->setDataToHeroConfig("Eff/39", "0");
     // Status: lit afterwards (without the two activity subjects nothing goes out).
@@ -740,6 +743,94 @@ TEST_F(BattleSceneRender, BannerThenTheFight) {
     run(1.0f);
     shoot("fight");
     hero->battleData = nullptr;
+}
+
+// The world-boss panel takes the server's word through the real dispatch:
+// the end of the ghost time (228, 216's free return) and the end of the
+// event (214), whose countdown then leaves the battle.
+TEST_F(BattleSceneTest, TheWorldBossPanelFollowsTheGhostTimeAndTheEndOfTheEvent) {
+    struct Unregistered {
+        ~Unregistered() {
+            for (unsigned short id : {214, 216, 219, 225, 228, 231, 232, 233, 234, 263})
+                Tessarine::NetDispatch::SetGamePacketHandler(id, nullptr);
+        }
+    } unregistered;
+    Tessarine::RegisterWorldBossPacketHandlers();
+    ASSERT_NO_FATAL_FAILURE(enterTown());
+    if (!hero->QuerySubject<Tessarine::QMGlobalBossSubject>("GlobalBoss")) {
+        ASSERT_TRUE(hero->AddSubject(stl::shared_ptr<Tessarine::QMGlobalBossSubject>::make()));
+    }
+    app->SwitchTo_WorldBossScene(WorldBossEntry());
+    ASSERT_TRUE(runUntil([this] { return running() != nullptr; }));
+    CBattleScene* scene = running();
+    ASSERT_NE(nullptr, scene->getGlobalBossLayer());
+    Tessarine::CBattleMainLayer* hud = scene->getMainLayer();
+    ASSERT_NE(nullptr, hud);
+    auto shown = [hud](int tag) {
+        cocos2d::CCNode* node = hud->getChildByTag(tag);
+        return node && node->isVisible();
+    };
+    EXPECT_TRUE(shown(Tessarine::CBattleMainLayer::kRevivePanelTag)) << "the entering ghost counts down";
+    ASSERT_TRUE(hero->controller);
+    hero->controller->RemoveBattleState(Tessarine::BBS_Dead);
+
+    clearSent();
+    ReceiveNull(228);
+    EXPECT_TRUE(hero->controller->HasBattleState(Tessarine::BBS_Dead));
+    EXPECT_EQ(0, sentCount(279)) << "without auto fight the player presses revive";
+
+    hero->controller->OpenOrCloseAutoFight(true);
+    ASSERT_TRUE(hero->controller->IsAutoFight());
+    Tessarine::NetPacket_GlobalBoss_Info info(216);
+    info.bossLife = 500;
+    info.bossMaxLife = 1000;
+    info.freeReturn = 1;
+    Receive(info);
+    EXPECT_EQ(1, sentCount(279)) << "auto fight asks for the revive at once";
+
+    ReceiveInt(214, 1);
+    ReceiveInt(214, 3);
+    EXPECT_TRUE(shown(Tessarine::CBattleMainLayer::kBossEndPanelTag));
+    EXPECT_TRUE(shown(Tessarine::CBattleMainLayer::kMiddleInfoTag));
+    EXPECT_EQ(0, sentCount(262));
+    EXPECT_TRUE(runUntil([this] { return sentCount(262) == 1; }, 600)) << "the end's countdown leaves";
+}
+
+// The world boss as a player sees it: the panel on the right with the
+// bundle's rank awards and a top list, the ghost's countdown in the middle.
+TEST_F(BattleSceneRender, TheWorldBossPanel) {
+    struct AwardsRestored {
+        std::vector<Tessarine::GlobalBossAwardAtt> tiers = Tessarine::theAtt.globalBossAwards;
+        std::vector<Tessarine::GlobalBossAwardGoodsAtt> goods = Tessarine::theAtt.globalBossAwardGoods;
+        ~AwardsRestored() {
+            Tessarine::theAtt.globalBossAwards = tiers;
+            Tessarine::theAtt.globalBossAwardGoods = goods;
+        }
+    } restored;
+    Tessarine::theAtt.LoadCsvTablesAfterVip();
+    ASSERT_NO_FATAL_FAILURE(enterTown());
+    stl::shared_ptr<Tessarine::QMGlobalBossSubject> subject =
+        hero->QuerySubject<Tessarine::QMGlobalBossSubject>("GlobalBoss");
+    if (!subject) {
+        subject = stl::shared_ptr<Tessarine::QMGlobalBossSubject>::make();
+        ASSERT_TRUE(hero->AddSubject(subject));
+    }
+    app->SwitchTo_WorldBossScene(WorldBossEntry());
+    ASSERT_TRUE(runUntil([this] { return running() != nullptr; }));
+    Tessarine::NetPacket_GlobalBoss_TopList top(227);
+    for (unsigned rank = 0; rank < 8; ++rank) {
+        Tessarine::DefineGlobeBossRank row;
+        row.rank = rank;
+        row.damage = 90000 - 9000 * rank;
+        // The hero's own row is the sixth.
+        row.roleName = rank == 5 ? hero->get_ShowName()
+                                 : kdx_singlebyte::XString(("勇士" + std::to_string(rank + 1)).c_str());
+        top.ranks.push_back(row);
+    }
+    subject->bossValueB = 1000000;
+    subject->SetTopList(top);
+    run(1.0f);
+    shoot("world_boss");
 }
 
 }  // namespace battlescene_test
