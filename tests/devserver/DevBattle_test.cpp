@@ -351,21 +351,6 @@ TEST(DevBattleLoop, TheGateOpensALevelOnTheRealServer) {
 
 // ---- the sample bundle's records behind battle.xml ----
 
-// The attributes of the record with that ID in a table of the bundle; empty
-// when there is none.
-std::string RecordOf(const std::string& table, uint32_t id) {
-    const std::string text = ReadAll(RepoPath(("assets/db/" + table).c_str()));
-    std::smatch m;
-    const std::regex record("<item ID=\"" + std::to_string(id) + "\"([^>]*)>");
-    return std::regex_search(text, m, record) ? m[1].str() : std::string();
-}
-
-std::string Attribute(const std::string& attributes, const char* name) {
-    std::smatch m;
-    const std::regex value(std::string("\\b") + name + "=\"([^\"]*)\"");
-    return std::regex_search(attributes, m, value) ? m[1].str() : std::string();
-}
-
 TEST_F(DevBattleWorld, TheSampleLevelNamesRecordsOfTheBundle) {
     const devserver::WorldBattle& battle = world.battle;
     ASSERT_FALSE(battle.levels.empty());

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -200,6 +201,21 @@ inline fs::path MakeTempDir(const char* tag) {
     std::string pattern = (fs::temp_directory_path() / (std::string(tag) + ".XXXXXX")).string();
     const char* made = mkdtemp(&pattern[0]);
     return made ? fs::path(made) : fs::path();
+}
+
+// The attributes of the record with that ID in a table of the sample
+// bundle; empty when there is none.
+inline std::string RecordOf(const std::string& table, uint32_t id) {
+    const std::string text = ReadAll(RepoPath(("assets/db/" + table).c_str()));
+    std::smatch m;
+    const std::regex record("<item ID=\"" + std::to_string(id) + "\"([^>]*)>");
+    return std::regex_search(text, m, record) ? m[1].str() : std::string();
+}
+
+inline std::string Attribute(const std::string& attributes, const char* name) {
+    std::smatch m;
+    const std::regex value(std::string("\\b") + name + "=\"([^\"]*)\"");
+    return std::regex_search(attributes, m, value) ? m[1].str() : std::string();
 }
 
 }  // namespace devloop_support

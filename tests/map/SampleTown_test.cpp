@@ -82,7 +82,7 @@ TEST(SampleTownFiles, EveryFigureTheTownsUnitsWearHasItsActions) {
         size_t count;
     };
     const Source sources[] = {
-        {"db/populaceattribute.xml", "Action", 4},
+        {"db/populaceattribute.xml", "Action", 5},
         {"db/petattribute.xml", "Action", 2},
         {"db/fashionattribute.xml", "ActFile", 6},
     };
@@ -210,6 +210,7 @@ TEST_F(SampleTownTest, LayersAndWalkGridCoverTheStreet) {
         {"hero's entry", CCPoint(580, 250), true},   {"shopkeeper", CCPoint(640, 200), true},
         {"teleporter", CCPoint(1100, 180), true},    {"walker's round", CCPoint(520, 320), true},
         {"passer", CCPoint(900, 300), true},         {"rich player", CCPoint(760, 330), true},
+        {"world-boss gate", CCPoint(1000, 200), true}, {"back from the world boss", CCPoint(1000, 260), true},
         {"grass in front", CCPoint(400, 40), false}, {"houses behind", CCPoint(400, 500), false},
         {"sky", CCPoint(1400, 700), false},
     };

@@ -84,14 +84,6 @@ cocos2d::CCMenuItem* FindItem(cocos2d::CCNode* node, cocos2d::SEL_MenuHandler ha
     return nullptr;
 }
 
-// Whether node and every parent up to the scene are visible.
-bool Shown(cocos2d::CCNode* node) {
-    if (!node) return false;
-    for (cocos2d::CCNode* n = node; n; n = n->getParent())
-        if (!n->isVisible()) return false;
-    return true;
-}
-
 // Whether node is drawn above every layer of the battle map (the map's
 // layers sit on the battle scene beside the HUD and the banner).
 bool AboveTheMap(const CBattleScene& battle, cocos2d::CCNode* node) {
@@ -135,10 +127,8 @@ protected:
     }
 
     CBattleScene* Battle() { return dynamic_cast<CBattleScene*>(Running()); }
-    Tessarine::MainGameScene* Town() { return dynamic_cast<Tessarine::MainGameScene*>(Running()); }
 
-    // On the middle of a shown node.
-    bool Click(cocos2d::CCNode* node) { return Shown(node) && ClickOn(node); }
+    using ShellRun::Click;
     bool Click(int tag) { return Click(Tessarine::NodeUtil::getDeepChildByTag(Running(), tag)); }
 
     void Shot(const std::string& step) {
@@ -147,25 +137,9 @@ protected:
         EXPECT_TRUE(controller->saveScreenshot(dir + prefix + "_" + step + ".png")) << step;
     }
 
-    static std::string TextOf(cocos2d::CCNode* node) {
-        cocos2d::CCLabelTTF* label = dynamic_cast<cocos2d::CCLabelTTF*>(node);
-        return label && label->getString() ? label->getString() : "";
-    }
-
-    size_t Sent(int id) const { return Count(" c>s id=" + std::to_string(id) + " "); }
-    size_t Got(int id) const { return Count(" s>c id=" + std::to_string(id) + " "); }
-
     // Login with the demo account up to the town with its stage gate.
     void EnterTown() {
-        ASSERT_TRUE(RunUntil([&] { return dynamic_cast<Tessarine::LoginScene*>(Running()) &&
-                                          !app->getServerName().IsEmpty(); }));
-        RunFrames(120);
-        ASSERT_TRUE(Click(Tessarine::CLoginLayer::kTagEnter));  // 进入游戏
-        ASSERT_TRUE(RunUntil([&] {
-            Tessarine::MainGameScene* town = Town();
-            return town && town->getWorldScene() && town->getWorldScene()->m_Populaces.count(kGateUnit) &&
-                   town->getWorldScene()->m_Populaces[kGateUnit]->GetActionShape();
-        })) << Transcript();
+        ASSERT_NO_FATAL_FAILURE(EnterTownBeside(kGateUnit));
         hero = app->getLeadHero();
         ASSERT_TRUE(hero);
         RunFrames(60);

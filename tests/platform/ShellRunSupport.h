@@ -22,6 +22,7 @@
 #include "cocos2d/CCArray.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCFileUtils.h"
+#include "cocos2d/CCLabelTTF.h"
 #include "cocos2d/CCScene.h"
 #include "devserver/DevServer.h"
 #include "engine/EngineTestSupport.h"
@@ -33,9 +34,12 @@
 #include "platform/ShellTestSupport.h"
 #include "support/NginxServer.h"
 #include "ui/controls/NodeUtil.h"
+#include "ui/screens/entry/CLoginLayer.h"
 #include "ui/screens/entry/LoadingLayer.h"
+#include "ui/screens/entry/LoginScene.h"
 #include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/main/MainGameScene.h"
+#include "unit/QMPopulaceUnit.h"
 
 namespace shell_run_support {
 
@@ -151,6 +155,35 @@ protected:
         return ClickAt(node->convertToWorldSpace(cocos2d::CCPoint(size.width / 2, size.height / 2)));
     }
 
+    // Whether node and every parent up to the scene are visible.
+    static bool Shown(cocos2d::CCNode* node) {
+        if (!node) return false;
+        for (cocos2d::CCNode* n = node; n; n = n->getParent())
+            if (!n->isVisible()) return false;
+        return true;
+    }
+    // On the middle of a shown node.
+    bool Click(cocos2d::CCNode* node) { return Shown(node) && ClickOn(node); }
+    static std::string TextOf(cocos2d::CCNode* node) {
+        cocos2d::CCLabelTTF* label = dynamic_cast<cocos2d::CCLabelTTF*>(node);
+        return label && label->getString() ? label->getString() : "";
+    }
+    Tessarine::MainGameScene* Town() { return dynamic_cast<Tessarine::MainGameScene*>(Running()); }
+
+    // Login with the demo account (进入游戏) up to the town, until the NPC
+    // unit stands there.
+    void EnterTownBeside(unsigned npcUnit) {
+        ASSERT_TRUE(RunUntil([&] { return dynamic_cast<Tessarine::LoginScene*>(Running()) &&
+                                          !app->getServerName().IsEmpty(); }));
+        RunFrames(120);
+        ASSERT_TRUE(Click(Tessarine::NodeUtil::getDeepChildByTag(Running(), Tessarine::CLoginLayer::kTagEnter)));
+        ASSERT_TRUE(RunUntil([&] {
+            Tessarine::MainGameScene* town = Town();
+            return town && town->getWorldScene() && town->getWorldScene()->m_Populaces.count(npcUnit) &&
+                   town->getWorldScene()->m_Populaces[npcUnit]->GetActionShape();
+        })) << Transcript();
+    }
+
     // Whether the running scene shows a loading screen.
     bool LoadingShown() {
         cocos2d::CCScene* scene = Running();
@@ -179,6 +212,9 @@ protected:
         for (size_t at = all.find(part); at != std::string::npos; at = all.find(part, at + 1)) ++n;
         return n;
     }
+    // Frames of that packet id the client sent and got.
+    size_t Sent(int id) const { return Count(" c>s id=" + std::to_string(id) + " "); }
+    size_t Got(int id) const { return Count(" s>c id=" + std::to_string(id) + " "); }
 
     std::string folder;
     std::unique_ptr<devserver::DevServer> server;

@@ -11,28 +11,6 @@ namespace devserver {
 
 namespace devbattle_detail {
 
-void PushPacket(std::vector<DevOutput>* out, Tessarine::NetPacket& packet) {
-    Tessarine::NetWriteStream stream;
-    out->push_back(DevOutput());
-    if (packet.WriteFrame(stream)) out->back().frame.assign(stream.buffer.begin(), stream.buffer.end());
-}
-
-void PushNote(std::vector<DevOutput>* out, const std::string& note) {
-    out->push_back(DevOutput());
-    out->back().note = note;
-}
-
-void PushInt(std::vector<DevOutput>* out, unsigned short id, uint32_t value) {
-    Tessarine::NetPacket_Int packet(id);
-    packet.n1 = static_cast<int>(value);
-    PushPacket(out, packet);
-}
-
-void PushNull(std::vector<DevOutput>* out, unsigned short id) {
-    Tessarine::NetPacket_Null packet(id);
-    PushPacket(out, packet);
-}
-
 Tessarine::MonsterFlashList Flashes(const WorldBattleWave& wave, const std::vector<unsigned int>& ids) {
     Tessarine::MonsterFlashList list;
     for (size_t i = 0; i < wave.monsters.size() && i < ids.size(); ++i) {
@@ -79,7 +57,7 @@ void DevBattle::OnEnter(uint32_t level, uint32_t isNew, std::vector<DevOutput>* 
     if (level == 0 && isNew == 0) {
         // Through the door: the next scene of the level.
         if (m_phase != kDoorOpen) {
-            d::PushNote(out, "next scene asked for with no open door: ignored");
+            PushNote(out, "next scene asked for with no open door: ignored");
             return;
         }
         ++m_scene;
@@ -93,22 +71,22 @@ void DevBattle::OnEnter(uint32_t level, uint32_t isNew, std::vector<DevOutput>* 
         Tessarine::NetPacket_EnterNextBattleScene next(d::c_PacketNextScene);
         next.sceneId = Scene().sceneId;
         next.monsters = d::Flashes(Scene().waves[0], ids);
-        d::PushPacket(out, next);
+        PushPacket(out, next);
         m_phase = kLoading;
         return;
     }
     if (isNew != 1) {
-        d::PushNote(out, "battle request (" + std::to_string(level) + ", " + std::to_string(isNew) +
+        PushNote(out, "battle request (" + std::to_string(level) + ", " + std::to_string(isNew) +
                              ") is neither a new battle nor the next scene: ignored");
         return;
     }
     if (InBattle()) {
-        d::PushNote(out, "battle request for level " + std::to_string(level) + " during a battle: ignored");
+        PushNote(out, "battle request for level " + std::to_string(level) + " during a battle: ignored");
         return;
     }
     const WorldBattleLevel* found = m_world.FindLevel(level);
     if (!found) {
-        d::PushNote(out, "level " + std::to_string(level) + " is not in battle.xml: no battle");
+        PushNote(out, "level " + std::to_string(level) + " is not in battle.xml: no battle");
         return;
     }
     m_level = found;
@@ -133,13 +111,13 @@ void DevBattle::OnEnter(uint32_t level, uint32_t isNew, std::vector<DevOutput>* 
     enter.sceneId = Scene().sceneId;
     enter.tutorial = 0;
     enter.monsters = d::Flashes(Scene().waves[0], ids);
-    d::PushPacket(out, enter);
+    PushPacket(out, enter);
     m_phase = kLoading;
 }
 
 void DevBattle::OnTalk(uint32_t unit, std::vector<DevOutput>* out) {
     if (m_world.gateUnit == 0 || unit != m_world.gateUnit) {
-        devbattle_detail::PushNote(out, "talk to unit " + std::to_string(unit) + ": nothing to answer");
+        PushNote(out, "talk to unit " + std::to_string(unit) + ": nothing to answer");
         return;
     }
     OnEnter(m_world.gateLevel, 1, out);
@@ -148,12 +126,12 @@ void DevBattle::OnTalk(uint32_t unit, std::vector<DevOutput>* out) {
 void DevBattle::OnReady(std::vector<DevOutput>* out) {
     namespace d = devbattle_detail;
     if (m_phase != kLoading) {
-        d::PushNote(out, "battle start (295) while no scene is loading: ignored");
+        PushNote(out, "battle start (295) while no scene is loading: ignored");
         return;
     }
     m_phase = kFighting;
-    d::PushInt(out, d::c_PacketPhase, d::c_PhaseRun);
-    d::PushInt(out, d::c_PacketSucState, m_goalDeaths);
+    PushInt(out, d::c_PacketPhase, d::c_PhaseRun);
+    PushInt(out, d::c_PacketSucState, m_goalDeaths);
     // The limit holds for the whole level, from its first run.
     if (m_deadlineMs == kNoTimer) m_deadlineMs = kStartPending;
 }
@@ -165,7 +143,7 @@ void DevBattle::OnAttack(const uint8_t* frame, size_t length, std::vector<DevOut
     if (!attack.ReadStream(in)) return;
     if (m_phase != kFighting) return;  // hits after the end change nothing
     if (attack.battleInstanceId != m_instance) {
-        d::PushNote(out, "hits of battle " + std::to_string(attack.battleInstanceId) + " in battle " +
+        PushNote(out, "hits of battle " + std::to_string(attack.battleInstanceId) + " in battle " +
                              std::to_string(m_instance) + ": ignored");
         return;
     }
@@ -192,10 +170,10 @@ void DevBattle::Died(uint32_t id, std::vector<DevOutput>* out) {
     namespace d = devbattle_detail;
     Tessarine::NetPacket_RoleDead dead(d::c_PacketDead);
     dead.battleId = id;
-    d::PushPacket(out, dead);
+    PushPacket(out, dead);
     if (Scene().goalNpc == 0 || m_npcOf[id] == Scene().goalNpc) {
         ++m_goalDeaths;
-        d::PushInt(out, d::c_PacketSucState, m_goalDeaths);
+        PushInt(out, d::c_PacketSucState, m_goalDeaths);
     }
 }
 
@@ -203,12 +181,12 @@ void DevBattle::AfterDeath(std::vector<DevOutput>* out) {
     namespace d = devbattle_detail;
     if (m_wave + 1 < Scene().waves.size()) {
         m_waitingArea = true;
-        d::PushInt(out, d::c_PacketNextArea, Scene().waves[m_wave + 1].area);
+        PushInt(out, d::c_PacketNextArea, Scene().waves[m_wave + 1].area);
         return;
     }
     if (m_scene + 1 < m_level->scenes.size()) {
         m_phase = kDoorOpen;
-        d::PushNull(out, d::c_PacketDoor);
+        PushNull(out, d::c_PacketDoor);
         return;
     }
     m_phase = kWon;
@@ -217,18 +195,18 @@ void DevBattle::AfterDeath(std::vector<DevOutput>* out) {
     win.result = m_level->evaluation;
     const int64_t ms = m_lastNowMs > m_startMs ? m_lastNowMs - m_startMs : 0;
     win.duration = static_cast<unsigned int>(std::min<int64_t>(ms / 1000, 0x7FFFFFFF));
-    d::PushPacket(out, win);
+    PushPacket(out, win);
     Tessarine::NetPacket_IntInt schedule(d::c_PacketSchedule);
     schedule.n1 = static_cast<int>(m_level->levelId);
     schedule.n2 = static_cast<int>(m_level->evaluation);
-    d::PushPacket(out, schedule);
+    PushPacket(out, schedule);
 }
 
 void DevBattle::OnArea(uint32_t area, std::vector<DevOutput>* out) {
     namespace d = devbattle_detail;
     // The client repeats it while the hero stands in the area.
     if (m_phase != kFighting || !m_waitingArea || area != Scene().waves[m_wave + 1].area) {
-        d::PushNote(out, "area " + std::to_string(area) + " reached with no wave waiting there: ignored");
+        PushNote(out, "area " + std::to_string(area) + " reached with no wave waiting there: ignored");
         return;
     }
     m_waitingArea = false;
@@ -237,7 +215,7 @@ void DevBattle::OnArea(uint32_t area, std::vector<DevOutput>* out) {
     AddWave(m_wave, &ids);
     Tessarine::NetPacket_FlashMonster wave(d::c_PacketWave);
     wave.monsters = d::Flashes(Scene().waves[m_wave], ids);
-    d::PushPacket(out, wave);
+    PushPacket(out, wave);
 }
 
 void DevBattle::Drop() {
@@ -251,25 +229,25 @@ void DevBattle::Drop() {
 void DevBattle::OnLeave(std::vector<DevOutput>* out) {
     namespace d = devbattle_detail;
     if (!InBattle()) {
-        d::PushNote(out, "leave (262) outside a battle: ignored");
+        PushNote(out, "leave (262) outside a battle: ignored");
         return;
     }
     Drop();
     Tessarine::NetPacket_LeaveBattleScene leave(d::c_PacketLeave);
     leave.x = m_world.townX;
     leave.y = m_world.townY;
-    d::PushPacket(out, leave);
+    PushPacket(out, leave);
 }
 
 void DevBattle::OnXPSkill(std::vector<DevOutput>* out) {
     namespace d = devbattle_detail;
     if (m_phase != kFighting || m_xpOn) {
-        d::PushNote(out, m_xpOn ? "XP skill asked for while it runs: ignored" : "XP skill outside a fight: ignored");
+        PushNote(out, m_xpOn ? "XP skill asked for while it runs: ignored" : "XP skill outside a fight: ignored");
         return;
     }
     m_xpOn = true;
     m_xpAttacks = 0;
-    d::PushInt(out, d::c_PacketXP, 1);
+    PushInt(out, d::c_PacketXP, 1);
 }
 
 // An XP attack strikes every monster once; the activation ends after its
@@ -277,7 +255,7 @@ void DevBattle::OnXPSkill(std::vector<DevOutput>* out) {
 void DevBattle::OnXPAttack(std::vector<DevOutput>* out) {
     namespace d = devbattle_detail;
     if (m_phase != kFighting || !m_xpOn) {
-        d::PushNote(out, "XP attack (277) with no XP skill running: ignored");
+        PushNote(out, "XP attack (277) with no XP skill running: ignored");
         return;
     }
     bool died = false;
@@ -293,7 +271,7 @@ void DevBattle::OnXPAttack(std::vector<DevOutput>* out) {
     }
     if (++m_xpAttacks >= m_world.xpAttacks) {
         m_xpOn = false;
-        d::PushInt(out, d::c_PacketXP, 0);
+        PushInt(out, d::c_PacketXP, 0);
     }
     if (died && m_alive.empty()) AfterDeath(out);
 }
@@ -301,27 +279,27 @@ void DevBattle::OnXPAttack(std::vector<DevOutput>* out) {
 void DevBattle::OnRevive(std::vector<DevOutput>* out) {
     namespace d = devbattle_detail;
     if (m_phase != kFighting && m_phase != kDoorOpen) {
-        d::PushNote(out, "revive (279) outside a fight: ignored");
+        PushNote(out, "revive (279) outside a fight: ignored");
         return;
     }
-    d::PushNull(out, d::c_PacketRevive);
+    PushNull(out, d::c_PacketRevive);
 }
 
 void DevBattle::OnPotion(std::vector<DevOutput>* out) {
     namespace d = devbattle_detail;
     if (m_phase != kFighting && m_phase != kDoorOpen) {
-        d::PushNote(out, "potion (280) outside a fight: ignored");
+        PushNote(out, "potion (280) outside a fight: ignored");
         return;
     }
     if (m_potionsUsed >= m_world.potions) {
-        d::PushNote(out, "potion (280): the " + std::to_string(m_world.potions) + " of this battle are used");
+        PushNote(out, "potion (280): the " + std::to_string(m_world.potions) + " of this battle are used");
         return;
     }
     ++m_potionsUsed;
     Tessarine::NetPacket_IntInt potion(d::c_PacketPotion);
     potion.n1 = static_cast<int>(m_world.potionLife);
     potion.n2 = static_cast<int>(m_world.potionMana);
-    d::PushPacket(out, potion);
+    PushPacket(out, potion);
 }
 
 int64_t DevBattle::NextStepIn(int64_t nowMs) const {
@@ -341,7 +319,7 @@ void DevBattle::Step(int64_t nowMs, std::vector<DevOutput>* out) {
     m_deadlineMs = kNoTimer;
     m_phase = kLost;
     m_xpOn = false;
-    devbattle_detail::PushNull(out, devbattle_detail::c_PacketTimeOut);
+    PushNull(out, devbattle_detail::c_PacketTimeOut);
 }
 
 }  // namespace devserver

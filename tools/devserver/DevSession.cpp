@@ -27,11 +27,6 @@ void PushFrame(std::vector<DevOutput>* out, DevFrame frame) {
     out->back().frame = std::move(frame);
 }
 
-void PushNote(std::vector<DevOutput>* out, const std::string& note) {
-    out->push_back(DevOutput());
-    out->back().note = note;
-}
-
 // A client's text as it may appear in a transcript line: no control bytes
 // (a newline would forge a line), and not too long.
 std::string Printable(const kdx_singlebyte::XString& s) {
@@ -55,7 +50,8 @@ bool ReadPacket(const uint8_t* frame, size_t length, P* packet) {
 }  // namespace devsession_detail
 
 DevSession::DevSession(const DevWorld& world, std::vector<WorldAccount>& accounts)
-    : m_world(world), m_accounts(accounts), m_dailyAwarded(world.daily.awarded), m_battle(world.battle) {
+    : m_world(world), m_accounts(accounts), m_dailyAwarded(world.daily.awarded), m_battle(world.battle),
+      m_worldBoss(world.worldBoss) {
     for (const auto& mission : world.acceptedMissions) m_accepted.insert(mission);
     if (const WorldUnit* hero = world.FindUnit(0)) m_heroUnit = *hero;
     m_bagSlots = world.hero.bagSlots;
@@ -163,6 +159,12 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
         case 296:
             OnBattle(Tessarine::NetFrameId(frame), frame, length, out);
             return;
+        case 215:  // the world boss's entry goes the way of its gate's talk
+            OnBattle(215, frame, length, out);
+            return;
+        case 268:
+            OnWorldBossEntered(frame, length, out);
+            return;
         case 330:
             OnNewbieReturnCharge(frame, length, out);
             return;
@@ -180,18 +182,20 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
         case 304:
             OnSkill(Tessarine::NetFrameId(frame), frame, length, out);
             return;
-        // Sent on the way into the town: the map name, the rob-soul and
-        // world-boss states, the activity states, the arena's leaders and the
-        // first guilds. The devserver has none of these to tell.
+        // Sent on the way into the town: the map name, the rob-soul state,
+        // the activity states, the arena's leaders and the first guilds. The
+        // devserver has none of these to tell.
         case 112:
         case 148:
         case 203:
         case 209:
-        case 214:
         case 329:
             return;
+        case 214:  // the world boss's state, answered on the clock
+            if (NeedsHero("world boss state (214)", out)) m_worldBoss.OnStateAsk();
+            return;
         default:
-            d::PushNote(out,
+            PushNote(out,
                         "packet " + std::to_string(Tessarine::NetFrameId(frame)) + " not served: ignored");
             return;
     }
@@ -203,6 +207,7 @@ void DevSession::SignIn(const WorldHero& hero) {
     m_heroGuid = hero.guid;
     m_heroX = hero.entry.x;
     m_heroY = hero.entry.y;
+    m_worldBoss.SetHeroName(hero.showName.empty() ? hero.roleName : hero.showName);
     const WorldSubject* page = m_world.FindSubject("Skill");
     m_skills.Load(m_world, page ? page->xml : std::string(), hero.profession, hero.level);
 }
@@ -212,6 +217,7 @@ void DevSession::Resume(std::vector<DevOutput>* out) {
     if (!m_hero) return;
     // The map entry puts the hero in the town: a battle it was in is over.
     m_battle.Drop();
+    m_worldBoss.Drop();
     WorldEntry entry = m_world.hero.entry;
     entry.command.clear();
     entry.x = m_heroX;
@@ -221,7 +227,7 @@ void DevSession::Resume(std::vector<DevOutput>* out) {
 
 bool DevSession::NeedsHero(const char* what, std::vector<DevOutput>* out) {
     if (m_hero) return true;
-    devsession_detail::PushNote(out, std::string(what) + " before a hero signed in: ignored");
+    PushNote(out, std::string(what) + " before a hero signed in: ignored");
     return false;
 }
 
@@ -253,25 +259,25 @@ void DevSession::OnLogin(const uint8_t* frame, size_t length, std::vector<DevOut
         if (account) {
             account->introShown = true;
         } else {
-            d::PushNote(out, "accounts limit of " + std::to_string(c_MaxRememberedAccounts) +
+            PushNote(out, "accounts limit of " + std::to_string(c_MaxRememberedAccounts) +
                                  " reached: the new account is not remembered");
         }
         m_awaitingHero = true;
         m_uid = claim.uid;
         m_token = claim.token;
-        d::PushNote(out, introShown ? "new account: role creation (39)" : "new account: intro comic (363)");
+        PushNote(out, introShown ? "new account: role creation (39)" : "new account: intro comic (363)");
         return;
     }
     for (DevFrame& f : LoginReplyFrames(verdict)) d::PushFrame(out, std::move(f));
     if (verdict != kLoginHero) return;
     if (!m_world.hasHero) {
-        d::PushNote(out, "the world has no hero.xml: no hero to load");
+        PushNote(out, "the world has no hero.xml: no hero to load");
         return;
     }
     const WorldAccount* account = FindAccount(m_accounts, claim.uid);
     DevFrame hero = account ? LoadHeroFrame(HeroOfAccount(m_world, *account)) : LoadHeroFrame(m_world);
     if (hero.empty()) {
-        d::PushNote(out, "the hero does not fit one frame: no hero to load");
+        PushNote(out, "the hero does not fit one frame: no hero to load");
         return;
     }
     const WorldHero signedIn = account ? HeroOfAccount(m_world, *account) : m_world.hero;
@@ -287,10 +293,10 @@ void DevSession::OnNewHero(const uint8_t* frame, size_t length, std::vector<DevO
     if (!d::ReadPacket(frame, length, &ask)) return;
     if (!m_awaitingHero) {
         if (m_hero) {
-            d::PushNote(out, "role creation refused: the account has a hero");
+            PushNote(out, "role creation refused: the account has a hero");
             d::PushFrame(out, NewHeroRefusedFrame(kNewHeroHasHero));
         } else {
-            d::PushNote(out, "role creation before a login: ignored");
+            PushNote(out, "role creation before a login: ignored");
         }
         return;
     }
@@ -310,7 +316,7 @@ void DevSession::OnNewHero(const uint8_t* frame, size_t length, std::vector<DevO
         if (hero.empty()) refusal = kNewHeroNoTemplate;
     }
     if (refusal) {
-        d::PushNote(out, "role creation of " + d::Printable(ask.roleName) + " as profession " +
+        PushNote(out, "role creation of " + d::Printable(ask.roleName) + " as profession " +
                              std::to_string(ask.profession) + " refused: " + refusal);
         d::PushFrame(out, NewHeroRefusedFrame(refusal));
         return;
@@ -321,7 +327,7 @@ void DevSession::OnNewHero(const uint8_t* frame, size_t length, std::vector<DevO
     } else if (m_accounts.size() < c_MaxRememberedAccounts) {
         m_accounts.push_back(made);
     }
-    d::PushNote(out, "role " + d::Printable(ask.roleName) + " created as profession " +
+    PushNote(out, "role " + d::Printable(ask.roleName) + " created as profession " +
                          std::to_string(ask.profession));
     m_awaitingHero = false;
     SignIn(HeroOfAccount(m_world, made));
@@ -338,7 +344,7 @@ void DevSession::OnWallet(const uint8_t* frame, size_t length, std::vector<DevOu
     std::vector<DevFrame> pages = WalletPageFrames(m_world, ask.unit, ask.wallet & 0x7F);
     if (m_walletPages + pages.size() > c_MaxWalletPages) {
         if (!m_walletLimitNoted)
-            d::PushNote(out, "wallet pages limit of " + std::to_string(c_MaxWalletPages) +
+            PushNote(out, "wallet pages limit of " + std::to_string(c_MaxWalletPages) +
                                  " reached: further wallet requests are not answered");
         m_walletLimitNoted = true;
         return;
@@ -362,13 +368,13 @@ void DevSession::OnSubject(const uint8_t* frame, size_t length, std::vector<DevO
         return;
     }
     if (!m_awaitingAck) {
-        d::PushNote(out, "subject acknowledgement " + std::to_string(ask.n1) +
+        PushNote(out, "subject acknowledgement " + std::to_string(ask.n1) +
                              " while no page waits for one: ignored");
         return;
     }
     m_awaitingAck = false;
     if (ask.n1 != m_expectedAck) {
-        d::PushNote(out, "subject acknowledgement " + std::to_string(ask.n1) + ", expected " +
+        PushNote(out, "subject acknowledgement " + std::to_string(ask.n1) + ", expected " +
                              std::to_string(m_expectedAck) + ": the subject exchange ends");
         m_nextSubject = m_world.subjects.size();
         return;
@@ -434,7 +440,7 @@ void DevSession::OnFileRequest(const uint8_t* frame, size_t length, std::vector<
     status.requestId = requestId;
     status.fileSize = -1;
     if (m_files.size() >= c_MaxQueuedFiles) {
-        d::PushNote(out, "file " + shown + " refused: " + std::to_string(c_MaxQueuedFiles) + " files queued");
+        PushNote(out, "file " + shown + " refused: " + std::to_string(c_MaxQueuedFiles) + " files queued");
         d::PushFrame(out, d::SessionFrameOf(status));
         return;
     }
@@ -442,15 +448,15 @@ void DevSession::OnFileRequest(const uint8_t* frame, size_t length, std::vector<
     t.requestId = requestId;
     switch (ReadPushedFile(m_world, name, &t.bytes)) {
         case kPushedFileRefused:
-            d::PushNote(out, "file " + shown + " refused: not a plain relative name");
+            PushNote(out, "file " + shown + " refused: not a plain relative name");
             d::PushFrame(out, d::SessionFrameOf(status));
             return;
         case kPushedFileMissing:
-            d::PushNote(out, "file " + shown + " not found");
+            PushNote(out, "file " + shown + " not found");
             d::PushFrame(out, d::SessionFrameOf(status));
             return;
         case kPushedFileTooLarge:
-            d::PushNote(out, "file " + shown + " refused: larger than 1 MiB");
+            PushNote(out, "file " + shown + " refused: larger than 1 MiB");
             d::PushFrame(out, d::SessionFrameOf(status));
             return;
         case kPushedFileOk:
@@ -502,11 +508,11 @@ void DevSession::OnDailyAward(const uint8_t* frame, size_t length, std::vector<D
     Tessarine::NetPacket_Int ask(0);
     if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a daily award", out)) return;
     if (std::find(m_dailyAwarded.begin(), m_dailyAwarded.end(), ask.n1) != m_dailyAwarded.end()) {
-        d::PushNote(out, "daily award " + std::to_string(ask.n1) + " already taken: ignored");
+        PushNote(out, "daily award " + std::to_string(ask.n1) + " already taken: ignored");
         return;
     }
     if (m_dailyAwarded.size() >= DevWorldLimits::c_MaxDailyAwards) {
-        d::PushNote(out, "daily award " + std::to_string(ask.n1) + ": too many awards taken, ignored");
+        PushNote(out, "daily award " + std::to_string(ask.n1) + ": too many awards taken, ignored");
         return;
     }
     m_dailyAwarded.push_back(ask.n1);
@@ -527,15 +533,15 @@ void DevSession::OnMissionAccept(const uint8_t* frame, size_t length, std::vecto
     const uint32_t id = static_cast<uint32_t>(ask.n2);
     const std::string name = "mission " + std::to_string(id);
     if (id == 0 || id > DevWorldLimits::c_MaxMissionId) {
-        d::PushNote(out, name + ": no such mission, ignored");
+        PushNote(out, name + ": no such mission, ignored");
         return;
     }
     if (m_completed.count(id) != 0) {
-        d::PushNote(out, name + " already completed: ignored");
+        PushNote(out, name + " already completed: ignored");
         return;
     }
     if (m_accepted.count(id) == 0 && m_accepted.size() >= DevWorldLimits::c_MaxAcceptedMissions) {
-        d::PushNote(out, name + ": 20 missions accepted already, ignored");
+        PushNote(out, name + ": 20 missions accepted already, ignored");
         return;
     }
     const int32_t progress = m_accepted.emplace(id, 0).first->second;
@@ -551,7 +557,7 @@ void DevSession::OnMissionDrop(const uint8_t* frame, size_t length, std::vector<
     if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a mission drop", out)) return;
     const uint32_t id = static_cast<uint32_t>(ask.n1);
     if (m_accepted.erase(id) == 0) {
-        d::PushNote(out, "mission " + std::to_string(id) + " not accepted: drop ignored");
+        PushNote(out, "mission " + std::to_string(id) + " not accepted: drop ignored");
         return;
     }
     Tessarine::NetPacket_Int reply(85);
@@ -567,7 +573,7 @@ void DevSession::OnMissionHandIn(const uint8_t* frame, size_t length, std::vecto
     if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a mission hand-in", out)) return;
     const uint32_t id = static_cast<uint32_t>(ask.n2);
     if (m_accepted.erase(id) == 0) {
-        d::PushNote(out, "mission " + std::to_string(id) + " not accepted: hand-in ignored");
+        PushNote(out, "mission " + std::to_string(id) + " not accepted: hand-in ignored");
         return;
     }
     m_completed.insert(id);
@@ -584,7 +590,7 @@ void DevSession::Refuse(unsigned short id, const char* text, std::vector<DevOutp
     result.n1 = static_cast<int>(0x80000000u | id);
     result.str1 = text;
     d::PushFrame(out, d::SessionFrameOf(result));
-    d::PushNote(out, "request " + std::to_string(id) + " refused");
+    PushNote(out, "request " + std::to_string(id) + " refused");
 }
 
 WorldGoods* DevSession::HeroGoods(unsigned wallet, uint32_t slot) {
@@ -632,7 +638,7 @@ void DevSession::OnUseGoods(const uint8_t* frame, size_t length, std::vector<Dev
         uint32_t slot = 0;
         while (slot < m_bagSlots && HeroGoods(1, slot)) ++slot;
         if (slot >= m_bagSlots) {
-            d::PushNote(out, "the bag is full: item " + std::to_string(give.first) + " not given");
+            PushNote(out, "the bag is full: item " + std::to_string(give.first) + " not given");
             break;
         }
         WorldGoods given;
@@ -751,7 +757,7 @@ void DevSession::OnQueryUnit(const uint8_t* frame, size_t length, std::vector<De
         d::PushFrame(out, TownUnitFrame(units[i]));
         return;
     }
-    d::PushNote(out, "unit " + std::to_string(static_cast<uint32_t>(ask.n1)) + " is not in the town");
+    PushNote(out, "unit " + std::to_string(static_cast<uint32_t>(ask.n1)) + " is not in the town");
 }
 
 // The hero's walks are recorded, not checked against the map.
@@ -761,14 +767,15 @@ void DevSession::OnHeroMove(const uint8_t* frame, size_t length, std::vector<Dev
     if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a hero walk", out)) return;
     m_heroX = ask.x;
     m_heroY = ask.y;
-    d::PushNote(out, "the hero walks to (" + std::to_string(ask.x) + ", " + std::to_string(ask.y) + ")");
+    PushNote(out, "the hero walks to (" + std::to_string(ask.x) + ", " + std::to_string(ask.y) + ")");
 }
 
 int64_t DevSession::NextStepIn(int64_t nowMs) const {
     const int64_t town = TownStepIn(nowMs);
-    const int64_t battle = m_battle.NextStepIn(nowMs);
-    if (town < 0) return battle;
-    return battle < 0 ? town : std::min(town, battle);
+    int64_t due = m_battle.NextStepIn(nowMs);
+    for (const int64_t other : {town, m_worldBoss.NextStepIn(nowMs)})
+        if (other >= 0 && (due < 0 || other < due)) due = other;
+    return due;
 }
 
 int64_t DevSession::TownStepIn(int64_t nowMs) const {
@@ -786,6 +793,7 @@ int64_t DevSession::TownStepIn(int64_t nowMs) const {
 void DevSession::Step(int64_t nowMs, std::vector<DevOutput>* out) {
     namespace d = devsession_detail;
     m_battle.Step(nowMs, out);
+    m_worldBoss.Step(nowMs, out);
     if (TownStepIn(nowMs) != 0) return;
     const WorldTown& town = m_world.town;
     // The first call only starts the schedule.
@@ -828,6 +836,34 @@ void DevSession::OnBattle(unsigned short id, const uint8_t* frame, size_t length
                       : id == 276             ? true  // the battle reads the hits itself
                                               : d::ReadPacket(frame, length, &none);
     if (!read || !NeedsHero("a battle request", out)) return;
+    const bool gate = id == 82 && m_worldBoss.IsGate(static_cast<uint32_t>(pair.n1));
+    if (gate || id == 215) {
+        if (m_battle.InBattle()) {
+            PushNote(out, "world boss entry during a stage battle: ignored");
+            return;
+        }
+        if (gate)
+            m_worldBoss.OnTalk(out);
+        else
+            m_worldBoss.OnEnterAsk(out);
+        return;
+    }
+    if (m_worldBoss.InScene() && (id == 262 || id == 276 || id == 279)) {
+        if (id == 262) {
+            m_heroX = m_world.worldBoss.townX;
+            m_heroY = m_world.worldBoss.townY;
+            m_worldBoss.OnLeave(out);
+        } else if (id == 276) {
+            m_worldBoss.OnAttack(frame, length, out);
+        } else {
+            m_worldBoss.OnRevive(out);
+        }
+        return;
+    }
+    if (m_worldBoss.InScene() && (id == 82 || id == 260)) {
+        PushNote(out, "stage battle request in the boss scene: ignored");
+        return;
+    }
     switch (id) {
         case 82:
             m_battle.OnTalk(static_cast<uint32_t>(pair.n1), out);
@@ -867,6 +903,13 @@ void DevSession::OnBattle(unsigned short id, const uint8_t* frame, size_t length
     }
 }
 
+void DevSession::OnWorldBossEntered(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    Tessarine::NetPacket_Int entered(0);
+    if (!devsession_detail::ReadPacket(frame, length, &entered) || !NeedsHero("boss scene entered (268)", out))
+        return;
+    m_worldBoss.OnEntered(out);
+}
+
 // ---- skills ----
 
 void DevSession::OnSkill(unsigned short id, const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
@@ -902,7 +945,7 @@ void DevSession::OnSkill(unsigned short id, const uint8_t* frame, size_t length,
             break;
     }
     if (!granted) {
-        d::PushNote(out, "skill request " + std::to_string(id) + " refused: " + why);
+        PushNote(out, "skill request " + std::to_string(id) + " refused: " + why);
         return;
     }
     for (const SkillAnswer& a : answers) {
@@ -927,7 +970,7 @@ void DevSession::OnNewbieReturnCharge(const uint8_t* frame, size_t length, std::
     if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("treasure bowl try (330)", out)) return;
     const uint32_t t = static_cast<uint32_t>(ask.n1);
     if (t != m_newbieCharge || t >= c_NewbieTries) {
-        d::PushNote(out, "treasure bowl try " + std::to_string(ask.n1) + " refused: the next try is " +
+        PushNote(out, "treasure bowl try " + std::to_string(ask.n1) + " refused: the next try is " +
                              std::to_string(m_newbieCharge));
         return;
     }
@@ -951,11 +994,11 @@ void DevSession::OnNewbieBuyGoods(const uint8_t* frame, size_t length, std::vect
     Tessarine::NetPacket_Int ask(0);
     if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("newbie shop purchase (331)", out)) return;
     if (ask.n1 < 1 || static_cast<uint32_t>(ask.n1) >= c_NewbieGoodsBits) {
-        d::PushNote(out, "newbie shop goods " + std::to_string(ask.n1) + " refused: no such goods");
+        PushNote(out, "newbie shop goods " + std::to_string(ask.n1) + " refused: no such goods");
         return;
     }
     const uint32_t bit = 1u << static_cast<uint32_t>(ask.n1);
-    if (m_newbieGoods & bit) d::PushNote(out, "newbie shop goods " + std::to_string(ask.n1) + " already bought");
+    if (m_newbieGoods & bit) PushNote(out, "newbie shop goods " + std::to_string(ask.n1) + " already bought");
     m_newbieGoods |= bit;
     Tessarine::NetPacket_Int reply(331);
     reply.n1 = static_cast<int>(m_newbieGoods);

@@ -2,9 +2,10 @@
 // What one game connection of the devserver answers: the handshake and the
 // ping, the login, the role creation of a new account, then the hero loading
 // exchange (hero, wallet pages, subject pages, tips, mail list, map entry),
-// the town, the stage battle (DevBattle) and pushed files. No sockets
-// here: a frame goes in, reply frames and transcript notes come out, so the
-// socket layer stays plain and the exchange stays easy to follow.
+// the town, the stage battle (DevBattle), the world boss (DevWorldBoss) and
+// pushed files. No sockets here: a frame goes in, reply frames and
+// transcript notes come out, so the socket layer stays plain and the
+// exchange stays easy to follow.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -18,6 +19,7 @@
 #include "devserver/DevBattle.h"
 #include "devserver/DevLogin.h"
 #include "devserver/DevSkills.h"
+#include "devserver/DevWorldBoss.h"
 #include "devserver/DevWorld.h"
 
 namespace devserver {
@@ -65,17 +67,19 @@ public:
     // units.
     void Resume(std::vector<DevOutput>* out);
 
-    // The town's wanderers and a battle's time limit step on a schedule: the
-    // milliseconds from now (steady clock) until the next step, or -1 when
-    // none is due.
+    // The town's wanderers, a battle's time limit and the world boss step on
+    // a schedule: the milliseconds from now (steady clock) until the next
+    // step, or -1 when none is due.
     int64_t NextStepIn(int64_t nowMs) const;
     // Sends the steps due by now: each wanderer walks to its next route point
     // (107), a player whose time is up leaves (47), a battle out of time is
-    // lost (286).
+    // lost (286), and the world boss's (DevWorldBoss::Step).
     void Step(int64_t nowMs, std::vector<DevOutput>* out);
 
     // The stage battle of this connection.
     const DevBattle& Battle() const { return m_battle; }
+    // The world boss event of this connection.
+    const DevWorldBoss& WorldBoss() const { return m_worldBoss; }
 
     // Pushed files go out a chunk at a time, as the connection drains.
     bool HasFileChunk() const { return !m_files.empty(); }
@@ -108,8 +112,12 @@ private:
     void OnUnitPage(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnQueryUnit(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnHeroMove(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
-    // The stage battle's requests (82, 260, 262, 275-280, 295, 296).
+    // The stage battle's requests (82, 260, 262, 275-280, 295, 296); the
+    // world boss's entry (215, 82 to its gate) and, in the boss scene, 262,
+    // 276 and 279 go to the world boss.
     void OnBattle(unsigned short id, const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // The client is in the boss scene (268).
+    void OnWorldBossEntered(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     // The town's own steps.
     int64_t TownStepIn(int64_t nowMs) const;
     // The newbie activity: a treasure bowl try (330), a newbie shop purchase
@@ -190,6 +198,7 @@ private:
     DevSkillBook m_skills;
 
     DevBattle m_battle;
+    DevWorldBoss m_worldBoss;
 };
 
 }  // namespace devserver

@@ -524,6 +524,117 @@ bool LoadBattle(const std::string& path, const XmlNode& doc, const WorldTown& to
     return true;
 }
 
+// Numbers apart by spaces, at most maxCount of them, each up to maxValue.
+bool UIntList(const XmlNode& node, const char* name, size_t maxCount, uint64_t maxValue, std::vector<uint32_t>* out) {
+    const XString* v = node.FindAttrib(name);
+    if (!v) return true;
+    const std::string text = Text(*v);
+    size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] == ' ') {
+            ++at;
+            continue;
+        }
+        const size_t end = std::min(text.find(' ', at), text.size());
+        uint64_t value = 0;
+        if (out->size() >= maxCount || !ParseU64(text.substr(at, end - at).c_str(), maxValue, &value)) return false;
+        out->push_back(static_cast<uint32_t>(value));
+        at = end;
+    }
+    return true;
+}
+
+bool LoadBossPlayer(const XmlNode& node, WorldBossPlayer* p) {
+    uint32_t dead = 0;
+    std::vector<uint32_t> skills;
+    if (!UIntField(node, "id", 0x7FFFFFFFull, true, &p->battleId) || p->battleId <= 1 ||
+        !TextAttr(node, "name", Limits::c_MaxName, true, &p->name) ||
+        !UIntField(node, "profession", 255, true, &p->profession) || p->profession == 0 ||
+        !UIntField(node, "fashion", 0xFFFFFFFFull, false, &p->fashion) ||
+        !UIntField(node, "dead", 1, false, &dead) ||
+        !UIntField(node, "shield", 0x7FFFFFFFull, false, &p->shield) ||
+        !UIntField(node, "returnAfter", Limits::c_MaxBossMs, false, &p->returnAfterMs) ||
+        !UIntField(node, "leaveAfter", Limits::c_MaxBossMs, false, &p->leaveAfterMs) ||
+        !UIntList(node, "skills", 5, 0xFFFFFFFFull, &skills))
+        return false;
+    p->dead = dead != 0;
+    for (size_t i = 0; i < skills.size(); ++i) p->skills[i] = skills[i];
+    return true;
+}
+
+bool LoadWorldBoss(const std::string& path, const XmlNode& doc, const DevWorld& world, WorldBoss* boss,
+                   std::string* error) {
+    typedef Limits L;
+    const XmlNode* b = doc.FindFirstNode("boss");
+    const bool fields =
+        UIntField(doc, "hero", 0x7FFFFFFFull, true, &boss->heroBattleId) && boss->heroBattleId > 1 &&
+        UIntField(doc, "gate", 0xFFFFFFFFull, true, &boss->gateUnit) &&
+        IntField(doc, "townX", INT32_MIN, INT32_MAX, true, &boss->townX) &&
+        IntField(doc, "townY", INT32_MIN, INT32_MAX, true, &boss->townY) &&
+        UIntField(doc, "cycle", 0x7FFFFFFFull, false, &boss->cycle) &&
+        UIntField(doc, "limit", L::c_MaxBossMs, true, &boss->limitMs) && boss->limitMs != 0 &&
+        UIntField(doc, "ghost", L::c_MaxBossMs, false, &boss->ghostMs) && b &&
+        UIntField(*b, "npc", 0xFFFFFFFFull, true, &boss->bossId) && boss->bossId != 0 &&
+        UIntField(*b, "scene", 0xFFFFFFFFull, true, &boss->sceneId) && boss->sceneId != 0 &&
+        UIntField(*b, "x", 0xFFFFFFFFull, true, &boss->bossX) && UIntField(*b, "y", 0xFFFFFFFFull, true, &boss->bossY) &&
+        UIntField(*b, "life", 0x7FFFFFFFull, true, &boss->life) && boss->life != 0 &&
+        UIntField(*b, "hit", 0x7FFFFFFFull, true, &boss->hitDamage) && boss->hitDamage != 0;
+    if (!fields) {
+        *error = path + ": <worldboss> needs hero (a battle id above 1), gate, townX, townY, a limit of 1 ms to an "
+                        "hour (ghost as well) and a <boss> with npc, scene, x, y, and a life and hit of 1 to 2^31-1";
+        return false;
+    }
+    // The client reports the talk (82) only for an NPC with flag 0x20.
+    const auto npc = std::find_if(world.town.units.begin(), world.town.units.end(), [boss](const WorldTownUnit& u) {
+        return u.npc && u.unitId == boss->gateUnit;
+    });
+    if (npc == world.town.units.end() || (npc->flags & 0x20u) == 0 || boss->gateUnit == world.battle.gateUnit) {
+        *error = path + ": gate needs a town NPC with flag 32 other than the stage gate";
+        return false;
+    }
+    std::set<uint32_t> ids = {1, boss->heroBattleId};
+    for (const auto& child : doc.m_Nodes) {
+        if (!child) continue;
+        if (NameIs(*child, "status")) {
+            WorldBossStatus st;
+            if (boss->schedule.size() >= L::c_MaxBossStatuses ||
+                !UIntField(*child, "at", L::c_MaxBossMs, true, &st.atMs) ||
+                !UIntField(*child, "value", 4, true, &st.status) || st.status == 2 || st.status == 3 ||
+                (!boss->schedule.empty() && st.atMs < boss->schedule.back().atMs)) {
+                *error = path + ": up to 16 <status at= value=> in time order, values 0, 1 or 4 (the end comes "
+                                "from the boss's fall or the limit)";
+                return false;
+            }
+            boss->schedule.push_back(st);
+        } else if (NameIs(*child, "player")) {
+            WorldBossPlayer p;
+            if (boss->players.size() >= L::c_MaxBossPlayers || !LoadBossPlayer(*child, &p) ||
+                !ids.insert(p.battleId).second) {
+                *error = path + ": up to 8 <player> with a distinct id above 1 (not the boss's or the hero's), "
+                                "a name, profession 1..255, up to 5 skills and times of at most an hour";
+                return false;
+            }
+            boss->players.push_back(std::move(p));
+        } else if (NameIs(*child, "rank")) {
+            WorldBossRank r;
+            if (boss->ranks.size() >= L::c_MaxBossRanks || !TextAttr(*child, "name", L::c_MaxName, true, &r.name) ||
+                !UIntField(*child, "damage", L::c_MaxBossDamage, true, &r.damage)) {
+                *error = path + ": up to 64 <rank name= damage=> with damage below 2^48";
+                return false;
+            }
+            boss->ranks.push_back(std::move(r));
+        } else if (NameIs(*child, "damages")) {
+            if (!UIntField(*child, "period", L::c_MaxBossMs, true, &boss->damagesPeriodMs) ||
+                !UIntList(*child, "values", L::c_MaxBossDamages, 0x7FFFFFFFull, &boss->damages) ||
+                boss->damages.empty()) {
+                *error = path + ": <damages> needs a period and 1 to 16 values below 2^31";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // The fields of the skill records that the skill requests are checked by.
 bool LoadSkills(const std::string& path, const XmlNode& doc, std::vector<WorldSkill>* out, std::string* error) {
     for (const auto& child : doc.m_Nodes) {
@@ -701,6 +812,13 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
         kdx_singlebyte::XmlParse doc;
         if (!d::ParseWorldFile(path, "battle", &doc, &present, error)) return false;
         if (present && !d::LoadBattle(path, doc, world.town, &world.battle, error)) return false;
+    }
+    {
+        // After the town and the stage: its gate is one of the town's NPCs, not the stage's.
+        const std::string path = world.dir + "worldboss.xml";
+        kdx_singlebyte::XmlParse doc;
+        if (!d::ParseWorldFile(path, "worldboss", &doc, &present, error)) return false;
+        if (present && !d::LoadWorldBoss(path, doc, world, &world.worldBoss, error)) return false;
     }
     {
         const std::string path = world.dir + "tips.xml";
@@ -900,6 +1018,28 @@ DevFrame TownUnitFrame(const WorldTownUnit& u) {
     p.fashionKind = u.fashion;
     p.vipLevel = u.vip;
     return d::FrameOf(p);
+}
+
+void PushPacket(std::vector<DevOutput>* out, Tessarine::NetPacket& packet) {
+    Tessarine::NetWriteStream stream;
+    out->push_back(DevOutput());
+    if (packet.WriteFrame(stream)) out->back().frame.assign(stream.buffer.begin(), stream.buffer.end());
+}
+
+void PushNote(std::vector<DevOutput>* out, const std::string& note) {
+    out->push_back(DevOutput());
+    out->back().note = note;
+}
+
+void PushInt(std::vector<DevOutput>* out, unsigned short id, int value) {
+    Tessarine::NetPacket_Int packet(id);
+    packet.n1 = value;
+    PushPacket(out, packet);
+}
+
+void PushNull(std::vector<DevOutput>* out, unsigned short id) {
+    Tessarine::NetPacket_Null packet(id);
+    PushPacket(out, packet);
 }
 
 }  // namespace devserver

@@ -11,6 +11,10 @@
 
 #include "base/KdxHelper.h"
 
+namespace Tessarine {
+class NetPacket;
+}
+
 namespace devserver {
 
 // One goods record of a wallet page.
@@ -162,6 +166,55 @@ struct WorldBattle {
     const WorldBattleLevel* FindLevel(uint32_t id) const;
 };
 
+// The world boss (worldboss.xml): an event whose statuses follow a
+// schedule, a boss scene entered from the town's world-boss gate while the
+// event runs, two scripted players in it, and a damage ranking the hero's
+// hits climb. Times are milliseconds.
+struct WorldBossStatus {
+    uint32_t atMs = 0;   // after the hero reached the town (its first unit page)
+    uint32_t status = 0;  // 0 preparing, 1 or 4 running
+};
+
+struct WorldBossPlayer {
+    uint32_t battleId = 0;
+    std::string name;
+    uint32_t profession = 0;  // db/HeroAttribute.xml
+    uint32_t fashion = 0;     // the fashion class (db/FashionAttribute.xml) of its profession
+    bool dead = false;        // enters grey
+    uint32_t shield = 0;      // shield count (233) after it entered; 0: none
+    uint32_t returnAfterMs = 0;  // a dead one returns (234) this long after the hero entered; 0: never
+    uint32_t leaveAfterMs = 0;   // leaves (229) this long after the hero entered; 0: stays
+    uint32_t skills[5] = {0, 0, 0, 0, 0};  // db/SkillAttribute.xml ids of key slots 0 to 4
+};
+
+struct WorldBossRank {
+    std::string name;
+    uint64_t damage = 0;
+};
+
+struct WorldBoss {
+    uint32_t heroBattleId = 0;  // 0: the world has no world boss
+    uint32_t gateUnit = 0;      // the town NPC whose talk (82) enters the boss scene
+    int32_t townX = 0;          // where a leave (262) puts the hero in the town
+    int32_t townY = 0;
+    uint32_t cycle = 1;
+    uint32_t sceneId = 0;       // db/BattleSceneAttribute.xml
+    uint32_t bossId = 0;        // db/BattleNpcAttribute.xml
+    uint32_t bossX = 0;
+    uint32_t bossY = 0;
+    uint32_t life = 0;
+    uint32_t hitDamage = 0;     // what one hit of the hero on the boss deals
+    uint32_t limitMs = 0;       // from the start (status 1 or 4) to status 2
+    uint32_t ghostMs = 15000;   // from entering until the hero may return (228)
+    uint32_t damagesPeriodMs = 0;    // 225 with `damages` this often while the boss stands; 0: never
+    std::vector<uint32_t> damages;   // other players' damages shown over the boss
+    std::vector<WorldBossStatus> schedule;  // in time order
+    std::vector<WorldBossPlayer> players;
+    std::vector<WorldBossRank> ranks;  // other players' rows
+
+    bool Present() const { return heroBattleId != 0; }
+};
+
 struct WorldTip {
     uint64_t id = 0;
     unsigned flag = 0;
@@ -205,6 +258,7 @@ struct DevWorld {
     unsigned mailRefresh = 0;
 
     WorldBattle battle;  // no levels when battle.xml is not there
+    WorldBoss worldBoss;  // not Present() when worldboss.xml is not there
 
     // The client's skill records; empty when the table is not there.
     std::vector<WorldSkill> skills;
@@ -244,9 +298,15 @@ struct DevWorldLimits {
     static constexpr uint32_t c_MaxHits = 1000;
     static constexpr uint32_t c_MaxBattleSeconds = 3600;
     static constexpr uint32_t c_MaxPotions = 100;
+    static constexpr size_t c_MaxBossStatuses = 16;
+    static constexpr size_t c_MaxBossPlayers = 8;
+    static constexpr size_t c_MaxBossRanks = 64;
+    static constexpr size_t c_MaxBossDamages = 16;
+    static constexpr uint32_t c_MaxBossMs = 3600 * 1000;
+    static constexpr uint64_t c_MaxBossDamage = 0xFFFFFFFFFFFFull;
 };
 
-// Reads hero.xml, subjects.xml, items.xml, town.xml, battle.xml and tips.xml of dir, and
+// Reads hero.xml, subjects.xml, items.xml, town.xml, battle.xml, worldboss.xml and tips.xml of dir, and
 // the skill table ../db/skillattribute.xml. A missing file means
 // that part of the world is empty (no hero, no subjects, no tips); false
 // with a message naming the file when one is too large, malformed, holds
@@ -262,6 +322,13 @@ struct DevOutput {
     DevFrame frame;
     std::string note;
 };
+
+// Appended outputs: a packet's frame (empty when it cannot be written), a
+// transcript note, an int packet and a packet without fields.
+void PushPacket(std::vector<DevOutput>* out, Tessarine::NetPacket& packet);
+void PushNote(std::vector<DevOutput>* out, const std::string& note);
+void PushInt(std::vector<DevOutput>* out, unsigned short id, int value);
+void PushNull(std::vector<DevOutput>* out, unsigned short id);
 
 // 12: the payment user id of a signed-in account, "pay-" and its uid.
 DevFrame PaymentUserIdFrame(const std::string& uid);
