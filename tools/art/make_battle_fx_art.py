@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the placeholder art of the battle HUD's effects: the four hit
 animations (fx/battle/hit0..hit3 with their .tpxml files), the shield shell
-around a unit (fx/buff/shell), and the HUD's pictures in ui/image/battle/:
+around a unit (fx/buff/shell), a unit's boost and pet-buff glows
+(fx/role/other/yuanzhu), and the HUD's pictures in ui/image/battle/:
 the XP point that flies to the gauge, the glow over a full XP gauge, the
 famous-person banner's backdrop and the shield buff's icon. Uses the helpers
 of make_placeholder_art.py.
@@ -128,6 +129,9 @@ def main():
     animation("battle", "hit2", frames, 96, spark(frames, 96, (255, 200, 90, 255), 8), 240)
     animation("battle", "hit3", frames, 128, spark(frames, 128, (255, 110, 70, 255), 12), 320)
     animation("buff", "shell", 6, 128, bubble(6, 128, (120, 200, 255, 255)), 900)
+    # A unit's boost and pet-buff glows.
+    animation("role/other/yuanzhu", "jiacheng01", frames, 128, spark(frames, 128, (255, 220, 120, 255), 6), 600)
+    animation("role/other/yuanzhu", "tongyong01", frames, 128, bubble(frames, 128, (140, 255, 160, 255)), 600)
 
     out = os.path.join(OUT, "battle")
     png(os.path.join(out, "xp_point.png"), 32, 32, glow(32, 32, (120, 230, 255, 255)))
