@@ -11,6 +11,7 @@
 #include "cocos2d/CCCommon.h"
 #include "net/NetPacket.h"
 #include "subject/QMGlobalBossSubject.h"
+#include "tables/AttributeContent.h"
 #include "tables/CsvTables.h"
 #include "tables/GlobalTables.h"
 #include "ui/controls/CTabControlButton.h"

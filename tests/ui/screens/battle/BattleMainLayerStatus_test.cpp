@@ -47,6 +47,7 @@
 #include "ui/screens/battle/HudHostScene.h"
 #include "ui/screens/battle/BattleSceneHooks.h"
 #include "unit/QMBattleUnit.h"
+#include "unit/QMChat.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPetUnit.h"
 
