@@ -17,6 +17,7 @@
 #include "net/packets/CombatPackets.h"
 #include "net/packets/WorldBossPackets.h"
 #include "subject/QMGlobalBossSubject.h"
+#include "subject/QMSubjectFactory.h"
 #include "tables/AttributeContent.h"
 #include "tables/CsvTables.h"
 #include "ui/screens/entry/TipInfoLayer.h"

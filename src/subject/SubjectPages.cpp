@@ -5,6 +5,7 @@
 #include "net/NetPacket.h"
 #include "subject/QMSkillSubject.h"
 #include "subject/QMSubject.h"
+#include "subject/QMSubjectFactory.h"
 #include "unit/QMHeroUnit.h"
 
 namespace Tessarine {

@@ -35,6 +35,7 @@
 #include "subject/QMBattleSchedule.h"
 #include "subject/QMGlobalBossSubject.h"
 #include "subject/QMSkillSubject.h"
+#include "subject/QMSubjectFactory.h"
 #include "tables/AttributeContent.h"
 #include "tables/PopulaceAttribute.h"
 #include "tables/RoleAttribute.h"

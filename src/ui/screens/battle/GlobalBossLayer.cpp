@@ -11,6 +11,7 @@
 #include "cocos2d/CCCommon.h"
 #include "net/NetPacket.h"
 #include "subject/QMGlobalBossSubject.h"
+#include "subject/QMSubjectFactory.h"
 #include "tables/AttributeContent.h"
 #include "tables/CsvTables.h"
 #include "tables/GlobalTables.h"
