@@ -26,6 +26,7 @@
 #include "cocos2d/CCArray.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCFileUtils.h"
+#include "cocos2d/CCLabelBMFont.h"
 #include "cocos2d/CCLabelTTF.h"
 #include "cocos2d/CCMenuItem.h"
 #include "cocos2d/CCScene.h"
@@ -95,6 +96,17 @@ bool AboveTheMap(const CBattleScene& battle, cocos2d::CCNode* node) {
         if (drawn && drawn->getParent() == node->getParent() && drawn->getZOrder() >= node->getZOrder()) return false;
     }
     return true;
+}
+
+// Whether a shown bitmap-font label (a damage number) stands on the battle
+// scene outside the HUD.
+bool ShowsDamageNumber(cocos2d::CCNode* node, cocos2d::CCNode* hud) {
+    if (!node || node == hud || !node->isVisible()) return false;
+    if (dynamic_cast<cocos2d::CCLabelBMFont*>(node)) return true;
+    cocos2d::CCArray* children = node->getChildren();
+    for (unsigned i = 0; children && i < children->count(); ++i)
+        if (ShowsDamageNumber(static_cast<cocos2d::CCNode*>(children->objectAtIndex(i)), hud)) return true;
+    return false;
 }
 
 class BattleEndToEnd : public shell_run_support::ShellRun {
@@ -205,6 +217,14 @@ TEST_F(BattleEndToEnd, AutoFightClearsTheStageAndTheHeroLeavesToTheTown) {
     ASSERT_TRUE(Click(Tessarine::NodeUtil::getDeepChildByTag(hud, CBattleMainLayer::kAutoButtonTag)));
     ASSERT_TRUE(RunUntil([&] { return hero->controller && hero->controller->IsAutoFight(); }, 10));
 
+    // The HUD follows the fight: the timer of the level's limit, the life
+    // bar's label, damage numbers over the units and the combo counter.
+    EXPECT_TRUE(Shown(Tessarine::NodeUtil::getDeepChildByTag(hud, CBattleMainLayer::kTimerTag)));
+    EXPECT_NE(std::string::npos, TextOf(Tessarine::NodeUtil::getDeepChildByTag(hud, CBattleMainLayer::kLifeLabelTag))
+                                     .find('/'));
+    EXPECT_TRUE(RunUntil([&] { return ShowsDamageNumber(battle, hud); }, 3000));
+    EXPECT_TRUE(RunUntil([&] { return hud->getHighestCombo() > 0; }, 3000));
+
     // The first wave falls, the next area is named and reached, the second
     // wave falls, the door opens.
     ASSERT_TRUE(RunUntil([&] { return Got(297) == 1; }, 20000)) << Transcript();
@@ -230,6 +250,10 @@ TEST_F(BattleEndToEnd, AutoFightClearsTheStageAndTheHeroLeavesToTheTown) {
     ASSERT_TRUE(RunUntil([&] { return !battle->isPaused(); })) << Transcript();
     RunFrames(30);
     Shot("second_scene");
+
+    // The boss's bar shows once it is hit.
+    EXPECT_TRUE(RunUntil([&] { return Shown(Tessarine::NodeUtil::getDeepChildByTag(hud, CBattleMainLayer::kBossRootTag)); },
+                         6000));
 
     // The boss and its guards fall: the win (284) and the schedule (112).
     ASSERT_TRUE(RunUntil([&] { return Got(284) == 1 && battle->isOver(); }, 30000)) << Transcript();
