@@ -9,6 +9,7 @@
 #include "ui/screens/battle/BattleScene.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/main/DungeonSweepLayer.h"
+#include "ui/screens/main/FightResultLayer.h"
 
 namespace Tessarine {
 
@@ -87,7 +88,10 @@ void ProcessPacket_BattleAward(Iocp::Android::TcpClient*, NetPacket_BattleAward&
     switch (packet.kind) {
         case NetPacket_BattleAward::c_KindBattleResult:
         case NetPacket_BattleAward::c_KindChestAward:
-            // FightResultLayer (MS6): setResult(packet, kind == 129) on getFightResultLayer(), pushed centred.
+            if (FightResultLayer* dialog = layer->getFightResultLayer()) {
+                dialog->setResult(packet, packet.kind == NetPacket_BattleAward::c_KindChestAward);
+                layer->pushCenterUI(dialog);
+            }
             break;
         case NetPacket_BattleAward::c_KindSweep:
             if (DungeonSweepLayer* sweep = layer->getDungeonSweepLayer()) sweep->AddAward(packet);

@@ -25,6 +25,7 @@
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/main/MainGameScene.h"
 #include "ui/screens/main/DungeonSweepLayer.h"
+#include "ui/screens/main/FightResultLayer.h"
 #include "ui/screens/main/InteractiveLayer.h"
 #include "ui/screens/main/NewbieActivityTreasureBowlLayer.h"
 #include "ui/screens/main/NewbieActivityShopLayer.h"
@@ -601,8 +602,7 @@ BattleFailLayer* CMainGameLayer::getBattleFailLayer() {
 
 FightResultLayer* CMainGameLayer::getFightResultLayer() {
     using namespace mainrouter_detail;
-    // Once FightResultLayer exists: return cachedDialog<FightResultLayer>(this, m_pFightResultLayer, kFightResult);
-    return nullptr;
+    return cachedDialog<FightResultLayer>(this, m_pFightResultLayer, kFightResult);
 }
 
 CBattleStageChooseLayer* CMainGameLayer::getBattleStageChooseLayer() {

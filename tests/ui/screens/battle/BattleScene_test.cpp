@@ -24,6 +24,7 @@
 #include "battle/WorldBossPacketHandlers.h"
 #include "battle/BuffAttribute.h"
 #include "cocos2d/CCDirector.h"
+#include "cocos2d/CCLabelTTF.h"
 #include "cocos2d/CCScheduler.h"
 #include "cocos2d/CCTouchDispatcher.h"
 #include "map/ActionShape.h"
@@ -51,6 +52,7 @@
 #include "ui/screens/battle/BattleFailLayer.h"
 #include "ui/screens/main/CMainGameFuncLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/main/FightResultLayer.h"
 #include "ui/screens/main/MainGameScene.h"
 #include "ui/screens/main/MainLayerTestSupport.h"
 #include "unit/QMBattleNpc.h"
@@ -831,6 +833,38 @@ TEST_F(BattleSceneRender, TheWorldBossPanel) {
     subject->SetTopList(top);
     run(1.0f);
     shoot("world_boss");
+}
+
+// The server settles a fight with 118: a result (255) or a chest award (129)
+// opens the result dialog on the town's layer; the sweep's kind does not.
+TEST_F(BattleSceneTest, TheBattleAwardOpensTheFightResultDialog) {
+    ASSERT_NO_FATAL_FAILURE(enterTown());
+    Tessarine::CMainGameLayer* layer = app->getMainGameLayer();
+    ASSERT_NE(nullptr, layer);
+    struct Case {
+        unsigned char kind;
+        bool opens;
+        const char* title;
+    };
+    for (const Case& c : {Case{Tessarine::NetPacket_BattleAward::c_KindSweep, false, ""},
+                          Case{Tessarine::NetPacket_BattleAward::c_KindBattleResult, true, "胜利"},
+                          Case{Tessarine::NetPacket_BattleAward::c_KindChestAward, true, "宝箱奖励"}}) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        Tessarine::NetPacket_BattleAward award(118);
+        award.kind = c.kind;
+        award.copper = 10;
+        award.experience = 5;
+        Receive(award);
+        Tessarine::FightResultLayer* dialog = layer->getFightResultLayer();
+        ASSERT_NE(nullptr, dialog);
+        EXPECT_EQ(c.opens, !layer->getUIStack().empty() && layer->getUIStack().back().node == dialog);
+        if (!c.opens) continue;
+        cocos2d::CCLabelTTF* title =
+            dynamic_cast<cocos2d::CCLabelTTF*>(dialog->getChildByTag(Tessarine::FightResultLayer::kTitleTag));
+        ASSERT_NE(nullptr, title);
+        EXPECT_STREQ(c.title, title->getString());
+        layer->popTopmostUI(dialog, false);
+    }
 }
 
 }  // namespace battlescene_test
