@@ -25,6 +25,7 @@
 #include "ui/controls/TimeCountCtl.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/battle/BattleMainLayer.h"
+#include "ui/screens/main/CMainGameFuncLayer.h"
 
 namespace Tessarine {
 
@@ -37,15 +38,6 @@ const int kCountdownFormat = 3;
 const float kChestStartScale = 0.8f;
 const float kChestDelay = 0.1f;
 const float kChestGrow = 0.3f;
-const float kAwardStagger = 0.05f;
-const float kAwardTop = 0.7f;
-const float kAwardSpacing = 40.0f;
-const float kAwardFadeIn = 0.1f;
-const float kAwardPopScale = 1.2f;
-const float kAwardHold = 1.0f;
-const float kAwardRiseSeconds = 0.6f;
-const float kAwardRise = 100.0f;
-const float kAwardFadeOut = 0.2f;
 
 cocos2d::CCNode* Inside(cocos2d::CCNode* panel, int tag) {
     return panel ? NodeUtil::getDeepChildByTag(panel, tag) : nullptr;
@@ -317,18 +309,7 @@ void CBattleMainLayer::awardItem(std::vector<std::pair<unsigned int, unsigned in
         stopAllActions();
         // A reused icon drops its old float, whose end would hide the new one.
         icon->stopAllActions();
-        icon->setOpacity(0);
-        icon->setVisible(true);
-        icon->setScale(0.0f);
-        const int i = icon->getTag() - kFirstAwardIconTag;
-        const cocos2d::CCPoint start(size.width * 0.5f, size.height * kAwardTop - kAwardSpacing * i);
-        icon->runAction(cocos2d::CCSequence::create(
-            cocos2d::CCDelayTime::create(kAwardStagger * i), cocos2d::CCPlace::create(start),
-            cocos2d::CCSpawn::create(cocos2d::CCFadeIn::create(kAwardFadeIn),
-                                     cocos2d::CCScaleTo::create(kAwardFadeIn, kAwardPopScale), nullptr),
-            cocos2d::CCScaleTo::create(0.0f, 1.0f), cocos2d::CCDelayTime::create(kAwardStagger * i + kAwardHold),
-            cocos2d::CCMoveBy::create(kAwardRiseSeconds, cocos2d::CCPoint(0, kAwardRise)),
-            cocos2d::CCFadeOut::create(kAwardFadeOut), cocos2d::CCHide::create(), nullptr));
+        CMainGameFuncLayer::RunGainFloat(icon, size, icon->getTag() - kFirstAwardIconTag);
     }
 }
 

@@ -432,8 +432,11 @@ void CMainGameFuncLayer::runGainAnimation(IconValueCtl* ctl, bool up) {
     using namespace cmaingamefunclayer_detail;
     if (!ctl || !up) return;
     stopAllActions();
-    const cocos2d::CCSize size = getContentSize();
-    const int slot = ctl->getTag() - kFirstPoolTag;
+    RunGainFloat(ctl, getContentSize(), ctl->getTag() - kFirstPoolTag);
+}
+
+void CMainGameFuncLayer::RunGainFloat(IconValueCtl* ctl, const cocos2d::CCSize& size, int slot) {
+    using namespace cmaingamefunclayer_detail;
     const cocos2d::CCPoint start(size.width / 2, size.height * 0.7f - slot * kGainSlotSpacing);
     ctl->setOpacity(0);
     ctl->setVisible(true);

@@ -110,6 +110,13 @@ public:
 protected:
     void runTextAnimation(IconValueCtl* ctl, bool up);
     void runGainAnimation(IconValueCtl* ctl, bool up);
+
+public:
+    // An award icon's float in slot of a host of that size: it pops in at 70 %
+    // of the height (slots 40 apart, each later by 0.05 s), rises and fades.
+    static void RunGainFloat(IconValueCtl* ctl, const cocos2d::CCSize& size, int slot);
+
+protected:
     void subscribe();
     void unsubscribe();
 
