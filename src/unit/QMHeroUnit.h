@@ -341,6 +341,9 @@ public:
     bool TestBattleStageMissionIsMain(unsigned stageId) const;
     bool TestBattleStageDLvelVisible(unsigned id) const;
     bool TestBattleStageDLvelShow(unsigned id) const;
+    // Marks the level as announced to the player ("1" in memory; the profile
+    // is saved elsewhere).
+    void SetBattleStageDLvelShow(unsigned id);
     bool TestBattleStageDLvelHaveComplete(unsigned id) const;
     // Toasts the reason of a refusal only when show is set.
     bool TestBattleStageDLvelAccessible(unsigned id, bool show) const;

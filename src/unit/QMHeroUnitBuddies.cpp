@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "app/AppDelegate.h"
@@ -24,10 +25,14 @@
 #include "unit/QMBuddyUnit.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPetUnit.h"
+#include "unit/RoleProfileRecords.h"
 
 namespace Tessarine {
 
 namespace qmherounitbuddies_detail {
+
+// The profile element of the levels already announced on the stage choice.
+const char* const c_ShowStageRoot = "ShowStage";
 
 using kdx_singlebyte::XString;
 
@@ -425,13 +430,15 @@ bool QMHeroUnit::TestBattleStageDLvelAccessible(unsigned id, bool show) const {
 
 bool QMHeroUnit::TestBattleStageDLvelShow(unsigned id) const {
     if (!attribute || id == 0) return false;
-    AppDelegate* app = sharedAppDelegate();
-    if (!app) return false;
-    kdx_singlebyte::XString path;
-    path.Format(__language_translate_format_utf8("ShowStage/%s/%d"), attribute->Name.c_str(), static_cast<int>(id));
-    const kdx_singlebyte::XString value = app->getProfile().FindAttribValueEx(path.c_str());
+    const kdx_singlebyte::XString value = RoleProfileRecords::Find(
+        qmherounitbuddies_detail::c_ShowStageRoot, get_Name(), std::to_string(id).c_str());
     if (value.IsEmpty()) return false;
     return std::atoi(value.c_str()) == 1;
+}
+
+void QMHeroUnit::SetBattleStageDLvelShow(unsigned id) {
+    if (!attribute || id == 0) return;
+    RoleProfileRecords::Set(qmherounitbuddies_detail::c_ShowStageRoot, get_Name(), std::to_string(id).c_str(), "1");
 }
 
 bool QMHeroUnit::TestBattleStageDLvelHaveComplete(unsigned id) const {

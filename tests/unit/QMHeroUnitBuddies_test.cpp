@@ -22,6 +22,7 @@
 #include "unit/HeroTestSupport.h"
 #include "unit/QMBuddyUnit.h"
 #include "unit/QMHeroUnit.h"
+#include "unit/RoleProfileRecords.h"
 
 namespace qmherounitbuddies_test {
 
@@ -549,6 +550,26 @@ TEST_F(QMHeroStageTests, ShowMarksInTheProfile) {
     EXPECT_FALSE(bare->TestBattleStageDLvelShow(9121)) << "no record, no name";
     app.reset();
     EXPECT_FALSE(hero->TestBattleStageDLvelShow(9121)) << "no application, no profile";
+}
+
+// A role's name is an element name, never a path: a name with a slash would
+// otherwise read (and write) another role's marks.
+TEST_F(QMHeroStageTests, AnnouncedLevelsAreKeptUnderTheExactName) {
+    kdx_singlebyte::XmlParse& profile = app->getProfile();
+    hero->SetBattleStageDLvelShow(9141);
+    EXPECT_TRUE(hero->TestBattleStageDLvelShow(9141));
+    EXPECT_EQ("1", std::string(profile.FindAttribValueEx("ShowStage/力煞/9141").c_str()));
+    hero->SetBattleStageDLvelShow(0);
+    EXPECT_FALSE(hero->TestBattleStageDLvelShow(0));
+
+    profile.AddAttribEx("ShowStage/力/煞/9143") = "1";
+    hero->attribute->Name = "力/煞";
+    EXPECT_FALSE(hero->TestBattleStageDLvelShow(9143)) << "the slash is not walked";
+    hero->SetBattleStageDLvelShow(9144);
+    EXPECT_TRUE(hero->TestBattleStageDLvelShow(9144)) << "kept for this run";
+    EXPECT_TRUE(profile.FindAttribValueEx("ShowStage/力/煞/9144").IsEmpty()) << "never in the profile";
+    Tessarine::RoleProfileRecords::ForgetSessionRecords("ShowStage");
+    EXPECT_FALSE(hero->TestBattleStageDLvelShow(9144));
 }
 
 TEST_F(QMHeroStageTests, CompletionAndMissionsNeedTheirSubjects) {

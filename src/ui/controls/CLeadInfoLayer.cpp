@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -28,8 +26,8 @@
 #include "ui/controls/CommonSprite.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/layout/UIXMLMgr.h"
-#include "unit/QMChat.h"
 #include "unit/QMHeroUnit.h"
+#include "unit/RoleProfileRecords.h"
 
 namespace Tessarine {
 
@@ -83,54 +81,19 @@ QMHeroUnit* Hero() {
     return app ? app->getLeadHero().get() : nullptr;
 }
 
-// Steps of role names that cannot be element names: kept for this run only.
-std::map<std::string, std::set<unsigned int>>& SessionSteps() {
-    static std::map<std::string, std::set<unsigned int>> steps;
-    return steps;
-}
-
 std::string StepAttribName(unsigned int stepId) {
     return std::to_string(stepId);
 }
 
-// The role's element below the profile's guide element, found by its exact
-// name (a name is never read as a path); null when there is none yet.
-kdx_singlebyte::XmlNode* RoleNode(const XString& role, bool create) {
-    AppDelegate* app = sharedAppDelegate();
-    if (!app) return nullptr;
-    kdx_singlebyte::XmlParse& profile = app->getProfile();
-    kdx_singlebyte::XmlNode* root = profile.FindFirstNode(c_ProfileRoot);
-    if (!root) {
-        if (!create) return nullptr;
-        root = profile.AddNode(c_ProfileRoot);
-    }
-    kdx_singlebyte::XmlNode* node = root->FindFirstNode(role.c_str());
-    if (!node && create) node = root->AddNode(role);
-    return node;
-}
-
 // The recorded value of the step for the role: "" when none.
 XString StepValue(const XString& role, unsigned int stepId) {
-    if (!QMPrivateChat::IsStorableElementName(role)) {
-        const auto& steps = SessionSteps();
-        auto it = steps.find(std::string(role.c_str(), static_cast<size_t>(role.GetLength())));
-        return it != steps.end() && it->second.count(stepId) ? XString("1") : XString();
-    }
-    kdx_singlebyte::XmlNode* node = RoleNode(role, false);
-    return node ? node->FindAttribValue(StepAttribName(stepId).c_str()) : XString();
+    return RoleProfileRecords::Find(c_ProfileRoot, role, StepAttribName(stepId).c_str());
 }
 
 // Sets the step's value to "1" in memory; true when it went into the profile
 // (which the caller may then write).
 bool RecordStep(const XString& role, unsigned int stepId) {
-    if (!QMPrivateChat::IsStorableElementName(role)) {
-        SessionSteps()[std::string(role.c_str(), static_cast<size_t>(role.GetLength()))].insert(stepId);
-        return false;
-    }
-    kdx_singlebyte::XmlNode* node = RoleNode(role, true);
-    if (!node) return false;
-    node->AddAttrib(XString(StepAttribName(stepId).c_str())) = "1";
-    return true;
+    return RoleProfileRecords::Set(c_ProfileRoot, role, StepAttribName(stepId).c_str(), "1");
 }
 
 bool IsNonZeroNumber(const XString& value) {
@@ -183,8 +146,7 @@ CLeadInfoLayer::~CLeadInfoLayer() {
 }
 
 void CLeadInfoLayer::ForgetSessionSteps() {
-    using namespace cleadinfolayer_detail;
-    SessionSteps().clear();
+    RoleProfileRecords::ForgetSessionRecords(cleadinfolayer_detail::c_ProfileRoot);
 }
 
 // ---- static operations ----
