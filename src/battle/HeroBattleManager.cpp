@@ -42,10 +42,9 @@ const float kAngleEpsilon = 0.0001f;
 const int kValueDisplayKind = 23;
 const char* const kReviveEffectKey = "BattleEffect/Revive";
 const char* const kReviveSoundKey = "Sound/LevUp";
-// "ActivityOpenBoxCost" rows are kept for stage types 2 to 5, four prices each.
+// Paid chests have a price for stage types 2 to 5.
 const int kFirstPricedStageType = 2;
 const int kLastPricedStageType = 5;
-const uint32_t kPricedPaidChests = 4;
 
 void Toast(const char* text) {
     TipInfoLayer::create(__language_translate_utf8(text), 3, false);
@@ -62,16 +61,6 @@ long long TruncatedPrice(float v) {
     if (v >= 2147483647.0f) return INT32_MAX;
     if (v <= -2147483648.0f) return INT32_MIN;
     return static_cast<long long>(v);
-}
-
-// The price percentage of the n-th paid chest (0-based) of a stage type.
-int PaidChestPercent(int stageType, uint32_t opened) {
-    const std::vector<ActivityOpenBoxCost>& rows = theAtt.activityOpenBoxCosts;
-    if (rows.empty() || opened >= kPricedPaidChests) return 0;
-    const size_t row = std::min(static_cast<size_t>(stageType - kFirstPricedStageType), rows.size() - 1);
-    const ActivityOpenBoxCost& r = rows[row];
-    const int prices[kPricedPaidChests] = {r.value1, r.value2, r.value3, r.value4};
-    return prices[opened];
 }
 
 // The end of the door walk: the controller is reached only while its unit
@@ -555,7 +544,7 @@ bool HeroBattleManager::BattleResultAward(int index, int cost) {
                 hero ? theAtt.GetVipCapability(static_cast<int>(hero->get_SingleValue(SVC_Vip))) : nullptr;
             const int extra = vip ? std::max(0, vip->ExtraPaidChests(type)) : 0;
             allowance = static_cast<uint32_t>(extra) + 1;
-            percent = PaidChestPercent(type, battle->paidChestsTaken);
+            theAtt.PaidChestPercent(type, battle->paidChestsTaken, percent);
         }
         if (!ChestAllowed(*battle, true, index, allowance)) return false;
         const float share = static_cast<float>(percent) / 100.0f;

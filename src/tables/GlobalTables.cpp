@@ -1,5 +1,6 @@
 #include "tables/GlobalTables.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "cocos2d/CCCommon.h"
@@ -348,6 +349,21 @@ const VipCapability* AttributeGlobalTables::GetVipCapability(int level) const {
     if (level < 0) return &vipCapabilities.front();
     if (static_cast<size_t>(level) >= vipCapabilities.size()) return &vipCapabilities.back();
     return &vipCapabilities[static_cast<size_t>(level)];
+}
+
+bool AttributeGlobalTables::PaidChestPercent(int stageType, uint32_t opened, int& percent) const {
+    // One row per stage type 2 to 5, four prices each.
+    const int firstType = 2;
+    const int lastType = 5;
+    const uint32_t pricedChests = 4;
+    percent = 0;
+    if (stageType < firstType || stageType > lastType || activityOpenBoxCosts.empty()) return false;
+    if (opened >= pricedChests) return true;
+    const size_t row = std::min(static_cast<size_t>(stageType - firstType), activityOpenBoxCosts.size() - 1);
+    const ActivityOpenBoxCost& r = activityOpenBoxCosts[row];
+    const int32_t prices[pricedChests] = {r.value1, r.value2, r.value3, r.value4};
+    percent = prices[opened];
+    return true;
 }
 
 void AttributeGlobalTables::LoadGlobalXmlLists(XmlNode& root) {

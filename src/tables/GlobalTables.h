@@ -304,6 +304,11 @@ struct AttributeGlobalTables {
     // The VIP record of `level`, clamped to the first and the last record;
     // null when the table is empty (no privilege at all).
     const VipCapability* GetVipCapability(int level) const;
+    // The price percentage of the n-th paid result chest (n = opened, 0-based)
+    // of a stage type: its "ActivityOpenBoxCost" row (type - 2, or the last row
+    // when there are fewer), 0 from the fifth chest on. False, with 0, for a
+    // type outside 2 to 5 or an empty list.
+    bool PaidChestPercent(int stageType, uint32_t opened, int& percent) const;
 
     // The 35 lists of db/global.xml from its root element, in list order.
     void LoadGlobalXmlLists(kdx_singlebyte::XmlNode& root);

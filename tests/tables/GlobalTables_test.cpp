@@ -444,3 +444,35 @@ TEST_F(GlobalTablesVipCsv, BrokenFilesLeaveTheTableEmpty) {
     EXPECT_TRUE(missing.vipCapabilities.empty());
     EXPECT_TRUE(missing.vipCapabilityDescs.empty());
 }
+
+// Rows are kept for stage types 2 to 5 (row = type - 2, the last row for a
+// short list); four prices each; nothing outside those types or without rows.
+TEST(GlobalTablesLists, PaidChestPercentReadsOnlyRowsThatExist) {
+    AttributeGlobalTables t;
+    int percent = -1;
+    EXPECT_FALSE(t.PaidChestPercent(2, 0, percent)) << "no rows";
+    EXPECT_EQ(0, percent);
+    ActivityOpenBoxCost first;
+    first.value1 = 50;
+    first.value2 = 100;
+    first.value3 = 150;
+    first.value4 = 200;
+    ActivityOpenBoxCost second;
+    second.value1 = 7;
+    second.value4 = 9;
+    t.activityOpenBoxCosts = {first, second};
+    struct Case {
+        int type;
+        uint32_t opened;
+        bool known;
+        int percent;
+    } const cases[] = {
+        {2, 0, true, 50}, {2, 3, true, 200}, {2, 4, true, 0},    {2, 0xFFFFFFFFu, true, 0}, {3, 0, true, 7},
+        {3, 3, true, 9},  {5, 0, true, 7},   {1, 0, false, 0},   {6, 0, false, 0},          {-2147483647 - 1, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        percent = -1;
+        EXPECT_EQ(c.known, t.PaidChestPercent(c.type, c.opened, percent)) << c.type << " " << c.opened;
+        EXPECT_EQ(c.percent, percent) << c.type << " " << c.opened;
+    }
+}

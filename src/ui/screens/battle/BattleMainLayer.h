@@ -34,7 +34,10 @@ class IconValueCtl;
 class NetPacket_EnterJJC_HeroRival;
 class NetPacket_EnterJJC_NpcRival;
 class NetPacket_EnterPK_HeroRival;
+class CBattleResultLayer;
 class CBattleScene;
+class CJJCResultLayer;
+class CTreasureBoxLayer;
 class HeroBattleManager;
 class QMBaseChat;
 class QMBattleUnit;
@@ -258,9 +261,9 @@ public:
     IconValueCtl* getAwardIcon(int index) const {
         return index >= 0 && index < kAwardIconCount ? m_pAwardIcons[index] : nullptr;
     }
-    CommonLayer* getResultLayer() const { return m_pResultLayer; }
-    CommonLayer* getJJCResultLayer() const { return m_pJJCResultLayer; }
-    CommonLayer* getTreasureBoxLayer() const { return m_pTreasureBoxLayer; }
+    CBattleResultLayer* getResultLayer() const { return m_pResultLayer; }
+    CJJCResultLayer* getJJCResultLayer() const { return m_pJJCResultLayer; }
+    CTreasureBoxLayer* getTreasureBoxLayer() const { return m_pTreasureBoxLayer; }
 
     // ---- buffs, pet and famous banner ----
     void flushBattleBuffGrid(bool created);
@@ -416,9 +419,9 @@ protected:
     ActionShape* m_pPetShape;
     bool m_bPetDisappeared;
     // The hosted dialogs, made on first use and kept as children.
-    CommonLayer* m_pResultLayer;
-    CommonLayer* m_pJJCResultLayer;
-    CommonLayer* m_pTreasureBoxLayer;
+    CBattleResultLayer* m_pResultLayer;
+    CJJCResultLayer* m_pJJCResultLayer;
+    CTreasureBoxLayer* m_pTreasureBoxLayer;
     CommonLayer* m_pMissionAnimateLayer;
     IconValueCtl* m_pAwardIcons[kAwardIconCount];
     kdx_singlebyte::XString m_strRivalName;

@@ -25,6 +25,8 @@
 #include "ui/controls/TimeCountCtl.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/battle/BattleMainLayer.h"
+#include "ui/screens/battle/BattleResultLayer.h"
+#include "ui/screens/battle/TreasureBoxLayer.h"
 #include "ui/screens/main/CMainGameFuncLayer.h"
 
 namespace Tessarine {
@@ -190,13 +192,11 @@ void CBattleMainLayer::OnLeaveBossEnd() {
 // ---- the hosted dialogs ----
 
 void CBattleMainLayer::setResultLayer(const NetPacket_BattleCompleteResult& packet) {
-    (void)packet;
-    if (!m_pResultLayer) {
-        // CBattleResultLayer (MS6): created from kResultLayout as a child of the HUD, kept in m_pResultLayer.
-    }
+    if (!m_pResultLayer)
+        m_pResultLayer = UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<CBattleResultLayer>(kResultLayout, this);
     if (m_pResultLayer) {
         m_pResultLayer->setVisible(false);
-        // CBattleResultLayer (MS6): initResult(packet, m_nHighestCombo).
+        m_pResultLayer->initResult(packet, static_cast<unsigned int>(m_nHighestCombo > 0 ? m_nHighestCombo : 0));
     }
     stopStick();
     if (m_nNewbieStep != 0) {
@@ -207,19 +207,17 @@ void CBattleMainLayer::setResultLayer(const NetPacket_BattleCompleteResult& pack
 }
 
 void CBattleMainLayer::setJJCResultLayer(const NetPacket_JJCBattleCompleteResult& packet) {
-    (void)packet;
-    if (!m_pJJCResultLayer) {
-        // CJJCResultLayer (MS6): created from kJJCResultLayout as a child of the HUD, kept in m_pJJCResultLayer.
-    }
+    if (!m_pJJCResultLayer)
+        m_pJJCResultLayer = UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<CJJCResultLayer>(kJJCResultLayout, this);
     if (!m_pJJCResultLayer) return;
     m_pJJCResultLayer->setVisible(false);
-    // CJJCResultLayer (MS6): initResult(packet, m_nHighestCombo).
+    m_pJJCResultLayer->initResult(packet, static_cast<unsigned int>(m_nHighestCombo > 0 ? m_nHighestCombo : 0));
 }
 
 void CBattleMainLayer::setTreasureBoxLayer() {
-    if (!m_pTreasureBoxLayer) {
-        // CTreasureBoxLayer (MS6): created from kTreasureBoxLayout as a child of the HUD, kept in m_pTreasureBoxLayer.
-    }
+    if (!m_pTreasureBoxLayer)
+        m_pTreasureBoxLayer =
+            UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<CTreasureBoxLayer>(kTreasureBoxLayout, this);
     if (m_pTreasureBoxLayer) m_pTreasureBoxLayer->setVisible(false);
 }
 
@@ -231,20 +229,18 @@ void CBattleMainLayer::showTreasureBoxLayer() {
     m_pTreasureBoxLayer->runAction(cocos2d::CCSequence::create(
         cocos2d::CCDelayTime::create(kChestDelay),
         cocos2d::CCEaseBackOut::create(cocos2d::CCScaleTo::create(kChestGrow, 1.0f)), nullptr));
-    // CTreasureBoxLayer (MS6): StartAction().
+    m_pTreasureBoxLayer->StartAction();
 }
 
 void CBattleMainLayer::setCustomCoin(unsigned int first, unsigned int second) {
-    (void)first;
-    (void)second;
     if (!m_pTreasureBoxLayer) return;
-    // CTreasureBoxLayer (MS6): setCost(first, second).
+    // Prices past int show as the largest int.
+    m_pTreasureBoxLayer->setCost(battlemainlayerresults_detail::ShownCount(first),
+                                 battlemainlayerresults_detail::ShownCount(second));
 }
 
 void CBattleMainLayer::showResultAward(const NetPacket_ResultAward& packet) {
-    (void)packet;
-    if (!m_pTreasureBoxLayer) return;
-    // CTreasureBoxLayer (MS6): setResultAward(packet).
+    if (m_pTreasureBoxLayer) m_pTreasureBoxLayer->setResultAward(packet);
 }
 
 void CBattleMainLayer::showResultLayer(const _GUID& animate) {

@@ -41,7 +41,9 @@
 #include "ui/controls/SkillWidgets.h"
 #include "ui/controls/TimeCountCtl.h"
 #include "ui/layout/UIXMLMgr.h"
+#include "ui/screens/battle/BattleResultLayer.h"
 #include "ui/screens/battle/BattleSceneHooks.h"
+#include "ui/screens/battle/TreasureBoxLayer.h"
 #include "ui/screens/battle/HudHostScene.h"
 #include "unit/HeroPacketHandlers.h"
 #include "unit/ItemEffectors.h"
@@ -86,8 +88,10 @@ public:
     cocos2d::CCNode* giveChests() { return give(m_pTreasureBoxLayer); }
 
 private:
-    cocos2d::CCNode* give(Tessarine::CommonLayer*& slot) {
-        slot = Tessarine::CommonLayer::create();
+    // The bare dialog, without its layout.
+    template <class T>
+    cocos2d::CCNode* give(T*& slot) {
+        slot = T::create();
         addChild(slot);
         return slot;
     }
@@ -395,8 +399,9 @@ TEST_F(BattleHudResultsTest, WithoutItsDialogsTheResultIsStillCountedAndNoAnimat
     hud->showTreasureBoxLayer();
     hud->setCustomCoin(5, 6);
     hud->showResultAward(chests);
-    EXPECT_EQ(nullptr, hud->getJJCResultLayer());
-    EXPECT_EQ(nullptr, hud->getTreasureBoxLayer());
+    // Made on first use from the bundle's layouts.
+    EXPECT_NE(nullptr, hud->getJJCResultLayer());
+    EXPECT_NE(nullptr, hud->getTreasureBoxLayer());
 }
 
 TEST_F(BattleHudResultsTest, TheNullAnimationShowsEveryResultThereIs) {
