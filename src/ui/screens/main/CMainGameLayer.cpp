@@ -11,6 +11,7 @@
 #include "ui/controls/MainFuncBtn.h"
 #include "ui/controls/MissionWidgets.h"
 #include "ui/controls/NodeUtil.h"
+#include "ui/screens/main/BattleStageChooseLayer.h"
 #include "ui/screens/main/NotifyManager.h"
 #include "unit/QMChat.h"
 #include "unit/QMTipinfo.h"
@@ -162,8 +163,13 @@ bool CMainGameLayer::initAfterCreate() {
 
     if (!m_pBattleStageChooseLayer) {
         cocos2d::CCLog("choose 1");
-        // CBattleStageChooseLayer from "ui/config/battle/ui_config_battlestage_choose.xml" goes into
-        // its slot here, hidden ("choose 2"), once the stage choice exists.
+        // Built ahead so the first open is quick; kept hidden in its slot.
+        CBattleStageChooseLayer* wheel = createLayer<CBattleStageChooseLayer>(CBattleStageChooseLayer::kLayoutPath);
+        m_pBattleStageChooseLayer = wheel;
+        if (wheel) {
+            cocos2d::CCLog("choose 2");
+            wheel->setVisible(false);
+        }
     }
 
     cocos2d::CCLog("layer 6");

@@ -21,6 +21,7 @@
 #include "ui/controls/CLeadInfoLayer.h"
 #include "ui/controls/CLevelUpInfoLayer.h"
 #include "ui/screens/battle/BattleFailLayer.h"
+#include "ui/screens/main/BattleStageChooseLayer.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/main/MainGameScene.h"
@@ -607,8 +608,7 @@ FightResultLayer* CMainGameLayer::getFightResultLayer() {
 
 CBattleStageChooseLayer* CMainGameLayer::getBattleStageChooseLayer() {
     using namespace mainrouter_detail;
-    // Once CBattleStageChooseLayer exists: return cachedDialog<CBattleStageChooseLayer>(this, m_pBattleStageChooseLayer, kBattleStageChoose);
-    return nullptr;
+    return cachedDialog<CBattleStageChooseLayer>(this, m_pBattleStageChooseLayer, kBattleStageChoose);
 }
 
 AthleticsLayer* CMainGameLayer::getAthleticsLayer() {
@@ -928,9 +928,10 @@ void CMainGameLayer::openCombatSortDialg() {
 }
 
 void CMainGameLayer::openBattleStageChooseDialog() {
-    if (!getBattleStageChooseLayer()) return;
-    // CBattleStageChooseLayer::initBattleStages() once the stage choice exists.
-    pushUI(m_pBattleStageChooseLayer, 0, true);
+    CBattleStageChooseLayer* wheel = getBattleStageChooseLayer();
+    if (!wheel) return;
+    wheel->initBattleStages();
+    pushUI(wheel, 0, true);
 }
 
 void CMainGameLayer::openBattleFailLayer() {

@@ -9,6 +9,7 @@
 #include "net/packets/ScenePackets.h"
 #include "ui/controls/CommonScene.h"
 #include "ui/controls/IconValueCtl.h"
+#include "ui/screens/main/BattleStageChooseLayer.h"
 #include "ui/screens/main/CMainGameFuncLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/main/InteractiveLayer.h"
@@ -263,6 +264,12 @@ void MainSceneHooks::setMainScenePurgeOnEnter(cocos2d::CCScene* mainScene, bool 
 kdx_singlebyte::XString MainSceneHooks::getReopenCommand(cocos2d::CCScene* mainScene) {
     MainGameScene* scene = mainscenehooks_detail::MainSceneOf(mainScene);
     return scene ? scene->getReopenCommand() : kdx_singlebyte::XString();
+}
+
+void MainSceneHooks::closeBattleStageChooseLayer(CMainGameLayer* layer) {
+    AppDelegate* app = sharedAppDelegate();
+    CBattleStageChooseLayer* wheel = layer ? layer->getBattleStageChooseLayer() : nullptr;
+    if (app && wheel) app->popTopmostUI(wheel, false);
 }
 
 void MainSceneHooks::openBattleFailLayer(CMainGameLayer* layer) {

@@ -105,6 +105,8 @@ public:
     void setMainSceneBattleMark(cocos2d::CCScene* mainScene, bool on) override;
     void setMainScenePurgeOnEnter(cocos2d::CCScene* mainScene, bool on) override;
     kdx_singlebyte::XString getReopenCommand(cocos2d::CCScene* mainScene) override;
+    // Pops the stage wheel on the way into a battle.
+    void closeBattleStageChooseLayer(CMainGameLayer* layer) override;
     void openBattleFailLayer(CMainGameLayer* layer) override;
     void btnBagCallback(CMainGameLayer* layer) override;
     void openEquipAdvancedDialg(CMainGameLayer* layer, int item) override;

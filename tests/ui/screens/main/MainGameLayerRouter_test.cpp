@@ -279,7 +279,6 @@ TEST_F(MainGameLayerRouterTest, OpenersOfDialogsNotBuiltPushNothing) {
     router->openRedeemCodeDialog();
     router->openTopListDialog();
     router->openCombatSortDialg();
-    router->openBattleStageChooseDialog();
     router->openBattleActivityDialog();
     router->openBattleActivityFixTimeDialog(1);
     router->openTimePrisionDialog();
