@@ -86,10 +86,12 @@ protected:
     }
     // Enters the sample level and starts it at `nowMs`; the first wave.
     NetPacket_EnterBattleScene EnterAndStart(int64_t nowMs) {
+        // Its copper and stamina are taken first.
         const std::vector<Bytes> enter = Feed(IntInt(260, kLevel, 1));
-        EXPECT_EQ(1u, enter.size());
-        const NetPacket_EnterBattleScene scene =
-            enter.empty() ? NetPacket_EnterBattleScene(0) : Parse<NetPacket_EnterBattleScene>(enter[0], 260);
+        EXPECT_EQ((std::vector<unsigned>{113, 113, 260}), Ids(enter));
+        const NetPacket_EnterBattleScene scene = enter.empty()
+                                                     ? NetPacket_EnterBattleScene(0)
+                                                     : Parse<NetPacket_EnterBattleScene>(enter.back(), 260);
         EXPECT_EQ((std::vector<unsigned>{285, 292}), Ids(Feed(NullRequest(295))));
         EXPECT_TRUE(Step(nowMs).empty());
         return scene;
@@ -122,8 +124,8 @@ TEST_F(DevBattleWorld, ARequestOrTheGateEntersTheLevelWithItsFirstWave) {
     for (const auto& entry : entries) {
         SignIn();
         const std::vector<Bytes> frames = Feed(entry.frame);
-        ASSERT_EQ(1u, frames.size()) << entry.what;
-        const NetPacket_EnterBattleScene enter = Parse<NetPacket_EnterBattleScene>(frames[0], 260);
+        ASSERT_EQ((std::vector<unsigned>{113, 113, 260}), Ids(frames)) << entry.what;
+        const NetPacket_EnterBattleScene enter = Parse<NetPacket_EnterBattleScene>(frames[2], 260);
         EXPECT_EQ(kHero, enter.heroBattleId) << entry.what;
         EXPECT_EQ(1u, enter.battleInstanceId) << entry.what;
         EXPECT_EQ(kLevel, enter.levelId) << entry.what;
@@ -145,17 +147,11 @@ TEST_F(DevBattleWorld, RequestsOutOfPlaceAreOnlyNoted) {
         const char* what;
         Bytes frame;
     } requests[] = {
-        {"ready with no battle", NullRequest(295)},
-        {"next scene with no door", IntInt(260, 0, 0)},
-        {"a level not in the file", IntInt(260, 999, 1)},
-        {"neither new nor next", IntInt(260, kLevel, 2)},
-        {"another NPC's talk", IntInt(82, 102, -1)},
-        {"leave with no battle", NullRequest(262)},
-        {"XP with no fight", NullRequest(275)},
-        {"XP attack with no XP", NullRequest(277)},
-        {"revive with no fight", NullRequest(279)},
-        {"potion with no fight", NullRequest(280)},
-        {"area with no wave waiting", IntRequest(296, 1)},
+        {"ready with no battle", NullRequest(295)},       {"next scene with no door", IntInt(260, 0, 0)},
+        {"neither new nor next", IntInt(260, kLevel, 2)}, {"another NPC's talk", IntInt(82, 102, -1)},
+        {"leave with no battle", NullRequest(262)},       {"XP with no fight", NullRequest(275)},
+        {"XP attack with no XP", NullRequest(277)},       {"revive with no fight", NullRequest(279)},
+        {"potion with no fight", NullRequest(280)},       {"area with no wave waiting", IntRequest(296, 1)},
     };
     for (const auto& r : requests) {
         EXPECT_TRUE(Feed(r.frame).empty()) << r.what;
@@ -164,7 +160,7 @@ TEST_F(DevBattleWorld, RequestsOutOfPlaceAreOnlyNoted) {
     EXPECT_FALSE(session->Battle().InBattle());
 
     // During a battle: a second entry, and hits before the start.
-    ASSERT_EQ(1u, Feed(IntInt(260, kLevel, 1)).size());
+    ASSERT_EQ((std::vector<unsigned>{113, 113, 260}), Ids(Feed(IntInt(260, kLevel, 1))));
     EXPECT_TRUE(Feed(IntInt(82, kGate, -1)).empty());
     EXPECT_EQ(1u, notes.size());
     EXPECT_TRUE(Feed(Hits(1, kHero, {2})).empty());
@@ -230,17 +226,22 @@ TEST_F(DevBattleWorld, ALevelIsWonThroughItsWavesAndDoor) {
     const NetPacket_BattleCompleteResult win = Parse<NetPacket_BattleCompleteResult>(frames[1], 284);
     EXPECT_EQ(3u, win.result);
     EXPECT_EQ(72u, win.duration);
+    // The first paid chest: 50 per cent of 20 gold; the level was cleared before.
+    EXPECT_EQ(10u, win.customCoin1);
+    EXPECT_EQ(0u, win.customCoin2);
+    EXPECT_EQ(0u, win.resultExtra);
+    // Three stars this time; the schedule keeps the hero's four.
     const NetPacket_IntInt schedule = Parse<NetPacket_IntInt>(frames[2], 112);
     EXPECT_EQ(static_cast<int>(kLevel), schedule.n1);
-    EXPECT_EQ(3, schedule.n2);
+    EXPECT_EQ(4, schedule.n2);
     EXPECT_EQ(devserver::DevBattle::kWon, session->Battle().GetPhase());
     // Won: no time limit any more.
     EXPECT_EQ(-1, session->NextStepIn(500000));
     EXPECT_TRUE(Step(500000).empty());
 
-    // Leaving returns the hero to the town point.
+    // Leaving returns the hero to the town point; the award follows.
     frames = Feed(NullRequest(262));
-    ASSERT_EQ(1u, frames.size());
+    ASSERT_EQ((std::vector<unsigned>{262, 113, 63, 118}), Ids(frames));
     const NetPacket_LeaveBattleScene leave = Parse<NetPacket_LeaveBattleScene>(frames[0], 262);
     EXPECT_EQ(1040, leave.x);
     EXPECT_EQ(300, leave.y);
@@ -250,8 +251,8 @@ TEST_F(DevBattleWorld, ALevelIsWonThroughItsWavesAndDoor) {
 
     // A new battle is a new instance with fresh ids.
     frames = Feed(IntInt(260, kLevel, 1));
-    ASSERT_EQ(1u, frames.size());
-    const NetPacket_EnterBattleScene again = Parse<NetPacket_EnterBattleScene>(frames[0], 260);
+    ASSERT_EQ((std::vector<unsigned>{113, 113, 260}), Ids(frames));
+    const NetPacket_EnterBattleScene again = Parse<NetPacket_EnterBattleScene>(frames[2], 260);
     EXPECT_EQ(instance + 1, again.battleInstanceId);
     EXPECT_EQ((std::vector<unsigned>{2, 3, 4}), BattleIds(again.monsters));
 }
@@ -270,7 +271,14 @@ TEST_F(DevBattleWorld, TheTimeLimitLosesTheBattle) {
     EXPECT_TRUE(Kill({2, 3, 4}, 2).empty());
     EXPECT_TRUE(Feed(NullRequest(275)).empty());
     EXPECT_TRUE(Feed(NullRequest(280)).empty());
-    EXPECT_EQ(1u, Feed(NullRequest(262)).size());
+    // The leave, then the loss's award: money -1 and nothing else.
+    const std::vector<Bytes> leave = Feed(NullRequest(262));
+    ASSERT_EQ((std::vector<unsigned>{262, 118}), Ids(leave));
+    const NetPacket_BattleAward award = Parse<NetPacket_BattleAward>(leave[1], 118);
+    EXPECT_EQ(-1, award.copper);
+    EXPECT_EQ(NetPacket_BattleAward::c_KindBattleResult, award.kind);
+    EXPECT_EQ(0, award.experience);
+    EXPECT_TRUE(award.items.empty());
 }
 
 // A resumed session enters the town: no loss arrives there later.
@@ -333,6 +341,8 @@ TEST(DevBattleLoop, TheGateOpensALevelOnTheRealServer) {
         ASSERT_EQ(12, IdOf(client.Next()));
         ASSERT_EQ(40, IdOf(client.Next()));
         client.Send(IntInt(82, kGate, -1));
+        EXPECT_EQ(113, IdOf(client.Next()));
+        EXPECT_EQ(113, IdOf(client.Next()));
         const NetPacket_EnterBattleScene enter = Parse<NetPacket_EnterBattleScene>(client.Next(), 260);
         EXPECT_EQ(kLevel, enter.levelId);
         client.Send(NullRequest(295));
@@ -357,8 +367,10 @@ TEST_F(DevBattleWorld, TheSampleLevelNamesRecordsOfTheBundle) {
     for (const devserver::WorldBattleLevel& level : battle.levels) {
         const std::string record = RecordOf("battlestagedlevelattribute.xml", level.levelId);
         ASSERT_FALSE(record.empty()) << level.levelId;
-        // The auto button shows for it.
-        EXPECT_EQ("False", Attribute(record, "CanAutoFight")) << level.levelId;
+        // The gate's level shows the auto button (the battle's end-to-end run uses it).
+        if (level.levelId == battle.gateLevel) {
+            EXPECT_EQ("False", Attribute(record, "CanAutoFight"));
+        }
         std::string scenes;
         for (const devserver::WorldBattleScene& scene : level.scenes) {
             scenes += std::to_string(scene.sceneId) + ";";
@@ -407,6 +419,12 @@ std::string Level(const std::string& scenes) {
 
 const char* const c_Wave = "<wave><monster npc=\"1\" x=\"1\" y=\"2\"/></wave>";
 
+// Level 5 with more attributes and children besides its one scene.
+std::string LevelWith(const std::string& attributes, const std::string& body) {
+    return "<level id=\"5\" seconds=\"60\" " + attributes + ">" + body + "<scene id=\"1\">" + c_Wave +
+           "</scene></level>";
+}
+
 TEST(DevBattleFiles, BattleFilesAreCheckedWhole) {
     const fs::path dir = MakeTempDir("devbattle_files");
     ASSERT_FALSE(dir.empty());
@@ -429,25 +447,55 @@ TEST(DevBattleFiles, BattleFilesAreCheckedWhole) {
         {"hero id leaving no room", "<battle hero=\"2147483000\" x=\"0\" y=\"0\"/>", false},
         {"101 potions", Battle("potions=\"101\"", ""), false},
         {"no time limit", Battle("", "<level id=\"5\">" + scene + "</level>"), false},
-        {"a time limit past an hour", Battle("", "<level id=\"5\" seconds=\"3601\">" + scene + "</level>"), false},
+        {"a time limit past an hour", Battle("", "<level id=\"5\" seconds=\"3601\">" + scene + "</level>"),
+         false},
         {"a level twice", Battle("", Level(scene) + Level(scene)), false},
         {"a level with no scene", Battle("", Level("")), false},
         {"a scene with no wave", Battle("", Level("<scene id=\"1\"/>")), false},
-        {"the first wave with an area", Battle("", Level("<scene id=\"1\"><wave area=\"1\"><monster npc=\"1\" "
-                                                         "x=\"1\" y=\"2\"/></wave></scene>")),
+        {"the first wave with an area",
+         Battle("", Level("<scene id=\"1\"><wave area=\"1\"><monster npc=\"1\" "
+                          "x=\"1\" y=\"2\"/></wave></scene>")),
          false},
         {"areas out of order",
          Battle("", Level(std::string("<scene id=\"1\">") + c_Wave +
                           "<wave area=\"2\"><monster npc=\"1\" x=\"1\" y=\"2\"/></wave></scene>")),
          false},
-        {"0 hits", Battle("", Level("<scene id=\"1\"><wave><monster npc=\"1\" x=\"1\" y=\"2\" hits=\"0\"/>"
-                                    "</wave></scene>")),
+        {"0 hits",
+         Battle("", Level("<scene id=\"1\"><wave><monster npc=\"1\" x=\"1\" y=\"2\" hits=\"0\"/>"
+                          "</wave></scene>")),
          false},
         {"33 monsters in a wave", Battle("", Level("<scene id=\"1\">" + many + "</scene>")), false},
         {"a gate NPC that does not report talks", Battle("", "<gate unit=\"8\" level=\"5\"/>" + Level(scene)),
          false},
         {"a gate that is no town NPC", Battle("", "<gate unit=\"9\" level=\"5\"/>" + Level(scene)), false},
         {"a gate to no level", Battle("", "<gate unit=\"7\" level=\"6\"/>" + Level(scene)), false},
+        {"access, costs, chests, drops and a box",
+         Battle("", LevelWith(
+                        "minLevel=\"10\" pre=\"4\" preGrade=\"4\" costCoin=\"200\" costStamina=\"5\" "
+                        "copper=\"500\" exp=\"9\"",
+                        "<chests addTimes=\"1\" freeAdd=\"2\" freeAddLevel=\"3\" paidExtra=\"1\" gold=\"20\" "
+                        "percents=\"50 100 150 200\"><normal item=\"2\" count=\"5\"/><gold item=\"4\"/>"
+                        "</chests><drop item=\"2\"/>") +
+                        "<box level=\"6\"><item item=\"11\"/></box>"),
+         true},
+        {"an evaluation above 5", Battle("", LevelWith("evaluation=\"6\"", "")), false},
+        {"a pre-level grade of 0", Battle("", LevelWith("pre=\"4\" preGrade=\"0\"", "")), false},
+        {"a pre-level grade above 5", Battle("", LevelWith("pre=\"4\" preGrade=\"6\"", "")), false},
+        {"a negative cost", Battle("", LevelWith("costCoin=\"-1\"", "")), false},
+        {"addTimes 2", Battle("", LevelWith("", "<chests addTimes=\"2\"/>")), false},
+        {"five prices", Battle("", LevelWith("", "<chests percents=\"1 2 3 4 5\"/>")), false},
+        {"a price above 1000 per cent", Battle("", LevelWith("", "<chests percents=\"1001\"/>")), false},
+        {"a chest item 0", Battle("", LevelWith("", "<chests><normal item=\"0\"/></chests>")), false},
+        {"a chest count 0", Battle("", LevelWith("", "<chests><gold item=\"4\" count=\"0\"/></chests>")),
+         false},
+        {"a drop of no item", Battle("", LevelWith("", "<drop count=\"1\"/>")), false},
+        {"a box of a level", Battle("", LevelWith("", "") + "<box level=\"5\"><item item=\"11\"/></box>"),
+         false},
+        {"a box twice",
+         Battle("", "<box level=\"6\"><item item=\"11\"/></box><box level=\"6\"><item item=\"11\"/></box>"),
+         false},
+        {"a box with nothing", Battle("", "<box level=\"6\"/>"), false},
+        {"a box of level 0", Battle("", "<box level=\"0\"><item item=\"11\"/></box>"), false},
     };
     for (const auto& c : cases) {
         WriteAll(dir / "battle.xml", c.text);

@@ -186,7 +186,7 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     EXPECT_EQ("demo", Str(hero.secondText));
     kdx_singlebyte::XmlParse snapshot;
     ASSERT_TRUE(snapshot.Parse(hero.xml.c_str(), static_cast<unsigned long>(hero.xml.GetLength())));
-    EXPECT_EQ("5", Str(snapshot.FindAttribValue("backpackAdd")));
+    EXPECT_EQ("10", Str(snapshot.FindAttribValue("backpackAdd")));
     // The snapshot is the element's text and nothing behind it.
     const std::string xml = Str(hero.xml);
     EXPECT_EQ(0u, xml.find("<Hero "));
@@ -291,6 +291,7 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     EXPECT_EQ(10u, rich.vipLevel);
     EXPECT_EQ(103u, Parse<NetPacket_LoadPopulace>(client.Next(), 49).unitId);
     EXPECT_EQ(104u, Parse<NetPacket_LoadPopulace>(client.Next(), 49).unitId);
+    EXPECT_EQ(105u, Parse<NetPacket_LoadPopulace>(client.Next(), 49).unitId);
     EXPECT_EQ(-1, Parse<NetPacket_Int>(client.Next(), 46).n1);
 
     // Daily missions: the counters of the world, then an award taken once.
@@ -351,7 +352,7 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     EXPECT_EQ(1u, Parse<NetPacket_AwardItemsShowTip>(client.Next(), 79).items.size());
     // Five more slots, then the egg in slot 20 hatches and the pet is carried.
     client.Send(IntRequest(81, 5));
-    EXPECT_EQ(30, Parse<NetPacket_WalletQuerySlot>(client.Next(), 62).slotCount);
+    EXPECT_EQ(35, Parse<NetPacket_WalletQuerySlot>(client.Next(), 62).slotCount);
     client.Send(IntRequest(305, 20));
     const NetPacket_AddPet fox = Parse<NetPacket_AddPet>(client.Next(), 306);
     EXPECT_EQ(1u, fox.petRecordId);

@@ -198,8 +198,9 @@ TEST_F(DevWorldBossRun, TheEventIsEnteredByRequestOrGateOnlyWhileItRuns) {
     Step(kStart);
     std::vector<std::string> unused;
     std::vector<Bytes> stage = devloop_support::Feed(*session, IntInt(82, kStageGate, -1), unused);
-    ASSERT_EQ(1u, stage.size());
-    EXPECT_EQ(260, IdOf(stage[0]));
+    // The level's copper and stamina go first.
+    ASSERT_EQ(3u, stage.size());
+    EXPECT_EQ(260, IdOf(stage[2]));
     EXPECT_TRUE(Feed(IntInt(82, kBossGate, -1)).empty());
     EXPECT_FALSE(Boss().InScene());
 }

@@ -197,7 +197,7 @@ TEST_F(LoadingEndToEnd, DemoAccountReachesTheMainScene) {
     // The state of kind 201 adds 100 per mille to copper gains.
     EXPECT_EQ(100, hero->GetExtraMoney(1000));
     ASSERT_TRUE(hero->battleSchedule);
-    EXPECT_EQ(3, hero->battleSchedule->GetSchedule(101));
+    EXPECT_EQ(4, hero->battleSchedule->GetSchedule(101));
     // Level 101 cleared opens the harder level that follows it.
     EXPECT_TRUE(hero->TestBattleStageDLvelVisible(102));
     EXPECT_FALSE(hero->TestBattleStageDLvelVisible(201));
@@ -281,7 +281,7 @@ TEST_F(LoadingEndToEnd, DemoAccountReachesTheMainScene) {
     };
     ASSERT_EQ(11, bagItem(19));
     ASSERT_EQ(12, bagItem(20));
-    ASSERT_EQ(25u, backpack->get_SlotCount());
+    ASSERT_EQ(30u, backpack->get_SlotCount());
     // The box: one of the two goes, and the iron it holds lands in the free slot.
     ASSERT_TRUE(hero->Wallet_UseGoods(19, Tessarine::Wallet_1, Tessarine::WalletSynch_Notify));
     ASSERT_TRUE(RunUntil([&] { return bagItem(23) == 8; }));
@@ -297,7 +297,7 @@ TEST_F(LoadingEndToEnd, DemoAccountReachesTheMainScene) {
     ASSERT_TRUE(RunUntil([&] { return fox->carried != 0; }));
     // Five more bag slots.
     hero->SendBackPackAdd(5);
-    ASSERT_TRUE(RunUntil([&] { return backpack->get_SlotCount() == 30u; }));
+    ASSERT_TRUE(RunUntil([&] { return backpack->get_SlotCount() == 35u; }));
     // The server charged nothing, and the client spent nothing by itself.
     EXPECT_EQ(12000, hero->GetCurrency(static_cast<Tessarine::MoneyClassify>(0)));
     EXPECT_EQ(300, hero->GetCurrency(static_cast<Tessarine::MoneyClassify>(1)));

@@ -322,7 +322,7 @@ def scene():
     refs += ["act/npc%d.act" % n for n, _, _, _ in NPCS]
     lines = ['<?xml version="1.0" encoding="UTF-8"?>',
              '<Scene Version="1" Size="%d,%d" BattleOrigin="480,160" BornLocation="120,340" Classify="1" '
-             'SceneName="青石村" MinLevel="1" MaxLevel="0" Music="" BattleStages="">' % (WIDTH, HEIGHT),
+             'SceneName="青石村" MinLevel="1" MaxLevel="0" Music="" BattleStages="1;2;3">' % (WIDTH, HEIGHT),
              "\t<Refs>%s</Refs>" % "\n".join(refs),
              '\t<Layer Index="0" Flags="1" Distance="10000" Background="%s/sky.png"/>' % ART,
              '\t<Layer Index="1" Flags="1" Distance="800" Background="%s/hills.png"/>' % ART,

@@ -52,7 +52,7 @@ void DevBattle::AddWave(size_t w, std::vector<unsigned int>* ids) {
     }
 }
 
-void DevBattle::OnEnter(uint32_t level, uint32_t isNew, std::vector<DevOutput>* out) {
+void DevBattle::OnEnter(uint32_t level, uint32_t isNew, std::vector<DevOutput>* out, uint32_t grade) {
     namespace d = devbattle_detail;
     if (level == 0 && isNew == 0) {
         // Through the door: the next scene of the level.
@@ -90,6 +90,7 @@ void DevBattle::OnEnter(uint32_t level, uint32_t isNew, std::vector<DevOutput>* 
         return;
     }
     m_level = found;
+    m_grade = grade;
     m_scene = 0;
     m_wave = 0;
     ++m_instance;
@@ -195,10 +196,14 @@ void DevBattle::AfterDeath(std::vector<DevOutput>* out) {
     win.result = m_level->evaluation;
     const int64_t ms = m_lastNowMs > m_startMs ? m_lastNowMs - m_startMs : 0;
     win.duration = static_cast<unsigned int>(std::min<int64_t>(ms / 1000, 0x7FFFFFFF));
+    // The first paid chest's price; the client works out the later ones.
+    win.customCoin1 = m_level->chests.GoldPrice(0);
+    win.customCoin2 = m_level->chests.CopperPrice(0);
+    win.resultExtra = m_grade == 0 ? 1 : 0;
     PushPacket(out, win);
     Tessarine::NetPacket_IntInt schedule(d::c_PacketSchedule);
     schedule.n1 = static_cast<int>(m_level->levelId);
-    schedule.n2 = static_cast<int>(m_level->evaluation);
+    schedule.n2 = static_cast<int>(std::max(m_grade, m_level->evaluation));
     PushPacket(out, schedule);
 }
 
@@ -226,17 +231,19 @@ void DevBattle::Drop() {
     m_xpOn = false;
 }
 
-void DevBattle::OnLeave(std::vector<DevOutput>* out) {
+DevBattle::Phase DevBattle::OnLeave(std::vector<DevOutput>* out) {
     namespace d = devbattle_detail;
+    const Phase was = m_phase;
     if (!InBattle()) {
         PushNote(out, "leave (262) outside a battle: ignored");
-        return;
+        return was;
     }
     Drop();
     Tessarine::NetPacket_LeaveBattleScene leave(d::c_PacketLeave);
     leave.x = m_world.townX;
     leave.y = m_world.townY;
     PushPacket(out, leave);
+    return was;
 }
 
 void DevBattle::OnXPSkill(std::vector<DevOutput>* out) {

@@ -29,12 +29,17 @@ public:
     explicit DevBattle(const WorldBattle& world) : m_world(world) {}
 
     // The requests; anything outside its place in the flow is only noted.
-    void OnEnter(uint32_t level, uint32_t isNew, std::vector<DevOutput>* out);  // 260
+    // A new battle's access and costs are the session's; grade is the
+    // hero's best on the level so far (0: not cleared), which the win tells
+    // as a first clear and keeps when it is better.
+    void OnEnter(uint32_t level, uint32_t isNew, std::vector<DevOutput>* out,
+                 uint32_t grade = 0);                                           // 260
     void OnTalk(uint32_t unit, std::vector<DevOutput>* out);                    // 82
     void OnReady(std::vector<DevOutput>* out);                                  // 295
     void OnAttack(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);  // 276
     void OnArea(uint32_t area, std::vector<DevOutput>* out);                    // 296
-    void OnLeave(std::vector<DevOutput>* out);                                  // 262
+    // The phase the battle was in, kNoBattle when there was none.
+    Phase OnLeave(std::vector<DevOutput>* out);                                 // 262
     void OnXPSkill(std::vector<DevOutput>* out);                                // 275
     void OnXPAttack(std::vector<DevOutput>* out);                               // 277
     void OnRevive(std::vector<DevOutput>* out);                                 // 279
@@ -53,6 +58,8 @@ public:
     Phase GetPhase() const { return m_phase; }
     bool InBattle() const { return m_phase != kNoBattle; }
     uint32_t InstanceId() const { return m_instance; }
+    // The level of the running or last battle; null before the first.
+    const WorldBattleLevel* Level() const { return m_level; }
     // Living monsters of the current scene by battle id, with the hits each
     // still takes.
     const std::map<uint32_t, uint32_t>& Alive() const { return m_alive; }
@@ -76,6 +83,7 @@ private:
     std::map<uint32_t, uint32_t> m_npcOf;  // battle id -> monster record, this scene
     uint32_t m_goalDeaths = 0;              // this scene's, for 292
     bool m_waitingArea = false;             // 297 went out, the wave not yet
+    uint32_t m_grade = 0;
     // The clock: kStartPending until Step sees the first run phase.
     static constexpr int64_t kNoTimer = -1;
     static constexpr int64_t kStartPending = -2;

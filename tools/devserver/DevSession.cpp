@@ -6,6 +6,7 @@
 #include "base/CRC32.h"
 #include "net/NetFrame.h"
 #include "net/NetPacket.h"
+#include "net/packets/BattlePackets.h"
 #include "net/packets/HeroPackets.h"
 #include "net/packets/PetPackets.h"
 #include "net/packets/EquipPackets.h"
@@ -50,7 +51,11 @@ bool ReadPacket(const uint8_t* frame, size_t length, P* packet) {
 }  // namespace devsession_detail
 
 DevSession::DevSession(const DevWorld& world, std::vector<WorldAccount>& accounts)
-    : m_world(world), m_accounts(accounts), m_dailyAwarded(world.daily.awarded), m_battle(world.battle),
+    : m_world(world),
+      m_accounts(accounts),
+      m_dailyAwarded(world.daily.awarded),
+      m_grades(world.grades),
+      m_battle(world.battle),
       m_worldBoss(world.worldBoss) {
     for (const auto& mission : world.acceptedMissions) m_accepted.insert(mission);
     if (const WorldUnit* hero = world.FindUnit(0)) m_heroUnit = *hero;
@@ -159,6 +164,12 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
         case 296:
             OnBattle(Tessarine::NetFrameId(frame), frame, length, out);
             return;
+        case 270:
+            OnOpenBox(frame, length, out);
+            return;
+        case 287:
+            OnChest(frame, length, out);
+            return;
         case 215:  // the world boss's entry goes the way of its gate's talk
             OnBattle(215, frame, length, out);
             return;
@@ -207,6 +218,10 @@ void DevSession::SignIn(const WorldHero& hero) {
     m_heroGuid = hero.guid;
     m_heroX = hero.entry.x;
     m_heroY = hero.entry.y;
+    m_copper = hero.currency0;
+    m_gold = hero.currency1;
+    m_stamina = hero.stamina;
+    m_heroLevel = hero.level;
     m_worldBoss.SetHeroName(hero.showName.empty() ? hero.roleName : hero.showName);
     const WorldSubject* page = m_world.FindSubject("Skill");
     m_skills.Load(m_world, page ? page->xml : std::string(), hero.profession, hero.level);
@@ -607,6 +622,10 @@ void DevSession::OnUseGoods(const uint8_t* frame, size_t length, std::vector<Dev
     namespace d = devsession_detail;
     Tessarine::NetPacket_WalletUseGoods ask(0);
     if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a goods operation", out)) return;
+    if (ask.unitIndex == 0 && ask.operation == 1 && ask.walletNumber == 1) {
+        PutOn(ask.slot, out);
+        return;
+    }
     if (ask.unitIndex != 0 || ask.operation != 2) {
         Refuse(69, "该操作暂不支持", out);
         return;
@@ -635,33 +654,86 @@ void DevSession::OnUseGoods(const uint8_t* frame, size_t length, std::vector<Dev
     Tessarine::NetPacket_AwardItemsShowTip award(79);
     award.showWhere = 2;
     for (const auto& give : use->gives) {
-        uint32_t slot = 0;
-        while (slot < m_bagSlots && HeroGoods(1, slot)) ++slot;
-        if (slot >= m_bagSlots) {
-            PushNote(out, "the bag is full: item " + std::to_string(give.first) + " not given");
-            break;
-        }
-        WorldGoods given;
-        given.itemId = give.first;
-        given.slot = slot;
-        given.count = give.second;
-        m_heroUnit.wallets[1].push_back(given);
-        Tessarine::NetPacket_WalletSlotChanged placed(63);
-        placed.unitIndex = 0;
-        placed.walletNumber = 1;
-        placed.hasGoods = true;
-        placed.stackChange = static_cast<unsigned char>(std::min<uint32_t>(give.second, 255));
-        placed.slot = slot;
-        placed.goods.itemId = give.first;
-        placed.goods.slot = slot;
-        placed.goods.count = give.second;
-        d::PushFrame(out, d::SessionFrameOf(placed));
+        if (!GiveToBag(give.first, give.second, out)) break;
         Tessarine::AwardItemNetDefine shown;
         shown.itemId = give.first;
         shown.count = give.second;
         award.items.push_back(shown);
     }
     if (!award.items.empty()) d::PushFrame(out, d::SessionFrameOf(award));
+}
+
+bool DevSession::BagHasRoom() {
+    for (uint32_t slot = 0; slot < m_bagSlots; ++slot)
+        if (!HeroGoods(1, slot)) return true;
+    return false;
+}
+
+bool DevSession::GiveToBag(uint32_t item, uint32_t count, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    uint32_t slot = 0;
+    while (slot < m_bagSlots && HeroGoods(1, slot)) ++slot;
+    if (slot >= m_bagSlots) {
+        PushNote(out, "the bag is full: item " + std::to_string(item) + " not given");
+        return false;
+    }
+    WorldGoods given;
+    given.itemId = item;
+    given.slot = slot;
+    given.count = count;
+    m_heroUnit.wallets[1].push_back(given);
+    Tessarine::NetPacket_WalletSlotChanged placed(63);
+    placed.unitIndex = 0;
+    placed.walletNumber = 1;
+    placed.hasGoods = true;
+    placed.stackChange = static_cast<unsigned char>(std::min<uint32_t>(count, 255));
+    placed.slot = slot;
+    placed.goods.itemId = item;
+    placed.goods.slot = slot;
+    placed.goods.count = count;
+    d::PushFrame(out, d::SessionFrameOf(placed));
+    return true;
+}
+
+// The goods leave the bag (66) and go to the equipment wallet (63) in the
+// item's equipment slot, which must be empty.
+void DevSession::PutOn(uint32_t slot, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    WorldGoods* goods = HeroGoods(1, slot);
+    if (!goods || goods->count == 0) {
+        Refuse(69, "物品不存在", out);
+        return;
+    }
+    const auto record = m_world.itemSlots.find(goods->itemId);
+    const uint32_t equipSlot = record == m_world.itemSlots.end() ? 0 : record->second;
+    if (equipSlot < c_FirstEquipSlot || equipSlot > c_LastEquipSlot) {
+        Refuse(69, "该物品不能装备", out);
+        return;
+    }
+    if (HeroGoods(0, equipSlot)) {
+        Refuse(69, "该部位已有装备", out);
+        return;
+    }
+    WorldGoods worn = *goods;
+    worn.slot = equipSlot;
+    std::vector<WorldGoods>& bag = m_heroUnit.wallets[1];
+    bag.erase(bag.begin() + (goods - bag.data()));
+    m_heroUnit.wallets[0].push_back(worn);
+    Tessarine::NetPacket_WalletRemoveSlot removed(66);
+    removed.unitIndex = 0;
+    removed.walletNumber = 1;
+    removed.slot = slot;
+    d::PushFrame(out, d::SessionFrameOf(removed));
+    Tessarine::NetPacket_WalletSlotChanged placed(63);
+    placed.unitIndex = 0;
+    placed.walletNumber = 0;
+    placed.hasGoods = true;
+    placed.slot = equipSlot;
+    placed.goods.itemId = worn.itemId;
+    placed.goods.slot = equipSlot;
+    placed.goods.count = worn.count;
+    placed.goods.xml = kdx_singlebyte::XString(worn.xml.data(), static_cast<long>(worn.xml.size()));
+    d::PushFrame(out, d::SessionFrameOf(placed));
 }
 
 // Hatching the egg in a bag slot brings the egg's pet (306); the egg itself
@@ -865,29 +937,38 @@ void DevSession::OnBattle(unsigned short id, const uint8_t* frame, size_t length
         return;
     }
     switch (id) {
-        case 82:
-            m_battle.OnTalk(static_cast<uint32_t>(pair.n1), out);
+        case 82: {
+            const uint32_t unit = static_cast<uint32_t>(pair.n1);
+            if (m_world.battle.gateUnit != 0 && unit == m_world.battle.gateUnit)
+                EnterStage(82, m_world.battle.gateLevel, out);
+            else
+                m_battle.OnTalk(unit, out);
             return;
+        }
         case 260:
-            m_battle.OnEnter(static_cast<uint32_t>(pair.n1), static_cast<uint32_t>(pair.n2), out);
-            return;
-        case 262:
+            if (pair.n2 == 1)
+                EnterStage(260, static_cast<uint32_t>(pair.n1), out);
+            else
+                m_battle.OnEnter(static_cast<uint32_t>(pair.n1), static_cast<uint32_t>(pair.n2), out);
+            break;
+        case 262: {
             if (m_battle.InBattle()) {
                 // Back in the town at the battle's return point.
                 m_heroX = m_world.battle.townX;
                 m_heroY = m_world.battle.townY;
             }
-            m_battle.OnLeave(out);
+            Settle(m_battle.OnLeave(out), out);
             return;
+        }
         case 275:
             m_battle.OnXPSkill(out);
             return;
         case 276:
             m_battle.OnAttack(frame, length, out);
-            return;
+            break;
         case 277:
             m_battle.OnXPAttack(out);
-            return;
+            break;
         case 279:
             m_battle.OnRevive(out);
             return;
@@ -901,6 +982,186 @@ void DevSession::OnBattle(unsigned short id, const uint8_t* frame, size_t length
             m_battle.OnArea(static_cast<uint32_t>(one.n1), out);
             return;
     }
+    RecordWin();
+}
+
+void DevSession::EnterStage(unsigned short id, uint32_t levelId, std::vector<DevOutput>* out) {
+    if (m_battle.InBattle()) {
+        m_battle.OnEnter(levelId, 1, out);  // noted and ignored
+        return;
+    }
+    const WorldBattleLevel* level = m_world.battle.FindLevel(levelId);
+    const char* refusal = nullptr;
+    if (!level)
+        refusal = "未找到相应关卡数据";
+    else if (m_heroLevel < level->minLevel)
+        refusal = "等级不足";
+    else if (level->pre != 0 && GradeOf(level->pre) < level->preGrade)
+        refusal = "前置关卡尚未通关";
+    else if (m_copper < level->costCoin)
+        refusal = "铜币不足";
+    else if (m_stamina < level->costStamina)
+        refusal = "体力不足";
+    if (refusal) {
+        PushNote(out, "level " + std::to_string(levelId) + ": " + refusal);
+        Refuse(id, refusal, out);
+        return;
+    }
+    if (level->costCoin != 0) {
+        m_copper -= level->costCoin;
+        SendValue(0, m_copper, out);
+    }
+    if (level->costStamina != 0) {
+        m_stamina -= level->costStamina;
+        SendValue(c_StaminaKind, m_stamina, out);
+    }
+    for (int kind = 0; kind < 2; ++kind) {
+        m_chestsTaken[kind] = 0;
+        for (bool& opened : m_chestOpened[kind]) opened = false;
+    }
+    m_winRecorded = false;
+    m_battle.OnEnter(levelId, 1, out, GradeOf(levelId));
+}
+
+uint32_t DevSession::GradeOf(uint32_t level) const {
+    const auto it = m_grades.find(level);
+    return it == m_grades.end() ? 0 : it->second;
+}
+
+void DevSession::RecordWin() {
+    const WorldBattleLevel* level = m_battle.Level();
+    if (m_winRecorded || m_battle.GetPhase() != DevBattle::kWon || !level) return;
+    m_winRecorded = true;
+    uint32_t& grade = m_grades[level->levelId];
+    grade = std::max(grade, std::max<uint32_t>(level->evaluation, 1));
+}
+
+void DevSession::Settle(DevBattle::Phase was, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    const WorldBattleLevel* level = m_battle.Level();
+    if ((was != DevBattle::kWon && was != DevBattle::kLost) || !level) return;
+    Tessarine::NetPacket_BattleAward award(118);
+    award.kind = Tessarine::NetPacket_BattleAward::c_KindBattleResult;
+    if (was == DevBattle::kLost) {
+        award.copper = -1;
+        d::PushFrame(out, d::SessionFrameOf(award));
+        return;
+    }
+    m_copper = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(m_copper) + level->copper, c_MaxValue));
+    if (level->copper != 0) SendValue(0, m_copper, out);
+    award.copper = static_cast<int>(level->copper);
+    award.experience = static_cast<int>(level->exp);
+    for (const WorldItemCount& drop : level->drops) {
+        if (!GiveToBag(drop.itemId, drop.count, out)) break;
+        Tessarine::NetPacket_BattleAward::Item item;
+        item.itemId = drop.itemId;
+        item.count = drop.count;
+        award.items.push_back(item);
+    }
+    d::PushFrame(out, d::SessionFrameOf(award));
+}
+
+// The devserver's own prices and allowances decide; the client's price only
+// tells a paid chest (not 0) from a free one.
+void DevSession::OnChest(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    Tessarine::NetPacket_IntInt ask(0);
+    if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a chest (287)", out)) return;
+    const WorldBattleLevel* level = m_battle.Level();
+    if (m_battle.GetPhase() != DevBattle::kWon || !level) {
+        Refuse(287, "战斗尚未胜利", out);
+        return;
+    }
+    const int kind = ask.n2 != 0 ? 1 : 0;
+    const WorldBattleChests& chests = level->chests;
+    const std::vector<WorldItemCount>& set = kind ? chests.goldSet : chests.normalSet;
+    const uint32_t extra = !chests.addTimes                     ? 0
+                           : kind                               ? chests.paidExtra
+                           : m_heroLevel >= chests.freeAddLevel ? chests.freeAdd
+                                                                : 0;
+    const uint32_t allowance = 1 + extra;
+    const uint32_t taken = m_chestsTaken[kind];
+    const uint32_t gold = kind ? chests.GoldPrice(taken) : 0;
+    const uint32_t copper = kind ? chests.CopperPrice(taken) : 0;
+    const char* refusal = nullptr;
+    if (ask.n1 < 0 || ask.n1 >= c_ChestsPerKind)
+        refusal = "宝箱不存在";
+    else if (m_chestOpened[kind][ask.n1])
+        refusal = "宝箱已开启";
+    else if (taken >= allowance)
+        refusal = "开启次数已用完";
+    else if (set.empty())
+        refusal = "宝箱中没有物品！";
+    else if (m_gold < gold)
+        refusal = "元宝不足";
+    else if (m_copper < copper)
+        refusal = "铜币不足";
+    else if (!BagHasRoom())
+        refusal = "背包已满";
+    if (refusal) {
+        PushNote(out,
+                 std::string(kind ? "paid" : "free") + " chest " + std::to_string(ask.n1) + ": " + refusal);
+        Refuse(287, refusal, out);
+        return;
+    }
+    if (gold != 0) {
+        m_gold -= gold;
+        SendValue(1, m_gold, out);
+    }
+    if (copper != 0) {
+        m_copper -= copper;
+        SendValue(0, m_copper, out);
+    }
+    const WorldItemCount& content = set[taken % set.size()];
+    GiveToBag(content.itemId, content.count, out);
+    m_chestOpened[kind][ask.n1] = true;
+    m_chestsTaken[kind] = taken + 1;
+    Tessarine::NetPacket_ResultAward award(287);
+    award.itemId = content.itemId;
+    award.itemCount = content.count;
+    award.chestKind = static_cast<unsigned int>(kind);
+    award.chestIndex = static_cast<unsigned int>(ask.n1);
+    award.openedCount = m_chestsTaken[kind];
+    d::PushFrame(out, d::SessionFrameOf(award));
+}
+
+void DevSession::OnOpenBox(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    Tessarine::NetPacket_Int ask(0);
+    if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a treasure box (270)", out)) return;
+    const uint32_t levelId = static_cast<uint32_t>(ask.n1);
+    const WorldBattleBox* box = m_world.battle.FindBox(levelId);
+    if (!box) {
+        Refuse(270, "宝箱关卡配置错误", out);
+        return;
+    }
+    if (m_grades.count(levelId)) {
+        Refuse(270, "关卡已通关", out);
+        return;
+    }
+    m_grades[levelId] = 1;
+    Tessarine::NetPacket_IntInt schedule(112);
+    schedule.n1 = static_cast<int>(levelId);
+    schedule.n2 = 1;
+    d::PushFrame(out, d::SessionFrameOf(schedule));
+    Tessarine::NetPacket_BattleAward award(118);
+    award.kind = Tessarine::NetPacket_BattleAward::c_KindChestAward;
+    for (const WorldItemCount& content : box->items) {
+        if (!GiveToBag(content.itemId, content.count, out)) break;
+        Tessarine::NetPacket_BattleAward::Item item;
+        item.itemId = content.itemId;
+        item.count = content.count;
+        award.items.push_back(item);
+    }
+    d::PushFrame(out, d::SessionFrameOf(award));
+}
+
+void DevSession::SendValue(int kind, uint32_t value, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    Tessarine::NetPacket_IntInt single(113);
+    single.n1 = kind;
+    single.n2 = static_cast<int>(std::min<uint32_t>(value, c_MaxValue));
+    d::PushFrame(out, d::SessionFrameOf(single));
 }
 
 void DevSession::OnWorldBossEntered(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {

@@ -42,6 +42,13 @@ public:
     static constexpr uint32_t c_NewbieGoodsBits = 32;
     static constexpr int32_t c_NewbieSecondsLeft = 7 * 24 * 3600;
     static constexpr size_t c_MaxBowlWinners = 20;
+    // The kind of the stamina in the value packet (113); the currencies are
+    // 0 (copper) and 1 (gold). Values it carries stay 31-bit.
+    static constexpr int c_StaminaKind = 20;
+    static constexpr uint32_t c_MaxValue = 0x7FFFFFFF;
+    // The equipment slots a put-on (69, operation 1) fills.
+    static constexpr uint32_t c_FirstEquipSlot = 1;
+    static constexpr uint32_t c_LastEquipSlot = 10;
     // What try t wins.
     static uint32_t BowlWinnings(uint32_t t);
 
@@ -129,6 +136,27 @@ private:
     // The skill requests (298-304): granted ones are answered with the same
     // packet (a raise, 300, with 299), refused ones only noted.
     void OnSkill(unsigned short id, const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // A new stage battle (260 {level, 1}, or the talk to the town's gate):
+    // the level's access and costs are checked, the costs taken (113) and
+    // the battle entered.
+    void EnterStage(unsigned short id, uint32_t level, std::vector<DevOutput>* out);
+    // A won battle's grade is kept once (the best one stays).
+    void RecordWin();
+    // The hero's best grade on a level, 0 when not cleared.
+    uint32_t GradeOf(uint32_t level) const;
+    // After the leave (262) of a finished battle: its award (118).
+    void Settle(DevBattle::Phase was, std::vector<DevOutput>* out);
+    // A chest after a won battle (287 {index, price}).
+    void OnChest(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // A treasure-box stage's box (270 {level}).
+    void OnOpenBox(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // Puts on the equipment in a bag slot (69, operation 1).
+    void PutOn(uint32_t slot, std::vector<DevOutput>* out);
+    // Puts goods into the first free bag slot (63); false when the bag is full.
+    bool GiveToBag(uint32_t item, uint32_t count, std::vector<DevOutput>* out);
+    bool BagHasRoom();
+    // A single value or currency of the hero as it now stands (113).
+    void SendValue(int kind, uint32_t value, std::vector<DevOutput>* out);
     // Refuses a request with the result packet (9): the operation is the
     // request's id, with the failure bit.
     void Refuse(unsigned short id, const char* text, std::vector<DevOutput>* out);
@@ -196,6 +224,20 @@ private:
     // The signed-in hero's skills on this connection; its "Skill" page is
     // sent as they stand.
     DevSkillBook m_skills;
+
+    // The hero's money, stamina, level and stage grades on this connection
+    // (level id -> grade).
+    uint32_t m_copper = 0;
+    uint32_t m_gold = 0;
+    uint32_t m_stamina = 0;
+    uint32_t m_heroLevel = 0;
+    std::map<uint32_t, uint32_t> m_grades;
+    // The chests of the current battle, by kind (0 free, 1 paid): how many
+    // were opened and which indexes.
+    static constexpr int c_ChestsPerKind = 4;
+    uint32_t m_chestsTaken[2] = {0, 0};
+    bool m_chestOpened[2][c_ChestsPerKind] = {};
+    bool m_winRecorded = false;
 
     DevBattle m_battle;
     DevWorldBoss m_worldBoss;

@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "base/VBase64Coder.h"
 #include "base/VMemFile.h"
 #include "base/XmlParse.h"
 #include "devserver/DevFiles.h"
@@ -230,8 +231,9 @@ bool LoadHero(const std::string& path, const XmlNode& doc, WorldHero* hero, std:
         return false;
     }
     const XmlNode* snapshot = doc.FindFirstNode("snapshot");
-    if (!snapshot || !FirstElement(*snapshot) || !ElementText(*snapshot, &hero->snapshot)) {
-        *error = path + ": the hero needs a <snapshot> holding one element";
+    if (!snapshot || !FirstElement(*snapshot) || !ElementText(*snapshot, &hero->snapshot) ||
+        !UIntField(*FirstElement(*snapshot), "Stamina", 0x7FFFFFFFull, false, &hero->stamina)) {
+        *error = path + ": the hero needs a <snapshot> holding one element (a 31-bit Stamina)";
         return false;
     }
     const XmlNode* enter = doc.FindFirstNode("enter");
@@ -311,6 +313,25 @@ bool LoadAcceptedMissions(const std::string& path, const XmlNode& subject,
     return true;
 }
 
+// The grades of the "BattleSchedule" page: base64 of little-endian words,
+// four bits a level from level 1 on. The text is bounded by the file's size.
+void ScheduleGrades(const XmlNode& subject, std::map<uint32_t, uint32_t>* grades) {
+    const XmlNode* element = FirstElement(subject);
+    if (!element || element->m_NameText.value.IsEmpty()) return;
+    const XString& text = element->m_NameText.value;
+    VBase64Coder coder;
+    coder.Decode(reinterpret_cast<const unsigned char*>(text.c_str()),
+                 static_cast<unsigned long>(text.GetLength()));
+    const unsigned char* bytes = coder.GetDecodedBuffer();
+    const uint32_t n = coder.GetDecodedLength();
+    for (uint32_t i = 0; bytes && i < n; ++i) {
+        for (uint32_t half = 0; half < 2; ++half) {
+            const uint32_t grade = (bytes[i] >> (4 * half)) & 0xFu;
+            if (grade != 0) (*grades)[i * 2 + half + 1] = grade;
+        }
+    }
+}
+
 bool LoadSubjects(const std::string& path, const XmlNode& doc, DevWorld* world, std::string* error) {
     std::vector<WorldSubject>* out = &world->subjects;
     for (const auto& child : doc.m_Nodes) {
@@ -330,6 +351,7 @@ bool LoadSubjects(const std::string& path, const XmlNode& doc, DevWorld* world, 
         s.ack = ack != 0;
         if (s.name == "Mission" && !LoadAcceptedMissions(path, *child, &world->acceptedMissions, error))
             return false;
+        if (s.name == "BattleSchedule") ScheduleGrades(*child, &world->grades);
         out->push_back(std::move(s));
     }
     return true;
@@ -464,6 +486,51 @@ bool LoadBattleScene(const XmlNode& node, WorldBattleScene* scene) {
     return !scene->waves.empty();
 }
 
+bool UIntList(const XmlNode& node, const char* name, size_t maxCount, uint64_t maxValue,
+              std::vector<uint32_t>* out);
+
+// The <name item= count=> children of node, at most maxCount.
+bool ItemCounts(const XmlNode& node, const char* name, size_t maxCount, std::vector<WorldItemCount>* out) {
+    for (const auto& child : node.m_Nodes) {
+        if (!child || !NameIs(*child, name)) continue;
+        WorldItemCount ic;
+        if (out->size() >= maxCount || !UIntField(*child, "item", 0xFFFFFFFFull, true, &ic.itemId) ||
+            ic.itemId == 0 || !UIntField(*child, "count", 0x7FFFFFFFull, false, &ic.count) || ic.count == 0)
+            return false;
+        out->push_back(ic);
+    }
+    return true;
+}
+
+// Access, costs, the settlement and the chests of one <level>.
+bool LoadLevelTerms(const XmlNode& node, WorldBattleLevel* level) {
+    typedef Limits L;
+    const uint64_t c_Max = 0x7FFFFFFFull;
+    if (!UIntField(node, "minLevel", c_Max, false, &level->minLevel) ||
+        !UIntField(node, "pre", c_Max, false, &level->pre) ||
+        !UIntField(node, "preGrade", L::c_MaxGrade, false, &level->preGrade) || level->preGrade == 0 ||
+        !UIntField(node, "costCoin", c_Max, false, &level->costCoin) ||
+        !UIntField(node, "costStamina", c_Max, false, &level->costStamina) ||
+        !UIntField(node, "copper", c_Max, false, &level->copper) ||
+        !UIntField(node, "exp", c_Max, false, &level->exp) ||
+        !ItemCounts(node, "drop", L::c_MaxDrops, &level->drops))
+        return false;
+    const XmlNode* chests = node.FindFirstNode("chests");
+    if (!chests) return true;
+    WorldBattleChests& c = level->chests;
+    unsigned addTimes = 0;
+    if (!UIntField(*chests, "addTimes", 1, false, &addTimes)) return false;
+    c.addTimes = addTimes != 0;
+    return UIntField(*chests, "freeAdd", 100, false, &c.freeAdd) &&
+           UIntField(*chests, "freeAddLevel", c_Max, false, &c.freeAddLevel) &&
+           UIntField(*chests, "paidExtra", 100, false, &c.paidExtra) &&
+           UIntField(*chests, "gold", c_Max, false, &c.gold) &&
+           UIntField(*chests, "copper", c_Max, false, &c.copper) &&
+           UIntList(*chests, "percents", L::c_MaxPaidPrices, L::c_MaxPercent, &c.percents) &&
+           ItemCounts(*chests, "normal", L::c_MaxChestItems, &c.normalSet) &&
+           ItemCounts(*chests, "gold", L::c_MaxChestItems, &c.goldSet);
+}
+
 bool LoadBattle(const std::string& path, const XmlNode& doc, const WorldTown& town, WorldBattle* battle,
                 std::string* error) {
     typedef Limits L;
@@ -484,8 +551,9 @@ bool LoadBattle(const std::string& path, const XmlNode& doc, const WorldTown& to
         WorldBattleLevel level;
         bool ok = battle->levels.size() < L::c_MaxBattleLevels &&
                   UIntField(*child, "id", 0x7FFFFFFFull, true, &level.levelId) && level.levelId != 0 &&
-                  UIntField(*child, "seconds", L::c_MaxBattleSeconds, true, &level.seconds) && level.seconds != 0 &&
-                  UIntField(*child, "evaluation", 0x7FFFFFFFull, false, &level.evaluation) &&
+                  UIntField(*child, "seconds", L::c_MaxBattleSeconds, true, &level.seconds) &&
+                  level.seconds != 0 &&
+                  UIntField(*child, "evaluation", L::c_MaxGrade, false, &level.evaluation) &&
                   levelIds.insert(level.levelId).second;
         for (const auto& node : child->m_Nodes) {
             if (!ok) break;
@@ -495,12 +563,37 @@ bool LoadBattle(const std::string& path, const XmlNode& doc, const WorldTown& to
             if (ok) level.scenes.push_back(std::move(scene));
         }
         if (!ok || level.scenes.empty()) {
-            *error = path + ": a <level> needs a distinct id, a time limit of 1 to 3600 seconds and 1 to 8 "
-                            "scenes, each with 1 to 8 waves of 1 to 32 monsters (npc, x, y, hits 1..1000); "
-                            "the first wave has no area, the next ones areas 1, 2, ...";
+            *error = path +
+                     ": a <level> needs a distinct id, a time limit of 1 to 3600 seconds, an evaluation "
+                     "of at most 5 and 1 to 8 scenes, each with 1 to 8 waves of 1 to 32 monsters (npc, "
+                     "x, y, hits 1..1000); the first wave has no area, the next ones areas 1, 2, ...";
+            return false;
+        }
+        if (!LoadLevelTerms(*child, &level)) {
+            *error = path + ": level " + std::to_string(level.levelId) +
+                     ": minLevel, pre, costCoin, costStamina, copper and exp are 31-bit numbers, preGrade 1 "
+                     "to 5; up to 8 <drop item= count=>; one <chests> with 0 or 1 addTimes, freeAdd, "
+                     "freeAddLevel and paidExtra up "
+                     "to 100, 31-bit gold and copper, up to 4 percents of at most 1000 and up to 16 <normal> "
+                     "and <gold> items each (item and count above 0)";
             return false;
         }
         battle->levels.push_back(std::move(level));
+    }
+    std::set<uint32_t> boxIds;
+    for (const auto& child : doc.m_Nodes) {
+        if (!child || !NameIs(*child, "box")) continue;
+        WorldBattleBox box;
+        if (battle->boxes.size() >= L::c_MaxBoxes ||
+            !UIntField(*child, "level", 0x7FFFFFFFull, true, &box.levelId) || box.levelId == 0 ||
+            levelIds.count(box.levelId) || !boxIds.insert(box.levelId).second ||
+            !ItemCounts(*child, "item", L::c_MaxChestItems, &box.items) || box.items.empty()) {
+            *error = path +
+                     ": up to 16 <box level=> of distinct levels that are no <level>, each with 1 to 16 "
+                     "<item item= count=>";
+            return false;
+        }
+        battle->boxes.push_back(std::move(box));
     }
     // The battle ids of one battle stay below 2^31: the hero's and the
     // monsters' numbered after it.
@@ -657,6 +750,42 @@ bool LoadSkills(const std::string& path, const XmlNode& doc, std::vector<WorldSk
     return true;
 }
 
+bool LoadItemTable(const std::string& path, const XmlNode& doc, std::map<uint32_t, uint32_t>* out,
+                   std::string* error) {
+    for (const auto& child : doc.m_Nodes) {
+        if (!child || !NameIs(*child, "item")) continue;
+        uint32_t id = 0, slot = 0;
+        if (out->size() >= Limits::c_MaxItems || !UIntField(*child, "ID", 0xFFFFFFFFull, true, &id) ||
+            id == 0 || !UIntField(*child, "Slot", 0xFFFFFFFFull, false, &slot) ||
+            !out->emplace(id, slot).second) {
+            *error = path + ": up to 4096 item records of distinct ids above 0 with a numeric Slot";
+            return false;
+        }
+    }
+    return true;
+}
+
+// With the item table there, the stage's items must be in it.
+bool CheckStageItems(const DevWorld& world, std::string* error) {
+    if (world.itemSlots.empty()) return true;
+    std::vector<const std::vector<WorldItemCount>*> lists;
+    for (const WorldBattleLevel& level : world.battle.levels) {
+        lists.push_back(&level.drops);
+        lists.push_back(&level.chests.normalSet);
+        lists.push_back(&level.chests.goldSet);
+    }
+    for (const WorldBattleBox& box : world.battle.boxes) lists.push_back(&box.items);
+    for (const std::vector<WorldItemCount>* list : lists) {
+        for (const WorldItemCount& ic : *list) {
+            if (world.itemSlots.count(ic.itemId)) continue;
+            *error = world.dir + "battle.xml: item " + std::to_string(ic.itemId) +
+                     " is not in db/itemattribute.xml";
+            return false;
+        }
+    }
+    return true;
+}
+
 bool LoadTips(const std::string& path, const XmlNode& doc, DevWorld* world, std::string* error) {
     typedef Limits L;
     bool mailSeen = false;
@@ -751,6 +880,22 @@ bool CheckFramesFit(const DevWorld& world, std::string* error) {
 
 }  // namespace devworld_detail
 
+uint32_t WorldBattleChests::GoldPrice(uint32_t n) const {
+    if (!addTimes || n >= percents.size()) return 0;
+    return static_cast<uint32_t>(static_cast<uint64_t>(gold) * percents[n] / 100);
+}
+
+uint32_t WorldBattleChests::CopperPrice(uint32_t n) const {
+    if (!addTimes || n >= percents.size()) return 0;
+    return static_cast<uint32_t>(static_cast<uint64_t>(copper) * percents[n] / 100);
+}
+
+const WorldBattleBox* WorldBattle::FindBox(uint32_t level) const {
+    for (const WorldBattleBox& box : boxes)
+        if (box.levelId == level) return &box;
+    return nullptr;
+}
+
 const WorldBattleLevel* WorldBattle::FindLevel(uint32_t id) const {
     for (const WorldBattleLevel& level : levels)
         if (level.levelId == id) return &level;
@@ -833,6 +978,13 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
         if (!d::ParseWorldFile(path, "Table", &doc, &present, error)) return false;
         if (present && !d::LoadSkills(path, doc, &world.skills, error)) return false;
     }
+    {
+        const std::string path = world.dir + "../db/itemattribute.xml";
+        kdx_singlebyte::XmlParse doc;
+        if (!d::ParseWorldFile(path, "Table", &doc, &present, error)) return false;
+        if (present && !d::LoadItemTable(path, doc, &world.itemSlots, error)) return false;
+    }
+    if (!d::CheckStageItems(world, error)) return false;
     if (!d::CheckFramesFit(world, error)) return false;
     *out = std::move(world);
     return true;

@@ -5,6 +5,7 @@
 // (files/). The XML files are read once at start and checked whole; pushed
 // files are read when asked for.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,7 @@ struct WorldHero {
     uint32_t currency1 = 0;
     uint32_t level = 0;
     std::string snapshot;     // the hero's state as the client's hero reads it
+    uint32_t stamina = 0;     // the snapshot's Stamina
     uint32_t serverNumber = 0;
     _GUID guid = {};
     std::string paymentText;
@@ -140,11 +142,57 @@ struct WorldBattleScene {
     std::vector<WorldBattleWave> waves;
 };
 
+// An item and its count: a chest's possible content, a drop, a box's content.
+struct WorldItemCount {
+    uint32_t itemId = 0;  // db/ItemAttribute.xml
+    uint32_t count = 1;
+};
+
+// The chests after a won level. Free chests: 1, and `freeAdd` more once the
+// hero's level reaches `freeAddLevel`; paid chests: 1 and `paidExtra` (the
+// VIP extra of the world's hero for the level's type). Both extras count only
+// with `addTimes`, and so do the prices: paid chest n costs percents[n] per
+// cent (0 from the fifth on) of `gold` gold and `copper` copper. The k-th
+// chest of a kind holds entry k of its set, round and round.
+struct WorldBattleChests {
+    bool addTimes = false;
+    uint32_t freeAdd = 0;
+    uint32_t freeAddLevel = 0;
+    uint32_t paidExtra = 0;
+    uint32_t gold = 0;
+    uint32_t copper = 0;
+    std::vector<uint32_t> percents;  // at most 4
+    std::vector<WorldItemCount> normalSet;
+    std::vector<WorldItemCount> goldSet;
+
+    // Gold and copper of paid chest n (0-based).
+    uint32_t GoldPrice(uint32_t n) const;
+    uint32_t CopperPrice(uint32_t n) const;
+};
+
 struct WorldBattleLevel {
     uint32_t levelId = 0;  // db/BattleStageDLevelAttribute.xml
     uint32_t seconds = 0;  // the time limit, from the first run phase
     uint32_t evaluation = 1;
+    // Access: the hero's level, a level cleared before (0: none) with at
+    // least preGrade stars, and what an entry costs.
+    uint32_t minLevel = 0;
+    uint32_t pre = 0;
+    uint32_t preGrade = 1;
+    uint32_t costCoin = 0;
+    uint32_t costStamina = 0;
+    // What a won battle gives when the hero leaves it.
+    uint32_t copper = 0;
+    uint32_t exp = 0;
+    std::vector<WorldItemCount> drops;
+    WorldBattleChests chests;
     std::vector<WorldBattleScene> scenes;
+};
+
+// A treasure-box stage: its level's box opens once (270) and gives its items.
+struct WorldBattleBox {
+    uint32_t levelId = 0;
+    std::vector<WorldItemCount> items;
 };
 
 struct WorldBattle {
@@ -162,8 +210,10 @@ struct WorldBattle {
     uint32_t gateUnit = 0;
     uint32_t gateLevel = 0;
     std::vector<WorldBattleLevel> levels;
+    std::vector<WorldBattleBox> boxes;
 
     const WorldBattleLevel* FindLevel(uint32_t id) const;
+    const WorldBattleBox* FindBox(uint32_t level) const;
 };
 
 // The world boss (worldboss.xml): an event whose statuses follow a
@@ -262,6 +312,12 @@ struct DevWorld {
 
     // The client's skill records; empty when the table is not there.
     std::vector<WorldSkill> skills;
+    // The client's item records: item id -> equipment slot (0: not worn);
+    // empty when the table is not there.
+    std::map<uint32_t, uint32_t> itemSlots;
+    // The stage grades the "BattleSchedule" page starts with: level -> 1..15
+    // (cleared levels only).
+    std::map<uint32_t, uint32_t> grades;
 
     // The wallets of a unit, or null when the world has no such unit.
     const WorldUnit* FindUnit(unsigned unit) const;
@@ -298,6 +354,13 @@ struct DevWorldLimits {
     static constexpr uint32_t c_MaxHits = 1000;
     static constexpr uint32_t c_MaxBattleSeconds = 3600;
     static constexpr uint32_t c_MaxPotions = 100;
+    static constexpr uint32_t c_MaxGrade = 5;
+    static constexpr size_t c_MaxChestItems = 16;
+    static constexpr size_t c_MaxDrops = 8;
+    static constexpr size_t c_MaxBoxes = 16;
+    static constexpr size_t c_MaxPaidPrices = 4;
+    static constexpr uint32_t c_MaxPercent = 1000;
+    static constexpr size_t c_MaxItems = 4096;
     static constexpr size_t c_MaxBossStatuses = 16;
     static constexpr size_t c_MaxBossPlayers = 8;
     static constexpr size_t c_MaxBossRanks = 64;
@@ -307,7 +370,7 @@ struct DevWorldLimits {
 };
 
 // Reads hero.xml, subjects.xml, items.xml, town.xml, battle.xml, worldboss.xml and tips.xml of dir, and
-// the skill table ../db/skillattribute.xml. A missing file means
+// the skill and item tables ../db/skillattribute.xml, ../db/itemattribute.xml. A missing file means
 // that part of the world is empty (no hero, no subjects, no tips); false
 // with a message naming the file when one is too large, malformed, holds
 // values out of range or a record whose packet would not fit one frame.
