@@ -2,9 +2,10 @@
 // devserver and the update service, touches pushed into the window as mouse
 // events. The demo hero taps the town's stage gate, waits through the loading
 // and the start banner, switches auto fight on and lets the hero clear the
-// waves of the first scene, walk through the door, win the second scene and
-// leave, back to the town at the server's point. A second run loses on the
-// level's time limit: the box, "确定", and the battle-fail dialog in the town.
+// waves of the first scene, walk through the door, win the second scene,
+// close the chests and leave, back to the town at the server's point and the
+// fight result. A second run loses on the level's time limit: the box, "确定",
+// and the battle-fail dialog in the town under the lost fight's result.
 // Each step is saved under build/screenshots/BattleEndToEnd/.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -52,7 +53,9 @@
 #include "ui/screens/entry/LoadingLayer.h"
 #include "ui/screens/entry/LoginScene.h"
 #include "ui/screens/entry/MessageLayer.h"
+#include "ui/screens/battle/TreasureBoxLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/main/FightResultLayer.h"
 #include "ui/screens/main/MainGameScene.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPopulaceUnit.h"
@@ -263,7 +266,19 @@ TEST_F(BattleEndToEnd, AutoFightClearsTheStageAndTheHeroLeavesToTheTown) {
     RunFrames(30);
     Shot("result");
 
-    // Leave: the request (262), the reply with the town point, the town.
+    // The chests follow the result; closing them does not leave.
+    Tessarine::CTreasureBoxLayer* chests = hud->getTreasureBoxLayer();
+    ASSERT_NE(nullptr, chests);
+    ASSERT_TRUE(RunUntil([&] { return Shown(Tessarine::NodeUtil::getDeepChildByTag(chests, Tessarine::CTreasureBoxLayer::kLeaveTag)); },
+                         600));
+    RunFrames(60);
+    Shot("chests");
+    ASSERT_TRUE(Click(FindItem(chests, menu_selector(Tessarine::CTreasureBoxLayer::btnCloseCallback))));
+    ASSERT_TRUE(RunUntil([&] { return !chests->isVisible(); }, 60));
+    RunFrames(30);
+    EXPECT_EQ(0u, Sent(262));
+
+    // Leave on the HUD: the request (262), the reply with the town point, the town.
     cocos2d::CCMenuItem* leave = FindItem(hud, menu_selector(CBattleMainLayer::btnLeaveCallback));
     ASSERT_NE(nullptr, leave);
     ASSERT_TRUE(Click(leave));
@@ -279,11 +294,18 @@ TEST_F(BattleEndToEnd, AutoFightClearsTheStageAndTheHeroLeavesToTheTown) {
     EXPECT_NEAR(kTownX, at.x, 1.0);
     EXPECT_NEAR(kTownY, at.y, 1.0);
     EXPECT_EQ(1.0f, cocos2d::CCDirector::sharedDirector()->getScheduler()->getTimeScale());
-    // A won battle opens no dialog over the town.
+    // The server's settlement of the won battle: the fight result alone over the town.
     ASSERT_NE(nullptr, app->getMainGameLayer());
-    EXPECT_TRUE(app->getMainGameLayer()->getUIStack().empty());
+    ASSERT_TRUE(RunUntil([&] { return Got(118) == 1 && app->getMainGameLayer()->getUIStack().size() == 1; }))
+        << Transcript();
+    Tessarine::FightResultLayer* settled =
+        dynamic_cast<Tessarine::FightResultLayer*>(app->getMainGameLayer()->getUIStack().back().node);
+    ASSERT_NE(nullptr, settled);
+    EXPECT_EQ("胜利", TextOf(Tessarine::NodeUtil::getDeepChildByTag(settled, Tessarine::FightResultLayer::kTitleTag)));
     RunFrames(60);
     Shot("town_again");
+    ASSERT_TRUE(Click(Tessarine::NodeUtil::getDeepChildByTag(settled, Tessarine::FightResultLayer::kCloseTag)));
+    ASSERT_TRUE(RunUntil([&] { return app->getMainGameLayer()->getUIStack().empty(); }, 60));
 
     // The town takes touches again: a tap on the street walks the hero.
     const size_t walks = Count(" the hero walks to (");
@@ -319,11 +341,29 @@ TEST_F(BattleEndToEnd, TheTimeLimitEndsTheBattleInTheFailDialog) {
         if (!layer || layer->getUIStack().empty()) return nullptr;
         return dynamic_cast<Tessarine::BattleFailLayer*>(layer->getUIStack().back().node);
     };
-    ASSERT_TRUE(RunUntil([&] { return Town() && !LoadingShown() && hero->GetActionShape() && Shown(failDialog()); }))
-        << Transcript();
+    const auto onStack = [&](size_t fromTop) -> cocos2d::CCNode* {
+        Tessarine::CMainGameLayer* layer = app->getMainGameLayer();
+        if (!layer || layer->getUIStack().size() <= fromTop) return nullptr;
+        return layer->getUIStack()[layer->getUIStack().size() - 1 - fromTop].node;
+    };
+    // The fail dialog, then the server's settlement of the lost battle over it.
+    ASSERT_TRUE(RunUntil([&] {
+        return Town() && !LoadingShown() && hero->GetActionShape() && Got(118) == 1 &&
+               app->getMainGameLayer()->getUIStack().size() == 2;
+    })) << Transcript();
+    EXPECT_NE(nullptr, dynamic_cast<Tessarine::BattleFailLayer*>(onStack(1)));
+    Tessarine::FightResultLayer* settled = dynamic_cast<Tessarine::FightResultLayer*>(onStack(0));
+    ASSERT_TRUE(Shown(settled));
+    EXPECT_EQ("失败", TextOf(Tessarine::NodeUtil::getDeepChildByTag(settled, Tessarine::FightResultLayer::kTitleTag)));
+    // Its improvement hint for the hero's level.
+    EXPECT_TRUE(Shown(Tessarine::NodeUtil::getDeepChildByTag(settled, Tessarine::FightResultLayer::kPromptTag)));
     EXPECT_EQ(nullptr, app->getBattleScene());
     EXPECT_EQ(nullptr, Box());
-    // It stands alone on the town's UI stack.
+    RunFrames(40);
+    Shot("fight_result");
+    ASSERT_TRUE(Click(Tessarine::NodeUtil::getDeepChildByTag(settled, Tessarine::FightResultLayer::kCloseTag)));
+    ASSERT_TRUE(RunUntil([&] { return Shown(failDialog()); }, 60));
+    // The fail dialog stands alone on the town's UI stack.
     EXPECT_EQ(1u, app->getMainGameLayer()->getUIStack().size());
     const cocos2d::CCPoint at = hero->GetActionShape()->get_Location();
     EXPECT_NEAR(kTownX, at.x, 1.0);

@@ -148,6 +148,27 @@ protected:
         RunFrames(2);
         return true;
     }
+    // A press at from, a drag through steps moves and a release at to.
+    bool DragAt(const cocos2d::CCPoint& from, const cocos2d::CCPoint& to, int steps = 8) {
+        const auto frameY = [](float y) { return Tessarine::AppController::kFrameHeight - static_cast<int>(y); };
+        SDL_Event down = MouseButton(SDL_MOUSEBUTTONDOWN, static_cast<int>(from.x), frameY(from.y));
+        if (SDL_PushEvent(&down) != 1) return false;
+        RunFrames(2);
+        for (int i = 1; i <= steps; ++i) {
+            SDL_Event move;
+            std::memset(&move, 0, sizeof(move));
+            move.type = SDL_MOUSEMOTION;
+            move.motion.state = SDL_BUTTON_LMASK;
+            move.motion.x = static_cast<int>(from.x + (to.x - from.x) * i / steps);
+            move.motion.y = frameY(from.y + (to.y - from.y) * i / steps);
+            if (SDL_PushEvent(&move) != 1) return false;
+            RunFrames(1);
+        }
+        SDL_Event up = MouseButton(SDL_MOUSEBUTTONUP, static_cast<int>(to.x), frameY(to.y));
+        if (SDL_PushEvent(&up) != 1) return false;
+        RunFrames(2);
+        return true;
+    }
     // On the middle of a node.
     bool ClickOn(cocos2d::CCNode* node) {
         if (!node) return false;
