@@ -764,6 +764,13 @@ public:
     unsigned int getBattleSceneCellWith();
     // Packet 240 (a, b, c): what the player did.
     void WriteOperateLog(unsigned int a, unsigned int b, unsigned int c);
+    // The arena's places 1 to 3 by name, as the server last told them.
+    void updataToplistName(const kdx_singlebyte::XString& first, const kdx_singlebyte::XString& second,
+                           const kdx_singlebyte::XString& third);
+    // 1, 2 or 3 for the first arena place the name holds (exact bytes), else 0.
+    unsigned int GetToplistIndexByName(const kdx_singlebyte::XString& name) const;
+    // The ranking leaders' title texts 0 to 3; empty for any other index.
+    kdx_singlebyte::XString GetTitleByIndex(int index) const;
     // Server-pushed files through the pushed-file manager (nothing without one).
     void DownFile(const char* name, const KDX::Delegate<void(bool, const kdx_singlebyte::XString&)>& completion);
     void DownListFile(const char* name, const KDX::Delegate<void(bool, const kdx_singlebyte::XString&)>& completion);

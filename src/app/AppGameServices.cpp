@@ -188,6 +188,29 @@ void AppDelegate::WriteOperateLog(unsigned int a, unsigned int b, unsigned int c
     netSend(log);
 }
 
+void AppDelegate::updataToplistName(const kdx_singlebyte::XString& first, const kdx_singlebyte::XString& second,
+                                    const kdx_singlebyte::XString& third) {
+    m_strArenaLeaders[0] = first;
+    m_strArenaLeaders[1] = second;
+    m_strArenaLeaders[2] = third;
+}
+
+unsigned int AppDelegate::GetToplistIndexByName(const kdx_singlebyte::XString& name) const {
+    for (unsigned int i = 0; i < 3; ++i) {
+        const kdx_singlebyte::XString& leader = m_strArenaLeaders[i];
+        // Nobody holds a place that was never told.
+        if (leader.IsEmpty() || leader.GetLength() != name.GetLength()) continue;
+        if (std::memcmp(leader.c_str(), name.c_str(), static_cast<size_t>(name.GetLength())) == 0) return i + 1;
+    }
+    return 0;
+}
+
+kdx_singlebyte::XString AppDelegate::GetTitleByIndex(int index) const {
+    static const char* const titles[] = {"三界至尊", "谁与争锋", "天下首富", "万兽之皇"};
+    if (index < 0 || index >= static_cast<int>(sizeof(titles) / sizeof(titles[0]))) return kdx_singlebyte::XString();
+    return kdx_singlebyte::XString(__language_translate_utf8(titles[index]));
+}
+
 // ---- on-demand packs ----
 
 DownloadAssembleLayer* AppDelegate::createDownloadAssembleLayer() {

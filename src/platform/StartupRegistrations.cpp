@@ -39,6 +39,7 @@
 #include "unit/HeroPacketHandlers.h"
 #include "unit/ItemEffectors.h"
 #include "unit/NewbiePacketHandlers.h"
+#include "unit/TopListPacketHandlers.h"
 #include "unit/FashionPacketHandlers.h"
 #include "unit/PetPacketHandlers.h"
 #include "unit/QMHeroUnit.h"
@@ -196,6 +197,7 @@ void RegisterGamePacketHandlers() {
     RegisterPetPacketHandlers();
     RegisterFashionPacketHandlers();
     RegisterNewbiePacketHandlers();
+    RegisterTopListPacketHandlers();
     RegisterScenePacketHandlers();
     RegisterHeroStatePacketHandlers();
     RegisterBattleSchedulePacketHandlers();

@@ -84,9 +84,8 @@ cocos2d::CCPoint FeetPoint(const ActionShape& body, cocos2d::CCNode* bodyNode) {
 
 // The name's place among the top-list leaders (1 to 3), else 0.
 int ToplistIndexByName(const XString& name) {
-    (void)name;
-    // The top-list screen answers this (GetToplistIndexByName) once it exists.
-    return 0;
+    AppDelegate* app = sharedAppDelegate();
+    return app ? static_cast<int>(app->GetToplistIndexByName(name)) : 0;
 }
 
 // The name's title index, or -1 without a title.

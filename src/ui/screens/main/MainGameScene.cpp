@@ -67,10 +67,10 @@ void AddVipRing(QMUnit& unit, unsigned int vipLevel) {
     unit.AddEffect(kVipEffect, UIXMLMgr::sharedUIXMLMgr()->get_VipRingImgPath(vipLevel - 1), 0, 1000);
 }
 
-// The place of a name among the top list's first three (1-3), 0 for none:
-// AppDelegate::GetToplistIndexByName once the top lists are kept.
-int ToplistIndexByName(const kdx_singlebyte::XString&) {
-    return 0;
+// The place of a name among the arena's first three (1-3), 0 for none.
+int ToplistIndexByName(const kdx_singlebyte::XString& name) {
+    AppDelegate* app = sharedAppDelegate();
+    return app ? static_cast<int>(app->GetToplistIndexByName(name)) : 0;
 }
 
 // The title the name holds, -1 for none: GetSortTitleNameIndex once the
