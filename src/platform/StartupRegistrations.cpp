@@ -15,6 +15,7 @@
 #include "battle/MonsterShowAttribute.h"
 #include "battle/SkillActionAtt.h"
 #include "battle/SkillEffector.h"
+#include "battle/ArenaPacketHandlers.h"
 #include "battle/WorldBossPacketHandlers.h"
 #include "cocos2d/CCUtil.h"
 #include "platform/ChannelBridge.h"
@@ -210,6 +211,7 @@ void RegisterGamePacketHandlers() {
     RegisterSkillPacketHandlers();
     RegisterCombatPacketHandlers();
     RegisterWorldBossPacketHandlers();
+    RegisterArenaPacketHandlers();
     RegisterBattleEntryPacketHandlers();
     RegisterBattleScenePacketHandlers();
 }

@@ -28,6 +28,7 @@ const unsigned short c_PacketChallenge = 141;
 const unsigned short c_PacketResetCoolDown = 142;
 const unsigned short c_PacketAddChallenge = 143;
 const unsigned short c_PacketHistory = 144;
+const unsigned short c_PacketAward = 145;
 const unsigned short c_PacketTopList = 146;
 const unsigned short c_PacketReceiveAward = 147;
 
@@ -336,8 +337,29 @@ void ProcessPacket_AthleticsHistory(Iocp::Android::TcpClient*, NetPacket_Athleti
         subject->FlushHistory(packet);
 }
 
+// The rank award's packet means nothing to the client.
+void ProcessPacket_AthleticsAward(Iocp::Android::TcpClient*, NetPacket_AthleticsAward&) {}
+
+// TopListLayer (MS7): the main layer's ranking screen, made on first use,
+// fills its nine rows with SetTopList(packet); until it exists the list is
+// dropped.
+void ProcessPacket_AthleticsTopList(Iocp::Android::TcpClient*, NetPacket_AthleticsTopList&) {}
+
+// An award taken: the subject keeps the new mask; TopListLayer (MS7) marks
+// award n1 as taken with SetArwardReceived(n1).
+void ProcessPacket_AthleticsTopListAward(Iocp::Android::TcpClient*, NetPacket_IntInt& packet) {
+    if (stl::shared_ptr<QMAthleticsSubject> subject = qmathleticssubject_detail::LeadHeroSubject())
+        subject->awardFlags = static_cast<uint32_t>(packet.n2);
+}
+
 void RegisterAthleticsPacketHandlers() {
     using namespace qmathleticssubject_detail;
+    NetDispatch::SetGamePacketHandler(
+        c_PacketAward, &NetDispatch::ReadThen<NetPacket_AthleticsAward, &ProcessPacket_AthleticsAward>);
+    NetDispatch::SetGamePacketHandler(
+        c_PacketTopList, &NetDispatch::ReadThen<NetPacket_AthleticsTopList, &ProcessPacket_AthleticsTopList>);
+    NetDispatch::SetGamePacketHandler(
+        c_PacketReceiveAward, &NetDispatch::ReadThen<NetPacket_IntInt, &ProcessPacket_AthleticsTopListAward>);
     NetDispatch::SetGamePacketHandler(
         c_PacketRecord, &NetDispatch::ReadThen<NetPacket_AthleticsRecord, &ProcessPacket_AthleticsRecord>);
     NetDispatch::SetGamePacketHandler(

@@ -78,6 +78,12 @@ public:
 void ProcessPacket_AthleticsRecord(Iocp::Android::TcpClient* client, NetPacket_AthleticsRecord& packet);
 void ProcessPacket_AthleticsForward(Iocp::Android::TcpClient* client, NetPacket_AthleticsForward& packet);
 void ProcessPacket_AthleticsHistory(Iocp::Android::TcpClient* client, NetPacket_AthleticsHistory& packet);
+// 145: read and dropped.
+void ProcessPacket_AthleticsAward(Iocp::Android::TcpClient* client, NetPacket_AthleticsAward& packet);
+// 146: the top list's nine rows, for the ranking screen.
+void ProcessPacket_AthleticsTopList(Iocp::Android::TcpClient* client, NetPacket_AthleticsTopList& packet);
+// 147 (award index taken, the new mask of taken awards).
+void ProcessPacket_AthleticsTopListAward(Iocp::Android::TcpClient* client, NetPacket_IntInt& packet);
 void RegisterAthleticsPacketHandlers();
 
 }  // namespace Tessarine

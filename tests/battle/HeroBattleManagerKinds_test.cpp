@@ -11,6 +11,8 @@
 #include "BattleFieldTestSupport.h"
 #include "HeroBattleTestSupport.h"
 #include "app/AppDelegate.h"
+#include "battle/ArenaPacketHandlers.h"
+#include "net/NetDispatch.h"
 #include "base/TPoint.h"
 #include "base/XString.h"
 #include "battle/BattleAIAction.h"
@@ -457,6 +459,31 @@ TEST_F(HeroBattleManagerKindsTest, ADuelKeepsAutoFightAndOpensNoChest) {
     EXPECT_TRUE(controller->BattleResultAward(0, 0));
     EXPECT_TRUE(controller->BattleResultAward(1, 10));
     EXPECT_TRUE(TakeFrames().empty());
+}
+
+// The server puts the hero back (395) only in a duel; elsewhere the packet is
+// dropped.
+TEST_F(HeroBattleManagerKindsTest, TheServerPutsTheHeroOnlyInADuel) {
+    Tessarine::RegisterArenaPacketHandlers();
+    Tessarine::NetPacket_IntInt reset(395);
+    reset.n1 = 640;
+    reset.n2 = 96;
+
+    UseKind<Tessarine::HeroBattleManager_Normal>(100.0f);
+    test_support::ReceiveGamePacket(*app, reset);
+    EXPECT_FLOAT_EQ(100.0f, hero->battlePos.x) << "a stage field";
+
+    UseField(Tessarine::BattleUnitsManager_PK::make());
+    UseKind<Tessarine::HeroBattleManager_PK>(100.0f);
+    test_support::ReceiveGamePacket(*app, reset);
+    EXPECT_FLOAT_EQ(640.0f, hero->battlePos.x);
+    EXPECT_FLOAT_EQ(96.0f, hero->battlePos.y);
+
+    app->setLeadHero(stl::shared_ptr<QMHeroUnit>());
+    reset.n1 = 10;
+    test_support::ReceiveGamePacket(*app, reset);
+    EXPECT_FLOAT_EQ(640.0f, hero->battlePos.x) << "no lead hero";
+    for (unsigned short id : {264, 265, 266, 395, 396}) Tessarine::NetDispatch::SetGamePacketHandler(id, nullptr);
 }
 
 // ---- the time prison ----

@@ -221,7 +221,8 @@ protected:
         TakeFrames();
     }
     void TearDown() override {
-        for (unsigned short id : {139, 140, 144}) Tessarine::NetDispatch::SetGamePacketHandler(id, nullptr);
+        for (unsigned short id : {139, 140, 144, 145, 146, 147})
+            Tessarine::NetDispatch::SetGamePacketHandler(id, nullptr);
         Tessarine::theAtt.vipCapabilities = savedVip;
         Tessarine::theAtt.topListAwards = savedAwards;
         Tessarine::theAtt.globalDatabaseLoaded.store(savedLoaded);
@@ -460,6 +461,28 @@ TEST_F(QMAthleticsApp, AnswersReachTheLeadHerosSubject) {
     App()->setLeadHero(stl::shared_ptr<QMHeroUnit>());
     Receive(capturing_app_support::Frame(144, Cat(VarInt(1), Str("z"))));
     EXPECT_TRUE(TakeCodes().empty());
+}
+
+// The server's answer to a taken award carries the whole new mask; the award
+// and top-list packets leave the subject as it is.
+TEST_F(QMAthleticsApp, ATakenAwardStoresTheServersMask) {
+    subject->awardFlags = 0x1;
+    Receive(test_support::IntIntPacketFrame(147, 2, 0x5));
+    EXPECT_EQ(0x5u, subject->awardFlags);
+    Receive(test_support::IntIntPacketFrame(147, 1, 0x4));
+    EXPECT_EQ(0x4u, subject->awardFlags) << "the server's mask, not an or of the index";
+
+    Tessarine::NetPacket_AthleticsAward award(145);
+    Receive(Frame(award));
+    Tessarine::NetPacket_AthleticsTopList top(146);
+    Receive(Frame(top));
+    EXPECT_EQ(0x4u, subject->awardFlags);
+    EXPECT_TRUE(TakeCodes().empty());
+    EXPECT_TRUE(TakeFrames().empty());
+
+    App()->setLeadHero(stl::shared_ptr<QMHeroUnit>());
+    Receive(test_support::IntIntPacketFrame(147, 0, 0x7));
+    EXPECT_EQ(0x4u, subject->awardFlags) << "no lead hero, no change";
 }
 
 TEST_F(QMAthleticsApp, MadeByNameFromLevel20) {
