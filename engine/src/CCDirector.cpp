@@ -614,6 +614,9 @@ void CCDirector::purgeDirector() {
     m_pRunningScene = nullptr;
     m_pNextScene = nullptr;
     m_pobScenesStack->removeAllObjects();
+    // An action holds its target and every node holds the action manager: an
+    // action left on a node off the stage would keep both alive for good.
+    m_pActionManager->removeAllActions();
 
     stopAnimation();
     releaseStatsLabels();

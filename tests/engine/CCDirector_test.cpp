@@ -337,6 +337,20 @@ TEST_F(DirectorTest, LiveNodeCountReturnsAfterSceneIsFreed) {
     EXPECT_EQ(s_globalNumberOfNode.load(), before);
 }
 
+// A node off the stage that was given an action (it waits, paused) is freed
+// with the director: the purge drops the actions that hold it.
+TEST_F(DirectorTest, ThePurgeFreesNodesThatOnlyTheirActionsHold) {
+    director()->runWithScene(LogScene::make("first"));
+    frame();
+    const uint32_t before = s_globalNumberOfNode.load();
+    CCNode* offStage = CCNode::create();
+    offStage->runAction(CCRepeatForever::create(CCDelayTime::create(1.0f)));
+    frame();  // drains the pool: the action is its only holder now
+    EXPECT_EQ(s_globalNumberOfNode.load(), before + 1);
+    engine_test_support::purgeEngine();
+    EXPECT_EQ(s_globalNumberOfNode.load(), before - 1) << "the scene and the node are gone";
+}
+
 // Off unless switched on. Switched on, four labels in "Arial" stand one above
 // the other from the visible origin, and their texts change once more than
 // 0.1 s of frame time has gathered; the draw calls are counted per frame.
