@@ -29,13 +29,6 @@ namespace devbattle_test {
 using namespace Tessarine;
 using namespace devloop_support;
 
-Bytes IntInt(unsigned short id, int n1, int n2) {
-    NetPacket_IntInt p(id);
-    p.n1 = n1;
-    p.n2 = n2;
-    return FrameOf(p);
-}
-
 // One attack step of `caster` on the given targets.
 Bytes Hits(unsigned instance, unsigned caster, std::initializer_list<unsigned> targets) {
     NetPacket_SkillAttack p(276);
@@ -43,12 +36,6 @@ Bytes Hits(unsigned instance, unsigned caster, std::initializer_list<unsigned> t
     p.casterBattleId = caster;
     for (unsigned id : targets) p.targets[p.targetCount++].battleId = id;
     return FrameOf(p);
-}
-
-std::vector<unsigned> Ids(const std::vector<Bytes>& frames) {
-    std::vector<unsigned> ids;
-    for (const Bytes& f : frames) ids.push_back(IdOf(f));
-    return ids;
 }
 
 std::vector<unsigned> BattleIds(const MonsterFlashList& list) {

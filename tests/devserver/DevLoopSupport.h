@@ -110,6 +110,20 @@ inline Bytes NullRequest(unsigned short id) {
     return FrameOf(p);
 }
 
+inline Bytes IntInt(unsigned short id, int n1, int n2) {
+    NetPacket_IntInt p(id);
+    p.n1 = n1;
+    p.n2 = n2;
+    return FrameOf(p);
+}
+
+// The packet ids of frames, in order.
+inline std::vector<unsigned> Ids(const std::vector<Bytes>& frames) {
+    std::vector<unsigned> ids;
+    for (const Bytes& f : frames) ids.push_back(IdOf(f));
+    return ids;
+}
+
 // The frames a session answers one frame with; its notes replace `notes`.
 inline std::vector<Bytes> Feed(devserver::DevSession& session, const Bytes& frame, std::vector<std::string>& notes) {
     std::vector<devserver::DevOutput> out;

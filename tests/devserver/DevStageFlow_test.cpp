@@ -26,13 +26,6 @@ namespace devstageflow_test {
 using namespace Tessarine;
 using namespace devloop_support;
 
-Bytes IntInt(unsigned short id, int n1, int n2) {
-    NetPacket_IntInt p(id);
-    p.n1 = n1;
-    p.n2 = n2;
-    return FrameOf(p);
-}
-
 Bytes PutOn(unsigned char unit, unsigned char wallet, unsigned slot) {
     NetPacket_WalletUseGoods p(69);
     p.unitIndex = unit;
@@ -40,12 +33,6 @@ Bytes PutOn(unsigned char unit, unsigned char wallet, unsigned slot) {
     p.operation = 1;
     p.slot = slot;
     return FrameOf(p);
-}
-
-std::vector<unsigned> Ids(const std::vector<Bytes>& frames) {
-    std::vector<unsigned> ids;
-    for (const Bytes& f : frames) ids.push_back(IdOf(f));
-    return ids;
 }
 
 // The demo hero: 12000 copper, 300 gold, 120 stamina, level 12, VIP 2.

@@ -40,13 +40,6 @@ const int64_t kTown = 5000;     // when the first step after the client's first 
 const int64_t kStart = kTown + 1000;  // the sample's running status
 const std::string kHeroName = "演示英雄";
 
-Bytes IntInt(unsigned short id, int n1, int n2) {
-    NetPacket_IntInt p(id);
-    p.n1 = n1;
-    p.n2 = n2;
-    return FrameOf(p);
-}
-
 Bytes HitOn(unsigned instance, unsigned caster, unsigned target) {
     NetPacket_SkillAttack p(276);
     p.battleInstanceId = instance;
@@ -59,12 +52,6 @@ Bytes HitOn(unsigned instance, unsigned caster, unsigned target) {
 bool BossFrame(const Bytes& f) {
     const unsigned id = IdOf(f);
     return id == 51 || (id >= 214 && id <= 234) || id == 262 || id == 263 || id == 279;
-}
-
-std::vector<unsigned> Ids(const std::vector<Bytes>& frames) {
-    std::vector<unsigned> ids;
-    for (const Bytes& f : frames) ids.push_back(IdOf(f));
-    return ids;
 }
 
 const Bytes* Find(const std::vector<Bytes>& frames, unsigned short id) {
