@@ -156,11 +156,13 @@ int AthleticsAwardAttribute::PositionOfRank(int rank) {
 
 const AthleticsAwardAttribute* FindAthleticsAwardByRank(const _AttributeList<AthleticsAwardAttribute>& list,
                                                         int rank) {
+    if (list.records.empty()) return nullptr;
     const int position = AthleticsAwardAttribute::PositionOfRank(rank);
     if (static_cast<size_t>(position) >= list.records.size()) {
-        cocos2d::CCLog("AthleticsAwardAttribute: no row at position %d for rank %d (%d rows)", position, rank,
-                       static_cast<int>(list.records.size()));
-        return nullptr;
+        // A short table: the lowest row it has is the nearest award.
+        cocos2d::CCLog("AthleticsAwardAttribute: no row at position %d for rank %d (%d rows), the last is used",
+                       position, rank, static_cast<int>(list.records.size()));
+        return list.records.back().get();
     }
     return list.records[static_cast<size_t>(position)].get();
 }

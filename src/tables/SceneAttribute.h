@@ -160,8 +160,8 @@ public:
     int32_t AwardCustomCoin;
 };
 
-// The award row of an arena rank, or null (and a log line) when the table
-// has no row at that position.
+// The award row of an arena rank; a table shorter than the rank's position
+// gives its last row (and a log line), an empty table null.
 const AthleticsAwardAttribute* FindAthleticsAwardByRank(const _AttributeList<AthleticsAwardAttribute>& list,
                                                         int rank);
 

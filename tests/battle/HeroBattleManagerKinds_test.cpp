@@ -386,11 +386,14 @@ TEST_F(HeroBattleManagerKindsTest, ArenaChestPricesFollowTheRankRows) {
     for (const Case& c : cases)
         EXPECT_EQ(c.price, Tessarine::HeroBattleManager_JJC::GetAwardCustomCoin(c.rank)) << c.rank;
 
-    // A table without the bracket rows prices those ranks at 0.
+    // A table without the bracket rows prices those ranks as its last row,
+    // never as a free paid chest; an empty one has no price.
     UseAwards(53);
     EXPECT_EQ(152, Tessarine::HeroBattleManager_JJC::GetAwardCustomCoin(300));
-    EXPECT_EQ(0, Tessarine::HeroBattleManager_JJC::GetAwardCustomCoin(600));
-    EXPECT_EQ(0, Tessarine::HeroBattleManager_JJC::GetAwardCustomCoin(601));
+    EXPECT_EQ(152, Tessarine::HeroBattleManager_JJC::GetAwardCustomCoin(600));
+    EXPECT_EQ(152, Tessarine::HeroBattleManager_JJC::GetAwardCustomCoin(601));
+    UseAwards(0);
+    EXPECT_EQ(0, Tessarine::HeroBattleManager_JJC::GetAwardCustomCoin(1));
 }
 
 TEST_F(HeroBattleManagerKindsTest, ArenaChestsOpenOnceEachAndThePaidOneCostsTheRanksPrice) {

@@ -324,7 +324,7 @@ TEST_F(SceneTables, ArenaRowsAreTakenByPositionInIdOrder) {
     EXPECT_EQ(top->AwardCustomCoin, 1);
 }
 
-TEST_F(SceneTables, ShortArenaTableGivesNoRowInsteadOfReadingPastIt) {
+TEST_F(SceneTables, ShortArenaTableGivesItsLastRowInsteadOfReadingPastIt) {
     _AttributeList<AthleticsAwardAttribute> list;
     ASSERT_TRUE(ReadTable("<t><item ID=\"1\" Guid=\"AA000001-0000-0000-0000-000000000001\" Money=\"5\"/>"
                           "<item ID=\"2\" Guid=\"AA000002-0000-0000-0000-000000000002\" Money=\"6\"/></t>",
@@ -332,7 +332,9 @@ TEST_F(SceneTables, ShortArenaTableGivesNoRowInsteadOfReadingPastIt) {
     EXPECT_EQ(FindAthleticsAwardByRank(list, 2)->Money, 6);
     for (int rank : {3, 75, 601}) {
         ClearLog();
-        EXPECT_EQ(FindAthleticsAwardByRank(list, rank), nullptr) << rank;
+        const AthleticsAwardAttribute* row = FindAthleticsAwardByRank(list, rank);
+        ASSERT_NE(row, nullptr) << rank;
+        EXPECT_EQ(row->Money, 6) << rank;
         EXPECT_TRUE(LogHas("for rank " + std::to_string(rank))) << rank;
     }
     _AttributeList<AthleticsAwardAttribute> empty;
