@@ -266,6 +266,15 @@ bool showTemplateFrame(cocos2d::CCNode* host, bool show, const char* templateNam
     return true;
 }
 
+void centreOnNode(cocos2d::CCNode* node, cocos2d::CCNode* space, cocos2d::CCNode* target) {
+    if (!node || !space || !target) return;
+    const cocos2d::CCPoint p =
+        space->convertToNodeSpace(target->convertToWorldSpace(target->getAnchorPointInPoints()));
+    const cocos2d::CCSize& t = target->getContentSize();
+    const cocos2d::CCSize& n = node->getContentSize();
+    node->setPosition(cocos2d::CCPoint(p.x + t.width * 0.5f - n.width * 0.5f, p.y + t.height * 0.5f - n.height * 0.5f));
+}
+
 void placeBesideAnchor(cocos2d::CCNode* popup, cocos2d::CCNode* anchor, float gap) {
     cocos2d::CCNode* parent = popup ? popup->getParent() : nullptr;
     if (!parent || !anchor) return;

@@ -86,6 +86,10 @@ bool showTemplateFrame(cocos2d::CCNode* host, bool show, const char* templateNam
 // parent; lowered to gap points below the parent's top when they would stick
 // out. Nothing without a parent or an anchor.
 void placeBesideAnchor(cocos2d::CCNode* popup, cocos2d::CCNode* anchor, float gap);
+// Places node so that its box is centred on target's: target's anchor point
+// taken into space's coordinates, plus half target's size minus half node's.
+// Nothing when one of them is missing.
+void centreOnNode(cocos2d::CCNode* node, cocos2d::CCNode* space, cocos2d::CCNode* target);
 // Whether a hooked event closes such a popup: a touch-down while it is
 // hidden or outside its content box (point in its space), or the back key.
 bool isPopupDismissEvent(cocos2d::CCNode* popup, const cocos2d::CCPoint& point, unsigned int event);
