@@ -113,6 +113,9 @@ class NetPacket_EnterJJC_HeroRival;
 class NetPacket_EnterPK_HeroRival;
 class NetPacket_EnterWroldBoss;
 class NetPacket_LeaveBattleScene;
+class NetPacket_AthleticsTopList;
+class NetPacket_SoltTopList;
+class NetPacket_PetSoltTopList;
 struct ShownPlayer;
 class CommonLayer;
 class CCPurchaseInterface;
@@ -299,6 +302,14 @@ public:
     // CMailBoxLayer::updateLists on the mailbox, which the layer's getter
     // makes first when it has none yet.
     virtual void updateMailBoxLists(CMainGameLayer* layer);
+    // The arena top list through its getter (built on first use):
+    // SetTopList(packet) / SetArwardReceived(index).
+    virtual void setAthleticsTopList(CMainGameLayer* layer, NetPacket_AthleticsTopList& packet);
+    virtual void setTopListAwardReceived(CMainGameLayer* layer, int index);
+    // The ranking dialog: a player ranking opens it (openCombatSortDialg)
+    // and fills it (UpdataCommonUI); a pet ranking only fills it (UpdataPetUI).
+    virtual void showCommonTopList(CMainGameLayer* layer, NetPacket_SoltTopList& packet);
+    virtual void showPetTopList(CMainGameLayer* layer, NetPacket_PetSoltTopList& packet);
 
     // ---- the function overlay ----
     // The main scene's CMainGameFuncLayer (the popups of gains and awards

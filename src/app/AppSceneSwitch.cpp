@@ -279,6 +279,14 @@ void AppSceneHooks::openPrivateChatDialog(CMainGameLayer*, const kdx_singlebyte:
 
 void AppSceneHooks::updateMailBoxLists(CMainGameLayer*) {}
 
+void AppSceneHooks::setAthleticsTopList(CMainGameLayer*, NetPacket_AthleticsTopList&) {}
+
+void AppSceneHooks::setTopListAwardReceived(CMainGameLayer*, int) {}
+
+void AppSceneHooks::showCommonTopList(CMainGameLayer*, NetPacket_SoltTopList&) {}
+
+void AppSceneHooks::showPetTopList(CMainGameLayer*, NetPacket_PetSoltTopList&) {}
+
 CMainGameFuncLayer* AppSceneHooks::getMainFuncLayer(cocos2d::CCScene*) {
     return nullptr;
 }

@@ -340,16 +340,28 @@ void ProcessPacket_AthleticsHistory(Iocp::Android::TcpClient*, NetPacket_Athleti
 // The rank award's packet means nothing to the client.
 void ProcessPacket_AthleticsAward(Iocp::Android::TcpClient*, NetPacket_AthleticsAward&) {}
 
-// TopListLayer (MS7): the main layer's ranking screen, made on first use,
-// fills its nine rows with SetTopList(packet); until it exists the list is
-// dropped.
-void ProcessPacket_AthleticsTopList(Iocp::Android::TcpClient*, NetPacket_AthleticsTopList&) {}
+namespace qmathleticssubject_detail {
 
-// An award taken: the subject keeps the new mask; TopListLayer (MS7) marks
-// award n1 as taken with SetArwardReceived(n1).
+CMainGameLayer* MainLayer() {
+    AppDelegate* app = sharedAppDelegate();
+    return app ? app->getMainGameLayer() : nullptr;
+}
+
+}  // namespace qmathleticssubject_detail
+
+// The main layer's top-list dialog (made on first use) shows the nine rows.
+void ProcessPacket_AthleticsTopList(Iocp::Android::TcpClient*, NetPacket_AthleticsTopList& packet) {
+    if (CMainGameLayer* layer = qmathleticssubject_detail::MainLayer())
+        AppDelegate::getSceneHooks()->setAthleticsTopList(layer, packet);
+}
+
+// An award taken: the subject keeps the server's new mask and the top-list
+// dialog marks award n1 as taken.
 void ProcessPacket_AthleticsTopListAward(Iocp::Android::TcpClient*, NetPacket_IntInt& packet) {
     if (stl::shared_ptr<QMAthleticsSubject> subject = qmathleticssubject_detail::LeadHeroSubject())
         subject->awardFlags = static_cast<uint32_t>(packet.n2);
+    if (CMainGameLayer* layer = qmathleticssubject_detail::MainLayer())
+        AppDelegate::getSceneHooks()->setTopListAwardReceived(layer, packet.n1);
 }
 
 void RegisterAthleticsPacketHandlers() {

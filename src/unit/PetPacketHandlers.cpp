@@ -202,10 +202,10 @@ void ProcessPacket_PetUpStar(Iocp::Android::TcpClient*, NetPacket_IntInt& packet
         AppDelegate::getSceneHooks()->setPetUpStarAttDatas(layer, rising);
 }
 
-void ProcessPacket_Pet_TopList(Iocp::Android::TcpClient*, NetPacket_PetSoltTopList&) {
-    // The main game layer's ranking dialog (CombatSortLayer::UpdataPetUI)
-    // shows the list here once it exists; it shows the first-ranked player
-    // in FindFashionRecord(leaderProfession, leaderFashionKind, true).
+void ProcessPacket_Pet_TopList(Iocp::Android::TcpClient*, NetPacket_PetSoltTopList& packet) {
+    AppDelegate* app = sharedAppDelegate();
+    if (CMainGameLayer* layer = app ? app->getMainGameLayer() : nullptr)
+        AppDelegate::getSceneHooks()->showPetTopList(layer, packet);
 }
 
 void RegisterPetPacketHandlers() {

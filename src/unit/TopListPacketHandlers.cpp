@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "net/NetDispatch.h"
+#include "net/packets/ActivityPackets.h"
 #include "net/packets/FriendBattlePackets.h"
 
 namespace Tessarine {
@@ -37,6 +38,12 @@ void ProcessPacket_RobSoulAward(Iocp::Android::TcpClient*, NetPacket_RobSoulCirc
 void ProcessPacket_FlushFight(Iocp::Android::TcpClient*, NetPacket_IntInt&) {}
 void ProcessPacket_TopList(Iocp::Android::TcpClient*, NetPacket_TopList&) {}
 
+void ProcessPacket_Common_TopList(Iocp::Android::TcpClient*, NetPacket_SoltTopList& packet) {
+    AppDelegate* app = sharedAppDelegate();
+    if (CMainGameLayer* layer = app ? app->getMainGameLayer() : nullptr)
+        AppDelegate::getSceneHooks()->showCommonTopList(layer, packet);
+}
+
 // QMFixTimeActivitySubject (wave 3): StartFixTimeActivity(open, period), the
 // main buttons' glow 28 and 39 and the daily-activity screen's refresh. The
 // hero holds no such subject yet, so the status is dropped.
@@ -62,6 +69,7 @@ void RegisterTopListPacketHandlers() {
     Register<NetPacket_RobSoulFlushChallenge, &ProcessPacket_FlushChallenge>(211);
     Register<NetPacket_IntInt, &ProcessPacket_FlushFight>(212);
     Register<NetPacket_TopList, &ProcessPacket_TopList>(157);
+    Register<NetPacket_SoltTopList, &ProcessPacket_Common_TopList>(388);
     Register<NetPacket_IntInt, &ProcessPacket_SynStaminaStart>(323);
     Register<NetPacket_Int, &ProcessPacket_SynGetRewardFlg>(324);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The server's packets around the side battles: the arena's three leaders
 // (148), the friend-battle helpers (130, 132, 133), the rob-soul replies
-// (204-212), the general top list (157) and the timed stamina activity (323,
-// 324). The client keeps only the leaders; the rest is read and dropped
-// until the models that use it exist (no friend-battle model is kept at all).
+// (204-212), the general top list (157), the player rankings (388) and the
+// timed stamina activity (323, 324). The client keeps the leaders and shows
+// the rankings; the rest is read and dropped until the models that use it
+// exist (no friend-battle model is kept at all).
 
 #include "net/NetPacket.h"
 
@@ -23,6 +24,7 @@ class NetPacket_RobSoulAward;
 class NetPacket_RobSoulFlushInfo;
 class NetPacket_RobSoulCircleAward;
 class NetPacket_TopList;
+class NetPacket_SoltTopList;
 
 // 148: the arena's places 1 to 3 by name.
 void ProcessPacket_AthleticsTopThreeName(Iocp::Android::TcpClient* client, NetPacket_3String& packet);
@@ -39,6 +41,8 @@ void ProcessPacket_RobSoulStart(Iocp::Android::TcpClient* client, NetPacket_Int&
 void ProcessPacket_RobSoulAward(Iocp::Android::TcpClient* client, NetPacket_RobSoulCircleAward& packet);
 void ProcessPacket_FlushFight(Iocp::Android::TcpClient* client, NetPacket_IntInt& packet);
 void ProcessPacket_TopList(Iocp::Android::TcpClient* client, NetPacket_TopList& packet);
+// 388: a player ranking opens the ranking dialog and fills it.
+void ProcessPacket_Common_TopList(Iocp::Android::TcpClient* client, NetPacket_SoltTopList& packet);
 // 323 (open state, period) and 324 (collected-periods mask).
 void ProcessPacket_SynStaminaStart(Iocp::Android::TcpClient* client, NetPacket_IntInt& packet);
 void ProcessPacket_SynGetRewardFlg(Iocp::Android::TcpClient* client, NetPacket_Int& packet);

@@ -1,6 +1,7 @@
 // The arena: the page's times on the stepped clock, the record, rival and
 // history answers, the requests with their refusals (prices, cool-down, VIP
-// rows, award bits), and packets 139, 140 and 144 through the receive dispatch.
+// rows, award bits), and packets 139, 140, 144, 146 and 147 through the
+// receive dispatch.
 
 #include "subject/QMAthleticsSubject.h"
 
@@ -25,6 +26,7 @@
 #include "subject/QMSubjectFactory.h"
 #include "subject/SubjectPages.h"
 #include "support/GameTestSupport.h"
+#include "support/MainLayerHooksTestSupport.h"
 #include "tables/AttributeContent.h"
 #include "tables/MoneyClassify.h"
 #include "ui/screens/entry/MessageLayer.h"
@@ -483,6 +485,72 @@ TEST_F(QMAthleticsApp, ATakenAwardStoresTheServersMask) {
     App()->setLeadHero(stl::shared_ptr<QMHeroUnit>());
     Receive(test_support::IntIntPacketFrame(147, 0, 0x7));
     EXPECT_EQ(0x4u, subject->awardFlags) << "no lead hero, no change";
+}
+
+// The top-list dialog's two steps, on a stand-in main game layer.
+class TopListHooks : public main_layer_hooks_support::RecordingMainLayerHooks {
+public:
+    void setAthleticsTopList(Layer_t* l, Tessarine::NetPacket_AthleticsTopList& packet) override {
+        EXPECT_EQ(l, Layer());
+        names.clear();
+        for (const auto& unit : packet.units) names.push_back(unit.roleName.c_str());
+        ++lists;
+    }
+    void setTopListAwardReceived(Layer_t* l, int index) override {
+        EXPECT_EQ(l, Layer());
+        received.push_back(index);
+    }
+    int lists = 0;
+    std::vector<std::string> names;
+    std::vector<int> received;
+};
+
+// 146 fills the main layer's top-list dialog; 147 marks the award taken
+// there after the subject took the server's mask.
+TEST_F(QMAthleticsApp, TopListAndTakenAwardReachTheMainLayersDialog) {
+    TopListHooks hooks;
+    // Taken out again however the test ends.
+    struct Uninstall {
+        ~Uninstall() { Tessarine::AppDelegate::setSceneHooks(nullptr); }
+    } uninstall;
+    Tessarine::NetPacket_AthleticsTopList top(146);
+    for (unsigned int i = 0; i < Tessarine::NetPacket_AthleticsTopList::c_RowCount; ++i)
+        top.units[i].roleName = ("p" + std::to_string(i)).c_str();
+    const Bytes list = Frame(top);
+
+    // No main game layer yet: nothing to show them on.
+    Tessarine::AppDelegate::setSceneHooks(&hooks);
+    Receive(list);
+    Receive(test_support::IntIntPacketFrame(147, 1, 0x2));
+    EXPECT_EQ(0, hooks.lists);
+    EXPECT_TRUE(hooks.received.empty());
+    EXPECT_EQ(0x2u, subject->awardFlags);
+
+    ASSERT_NO_FATAL_FAILURE(hooks.Enter(App()));
+    TakeFrames();
+    Receive(list);
+    EXPECT_EQ(1, hooks.lists);
+    ASSERT_EQ(9u, hooks.names.size());
+    EXPECT_EQ("p0", hooks.names[0]);
+    EXPECT_EQ("p8", hooks.names[8]);
+
+    Receive(test_support::IntIntPacketFrame(147, 3, 0x9));
+    EXPECT_EQ(0x9u, subject->awardFlags);
+    EXPECT_EQ(std::vector<int>{3}, hooks.received);
+
+    // A list cut short is dropped whole.
+    Bytes cut(list.begin(), list.end() - 1);
+    cut[2] = static_cast<unsigned char>(cut.size() & 0xFF);
+    cut[3] = static_cast<unsigned char>(cut.size() >> 8);
+    Receive(cut);
+    EXPECT_EQ(1, hooks.lists);
+
+    // Without a lead hero the mask has no home, yet the row is still marked.
+    App()->setLeadHero(stl::shared_ptr<QMHeroUnit>());
+    Receive(test_support::IntIntPacketFrame(147, 0, 0x1));
+    EXPECT_EQ((std::vector<int>{3, 0}), hooks.received);
+    EXPECT_EQ(0x9u, subject->awardFlags);
+    EXPECT_TRUE(TakeFrames().empty()) << "answers are not answered";
 }
 
 TEST_F(QMAthleticsApp, MadeByNameFromLevel20) {

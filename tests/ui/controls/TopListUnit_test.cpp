@@ -76,7 +76,7 @@ TEST_F(TopListRow, PlaceShowsItsBadgeAndText) {
     EXPECT_EQ("第1名", Text(row, 7));
     ASSERT_NE(nullptr, badge->getChildByTag(-3));
     EXPECT_FLOAT_EQ(48.0f, badge->getChildByTag(-3)->getContentSize().width);
-    // Past the three badges: the text alone.
+    // A later place: its own text.
     row->SetUnit(5u);
     EXPECT_EQ("第6名", Text(row, 7));
 }

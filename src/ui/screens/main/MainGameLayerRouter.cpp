@@ -21,15 +21,18 @@
 #include "ui/controls/CLeadInfoLayer.h"
 #include "ui/controls/CLevelUpInfoLayer.h"
 #include "ui/screens/battle/BattleFailLayer.h"
+#include "ui/screens/main/AthleticsLayer.h"
 #include "ui/screens/main/BattleStageChooseLayer.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/main/CombatSortLayer.h"
 #include "ui/screens/main/MainGameScene.h"
 #include "ui/screens/main/DungeonSweepLayer.h"
 #include "ui/screens/main/FightResultLayer.h"
 #include "ui/screens/main/InteractiveLayer.h"
 #include "ui/screens/main/NewbieActivityTreasureBowlLayer.h"
 #include "ui/screens/main/NewbieActivityShopLayer.h"
+#include "ui/screens/main/TopListLayer.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPlayerUnit.h"
 #include "unit/QMUnit.h"
@@ -613,26 +616,22 @@ CBattleStageChooseLayer* CMainGameLayer::getBattleStageChooseLayer() {
 
 AthleticsLayer* CMainGameLayer::getAthleticsLayer() {
     using namespace mainrouter_detail;
-    // Once AthleticsLayer exists: return cachedDialog<AthleticsLayer>(this, m_pAthleticsLayer, kAthletics);
-    return nullptr;
+    return cachedDialog<AthleticsLayer>(this, m_pAthleticsLayer, kAthletics);
 }
 
 AthleticsHistoryUnit* CMainGameLayer::getAthleticsHistoryUnit() {
     using namespace mainrouter_detail;
-    // Once AthleticsHistoryUnit exists: return cachedDialog<AthleticsHistoryUnit>(this, m_pAthleticsHistoryUnit, kAthleticsHistoryUnit);
-    return nullptr;
+    return cachedDialog<AthleticsHistoryUnit>(this, m_pAthleticsHistoryUnit, kAthleticsHistoryUnit);
 }
 
 CombatSortLayer* CMainGameLayer::getCombatSortLayer() {
     using namespace mainrouter_detail;
-    // Once CombatSortLayer exists: return cachedDialog<CombatSortLayer>(this, m_pCombatSortLayer, kCombatSort);
-    return nullptr;
+    return cachedDialog<CombatSortLayer>(this, m_pCombatSortLayer, kCombatSort);
 }
 
 TopListLayer* CMainGameLayer::getTopListLayer() {
     using namespace mainrouter_detail;
-    // Once TopListLayer exists: return cachedDialog<TopListLayer>(this, m_pTopListLayer, kTopList);
-    return nullptr;
+    return cachedDialog<TopListLayer>(this, m_pTopListLayer, kTopList);
 }
 
 CFamousLayer* CMainGameLayer::getFamousLayer() {
@@ -917,13 +916,14 @@ void CMainGameLayer::openRedeemCodeDialog() {
 }
 
 void CMainGameLayer::openTopListDialog() {
-    if (!getTopListLayer()) return;
-    // TopListLayer::RefreshArwardList() once the top list exists.
+    TopListLayer* dialog = getTopListLayer();
+    if (!dialog) return;
+    dialog->RefreshArwardList();
     pushUI(m_pTopListLayer, kCenterMask, false);
 }
 
 void CMainGameLayer::openCombatSortDialg() {
-    getCombatSortLayer();
+    if (!getCombatSortLayer()) return;
     pushUI(m_pCombatSortLayer, 0, true);
 }
 
@@ -1294,8 +1294,7 @@ void CMainGameLayer::btnOpenbtnActiveCallback(cocos2d::CCObject*) {
 }
 
 void CMainGameLayer::btnOpenCombatSortCallback(cocos2d::CCObject*) {
-    if (!getCombatSortLayer()) return;
-    // CombatSortLayer::OpenDialg() once the ranking exists.
+    if (CombatSortLayer* dialog = getCombatSortLayer()) dialog->OpenDialg();
 }
 
 void CMainGameLayer::btnScdbtnEqiupForgeCallback(cocos2d::CCObject*) {

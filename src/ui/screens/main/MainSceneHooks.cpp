@@ -5,6 +5,7 @@
 #include "cocos2d/CCScene.h"
 #include "map/Scene.h"
 #include "map/SceneWithRole.h"
+#include "net/packets/ArenaPackets.h"
 #include "net/packets/HeroPackets.h"
 #include "net/packets/ScenePackets.h"
 #include "ui/controls/CommonScene.h"
@@ -12,11 +13,13 @@
 #include "ui/screens/main/BattleStageChooseLayer.h"
 #include "ui/screens/main/CMainGameFuncLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/main/CombatSortLayer.h"
 #include "ui/screens/main/InteractiveLayer.h"
 #include "ui/screens/main/MainGameScene.h"
 #include "ui/screens/main/NewbieActivityShopLayer.h"
 #include "ui/screens/main/NewbieActivityTreasureBowlLayer.h"
 #include "ui/screens/main/NotifyManager.h"
+#include "ui/screens/main/TopListLayer.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/ScenePacketHandlers.h"
 
@@ -462,6 +465,24 @@ void MainSceneHooks::updateMailBoxLists(CMainGameLayer* layer) {
     CMailBoxLayer* mailBox = layer ? layer->getMailBoxLayer() : nullptr;
     if (!mailBox) return;
     // CMailBoxLayer::updateLists() once the mailbox exists.
+}
+
+void MainSceneHooks::setAthleticsTopList(CMainGameLayer* layer, NetPacket_AthleticsTopList& packet) {
+    if (TopListLayer* dialog = layer ? layer->getTopListLayer() : nullptr) dialog->SetTopList(packet);
+}
+
+void MainSceneHooks::setTopListAwardReceived(CMainGameLayer* layer, int index) {
+    if (TopListLayer* dialog = layer ? layer->getTopListLayer() : nullptr) dialog->SetArwardReceived(index);
+}
+
+void MainSceneHooks::showCommonTopList(CMainGameLayer* layer, NetPacket_SoltTopList& packet) {
+    if (!layer) return;
+    layer->openCombatSortDialg();
+    if (CombatSortLayer* dialog = layer->getCombatSortLayer()) dialog->UpdataCommonUI(packet);
+}
+
+void MainSceneHooks::showPetTopList(CMainGameLayer* layer, NetPacket_PetSoltTopList& packet) {
+    if (CombatSortLayer* dialog = layer ? layer->getCombatSortLayer() : nullptr) dialog->UpdataPetUI(packet);
 }
 
 }  // namespace Tessarine

@@ -91,6 +91,10 @@ public:
     void setPetUpStarAttDatas(CMainGameLayer* layer, const stl::shared_ptr<QMPetUnit>& pet) override;
     void openPrivateChatDialog(CMainGameLayer* layer, const kdx_singlebyte::XString& name) override;
     void updateMailBoxLists(CMainGameLayer* layer) override;
+    void setAthleticsTopList(CMainGameLayer* layer, NetPacket_AthleticsTopList& packet) override;
+    void setTopListAwardReceived(CMainGameLayer* layer, int index) override;
+    void showCommonTopList(CMainGameLayer* layer, NetPacket_SoltTopList& packet) override;
+    void showPetTopList(CMainGameLayer* layer, NetPacket_PetSoltTopList& packet) override;
 
     // The first child of the scene that is a CMainGameFuncLayer.
     CMainGameFuncLayer* getMainFuncLayer(cocos2d::CCScene* mainScene) override;

@@ -277,8 +277,6 @@ TEST_F(MainGameLayerRouterTest, OpenersOfDialogsNotBuiltPushNothing) {
     router->openStoreComfirmDialog();
     router->openChangeNameLayer();
     router->openRedeemCodeDialog();
-    router->openTopListDialog();
-    router->openCombatSortDialg();
     router->openBattleActivityDialog();
     router->openBattleActivityFixTimeDialog(1);
     router->openTimePrisionDialog();
