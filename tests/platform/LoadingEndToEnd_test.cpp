@@ -34,6 +34,7 @@
 #include "ui/screens/entry/LoginScene.h"
 #include "net/packets/ProgressPackets.h"
 #include "subject/QMBattleSchedule.h"
+#include "subject/QMAthleticsSubject.h"
 #include "subject/QMGlobalBossSubject.h"
 #include "subject/QMHeroStateSubject.h"
 #include "subject/QMMissionDailySubject.h"
@@ -131,7 +132,7 @@ TEST_F(LoadingEndToEnd, DemoAccountReachesTheMainScene) {
     ASSERT_TRUE(hero);
     EXPECT_STREQ("demo", hero->get_Name().c_str());
     EXPECT_STREQ("演示英雄", hero->get_ShowName().c_str());
-    EXPECT_EQ(12, hero->get_Level());
+    EXPECT_EQ(20, hero->get_Level());
     EXPECT_EQ(12000, hero->GetCurrency(static_cast<Tessarine::MoneyClassify>(0)));
     EXPECT_EQ(300, hero->GetCurrency(static_cast<Tessarine::MoneyClassify>(1)));
     EXPECT_STREQ("demo-order", app->getPaymentText().c_str());
@@ -211,8 +212,11 @@ TEST_F(LoadingEndToEnd, DemoAccountReachesTheMainScene) {
         hero->QuerySubject<Tessarine::QMGlobalBossSubject>("GlobalBoss");
     ASSERT_TRUE(boss);
     EXPECT_EQ(2u, boss->GetShellCount());
-    // Below level 20 there is no arena.
-    EXPECT_FALSE(hero->QuerySubject<Tessarine::QMSubject>("Athletics"));
+    // From level 20 on the hero has the arena, at the snapshot's rank.
+    const stl::shared_ptr<Tessarine::QMAthleticsSubject> arena =
+        hero->QuerySubject<Tessarine::QMAthleticsSubject>("Athletics");
+    ASSERT_TRUE(arena);
+    EXPECT_EQ(3u, hero->GetAthleticsRank());
     // The HUD's values of the snapshot; 500 charged reach VIP 2; the newbie
     // activity runs a week.
     EXPECT_EQ(120u, hero->get_SingleValue(Tessarine::SVC_Stamina));
