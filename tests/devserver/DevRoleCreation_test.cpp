@@ -210,7 +210,7 @@ TEST_F(DevRoleCreation, ANewAccountSeesTheComicCreatesItsRoleAndLoadsIt) {
     EXPECT_EQ("六个中文名字", Text(hero.roleName));
     EXPECT_EQ("六个中文名字", Text(hero.showName));
     EXPECT_EQ(3, hero.profession);
-    EXPECT_EQ(12u, hero.level);
+    EXPECT_EQ(20u, hero.level);
     EXPECT_EQ(0, hero.profession & NetPacket_LoadHero::c_NoWalletRequestBit);
 
     // The loading exchange follows as for the demo account.

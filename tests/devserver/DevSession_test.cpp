@@ -179,7 +179,7 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     EXPECT_EQ(1u, TableIds("assets/db/heroattribute.xml", "Profession").count(hero.profession));
     EXPECT_EQ(12000u, hero.currency0);
     EXPECT_EQ(300u, hero.currency1);
-    EXPECT_EQ(12u, hero.level);
+    EXPECT_EQ(20u, hero.level);
     EXPECT_EQ(1u, hero.serverNumber);
     EXPECT_EQ("5D000001-0000-0000-0000-000000000001", Str(_Guid2StringA(hero.guid)));
     EXPECT_EQ("demo-order", Str(hero.paymentText));
@@ -279,7 +279,7 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     EXPECT_EQ(250, enter.y);
     EXPECT_EQ(1u, enter.unitId);
 
-    // The town of the world: two pages of units.
+    // The town of the world: three pages of units.
     client.Send(IntRequest(46, 0));
     std::vector<unsigned> unitIds;
     for (int i = 0; i < 4; ++i) unitIds.push_back(IdOf(client.Next()));
@@ -292,6 +292,9 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     EXPECT_EQ(103u, Parse<NetPacket_LoadPopulace>(client.Next(), 49).unitId);
     EXPECT_EQ(104u, Parse<NetPacket_LoadPopulace>(client.Next(), 49).unitId);
     EXPECT_EQ(105u, Parse<NetPacket_LoadPopulace>(client.Next(), 49).unitId);
+    EXPECT_EQ(1, Parse<NetPacket_Int>(client.Next(), 46).n1);
+    client.Send(IntRequest(46, 2));
+    EXPECT_EQ(106u, Parse<NetPacket_LoadPopulace>(client.Next(), 49).unitId);
     EXPECT_EQ(-1, Parse<NetPacket_Int>(client.Next(), 46).n1);
 
     // Daily missions: the counters of the world, then an award taken once.

@@ -35,7 +35,7 @@ Bytes PutOn(unsigned char unit, unsigned char wallet, unsigned slot) {
     return FrameOf(p);
 }
 
-// The demo hero: 12000 copper, 300 gold, 120 stamina, level 12, VIP 2.
+// The demo hero: 12000 copper, 300 gold, 120 stamina, level 20, VIP 2.
 const int kCopper = 12000;
 const int kGold = 300;
 const int kStamina = 120;

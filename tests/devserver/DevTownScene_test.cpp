@@ -192,7 +192,6 @@ TEST_F(DevTownWorld, TownRequestsAreTakenQuietlyAndOthersNoted) {
     NetPacket_IntInt activities(329);
     activities.n1 = 0;
     activities.n2 = 6;
-    NetPacket_3String leaders(148);
     const struct {
         const char* what;
         Bytes frame;
@@ -201,15 +200,14 @@ TEST_F(DevTownWorld, TownRequestsAreTakenQuietlyAndOthersNoted) {
         {"rob-soul state", NullRequest(209)},
         {"world-boss state", NullRequest(214)},
         {"activity states", FrameOf(activities)},
-        {"arena leaders", FrameOf(leaders)},
         {"first guilds", NullRequest(203)},
     };
     for (const auto& q : quiet) {
         EXPECT_TRUE(Feed(q.frame).empty()) << q.what;
         EXPECT_TRUE(notes.empty()) << q.what << ": " << (notes.empty() ? "" : notes[0]);
     }
-    EXPECT_TRUE(Feed(IntRequest(157, 1)).empty());
-    EXPECT_EQ(std::vector<std::string>{"packet 157 not served: ignored"}, notes);
+    EXPECT_TRUE(Feed(NullRequest(361)).empty());
+    EXPECT_EQ(std::vector<std::string>{"packet 361 not served: ignored"}, notes);
 }
 
 TEST_F(DevTownWorld, TheSkillPageHoldsSkillsOfTheHerosProfession) {

@@ -56,7 +56,9 @@ DevSession::DevSession(const DevWorld& world, std::vector<WorldAccount>& account
       m_dailyAwarded(world.daily.awarded),
       m_grades(world.grades),
       m_battle(world.battle),
-      m_worldBoss(world.worldBoss) {
+      m_worldBoss(world.worldBoss),
+      m_arena(world.arena, world.battle) {
+    m_arena.SetPurse(this);
     for (const auto& mission : world.acceptedMissions) m_accepted.insert(mission);
     if (const WorldUnit* hero = world.FindUnit(0)) m_heroUnit = *hero;
     m_bagSlots = world.hero.bagSlots;
@@ -152,6 +154,22 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
         case 107:
             OnHeroMove(frame, length, out);
             return;
+        case 139:
+        case 140:
+        case 141:
+        case 142:
+        case 143:
+        case 144:
+        case 146:
+        case 147:
+        case 148:
+        case 157:
+        case 271:
+        case 387:
+        case 388:
+        case 394:
+            OnArena(Tessarine::NetFrameId(frame), frame, length, out);
+            return;
         case 82:
         case 260:
         case 262:
@@ -194,10 +212,9 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
             OnSkill(Tessarine::NetFrameId(frame), frame, length, out);
             return;
         // Sent on the way into the town: the map name, the rob-soul state,
-        // the activity states, the arena's leaders and the first guilds. The
-        // devserver has none of these to tell.
+        // the activity states and the first guilds. The devserver has none
+        // of these to tell.
         case 112:
-        case 148:
         case 203:
         case 209:
         case 329:
@@ -223,6 +240,7 @@ void DevSession::SignIn(const WorldHero& hero) {
     m_stamina = hero.stamina;
     m_heroLevel = hero.level;
     m_worldBoss.SetHeroName(hero.showName.empty() ? hero.roleName : hero.showName);
+    m_arena.SetHero(hero);
     const WorldSubject* page = m_world.FindSubject("Skill");
     m_skills.Load(m_world, page ? page->xml : std::string(), hero.profession, hero.level);
 }
@@ -233,6 +251,7 @@ void DevSession::Resume(std::vector<DevOutput>* out) {
     // The map entry puts the hero in the town: a battle it was in is over.
     m_battle.Drop();
     m_worldBoss.Drop();
+    m_arena.Drop();
     WorldEntry entry = m_world.hero.entry;
     entry.command.clear();
     entry.x = m_heroX;
@@ -845,7 +864,7 @@ void DevSession::OnHeroMove(const uint8_t* frame, size_t length, std::vector<Dev
 int64_t DevSession::NextStepIn(int64_t nowMs) const {
     const int64_t town = TownStepIn(nowMs);
     int64_t due = m_battle.NextStepIn(nowMs);
-    for (const int64_t other : {town, m_worldBoss.NextStepIn(nowMs)})
+    for (const int64_t other : {town, m_worldBoss.NextStepIn(nowMs), m_arena.NextStepIn(nowMs)})
         if (other >= 0 && (due < 0 || other < due)) due = other;
     return due;
 }
@@ -866,6 +885,7 @@ void DevSession::Step(int64_t nowMs, std::vector<DevOutput>* out) {
     namespace d = devsession_detail;
     m_battle.Step(nowMs, out);
     m_worldBoss.Step(nowMs, out);
+    m_arena.Step(nowMs, out);
     if (TownStepIn(nowMs) != 0) return;
     const WorldTown& town = m_world.town;
     // The first call only starts the schedule.
@@ -908,6 +928,17 @@ void DevSession::OnBattle(unsigned short id, const uint8_t* frame, size_t length
                       : id == 276             ? true  // the battle reads the hits itself
                                               : d::ReadPacket(frame, length, &none);
     if (!read || !NeedsHero("a battle request", out)) return;
+    if (m_arena.InFight()) {
+        OnArenaFight(id, frame, length, out);
+        return;
+    }
+    if (id == 82 && m_arena.IsDuelGate(static_cast<uint32_t>(pair.n1))) {
+        if (m_battle.InBattle() || m_worldBoss.InScene())
+            PushNote(out, "duel asked for during a battle: ignored");
+        else
+            m_arena.OnDuelTalk(out);
+        return;
+    }
     const bool gate = id == 82 && m_worldBoss.IsGate(static_cast<uint32_t>(pair.n1));
     if (gate || id == 215) {
         if (m_battle.InBattle()) {
@@ -983,6 +1014,30 @@ void DevSession::OnBattle(unsigned short id, const uint8_t* frame, size_t length
             return;
     }
     RecordWin();
+}
+
+void DevSession::OnArenaFight(unsigned short id, const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    switch (id) {
+        case 262:
+            // Back where the hero stood before the fight.
+            m_arena.OnLeave(m_heroX, m_heroY, out);
+            return;
+        case 275:
+            m_arena.OnXPSkill(out);
+            return;
+        case 276:
+            m_arena.OnAttack(frame, length, out);
+            return;
+        case 277:
+            m_arena.OnXPAttack(out);
+            return;
+        case 295:
+            m_arena.OnReady(out);
+            return;
+        default:
+            PushNote(out, "request " + std::to_string(id) + " during an arena fight or a duel: ignored");
+            return;
+    }
 }
 
 void DevSession::EnterStage(unsigned short id, uint32_t levelId, std::vector<DevOutput>* out) {
@@ -1154,6 +1209,83 @@ void DevSession::OnOpenBox(const uint8_t* frame, size_t length, std::vector<DevO
         award.items.push_back(item);
     }
     d::PushFrame(out, d::SessionFrameOf(award));
+}
+
+void DevSession::PayGold(uint32_t gold, std::vector<DevOutput>* out) {
+    m_gold -= std::min(m_gold, gold);
+    SendValue(1, m_gold, out);
+}
+
+void DevSession::GainCopper(uint32_t copper, std::vector<DevOutput>* out) {
+    m_copper = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(m_copper) + copper, c_MaxValue));
+    SendValue(0, m_copper, out);
+}
+
+// ---- the arena and the duel ----
+
+void DevSession::OnArena(unsigned short id, const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    Tessarine::NetPacket_Int one(0);
+    Tessarine::NetPacket_IntInt pair(0);
+    Tessarine::NetPacket_3String three(0);
+    Tessarine::NetPacket_Null none(0);
+    const bool withInt = id == 141 || id == 147 || id == 157 || id == 388;
+    const bool read = withInt      ? d::ReadPacket(frame, length, &one)
+                      : id == 394  ? d::ReadPacket(frame, length, &pair)
+                      : id == 148  ? d::ReadPacket(frame, length, &three)
+                                   : d::ReadPacket(frame, length, &none);
+    if (!read) return;
+    // The leaders are asked for on the way into every town.
+    if (id == 148 && !m_world.arena.Present()) return;
+    if (!NeedsHero("an arena request", out)) return;
+    switch (id) {
+        case 139:
+            m_arena.OnRecordAsk(out);
+            return;
+        case 140:
+            m_arena.OnOpponentsAsk(out);
+            return;
+        case 141:
+            if (m_battle.InBattle() || m_worldBoss.InScene()) {
+                PushNote(out, "arena challenge during a battle: ignored");
+                return;
+            }
+            m_arena.OnChallenge(one.n1, out);
+            return;
+        case 142:
+            m_arena.OnResetCooldown(out);
+            return;
+        case 143:
+            m_arena.OnAddChallenge(out);
+            return;
+        case 144:
+            m_arena.OnHistoryAsk(out);
+            return;
+        case 146:
+            m_arena.OnTopListAsk(out);
+            return;
+        case 147:
+            m_arena.OnTakeAward(one.n1, out);
+            return;
+        case 148:
+            m_arena.OnLeadersAsk(out);
+            return;
+        case 157:
+            m_arena.OnGeneralTopList(one.n1, out);
+            return;
+        case 271:
+            m_arena.OnSurrender(out);
+            return;
+        case 387:
+            m_arena.OnPetRanking(out);
+            return;
+        case 388:
+            m_arena.OnRanking(one.n1, out);
+            return;
+        default:
+            m_arena.OnDuelPosition(pair.n1, pair.n2, out);
+            return;
+    }
 }
 
 void DevSession::SendValue(int kind, uint32_t value, std::vector<DevOutput>* out) {

@@ -2,8 +2,8 @@
 // What one game connection of the devserver answers: the handshake and the
 // ping, the login, the role creation of a new account, then the hero loading
 // exchange (hero, wallet pages, subject pages, tips, mail list, map entry),
-// the town, the stage battle (DevBattle), the world boss (DevWorldBoss) and
-// pushed files. No sockets here: a frame goes in, reply frames and
+// the town, the stage battle (DevBattle), the world boss (DevWorldBoss), the
+// arena and the duel (DevArena) and pushed files. No sockets here: a frame goes in, reply frames and
 // transcript notes come out, so the socket layer stays plain and the
 // exchange stays easy to follow.
 #include <cstddef>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/KdxHelper.h"
+#include "devserver/DevArena.h"
 #include "devserver/DevBattle.h"
 #include "devserver/DevLogin.h"
 #include "devserver/DevSkills.h"
@@ -24,7 +25,7 @@
 
 namespace devserver {
 
-class DevSession {
+class DevSession : private DevArenaPurse {
 public:
     // Wallet pages one connection is served at most; a client that keeps
     // asking is not answered beyond it.
@@ -87,6 +88,8 @@ public:
     const DevBattle& Battle() const { return m_battle; }
     // The world boss event of this connection.
     const DevWorldBoss& WorldBoss() const { return m_worldBoss; }
+    // The arena and the duel of this connection.
+    const DevArena& Arena() const { return m_arena; }
 
     // Pushed files go out a chunk at a time, as the connection drains.
     bool HasFileChunk() const { return !m_files.empty(); }
@@ -123,6 +126,11 @@ private:
     // world boss's entry (215, 82 to its gate) and, in the boss scene, 262,
     // 276 and 279 go to the world boss.
     void OnBattle(unsigned short id, const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // The arena's requests (139-148), the rankings (157, 387, 388), the
+    // surrender (271) and the duel's positions (394).
+    void OnArena(unsigned short id, const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // A fight of the arena or a duel runs: its requests go there.
+    void OnArenaFight(unsigned short id, const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     // The client is in the boss scene (268).
     void OnWorldBossEntered(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     // The town's own steps.
@@ -153,13 +161,17 @@ private:
     // Puts on the equipment in a bag slot (69, operation 1).
     void PutOn(uint32_t slot, std::vector<DevOutput>* out);
     // Puts goods into the first free bag slot (63); false when the bag is full.
-    bool GiveToBag(uint32_t item, uint32_t count, std::vector<DevOutput>* out);
-    bool BagHasRoom();
+    bool GiveToBag(uint32_t item, uint32_t count, std::vector<DevOutput>* out) override;
+    bool BagHasRoom() override;
+    // The hero's money as the arena takes and gives it (113).
+    uint32_t Gold() const override { return m_gold; }
+    void PayGold(uint32_t gold, std::vector<DevOutput>* out) override;
+    void GainCopper(uint32_t copper, std::vector<DevOutput>* out) override;
     // A single value or currency of the hero as it now stands (113).
     void SendValue(int kind, uint32_t value, std::vector<DevOutput>* out);
     // Refuses a request with the result packet (9): the operation is the
     // request's id, with the failure bit.
-    void Refuse(unsigned short id, const char* text, std::vector<DevOutput>* out);
+    void Refuse(unsigned short id, const char* text, std::vector<DevOutput>* out) override;
     // The goods in a slot of the hero's wallet on this connection, or null.
     WorldGoods* HeroGoods(unsigned wallet, uint32_t slot);
     // Sends subject pages from the next one on until a page asks for an
@@ -241,6 +253,7 @@ private:
 
     DevBattle m_battle;
     DevWorldBoss m_worldBoss;
+    DevArena m_arena;
 };
 
 }  // namespace devserver

@@ -232,8 +232,12 @@ bool LoadHero(const std::string& path, const XmlNode& doc, WorldHero* hero, std:
     }
     const XmlNode* snapshot = doc.FindFirstNode("snapshot");
     if (!snapshot || !FirstElement(*snapshot) || !ElementText(*snapshot, &hero->snapshot) ||
-        !UIntField(*FirstElement(*snapshot), "Stamina", 0x7FFFFFFFull, false, &hero->stamina)) {
-        *error = path + ": the hero needs a <snapshot> holding one element (a 31-bit Stamina)";
+        !UIntField(*FirstElement(*snapshot), "Stamina", 0x7FFFFFFFull, false, &hero->stamina) ||
+        !UIntField(*FirstElement(*snapshot), "Rank", 0x7FFFFFFFull, false, &hero->rank) ||
+        !UIntField(*FirstElement(*snapshot), "Combat", 0x7FFFFFFFull, false, &hero->combat) ||
+        !UIntField(*FirstElement(*snapshot), "TotalGold", 0x7FFFFFFFull, false, &hero->totalGold)) {
+        *error = path + ": the hero needs a <snapshot> holding one element (a 31-bit Stamina, Rank, Combat and "
+                        "TotalGold)";
         return false;
     }
     const XmlNode* enter = doc.FindFirstNode("enter");
@@ -750,19 +754,236 @@ bool LoadSkills(const std::string& path, const XmlNode& doc, std::vector<WorldSk
     return true;
 }
 
-bool LoadItemTable(const std::string& path, const XmlNode& doc, std::map<uint32_t, uint32_t>* out,
-                   std::string* error) {
+std::string UpperCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+bool LoadItemTable(const std::string& path, const XmlNode& doc, DevWorld* world, std::string* error) {
     for (const auto& child : doc.m_Nodes) {
         if (!child || !NameIs(*child, "item")) continue;
         uint32_t id = 0, slot = 0;
-        if (out->size() >= Limits::c_MaxItems || !UIntField(*child, "ID", 0xFFFFFFFFull, true, &id) ||
+        std::string guid;
+        if (world->itemSlots.size() >= Limits::c_MaxItems || !UIntField(*child, "ID", 0xFFFFFFFFull, true, &id) ||
             id == 0 || !UIntField(*child, "Slot", 0xFFFFFFFFull, false, &slot) ||
-            !out->emplace(id, slot).second) {
+            !TextAttr(*child, "Guid", 36, false, &guid) || !world->itemSlots.emplace(id, slot).second) {
             *error = path + ": up to 4096 item records of distinct ids above 0 with a numeric Slot";
             return false;
         }
+        if (!guid.empty()) world->itemIds.emplace(UpperCase(guid), id);
     }
     return true;
+}
+
+// A player's copy (<player>, the duel's rival) or an NPC (<npc>) of the arena.
+bool LoadArenaRival(const XmlNode& node, bool npc, WorldArenaRival* r) {
+    typedef Limits L;
+    if (!TextAttr(node, "name", L::c_MaxName, true, &r->name) ||
+        !UIntField(node, "power", 0x7FFFFFFFull, false, &r->power))
+        return false;
+    if (npc) return UIntField(node, "npc", 0x7FFFFFFFull, true, &r->npcId) && r->npcId != 0;
+    std::vector<uint32_t> stats;
+    if (!UIntField(node, "profession", 3, true, &r->profession) || r->profession == 0 ||
+        !UIntField(node, "fashion", 255, false, &r->fashion) ||
+        !UIntField(node, "level", 0xFFFFull, false, &r->level) ||
+        !UIntList(node, "stats", WorldArenaRival::c_StatCount, 0x7FFFFFFFull, &stats) ||
+        stats.size() != WorldArenaRival::c_StatCount ||
+        !UIntList(node, "skills", L::c_MaxArenaSkills, 0x7FFFFFFFull, &r->skills) || r->skills.size() % 3 != 0)
+        return false;
+    std::copy(stats.begin(), stats.end(), r->stats);
+    return true;
+}
+
+bool LoadRankingRow(const XmlNode& node, WorldRankingRow* row) {
+    return TextAttr(node, "name", Limits::c_MaxName, true, &row->name) &&
+           UIntField(node, "value", 0x7FFFFFFFull, true, &row->value) &&
+           UIntField(node, "profession", 3, false, &row->profession) &&
+           UIntField(node, "fashion", 255, false, &row->fashion);
+}
+
+bool LoadPetRow(const XmlNode& node, WorldPetRow* row) {
+    return TextAttr(node, "owner", Limits::c_MaxName, true, &row->owner) &&
+           TextAttr(node, "pet", Limits::c_MaxName, true, &row->pet) &&
+           UIntField(node, "quality", 5, false, &row->quality) &&
+           UIntField(node, "value", 0x7FFFFFFFull, true, &row->value) &&
+           UIntField(node, "profession", 3, false, &row->profession) &&
+           UIntField(node, "fashion", 255, false, &row->fashion);
+}
+
+bool LoadDuel(const std::string& path, const XmlNode& node, const DevWorld& world, WorldDuel* duel,
+              std::string* error) {
+    typedef Limits L;
+    const bool fields =
+        UIntField(node, "gate", 0xFFFFFFFFull, true, &duel->gateUnit) && duel->gateUnit != 0 &&
+        UIntField(node, "scene", 0xFFFFFFFFull, true, &duel->sceneId) && duel->sceneId != 0 &&
+        IntField(node, "heroX", 0, INT32_MAX, true, &duel->heroX) &&
+        IntField(node, "heroY", 0, INT32_MAX, true, &duel->heroY) &&
+        UIntField(node, "id", 0x7FFFFFFFull, true, &duel->rivalBattleId) &&
+        IntField(node, "x", 0, INT32_MAX, true, &duel->rivalX) &&
+        IntField(node, "y", 0, INT32_MAX, true, &duel->rivalY) &&
+        UIntField(node, "hits", L::c_MaxHits, true, &duel->hits) && duel->hits != 0 &&
+        UIntField(node, "seconds", L::c_MaxBattleSeconds, true, &duel->seconds) && duel->seconds != 0 &&
+        UIntField(node, "period", 3600000, false, &duel->periodMs) && LoadArenaRival(node, false, &duel->rival);
+    if (!fields) {
+        *error = path + ": <duel> needs gate, scene, heroX, heroY, the rival's id, x, y, hits of 1 to 1000, "
+                        "seconds of 1 to 3600, a period of at most an hour and the rival's name, profession 1..3, "
+                        "14 stats and skill triples";
+        return false;
+    }
+    for (const auto& step : node.m_Nodes) {
+        if (!step || !NameIs(*step, "walk")) continue;
+        int32_t x = 0, y = 0;
+        if (duel->walk.size() >= L::c_MaxRoute || !IntField(*step, "x", 0, INT32_MAX, true, &x) ||
+            !IntField(*step, "y", 0, INT32_MAX, true, &y)) {
+            *error = path + ": up to 32 <walk x= y=> of the duel's rival, at points of the map";
+            return false;
+        }
+        duel->walk.emplace_back(x, y);
+    }
+    if (!duel->walk.empty() && duel->periodMs == 0) {
+        *error = path + ": the duel's rival walks with a period above 0";
+        return false;
+    }
+    // The client reports the talk (82) only for an NPC with flag 0x20.
+    const auto npc = std::find_if(world.town.units.begin(), world.town.units.end(),
+                                  [duel](const WorldTownUnit& u) { return u.npc && u.unitId == duel->gateUnit; });
+    if (npc == world.town.units.end() || (npc->flags & 0x20u) == 0 || duel->gateUnit == world.battle.gateUnit ||
+        (world.worldBoss.Present() && duel->gateUnit == world.worldBoss.gateUnit)) {
+        *error = path + ": the duel's gate needs a town NPC with flag 32 other than the stage's and the world boss's";
+        return false;
+    }
+    return true;
+}
+
+// The rank awards as the client reads them: a title row, then "rank,copper,
+// item GUID" rows; the item is looked up in the item table.
+bool LoadRankAwards(const std::string& path, const DevWorld& world, std::vector<WorldRankAward>* out,
+                    std::string* error) {
+    std::string text;
+    bool present = false;
+    if (!ReadWorldFile(path, &present, &text)) {
+        *error = "cannot read " + path + " (larger than 256 KiB)";
+        return false;
+    }
+    size_t at = 0;
+    bool title = true;
+    while (present && at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (title || line.empty()) {
+            title = false;
+            continue;
+        }
+        std::vector<std::string> cells;
+        size_t from = 0;
+        for (size_t comma; (comma = line.find(',', from)) != std::string::npos; from = comma + 1)
+            cells.push_back(line.substr(from, comma - from));
+        cells.push_back(line.substr(from));
+        WorldRankAward award;
+        uint64_t rank = 0, copper = 0;
+        bool ok = out->size() < Limits::c_MaxRankAwards && cells.size() >= 2 &&
+                  ParseU64(cells[0].c_str(), 0x7FFFFFFF, &rank) && rank != 0 &&
+                  (cells[1].empty() || ParseU64(cells[1].c_str(), 0x7FFFFFFF, &copper));
+        if (ok && cells.size() >= 3 && !cells[2].empty()) {
+            const auto item = world.itemIds.find(UpperCase(cells[2]));
+            ok = item != world.itemIds.end();
+            if (ok) award.itemId = item->second;
+        }
+        if (!ok) {
+            *error = path + ": up to 32 rows of a rank above 0, copper and an item of db/itemattribute.xml";
+            return false;
+        }
+        award.rank = static_cast<uint32_t>(rank);
+        award.copper = static_cast<uint32_t>(copper);
+        out->push_back(award);
+    }
+    return true;
+}
+
+bool LoadArena(const std::string& path, const XmlNode& doc, const DevWorld& world, WorldArena* arena,
+               std::string* error) {
+    typedef Limits L;
+    uint32_t reset = 0;
+    const bool fields =
+        UIntField(doc, "hero", 0x7FFFFFFFull, true, &arena->heroBattleId) && arena->heroBattleId > 1 &&
+        UIntField(doc, "scene", 0xFFFFFFFFull, true, &arena->sceneId) && arena->sceneId != 0 &&
+        UIntField(doc, "seconds", L::c_MaxBattleSeconds, true, &arena->seconds) && arena->seconds != 0 &&
+        UIntField(doc, "rivalHits", L::c_MaxHits, true, &arena->rivalHits) && arena->rivalHits != 0 &&
+        UIntField(doc, "heroHits", L::c_MaxHits, true, &arena->heroHits) && arena->heroHits != 0 &&
+        UIntField(doc, "cooldown", L::c_MaxArenaSecs, false, &arena->cooldownSecs) &&
+        UIntField(doc, "refresh", L::c_MaxArenaSecs, true, &arena->refreshSecs) && arena->refreshSecs != 0 &&
+        UIntField(doc, "coin", 0x7FFFFFFFull, false, &arena->coin) &&
+        UIntField(doc, "buyLimit", 1000, false, &arena->buyLimit) &&
+        UIntField(doc, "resetCooldown", 1, false, &reset) && UIntField(doc, "fashion", 255, false, &arena->heroFashion);
+    if (!fields) {
+        *error = path + ": <arena> needs hero (a battle id above 1: the rival is 1), scene, seconds of 1 to 3600, "
+                        "rivalHits and heroHits of 1 to 1000 and a refresh of 1 s to a week (cooldown too)";
+        return false;
+    }
+    arena->resetCooldown = reset != 0;
+    for (const auto& child : doc.m_Nodes) {
+        if (!child) continue;
+        if (NameIs(*child, "npc") || NameIs(*child, "player")) {
+            WorldArenaRival r;
+            if (arena->ladder.size() >= L::c_MaxArenaRivals || !LoadArenaRival(*child, NameIs(*child, "npc"), &r)) {
+                *error = path + ": up to 64 ladder places; an <npc> needs npc and name, a <player> name, profession "
+                                "1..3, 14 stats and skill triples (up to 10)";
+                return false;
+            }
+            arena->ladder.push_back(std::move(r));
+        } else if (NameIs(*child, "history")) {
+            std::string line;
+            if (arena->history.size() >= L::c_MaxHistory || !TextAttr(*child, "text", L::c_MaxText, true, &line)) {
+                *error = path + ": up to 6 <history text=> lines";
+                return false;
+            }
+            arena->history.push_back(std::move(line));
+        } else if (NameIs(*child, "ranking")) {
+            uint32_t kind = 0;
+            if (!UIntField(*child, "kind", 2, true, &kind) || !arena->rankings[kind].empty()) {
+                *error = path + ": a <ranking> of kind 0, 1 or 2, each once";
+                return false;
+            }
+            for (const auto& row : child->m_Nodes) {
+                if (!row || !NameIs(*row, "row")) continue;
+                WorldRankingRow r;
+                if (arena->rankings[kind].size() >= L::c_MaxRankingRows || !LoadRankingRow(*row, &r)) {
+                    *error = path + ": up to 64 ranking <row name= value=> (profession 1..3)";
+                    return false;
+                }
+                arena->rankings[kind].push_back(std::move(r));
+            }
+        } else if (NameIs(*child, "pets")) {
+            if (!UIntField(*child, "mine", 0x7FFFFFFFull, false, &arena->petRank)) {
+                *error = path + ": <pets mine=> is the hero's pet's place";
+                return false;
+            }
+            for (const auto& row : child->m_Nodes) {
+                if (!row || !NameIs(*row, "row")) continue;
+                WorldPetRow r;
+                if (arena->pets.size() >= L::c_MaxRankingRows || !LoadPetRow(*row, &r)) {
+                    *error = path + ": up to 64 pet <row owner= pet= value=> (quality 0..5)";
+                    return false;
+                }
+                arena->pets.push_back(std::move(r));
+            }
+        } else if (NameIs(*child, "duel")) {
+            if (arena->duel.gateUnit != 0) {
+                *error = path + ": one <duel>";
+                return false;
+            }
+            if (!LoadDuel(path, *child, world, &arena->duel, error)) return false;
+        }
+    }
+    if (arena->ladder.empty()) {
+        *error = path + ": the ladder needs at least one <npc> or <player>";
+        return false;
+    }
+    return LoadRankAwards(world.dir + "../db/csv/athletics_top_list_award.csv", world, &arena->awards, error);
 }
 
 // With the item table there, the stage's items must be in it.
@@ -982,7 +1203,14 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
         const std::string path = world.dir + "../db/itemattribute.xml";
         kdx_singlebyte::XmlParse doc;
         if (!d::ParseWorldFile(path, "Table", &doc, &present, error)) return false;
-        if (present && !d::LoadItemTable(path, doc, &world.itemSlots, error)) return false;
+        if (present && !d::LoadItemTable(path, doc, &world, error)) return false;
+    }
+    {
+        // After the town and both gates, and with the item table for the awards.
+        const std::string path = world.dir + "arena.xml";
+        kdx_singlebyte::XmlParse doc;
+        if (!d::ParseWorldFile(path, "arena", &doc, &present, error)) return false;
+        if (present && !d::LoadArena(path, doc, world, &world.arena, error)) return false;
     }
     if (!d::CheckStageItems(world, error)) return false;
     if (!d::CheckFramesFit(world, error)) return false;

@@ -60,6 +60,11 @@ struct WorldHero {
     WorldEntry entry;
     // The bag's slot count (20 and the "backpackAdd" of the snapshot).
     uint32_t bagSlots = 20;
+    // The snapshot's arena rank (Rank; 0: none), combat value (Combat) and
+    // recharged gold (TotalGold).
+    uint32_t rank = 0;
+    uint32_t combat = 0;
+    uint32_t totalGold = 0;
 };
 
 struct WorldSubject {
@@ -265,6 +270,86 @@ struct WorldBoss {
     bool Present() const { return heroBattleId != 0; }
 };
 
+// The arena and the duel (arena.xml). The ladder is the places other than
+// the hero's, best first; the hero's place is the snapshot's Rank (last when
+// it has none or one past the ladder).
+struct WorldArenaRival {
+    static constexpr unsigned c_StatCount = 14;
+    uint32_t npcId = 0;       // db/BattleNpcAttribute.xml; 0: a copy of a player's hero
+    std::string name;
+    uint32_t profession = 0;  // 1..3 for a player (db/HeroAttribute.xml), 0 for an NPC
+    uint32_t fashion = 1;     // the fashion class of its profession
+    uint32_t level = 1;
+    uint32_t power = 0;       // combat power
+    uint32_t stats[c_StatCount] = {};
+    std::vector<uint32_t> skills;  // triples: key slot, skill, attached skill
+};
+
+// One row of a ranking (kinds 0 combat value, 1 level, 2 recharged gold).
+struct WorldRankingRow {
+    std::string name;
+    uint32_t value = 0;
+    uint32_t profession = 1;
+    uint32_t fashion = 1;
+};
+
+struct WorldPetRow {
+    std::string owner;
+    std::string pet;
+    uint32_t quality = 0;  // 0..5
+    uint32_t value = 0;
+    uint32_t profession = 1;
+    uint32_t fashion = 1;
+};
+
+// A rank award of db/csv/athletics_top_list_award.csv: for a best rank of
+// `rank` or better, copper and an item (0: none).
+struct WorldRankAward {
+    uint32_t rank = 0;
+    uint32_t copper = 0;
+    uint32_t itemId = 0;
+};
+
+struct WorldDuel {
+    uint32_t gateUnit = 0;  // the town NPC whose talk (82) starts the duel; 0: no duel
+    uint32_t sceneId = 0;
+    int32_t heroX = 0;
+    int32_t heroY = 0;
+    uint32_t rivalBattleId = 0;
+    int32_t rivalX = 0;
+    int32_t rivalY = 0;
+    WorldArenaRival rival;  // a player's copy
+    uint32_t hits = 1;      // the hero's hits that beat the rival
+    uint32_t seconds = 0;   // the time limit from the first run
+    uint32_t periodMs = 0;  // between two of the rival's walks (396)
+    std::vector<std::pair<int32_t, int32_t>> walk;
+};
+
+struct WorldArena {
+    uint32_t heroBattleId = 0;  // 0: the world has no arena
+    uint32_t sceneId = 0;       // db/BattleSceneAttribute.xml
+    uint32_t seconds = 0;       // a fight's time limit from its first run
+    uint32_t rivalHits = 1;     // the hero's hits that beat the rival
+    uint32_t heroHits = 1;      // the rival's hits that beat the hero
+    uint32_t cooldownSecs = 0;  // after a lost fight
+    uint32_t refreshSecs = 0;   // the arena's refresh period
+    uint32_t coin = 0;          // the HUD's coin after a fight (288)
+    // The demo hero's VIP row of db/csv/vip.csv: challenges it may buy, and
+    // whether gold may clear the cooldown.
+    uint32_t buyLimit = 0;
+    bool resetCooldown = false;
+    uint32_t heroFashion = 1;
+    std::vector<WorldArenaRival> ladder;
+    std::vector<std::string> history;  // newest first
+    std::vector<WorldRankingRow> rankings[3];
+    std::vector<WorldPetRow> pets;
+    uint32_t petRank = 0;  // the hero's pet's place; 0: none
+    std::vector<WorldRankAward> awards;
+    WorldDuel duel;
+
+    bool Present() const { return heroBattleId != 0; }
+};
+
 struct WorldTip {
     uint64_t id = 0;
     unsigned flag = 0;
@@ -309,12 +394,15 @@ struct DevWorld {
 
     WorldBattle battle;  // no levels when battle.xml is not there
     WorldBoss worldBoss;  // not Present() when worldboss.xml is not there
+    WorldArena arena;     // not Present() when arena.xml is not there
 
     // The client's skill records; empty when the table is not there.
     std::vector<WorldSkill> skills;
     // The client's item records: item id -> equipment slot (0: not worn);
     // empty when the table is not there.
     std::map<uint32_t, uint32_t> itemSlots;
+    // The same records' GUID texts (upper case) -> item id.
+    std::map<std::string, uint32_t> itemIds;
     // The stage grades the "BattleSchedule" page starts with: level -> 1..15
     // (cleared levels only).
     std::map<uint32_t, uint32_t> grades;
@@ -367,10 +455,18 @@ struct DevWorldLimits {
     static constexpr size_t c_MaxBossDamages = 16;
     static constexpr uint32_t c_MaxBossMs = 3600 * 1000;
     static constexpr uint64_t c_MaxBossDamage = 0xFFFFFFFFFFFFull;
+    static constexpr size_t c_MaxArenaRivals = 64;
+    static constexpr size_t c_MaxArenaSkills = 30;
+    static constexpr size_t c_MaxHistory = 6;
+    static constexpr size_t c_MaxRankingRows = 64;
+    // The taken-award mask has 32 bits.
+    static constexpr size_t c_MaxRankAwards = 32;
+    static constexpr uint32_t c_MaxArenaSecs = 7 * 24 * 3600;
 };
 
-// Reads hero.xml, subjects.xml, items.xml, town.xml, battle.xml, worldboss.xml and tips.xml of dir, and
-// the skill and item tables ../db/skillattribute.xml, ../db/itemattribute.xml. A missing file means
+// Reads hero.xml, subjects.xml, items.xml, town.xml, battle.xml, worldboss.xml, arena.xml and tips.xml
+// of dir, the skill and item tables ../db/skillattribute.xml, ../db/itemattribute.xml, and the rank
+// awards ../db/csv/athletics_top_list_award.csv. A missing file means
 // that part of the world is empty (no hero, no subjects, no tips); false
 // with a message naming the file when one is too large, malformed, holds
 // values out of range or a record whose packet would not fit one frame.
