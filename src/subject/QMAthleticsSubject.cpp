@@ -6,9 +6,9 @@
 #include "app/AppDelegate.h"
 #include "app/Language.h"
 #include "cocos2d/CCCommon.h"
-#include "cocos2d/CCTime.h"
 #include "net/NetDispatch.h"
 #include "net/NetPacket.h"
+#include "subject/ClockSeconds.h"
 #include "subject/QMSubjectFactory.h"
 #include "tables/AttributeContent.h"
 #include "tables/AttributeConverters.h"
@@ -34,17 +34,6 @@ const unsigned short c_PacketReceiveAward = 147;
 
 const char* const c_BuyAffirmKey = "Affirm/athletics/buynum";
 const char* const c_OpenFightSoundKey = "Sound/OpenFight";
-
-// Whole seconds of the engine clock; false when it cannot be read.
-bool ClockSeconds(int64_t& seconds) {
-    cocos2d::cc_timeval now = {0, 0};
-    if (cocos2d::CCTime::gettimeofdayCocos2d(&now, nullptr) != 0) {
-        seconds = 0;
-        return false;
-    }
-    seconds = static_cast<int64_t>(now.tv_sec);
-    return true;
-}
 
 // A page's time is any 64-bit number: the sum saturates instead of overflowing.
 int64_t SaturatingAdd(int64_t a, int64_t b) {
@@ -277,7 +266,7 @@ void QMAthleticsSubject::QueryTopList() const {
 
 void QMAthleticsSubject::FlushRecord(const NetPacket_AthleticsRecord& record) {
     int64_t now = 0;
-    if (!qmathleticssubject_detail::ClockSeconds(now)) now = 0;
+    if (!ClockSeconds(now)) now = 0;
     challengesUsed = record.challengesUsed;
     challengesBought = record.challengesBought;
     if (now != 0) {

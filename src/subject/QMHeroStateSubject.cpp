@@ -10,9 +10,9 @@
 #include "app/AppDelegate.h"
 #include "base/KdxHelper.h"
 #include "battle/BattleData.h"
-#include "cocos2d/CCTime.h"
 #include "net/NetDispatch.h"
 #include "net/packets/StorePackets.h"
+#include "subject/ClockSeconds.h"
 #include "subject/QMSubjectFactory.h"
 #include "tables/AttributeContent.h"
 #include "tables/CsvTables.h"
@@ -42,17 +42,6 @@ const unsigned short c_PacketTimeOver = 155;
 
 bool IsBattleKind(int kind) {
     return kind >= c_FirstBattleKind && kind <= c_LastBattleKind;
-}
-
-// Whole seconds of the device clock; false (and 0) when it cannot be read.
-bool DeviceSeconds(int64_t& seconds) {
-    cocos2d::cc_timeval now;
-    if (cocos2d::CCTime::gettimeofdayCocos2d(&now, nullptr) != 0) {
-        seconds = 0;
-        return false;
-    }
-    seconds = static_cast<int64_t>(now.tv_sec);
-    return true;
 }
 
 // now + left without wrapping: a page may carry any 64-bit number.
@@ -132,7 +121,7 @@ bool QMHeroStateSubject::SerializeXml(kdx_singlebyte::XmlNode& node, signed char
     if (!load) return true;
     states.clear();
     int64_t now = 0;
-    const bool clockRead = DeviceSeconds(now);
+    const bool clockRead = ClockSeconds(now);
     const std::vector<std::string> items = PageItems(node.m_NameText.value.c_str());
     // A trailing group of fewer than seven items is dropped.
     for (size_t at = 0; at + c_PageGroupSize <= items.size(); at += c_PageGroupSize) {
@@ -161,7 +150,7 @@ void QMHeroStateSubject::OnAddState(const NetPacket_AddHeroState& packet) {
     state.value = static_cast<int32_t>(packet.value2);
     state.bonus = static_cast<int32_t>(packet.value3);
     int64_t now = 0;
-    if (packet.secondsLeft != 0 && DeviceSeconds(now)) state.endTime = EndTime(now, packet.secondsLeft);
+    if (packet.secondsLeft != 0 && ClockSeconds(now)) state.endTime = EndTime(now, packet.secondsLeft);
     states.push_back(state);
 
     event(state.kind, state.count, packet.secondsLeft, c_EventAdded);

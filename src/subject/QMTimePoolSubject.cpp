@@ -5,8 +5,8 @@
 
 #include "app/AppDelegate.h"
 #include "cocos2d/CCCommon.h"
-#include "cocos2d/CCTime.h"
 #include "net/NetDispatch.h"
+#include "subject/ClockSeconds.h"
 #include "tables/AttributeConverters.h"
 #include "unit/QMHeroUnit.h"
 
@@ -15,17 +15,6 @@ namespace Tessarine {
 namespace qmtimepoolsubject_detail {
 
 const unsigned short c_PacketTimerSecsChg = 103;
-
-// Whole seconds of the engine clock; false when it cannot be read.
-bool ClockSeconds(int64_t& seconds) {
-    cocos2d::cc_timeval now = {0, 0};
-    if (cocos2d::CCTime::gettimeofdayCocos2d(&now, nullptr) != 0) {
-        seconds = 0;
-        return false;
-    }
-    seconds = static_cast<int64_t>(now.tv_sec);
-    return true;
-}
 
 // The clock for a new end time: 0, logged, when it cannot be read.
 int64_t ClockOrZero() {

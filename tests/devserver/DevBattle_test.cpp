@@ -48,28 +48,13 @@ const unsigned kHero = 1;
 const unsigned kGate = 103;
 const unsigned kLevel = 101;
 
-class DevBattleWorld : public ::testing::Test {
+class DevBattleWorld : public SampleSessionTest {
 protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(devserver::LoadDevWorld(RepoPath("assets/devserver"), &world, &error)) << error;
-        ASSERT_TRUE(devserver::LoadWorldAccounts(RepoPath("assets/devserver"), &accounts, &error)) << error;
-        SignIn();
-    }
-    // A new connection with the demo hero signed in.
-    void SignIn() {
-        session.reset(new devserver::DevSession(world, accounts));
-        Feed(Handshake());
-        ASSERT_EQ(3u, Feed(DemoLogin()).size());
-    }
-    std::vector<Bytes> Feed(const Bytes& frame) { return devloop_support::Feed(*session, frame, notes); }
+    // The notes of a step are not kept.
     std::vector<Bytes> Step(int64_t nowMs) {
         std::vector<devserver::DevOutput> out;
         session->Step(nowMs, &out);
-        std::vector<Bytes> frames;
-        for (const devserver::DevOutput& o : out)
-            if (o.note.empty()) frames.push_back(Bytes(o.frame.begin(), o.frame.end()));
-        return frames;
+        return FramesOf(out, nullptr);
     }
     // Enters the sample level and starts it at `nowMs`; the first wave.
     NetPacket_EnterBattleScene EnterAndStart(int64_t nowMs) {
@@ -93,11 +78,6 @@ protected:
         }
         return last;
     }
-
-    devserver::DevWorld world;
-    std::vector<devserver::WorldAccount> accounts;
-    std::unique_ptr<devserver::DevSession> session;
-    std::vector<std::string> notes;
 };
 
 TEST_F(DevBattleWorld, ARequestOrTheGateEntersTheLevelWithItsFirstWave) {
@@ -390,12 +370,6 @@ TEST_F(DevBattleWorld, TheSampleLevelNamesRecordsOfTheBundle) {
 
 // ---- battle.xml checked whole ----
 
-void WriteAll(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << text;
-}
-
 std::string Battle(const std::string& attributes, const std::string& body) {
     return "<battle hero=\"1\" x=\"0\" y=\"0\" " + attributes + ">" + body + "</battle>";
 }
@@ -485,13 +459,8 @@ TEST(DevBattleFiles, BattleFilesAreCheckedWhole) {
         {"a box of level 0", Battle("", "<box level=\"0\"><item item=\"11\"/></box>"), false},
     };
     for (const auto& c : cases) {
-        WriteAll(dir / "battle.xml", c.text);
         devserver::DevWorld world;
-        std::string error;
-        EXPECT_EQ(c.ok, devserver::LoadDevWorld(dir.string(), &world, &error)) << c.what << ": " << error;
-        if (!c.ok) {
-            EXPECT_NE(std::string::npos, error.find("battle.xml")) << c.what << ": " << error;
-        }
+        LoadWithFile(dir, "battle.xml", c.text, c.ok, c.what, &world);
     }
     fs::remove_all(dir);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The devserver's tests over loopback: a devserver on free ports run from a
 // thread, a scripted client on the project's own TCP client and packet
-// classes, and the request frames most exchanges start with.
+// classes, and the request frames most exchanges start with. Also one
+// session of the sample world fed frame by frame, and world files written
+// and loaded case by case.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -18,8 +20,10 @@
 #include <vector>
 
 #include "base/KdxHelper.h"
+#include "devserver/DevLogin.h"
 #include "devserver/DevServer.h"
 #include "devserver/DevSession.h"
+#include "devserver/DevWorld.h"
 #include "net/NetFrame.h"
 #include "net/NetPacket.h"
 #include "net/TcpClient.h"
@@ -124,20 +128,52 @@ inline std::vector<unsigned> Ids(const std::vector<Bytes>& frames) {
     return ids;
 }
 
+// The frames of a session's output; its notes replace `notes` unless null.
+inline std::vector<Bytes> FramesOf(const std::vector<devserver::DevOutput>& out, std::vector<std::string>* notes) {
+    std::vector<Bytes> frames;
+    if (notes) notes->clear();
+    for (const devserver::DevOutput& o : out) {
+        if (o.note.empty())
+            frames.push_back(Bytes(o.frame.begin(), o.frame.end()));
+        else if (notes)
+            notes->push_back(o.note);
+    }
+    return frames;
+}
+
 // The frames a session answers one frame with; its notes replace `notes`.
 inline std::vector<Bytes> Feed(devserver::DevSession& session, const Bytes& frame, std::vector<std::string>& notes) {
     std::vector<devserver::DevOutput> out;
     session.OnFrame(frame.data(), frame.size(), &out);
-    std::vector<Bytes> frames;
-    notes.clear();
-    for (const devserver::DevOutput& o : out) {
-        if (o.note.empty())
-            frames.push_back(Bytes(o.frame.begin(), o.frame.end()));
-        else
-            notes.push_back(o.note);
-    }
-    return frames;
+    return FramesOf(out, &notes);
 }
+
+// One session of the sample world with the demo hero signed in; `notes`
+// holds the notes of the last frame fed.
+class SampleSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(LoadSample());
+        SignIn();
+    }
+    void LoadSample() {
+        std::string error;
+        ASSERT_TRUE(devserver::LoadDevWorld(RepoPath("assets/devserver"), &world, &error)) << error;
+        ASSERT_TRUE(devserver::LoadWorldAccounts(RepoPath("assets/devserver"), &accounts, &error)) << error;
+    }
+    // A new connection with the demo hero signed in (after changes to the world).
+    void SignIn() {
+        session.reset(new devserver::DevSession(world, accounts));
+        devloop_support::Feed(*session, Handshake(), notes);
+        ASSERT_EQ(3u, devloop_support::Feed(*session, DemoLogin(), notes).size());
+    }
+    std::vector<Bytes> Feed(const Bytes& frame) { return devloop_support::Feed(*session, frame, notes); }
+
+    devserver::DevWorld world;
+    std::vector<devserver::WorldAccount> accounts;
+    std::unique_ptr<devserver::DevSession> session;
+    std::vector<std::string> notes;
+};
 
 // ---- the scripted client ----
 
@@ -210,6 +246,35 @@ public:
     std::unique_ptr<devserver::DevServer> server;
     std::thread runner;
 };
+
+// ---- world files ----
+
+// Writes a file whole, making its folder.
+inline void WriteAll(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << text;
+}
+
+// Writes `text` as the world file `name` in dir and loads the world from
+// there: it loads as `ok` says (the case named `what`), and a refusal names
+// the file.
+inline void LoadWithFile(const fs::path& dir, const char* name, const std::string& text, bool ok,
+                         const std::string& what, devserver::DevWorld* world) {
+    WriteAll(dir / name, text);
+    std::string error;
+    EXPECT_EQ(ok, devserver::LoadDevWorld(dir.string(), world, &error)) << what << ": " << error;
+    if (!ok) {
+        EXPECT_NE(std::string::npos, error.find(name)) << what << ": " << error;
+    }
+}
+
+// Takes the world file `name` out of dir: the world still loads from there.
+inline void LoadWithoutFile(const fs::path& dir, const char* name, devserver::DevWorld* world) {
+    fs::remove(dir / name);
+    std::string error;
+    ASSERT_TRUE(devserver::LoadDevWorld(dir.string(), world, &error)) << error;
+}
 
 inline fs::path MakeTempDir(const char* tag) {
     std::string pattern = (fs::temp_directory_path() / (std::string(tag) + ".XXXXXX")).string();

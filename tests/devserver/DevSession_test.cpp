@@ -42,12 +42,6 @@ using namespace devloop_support;
 namespace fs = std::filesystem;
 typedef NetPacket_WalletSynchClient WalletPage;
 
-void WriteAll(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << text;
-}
-
 // ---- request frames ----
 
 Bytes IntIntRequest(unsigned short id, int n1, int n2) {

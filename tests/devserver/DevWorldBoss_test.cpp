@@ -66,20 +66,9 @@ std::vector<std::pair<unsigned, std::string>> Rows(const std::vector<DefineGlobe
     return rows;
 }
 
-class DevWorldBossRun : public ::testing::Test {
+// Signed in before the town; only the event's frames are kept.
+class DevWorldBossRun : public SampleSessionTest {
 protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(devserver::LoadDevWorld(RepoPath("assets/devserver"), &world, &error)) << error;
-        ASSERT_TRUE(devserver::LoadWorldAccounts(RepoPath("assets/devserver"), &accounts, &error)) << error;
-        SignIn();
-    }
-    // A new connection with the demo hero signed in, before the town.
-    void SignIn() {
-        session.reset(new devserver::DevSession(world, accounts));
-        devloop_support::Feed(*session, Handshake(), notes);
-        ASSERT_EQ(3u, devloop_support::Feed(*session, DemoLogin(), notes).size());
-    }
     // The client asks for the event's state; the schedule starts at kTown.
     void ShowTown() {
         EXPECT_TRUE(Feed(NullRequest(214)).empty());
@@ -97,9 +86,8 @@ protected:
         std::vector<devserver::DevOutput> out;
         session->Step(nowMs, &out);
         std::vector<Bytes> frames;
-        for (const devserver::DevOutput& o : out)
-            if (o.note.empty() && BossFrame(Bytes(o.frame.begin(), o.frame.end())))
-                frames.push_back(Bytes(o.frame.begin(), o.frame.end()));
+        for (Bytes& f : FramesOf(out, nullptr))
+            if (BossFrame(f)) frames.push_back(f);
         return frames;
     }
     // Into the running event's boss scene by the gate; entered at enterMs.
@@ -114,10 +102,6 @@ protected:
     std::vector<Bytes> Hit() { return Feed(HitOn(session->WorldBoss().InstanceId(), kHero, kBoss)); }
     const devserver::DevWorldBoss& Boss() const { return session->WorldBoss(); }
 
-    devserver::DevWorld world;
-    std::vector<devserver::WorldAccount> accounts;
-    std::unique_ptr<devserver::DevSession> session;
-    std::vector<std::string> notes;
     std::vector<Bytes> entered;
 };
 
@@ -407,12 +391,6 @@ TEST_F(DevWorldBossRun, RequestsOutsideTheBossSceneAreOnlyNoted) {
 
 // ---- a ranking the client does not hold whole ----
 
-void WriteAll(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << text;
-}
-
 const char* const c_Town = "<town><npc unit=\"7\" npc=\"1\" x=\"0\" y=\"0\" flags=\"32\"/>"
                            "<npc unit=\"8\" npc=\"1\" x=\"0\" y=\"0\"/></town>";
 
@@ -525,23 +503,17 @@ TEST(DevWorldBossFiles, WorldBossFilesAreCheckedWhole) {
             WriteAll(dir / "battle.xml", "<battle hero=\"1\" x=\"0\" y=\"0\"><gate unit=\"7\" level=\"5\"/><level "
                                          "id=\"5\" seconds=\"60\"><scene id=\"1\"><wave><monster npc=\"1\" x=\"1\" "
                                          "y=\"2\"/></wave></scene></level></battle>");
-        WriteAll(dir / "worldboss.xml", c.text);
         devserver::DevWorld world;
-        std::string error;
-        EXPECT_EQ(c.ok, devserver::LoadDevWorld(dir.string(), &world, &error)) << c.what << ": " << error;
-        if (!c.ok) {
-            EXPECT_NE(std::string::npos, error.find("worldboss.xml")) << c.what << ": " << error;
-        } else {
+        LoadWithFile(dir, "worldboss.xml", c.text, c.ok, c.what, &world);
+        if (c.ok) {
             EXPECT_TRUE(world.worldBoss.Present());
             EXPECT_EQ(2u, world.worldBoss.schedule.size());
             EXPECT_EQ(1u, world.worldBoss.players.size());
             EXPECT_EQ(2u, world.worldBoss.damages.size());
         }
     }
-    fs::remove(dir / "worldboss.xml");
     devserver::DevWorld none;
-    std::string error;
-    ASSERT_TRUE(devserver::LoadDevWorld(dir.string(), &none, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(LoadWithoutFile(dir, "worldboss.xml", &none));
     EXPECT_FALSE(none.worldBoss.Present());
     fs::remove_all(dir);
 }

@@ -6,13 +6,13 @@
 #include "cocos2d/CCGeometry.h"
 #include "cocos2d/CCSprite.h"
 #include "map/ActionShape.h"
-#include "map/Shape.h"
 #include "net/packets/ArenaPackets.h"
 #include "tables/AttributeContent.h"
 #include "tables/ItemAttribute.h"
 #include "ui/controls/CTTFLabel.h"
 #include "ui/controls/CommonLayer.h"
 #include "ui/controls/NodeUtil.h"
+#include "ui/controls/StandFigure.h"
 #include "ui/layout/UIXMLMgr.h"
 
 namespace Tessarine {
@@ -26,7 +26,6 @@ const int kImageZOrder = -2;
 const int kImageTag = -3;
 const char* const kPlaceFormat = "第%d名";
 const char* const kPowerFormat = "战力:%d";
-const char* const kStandAction = "待机";
 // Where the figure stands: above the holder's bottom centre, then lowered.
 const float kFigureLift = 20.0f;
 const float kFigureDrop = 30.0f;
@@ -138,22 +137,12 @@ void TopListUnit::SetUnit(unsigned int index, NetPacket_AthleticsTopList& list) 
     CommonLayer* holder = dynamic_cast<CommonLayer*>(NodeUtil::getDeepChildByTag(this, kFigureHolderTag));
     if (!holder) return;
     removeFigure();
-    figure.CreateInstance();
-    // A figure on a screen, not on the ground of a map.
-    figure->Flags |= kShapeNoShadow;
-    figure->set_SpriteFile(file, false);
-    figure->set_ActName(__language_translate_utf8(kStandAction), true, false, 0);
-    cocos2d::CCSprite* node = figure->GetSprite();
-    if (!node) return;
-    const cocos2d::CCPoint local(holder->getContentSize().width * 0.5f, kFigureLift);
-    cocos2d::CCPoint at = convertToNodeSpace(holder->convertToWorldSpace(local));
-    at.y -= kFigureDrop;
-    // Placed before it joins the row: the shape would otherwise give the
-    // sprite its map depth in place of the figure's z-order.
-    figure->set_Location(at, 0);
-    figure->SetAnchor(0.5f, 0.0f);
-    figure->set_Scale(index == 0 ? kFirstFigureScale : kFigureScale);
-    addChild(node, kFigureZOrder);
+    StandFigurePlace place;
+    place.lift = kFigureLift;
+    place.raise = -kFigureDrop;
+    place.zOrder = kFigureZOrder;
+    place.scale = index == 0 ? kFirstFigureScale : kFigureScale;
+    PlaceStandFigure(figure, *this, *holder, file, place);
 }
 
 unsigned int TopListUnit::rnOnNativeTouchEvent(const cocos2d::CCPoint& point, unsigned int event,

@@ -21,6 +21,7 @@
 #include "tables/ItemAttribute.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/controls/StageWidgets.h"
+#include "ui/controls/StandFigure.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/main/BattleDLevelChooseLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
@@ -416,19 +417,14 @@ void CBattleStageChooseLayer::OnShow() {
     CommonLayer* stand = dynamic_cast<CommonLayer*>(NodeUtil::getDeepChildByTag(this, kStandTag));
     if (!stand) return;
     dropFigure();
-    m_pFigure.CreateInstance();
-    m_pFigure->set_SpriteFile(record ? record->ActFile : bsc::XString(), false);
-    m_pFigure->set_ActName(__language_translate_utf8(bsc::c_IdleAction), true, false, 0);
-    cocos2d::CCSprite* sprite = m_pFigure->GetSprite();
-    if (!sprite) return;
-    const cocos2d::CCPoint local(stand->getContentSize().width * 0.5f, bsc::c_FigureLift);
-    cocos2d::CCPoint at = convertToNodeSpace(stand->convertToWorldSpace(local));
-    at.y += bsc::c_FigureLift;
-    // Placed before it joins the dialog, which keeps the figure's z-order.
-    m_pFigure->set_Location(at, 0);
-    m_pFigure->SetAnchor(0.5f, 0.0f);
-    addChild(sprite, kFigureZOrder);
-    m_pFigure->SetShadow(kShadowZOrder);
+    StandFigurePlace place;
+    place.lift = bsc::c_FigureLift;
+    place.raise = bsc::c_FigureLift;
+    place.zOrder = kFigureZOrder;
+    // Its shadow goes under it on the dialog.
+    place.shadow = true;
+    if (PlaceStandFigure(m_pFigure, *this, *stand, record ? record->ActFile : bsc::XString(), place))
+        m_pFigure->SetShadow(kShadowZOrder);
 }
 
 void CBattleStageChooseLayer::playShowAnim() {

@@ -24,8 +24,10 @@
 #include "ui/controls/ItemDescCtl.h"
 #include "ui/controls/ItemIconCtl.h"
 #include "ui/controls/NodeUtil.h"
+#include "ui/controls/StandFigure.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/entry/TipInfoLayer.h"
+#include "ui/screens/main/PlayerNameRequests.h"
 #include "ui/screens/main/TopListBtn.h"
 #include "unit/QMGoods.h"
 #include "unit/QMHeroUnit.h"
@@ -41,7 +43,6 @@ const cocos2d::ccColor3B kGreen = {47, 131, 43};
 const cocos2d::CCRect kNoMargins(0, 0, 0, 0);
 const int kImageZOrder = -2;
 const int kImageTag = -3;
-const char* const kStandAction = "待机";
 const float kFigureLift = 20.0f;
 const float kFigureRaise = 10.0f;
 
@@ -192,11 +193,6 @@ XString LeaderFigure(unsigned int profession, unsigned int fashionKind, bool las
     return chosen ? chosen->ActFile : XString();
 }
 
-bool SameName(const XString& name) {
-    const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
-    return hero && hero->get_ShowName() == name;
-}
-
 }  // namespace combatsort_detail
 
 // ---- shared helpers ----
@@ -282,7 +278,7 @@ void SortNormalUnitCtl::UpDataUI(const QMSoltBaseInfo& info) {
     if (!value) return;
     value->setColor(kBrown);
     // Other players' recharges stay private.
-    if (kind == combatsort::kSortMoney && !SameName(info.playerName))
+    if (kind == combatsort::kSortMoney && !IsOwnName(info.playerName))
         SetText(value, XString("****"));
     else
         SetText(value, Formatted("%d", static_cast<int>(info.value)));
@@ -622,35 +618,21 @@ void CombatSortLayer::UpdataShap(kdx_singlebyte::XString file) {
     CommonLayer* stand = dynamic_cast<CommonLayer*>(NodeUtil::getDeepChildByTag(this, kStandTag));
     if (!stand) return;
     dropFigure();
-    figure.CreateInstance();
-    // A figure on a dialog, not on the ground of a map.
-    figure->Flags |= kShapeNoShadow;
-    figure->set_SpriteFile(file, false);
-    figure->set_ActName(__language_translate_utf8(kStandAction), true, false, 0);
-    cocos2d::CCSprite* node = figure->GetSprite();
-    if (!node) return;
-    const cocos2d::CCPoint local(stand->getContentSize().width * 0.5f, kFigureLift);
-    cocos2d::CCPoint at = convertToNodeSpace(stand->convertToWorldSpace(local));
-    at.y += kFigureRaise;
-    // Placed before it joins the dialog, which keeps the figure's z-order.
-    figure->set_Location(at, 0);
-    figure->SetAnchor(0.5f, 0.0f);
-    figure->set_Scale(1.0f);
-    figure->UpdateScale(1.0f);
-    addChild(node, kFigureZOrder);
+    StandFigurePlace place;
+    place.lift = kFigureLift;
+    place.raise = kFigureRaise;
+    place.zOrder = kFigureZOrder;
+    place.scale = 1.0f;
+    PlaceStandFigure(figure, *this, *stand, file, place);
 }
 
 void CombatSortLayer::btnLookFirst(cocos2d::CCObject*) {
-    if (combatsort_detail::SameName(leaderName)) {
+    if (IsOwnName(leaderName)) {
         TipInfoLayer::create(__language_translate_utf8("不能查看自己"), kToastSeconds, false);
         return;
     }
     if (leaderName.IsEmpty()) return;
-    AppDelegate* app = sharedAppDelegate();
-    if (!app) return;
-    NetPacket_String packet(kLookPacket);
-    packet.str1 = leaderName;
-    app->netSend(packet);
+    SendName(kLookPacket, leaderName);
 }
 
 }  // namespace Tessarine

@@ -15,7 +15,6 @@
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCNode.h"
 #include "cocos2d/CCObject.h"
-#include "net/NetPacket.h"
 #include "subject/QMGlobalBossSubject.h"
 #include "subject/QMSubjectFactory.h"
 #include "ui/controls/CLeadInfoLayer.h"
@@ -32,6 +31,7 @@
 #include "ui/screens/main/InteractiveLayer.h"
 #include "ui/screens/main/NewbieActivityTreasureBowlLayer.h"
 #include "ui/screens/main/NewbieActivityShopLayer.h"
+#include "ui/screens/main/PlayerNameRequests.h"
 #include "ui/screens/main/TopListLayer.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPlayerUnit.h"
@@ -217,14 +217,6 @@ bool FuncOpenOrTip(int classify) {
 // The target as a player unit, or empty.
 stl::shared_ptr<QMPlayerUnit> TargetPlayer(const stl::shared_ptr<QMUnit>& unit) {
     return QMUnit::_CastSelector<true>::_SAFE_UNITCASTP_<QMPlayerUnit>(unit, QMUC_Player);
-}
-
-void SendName(unsigned short packetId, const kdx_singlebyte::XString& name) {
-    AppDelegate* app = sharedAppDelegate();
-    if (!app) return;
-    NetPacket_String packet(packetId);
-    packet.str1 = name;
-    app->netSend(packet);
 }
 
 struct ButtonRow {
@@ -1119,7 +1111,7 @@ void CMainGameLayer::btnCallback(cocos2d::CCObject* sender) {
             if (unit) openPrivateChatDialog(unit->get_ShowName());
             break;
         case kTagTargetReport:
-            if (unit) mainrouter_detail::SendName(kReportPlayerPacket, unit->get_ShowName());
+            if (unit) SendName(kReportPlayerPacket, unit->get_ShowName());
             break;
         case kTagChatButton:
             if (!m_pChatLayer) break;
@@ -1141,7 +1133,7 @@ void CMainGameLayer::btnCallback(cocos2d::CCObject* sender) {
 void CMainGameLayer::acquireTargetDetails() {
     const stl::shared_ptr<QMUnit> unit = target.lock();
     if (!mainrouter_detail::TargetPlayer(unit)) return;
-    mainrouter_detail::SendName(kQueryPlayerPacket, unit->get_ShowName());
+    SendName(kQueryPlayerPacket, unit->get_ShowName());
 }
 
 void CMainGameLayer::btnOpenHomeCallback(cocos2d::CCObject*) {

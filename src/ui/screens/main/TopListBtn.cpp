@@ -5,32 +5,13 @@
 #include "app/AppDelegate.h"
 #include "app/Language.h"
 #include "cocos2d/CCNode.h"
-#include "net/NetPacket.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
-#include "unit/QMHeroUnit.h"
+#include "ui/screens/main/PlayerNameRequests.h"
 
 namespace Tessarine {
-
-namespace toplistbtn_detail {
-
-void SendName(unsigned short packetId, const kdx_singlebyte::XString& name) {
-    AppDelegate* app = sharedAppDelegate();
-    if (!app) return;
-    NetPacket_String packet(packetId);
-    packet.str1 = name;
-    app->netSend(packet);
-}
-
-bool IsOwnName(const kdx_singlebyte::XString& name) {
-    AppDelegate* app = sharedAppDelegate();
-    const stl::shared_ptr<QMHeroUnit> hero = app ? app->getLeadHero() : stl::shared_ptr<QMHeroUnit>();
-    return hero && hero->get_ShowName() == name;
-}
-
-}  // namespace toplistbtn_detail
 
 const char* const TopListBtn::kLayoutPath = "ui/config/activity/ui_config_toplist_btn.xml";
 
@@ -78,10 +59,10 @@ void TopListBtn::ShowOver(cocos2d::CCNode* tapped, const kdx_singlebyte::XString
 }
 
 void TopListBtn::btnInfo(cocos2d::CCObject*) {
-    if (toplistbtn_detail::IsOwnName(m_targetName)) {
+    if (IsOwnName(m_targetName)) {
         TipInfoLayer::create(__language_translate_utf8("这是自己"), kToastSeconds, false);
     } else {
-        toplistbtn_detail::SendName(kQueryPlayerPacket, m_targetName);
+        SendName(kQueryPlayerPacket, m_targetName);
     }
     setVisible(false);
 }
@@ -94,7 +75,7 @@ void TopListBtn::btnChat(cocos2d::CCObject*) {
 }
 
 void TopListBtn::btnAddFriend(cocos2d::CCObject*) {
-    toplistbtn_detail::SendName(kAddFriendPacket, m_targetName);
+    SendName(kAddFriendPacket, m_targetName);
     setVisible(false);
 }
 

@@ -45,7 +45,7 @@
 
 namespace battlestagechoose_test {
 
-using main_layer_test_support::MainLayerFixture;
+using main_layer_test_support::OwnMainLayerFixture;
 using Tessarine::CBattleDLevelChooseLayer;
 using Tessarine::CBattleStageChooseLayer;
 using Tessarine::StageUnitCtl;
@@ -99,14 +99,12 @@ std::string ItemTable() {
 
 // The shell's hooks: the main scene holds a bare main game layer and the
 // town map is a plain map with the test's stage list.
-class SceneHooks : public Tessarine::MainSceneHooks {
+class SceneHooks : public main_layer_test_support::PresetMainSceneHooks {
 public:
-    cocos2d::CCScene* createMainScene(const Tessarine::NetPacket_EnterScene&) override { return mainScene; }
     Tessarine::SceneWithRole* getMainWorldScene(cocos2d::CCScene*) override { return town.get(); }
     void setReopenCommand(cocos2d::CCScene*, const kdx_singlebyte::XString& command) override {
         reopen = command.c_str();
     }
-    cocos2d::CCScene* mainScene = nullptr;
     std::unique_ptr<Tessarine::SceneWithRole> town;
     std::string reopen = "Info x";
 };
@@ -114,10 +112,10 @@ public:
 template <class T>
 using Swap = table_test_support::StoreTableSwap<T>;
 
-class StageChooseTest : public MainLayerFixture {
+class StageChooseTest : public OwnMainLayerFixture<SceneHooks> {
 protected:
     void SetUp() override {
-        MainLayerFixture::SetUp();
+        OwnMainLayerFixture::SetUp();
         useStages(16);
         items.reset(new Swap<Tessarine::ItemAttribute>(Tessarine::theAtt.m_ItemAttribute, ItemTable()));
         schedule = stl::shared_ptr<Tessarine::QMBattleSchedule>::make();
@@ -126,14 +124,7 @@ protected:
         hooks.town.reset(new Tessarine::SceneWithRole(false));
         town({1, 2, 3});
 
-        mainScene = cocos2d::CCScene::create();
-        if (offscreen())
-            mainScene->addChild(cocos2d::CCLayerColor::create(cocos2d::ccc4(40, 70, 60, 255), 1280, 720));
-        mainLayer = Tessarine::CMainGameLayer::create();
-        ASSERT_NE(nullptr, mainLayer);
-        mainScene->addChild(mainLayer);
-        hooks.mainScene = mainScene;
-        ASSERT_NO_FATAL_FAILURE(enterMainScene(hooks, mainLayer));
+        ASSERT_NO_FATAL_FAILURE(enterOwnMainLayer());
         wheel = mainLayer->getBattleStageChooseLayer();
         ASSERT_NE(nullptr, wheel);
         EXPECT_FALSE(wheel->isVisible());
@@ -141,9 +132,8 @@ protected:
     }
 
     void TearDown() override {
-        Tessarine::AppDelegate::setSceneHooks(nullptr);
         test_support::TakeToast();
-        MainLayerFixture::TearDown();
+        OwnMainLayerFixture::TearDown();
         hooks.town.reset();
         items.reset();
         levels.reset();
@@ -164,11 +154,6 @@ protected:
     void town(const std::vector<uint32_t>& list) { hooks.town->BattleStages = list; }
     void open() { mainLayer->openBattleStageChooseDialog(); }
 
-    std::vector<Bytes> takeFrames() {
-        std::vector<Bytes> frames = app->getGameClient().GetCapturedFrames();
-        app->getGameClient().ClearCapturedFrames();
-        return frames;
-    }
     static Bytes LogFrame(int a, int b, int c) {
         Tessarine::NetPacket_IntIntInt packet(240);
         packet.n1 = a;
@@ -221,9 +206,6 @@ protected:
     std::unique_ptr<Swap<Tessarine::BattleStageDLevelAttribute>> levels;
     std::unique_ptr<Swap<Tessarine::ItemAttribute>> items;
     stl::shared_ptr<Tessarine::QMBattleSchedule> schedule;
-    SceneHooks hooks;
-    cocos2d::CCScene* mainScene = nullptr;
-    Tessarine::CMainGameLayer* mainLayer = nullptr;
     CBattleStageChooseLayer* wheel = nullptr;
     cocos2d::CCTouch touch;
 };

@@ -49,7 +49,7 @@
 
 namespace combatsort_test {
 
-using main_layer_test_support::MainLayerFixture;
+using main_layer_test_support::OwnMainLayerFixture;
 using Tessarine::CombatSortChildNormalLayer;
 using Tessarine::CombatSortChildPetLayer;
 using Tessarine::CombatSortLayer;
@@ -164,19 +164,13 @@ bool SameColour(const cocos2d::ccColor3B& a, const cocos2d::ccColor3B& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b;
 }
 
-class SceneHooks : public Tessarine::MainSceneHooks {
-public:
-    cocos2d::CCScene* createMainScene(const Tessarine::NetPacket_EnterScene&) override { return mainScene; }
-    cocos2d::CCScene* mainScene = nullptr;
-};
-
 template <class T>
 using Swap = table_test_support::StoreTableSwap<T>;
 
-class CombatSortTest : public MainLayerFixture {
+class CombatSortTest : public OwnMainLayerFixture<> {
 protected:
     void SetUp() override {
-        MainLayerFixture::SetUp();
+        OwnMainLayerFixture::SetUp();
         items.reset(new Swap<Tessarine::ItemAttribute>(Tessarine::theAtt.m_ItemAttribute, ItemTable()));
         fashions.reset(new Swap<Tessarine::FashionAttribute>(Tessarine::theAtt.m_FashionAttribute, FashionTable()));
         savedAwards = Tessarine::theAtt.sortListAwards;
@@ -185,14 +179,7 @@ protected:
         ASSERT_TRUE(hero->AddSubject(tower));
         hero->timePrisionSubject = tower;
 
-        mainScene = cocos2d::CCScene::create();
-        if (offscreen())
-            mainScene->addChild(cocos2d::CCLayerColor::create(cocos2d::ccc4(40, 70, 60, 255), 1280, 720));
-        mainLayer = Tessarine::CMainGameLayer::create();
-        ASSERT_NE(nullptr, mainLayer);
-        mainScene->addChild(mainLayer);
-        hooks.mainScene = mainScene;
-        ASSERT_NO_FATAL_FAILURE(enterMainScene(hooks, mainLayer));
+        ASSERT_NO_FATAL_FAILURE(enterOwnMainLayer());
         dialog = build(CombatSortLayer::kLayoutPath);
         ASSERT_NE(nullptr, dialog);
         ASSERT_NO_FATAL_FAILURE(captureGameFrames());
@@ -201,10 +188,9 @@ protected:
     void TearDown() override {
         Tessarine::NetDispatch::SetGamePacketHandler(388, nullptr);
         Tessarine::NetDispatch::SetGamePacketHandler(387, nullptr);
-        Tessarine::AppDelegate::setSceneHooks(nullptr);
         test_support::TakeToast();
         Tessarine::theAtt.sortListAwards = savedAwards;
-        MainLayerFixture::TearDown();
+        OwnMainLayerFixture::TearDown();
         fashions.reset();
         items.reset();
     }
@@ -214,12 +200,6 @@ protected:
                                                                                                mainLayer);
     }
     std::string bundleLayout(const char* path) const { return std::string(TESSARINE_BUNDLE_DIR) + "/" + path; }
-
-    std::vector<Bytes> takeFrames() {
-        std::vector<Bytes> frames = app->getGameClient().GetCapturedFrames();
-        app->getGameClient().ClearCapturedFrames();
-        return frames;
-    }
 
     static Tessarine::CTTFLabel* label(cocos2d::CCNode* root, int tag) {
         return dynamic_cast<Tessarine::CTTFLabel*>(root ? Tessarine::NodeUtil::getDeepChildByTag(root, tag) : nullptr);
@@ -276,9 +256,6 @@ protected:
         hero->singleValues[Tessarine::SVC_TotalGold - Tessarine::QMHeroUnit::kSingleValueFirst] = gold;
     }
 
-    SceneHooks hooks;
-    cocos2d::CCScene* mainScene = nullptr;
-    Tessarine::CMainGameLayer* mainLayer = nullptr;
     CombatSortLayer* dialog = nullptr;
     stl::shared_ptr<Tessarine::QMTimePrisionSubject> tower;
     std::unique_ptr<Swap<Tessarine::ItemAttribute>> items;

@@ -47,7 +47,7 @@
 
 namespace dungeonsweep_test {
 
-using main_layer_test_support::MainLayerFixture;
+using main_layer_test_support::OwnMainLayerFixture;
 using main_layer_test_support::mainLogged;
 using Tessarine::DungeonSweepLayer;
 typedef std::vector<unsigned char> Bytes;
@@ -71,29 +71,15 @@ std::string ItemTable() {
     return text + "</Table>";
 }
 
-// The shell's hooks with a main scene that holds a bare main game layer.
-class SceneHooks : public Tessarine::MainSceneHooks {
-public:
-    cocos2d::CCScene* createMainScene(const Tessarine::NetPacket_EnterScene&) override { return mainScene; }
-    cocos2d::CCScene* mainScene = nullptr;
-};
-
-class DungeonSweepTest : public MainLayerFixture {
+class DungeonSweepTest : public OwnMainLayerFixture<> {
 protected:
     void SetUp() override {
-        MainLayerFixture::SetUp();
+        OwnMainLayerFixture::SetUp();
         items.reset(new table_test_support::StoreTableSwap<Tessarine::ItemAttribute>(
             Tessarine::theAtt.m_ItemAttribute, ItemTable()));
         ASSERT_NO_FATAL_FAILURE(captureGameFrames());
 
-        mainScene = cocos2d::CCScene::create();
-        if (offscreen())
-            mainScene->addChild(cocos2d::CCLayerColor::create(cocos2d::ccc4(40, 70, 60, 255), 1280, 720));
-        mainLayer = Tessarine::CMainGameLayer::create();
-        ASSERT_NE(nullptr, mainLayer);
-        mainScene->addChild(mainLayer);
-        hooks.mainScene = mainScene;
-        ASSERT_NO_FATAL_FAILURE(enterMainScene(hooks, mainLayer));
+        ASSERT_NO_FATAL_FAILURE(enterOwnMainLayer());
 
         ASSERT_TRUE(hero->GetWallet(Tessarine::Wallet_1));
         hero->GetWallet(Tessarine::Wallet_1)->ResizeSlot(8, Tessarine::WalletSynch_Silent);
@@ -105,9 +91,8 @@ protected:
     }
 
     void TearDown() override {
-        Tessarine::AppDelegate::setSceneHooks(nullptr);
         test_support::TakeToast();
-        MainLayerFixture::TearDown();
+        OwnMainLayerFixture::TearDown();
         items.reset();
     }
 
@@ -115,11 +100,6 @@ protected:
         hero->singleValues[Tessarine::SVC_Stamina - Tessarine::QMHeroUnit::kSingleValueFirst] = stamina;
     }
 
-    std::vector<Bytes> takeFrames() {
-        std::vector<Bytes> frames = app->getGameClient().GetCapturedFrames();
-        app->getGameClient().ClearCapturedFrames();
-        return frames;
-    }
     static Bytes SweepFrame() {
         Tessarine::NetPacket_IntString packet(110);
         packet.n1 = static_cast<int>(kLevelId);
@@ -199,9 +179,6 @@ protected:
     }
 
     std::unique_ptr<table_test_support::StoreTableSwap<Tessarine::ItemAttribute>> items;
-    SceneHooks hooks;
-    cocos2d::CCScene* mainScene = nullptr;
-    Tessarine::CMainGameLayer* mainLayer = nullptr;
     DungeonSweepLayer* dialog = nullptr;
 };
 

@@ -31,7 +31,7 @@
 
 namespace fightresult_test {
 
-using main_layer_test_support::MainLayerFixture;
+using main_layer_test_support::OwnMainLayerFixture;
 using Tessarine::FightFailedPrompt;
 using Tessarine::FightResultLayer;
 using Tessarine::NetPacket_BattleAward;
@@ -45,34 +45,20 @@ std::string ItemTable() {
     return text + "</Table>";
 }
 
-class SceneHooks : public Tessarine::MainSceneHooks {
-public:
-    cocos2d::CCScene* createMainScene(const Tessarine::NetPacket_EnterScene&) override { return mainScene; }
-    cocos2d::CCScene* mainScene = nullptr;
-};
-
-class FightResultTest : public MainLayerFixture {
+class FightResultTest : public OwnMainLayerFixture<> {
 protected:
     void SetUp() override {
-        MainLayerFixture::SetUp();
+        OwnMainLayerFixture::SetUp();
         items.reset(new table_test_support::StoreTableSwap<Tessarine::ItemAttribute>(
             Tessarine::theAtt.m_ItemAttribute, ItemTable()));
-        mainScene = cocos2d::CCScene::create();
-        if (offscreen())
-            mainScene->addChild(cocos2d::CCLayerColor::create(cocos2d::ccc4(40, 70, 60, 255), 1280, 720));
-        mainLayer = Tessarine::CMainGameLayer::create();
-        ASSERT_NE(nullptr, mainLayer);
-        mainScene->addChild(mainLayer);
-        hooks.mainScene = mainScene;
-        ASSERT_NO_FATAL_FAILURE(enterMainScene(hooks, mainLayer));
+        ASSERT_NO_FATAL_FAILURE(enterOwnMainLayer());
         dialog = mainLayer->getFightResultLayer();
         ASSERT_NE(nullptr, dialog);
         EXPECT_EQ(dialog, mainLayer->getFightResultLayer()) << "made once, kept";
     }
 
     void TearDown() override {
-        Tessarine::AppDelegate::setSceneHooks(nullptr);
-        MainLayerFixture::TearDown();
+        OwnMainLayerFixture::TearDown();
         items.reset();
     }
 
@@ -110,9 +96,6 @@ protected:
     }
 
     std::unique_ptr<table_test_support::StoreTableSwap<Tessarine::ItemAttribute>> items;
-    SceneHooks hooks;
-    cocos2d::CCScene* mainScene = nullptr;
-    Tessarine::CMainGameLayer* mainLayer = nullptr;
     FightResultLayer* dialog = nullptr;
 };
 

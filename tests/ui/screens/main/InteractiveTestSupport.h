@@ -53,13 +53,6 @@ public:
     void GetNavigateRefs(const Tessarine::NavigateNpcMap&, Tessarine::NavigateRefPopulace&) const override {}
 };
 
-// The shell's hooks with a main scene that holds a bare main game layer.
-class SceneHooks : public Tessarine::MainSceneHooks {
-public:
-    cocos2d::CCScene* createMainScene(const Tessarine::NetPacket_EnterScene&) override { return mainScene; }
-    cocos2d::CCScene* mainScene = nullptr;
-};
-
 class InteractiveFixture : public main_layer_test_support::MainLayerFixture {
 protected:
     static constexpr unsigned kNpcId = 7;
@@ -95,11 +88,6 @@ protected:
         MainLayerFixture::TearDown();
     }
 
-    std::vector<Bytes> takeFrames() {
-        std::vector<Bytes> frames = app->getGameClient().GetCapturedFrames();
-        app->getGameClient().ClearCapturedFrames();
-        return frames;
-    }
     static Bytes IntInt(unsigned short id, int a, int b) { return test_support::IntIntPacketFrame(id, a, b); }
     static Bytes OperateLog() {
         Tessarine::NetPacket_IntIntInt packet(240);
@@ -191,7 +179,7 @@ protected:
         (dialog()->*handler)(part(tag));
     }
 
-    SceneHooks hooks;
+    main_layer_test_support::PresetMainSceneHooks hooks;
     cocos2d::CCScene* mainScene = nullptr;
     Tessarine::CMainGameLayer* mainLayer = nullptr;
     std::vector<stl::shared_ptr<Tessarine::QMPopulaceUnit>> npcs;

@@ -97,12 +97,6 @@ protected:
         MainLayerFixture::TearDown();
     }
 
-    std::vector<Bytes> takeFrames() {
-        std::vector<Bytes> frames = app->getGameClient().GetCapturedFrames();
-        app->getGameClient().ClearCapturedFrames();
-        return frames;
-    }
-
     // A unit of that kind named by its record; the test keeps it alive (the
     // layer holds its target weakly).
     template <class Unit>

@@ -5,7 +5,8 @@
 // function-open rule, tip-info and guide tables of each test (put back
 // afterwards), a main game layer built from a layout (a fixture under
 // tests/fixtures/main/ or the bundle's own), the stepped clock, and the
-// engine log. Offscreen fixtures render for screenshots.
+// engine log. Offscreen fixtures render for screenshots. OwnMainLayerFixture
+// adds a bare main game layer on a main scene the application enters.
 //
 // Several test files are compiled as one unity unit: each takes the names it
 // uses with using-declarations inside its own test namespace.
@@ -31,6 +32,7 @@
 #include "cocos2d/CCEGLView.h"
 #include "cocos2d/CCFileUtils.h"
 #include "cocos2d/CCImage.h"
+#include "cocos2d/CCLayer.h"
 #include "cocos2d/CCScene.h"
 #include "cocos2d/CCTextureCache.h"
 #include "cocos2d/CCTime.h"
@@ -47,6 +49,7 @@
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/main/MainSceneHooks.h"
 #include "unit/QMHeroUnit.h"
 
 #ifndef TESSARINE_BUNDLE_DIR
@@ -195,6 +198,12 @@ protected:
         ASSERT_EQ(Iocp::Android::TcpClient::kStateConnected, game.GetState());
         game.ClearCapturedFrames();
     }
+    // The frames sent since the last call.
+    std::vector<std::vector<unsigned char>> takeFrames() {
+        std::vector<std::vector<unsigned char>> frames = app->getGameClient().GetCapturedFrames();
+        app->getGameClient().ClearCapturedFrames();
+        return frames;
+    }
 
     // The function-open record of a classify (the table grows to hold it;
     // rows in between open nothing).
@@ -288,6 +297,40 @@ protected:
     Tessarine::TipInfoMap savedTips;
     std::vector<Tessarine::LeadInfoAttribute> savedSteps;
     bool savedLoaded = false;
+};
+
+// The shell's hooks with the main scene the test made in place of the game's.
+class PresetMainSceneHooks : public Tessarine::MainSceneHooks {
+public:
+    cocos2d::CCScene* createMainScene(const Tessarine::NetPacket_EnterScene&) override { return mainScene; }
+    cocos2d::CCScene* mainScene = nullptr;
+};
+
+// A main game layer of the test's own, made bare (no layout) on a main scene
+// that the application enters through hooks of this kind.
+template <class Hooks = PresetMainSceneHooks>
+class OwnMainLayerFixture : public MainLayerFixture {
+protected:
+    void TearDown() override {
+        Tessarine::AppDelegate::setSceneHooks(nullptr);
+        MainLayerFixture::TearDown();
+    }
+
+    // Offscreen, the scene has a plain backdrop under the layer.
+    void enterOwnMainLayer() {
+        mainScene = cocos2d::CCScene::create();
+        if (offscreen())
+            mainScene->addChild(cocos2d::CCLayerColor::create(cocos2d::ccc4(40, 70, 60, 255), 1280, 720));
+        mainLayer = Tessarine::CMainGameLayer::create();
+        ASSERT_NE(nullptr, mainLayer);
+        mainScene->addChild(mainLayer);
+        hooks.mainScene = mainScene;
+        ASSERT_NO_FATAL_FAILURE(enterMainScene(hooks, mainLayer));
+    }
+
+    Hooks hooks;
+    cocos2d::CCScene* mainScene = nullptr;
+    Tessarine::CMainGameLayer* mainLayer = nullptr;
 };
 
 }  // namespace main_layer_test_support

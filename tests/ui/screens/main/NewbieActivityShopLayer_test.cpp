@@ -87,11 +87,6 @@ protected:
         return label ? label->getString() : "<none>";
     }
     std::string affirmKey() { return app->getProfile().FindAttribValueEx(Shop::kAffirmKey).c_str(); }
-    std::vector<Bytes> takeFrames() {
-        std::vector<Bytes> frames = app->getGameClient().GetCapturedFrames();
-        app->getGameClient().ClearCapturedFrames();
-        return frames;
-    }
 };
 
 TEST_F(NewbieShopTest, BuildsOneCellPerGoodsWithTheBoughtOnesMarked) {
@@ -191,13 +186,6 @@ TEST_F(NewbieShopTest, ATapWithoutGoodsOrItemDoesNothing) {
     EXPECT_EQ("", TakeToast());
 }
 
-// The shell's hooks, with a main scene that holds the bundle's main layer.
-class SceneHooks : public Tessarine::MainSceneHooks {
-public:
-    cocos2d::CCScene* createMainScene(const Tessarine::NetPacket_EnterScene&) override { return mainScene; }
-    cocos2d::CCScene* mainScene = nullptr;
-};
-
 class NewbieShopInTown : public NewbieShopTest {
 protected:
     void SetUp() override {
@@ -215,7 +203,7 @@ protected:
         NewbieShopTest::TearDown();
     }
 
-    SceneHooks hooks;
+    main_layer_test_support::PresetMainSceneHooks hooks;
     CMainGameLayer* mainLayer = nullptr;
 };
 

@@ -92,11 +92,6 @@ protected:
         cocos2d::CCMenuItem* button = dynamic_cast<cocos2d::CCMenuItem*>(getDeepChildByTag(bowl, Bowl::kTagStartButton));
         return button && button->isEnabled();
     }
-    std::vector<std::vector<unsigned char>> takeFrames() {
-        std::vector<std::vector<unsigned char>> frames = app->getGameClient().GetCapturedFrames();
-        app->getGameClient().ClearCapturedFrames();
-        return frames;
-    }
     void winners(int count, int from = 0) {
         for (int i = from; i < from + count; ++i) bowl->InsertNewRecord(("w" + std::to_string(i)).c_str(), i);
     }
@@ -352,17 +347,10 @@ TEST_F(TreasureBowlTest, MissingPartsAreLoggedAndTheAnimationStillEnds) {
 
 // ---- time ----
 
-// The shell's hooks, with a main scene that holds the bundle's main layer.
-class SceneHooks : public Tessarine::MainSceneHooks {
-public:
-    cocos2d::CCScene* createMainScene(const Tessarine::NetPacket_EnterScene&) override { return mainScene; }
-    cocos2d::CCScene* mainScene = nullptr;
-};
-
 TEST_F(TreasureBowlTest, TimeUpLocksTheMainBowlButton) {
     closeRulesUpTo(CMainGameLayer::kLastFuncClassify);
     setRule(31, 0, 0, 1);
-    SceneHooks hooks;
+    main_layer_test_support::PresetMainSceneHooks hooks;
     hooks.mainScene = cocos2d::CCScene::create();
     CMainGameLayer* mainLayer = Tessarine::UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<CMainGameLayer>(
         CMainGameLayer::kLayoutPath, hooks.mainScene);

@@ -127,11 +127,6 @@ protected:
             dynamic_cast<cocos2d::CCLabelTTF*>(getDeepChildByTag(r, TopAwardListUnit::kThresholdTag));
         return label ? label->getColor() : cocos2d::ccc3(1, 2, 3);
     }
-    std::vector<Bytes> takeFrames() {
-        std::vector<Bytes> frames = app->getGameClient().GetCapturedFrames();
-        app->getGameClient().ClearCapturedFrames();
-        return frames;
-    }
     static cocos2d::CCPoint worldCentre(cocos2d::CCNode* node) {
         const cocos2d::CCSize& size = node->getContentSize();
         return node->convertToWorldSpace(cocos2d::CCPoint(size.width / 2, size.height / 2));
@@ -435,13 +430,6 @@ TEST_F(TopListTest, ARowCallsItsOwnListenerOnlyWhileEnabled) {
 
 // ---- through the main game layer ----
 
-// The shell's hooks, with a main scene holding the bundle's main layer.
-class SceneHooks : public Tessarine::MainSceneHooks {
-public:
-    cocos2d::CCScene* createMainScene(const Tessarine::NetPacket_EnterScene&) override { return mainScene; }
-    cocos2d::CCScene* mainScene = nullptr;
-};
-
 class TopListInTown : public TopListTest {
 protected:
     void SetUp() override {
@@ -463,7 +451,7 @@ protected:
         TopListTest::TearDown();
     }
 
-    SceneHooks hooks;
+    main_layer_test_support::PresetMainSceneHooks hooks;
     Tessarine::CMainGameLayer* mainLayer = nullptr;
 };
 
