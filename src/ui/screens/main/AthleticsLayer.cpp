@@ -11,10 +11,9 @@
 #include "cocos2d/CCLabelTTF.h"
 #include "cocos2d/CCMenuItem.h"
 #include "cocos2d/CCSprite.h"
-#include "cocos2d/CCTime.h"
 #include "map/ActionShape.h"
-#include "map/Shape.h"
 #include "net/NetPacket.h"
+#include "subject/ClockSeconds.h"
 #include "subject/QMAthleticsSubject.h"
 #include "tables/AttributeContent.h"
 #include "tables/ItemAttribute.h"
@@ -28,11 +27,13 @@
 #include "ui/controls/CommonUtil.h"
 #include "ui/controls/IconValueCtl.h"
 #include "ui/controls/NodeUtil.h"
+#include "ui/controls/StandFigure.h"
 #include "ui/controls/TimeCountCtl.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/main/PlayerNameRequests.h"
 #include "unit/FashionPacketHandlers.h"
 #include "unit/QMHeroUnit.h"
 
@@ -48,7 +49,6 @@ const unsigned short c_PacketPlayerInfo = 52;
 const unsigned short c_PacketAddFriend = 121;
 
 const unsigned int c_OwnNameToastSeconds = 3;
-const char* const c_StandAction = "待机";
 // The figure stands on the stand's point this high, then is raised again.
 const float c_FigureLift = 20.0f;
 const float c_FigureRaise = 10.0f;
@@ -77,14 +77,6 @@ CMainGameLayer* MainLayer() {
     return app ? app->getMainGameLayer() : nullptr;
 }
 
-// Whole seconds of the engine clock; false when it cannot be read.
-bool ClockSeconds(int64_t& seconds) {
-    cocos2d::cc_timeval now = {0, 0};
-    if (cocos2d::CCTime::gettimeofdayCocos2d(&now, nullptr) != 0) return false;
-    seconds = static_cast<int64_t>(now.tv_sec);
-    return true;
-}
-
 // Seconds between two absolute times, cut to what a count-down can show.
 unsigned int SecondsUntil(int64_t end, int64_t now) {
     if (end <= now) return 0;
@@ -104,17 +96,6 @@ void Toast(const char* text, unsigned int seconds) {
 
 void Send(NetPacket& packet) {
     if (AppDelegate* app = sharedAppDelegate()) app->netSend(packet);
-}
-
-void SendName(unsigned short id, const XString& name) {
-    NetPacket_String packet(id);
-    packet.str1 = name;
-    Send(packet);
-}
-
-bool IsOwnName(const XString& name) {
-    const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
-    return hero && hero->get_ShowName() == name;
 }
 
 bool AffirmKeySet() {
@@ -182,6 +163,7 @@ AthleticsUnit::AthleticsUnit() : m_unIndex(0), m_bNpc(false) {
 
 bool AthleticsUnit::initAfterCreate() {
     CommonLayer::initAfterCreate();
+    m_layoutName = getName();
     return true;
 }
 
@@ -385,7 +367,7 @@ void AthleticsLayer::refreshRecord(QMAthleticsSubject& subject) {
         icon->setValue(prestige);
 
     int64_t now = 0;
-    const bool clock = ald::ClockSeconds(now);
+    const bool clock = ClockSeconds(now);
     if (TimeCountCtl* count = dynamic_cast<TimeCountCtl*>(NodeUtil::getDeepChildByTag(this, kRefreshCountTag))) {
         // A time already reached shows 0 and asks for nothing: the record
         // that carried it has just arrived.
@@ -445,9 +427,9 @@ void AthleticsLayer::refreshRivals(QMAthleticsSubject& subject) {
             NodeUtil::createBgImageNoDelay(head, portrait.c_str(), ald::c_NoMargins, ald::c_PortraitZOrder,
                                            ald::c_PortraitTag, false);
 
-        if (!npc)
-            ald::SetAligned(NodeUtil::getDeepChildByTag(card, AthleticsUnit::kNameTag), rival.roleName,
-                            cocos2d::kCCTextAlignmentCenter);
+        // An NPC card shows the layout's name, also after a player stood there.
+        ald::SetAligned(NodeUtil::getDeepChildByTag(card, AthleticsUnit::kNameTag),
+                        npc ? card->getLayoutName() : rival.roleName, cocos2d::kCCTextAlignmentCenter);
         const unsigned int level =
             npc ? (record ? static_cast<unsigned int>(record->Level) : 1u) : rival.levelOrNpcId;
         text.Format(__language_translate_format_utf8("%u级"), level);
@@ -492,22 +474,12 @@ void AthleticsLayer::rebuildFigure() {
     CommonLayer* stand = dynamic_cast<CommonLayer*>(NodeUtil::getDeepChildByTag(this, kStandTag));
     if (!stand) return;
     dropFigure();
-    m_pFigure.CreateInstance();
-    // A figure on a dialog, not on the ground of a map.
-    m_pFigure->Flags |= kShapeNoShadow;
-    m_pFigure->set_SpriteFile(file, false);
-    m_pFigure->set_ActName(__language_translate_utf8(ald::c_StandAction), true, false, 0);
-    cocos2d::CCSprite* sprite = m_pFigure->GetSprite();
-    if (!sprite) return;
-    const cocos2d::CCPoint local(stand->getContentSize().width * 0.5f, ald::c_FigureLift);
-    cocos2d::CCPoint at = convertToNodeSpace(stand->convertToWorldSpace(local));
-    at.y += ald::c_FigureRaise;
-    // Placed before it joins the dialog, which keeps the figure's z-order.
-    m_pFigure->set_Location(at, 0);
-    m_pFigure->SetAnchor(0.5f, 0.0f);
-    m_pFigure->set_Scale(kFigureScale);
-    m_pFigure->UpdateScale(1.0f);
-    addChild(sprite, kFigureZOrder);
+    StandFigurePlace place;
+    place.lift = ald::c_FigureLift;
+    place.raise = ald::c_FigureRaise;
+    place.zOrder = kFigureZOrder;
+    place.scale = kFigureScale;
+    PlaceStandFigure(m_pFigure, *this, *stand, file, place);
 }
 
 // ---- awards and heads ----
@@ -598,14 +570,14 @@ void AthleticsLayer::btnChallenge(cocos2d::CCObject* sender) {
     AthleticsUnit* card = m_pSelected;
     const stl::shared_ptr<QMAthleticsSubject> subject = ald::Subject();
     if (!card || !subject) return;
-    if (ald::IsOwnName(card->getName())) {
+    if (IsOwnName(card->getName())) {
         ald::Toast("不能挑战自己", ald::c_OwnNameToastSeconds);
         return;
     }
     const unsigned int slot = kCardCount - card->getIndex();
     ald::g_pendingSlot = slot;
     int64_t now = 0;
-    if (!ald::ClockSeconds(now)) return;
+    if (!ClockSeconds(now)) return;
     const int64_t left = subject->coolDownEnd > now ? subject->coolDownEnd - now : 0;
     if (left < 1) {
         subject->Challenge(slot);
@@ -637,7 +609,7 @@ void AthleticsLayer::CooldownAndChallenge(unsigned int flags) {
 void AthleticsLayer::btnCooldown(cocos2d::CCObject*) {
     const stl::shared_ptr<QMAthleticsSubject> subject = ald::Subject();
     int64_t now = 0;
-    if (!subject || !ald::ClockSeconds(now)) return;
+    if (!subject || !ClockSeconds(now)) return;
     if (subject->coolDownEnd <= now) return;
     if (ald::AffirmKeySet()) {
         SetCooldown(MessageLayer::kResultFirst);
@@ -661,17 +633,17 @@ void AthleticsLayer::btnBuyChallengeNum(cocos2d::CCObject*) {
 void AthleticsLayer::btnInfo(cocos2d::CCObject*) {
     if (!m_pSelected) return;
     const ald::XString name = m_pSelected->getName();
-    if (ald::IsOwnName(name))
+    if (IsOwnName(name))
         ald::Toast("这是自己", ald::c_OwnNameToastSeconds);
     else
-        ald::SendName(ald::c_PacketPlayerInfo, name);
+        SendName(ald::c_PacketPlayerInfo, name);
     SetSelect(m_pSelected);
 }
 
 void AthleticsLayer::btnChat(cocos2d::CCObject*) {
     if (!m_pSelected) return;
     const ald::XString name = m_pSelected->getName();
-    if (ald::IsOwnName(name)) {
+    if (IsOwnName(name)) {
         ald::Toast("不能与自己私聊", ald::c_OwnNameToastSeconds);
         return;
     }
@@ -681,7 +653,7 @@ void AthleticsLayer::btnChat(cocos2d::CCObject*) {
 
 void AthleticsLayer::btnAddFriend(cocos2d::CCObject*) {
     if (!m_pSelected) return;
-    ald::SendName(ald::c_PacketAddFriend, m_pSelected->getName());
+    SendName(ald::c_PacketAddFriend, m_pSelected->getName());
     SetSelect(m_pSelected);
 }
 

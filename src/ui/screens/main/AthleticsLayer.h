@@ -56,10 +56,13 @@ public:
     void setNpc(bool npc) { m_bNpc = npc; }
     // The text of the name part ("" without one).
     kdx_singlebyte::XString getName();
+    // The name part's text as the layout built it, which an NPC card shows.
+    const kdx_singlebyte::XString& getLayoutName() const { return m_layoutName; }
 
 private:
     unsigned int m_unIndex;
     bool m_bNpc;
+    kdx_singlebyte::XString m_layoutName;
 };
 
 // The fight history, shown when a history asked for from the arena arrives.

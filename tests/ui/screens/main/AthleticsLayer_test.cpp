@@ -47,7 +47,7 @@
 
 namespace athleticslayer_test {
 
-using main_layer_test_support::MainLayerFixture;
+using main_layer_test_support::OwnMainLayerFixture;
 using Tessarine::AthleticsHistoryUnit;
 using Tessarine::AthleticsLayer;
 using Tessarine::AthleticsUnit;
@@ -57,12 +57,6 @@ using Tessarine::NetPacket_AthleticsHistory;
 using Tessarine::NetPacket_AthleticsRecord;
 using Tessarine::QMAthleticsSubject;
 typedef std::vector<unsigned char> Bytes;
-
-class SceneHooks : public Tessarine::MainSceneHooks {
-public:
-    cocos2d::CCScene* createMainScene(const Tessarine::NetPacket_EnterScene&) override { return mainScene; }
-    cocos2d::CCScene* mainScene = nullptr;
-};
 
 // One opponent of a 140 answer.
 struct Rival {
@@ -74,10 +68,10 @@ struct Rival {
     unsigned tier;
 };
 
-class AthleticsTest : public MainLayerFixture {
+class AthleticsTest : public OwnMainLayerFixture<> {
 protected:
     void SetUp() override {
-        MainLayerFixture::SetUp();
+        OwnMainLayerFixture::SetUp();
         hero->attribute->Action = "act/hero1.act";
         subject = stl::shared_ptr<QMAthleticsSubject>::make();
         ASSERT_TRUE(hero->AddSubject(subject));
@@ -89,14 +83,7 @@ protected:
         hero->ChgCurrency(Tessarine::MoneyClassify_Gold, 100, false, false, false, false);
         AthleticsLayer::setPendingSlot(0);
 
-        mainScene = cocos2d::CCScene::create();
-        if (offscreen())
-            mainScene->addChild(cocos2d::CCLayerColor::create(cocos2d::ccc4(40, 70, 60, 255), 1280, 720));
-        mainLayer = Tessarine::CMainGameLayer::create();
-        ASSERT_NE(nullptr, mainLayer);
-        mainScene->addChild(mainLayer);
-        hooks.mainScene = mainScene;
-        ASSERT_NO_FATAL_FAILURE(enterMainScene(hooks, mainLayer));
+        ASSERT_NO_FATAL_FAILURE(enterOwnMainLayer());
         ASSERT_NO_FATAL_FAILURE(captureGameFrames());
         dialog = Tessarine::UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<AthleticsLayer>(
             AthleticsLayer::kLayoutPath, mainLayer);
@@ -112,9 +99,8 @@ protected:
             Tessarine::NetDispatch::SetGamePacketHandler(id, nullptr);
         Tessarine::theAtt.vipCapabilities = savedVip;
         AthleticsLayer::setPendingSlot(0);
-        Tessarine::AppDelegate::setSceneHooks(nullptr);
         test_support::TakeToast();
-        MainLayerFixture::TearDown();
+        OwnMainLayerFixture::TearDown();
         awards.reset();
         fashions.reset();
     }
@@ -181,11 +167,6 @@ protected:
         return item && item->isEnabled();
     }
 
-    std::vector<Bytes> takeFrames() {
-        std::vector<Bytes> frames = app->getGameClient().GetCapturedFrames();
-        app->getGameClient().ClearCapturedFrames();
-        return frames;
-    }
     // The frames sent since the last call, without the operation logs (240).
     std::vector<Bytes> takeRequests() {
         std::vector<Bytes> out;
@@ -227,9 +208,6 @@ protected:
     std::unique_ptr<table_test_support::StoreTableSwap<Tessarine::FashionAttribute>> fashions;
     std::vector<Tessarine::VipCapability> savedVip;
     stl::shared_ptr<QMAthleticsSubject> subject;
-    SceneHooks hooks;
-    cocos2d::CCScene* mainScene = nullptr;
-    Tessarine::CMainGameLayer* mainLayer = nullptr;
     AthleticsLayer* dialog = nullptr;
     AthleticsHistoryUnit* history = nullptr;
 };
@@ -472,6 +450,9 @@ TEST_F(AthleticsTest, CardsShowNpcsAndPlayers) {
     // An NPC without a record is level 1.
     receiveRivals({{20, 999, 10, "", 0, 0}});
     EXPECT_EQ("1级", cardText(0, AthleticsUnit::kLevelTag));
+    // An NPC where a player stood shows the layout's name, not the player's.
+    receiveRivals({{20, 999, 10, "", 0, 0}, {21, 1, 900, "", 0, 0}, {22, 2, 1500, "", 0, 0}});
+    EXPECT_EQ("守擂者", cardText(2, AthleticsUnit::kNameTag));
 }
 
 TEST_F(AthleticsTest, FewerOpponentsHideTheRestAndStillRebuildTheFigure) {
