@@ -63,35 +63,18 @@ std::string Refusal(const std::vector<Bytes>& frames, unsigned short id) {
     return Str(r.str1);
 }
 
-class DevArenaRun : public ::testing::Test {
+class DevArenaRun : public SampleSessionTest {
 protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(devserver::LoadDevWorld(RepoPath("assets/devserver"), &world, &error)) << error;
-        ASSERT_TRUE(devserver::LoadWorldAccounts(RepoPath("assets/devserver"), &accounts, &error)) << error;
+        ASSERT_NO_FATAL_FAILURE(LoadSample());
         ASSERT_TRUE(world.arena.Present());
         SignIn();
     }
-    // A new connection with the demo hero signed in (after changes to the world).
-    void SignIn() {
-        session.reset(new devserver::DevSession(world, accounts));
-        Feed(Handshake());
-        ASSERT_EQ(3u, Feed(DemoLogin()).size());
-    }
-    std::vector<Bytes> Feed(const Bytes& frame) { return devloop_support::Feed(*session, frame, notes); }
     std::vector<Bytes> Step(int64_t nowMs) {
         now = nowMs;
         std::vector<devserver::DevOutput> out;
         session->Step(nowMs, &out);
-        std::vector<Bytes> frames;
-        notes.clear();
-        for (const devserver::DevOutput& o : out) {
-            if (o.note.empty())
-                frames.push_back(Bytes(o.frame.begin(), o.frame.end()));
-            else
-                notes.push_back(o.note);
-        }
-        return frames;
+        return FramesOf(out, &notes);
     }
     // A request answered at the next step, taken at `at`.
     std::vector<Bytes> Ask(const Bytes& frame, int64_t at) {
@@ -129,10 +112,6 @@ protected:
     }
     const devserver::DevArena& Arena() const { return session->Arena(); }
 
-    devserver::DevWorld world;
-    std::vector<devserver::WorldAccount> accounts;
-    std::unique_ptr<devserver::DevSession> session;
-    std::vector<std::string> notes;
     int64_t now = 0;
 };
 
@@ -199,8 +178,9 @@ TEST_F(DevArenaRun, TheRecordOpponentsHistoryAndTopListShowTheLadder) {
 }
 
 TEST_F(DevArenaRun, ChallengesEnterAnNpcRivalOrAPlayersCopy) {
-    // Place 3 of the list is the NPC 山贼.
-    const std::vector<Bytes> npc = Ask(IntRequest(141, 3), 1000);
+    // The client counts places from the last card: place 4 is the third
+    // of the list, the NPC 山贼.
+    const std::vector<Bytes> npc = Ask(IntRequest(141, 4), 1000);
     ASSERT_EQ(1u, npc.size());
     const NetPacket_EnterJJC_NpcRival enterNpc = Parse<NetPacket_EnterJJC_NpcRival>(npc[0], 264);
     EXPECT_EQ(kHero, enterNpc.heroBattleId);
@@ -215,8 +195,9 @@ TEST_F(DevArenaRun, ChallengesEnterAnNpcRivalOrAPlayersCopy) {
     EXPECT_EQ(0, Parse<NetPacket_JJCBattleCompleteResult>(left[0], 288).win);
     EXPECT_EQ(std::vector<unsigned>{139}, Ids(Step(1000)));
 
-    // The first place, after the cooldown: a copy of a player's hero.
-    const std::vector<Bytes> hero = Ask(IntRequest(141, 1), 601000);
+    // Place 6, the first of the list, after the cooldown: a copy of a
+    // player's hero.
+    const std::vector<Bytes> hero = Ask(IntRequest(141, 6), 601000);
     const Bytes* frame = Find(hero, 265);
     ASSERT_NE(nullptr, frame);
     const NetPacket_EnterJJC_HeroRival enterHero = Parse<NetPacket_EnterJJC_HeroRival>(*frame, 265);
@@ -240,13 +221,13 @@ TEST_F(DevArenaRun, ChallengesTheServerMustNotTrustAreRefused) {
     std::vector<std::string> unused;
     devloop_support::Feed(*session, IntInt(260, 101, 1), unused);
     ASSERT_TRUE(session->Battle().InBattle());
-    EXPECT_TRUE(Feed(IntRequest(141, 1)).empty());
+    EXPECT_TRUE(Feed(IntRequest(141, 6)).empty());
     EXPECT_EQ(1u, notes.size());
     EXPECT_FALSE(Arena().InFight());
 }
 
 TEST_F(DevArenaRun, AWonFightSwapsThePlacesAndTellsIt) {
-    Fight(1, 1000);
+    Fight(6, 1000);
     // Others' reports, another fight's hits and hits after the end change nothing.
     EXPECT_TRUE(Feed(HitOn(99, kHero, kRival)).empty());
     EXPECT_EQ(1u, notes.size());
@@ -294,7 +275,7 @@ TEST_F(DevArenaRun, AWonFightSwapsThePlacesAndTellsIt) {
 }
 
 TEST_F(DevArenaRun, AWinOverAPlaceBelowKeepsTheRank) {
-    Fight(3, 1000);  // 山贼 at place 4
+    Fight(4, 1000);  // 山贼 at place 4
     Win();
     EXPECT_EQ(3u, Parse<NetPacket_AthleticsRecord>(Step(2000).at(0), 139).rank);
     EXPECT_EQ("你挑战了山贼，胜利，排名不变", Arena().History().front());
@@ -317,7 +298,7 @@ TEST_F(DevArenaRun, LostFightsStartTheCooldown) {
     };
     for (const auto& c : cases) {
         SignIn();
-        Fight(2, 1000);
+        Fight(5, 1000);
         std::vector<Bytes> lost = c.lose();
         if (c.fell) {
             ASSERT_EQ(2u, lost.size()) << c.what;
@@ -337,19 +318,62 @@ TEST_F(DevArenaRun, LostFightsStartTheCooldown) {
         Feed(NullRequest(262));
         const int64_t lostAt = now;
         // Not before the cooldown is over.
-        EXPECT_EQ("你之前挑战失败，请稍等", Refusal(Ask(IntRequest(141, 2), lostAt + 599000), 141)) << c.what;
+        EXPECT_EQ("你之前挑战失败，请稍等", Refusal(Ask(IntRequest(141, 5), lostAt + 599000), 141)) << c.what;
         EXPECT_EQ(1u, Record(lostAt + 599000).cooldownSecs) << c.what;
-        EXPECT_NE(nullptr, Find(Ask(IntRequest(141, 2), lostAt + 600000), 265)) << c.what;
+        EXPECT_NE(nullptr, Find(Ask(IntRequest(141, 5), lostAt + 600000), 265)) << c.what;
     }
+}
+
+TEST_F(DevArenaRun, AWonFightOpensOneFreeAndOnePaidChestAtTheRanksPrice) {
+    EXPECT_EQ("战斗尚未胜利", Refusal(Feed(IntInt(287, 0, 0)), 287));
+    Fight(6, 1000);
+    Win();
+    Step(2000);
+    ASSERT_EQ(1u, Arena().Rank());
+
+    // The free chest: the first of the arena's free set; one only.
+    const std::vector<Bytes> free = Feed(IntInt(287, 2, 0));
+    const Bytes* award = Find(free, 287);
+    ASSERT_NE(nullptr, award);
+    const NetPacket_ResultAward got = Parse<NetPacket_ResultAward>(*award, 287);
+    EXPECT_EQ(world.arena.chests.normalSet.at(0).itemId, got.itemId);
+    EXPECT_EQ(0u, got.chestKind);
+    EXPECT_EQ(2u, got.chestIndex);
+    EXPECT_EQ("开启次数已用完", Refusal(Feed(IntInt(287, 3, 0)), 287));
+
+    // The paid one costs the gold of rank 1, whatever the client says.
+    const uint32_t price = world.arena.ChestPrice(1);
+    ASSERT_GT(price, 0u);
+    const std::vector<Bytes> paid = Feed(IntInt(287, 0, 1));
+    const Bytes* gold = Find(paid, 113);
+    ASSERT_NE(nullptr, gold);
+    EXPECT_EQ(static_cast<int>(world.hero.currency1 - price), Parse<NetPacket_IntInt>(*gold, 113).n2);
+    ASSERT_NE(nullptr, Find(paid, 287));
+    EXPECT_EQ("开启次数已用完", Refusal(Feed(IntInt(287, 1, 1)), 287));
+
+    // Gone with the leave; a lost fight has none.
+    Feed(NullRequest(262));
+    EXPECT_EQ("战斗尚未胜利", Refusal(Feed(IntInt(287, 1, 0)), 287));
+}
+
+TEST(DevArenaChestPrices, RanksTakeTheirRowAndAShortTableItsLast) {
+    devserver::WorldArena arena;
+    EXPECT_EQ(0u, arena.ChestPrice(1));
+    for (uint32_t i = 0; i < 53; ++i) arena.chestPrices.push_back(100 + i);
+    const struct {
+        uint32_t rank;
+        uint32_t price;
+    } cases[] = {{0, 100}, {1, 100}, {50, 149}, {51, 150}, {300, 152}, {301, 152}, {100000, 152}};
+    for (const auto& c : cases) EXPECT_EQ(c.price, arena.ChestPrice(c.rank)) << c.rank;
 }
 
 TEST_F(DevArenaRun, FiveChallengesADayThenABoughtOneBack) {
     for (int i = 0; i < 5; ++i) {
-        Fight(3, 1000 + i);
+        Fight(4, 1000 + i);
         Win();
         Feed(NullRequest(262));
     }
-    EXPECT_EQ("挑战次数已经使用完毕", Refusal(Ask(IntRequest(141, 3), 2000), 141));
+    EXPECT_EQ("挑战次数已经使用完毕", Refusal(Ask(IntRequest(141, 4), 2000), 141));
     EXPECT_EQ(5u, Record(2000).challengesUsed);
 
     // 2 gold, then 4: a used challenge comes back.
@@ -364,7 +388,7 @@ TEST_F(DevArenaRun, FiveChallengesADayThenABoughtOneBack) {
         EXPECT_EQ(price == 2 ? 4u : 3u, record.challengesUsed);
         EXPECT_EQ(price == 2 ? 1u : 2u, record.challengesBought);
     }
-    EXPECT_NE(nullptr, Find(Ask(IntRequest(141, 3), 4000), 264));
+    EXPECT_NE(nullptr, Find(Ask(IntRequest(141, 4), 4000), 264));
 }
 
 TEST_F(DevArenaRun, BuyingAChallengeIsChecked) {
@@ -383,7 +407,7 @@ TEST_F(DevArenaRun, BuyingAChallengeIsChecked) {
         world.arena.buyLimit = c.limit;
         world.hero.currency1 = c.gold;
         SignIn();
-        Fight(3, 1000);
+        Fight(4, 1000);
         Win();
         Feed(NullRequest(262));
         Step(2000);
@@ -400,7 +424,7 @@ TEST_F(DevArenaRun, GoldBuysTheCooldownOffByTheStartedMinute) {
     } cases[] = {{61000, 2}, {60000, 1}, {1000, 1}, {600000, 10}};
     for (const auto& c : cases) {
         SignIn();
-        Fight(2, 1000);
+        Fight(5, 1000);
         Feed(NullRequest(271));
         Step(1000);  // the cooldown runs from here
         Feed(NullRequest(262));
@@ -410,7 +434,7 @@ TEST_F(DevArenaRun, GoldBuysTheCooldownOffByTheStartedMinute) {
         EXPECT_EQ(static_cast<int>(world.hero.currency1 - c.price), Parse<NetPacket_IntInt>(paid[0], 113).n2)
             << c.leftMs;
         EXPECT_EQ(0u, Parse<NetPacket_AthleticsRecord>(paid[1], 139).cooldownSecs) << c.leftMs;
-        EXPECT_NE(nullptr, Find(Ask(IntRequest(141, 2), at), 265)) << c.leftMs;
+        EXPECT_NE(nullptr, Find(Ask(IntRequest(141, 5), at), 265)) << c.leftMs;
     }
     // No cooldown: nothing to pay, the record only.
     SignIn();
@@ -431,7 +455,7 @@ TEST_F(DevArenaRun, TheCooldownIsBoughtOnlyWithTheVipRowAndTheGold) {
         world.arena.resetCooldown = c.allowed;
         world.hero.currency1 = c.gold;
         SignIn();
-        Fight(2, 1000);
+        Fight(5, 1000);
         Feed(NullRequest(271));
         Step(1000);
         Feed(NullRequest(262));
@@ -464,7 +488,7 @@ TEST_F(DevArenaRun, RankAwardsGoOnceForABestRankThatReachesThem) {
     EXPECT_EQ("已经领取过该奖励了", Refusal(Feed(IntRequest(147, static_cast<int>(reached))), 147));
 
     // The first place reaches the first award; the mask keeps both.
-    Fight(1, 1000);
+    Fight(6, 1000);
     Win();
     Feed(NullRequest(262));
     const std::vector<Bytes> first = Feed(IntRequest(147, 0));
@@ -592,7 +616,7 @@ TEST_F(DevArenaRun, TheDuelIsWonByHitsOnTheRivalAndLostOnTime) {
 }
 
 TEST_F(DevArenaRun, TheXPSkillStrikesTheRival) {
-    Fight(3, 1000);
+    Fight(4, 1000);
     EXPECT_EQ(1, Parse<NetPacket_Int>(Feed(NullRequest(275)).at(0), 275).n1);
     EXPECT_TRUE(Feed(NullRequest(275)).empty());
     for (uint32_t i = 1; i < world.arena.rivalHits; ++i) EXPECT_TRUE(Feed(NullRequest(277)).empty());
@@ -600,7 +624,7 @@ TEST_F(DevArenaRun, TheXPSkillStrikesTheRival) {
 }
 
 TEST_F(DevArenaRun, AResumedSessionIsOutOfTheFight) {
-    Fight(1, 1000);
+    Fight(6, 1000);
     std::vector<devserver::DevOutput> out;
     session->Resume(&out);
     EXPECT_FALSE(Arena().InFight());
@@ -608,11 +632,6 @@ TEST_F(DevArenaRun, AResumedSessionIsOutOfTheFight) {
 }
 
 // ---- arena.xml checked whole ----
-
-void WriteAll(const fs::path& path, const std::string& text) {
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-}
 
 TEST(DevArenaFiles, ArenaFilesAreCheckedWhole) {
     const fs::path dir = MakeTempDir("devarena_files");
@@ -700,13 +719,9 @@ TEST(DevArenaFiles, ArenaFilesAreCheckedWhole) {
         {"two duels", head + ">" + npc + duel + duel + "</arena>", false},
     };
     for (const auto& c : cases) {
-        WriteAll(dir / "arena.xml", c.text);
         devserver::DevWorld world;
-        std::string error;
-        EXPECT_EQ(c.ok, devserver::LoadDevWorld(dir.string(), &world, &error)) << c.what << ": " << error;
-        if (!c.ok) {
-            EXPECT_NE(std::string::npos, error.find("arena.xml")) << c.what << ": " << error;
-        } else {
+        LoadWithFile(dir, "arena.xml", c.text, c.ok, c.what, &world);
+        if (c.ok) {
             EXPECT_TRUE(world.arena.Present());
             EXPECT_EQ(2u, world.arena.ladder.size());
             EXPECT_EQ(3u, world.arena.ladder[1].skills.size());
@@ -717,10 +732,8 @@ TEST(DevArenaFiles, ArenaFilesAreCheckedWhole) {
             EXPECT_TRUE(world.arena.awards.empty());
         }
     }
-    fs::remove(dir / "arena.xml");
     devserver::DevWorld none;
-    std::string error;
-    ASSERT_TRUE(devserver::LoadDevWorld(dir.string(), &none, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(LoadWithoutFile(dir, "arena.xml", &none));
     EXPECT_FALSE(none.arena.Present());
     fs::remove_all(dir);
 }
@@ -740,7 +753,7 @@ TEST(DevArenaFiles, AWorldWithoutAnArenaNotesItsRequests) {
     NetPacket_3String leaders(148);
     EXPECT_TRUE(devloop_support::Feed(session, FrameOf(leaders), notes).empty());
     EXPECT_TRUE(notes.empty());
-    for (const Bytes& ask : {NullRequest(139), IntRequest(141, 1), NullRequest(146), IntRequest(388, 0)}) {
+    for (const Bytes& ask : {NullRequest(139), IntRequest(141, 6), NullRequest(146), IntRequest(388, 0)}) {
         EXPECT_TRUE(devloop_support::Feed(session, ask, notes).empty());
         EXPECT_EQ(1u, notes.size());
     }

@@ -187,7 +187,7 @@ void DevArena::Challenge(int place, int64_t nowMs, std::vector<DevOutput>* out) 
     if (InFight())
         refusal = "正在战斗中";
     else if (place < 1 || place > static_cast<int>(c_Opponents) ||
-             static_cast<size_t>(place) > m_shown.size())
+             c_Opponents - static_cast<size_t>(place) >= m_shown.size())
         refusal = "对手不存在";
     else if (m_used >= c_ChallengesPerDay)
         refusal = "挑战次数已经使用完毕";
@@ -199,16 +199,11 @@ void DevArena::Challenge(int place, int64_t nowMs, std::vector<DevOutput>* out) 
         return;
     }
     ++m_used;
-    m_opponent = m_shown[static_cast<size_t>(place - 1)];
+    // The client counts places from the last card: place 6 is the first
+    // opponent of the list.
+    m_opponent = m_shown[c_Opponents - static_cast<size_t>(place)];
     const WorldArenaRival& r = m_world.ladder[static_cast<size_t>(m_opponent)];
-    m_fight = kArenaFight;
-    m_phase = kLoading;
-    ++m_instance;
-    m_rivalHits = 0;
-    m_heroHits = 0;
-    m_xpOn = false;
-    m_deadlineMs = kNoTimer;
-    m_startMs = -1;
+    BeginFight(kArenaFight);
     PushNote(out, "the hero challenges " + r.name + " (place " + std::to_string(place) + ")");
     if (r.npcId != 0) {
         Tessarine::NetPacket_EnterJJC_NpcRival enter(d::c_PacketNpcRival);
@@ -432,6 +427,18 @@ void DevArena::OnPetRanking(std::vector<DevOutput>* out) {
 
 // ---- the duel ----
 
+void DevArena::BeginFight(Fight fight) {
+    m_fight = fight;
+    m_phase = kLoading;
+    m_won = false;
+    ++m_instance;
+    m_rivalHits = 0;
+    m_heroHits = 0;
+    m_xpOn = false;
+    m_deadlineMs = kNoTimer;
+    m_startMs = -1;
+}
+
 void DevArena::OnDuelTalk(std::vector<DevOutput>* out) {
     namespace d = devarena_detail;
     if (InFight()) {
@@ -439,14 +446,7 @@ void DevArena::OnDuelTalk(std::vector<DevOutput>* out) {
         return;
     }
     const WorldDuel& duel = m_world.duel;
-    m_fight = kDuelFight;
-    m_phase = kLoading;
-    ++m_instance;
-    m_rivalHits = 0;
-    m_heroHits = 0;
-    m_xpOn = false;
-    m_deadlineMs = kNoTimer;
-    m_startMs = -1;
+    BeginFight(kDuelFight);
     m_nextWalkMs = -1;
     m_walkAt = 0;
     Tessarine::NetPacket_EnterPK_HeroRival enter(d::c_PacketDuel);
@@ -572,6 +572,7 @@ void DevArena::Drop() {
 void DevArena::End(bool win, bool fell, std::vector<DevOutput>* out) {
     namespace d = devarena_detail;
     m_phase = kOver;
+    m_won = win;
     m_deadlineMs = kNoTimer;
     m_nextWalkMs = -1;
     m_xpOn = false;

@@ -101,6 +101,8 @@ public:
     void Step(int64_t nowMs, std::vector<DevOutput>* out);
 
     Fight GetFight() const { return m_fight; }
+    // An arena fight won and not left yet: its chests may be opened.
+    bool ArenaWon() const { return m_fight == kArenaFight && m_phase == kOver && m_won; }
     Phase GetPhase() const { return m_phase; }
     uint32_t InstanceId() const { return m_instance; }
     // The hero's place, 1 for the best.
@@ -130,6 +132,8 @@ private:
     bool Queue(unsigned short id, int value, std::vector<DevOutput>* out);
     void SendRecord(int64_t nowMs, std::vector<DevOutput>* out);
     void Challenge(int place, int64_t nowMs, std::vector<DevOutput>* out);
+    // A new fight instance of that kind, loading, with nothing counted yet.
+    void BeginFight(Fight fight);
     void ResetCooldown(int64_t nowMs, std::vector<DevOutput>* out);
     uint32_t CooldownLeft(int64_t nowMs) const;
     // The ladder entries of the opponents as they stand now.
@@ -169,6 +173,7 @@ private:
     Phase m_phase = kIdle;
     uint32_t m_instance = 0;
     int m_opponent = 0;  // the ladder entry fought
+    bool m_won = false;
     uint32_t m_rivalHits = 0;
     uint32_t m_heroHits = 0;
     bool m_xpOn = false;

@@ -1123,21 +1123,31 @@ void DevSession::OnChest(const uint8_t* frame, size_t length, std::vector<DevOut
     Tessarine::NetPacket_IntInt ask(0);
     if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a chest (287)", out)) return;
     const WorldBattleLevel* level = m_battle.Level();
-    if (m_battle.GetPhase() != DevBattle::kWon || !level) {
+    const bool stage = m_battle.GetPhase() == DevBattle::kWon && level;
+    if (!stage && !m_arena.ArenaWon()) {
         Refuse(287, "战斗尚未胜利", out);
         return;
     }
+    if (!stage && m_chestInstance != m_arena.InstanceId()) {
+        // The first chest of this arena fight.
+        m_chestInstance = m_arena.InstanceId();
+        for (int k = 0; k < 2; ++k) {
+            m_chestsTaken[k] = 0;
+            for (bool& opened : m_chestOpened[k]) opened = false;
+        }
+    }
     const int kind = ask.n2 != 0 ? 1 : 0;
-    const WorldBattleChests& chests = level->chests;
+    const WorldBattleChests& chests = stage ? level->chests : m_world.arena.chests;
     const std::vector<WorldItemCount>& set = kind ? chests.goldSet : chests.normalSet;
-    const uint32_t extra = !chests.addTimes                     ? 0
+    // An arena fight gives one chest of each kind.
+    const uint32_t extra = !stage || !chests.addTimes           ? 0
                            : kind                               ? chests.paidExtra
                            : m_heroLevel >= chests.freeAddLevel ? chests.freeAdd
                                                                 : 0;
     const uint32_t allowance = 1 + extra;
     const uint32_t taken = m_chestsTaken[kind];
-    const uint32_t gold = kind ? chests.GoldPrice(taken) : 0;
-    const uint32_t copper = kind ? chests.CopperPrice(taken) : 0;
+    const uint32_t gold = !kind ? 0 : stage ? chests.GoldPrice(taken) : m_world.arena.ChestPrice(m_arena.Rank());
+    const uint32_t copper = kind && stage ? chests.CopperPrice(taken) : 0;
     const char* refusal = nullptr;
     if (ask.n1 < 0 || ask.n1 >= c_ChestsPerKind)
         refusal = "宝箱不存在";

@@ -154,7 +154,7 @@ private:
     uint32_t GradeOf(uint32_t level) const;
     // After the leave (262) of a finished battle: its award (118).
     void Settle(DevBattle::Phase was, std::vector<DevOutput>* out);
-    // A chest after a won battle (287 {index, price}).
+    // A chest after a won stage or arena battle (287 {index, price}).
     void OnChest(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     // A treasure-box stage's box (270 {level}).
     void OnOpenBox(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
@@ -249,6 +249,8 @@ private:
     static constexpr int c_ChestsPerKind = 4;
     uint32_t m_chestsTaken[2] = {0, 0};
     bool m_chestOpened[2][c_ChestsPerKind] = {};
+    // The arena fight whose chests the counters above hold (0: none).
+    uint32_t m_chestInstance = 0;
     bool m_winRecorded = false;
 
     DevBattle m_battle;

@@ -506,6 +506,8 @@ bool ItemCounts(const XmlNode& node, const char* name, size_t maxCount, std::vec
     return true;
 }
 
+bool LoadChests(const XmlNode& chests, WorldBattleChests* out);
+
 // Access, costs, the settlement and the chests of one <level>.
 bool LoadLevelTerms(const XmlNode& node, WorldBattleLevel* level) {
     typedef Limits L;
@@ -520,19 +522,24 @@ bool LoadLevelTerms(const XmlNode& node, WorldBattleLevel* level) {
         !ItemCounts(node, "drop", L::c_MaxDrops, &level->drops))
         return false;
     const XmlNode* chests = node.FindFirstNode("chests");
-    if (!chests) return true;
-    WorldBattleChests& c = level->chests;
+    return !chests || LoadChests(*chests, &level->chests);
+}
+
+bool LoadChests(const XmlNode& chests, WorldBattleChests* out) {
+    typedef Limits L;
+    const uint64_t c_Max = 0x7FFFFFFFull;
+    WorldBattleChests& c = *out;
     unsigned addTimes = 0;
-    if (!UIntField(*chests, "addTimes", 1, false, &addTimes)) return false;
+    if (!UIntField(chests, "addTimes", 1, false, &addTimes)) return false;
     c.addTimes = addTimes != 0;
-    return UIntField(*chests, "freeAdd", 100, false, &c.freeAdd) &&
-           UIntField(*chests, "freeAddLevel", c_Max, false, &c.freeAddLevel) &&
-           UIntField(*chests, "paidExtra", 100, false, &c.paidExtra) &&
-           UIntField(*chests, "gold", c_Max, false, &c.gold) &&
-           UIntField(*chests, "copper", c_Max, false, &c.copper) &&
-           UIntList(*chests, "percents", L::c_MaxPaidPrices, L::c_MaxPercent, &c.percents) &&
-           ItemCounts(*chests, "normal", L::c_MaxChestItems, &c.normalSet) &&
-           ItemCounts(*chests, "gold", L::c_MaxChestItems, &c.goldSet);
+    return UIntField(chests, "freeAdd", 100, false, &c.freeAdd) &&
+           UIntField(chests, "freeAddLevel", c_Max, false, &c.freeAddLevel) &&
+           UIntField(chests, "paidExtra", 100, false, &c.paidExtra) &&
+           UIntField(chests, "gold", c_Max, false, &c.gold) &&
+           UIntField(chests, "copper", c_Max, false, &c.copper) &&
+           UIntList(chests, "percents", L::c_MaxPaidPrices, L::c_MaxPercent, &c.percents) &&
+           ItemCounts(chests, "normal", L::c_MaxChestItems, &c.normalSet) &&
+           ItemCounts(chests, "gold", L::c_MaxChestItems, &c.goldSet);
 }
 
 bool LoadBattle(const std::string& path, const XmlNode& doc, const WorldTown& town, WorldBattle* battle,
@@ -904,6 +911,28 @@ bool LoadRankAwards(const std::string& path, const DevWorld& world, std::vector<
     return true;
 }
 
+// The paid arena chest's gold by award position: AwardCustomCoin of the
+// client's arena award table in id order. No table: no price.
+bool LoadChestPrices(const std::string& path, std::vector<uint32_t>* out, std::string* error) {
+    kdx_singlebyte::XmlParse doc;
+    bool present = false;
+    if (!ParseWorldFile(path, "Table", &doc, &present, error)) return false;
+    std::vector<std::pair<uint32_t, uint32_t>> rows;  // id, price
+    for (const auto& item : doc.m_Nodes) {
+        if (!item || !NameIs(*item, "item")) continue;
+        uint32_t id = 0, price = 0;
+        if (rows.size() >= Limits::c_MaxArenaAwardRows || !UIntField(*item, "ID", 0xFFFFFFFFull, true, &id) ||
+            !UIntField(*item, "AwardCustomCoin", 0x7FFFFFFFull, false, &price)) {
+            *error = path + ": up to 64 <item ID= AwardCustomCoin=> rows";
+            return false;
+        }
+        rows.emplace_back(id, price);
+    }
+    std::sort(rows.begin(), rows.end());
+    for (const auto& row : rows) out->push_back(row.second);
+    return true;
+}
+
 bool LoadArena(const std::string& path, const XmlNode& doc, const DevWorld& world, WorldArena* arena,
                std::string* error) {
     typedef Limits L;
@@ -971,6 +1000,11 @@ bool LoadArena(const std::string& path, const XmlNode& doc, const DevWorld& worl
                 }
                 arena->pets.push_back(std::move(r));
             }
+        } else if (NameIs(*child, "chests")) {
+            if (!LoadChests(*child, &arena->chests)) {
+                *error = path + ": <chests> takes normal and gold item lists (item, count)";
+                return false;
+            }
         } else if (NameIs(*child, "duel")) {
             if (arena->duel.gateUnit != 0) {
                 *error = path + ": one <duel>";
@@ -983,7 +1017,8 @@ bool LoadArena(const std::string& path, const XmlNode& doc, const DevWorld& worl
         *error = path + ": the ladder needs at least one <npc> or <player>";
         return false;
     }
-    return LoadRankAwards(world.dir + "../db/csv/athletics_top_list_award.csv", world, &arena->awards, error);
+    return LoadRankAwards(world.dir + "../db/csv/athletics_top_list_award.csv", world, &arena->awards, error) &&
+           LoadChestPrices(world.dir + "../db/athleticsawardattribute.xml", &arena->chestPrices, error);
 }
 
 // With the item table there, the stage's items must be in it.
@@ -996,6 +1031,8 @@ bool CheckStageItems(const DevWorld& world, std::string* error) {
         lists.push_back(&level.chests.goldSet);
     }
     for (const WorldBattleBox& box : world.battle.boxes) lists.push_back(&box.items);
+    lists.push_back(&world.arena.chests.normalSet);
+    lists.push_back(&world.arena.chests.goldSet);
     for (const std::vector<WorldItemCount>* list : lists) {
         for (const WorldItemCount& ic : *list) {
             if (world.itemSlots.count(ic.itemId)) continue;
@@ -1100,6 +1137,19 @@ bool CheckFramesFit(const DevWorld& world, std::string* error) {
 }
 
 }  // namespace devworld_detail
+
+uint32_t WorldArena::ChestPrice(uint32_t rank) const {
+    if (chestPrices.empty()) return 0;
+    size_t position = rank <= 1     ? 0
+                      : rank <= 50  ? rank - 1
+                      : rank <= 100 ? 50
+                      : rank <= 200 ? 51
+                      : rank <= 300 ? 52
+                      : rank <= 600 ? 53
+                                    : 54;
+    if (position >= chestPrices.size()) position = chestPrices.size() - 1;
+    return chestPrices[position];
+}
 
 uint32_t WorldBattleChests::GoldPrice(uint32_t n) const {
     if (!addTimes || n >= percents.size()) return 0;

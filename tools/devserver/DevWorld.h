@@ -345,7 +345,17 @@ struct WorldArena {
     std::vector<WorldPetRow> pets;
     uint32_t petRank = 0;  // the hero's pet's place; 0: none
     std::vector<WorldRankAward> awards;
+    // The chests after a won arena fight (<chests normal= gold=>): one free
+    // and one paid, the paid one at the price of the hero's rank, as the
+    // client reads it: AwardCustomCoin of db/AthleticsAwardAttribute.xml by
+    // position in id order (ranks 1-50, then five brackets; a short table
+    // gives its last row).
+    WorldBattleChests chests;
+    std::vector<uint32_t> chestPrices;
     WorldDuel duel;
+
+    // The gold of the paid chest at that rank.
+    uint32_t ChestPrice(uint32_t rank) const;
 
     bool Present() const { return heroBattleId != 0; }
 };
@@ -461,6 +471,7 @@ struct DevWorldLimits {
     static constexpr size_t c_MaxRankingRows = 64;
     // The taken-award mask has 32 bits.
     static constexpr size_t c_MaxRankAwards = 32;
+    static constexpr size_t c_MaxArenaAwardRows = 64;
     static constexpr uint32_t c_MaxArenaSecs = 7 * 24 * 3600;
 };
 
