@@ -75,19 +75,6 @@ constexpr float kTownY = 300;
 
 using shell_run_support::ReadText;
 
-// The first menu item under node whose handler is the given one.
-cocos2d::CCMenuItem* FindItem(cocos2d::CCNode* node, cocos2d::SEL_MenuHandler handler) {
-    if (!node) return nullptr;
-    cocos2d::CCMenuItem* item = dynamic_cast<cocos2d::CCMenuItem*>(node);
-    if (item && item->getSelector() == handler) return item;
-    cocos2d::CCArray* children = node->getChildren();
-    for (unsigned i = 0; children && i < children->count(); ++i)
-        if (cocos2d::CCMenuItem* found =
-                FindItem(dynamic_cast<cocos2d::CCNode*>(children->objectAtIndex(i)), handler))
-            return found;
-    return nullptr;
-}
-
 // Whether node is drawn above every layer of the battle map (the map's
 // layers sit on the battle scene beside the HUD and the banner).
 bool AboveTheMap(const CBattleScene& battle, cocos2d::CCNode* node) {

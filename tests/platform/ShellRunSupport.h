@@ -21,6 +21,7 @@
 #include "app/AppDelegate.h"
 #include "cocos2d/CCArray.h"
 #include "cocos2d/CCDirector.h"
+#include "cocos2d/CCMenuItem.h"
 #include "cocos2d/CCFileUtils.h"
 #include "cocos2d/CCLabelTTF.h"
 #include "cocos2d/CCScene.h"
@@ -185,6 +186,18 @@ protected:
     }
     // On the middle of a shown node.
     bool Click(cocos2d::CCNode* node) { return Shown(node) && ClickOn(node); }
+    // The first menu item under node whose handler is the given one.
+    static cocos2d::CCMenuItem* FindItem(cocos2d::CCNode* node, cocos2d::SEL_MenuHandler handler) {
+        if (!node) return nullptr;
+        cocos2d::CCMenuItem* item = dynamic_cast<cocos2d::CCMenuItem*>(node);
+        if (item && item->getSelector() == handler) return item;
+        cocos2d::CCArray* children = node->getChildren();
+        for (unsigned i = 0; children && i < children->count(); ++i)
+            if (cocos2d::CCMenuItem* found =
+                    FindItem(dynamic_cast<cocos2d::CCNode*>(children->objectAtIndex(i)), handler))
+                return found;
+        return nullptr;
+    }
     static std::string TextOf(cocos2d::CCNode* node) {
         cocos2d::CCLabelTTF* label = dynamic_cast<cocos2d::CCLabelTTF*>(node);
         return label && label->getString() ? label->getString() : "";
