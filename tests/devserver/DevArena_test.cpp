@@ -551,7 +551,7 @@ TEST_F(DevArenaRun, TheDuelGateBringsTheRivalWhoWalksOnTheClock) {
     const NetPacket_EnterPK_HeroRival duel = Parse<NetPacket_EnterPK_HeroRival>(enter[0], 266);
     EXPECT_EQ(kHero, duel.heroBattleId);
     EXPECT_EQ(200, duel.heroX);
-    EXPECT_EQ(64, duel.heroY);
+    EXPECT_EQ(200, duel.heroY);
     EXPECT_EQ(5u, duel.battleSceneId);
     EXPECT_EQ("剑痴", Str(duel.rivalName));
     EXPECT_EQ(kDuelRival, duel.rivalBattleId);
@@ -576,7 +576,7 @@ TEST_F(DevArenaRun, TheDuelGateBringsTheRivalWhoWalksOnTheClock) {
         EXPECT_EQ(static_cast<int>(kDuelRival), to.n3);
         walked.push_back(std::to_string(to.n1) + "," + std::to_string(to.n2));
     }
-    EXPECT_EQ((std::vector<std::string>{"760,96", "620,64", "760,32", "900,64", "760,96"}), walked);
+    EXPECT_EQ((std::vector<std::string>{"760,240", "620,200", "760,160", "900,200", "760,240"}), walked);
     // The hero's own positions are only noted; the rival's hits on the hero
     // are not the server's in a duel.
     EXPECT_TRUE(Feed(IntInt(394, 300, 70)).empty());

@@ -6,8 +6,8 @@
 // one is opened and the hero leaves for the town. The arena again shows the
 // new rank; its top list shows the nine best, a rank award is claimed; the
 // town's ranking button opens the rankings and each tab shows its list. A
-// second run takes the duel at the town's duel gate: the rival is sent
-// walking by the server's word, leaving early surrenders.
+// second run takes the duel at the town's duel gate: the rival walks by the
+// server's word, the hero's moves are told, leaving early surrenders.
 // Each step is saved under build/screenshots/ArenaEndToEnd/.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 
 #include "app/AppDelegate.h"
 #include "battle/BattleManager.h"
+#include "battle/HeroBattleManager.h"
 #include "battle/BattleUnitsManager.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCMenuItem.h"
@@ -300,7 +301,7 @@ TEST_F(ArenaEndToEnd, AChallengeWonTheNewRankTheTopListAndTheRankings) {
     EXPECT_TRUE(Shown(rankings->getPetPage()));
 }
 
-TEST_F(ArenaEndToEnd, ADuelAtTheGateTheRivalWalksAndLeavingEarlySurrenders) {
+TEST_F(ArenaEndToEnd, ADuelAtTheGateTheRivalWalksTheHerosMovesAreToldLeavingEarlySurrenders) {
     ASSERT_NO_FATAL_FAILURE(Launch(""));
     ASSERT_NO_FATAL_FAILURE(EnterTownBeside(kDuelGateUnit));
     hero = app->getLeadHero();
@@ -325,19 +326,36 @@ TEST_F(ArenaEndToEnd, ADuelAtTheGateTheRivalWalksAndLeavingEarlySurrenders) {
     ASSERT_TRUE(rival && rival->GetActionShape());
     ASSERT_TRUE(hero->GetActionShape());
     // Where the duel put them (266).
-    EXPECT_FLOAT_EQ(200.0f, hero->GetActionShape()->get_Location().x);
-    EXPECT_FLOAT_EQ(900.0f, rival->GetActionShape()->get_Location().x);
+    EXPECT_FLOAT_EQ(200.0f, hero->battlePos.x);
+    EXPECT_FLOAT_EQ(900.0f, rival->battlePos.x);
 
     RunFrames(30);
     Shot("duel");
 
-    // The rival is sent walking by the server's word (396): to the first
-    // point of its round.
+    // The rival walks by the server's word (396): to the first point of its
+    // round, left of where it stood.
     ASSERT_TRUE(RunUntil([&] { return Got(396) >= 1; }, 600)) << Transcript();
-    ASSERT_TRUE(RunUntil([&] {
-        const cocos2d::CCPoint target = rival->battleMove.GetTargetPos();
-        return target.x == 760.0f && target.y == 96.0f;
-    }, 60)) << Transcript();
+    ASSERT_TRUE(RunUntil([&] { return rival->battlePos.x < 880.0f; }, 600)) << rival->battlePos.x;
+
+    // The hero's moves are told (394): as the joystick does, a push to the
+    // right held a while, then let go; reports on the way and one where it
+    // stopped.
+    Tessarine::HeroBattleManager* control = dynamic_cast<Tessarine::HeroBattleManager*>(hero->controller.get());
+    ASSERT_NE(nullptr, control);
+    const size_t told = Sent(394);
+    const float startX = hero->battlePos.x;
+    control->HeroMove(0.0f, false);
+    RunFrames(60);
+    control->HeroStopMove();
+    RunFrames(10);
+    ASSERT_GT(hero->battlePos.x, startX + 20.0f);
+    EXPECT_GE(Sent(394), told + 3) << Transcript();
+    const cocos2d::CCPoint stop = hero->battlePos;
+    EXPECT_NE(std::string::npos, Transcript().find("SynPos n1=" + std::to_string(static_cast<int>(stop.x)) +
+                                                   " n2=" + std::to_string(static_cast<int>(stop.y))))
+        << stop.x << "," << stop.y << Transcript();
+    RunFrames(20);
+    Shot("moved");
 
     // Leaving before the end asks; "确定" surrenders (271), the duel is lost
     // (288), and leaving then goes home (262).
