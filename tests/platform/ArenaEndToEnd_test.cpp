@@ -28,6 +28,7 @@
 #include "map/ActionShape.h"
 #include "platform/ShellRunSupport.h"
 #include "subject/QMAthleticsSubject.h"
+#include "subject/QMSubjectFactory.h"
 #include "ui/controls/CTabControlButton.h"
 #include "ui/controls/CommonGrid.h"
 #include "ui/controls/NodeUtil.h"

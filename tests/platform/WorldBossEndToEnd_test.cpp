@@ -26,6 +26,7 @@
 #include "platform/AppController.h"
 #include "platform/ShellRunSupport.h"
 #include "subject/QMGlobalBossSubject.h"
+#include "subject/QMSubjectFactory.h"
 #include "ui/controls/CommonGrid.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/controls/TimeCountCtl.h"

@@ -15,6 +15,7 @@
 #include "net/NetPacket.h"
 #include "subject/ClockSeconds.h"
 #include "subject/QMAthleticsSubject.h"
+#include "subject/QMSubjectFactory.h"
 #include "tables/AttributeContent.h"
 #include "tables/ItemAttribute.h"
 #include "tables/RoleAttribute.h"

@@ -12,6 +12,7 @@
 #include "cocos2d/CCTextureCache.h"
 #include "map/ActionShape.h"
 #include "net/NetPacket.h"
+#include "subject/QMSubjectFactory.h"
 #include "subject/QMTimePrisionSubject.h"
 #include "tables/AttributeContent.h"
 #include "tables/CsvTables.h"

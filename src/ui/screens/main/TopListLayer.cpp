@@ -15,6 +15,7 @@
 #include "net/NetPacket.h"
 #include "net/packets/ArenaPackets.h"
 #include "subject/QMAthleticsSubject.h"
+#include "subject/QMSubjectFactory.h"
 #include "tables/AttributeContent.h"
 #include "tables/CsvTables.h"
 #include "tables/ItemAttribute.h"

@@ -37,6 +37,7 @@
 #include "net/packets/BattlePackets.h"
 #include "net/packets/ScenePackets.h"
 #include "net/packets/WorldBossPackets.h"
+#include "subject/QMSubjectFactory.h"
 #include "tables/AttributeContent.h"
 #include "tables/CsvTables.h"
 #include "tables/RoleAttribute.h"

@@ -17,6 +17,7 @@
 #include "cocos2d/ccTypes.h"
 #include "engine/RenderTestSupport.h"
 #include "subject/QMHeroStateSubject.h"
+#include "subject/QMSubjectFactory.h"
 #include "tables/AttributeContent.h"
 #include "tables/CsvTables.h"
 #include "ui/controls/BuffWidgets.h"
