@@ -12,9 +12,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <regex>
-#include <fstream>
 #include <string>
 
 #include "app/AppDelegate.h"
@@ -73,22 +70,7 @@ protected:
         ShellRun::TearDown();
     }
 
-    CBattleScene* Battle() { return dynamic_cast<CBattleScene*>(Running()); }
-    CMainGameLayer* Hud() { return app->getMainGameLayer(); }
-
-    void Shot(const std::string& step) {
-        const std::string dir = std::string(SCREENSHOTS_DIR) + "/ArenaEndToEnd/";
-        std::filesystem::create_directories(dir);
-        EXPECT_TRUE(controller->saveScreenshot(dir + step + ".png")) << step;
-    }
-
-    // The dialog on top of the town's UI stack, when it is of that kind.
-    template <class T>
-    T* Topmost() {
-        CMainGameLayer* layer = Hud();
-        if (!layer || layer->getUIStack().empty()) return nullptr;
-        return dynamic_cast<T*>(layer->getUIStack().back().node);
-    }
+    void Shot(const std::string& step) { ShotIn("ArenaEndToEnd", step); }
 
     // The first node under node of that class.
     template <class T>
@@ -104,20 +86,7 @@ protected:
     // The sample world with the hero at that arena rank, so that an NPC
     // stands above it.
     std::string WorldWithArenaRank(int rank) {
-        namespace fs = std::filesystem;
-        const fs::path sample = devserver::ResolveWorldDir("assets/devserver/");
-        const fs::path world = fs::path(folder) / "world";
-        fs::create_directories(world);
-        for (const fs::directory_entry& entry : fs::directory_iterator(sample))
-            if (entry.path().filename() != "hero.xml")
-                fs::create_symlink(fs::absolute(entry.path()), world / entry.path().filename());
-        fs::create_symlink(fs::absolute(sample / ".." / "db"), fs::path(folder) / "db");
-        const std::string text = shell_run_support::ReadText((sample / "hero.xml").string());
-        const std::regex place(" Rank=\"[0-9]+\"");
-        EXPECT_TRUE(std::regex_search(text, place)) << "the sample hero has no arena rank";
-        std::ofstream out(world / "hero.xml", std::ios::binary);
-        out << std::regex_replace(text, place, " Rank=\"" + std::to_string(rank) + "\"");
-        return world.string() + "/";
+        return SampleWorldWith("hero.xml", " Rank=\"[0-9]+\"", " Rank=\"" + std::to_string(rank) + "\"");
     }
 
     std::string Label(cocos2d::CCNode* root, int tag) { return TextOf(NodeUtil::getDeepChildByTag(root, tag)); }

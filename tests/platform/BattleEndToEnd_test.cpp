@@ -12,11 +12,8 @@
 #include <stdlib.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -112,32 +109,13 @@ protected:
     // folder of links to the sample's files but for its own battle.xml, with
     // the tables beside it as the devserver expects them.
     std::string ShortLimitWorld(int seconds) {
-        namespace fs = std::filesystem;
-        const fs::path sample = devserver::ResolveWorldDir("assets/devserver/");
-        const fs::path world = fs::path(folder) / "world";
-        fs::create_directories(world);
-        for (const fs::directory_entry& entry : fs::directory_iterator(sample))
-            if (entry.path().filename() != "battle.xml")
-                fs::create_symlink(fs::absolute(entry.path()), world / entry.path().filename());
-        fs::create_symlink(fs::absolute(sample / ".." / "db"), fs::path(folder) / "db");
-        const std::string text = ReadText((sample / "battle.xml").string());
-        const std::regex limit("seconds=\"[0-9]+\"");
-        EXPECT_TRUE(std::regex_search(text, limit)) << "the sample stage has no time limit";
-        std::ofstream out(world / "battle.xml", std::ios::binary);
-        out << std::regex_replace(text, limit, "seconds=\"" + std::to_string(seconds) + "\"");
-        return world.string() + "/";
+        return SampleWorldWith("battle.xml", "seconds=\"[0-9]+\"", "seconds=\"" + std::to_string(seconds) + "\"");
     }
-
-    CBattleScene* Battle() { return dynamic_cast<CBattleScene*>(Running()); }
 
     using ShellRun::Click;
     bool Click(int tag) { return Click(Tessarine::NodeUtil::getDeepChildByTag(Running(), tag)); }
 
-    void Shot(const std::string& step) {
-        const std::string dir = std::string(SCREENSHOTS_DIR) + "/BattleEndToEnd/";
-        std::filesystem::create_directories(dir);
-        EXPECT_TRUE(controller->saveScreenshot(dir + prefix + "_" + step + ".png")) << step;
-    }
+    void Shot(const std::string& step) { ShotIn("BattleEndToEnd", prefix + "_" + step); }
 
     // Login with the demo account up to the town with its stage gate.
     void EnterTown() {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -38,6 +39,8 @@
 #include "ui/screens/entry/CLoginLayer.h"
 #include "ui/screens/entry/LoadingLayer.h"
 #include "ui/screens/entry/LoginScene.h"
+#include "ui/screens/battle/BattleScene.h"
+#include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/main/MainGameScene.h"
 #include "unit/QMPopulaceUnit.h"
@@ -236,6 +239,41 @@ protected:
     static cocos2d::CCPoint OnScreen(Tessarine::MainGameScene& town, const cocos2d::CCPoint& at) {
         Tessarine::Layer* roles = town.getWorldScene()->GetLayer(Tessarine::Scene::kRoleLayer);
         return roles && roles->GetNode() ? roles->GetNode()->convertToWorldSpace(at) : at;
+    }
+
+    // The running battle scene, and the town's main layer.
+    Tessarine::CBattleScene* Battle() { return dynamic_cast<Tessarine::CBattleScene*>(Running()); }
+    Tessarine::CMainGameLayer* Hud() { return app->getMainGameLayer(); }
+    // The dialog on top of the town's UI stack, when it is of that kind.
+    template <class T>
+    T* Topmost() {
+        Tessarine::CMainGameLayer* layer = Hud();
+        if (!layer || layer->getUIStack().empty()) return nullptr;
+        return dynamic_cast<T*>(layer->getUIStack().back().node);
+    }
+    // The view saved as build/screenshots/<suite>/<step>.png.
+    void ShotIn(const std::string& suite, const std::string& step) {
+        const std::string dir = std::string(SCREENSHOTS_DIR) + "/" + suite + "/";
+        std::filesystem::create_directories(dir);
+        EXPECT_TRUE(controller->saveScreenshot(dir + step + ".png")) << step;
+    }
+    // The sample world in this run's folder, its files linked but one, whose
+    // text has every match of pattern replaced; the folder to launch with.
+    std::string SampleWorldWith(const std::string& file, const std::string& pattern, const std::string& replacement) {
+        namespace fs = std::filesystem;
+        const fs::path sample = devserver::ResolveWorldDir("assets/devserver/");
+        const fs::path world = fs::path(folder) / "world";
+        fs::create_directories(world);
+        for (const fs::directory_entry& entry : fs::directory_iterator(sample))
+            if (entry.path().filename() != file)
+                fs::create_symlink(fs::absolute(entry.path()), world / entry.path().filename());
+        fs::create_symlink(fs::absolute(sample / ".." / "db"), fs::path(folder) / "db");
+        const std::string text = ReadText((sample / file).string());
+        const std::regex match(pattern);
+        EXPECT_TRUE(std::regex_search(text, match)) << file << " has no " << pattern;
+        std::ofstream out(world / file, std::ios::binary);
+        out << std::regex_replace(text, match, replacement);
+        return world.string() + "/";
     }
 
     // The devserver's transcript, and how often part stands in it.

@@ -9,7 +9,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "app/AppDelegate.h"
@@ -59,22 +58,7 @@ protected:
         ShellRun::TearDown();
     }
 
-    CBattleScene* Battle() { return dynamic_cast<CBattleScene*>(Running()); }
-    CMainGameLayer* Hud() { return app->getMainGameLayer(); }
-
-    void Shot(const std::string& step) {
-        const std::string dir = std::string(SCREENSHOTS_DIR) + "/StageFlowEndToEnd/";
-        std::filesystem::create_directories(dir);
-        EXPECT_TRUE(controller->saveScreenshot(dir + step + ".png")) << step;
-    }
-
-    // The dialog on top of the town's UI stack, when it is of that kind.
-    template <class T>
-    T* Topmost() {
-        CMainGameLayer* layer = Hud();
-        if (!layer || layer->getUIStack().empty()) return nullptr;
-        return dynamic_cast<T*>(layer->getUIStack().back().node);
-    }
+    void Shot(const std::string& step) { ShotIn("StageFlowEndToEnd", step); }
 
     // A tap on the envoy: the hero walks up, its dialog opens; its first
     // entry is the stage choice, which shows the wheel.

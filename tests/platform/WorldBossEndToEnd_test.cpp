@@ -11,7 +11,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "app/AppDelegate.h"
@@ -75,13 +74,8 @@ protected:
         ShellRun::TearDown();
     }
 
-    CBattleScene* Battle() { return dynamic_cast<CBattleScene*>(Running()); }
 
-    void Shot(const std::string& step) {
-        const std::string dir = std::string(SCREENSHOTS_DIR) + "/WorldBossEndToEnd/";
-        std::filesystem::create_directories(dir);
-        EXPECT_TRUE(controller->saveScreenshot(dir + step + ".png")) << step;
-    }
+    void Shot(const std::string& step) { ShotIn("WorldBossEndToEnd", step); }
 
     stl::shared_ptr<Tessarine::QMBattleUnit> Player(unsigned battleId) {
         const stl::shared_ptr<Tessarine::BattleUnitsManager> field = app->get_Battle();
