@@ -161,11 +161,8 @@ TEST_F(ArenaEndToEnd, AChallengeWonTheNewRankTheTopListAndTheRankings) {
     ASSERT_TRUE(RunUntil([&] { return Got(264) == 1; })) << Transcript();
     ASSERT_TRUE(RunUntil([&] { return Battle() && !LoadingShown() && Sent(295) == 1; })) << Transcript();
     CBattleScene* battle = Battle();
-    ASSERT_TRUE(RunUntil([&] { return !battle->isPaused() && !battle->getBeginLayer(); })) << Transcript();
-    CBattleMainLayer* hud = battle->getMainLayer();
-    ASSERT_NE(nullptr, hud);
-    ASSERT_TRUE(Click(NodeUtil::getDeepChildByTag(hud, CBattleMainLayer::kAutoButtonTag)));
-    ASSERT_TRUE(RunUntil([&] { return hero->controller && hero->controller->IsAutoFight(); }, 10));
+    CBattleMainLayer* hud = StartAutoFight(battle);
+    ASSERT_NE(nullptr, hud) << Transcript();
     RunFrames(30);
     Shot("battle");
 

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "app/AppDelegate.h"
+#include "battle/BattleManager.h"
 #include "cocos2d/CCArray.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCMenuItem.h"
@@ -39,8 +40,10 @@
 #include "ui/screens/entry/CLoginLayer.h"
 #include "ui/screens/entry/LoadingLayer.h"
 #include "ui/screens/entry/LoginScene.h"
+#include "ui/screens/battle/BattleMainLayer.h"
 #include "ui/screens/battle/BattleScene.h"
 #include "ui/screens/main/CMainGameLayer.h"
+#include "unit/QMHeroUnit.h"
 #include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/main/MainGameScene.h"
 #include "unit/QMPopulaceUnit.h"
@@ -244,6 +247,18 @@ protected:
     // The running battle scene, and the town's main layer.
     Tessarine::CBattleScene* Battle() { return dynamic_cast<Tessarine::CBattleScene*>(Running()); }
     Tessarine::CMainGameLayer* Hud() { return app->getMainGameLayer(); }
+    // Once the battle runs (no pause, no banner), auto fight on from the
+    // HUD's button; the HUD, or null when that fails.
+    Tessarine::CBattleMainLayer* StartAutoFight(Tessarine::CBattleScene* battle) {
+        if (!battle || !RunUntil([&] { return !battle->isPaused() && !battle->getBeginLayer(); })) return nullptr;
+        Tessarine::CBattleMainLayer* hud = battle->getMainLayer();
+        const stl::shared_ptr<Tessarine::QMHeroUnit> hero = app->getLeadHero();
+        if (!hud || !hero ||
+            !Click(Tessarine::NodeUtil::getDeepChildByTag(hud, Tessarine::CBattleMainLayer::kAutoButtonTag)))
+            return nullptr;
+        if (!RunUntil([&] { return hero->controller && hero->controller->IsAutoFight(); }, 10)) return nullptr;
+        return hud;
+    }
     // The dialog on top of the town's UI stack, when it is of that kind.
     template <class T>
     T* Topmost() {

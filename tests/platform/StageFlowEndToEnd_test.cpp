@@ -150,11 +150,8 @@ TEST_F(StageFlowEndToEnd, FromTheEnvoyThroughTheBattleAndItsChestsBackToTheTown)
     // The wheel went with the switch.
     EXPECT_FALSE(Hud() && Topmost<CBattleStageChooseLayer>());
     CBattleScene* battle = Battle();
-    ASSERT_TRUE(RunUntil([&] { return !battle->isPaused() && !battle->getBeginLayer(); })) << Transcript();
-    CBattleMainLayer* hud = battle->getMainLayer();
-    ASSERT_NE(nullptr, hud);
-    ASSERT_TRUE(Click(NodeUtil::getDeepChildByTag(hud, CBattleMainLayer::kAutoButtonTag)));
-    ASSERT_TRUE(RunUntil([&] { return hero->controller && hero->controller->IsAutoFight(); }, 10));
+    CBattleMainLayer* hud = StartAutoFight(battle);
+    ASSERT_NE(nullptr, hud) << Transcript();
     RunFrames(30);
     Shot("battle");
 
