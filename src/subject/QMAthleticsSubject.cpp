@@ -208,15 +208,20 @@ bool QMAthleticsSubject::ResetCoolDown() {
     if (!ClockSeconds(now)) return false;
     const int64_t left = SaturatingAdd(coolDownEnd, -now);
     if (left < 1) return true;
-    // Whole minutes, rounded up.
-    const int64_t price = left / 60 + (left % 60 != 0 ? 1 : 0);
-    if (static_cast<int64_t>(owner->GetCurrency(MoneyClassify_Gold)) < price) {
+    if (static_cast<int64_t>(owner->GetCurrency(MoneyClassify_Gold)) < static_cast<int64_t>(CoolDownPrice(left))) {
         Toast("元宝数量不足", 5);
         return false;
     }
     SendNull(c_PacketResetCoolDown);
     OperateLog(15, 1, 0);
     return true;
+}
+
+unsigned int QMAthleticsSubject::CoolDownPrice(int64_t secondsLeft) {
+    if (secondsLeft <= 0) return 0;
+    // Whole minutes, rounded up.
+    const int64_t price = secondsLeft / 60 + (secondsLeft % 60 != 0 ? 1 : 0);
+    return price > static_cast<int64_t>(UINT_MAX) ? UINT_MAX : static_cast<unsigned int>(price);
 }
 
 bool QMAthleticsSubject::ReceiveAward(unsigned int index) {

@@ -60,6 +60,9 @@ public:
 
     // Gold for one more challenge after `bought` today.
     static unsigned int ChallengePrice(unsigned int bought) { return 2 * bought + 2; }
+    // Gold to end a cool-down with that many seconds left: one per started
+    // minute (0 when none is left).
+    static unsigned int CoolDownPrice(int64_t secondsLeft);
 
     AthleticsEvent event;
     unsigned int currentRank;

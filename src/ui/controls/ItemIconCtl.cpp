@@ -328,7 +328,11 @@ void ItemIconCtl::setLocked(bool locked) {
 }
 
 ItemDescCtl* ItemIconCtl::getDescLayer(ItemIconCtl* icon) {
-    cocos2d::CCNode* parent = icon ? icon->descLayerParent : nullptr;
+    return getDescLayerUnder(icon ? icon->descLayerParent : nullptr);
+}
+
+ItemDescCtl* ItemIconCtl::getDescLayerUnder(cocos2d::CCNode* host) {
+    cocos2d::CCNode* parent = host;
     if (!parent) {
         CommonScene* scene = dynamic_cast<CommonScene*>(cocos2d::CCDirector::sharedDirector()->getRunningScene());
         if (scene) parent = scene->getLayer(GLSLC_FuncLayer);

@@ -115,6 +115,9 @@ public:
     // common scene; built on first use. Null when there is no parent or the
     // build fails.
     static ItemDescCtl* getDescLayer(ItemIconCtl* icon);
+    // The same popup for any host node: under host, else layer 1 of the
+    // running common scene.
+    static ItemDescCtl* getDescLayerUnder(cocos2d::CCNode* host);
     // The popup's functions for an item on an icon of this class in a bag
     // mode; false when the popup must not open at all.
     static bool getDescFuncs(ItemIconClassify classify, int bagMode, const ItemAttribute* item, bool hasGoods,

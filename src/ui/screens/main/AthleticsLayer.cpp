@@ -85,12 +85,6 @@ unsigned int SecondsUntil(int64_t end, int64_t now) {
     return left > static_cast<int64_t>(UINT_MAX) ? UINT_MAX : static_cast<unsigned int>(left);
 }
 
-// Gold for the rest of a cool-down: one per started minute.
-unsigned int CoolDownPrice(int64_t left) {
-    const int64_t price = (left + 59) / 60;
-    return price > static_cast<int64_t>(UINT_MAX) ? UINT_MAX : static_cast<unsigned int>(price);
-}
-
 void Toast(const char* text, unsigned int seconds) {
     TipInfoLayer::create(__language_translate_utf8(text), seconds, false);
 }
@@ -585,7 +579,8 @@ void AthleticsLayer::btnChallenge(cocos2d::CCObject* sender) {
     } else if (ald::AffirmKeySet()) {
         CooldownAndChallenge(MessageLayer::kResultFirst);
     } else {
-        ald::AskGold("要花费%d元宝冷却并挑战吗?", ald::CoolDownPrice(left), &AthleticsLayer::CooldownAndChallenge);
+        ald::AskGold("要花费%d元宝冷却并挑战吗?", QMAthleticsSubject::CoolDownPrice(left),
+                     &AthleticsLayer::CooldownAndChallenge);
     }
     SetSelect(m_pSelected);
     // Locked until the next selection: one tap, one challenge.
@@ -616,7 +611,8 @@ void AthleticsLayer::btnCooldown(cocos2d::CCObject*) {
         SetCooldown(MessageLayer::kResultFirst);
         return;
     }
-    ald::AskGold("要花费%d元宝冷却?", ald::CoolDownPrice(subject->coolDownEnd - now), &AthleticsLayer::SetCooldown);
+    ald::AskGold("要花费%d元宝冷却?", QMAthleticsSubject::CoolDownPrice(subject->coolDownEnd - now),
+                 &AthleticsLayer::SetCooldown);
 }
 
 void AthleticsLayer::SetCooldown(unsigned int flags) {

@@ -6,7 +6,6 @@
 #include "app/AppDelegate.h"
 #include "app/CommonHeader.h"
 #include "app/Language.h"
-#include "cocos2d/CCDirector.h"
 #include "cocos2d/CCGeometry.h"
 #include "cocos2d/CCSprite.h"
 #include "cocos2d/CCTextureCache.h"
@@ -20,7 +19,6 @@
 #include "ui/controls/CMenuTTFLabel.h"
 #include "ui/controls/CTTFLabel.h"
 #include "ui/controls/CommonGrid.h"
-#include "ui/controls/CommonScene.h"
 #include "ui/controls/CommonScrollLayer.h"
 #include "ui/controls/ItemDescCtl.h"
 #include "ui/controls/ItemIconCtl.h"
@@ -167,15 +165,6 @@ void ShowAwardDesc(cocos2d::CCNode* row, ItemDescCtl* desc, unsigned char kind, 
     desc->setItem(item, QMGoods::make(guid), anchor, funcs);
 }
 
-ItemDescCtl* DescLayer(cocos2d::CCNode* host) {
-    cocos2d::CCNode* parent = host;
-    if (!parent) {
-        CommonScene* scene = dynamic_cast<CommonScene*>(cocos2d::CCDirector::sharedDirector()->getRunningScene());
-        if (scene) parent = scene->getLayer(GLSLC_FuncLayer);
-    }
-    return ItemDescCtl::obtainUnder(parent, "ItemIconCtl");
-}
-
 // First-match (or last-match) fashion of the leader, else record 1's file.
 XString LeaderFigure(unsigned int profession, unsigned int fashionKind, bool lastMatch) {
     _AttributeList<FashionAttribute>& fashions =
@@ -237,26 +226,65 @@ void AwardOf(const SortListAwardAtt& row, unsigned char kind, _GUID& item, int& 
 
 }  // namespace combatsort
 
-// ---- SortNormalUnitCtl ----
+// ---- the rows ----
 
-const char* const SortNormalUnitCtl::kTemplateName = "sort_normal_unit";
-
-SortNormalUnitCtl::SortNormalUnitCtl()
-    : index(0), kind(combatsort::kSortCombat), descHost(nullptr), enabled(true), listener(nullptr),
-      listenerSelector(nullptr) {
+SortUnitCtlBase::SortUnitCtlBase()
+    : index(0), descHost(nullptr), enabled(true), listener(nullptr), listenerSelector(nullptr) {
     setTouchFlags(getTouchFlags() | kTouchFlags);
 }
 
-SortNormalUnitCtl::~SortNormalUnitCtl() {}
+ItemDescCtl* SortUnitCtlBase::getDescLayer() {
+    return ItemIconCtl::getDescLayerUnder(descHost);
+}
 
-SortNormalUnitCtl* SortNormalUnitCtl::create() {
-    SortNormalUnitCtl* row = new SortNormalUnitCtl();
+bool SortUnitCtlBase::getEnable() {
+    return enabled;
+}
+
+void SortUnitCtlBase::setEnable(bool enable) {
+    enabled = enable;
+}
+
+void SortUnitCtlBase::setListener(cocos2d::CCObject* target, cocos2d::SEL_CallFuncO selector) {
+    listener = target;
+    listenerSelector = selector;
+}
+
+unsigned int SortUnitCtlBase::rnOnNativeTouchEvent(const cocos2d::CCPoint&, unsigned int event, cocos2d::CCTouch*) {
+    if (event == static_cast<unsigned int>(cocos2d::kCCTouchEventClick) && enabled && listener && listenerSelector)
+        (listener->*listenerSelector)(this);
+    return event & getTouchFlags();
+}
+
+namespace combatsort_detail {
+
+template <class Row>
+Row* CreateRow() {
+    Row* row = new Row();
     if (row->init()) {
         row->autorelease();
         return row;
     }
     delete row;
     return nullptr;
+}
+
+// The player-action popup over a tapped row, for the name it shows.
+void PopupOver(TopListBtn* popup, cocos2d::CCObject* sender) {
+    cocos2d::CCNode* row = dynamic_cast<cocos2d::CCNode*>(sender);
+    if (!row || !popup) return;
+    CTTFLabel* name = Label(row, SortUnitCtlBase::kNameTag);
+    popup->ShowOver(row, kdx_singlebyte::XString(name ? name->getString() : ""));
+}
+
+}  // namespace combatsort_detail
+
+const char* const SortNormalUnitCtl::kTemplateName = "sort_normal_unit";
+
+SortNormalUnitCtl::SortNormalUnitCtl() : kind(combatsort::kSortCombat) {}
+
+SortNormalUnitCtl* SortNormalUnitCtl::create() {
+    return combatsort_detail::CreateRow<SortNormalUnitCtl>();
 }
 
 cocos2d::SEL_MenuHandler SortNormalUnitCtl::getMenuSelectorFunc(const char* name) {
@@ -285,53 +313,14 @@ void SortNormalUnitCtl::UpDataUI(const QMSoltBaseInfo& info) {
         SetText(value, Formatted("%d", static_cast<int>(info.value)));
 }
 
-ItemDescCtl* SortNormalUnitCtl::getDescLayer() {
-    return combatsort_detail::DescLayer(descHost);
-}
-
-bool SortNormalUnitCtl::getEnable() {
-    return enabled;
-}
-
-void SortNormalUnitCtl::setEnable(bool enable) {
-    enabled = enable;
-}
-
-void SortNormalUnitCtl::setListener(cocos2d::CCObject* target, cocos2d::SEL_CallFuncO selector) {
-    listener = target;
-    listenerSelector = selector;
-}
-
-unsigned int SortNormalUnitCtl::rnOnNativeTouchEvent(const cocos2d::CCPoint&, unsigned int event,
-                                                     cocos2d::CCTouch*) {
-    if (event == static_cast<unsigned int>(cocos2d::kCCTouchEventClick) && enabled && listener && listenerSelector)
-        (listener->*listenerSelector)(this);
-    return event & getTouchFlags();
-}
-
 void SortNormalUnitCtl::btnAwardCallback(cocos2d::CCObject*) {
     combatsort_detail::ShowAwardDesc(this, getDescLayer(), kind, index, kAwardTag);
 }
 
-// ---- SortPetUnitCtl ----
-
 const char* const SortPetUnitCtl::kTemplateName = "sort_pet_unit";
 
-SortPetUnitCtl::SortPetUnitCtl()
-    : index(0), descHost(nullptr), enabled(true), listener(nullptr), listenerSelector(nullptr) {
-    setTouchFlags(getTouchFlags() | kTouchFlags);
-}
-
-SortPetUnitCtl::~SortPetUnitCtl() {}
-
 SortPetUnitCtl* SortPetUnitCtl::create() {
-    SortPetUnitCtl* row = new SortPetUnitCtl();
-    if (row->init()) {
-        row->autorelease();
-        return row;
-    }
-    delete row;
-    return nullptr;
+    return combatsort_detail::CreateRow<SortPetUnitCtl>();
 }
 
 cocos2d::SEL_MenuHandler SortPetUnitCtl::getMenuSelectorFunc(const char* name) {
@@ -356,29 +345,6 @@ void SortPetUnitCtl::UpDataUI(const QMSoltPetSerizeBaseInfo& info) {
     // Qualities past the colour table keep the layout's colour.
     const unsigned int colours = sizeof(c_vQualityColors) / sizeof(c_vQualityColors[0]);
     if (info.quality < colours) pet->setColor(c_vQualityColors[info.quality]);
-}
-
-ItemDescCtl* SortPetUnitCtl::getDescLayer() {
-    return combatsort_detail::DescLayer(descHost);
-}
-
-bool SortPetUnitCtl::getEnable() {
-    return enabled;
-}
-
-void SortPetUnitCtl::setEnable(bool enable) {
-    enabled = enable;
-}
-
-void SortPetUnitCtl::setListener(cocos2d::CCObject* target, cocos2d::SEL_CallFuncO selector) {
-    listener = target;
-    listenerSelector = selector;
-}
-
-unsigned int SortPetUnitCtl::rnOnNativeTouchEvent(const cocos2d::CCPoint&, unsigned int event, cocos2d::CCTouch*) {
-    if (event == static_cast<unsigned int>(cocos2d::kCCTouchEventClick) && enabled && listener && listenerSelector)
-        (listener->*listenerSelector)(this);
-    return event & getTouchFlags();
 }
 
 void SortPetUnitCtl::btnAwardCallback(cocos2d::CCObject*) {
@@ -427,10 +393,7 @@ void CombatSortChildNormalLayer::UpdataCommonUI(NetPacket_SoltTopList& packet) {
 }
 
 void CombatSortChildNormalLayer::btnCombatCallback(cocos2d::CCObject* sender) {
-    cocos2d::CCNode* row = dynamic_cast<cocos2d::CCNode*>(sender);
-    if (!row || !popup) return;
-    CTTFLabel* name = combatsort_detail::Label(row, SortNormalUnitCtl::kNameTag);
-    popup->ShowOver(row, kdx_singlebyte::XString(name ? name->getString() : ""));
+    combatsort_detail::PopupOver(popup, sender);
 }
 
 // ---- CombatSortChildPetLayer ----
@@ -467,10 +430,7 @@ void CombatSortChildPetLayer::UpdataPetUI(NetPacket_PetSoltTopList& packet) {
 }
 
 void CombatSortChildPetLayer::btnPetCallback(cocos2d::CCObject* sender) {
-    cocos2d::CCNode* row = dynamic_cast<cocos2d::CCNode*>(sender);
-    if (!row || !popup) return;
-    CTTFLabel* name = combatsort_detail::Label(row, SortPetUnitCtl::kNameTag);
-    popup->ShowOver(row, kdx_singlebyte::XString(name ? name->getString() : ""));
+    combatsort_detail::PopupOver(popup, sender);
 }
 
 // ---- CombatSortLayer ----

@@ -49,28 +49,14 @@ void AwardOf(const SortListAwardAtt& row, unsigned char kind, _GUID& item, int& 
 
 }  // namespace combatsort
 
-// Parts: 100 rank number, 101 name, 102 value, 103 badge (sprite), 104 award
-// count, 105 award item (label button "btnAward1").
-class SortNormalUnitCtl : public CommonNode, public CallbackNodeProtocol {
+// What both ranking rows share: the rank index, the page that hosts the
+// award's description popup, and the click listener.
+class SortUnitCtlBase : public CommonNode, public CallbackNodeProtocol {
 public:
-    static const char* const kTemplateName;  // "sort_normal_unit"
-    static constexpr int kRankTag = 100;
-    static constexpr int kNameTag = 101;
-    static constexpr int kValueTag = 102;
-    static constexpr int kBadgeTag = 103;
-    static constexpr int kCountTag = 104;
-    static constexpr int kAwardTag = 105;
     static constexpr unsigned int kTouchFlags = 0x20000E01u;
+    // The player's name on either row.
+    static constexpr int kNameTag = 101;
 
-    SortNormalUnitCtl();
-    ~SortNormalUnitCtl() override;
-    static SortNormalUnitCtl* create();
-
-    cocos2d::SEL_MenuHandler getMenuSelectorFunc(const char* name) override;
-
-    // Rank badge (or number) of index + 1 and the award of row index.
-    void SetIndex(unsigned int index, unsigned char kind);
-    void UpDataUI(const QMSoltBaseInfo& info);
     // The item description popup under the host page (or the running
     // scene's popup layer without one).
     ItemDescCtl* getDescLayer();
@@ -84,62 +70,64 @@ public:
     unsigned int rnOnNativeTouchEvent(const cocos2d::CCPoint& point, unsigned int event,
                                       cocos2d::CCTouch* touch) override;
 
-    void btnAwardCallback(cocos2d::CCObject* sender);
-
     unsigned int getIndex() const { return index; }
-    unsigned char getKind() const { return kind; }
 
 protected:
+    SortUnitCtlBase();
+
     unsigned int index;
-    unsigned char kind;
     cocos2d::CCNode* descHost;
     bool enabled;
     cocos2d::CCObject* listener;
     cocos2d::SEL_CallFuncO listenerSelector;
 };
 
+// Parts: 100 rank number, 101 name, 102 value, 103 badge (sprite), 104 award
+// count, 105 award item (label button "btnAward1").
+class SortNormalUnitCtl : public SortUnitCtlBase {
+public:
+    static const char* const kTemplateName;  // "sort_normal_unit"
+    static constexpr int kRankTag = 100;
+    static constexpr int kValueTag = 102;
+    static constexpr int kBadgeTag = 103;
+    static constexpr int kCountTag = 104;
+    static constexpr int kAwardTag = 105;
+
+    SortNormalUnitCtl();
+    static SortNormalUnitCtl* create();
+
+    cocos2d::SEL_MenuHandler getMenuSelectorFunc(const char* name) override;
+
+    // Rank badge (or number) of index + 1 and the award of row index.
+    void SetIndex(unsigned int index, unsigned char kind);
+    void UpDataUI(const QMSoltBaseInfo& info);
+    void btnAwardCallback(cocos2d::CCObject* sender);
+
+    unsigned char getKind() const { return kind; }
+
+protected:
+    unsigned char kind;
+};
+
 // Parts: 100 rank number, 101 owner name, 102 value, 103 badge, 104 pet
 // name, 105 award item (label button "btnAward2"), 106 award count.
-class SortPetUnitCtl : public CommonNode, public CallbackNodeProtocol {
+class SortPetUnitCtl : public SortUnitCtlBase {
 public:
     static const char* const kTemplateName;  // "sort_pet_unit"
     static constexpr int kRankTag = 100;
-    static constexpr int kNameTag = 101;
     static constexpr int kValueTag = 102;
     static constexpr int kBadgeTag = 103;
     static constexpr int kPetNameTag = 104;
     static constexpr int kAwardTag = 105;
     static constexpr int kCountTag = 106;
-    static constexpr unsigned int kTouchFlags = 0x20000E01u;
 
-    SortPetUnitCtl();
-    ~SortPetUnitCtl() override;
     static SortPetUnitCtl* create();
 
     cocos2d::SEL_MenuHandler getMenuSelectorFunc(const char* name) override;
 
     void SetIndex(unsigned int index);
     void UpDataUI(const QMSoltPetSerizeBaseInfo& info);
-    ItemDescCtl* getDescLayer();
-    void setDescLayerParent(cocos2d::CCNode* host) { descHost = host; }
-    cocos2d::CCNode* getDescLayerParent() const { return descHost; }
-
-    virtual bool getEnable();
-    virtual void setEnable(bool enable);
-    void setListener(cocos2d::CCObject* target, cocos2d::SEL_CallFuncO selector);
-    unsigned int rnOnNativeTouchEvent(const cocos2d::CCPoint& point, unsigned int event,
-                                      cocos2d::CCTouch* touch) override;
-
     void btnAwardCallback(cocos2d::CCObject* sender);
-
-    unsigned int getIndex() const { return index; }
-
-protected:
-    unsigned int index;
-    cocos2d::CCNode* descHost;
-    bool enabled;
-    cocos2d::CCObject* listener;
-    cocos2d::SEL_CallFuncO listenerSelector;
 };
 
 // One player ranking (combat, level or recharge): rows in grid 32003 inside

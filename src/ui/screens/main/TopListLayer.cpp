@@ -8,7 +8,6 @@
 #include "base/XString.h"
 #include "base/shared_ptr.h"
 #include "cocos2d/CCCommon.h"
-#include "cocos2d/CCDirector.h"
 #include "cocos2d/CCGeometry.h"
 #include "cocos2d/CCLabelTTF.h"
 #include "cocos2d/CCMenuItem.h"
@@ -21,10 +20,10 @@
 #include "tables/ItemAttribute.h"
 #include "ui/controls/CTTFLabel.h"
 #include "ui/controls/CommonGrid.h"
-#include "ui/controls/CommonScene.h"
 #include "ui/controls/CommonScrollLayer.h"
 #include "ui/controls/IconValueCtl.h"
 #include "ui/controls/ItemDescCtl.h"
+#include "ui/controls/ItemIconCtl.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/controls/TopListUnit.h"
 #include "ui/layout/UIXMLMgr.h"
@@ -167,14 +166,7 @@ void TopAwardListUnit::setBtnState(bool enable) {
 }
 
 ItemDescCtl* TopAwardListUnit::getDescLayer() {
-    cocos2d::CCNode* parent = m_pHost;
-    if (!parent) {
-        CommonScene* scene =
-            dynamic_cast<CommonScene*>(cocos2d::CCDirector::sharedDirector()->getRunningScene());
-        if (scene) parent = scene->getLayer(GLSLC_FuncLayer);
-    }
-    if (!parent) return nullptr;
-    return ItemDescCtl::obtainUnder(parent, "ItemIconCtl");
+    return ItemIconCtl::getDescLayerUnder(m_pHost);
 }
 
 void TopAwardListUnit::btnReceiveCallback(cocos2d::CCObject*) {
