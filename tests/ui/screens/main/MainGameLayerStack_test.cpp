@@ -19,6 +19,7 @@
 #include "engine/EngineTestSupport.h"
 #include "ui/controls/CommonLayer.h"
 #include "ui/controls/MainFuncBtn.h"
+#include "ui/screens/mission/CMissionTrackLayer.h"
 
 namespace mainstack_test {
 
@@ -178,7 +179,13 @@ TEST_F(MainGameLayerStackTest, CornerMaskIsTheAndOfTheTopEntries) {
 
 TEST_F(MainGameLayerStackTest, MaskZeroHidesEveryCornerAndClosingBringsThemBack) {
     std::vector<CCNode*> corners;
-    for (unsigned long index = 6; index < 15; ++index) corners.push_back(corner(index));
+    // The mission tracker slides away rather than being hidden.
+    Tessarine::CMissionTrackLayer* tracker = new Tessarine::CMissionTrackLayer();
+    ASSERT_TRUE(tracker->init());
+    tracker->autorelease();
+    layer->setCorner(6, tracker);
+    corners.push_back(tracker);
+    for (unsigned long index = 7; index < 15; ++index) corners.push_back(corner(index));
     // The control sits inside the tracker, found in depth.
     corners[0]->setTag(13200);
     CCNode* trackCtl = CCNode::create();
@@ -203,17 +210,24 @@ TEST_F(MainGameLayerStackTest, MaskZeroHidesEveryCornerAndClosingBringsThemBack)
     EXPECT_EQ(0u, layer->getCornerMask());
     for (unsigned long index = 6; index < 15; ++index) {
         // The gift group keeps itself and hides its buttons.
-        EXPECT_EQ(index == 8, layer->getCorner(index)->isVisible()) << index;
+        EXPECT_EQ(index == 8 || index == 6, layer->getCorner(index)->isVisible()) << index;
     }
+    EXPECT_EQ(0u, tracker->getTouchFlags());
     for (size_t i = 0; i < parts.size(); ++i) EXPECT_FALSE(parts[i]->isVisible()) << i;
 
     layer->closeUI(d);
     for (CCNode* node : corners) EXPECT_TRUE(node->isVisible()) << node->getZOrder();
     for (CCNode* node : parts) EXPECT_TRUE(node->isVisible());
+    EXPECT_EQ(Tessarine::CMissionTrackLayer::kTouchFlags, tracker->getTouchFlags());
 }
 
 TEST_F(MainGameLayerStackTest, EachGroupFollowsItsBit) {
-    CCNode* tracker = corner(6);
+    // The mission tracker slides its parts away and stops taking touches
+    // rather than being hidden itself.
+    Tessarine::CMissionTrackLayer* tracker = new Tessarine::CMissionTrackLayer();
+    ASSERT_TRUE(tracker->init());
+    tracker->autorelease();
+    layer->setCorner(6, tracker);
     CCNode* status = corner(7);
     CCNode* trackCtl = CCNode::create();
     layer->addChild(trackCtl, 0, CMainGameLayer::kTagMissionTrackCtl);
@@ -236,7 +250,9 @@ TEST_F(MainGameLayerStackTest, EachGroupFollowsItsBit) {
     };
     for (const Case& c : cases) {
         layer->showCorner(c.mask);
-        EXPECT_EQ(c.tracker, tracker->isVisible()) << std::hex << c.mask;
+        EXPECT_TRUE(tracker->isVisible()) << std::hex << c.mask;
+        EXPECT_EQ(c.tracker ? Tessarine::CMissionTrackLayer::kTouchFlags : 0u, tracker->getTouchFlags())
+            << std::hex << c.mask;
         EXPECT_EQ(c.status, status->isVisible()) << std::hex << c.mask;
         EXPECT_EQ(c.trackCtl, trackCtl->isVisible()) << std::hex << c.mask;
         for (unsigned long index = 9; index < 15; ++index)
