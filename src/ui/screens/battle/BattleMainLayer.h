@@ -168,6 +168,7 @@ public:
     static const char* const kJJCResultLayout;     // "ui/config/battle/ui_config_jjc_result.xml"
     static const char* const kTreasureBoxLayout;   // "ui/config/battle/ui_config_result_box.xml"
     static const char* const kMissionAnimateLayout;  // "ui/config/ui_config_mission_animate_layer.xml"
+    static constexpr int kMissionAnimateZOrder = 1000;
 
     CBattleMainLayer();
     ~CBattleMainLayer() override;

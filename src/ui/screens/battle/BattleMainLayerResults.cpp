@@ -25,9 +25,11 @@
 #include "ui/controls/TimeCountCtl.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/battle/BattleMainLayer.h"
+#include "ui/screens/battle/BattleScene.h"
 #include "ui/screens/battle/BattleResultLayer.h"
 #include "ui/screens/battle/TreasureBoxLayer.h"
 #include "ui/screens/main/CMainGameFuncLayer.h"
+#include "ui/screens/mission/MissionAnimateLayer.h"
 
 namespace Tessarine {
 
@@ -257,17 +259,36 @@ void CBattleMainLayer::showResultLayer(const _GUID& animate) {
 }
 
 bool CBattleMainLayer::PlayMissionAnimate(const _GUID& animate, int flag) {
-    (void)animate;
     if (!m_pMissionAnimateLayer) {
-        // MissionAnimateLayer (later wave): created from kMissionAnimateLayout as a child of the HUD, kept in
-        // m_pMissionAnimateLayer.
+        m_pMissionAnimateLayer =
+            UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<MissionAnimateLayer>(kMissionAnimateLayout, this);
+        if (!m_pMissionAnimateLayer) return false;
+        // Over every control of the HUD: the scene covers the whole view.
+        reorderChild(m_pMissionAnimateLayer, kMissionAnimateZOrder);
+        m_pMissionAnimateLayer->setVisible(false);
     }
-    if (!m_pMissionAnimateLayer) return false;
-    if (flag != 0 && flag != 1) return false;
-    // MissionAnimateLayer (later wave): its end shows the stage result (flag 1, counted in m_nShownResults) or
-    // calls the running battle scene's BattleBeginTimerStart (flag 0); SetId(animate, true) must answer 1, else
-    // false.
-    m_pMissionAnimateLayer->setVisible(true);
+    MissionAnimateLayer* player = static_cast<MissionAnimateLayer*>(m_pMissionAnimateLayer);
+    switch (flag) {
+        case 1:
+            player->closeCallback = KDX::Delegate<void()>([this] {
+                ++m_nShownResults;
+                if (m_pResultLayer) m_pResultLayer->setVisible(true);
+            });
+            break;
+        case 0:
+            player->closeCallback = KDX::Delegate<void()>([this] {
+                if (CBattleScene* scene = battleScene()) scene->BattleBeginTimerStart();
+            });
+            break;
+        default:
+            return false;
+    }
+    // Shown before the first step: a script without steps ends (and hides) at once.
+    player->setVisible(true);
+    if (!player->SetId(animate, true)) {
+        player->setVisible(false);
+        return false;
+    }
     installTouchDispatcher();
     return true;
 }

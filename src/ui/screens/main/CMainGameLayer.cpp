@@ -1,4 +1,5 @@
 #include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/mission/CMissionTrackLayer.h"
 
 #include "app/AppDelegate.h"
 #include "cocos2d/CCCommon.h"
@@ -56,6 +57,7 @@ CMainGameLayer::CMainGameLayer()
       m_pMissionLayer(nullptr),
       m_pDailyMissionLayer(nullptr),
       m_pMissionAnimateLayer(nullptr),
+      m_pMissionTrackLayer(nullptr),
       m_pAchievementsLayer(nullptr),
       m_pActiveLayer(nullptr),
       m_pActivityListLayer(nullptr),
@@ -213,7 +215,7 @@ bool CMainGameLayer::initAfterCreate() {
     setCorner(4, targetPanel);
     if (targetPanel) reorderChild(targetPanel, kTargetPanelZOrder);
     setCorner(5, funcColumn);
-    // Corner 6 is the mission tracker layer, once it is built.
+    setCorner(6, m_pMissionTrackLayer);
     cocos2d::CCNode* statusPanel = NodeUtil::getDeepChildByTag(this, kTagStatusPanel);
     setCorner(7, statusPanel);
     setCorner(8, giftGroup);

@@ -65,6 +65,7 @@ class CMailBoxLayer;
 class CHomeFarmLayer;
 class CFriendHomeLayer;
 class CMissionLayer;
+class CMissionTrackLayer;
 class DailyMissionLayer;
 class MissionAnimateLayer;
 class CAchievementsLayer;
@@ -149,6 +150,8 @@ public:
     // ---- layout tags ----
     static constexpr int kTagChatButton = 4500;
     static constexpr int kTagMissionTrackCtl = 7000;
+    // Reported by initAfterCreate when the mission tracker cannot be built.
+    static constexpr int kTagMissionTrackLayer = 13200;
     static constexpr int kTagStatusPanel = 4100;
     static constexpr int kTagBuffGrid = 6000;
     static constexpr int kTagTalkButton = 4360;
@@ -263,6 +266,8 @@ public:
     CMissionLayer* getMissionLayer();
     DailyMissionLayer* getDailyMissionLayer();
     MissionAnimateLayer* getMissionAnimateLayer();
+    // The tracker built with the layer (null when it could not be).
+    CMissionTrackLayer* getMissionTrackLayer() const { return m_pMissionTrackLayer; }
     CAchievementsLayer* getAchievementsLayer();
     CActiveLayer* getActiveLayer();
     CActivityListLayer* getActivityListLayer();
@@ -584,6 +589,7 @@ protected:
     cocos2d::CCNode* m_pMissionLayer;
     cocos2d::CCNode* m_pDailyMissionLayer;
     cocos2d::CCNode* m_pMissionAnimateLayer;
+    CMissionTrackLayer* m_pMissionTrackLayer;
     cocos2d::CCNode* m_pAchievementsLayer;
     cocos2d::CCNode* m_pActiveLayer;
     cocos2d::CCNode* m_pActivityListLayer;

@@ -27,6 +27,7 @@
 #include "ui/controls/NodeUtil.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/mission/CMissionTrackLayer.h"
 #include "ui/screens/main/MainGameScene.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPopulaceUnit.h"
@@ -350,9 +351,9 @@ void CMainGameLayer::setTargetRoleDataShowOrHide(bool show) {
 // ---- mission tracker ----
 
 int CMainGameLayer::initMissionArea() {
-    // The mission tracker CMissionTrackLayer from "ui/config/ui_config_mission_track.xml" (13200 when it
-    // cannot be built; then setMini(true, 0, false)) is built here once that class exists; until then
-    // the town builds without it.
+    m_pMissionTrackLayer = createLayer<CMissionTrackLayer>(CMissionTrackLayer::kLayoutPath);
+    if (!m_pMissionTrackLayer) return kTagMissionTrackLayer;
+    m_pMissionTrackLayer->setMini(true, 0.0f, false);
     return 0;
 }
 

@@ -30,6 +30,7 @@
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "ui/screens/main/CMainGameFuncLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/mission/CMissionTrackLayer.h"
 #include "ui/screens/main/InteractiveLayer.h"
 #include "unit/QMChat.h"
 #include "unit/QMHeroUnit.h"
@@ -275,7 +276,7 @@ void CMainGameLayer::onMainMissionTrackClicked(cocos2d::CCNode* control) {
         TipInfoLayer::create(__language_translate_utf8("无主线任务，请做支线或者日常任务升级"), 3, false);
         return;
     }
-    // CMissionTrackLayer::onMissionTrackUnitClicked(id) on the mission tracker, once it exists.
+    if (m_pMissionTrackLayer) m_pMissionTrackLayer->onMissionTrackUnitClicked(static_cast<unsigned int>(id));
     if (AppDelegate* app = sharedAppDelegate()) app->WriteOperateLog(0, static_cast<unsigned int>(id), 0);
 }
 

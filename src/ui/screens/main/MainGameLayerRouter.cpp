@@ -33,6 +33,8 @@
 #include "ui/screens/main/NewbieActivityShopLayer.h"
 #include "ui/screens/main/PlayerNameRequests.h"
 #include "ui/screens/main/TopListLayer.h"
+#include "ui/screens/mission/CMissionLayer.h"
+#include "ui/screens/mission/MissionAnimateLayer.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPlayerUnit.h"
 #include "unit/QMUnit.h"
@@ -440,8 +442,7 @@ CFriendHomeLayer* CMainGameLayer::getFriendHomeLayer() {
 
 CMissionLayer* CMainGameLayer::getMissionLayer() {
     using namespace mainrouter_detail;
-    // Once CMissionLayer exists: return cachedDialog<CMissionLayer>(this, m_pMissionLayer, kMission);
-    return nullptr;
+    return cachedDialog<CMissionLayer>(this, m_pMissionLayer, kMission);
 }
 
 DailyMissionLayer* CMainGameLayer::getDailyMissionLayer() {
@@ -452,8 +453,7 @@ DailyMissionLayer* CMainGameLayer::getDailyMissionLayer() {
 
 MissionAnimateLayer* CMainGameLayer::getMissionAnimateLayer() {
     using namespace mainrouter_detail;
-    // Once MissionAnimateLayer exists: return cachedDialog<MissionAnimateLayer>(this, m_pMissionAnimateLayer, kMissionAnimate);
-    return nullptr;
+    return cachedDialog<MissionAnimateLayer>(this, m_pMissionAnimateLayer, kMissionAnimate);
 }
 
 CAchievementsLayer* CMainGameLayer::getAchievementsLayer() {
@@ -1068,10 +1068,11 @@ void CMainGameLayer::openLevelUpInfoDialog() {
 }
 
 void CMainGameLayer::PlayMissionAnimate(const _GUID& id) {
-    if (!getMissionAnimateLayer()) return;
+    MissionAnimateLayer* player = getMissionAnimateLayer();
+    if (!player) return;
     pushUI(m_pMissionAnimateLayer, 0, true);
-    // MissionAnimateLayer::SetId(id, true) once the mission animation exists.
-    (void)id;
+    // An unknown script leaves an empty dialog whose skip button still closes it.
+    player->SetId(id, true);
 }
 
 void CMainGameLayer::refreshActiveLayre(unsigned int value) {

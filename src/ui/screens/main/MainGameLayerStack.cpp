@@ -3,6 +3,7 @@
 // cached dialogs that are destroyed when they leave the stack, and the back key.
 
 #include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/mission/CMissionTrackLayer.h"
 
 #include <cstddef>
 #include <map>
@@ -206,14 +207,11 @@ void CMainGameLayer::showCorner(unsigned int mask) {
 
     applyFuncAreaMask(mask);
 
-    if (cocos2d::CCNode* tracker = corners[kTrackerCorner]) {
-        if (mask & kTrackerBit) {
-            // CMissionTrackLayer::setHide(false, 0.5f, true) in place of the plain show once the tracker exists.
-            tracker->setVisible(true);
-        } else {
-            // CMissionTrackLayer::setHide(true, 0.01f, true) in place of the plain hide once the tracker exists.
-            tracker->setVisible(false);
-        }
+    if (CMissionTrackLayer* tracker = dynamic_cast<CMissionTrackLayer*>(corners[kTrackerCorner])) {
+        if (mask & kTrackerBit)
+            tracker->setHide(false, 0.5f, true);
+        else
+            tracker->setHide(true, 0.01f, true);
     }
 
     if (cocos2d::CCNode* trackCtl = NodeUtil::getDeepChildByTag(this, kTagMissionTrackCtl))

@@ -15,6 +15,8 @@
 #include "base/XmlParse.h"
 #include "battle/BattleStageAttribute.h"
 #include "cocos2d/CCAction.h"
+#include "cocos2d/CCActionInstant.h"
+#include "cocos2d/CCActionInterval.h"
 #include "cocos2d/CCGeometry.h"
 #include "cocos2d/CCNode.h"
 #include "map/ActionShape.h"
@@ -27,6 +29,7 @@
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/main/MainGameScene.h"
+#include "ui/screens/mission/CMissionTrackLayer.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPopulaceUnit.h"
 
@@ -42,6 +45,21 @@ const uint32_t kCounterpartKind = 10;
 const uint32_t kCounterpartFunction = 34;
 const uint32_t kMaterialKind = 11;
 const uint32_t kQiannengKind = 12;
+
+// The talk, then (with a difficulty level and the tracker) the stage choice
+// opened on that level: kind 11 on the material page, 12 on the potential
+// page, any other on the dungeon page.
+cocos2d::CCAction* TalkThenStage(cocos2d::CCFiniteTimeAction* talk, CMainGameLayer* layer, uint32_t kind,
+                                 const BattleStageDLevelAttribute* level) {
+    CMissionTrackLayer* tracker = layer ? layer->getMissionTrackLayer() : nullptr;
+    if (!talk || !level || !tracker) return talk;
+    cocos2d::SEL_CallFuncND show = callfuncND_selector(CMissionTrackLayer::ShowDungeon);
+    if (kind == kMaterialKind) show = callfuncND_selector(CMissionTrackLayer::ShowMaterial);
+    if (kind == kQiannengKind) show = callfuncND_selector(CMissionTrackLayer::ShowQianneng);
+    // The record lives in the loaded table for the whole run.
+    void* record = const_cast<BattleStageDLevelAttribute*>(level);
+    return cocos2d::CCSequence::create(talk, cocos2d::CCCallFuncND::create(tracker, show, record), nullptr);
+}
 
 // One coordinate of a command. Only what the navigation can write is read:
 // a finite number within the int range (it is written back with %d).
@@ -213,16 +231,15 @@ void MainGameScene::ExecuteCommand(const kdx_singlebyte::XString& command) {
                 world->FindPopulaceUnit(_String2Guid(parsed.npcGuid.c_str()), parsed.x, parsed.y);
             cocos2d::CCAction* action = nullptr;
             if (npc) {
-                action = PopulaceInteractionAction::create(stl::weak_ptr<QMPopulaceUnit>(npc));
+                cocos2d::CCFiniteTimeAction* talk =
+                    PopulaceInteractionAction::create(stl::weak_ptr<QMPopulaceUnit>(npc));
+                action = talk;
                 if (parsed.numbers >= 3) {
                     const BattleStageDLevelAttribute* level =
                         AttributeContent::__LoadAttributeList__<BattleStageDLevelAttribute>(
                             "db/BattleStageDLevelAttribute.xml")
                             .FindAttribute(parsed.levelId);
-                    (void)level;
-                    // Wave 3 (mission tracker): with the level, the action becomes a sequence of the
-                    // interaction and CMissionTrackLayer::ShowMaterial (kind 11) / ShowQianneng (kind 12) /
-                    // ShowDungeon (any other kind) on it.
+                    action = TalkThenStage(talk, m_pMainLayer, parsed.navKind, level);
                 }
             }
             walkHero(parsed.x, parsed.y, action);
@@ -300,9 +317,13 @@ bool MainGameScene::NavigateToNpc(NavigateRefPopulace& ref) {
                            ref.kind == NavigateRefPopulace::Kind_ClearStage ||
                            ref.kind == NavigateRefPopulace::Kind_CollectInStage;
     const bool levelKind = stageKind || ref.kind == kMaterialKind || ref.kind == kQiannengKind;
-    // Wave 3 (mission tracker): the follow-up call after the talk is CMissionTrackLayer::ShowDungeon (kinds
-    // 3, 8, 9), ShowMaterial (11) or ShowQianneng (12) on the difficulty level of id, when it exists.
     const unsigned int levelId = levelKind ? id : 0;
+    // After the talk the stage choice opens on that level (kinds 3, 8, 9 the dungeon page).
+    const BattleStageDLevelAttribute* followLevel =
+        levelKind ? AttributeContent::__LoadAttributeList__<BattleStageDLevelAttribute>(
+                        "db/BattleStageDLevelAttribute.xml")
+                        .FindAttribute(id)
+                  : nullptr;
 
     const PopulaceNavigate* target = &record->Navigates.front();
     for (const PopulaceNavigate& entry : record->Navigates)
@@ -311,8 +332,10 @@ bool MainGameScene::NavigateToNpc(NavigateRefPopulace& ref) {
     const stl::shared_ptr<QMHeroUnit> hero = NavigatingHero();
     SceneWithRole* world = getWorldScene();
     // Talks at once when close enough, else walks there; false when no path leads there.
-    auto approach = [&](const stl::shared_ptr<QMPopulaceUnit>& npc, int x, int y) -> bool {
-        cocos2d::CCAction* action = PopulaceInteractionAction::create(stl::weak_ptr<QMPopulaceUnit>(npc));
+    // The target NPC's talk carries the follow-up; a portal's does not.
+    auto approach = [&](const stl::shared_ptr<QMPopulaceUnit>& npc, int x, int y, bool followUp) -> bool {
+        cocos2d::CCFiniteTimeAction* talk = PopulaceInteractionAction::create(stl::weak_ptr<QMPopulaceUnit>(npc));
+        cocos2d::CCAction* action = followUp ? TalkThenStage(talk, m_pMainLayer, ref.kind, followLevel) : talk;
         float distance2 = 0.0f;
         const ActionShape* shape = npc->GetActionShape();
         cocos2d::CCNode* node = shape ? shape->GetNode() : nullptr;
@@ -327,7 +350,7 @@ bool MainGameScene::NavigateToNpc(NavigateRefPopulace& ref) {
         world ? world->FindPopulaceUnit(ref.target, target->Location.x, target->Location.y)
               : stl::shared_ptr<QMPopulaceUnit>();
     if (here) {
-        if (approach(here, ToInt(target->Location.x), ToInt(target->Location.y))) return true;
+        if (approach(here, ToInt(target->Location.x), ToInt(target->Location.y), true)) return true;
         Toast("无法寻路至目的地，请检查道路是否畅通");
         return false;
     }
@@ -369,7 +392,7 @@ bool MainGameScene::NavigateToNpc(NavigateRefPopulace& ref) {
         int x = 0;
         int y = 0;
         portalPoint(*portal, x, y);
-        if (approach(portal, x, y)) return true;
+        if (approach(portal, x, y, false)) return true;
         kdx_singlebyte::XString text;
         text.Format(__language_translate_format_utf8("无法寻路至去往[%s]的传送门，请检查道路是否畅通"),
                     MainGameScene::MapNameOf(portalEntry->Scene).c_str());
@@ -405,7 +428,7 @@ bool MainGameScene::NavigateToNpc(NavigateRefPopulace& ref) {
     int x = 0;
     int y = 0;
     portalPoint(*hubPortal, x, y);
-    if (approach(hubPortal, x, y)) return true;
+    if (approach(hubPortal, x, y, false)) return true;
     Toast("无法寻路至去往光阴之城的传送门，请检查道路是否畅通");
     return false;
 }

@@ -10,6 +10,7 @@
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/main/InteractiveLayer.h"
+#include "ui/screens/mission/MissionAnimateLayer.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPopulaceUnit.h"
 
@@ -57,12 +58,19 @@ bool HasAnimation(const _GUID& id) {
 
 // Plays the mission's animation with done as its completion; false (done
 // not run) when no animation layer exists, so the caller goes on at once.
-bool PlayAnimationThen(const _GUID& id, const std::function<void()>& done) {
+// With popDialog the NPC dialog leaves the stack first (popping it later
+// would take the animation above it along).
+bool PlayAnimationThen(const _GUID& id, const std::function<void()>& done, bool popDialog) {
     AppDelegate* app = sharedAppDelegate();
     CMainGameLayer* layer = app ? app->getMainGameLayer() : nullptr;
-    if (!HasAnimation(id) || !layer || !layer->getMissionAnimateLayer()) return false;
-    // MissionAnimateLayer takes done as its completion action here once it exists.
-    (void)done;
+    if (!HasAnimation(id) || !layer) return false;
+    MissionAnimateLayer* player = layer->getMissionAnimateLayer();
+    if (!player) return false;
+    player->closeCallback = KDX::Delegate<void()>(done);
+    if (popDialog) {
+        InteractiveLayer* dialog = layer->getInteractiveLayer();
+        if (dialog && dialog->isVisible()) app->popTopmostUI(dialog, false);
+    }
     layer->PlayMissionAnimate(id);
     return true;
 }
@@ -228,13 +236,7 @@ int InteractAcceptTaskFunctionEffector::OnInteraction(stl::shared_ptr<QMHeroUnit
             if (QMMissionSubject* missions = Missions(owner)) missions->AcceptMission(id, false);
         };
         const MissionAttribute* record = MissionRecord(id);
-        if (record && PlayAnimationThen(record->AAnimate, accept)) {
-            AppDelegate* app = sharedAppDelegate();
-            CMainGameLayer* layer = app ? app->getMainGameLayer() : nullptr;
-            InteractiveLayer* dialog = layer ? layer->getInteractiveLayer() : nullptr;
-            if (dialog && dialog->isVisible()) app->popTopmostUI(dialog, false);
-            return 1;
-        }
+        if (record && PlayAnimationThen(record->AAnimate, accept, true)) return 1;
         accept();
     }
     ShowNpc(npc, true, false);
@@ -278,7 +280,7 @@ int InteractCompleteTaskFunctionEffector::OnInteraction(stl::shared_ptr<QMHeroUn
         if (QMMissionSubject* missions = Missions(owner)) missions->CompleteMission(id, false);
         ShowNpc(npc, true, true);
     };
-    if (record && PlayAnimationThen(record->CAnimate, animated)) return 1;
+    if (record && PlayAnimationThen(record->CAnimate, animated, false)) return 1;
     SendMission(c_PacketCompleteMission, npc, id);
     Missions(hero)->CompleteMission(id, false);
     ShowNpc(npc, true, false);

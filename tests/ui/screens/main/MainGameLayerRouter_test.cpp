@@ -7,6 +7,8 @@
 
 #include "ui/screens/battle/BattleFailLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/mission/CMissionLayer.h"
+#include "ui/screens/mission/MissionAnimateLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -259,7 +261,6 @@ TEST_F(MainGameLayerRouterTest, OpenersOfDialogsNotBuiltPushNothing) {
     router->openShopKitbagDialog(nullptr);
     router->openShopKitbagDialog(nullptr, 0);
     router->openSocietyDialog(0, "Rival", Tessarine::SocietyInteractive_None);
-    router->openMissionDialog();
     router->openFamousDialog();
     router->openMeetFamousDialog();
     router->openPetDialog(0);
@@ -292,7 +293,6 @@ TEST_F(MainGameLayerRouterTest, OpenersOfDialogsNotBuiltPushNothing) {
     router->openHomeDialog();
     router->openGuildDialog();
     router->openAchievementsDialog();
-    router->PlayMissionAnimate(_GUID());
     router->refreshActiveLayre(5);
     router->openNewbieGuidLayer(nullptr, true, 1);
 
@@ -303,6 +303,32 @@ TEST_F(MainGameLayerRouterTest, OpenersOfDialogsNotBuiltPushNothing) {
     EXPECT_EQ(router->getGameActivity(), nullptr);
     EXPECT_EQ(TakeToast(), "");
     EXPECT_TRUE(takeFrames().empty());
+}
+
+// The mission screen is kept after closing; a cut-scene of an unknown
+// script is pushed empty and its skip still takes it away.
+TEST_F(MainGameLayerRouterTest, TheMissionScreenAndTheCutSceneAreKept) {
+    router->openMissionDialog();
+    Tessarine::CMissionLayer* screen = router->getMissionLayer();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(router->getUIStack().size(), 1u);
+    EXPECT_TRUE(screen->isVisible());
+    router->closeUI(screen);
+    frame(0.0f);
+    EXPECT_EQ(router->getMissionLayer(), screen) << "kept when closed";
+
+    router->PlayMissionAnimate(_GUID());
+    Tessarine::MissionAnimateLayer* player = router->getMissionAnimateLayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(router->getUIStack().size(), 1u);
+    EXPECT_EQ(player->getCurrentRecord(), nullptr);
+    int ended = 0;
+    player->closeCallback = KDX::Delegate<void()>([&ended] { ++ended; });
+    player->btnIgnoreCallback(nullptr);
+    frame(0.0f);
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(player->isVisible());
+    EXPECT_EQ(router->getMissionAnimateLayer(), player) << "kept when closed";
 }
 
 // ---- button names ----

@@ -17,6 +17,7 @@
 #include "tables/ItemAttribute.h"
 #include "tables/TableTestSupport.h"
 #include "ui/screens/main/InteractiveLayer.h"
+#include "ui/screens/mission/MissionAnimateLayer.h"
 
 namespace missioneffectors_test {
 
@@ -216,16 +217,41 @@ TEST_F(MissionEffectorsTest, AHandInOfAMissionNotReadyDoesNothing) {
     EXPECT_TRUE(hero->missionSubject->LookforMission(4));
 }
 
-TEST_F(MissionEffectorsTest, MissionsWithAnAnimationAreNotStuckWithoutTheAnimationLayer) {
+// A mission with a cut-scene is accepted or handed in when the scene ends:
+// nothing is sent while it plays. The accept takes the NPC dialog away
+// first; an unknown script leaves an empty scene whose skip still ends it.
+TEST_F(MissionEffectorsTest, MissionsWithACutSceneGoOnWhenItEnds) {
     Tessarine::MissionAttribute* accepted = addMission(3);
     accepted->AAnimate.Data1 = 0x1234;
     Tessarine::MissionAttribute* handed = addMission(4);
     handed->CAnimate.Data1 = 0x5678;
     hold(4, true);
     stl::shared_ptr<Tessarine::QMPopulaceUnit> npc = makeNpc({3}, {3, 4});
+    Tessarine::InteractiveLayer* dialog = mainLayer->getInteractiveLayer();
+    // The accept entry shows the mission view of the NPC dialog.
+    EXPECT_EQ(1, make<AcceptTaskFunctionEffector>(3)->OnInteraction(hero, npc));
+    ASSERT_TRUE(dialog->isVisible());
+
     EXPECT_EQ(1, command(*make<AcceptTaskFunctionEffector>(3))->OnInteraction(hero, npc));
+    Tessarine::MissionAnimateLayer* player = mainLayer->getMissionAnimateLayer();
+    ASSERT_NE(nullptr, player);
+    ASSERT_FALSE(mainLayer->getUIStack().empty());
+    EXPECT_EQ(player, mainLayer->getUIStack().back().node);
+    EXPECT_FALSE(dialog->isVisible()) << "the NPC dialog left first";
+    EXPECT_TRUE(takeFrames().empty());
+    EXPECT_FALSE(hero->missionSubject->LookforMission(3));
+    player->btnIgnoreCallback(nullptr);
+    EXPECT_EQ((Frames{IntInt(84, kNpcId, 3)}), takeFrames());
+    EXPECT_TRUE(hero->missionSubject->LookforMission(3));
+
     EXPECT_EQ(1, command(*make<CompleteTaskFunctionEffector>(4))->OnInteraction(hero, npc));
-    EXPECT_EQ((Frames{IntInt(84, kNpcId, 3), IntInt(86, kNpcId, 4)}), takeFrames());
+    EXPECT_EQ(player, mainLayer->getUIStack().back().node);
+    EXPECT_TRUE(takeFrames().empty());
+    EXPECT_TRUE(hero->missionSubject->LookforMission(4));
+    player->btnIgnoreCallback(nullptr);
+    EXPECT_EQ((Frames{IntInt(86, kNpcId, 4)}), takeFrames());
+    EXPECT_FALSE(hero->missionSubject->LookforMission(4));
+    EXPECT_TRUE(hero->missionSubject->IsCompleted(4));
 }
 
 TEST_F(MissionEffectorsTest, EntryTapsOpenTheMissionViewOrFallBack) {
