@@ -310,6 +310,14 @@ public:
     // and fills it (UpdataCommonUI); a pet ranking only fills it (UpdataPetUI).
     virtual void showCommonTopList(CMainGameLayer* layer, NetPacket_SoltTopList& packet);
     virtual void showPetTopList(CMainGameLayer* layer, NetPacket_PetSoltTopList& packet);
+    // The login reward dialog: opened by the server (openLandReward); the
+    // reward count kept through its getter (SynRewardNum).
+    virtual void openLandReward(CMainGameLayer* layer);
+    virtual void synLandRewardNum(CMainGameLayer* layer, int value);
+    // The seven-day dialog (made on first use) rebuilds its rows.
+    virtual void updateLoginSevenDay(CMainGameLayer* layer);
+    // An open activeness dialog refreshes (0 a new day, 1 the awards taken).
+    virtual void refreshActiveLayre(CMainGameLayer* layer, unsigned int value);
 
     // ---- the function overlay ----
     // The main scene's CMainGameFuncLayer (the popups of gains and awards

@@ -287,6 +287,14 @@ void AppSceneHooks::showCommonTopList(CMainGameLayer*, NetPacket_SoltTopList&) {
 
 void AppSceneHooks::showPetTopList(CMainGameLayer*, NetPacket_PetSoltTopList&) {}
 
+void AppSceneHooks::openLandReward(CMainGameLayer*) {}
+
+void AppSceneHooks::synLandRewardNum(CMainGameLayer*, int) {}
+
+void AppSceneHooks::updateLoginSevenDay(CMainGameLayer*) {}
+
+void AppSceneHooks::refreshActiveLayre(CMainGameLayer*, unsigned int) {}
+
 CMainGameFuncLayer* AppSceneHooks::getMainFuncLayer(cocos2d::CCScene*) {
     return nullptr;
 }

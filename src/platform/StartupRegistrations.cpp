@@ -24,6 +24,7 @@
 #include "subject/QMGlobalBossSubject.h"
 #include "subject/QMHeroStateSubject.h"
 #include "subject/QMMissionDailySubject.h"
+#include "subject/ProgressPacketHandlers.h"
 #include "subject/QMSubjectFactory.h"
 #include "subject/QMMissionSubject.h"
 #include "subject/QMSkillSubject.h"
@@ -207,6 +208,7 @@ void RegisterGamePacketHandlers() {
     RegisterGlobalBossPacketHandlers();
     RegisterMissionPacketHandlers();
     RegisterMissionDailyPacketHandlers();
+    RegisterProgressPacketHandlers();
     RegisterTimePrisionPacketHandlers();
     RegisterSkillPacketHandlers();
     RegisterCombatPacketHandlers();

@@ -64,6 +64,11 @@ public:
     }
     void btnOpenStoreCallback(Layer_t* l) override { Rec(l, "btnOpenStoreCallback"); }
     void openFamousInfoDialog(Layer_t* l, unsigned int id) override { Rec(l, "openFamousInfoDialog", id); }
+    void openLandReward(Layer_t* l) override { Rec(l, "openLandReward"); }
+    void synLandRewardNum(Layer_t* l, int value) override { Rec(l, "synLandRewardNum", value); }
+    void updateLoginSevenDay(Layer_t* l) override { Rec(l, "updateLoginSevenDay"); }
+    void refreshActiveLayre(Layer_t* l, unsigned int value) override { Rec(l, "refreshActiveLayre", value); }
+    void closeTopmostUI(Layer_t* l) override { Rec(l, "closeTopmostUI"); }
     void openLevelUpgradeGiftDialog(Layer_t* l) override { Rec(l, "openLevelUpgradeGiftDialog"); }
     void openNewbieGuidLayer(Layer_t* l, Tessarine::CommonLayer* dialog, bool flag,
                              unsigned int step) override {

@@ -485,4 +485,26 @@ void MainSceneHooks::showPetTopList(CMainGameLayer* layer, NetPacket_PetSoltTopL
     if (CombatSortLayer* dialog = layer ? layer->getCombatSortLayer() : nullptr) dialog->UpdataPetUI(packet);
 }
 
+void MainSceneHooks::openLandReward(CMainGameLayer* layer) {
+    if (layer) layer->openLandReward();
+}
+
+void MainSceneHooks::synLandRewardNum(CMainGameLayer* layer, int value) {
+    CLandRewardLayer* dialog = layer ? layer->getLandRewardLayer() : nullptr;
+    if (!dialog) return;
+    // CLandRewardLayer::SynRewardNum(value) once the login reward dialog exists.
+    (void)value;
+}
+
+void MainSceneHooks::updateLoginSevenDay(CMainGameLayer* layer) {
+    CLoginSevenDayActivityLayer* dialog = layer ? layer->getLoginSevenDayActivityLayer() : nullptr;
+    if (!dialog) return;
+    // CLoginSevenDayActivityLayer::UpdateUnit(QMLoginSevenDay::isGetReward()) once the dialog and the
+    // seven-day subject exist.
+}
+
+void MainSceneHooks::refreshActiveLayre(CMainGameLayer* layer, unsigned int value) {
+    if (layer) layer->refreshActiveLayre(value);
+}
+
 }  // namespace Tessarine

@@ -95,6 +95,10 @@ public:
     void setTopListAwardReceived(CMainGameLayer* layer, int index) override;
     void showCommonTopList(CMainGameLayer* layer, NetPacket_SoltTopList& packet) override;
     void showPetTopList(CMainGameLayer* layer, NetPacket_PetSoltTopList& packet) override;
+    void openLandReward(CMainGameLayer* layer) override;
+    void synLandRewardNum(CMainGameLayer* layer, int value) override;
+    void updateLoginSevenDay(CMainGameLayer* layer) override;
+    void refreshActiveLayre(CMainGameLayer* layer, unsigned int value) override;
 
     // The first child of the scene that is a CMainGameFuncLayer.
     CMainGameFuncLayer* getMainFuncLayer(cocos2d::CCScene* mainScene) override;

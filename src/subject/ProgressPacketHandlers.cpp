@@ -1,0 +1,114 @@
+#include "subject/ProgressPacketHandlers.h"
+
+#include "app/AppDelegate.h"
+#include "net/NetDispatch.h"
+#include "net/NetPacket.h"
+#include "net/packets/ProgressPackets.h"
+#include "unit/QMHeroUnit.h"
+
+namespace Tessarine {
+
+namespace progresspackethandlers_detail {
+
+const unsigned short c_PacketYearnHometown = 134;
+const unsigned short c_PacketLandReward = 239;
+const unsigned short c_PacketLandRewardNum = 320;
+const unsigned short c_PacketLandRewardSuccess = 321;
+const unsigned short c_PacketRandSceneNpc = 366;
+const unsigned short c_PacketLoginSevenDay = 384;
+const unsigned short c_PacketActive = 386;
+
+// 366's first value when the hero was carried to the random scene NPC.
+const int c_Transferred = 1;
+
+stl::shared_ptr<QMHeroUnit> LeadHero() {
+    AppDelegate* app = sharedAppDelegate();
+    return app ? app->getLeadHero() : stl::shared_ptr<QMHeroUnit>();
+}
+
+CMainGameLayer* MainLayer() {
+    AppDelegate* app = sharedAppDelegate();
+    return app ? app->getMainGameLayer() : nullptr;
+}
+
+bool HasSubject(const char* name) {
+    const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
+    return hero && hero->FindSubject(name);
+}
+
+}  // namespace progresspackethandlers_detail
+
+using namespace progresspackethandlers_detail;
+
+// No subject of that name is ever made, so the value goes nowhere.
+void ProcessPacket_YearnHometown(Iocp::Android::TcpClient*, NetPacket_Int& packet) {
+    if (!HasSubject("YearnHometown")) return;
+    (void)packet;
+}
+
+void ProcessPacket_LandReward(Iocp::Android::TcpClient*, NetPacket_Int&) {
+    if (CMainGameLayer* layer = MainLayer()) AppDelegate::getSceneHooks()->openLandReward(layer);
+}
+
+void ProcessPacket_SynLandRewardNum(Iocp::Android::TcpClient*, NetPacket_Int& packet) {
+    if (CMainGameLayer* layer = MainLayer()) AppDelegate::getSceneHooks()->synLandRewardNum(layer, packet.n1);
+}
+
+void ProcessPacket_LandRewardSuccess(Iocp::Android::TcpClient*, NetPacket_Int& packet) {
+    if (!LeadHero()) return;
+    // QMLoginReward::SetShowAwardFlg(packet.n1 != 0) (which also sends 239 of kind 2) once the login reward
+    // subject exists.
+    (void)packet;
+}
+
+void ProcessPacket_RandSceneNpc(Iocp::Android::TcpClient*, NetPacket_IntInt& packet) {
+    CMainGameLayer* layer = MainLayer();
+    if (!layer || packet.n1 != c_Transferred || !HasSubject("RandSceneNpc")) return;
+    AppDelegate::getSceneHooks()->closeTopmostUI(layer);
+    AppDelegate::getSceneHooks()->closeTopmostUI(layer);
+}
+
+void ProcessPacket_LoginSevenDay(Iocp::Android::TcpClient*, NetPacket_LoginSevenDay& packet) {
+    if (!LeadHero()) return;
+    // QMLoginSevenDay::synDay(packet.value) for kind 0 and synGetFlg(packet.value) for kind 2 once the seven-day
+    // subject exists.
+    if (CMainGameLayer* layer = MainLayer()) AppDelegate::getSceneHooks()->updateLoginSevenDay(layer);
+}
+
+void ProcessPacket_Active(Iocp::Android::TcpClient*, NetPacket_Active& packet) {
+    CMainGameLayer* layer = MainLayer();
+    if (!layer || !LeadHero()) return;
+    switch (packet.kind) {
+        case NetPacket_Active::c_NewDay:
+            // QMActiteSubject::Clear() once the activeness subject exists.
+            AppDelegate::getSceneHooks()->refreshActiveLayre(layer, 0);
+            break;
+        case NetPacket_Active::c_AwardFlags:
+            // QMActiteSubject::GetGoodsFlg = packet.value once the activeness subject exists.
+            AppDelegate::getSceneHooks()->refreshActiveLayre(layer, 1);
+            break;
+        case NetPacket_Active::c_TypeCount:
+            // QMActiteSubject::SynActiveTypeNum(packet.activityType, packet.value) once the activeness subject
+            // exists.
+            break;
+        default:
+            break;
+    }
+}
+
+void RegisterProgressPacketHandlers() {
+    NetDispatch::SetGamePacketHandler(c_PacketYearnHometown,
+                                      &NetDispatch::ReadThen<NetPacket_Int, &ProcessPacket_YearnHometown>);
+    NetDispatch::SetGamePacketHandler(c_PacketLandReward, &NetDispatch::ReadThen<NetPacket_Int, &ProcessPacket_LandReward>);
+    NetDispatch::SetGamePacketHandler(c_PacketLandRewardNum,
+                                      &NetDispatch::ReadThen<NetPacket_Int, &ProcessPacket_SynLandRewardNum>);
+    NetDispatch::SetGamePacketHandler(c_PacketLandRewardSuccess,
+                                      &NetDispatch::ReadThen<NetPacket_Int, &ProcessPacket_LandRewardSuccess>);
+    NetDispatch::SetGamePacketHandler(c_PacketRandSceneNpc,
+                                      &NetDispatch::ReadThen<NetPacket_IntInt, &ProcessPacket_RandSceneNpc>);
+    NetDispatch::SetGamePacketHandler(c_PacketLoginSevenDay,
+                                      &NetDispatch::ReadThen<NetPacket_LoginSevenDay, &ProcessPacket_LoginSevenDay>);
+    NetDispatch::SetGamePacketHandler(c_PacketActive, &NetDispatch::ReadThen<NetPacket_Active, &ProcessPacket_Active>);
+}
+
+}  // namespace Tessarine
