@@ -320,9 +320,24 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     // Nothing answered the refused requests: the ping's answer comes next.
     client.Send(Ping());
     EXPECT_EQ(10, IdOf(client.Next()));
+    // Talking to the messenger (102) is mission 4's goal: its progress comes
+    // once, and only while it is held.
+    client.Send(IntIntRequest(82, 102, -1));
+    client.Send(IntIntRequest(84, 7, 4));
+    accepted = Parse<NetPacket_IntInt>(client.Next(), 84);
+    EXPECT_EQ(4, accepted.n1);
+    EXPECT_EQ(0, accepted.n2);
+    client.Send(IntIntRequest(82, 102, -1));
+    accepted = Parse<NetPacket_IntInt>(client.Next(), 84);
+    EXPECT_EQ(4, accepted.n1);
+    EXPECT_EQ(1, accepted.n2);
+    client.Send(IntIntRequest(82, 102, -1));
+    client.Send(IntIntRequest(84, 7, 4));
+    EXPECT_EQ(1, Parse<NetPacket_IntInt>(client.Next(), 84).n2) << "the goal stays reached";
     for (const char* note : {"daily award 1 already taken", "mission 1048577: no such mission",
                              "mission 3 already completed", "mission 3 not accepted: hand-in ignored",
-                             "mission 1 not accepted: drop ignored"})
+                             "mission 1 not accepted: drop ignored", "talk to unit 102: mission 4 not accepted",
+                             "talk to unit 102: mission 4 already reached its goal"})
         EXPECT_TRUE(TranscriptHas(note)) << note;
 
     // Goods: a use takes one of the stack; the box also gives iron into the
@@ -628,6 +643,14 @@ TEST(DevWorldFiles, MalformedWorldFilesFailStart) {
         {"a unit twice", "town.xml",
          "<town><npc unit=\"5\" npc=\"1\" x=\"0\" y=\"0\"/><npc unit=\"5\" npc=\"2\" x=\"0\" y=\"0\"/></town>", false,
          "unit 5 given twice"},
+        {"a goal on a unit that does not report talks", "town.xml",
+         "<town><npc unit=\"5\" npc=\"1\" x=\"0\" y=\"0\"/><goal unit=\"5\" mission=\"4\"/></town>", false,
+         "<goal unit= mission=>"},
+        {"a goal on no unit", "town.xml", "<town><goal unit=\"5\" mission=\"4\"/></town>", false,
+         "<goal unit= mission=>"},
+        {"a goal of mission 0", "town.xml",
+         "<town><npc unit=\"5\" npc=\"1\" x=\"0\" y=\"0\" flags=\"32\"/><goal unit=\"5\" mission=\"0\"/></town>",
+         false, "<goal unit= mission=>"},
         {"tip without kind", "tips.xml", "<tips><tip id=\"1\"/></tips>", false, "a tip needs"},
         {"tip id not a number", "tips.xml", "<tips><tip id=\"1x\" kind=\"K\"/></tips>", false, "a tip needs"},
         {"two mail lists", "tips.xml", "<tips><mail/><mail/></tips>", false, "more than one <mail>"},

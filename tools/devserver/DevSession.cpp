@@ -616,6 +616,31 @@ void DevSession::OnMissionHandIn(const uint8_t* frame, size_t length, std::vecto
     d::PushFrame(out, d::SessionFrameOf(reply));
 }
 
+bool DevSession::OnTalkGoal(uint32_t unit, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    bool any = false;
+    for (const WorldTalkGoal& goal : m_world.town.talkGoals) {
+        if (goal.unit != unit) continue;
+        any = true;
+        const auto held = m_accepted.find(goal.mission);
+        const std::string name = "mission " + std::to_string(goal.mission);
+        if (held == m_accepted.end()) {
+            PushNote(out, "talk to unit " + std::to_string(unit) + ": " + name + " not accepted");
+            continue;
+        }
+        if (held->second != 0) {
+            PushNote(out, "talk to unit " + std::to_string(unit) + ": " + name + " already reached its goal");
+            continue;
+        }
+        held->second = 1;
+        Tessarine::NetPacket_IntInt reply(84);
+        reply.n1 = static_cast<int>(goal.mission);
+        reply.n2 = held->second;
+        d::PushFrame(out, d::SessionFrameOf(reply));
+    }
+    return any;
+}
+
 // ---- goods and pets ----
 
 void DevSession::Refuse(unsigned short id, const char* text, std::vector<DevOutput>* out) {
@@ -972,7 +997,7 @@ void DevSession::OnBattle(unsigned short id, const uint8_t* frame, size_t length
             const uint32_t unit = static_cast<uint32_t>(pair.n1);
             if (m_world.battle.gateUnit != 0 && unit == m_world.battle.gateUnit)
                 EnterStage(82, m_world.battle.gateLevel, out);
-            else
+            else if (!OnTalkGoal(unit, out))
                 m_battle.OnTalk(unit, out);
             return;
         }

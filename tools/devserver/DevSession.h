@@ -115,6 +115,8 @@ private:
     void OnMissionAccept(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnMissionDrop(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnMissionHandIn(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // A talk (82) to the NPC of a mission goal: true when the unit has one.
+    bool OnTalkGoal(uint32_t unit, std::vector<DevOutput>* out);
     void OnUseGoods(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnHatch(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnCarryPet(unsigned short id, const uint8_t* frame, size_t length, std::vector<DevOutput>* out);

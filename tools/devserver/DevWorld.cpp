@@ -456,6 +456,24 @@ bool LoadTown(const std::string& path, const XmlNode& doc, WorldTown* town, std:
         }
         town->units.push_back(std::move(u));
     }
+    for (const auto& child : doc.m_Nodes) {
+        if (!child || !NameIs(*child, "goal")) continue;
+        WorldTalkGoal goal;
+        const bool fields = UIntField(*child, "unit", 0xFFFFFFFFull, true, &goal.unit) &&
+                            UIntField(*child, "mission", Limits::c_MaxMissionId, true, &goal.mission) &&
+                            goal.mission != 0;
+        const auto npc = std::find_if(town->units.begin(), town->units.end(), [&goal](const WorldTownUnit& u) {
+            return u.npc && u.unitId == goal.unit;
+        });
+        // The client reports the talk (82) only for an NPC with flag 0x20.
+        if (town->talkGoals.size() >= Limits::c_MaxTalkGoals || !fields || npc == town->units.end() ||
+            (npc->flags & 0x20u) == 0) {
+            *error = path + ": up to 16 <goal unit= mission=>, each naming a town NPC with flag 32 and a mission "
+                            "1.." + std::to_string(Limits::c_MaxMissionId);
+            return false;
+        }
+        town->talkGoals.push_back(goal);
+    }
     return true;
 }
 

@@ -119,10 +119,18 @@ struct WorldTownUnit {
     uint32_t leaveAfter = 0;  // 0 = stays
 };
 
+// Talking to the NPC `unit` (82) reaches the goal of mission `mission`: an
+// accepted mission still at progress 0 gets progress 1 (84).
+struct WorldTalkGoal {
+    uint32_t unit = 0;
+    uint32_t mission = 0;
+};
+
 struct WorldTown {
     uint32_t pageSize = 8;    // units a page of 46
     uint32_t periodMs = 1000;  // between two steps of the wanderers
     std::vector<WorldTownUnit> units;
+    std::vector<WorldTalkGoal> talkGoals;
 };
 
 // The stage battles (battle.xml). A monster falls when the hero's side has
@@ -435,6 +443,7 @@ struct DevWorldLimits {
     static constexpr size_t c_MaxDailyCounters = 25;
     static constexpr size_t c_MaxItemRules = 64;
     static constexpr size_t c_MaxTownUnits = 256;
+    static constexpr size_t c_MaxTalkGoals = 16;
     static constexpr size_t c_MaxRoute = 32;
     static constexpr size_t c_MaxGives = 8;
     static constexpr size_t c_MaxDailyAwards = 256;
