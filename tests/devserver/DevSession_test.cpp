@@ -60,6 +60,13 @@ Bytes UseGoods(unsigned char unit, unsigned char wallet, unsigned char operation
     return FrameOf(p);
 }
 
+Bytes Rename(int slot, const std::string& name) {
+    Tessarine::NetPacket_IntString p(390);
+    p.n1 = slot;
+    p.str1 = name.c_str();
+    return FrameOf(p);
+}
+
 Bytes WalletRequest(unsigned char unit, unsigned char wallet) {
     WalletPage p(67);
     p.unit = unit;
@@ -372,9 +379,14 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     EXPECT_EQ(-1, fox.danSlots[3]);
     client.Send(IntRequest(309, 1));
     EXPECT_EQ(1, Parse<NetPacket_Int>(client.Next(), 309).n1);
+    // A rename takes one of the goods in its bag slot and answers the name.
+    client.Send(Rename(0, "新名字"));
+    EXPECT_EQ(4u, Parse<NetPacket_WalletSlotNumber>(client.Next(), 64).stackCount);
+    EXPECT_STREQ("新名字", Parse<NetPacket_String>(client.Next(), 390).str1.c_str());
     // Refusals come as failed results naming the request.
     for (const Bytes& refused : {UseGoods(0, 1, 2, 24), UseGoods(1, 1, 2, 18), UseGoods(0, 1, 0, 18),
-                                 IntRequest(305, 18), IntRequest(310, 2), IntRequest(81, 4)}) {
+                                 IntRequest(305, 18), IntRequest(310, 2), IntRequest(81, 4), Rename(0, ""),
+                                 Rename(24, "新名字"), Rename(-1, "新名字"), Rename(0, std::string(65, 'x'))}) {
         client.Send(refused);
         const NetPacket_IntString result = Parse<NetPacket_IntString>(client.Next(), 9);
         EXPECT_NE(0, result.n1 & static_cast<int>(0x80000000u));

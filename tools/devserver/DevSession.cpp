@@ -135,6 +135,9 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
         case 69:
             OnUseGoods(frame, length, out);
             return;
+        case 390:
+            OnRename(frame, length, out);
+            return;
         case 305:
             OnHatch(frame, length, out);
             return;
@@ -705,6 +708,38 @@ void DevSession::OnUseGoods(const uint8_t* frame, size_t length, std::vector<Dev
         award.items.push_back(shown);
     }
     if (!award.items.empty()) d::PushFrame(out, d::SessionFrameOf(award));
+}
+
+void DevSession::OnRename(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    Tessarine::NetPacket_IntString ask(0);
+    if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a rename", out)) return;
+    const std::string name = ask.str1.c_str();
+    if (name.empty() || name.size() > DevWorldLimits::c_MaxName) {
+        Refuse(390, "名字长度不符", out);
+        return;
+    }
+    const uint32_t slot = static_cast<uint32_t>(ask.n1);
+    WorldGoods* card = ask.n1 < 0 ? nullptr : HeroGoods(1, slot);
+    if (!card || card->count == 0) {
+        Refuse(390, "改名卡不存在", out);
+        return;
+    }
+    card->count -= 1;
+    Tessarine::NetPacket_WalletSlotNumber taken(64);
+    taken.unitIndex = 0;
+    taken.walletNumber = 1;
+    taken.slot = static_cast<int>(slot);
+    taken.stackCount = card->count;
+    if (card->count == 0) {
+        std::vector<WorldGoods>& wallet = m_heroUnit.wallets[1];
+        wallet.erase(wallet.begin() + (card - wallet.data()));
+    }
+    d::PushFrame(out, d::SessionFrameOf(taken));
+    m_showName = name;
+    Tessarine::NetPacket_String renamed(390);
+    renamed.str1 = name.c_str();
+    d::PushFrame(out, d::SessionFrameOf(renamed));
 }
 
 bool DevSession::BagHasRoom() {

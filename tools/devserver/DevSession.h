@@ -118,6 +118,8 @@ private:
     // A talk (82) to the NPC of a mission goal: true when the unit has one.
     bool OnTalkGoal(uint32_t unit, std::vector<DevOutput>* out);
     void OnUseGoods(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // A rename (390: bag slot, new name) takes one of the goods in that slot.
+    void OnRename(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnHatch(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnCarryPet(unsigned short id, const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnBackpackAdd(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
