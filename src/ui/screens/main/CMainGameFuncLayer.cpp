@@ -15,6 +15,7 @@
 #include "ui/controls/CLeadInfoLayer.h"
 #include "ui/controls/IconValueCtl_Anime.h"
 #include "ui/layout/UIXMLMgr.h"
+#include "ui/screens/equip/MaterialRequestLayer.h"
 
 namespace Tessarine {
 
@@ -364,12 +365,11 @@ bool CMainGameFuncLayer::isAwardItemLayerShow() const {
 
 CommonLayer* CMainGameFuncLayer::showMaterialLayer(const ItemAttribute* item) {
     if (!materialLayer) {
-        // MaterialRequestLayer is built here from kMaterialLayoutPath with this layer as parent
-        // once that popup exists.
-        return nullptr;
+        materialLayer = UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<MaterialRequestLayer>(
+            kMaterialLayoutPath, this);
+        if (!materialLayer) return nullptr;
     }
-    // MaterialRequestLayer::updateData(item) once that popup exists.
-    (void)item;
+    static_cast<MaterialRequestLayer*>(materialLayer)->updateData(item);
     materialLayer->setScale(0.1f);
     materialLayer->setVisible(true);
     materialLayer->runAction(cocos2d::CCEaseSineOut::create(cocos2d::CCScaleTo::create(0.2f, 1.0f)));

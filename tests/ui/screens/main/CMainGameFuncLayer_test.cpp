@@ -367,14 +367,19 @@ TEST_F(FuncLayerTest, TheEffectReplacesTheLastInTheCentreOfItsHost) {
     EXPECT_FLOAT_EQ(effect->getPositionX(), host->getContentSize().width / 2);
 }
 
-TEST_F(FuncLayerTest, WithoutTheirDialogsTheAwardAndMaterialCallsDoNothing) {
+TEST_F(FuncLayerTest, WithoutTheirDialogsTheAwardCallsDoNothingButTheMaterialPopupIsBuilt) {
     std::vector<std::pair<unsigned int, unsigned int>> award{{10, 2}};
     EXPECT_EQ(overlay->awardItem("获得下列物品：", award), nullptr);
     EXPECT_EQ(overlay->awardItem("获得下列物品：", 10, 1), nullptr);
     EXPECT_FALSE(overlay->isAwardItemLayerShow());
-    EXPECT_EQ(overlay->showMaterialLayer(nullptr), nullptr);
-    overlay->setMaterialVisible(true);
-    EXPECT_EQ(overlay->getMaterialLayer(), nullptr);
+    // The material popup is built on first use, as the overlay's child.
+    Tessarine::CommonLayer* material = overlay->showMaterialLayer(nullptr);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(overlay->getMaterialLayer(), material);
+    EXPECT_EQ(material->getParent(), overlay);
+    EXPECT_EQ(overlay->showMaterialLayer(nullptr), material);
+    overlay->setMaterialVisible(false);
+    EXPECT_FALSE(material->isVisible());
 }
 
 TEST_F(FuncLayerTest, TheSceneHooksFindTheOverlayAndForwardToIt) {
