@@ -5,6 +5,7 @@
 #include "cocos2d/CCCommon.h"
 #include "subject/QMAthleticsSubject.h"
 #include "subject/QMBattleSchedule.h"
+#include "subject/QMFashionSubject.h"
 #include "subject/QMGlobalBossSubject.h"
 #include "subject/QMHeroStateSubject.h"
 #include "subject/QMMissionSubject.h"
@@ -41,7 +42,7 @@ const QMSubjectFactory::KindEntry c_SubjectKinds[] = {
     {"Skill", 0, 9, 1, &QMSubjectFactory::MakeFactory<QMSkillSubject>},
     {"Athletics", 20, 18, 1, &QMSubjectFactory::MakeFactory<QMAthleticsSubject>},
     {"Guild", 0, 19, 1, nullptr},             // QMGuildSubject
-    {"Fashion", 0, 22, 1, nullptr},           // QMFashionSubject
+    {"Fashion", 0, 22, 1, &QMSubjectFactory::MakeFactory<QMFashionSubject>},
     {"GlobalBoss", 0, 30, 1, &QMSubjectFactory::MakeFactory<QMGlobalBossSubject>},
     {"MissionDaily", 0, 31, 1, &QMSubjectFactory::MakeFactory<QMMissionDailySubject>},
     {"Famous", 0, 32, 0, nullptr},            // CFamousPersonSubject

@@ -6,6 +6,7 @@
 #include "cocos2d/CCCommon.h"
 #include "map/ActionShape.h"
 #include "map/SceneWithRole.h"
+#include "subject/QMFashionSubject.h"
 #include "net/NetDispatch.h"
 #include "tables/AttributeContent.h"
 #include "tables/ItemAttribute.h"
@@ -86,8 +87,10 @@ void ProcessPacket_ChangeFashion(Iocp::Android::TcpClient*, NetPacket_IntInt& pa
     if (!hero) return;
     const uint32_t kind = static_cast<uint32_t>(packet.n1);
     hero->fashionClassify = kind;
-    // The "Fashion" subject takes packet.n2 and re-sums its battle data
-    // (UpdateBDByFashion) here once that subject kind exists.
+    if (hero->fashionSubject) {
+        hero->fashionSubject->fashionTypeByItem = packet.n2;
+        hero->fashionSubject->UpdateBDByFashion();
+    }
     const uint32_t profession = hero->attribute ? static_cast<uint32_t>(hero->attribute->Profession) : 0;
     WearFashion(*hero, FindFashionRecord(profession, kind, true));
     hero->ShowNameLabel();

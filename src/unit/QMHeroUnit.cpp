@@ -8,6 +8,7 @@
 #include "app/Language.h"
 #include "cocos2d/CCCommon.h"
 #include "subject/QMBattleSchedule.h"
+#include "subject/QMFashionSubject.h"
 #include "subject/QMHeroStateSubject.h"
 #include "subject/QMMissionSubject.h"
 #include "subject/QMSkillSubject.h"
@@ -62,7 +63,8 @@ const TypedSubjectSlot c_TypedSubjectSlots[] = {
     {"TimePrision",
      [](QMHeroUnit& h) { h.timePrisionSubject = h.QuerySubject<QMTimePrisionSubject>("TimePrision"); }},
     {"RewardSubject", nullptr}, {"FixTime", nullptr},        {"CultureGod", nullptr},
-    {"Activity", nullptr},      {"RandSceneNpc", nullptr},   {"Fashion", nullptr},
+    {"Activity", nullptr},      {"RandSceneNpc", nullptr},
+    {"Fashion", [](QMHeroUnit& h) { h.fashionSubject = h.QuerySubject<QMFashionSubject>("Fashion"); }},
     {"Store", nullptr},         {"VIPStore", nullptr},       {"BattleActivity", nullptr},
     {"LoginSevenSubject", nullptr}, {"Active", nullptr},     {"Achievement", nullptr},
 };
@@ -306,8 +308,7 @@ bool QMHeroUnit::FinishLoad() {
     for (const stl::shared_ptr<QMSubject>& subject : finishing)
         if (subject) subject->FinishSerializeXml(1, 1);
 
-    // The "Fashion" subject recomputes its battle data here (UpdateBDByFashion)
-    // once its kind exists.
+    if (fashionSubject) fashionSubject->UpdateBDByFashion();
 
     FlushSubject();
     dirtyMask = 0;
