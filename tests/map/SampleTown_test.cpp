@@ -84,7 +84,7 @@ TEST(SampleTownFiles, EveryFigureTheTownsUnitsWearHasItsActions) {
     const Source sources[] = {
         {"db/populaceattribute.xml", "Action", 7},
         {"db/petattribute.xml", "Action", 2},
-        {"db/fashionattribute.xml", "ActFile", 6},
+        {"db/fashionattribute.xml", "ActFile", 12},
     };
     for (const Source& source : sources) {
         const std::vector<std::string> files = Values(BundleText(source.table), source.attribute);
