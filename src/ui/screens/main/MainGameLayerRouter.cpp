@@ -6,6 +6,7 @@
 // through their cache slot, so their openers call the getter (null until the
 // class exists) and push the slot, which pushUI ignores while it is empty.
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/AppDelegate.h"
@@ -33,6 +34,9 @@
 #include "ui/screens/main/NewbieActivityShopLayer.h"
 #include "ui/screens/main/PlayerNameRequests.h"
 #include "ui/screens/main/TopListLayer.h"
+#include "ui/screens/equip/ChangeNameLayer.h"
+#include "ui/screens/equip/FashionLayer.h"
+#include "ui/screens/equip/RoleAttLayer.h"
 #include "ui/screens/mission/CMissionLayer.h"
 #include "ui/screens/mission/MissionAnimateLayer.h"
 #include "unit/QMHeroUnit.h"
@@ -201,6 +205,19 @@ stl::shared_ptr<QMHeroUnit> LeadHero() {
     return app ? app->getLeadHero() : stl::shared_ptr<QMHeroUnit>();
 }
 
+// The hero's seven combat values in the role panel's order; a negative one
+// shows as 0.
+RoleAttLayer::CombatValues CombatValuesOf(const QMHeroUnit& hero) {
+    const int32_t values[] = {hero.CombatValue_RoleValue(),    hero.CombatValue_EquipValue(),
+                              hero.CombatValue_PetValue(),     hero.CombatValue_FashionValue(),
+                              hero.CombatValue_FamousValue(),  hero.CombatValue_PassiveSkillsValue(),
+                              hero.CombatValue_GuildSkillValue()};
+    static_assert(sizeof(values) / sizeof(values[0]) == RoleAttLayer::kCombatValueCount, "one per panel value");
+    RoleAttLayer::CombatValues out{};
+    for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<unsigned int>(std::max(0, values[i]));
+    return out;
+}
+
 void SetBagMode(int mode) {
     if (AppDelegate* app = sharedAppDelegate()) app->setBagMode(mode);
 }
@@ -322,8 +339,7 @@ CTreasureShopLayer* CMainGameLayer::getTreasureShopLayer() {
 
 RoleAttLayer* CMainGameLayer::getRoleAttLayer() {
     using namespace mainrouter_detail;
-    // Once RoleAttLayer exists: return cachedDialog<RoleAttLayer>(this, m_pRoleAttLayer, kRoleAtt);
-    return nullptr;
+    return cachedDialog<RoleAttLayer>(this, m_pRoleAttLayer, kRoleAtt);
 }
 
 CTargetEquipLayer* CMainGameLayer::getTargetEquipLayer() {
@@ -376,8 +392,7 @@ ChargeInputLayer* CMainGameLayer::getChargeInputLayer() {
 
 FashionLayer* CMainGameLayer::getFashionLayer() {
     using namespace mainrouter_detail;
-    // Once FashionLayer exists: return cachedDialog<FashionLayer>(this, m_pFashionLayer, kFashion);
-    return nullptr;
+    return cachedDialog<FashionLayer>(this, m_pFashionLayer, kFashion);
 }
 
 StoreLayer* CMainGameLayer::getStoreLayer() {
@@ -400,8 +415,7 @@ CFirstPayLayer* CMainGameLayer::getFirstPayLayer() {
 
 ChangeNameLayer* CMainGameLayer::getChangeNameLayer() {
     using namespace mainrouter_detail;
-    // Once ChangeNameLayer exists: return cachedDialog<ChangeNameLayer>(this, m_pChangeNameLayer, kChangeName);
-    return nullptr;
+    return cachedDialog<ChangeNameLayer>(this, m_pChangeNameLayer, kChangeName);
 }
 
 SocietyLayer* CMainGameLayer::getSocietyLayer() {
@@ -688,8 +702,14 @@ CGameActivityLayer* CMainGameLayer::getGameActivity() {
 // ---- open operations ----
 
 void CMainGameLayer::openRoleAttDialog() {
-    if (getRoleAttLayer()) {
-        // RoleAttLayer::refresh(the selected unit's battle attributes, the hero's combat values) once it exists.
+    if (RoleAttLayer* panel = getRoleAttLayer()) {
+        const stl::shared_ptr<QMHeroUnit> hero = mainrouter_detail::LeadHero();
+        const stl::shared_ptr<QMEquipableUnit> unit = hero ? hero->get_EquipableUnit(hero->equipUnitIndex)
+                                                           : stl::shared_ptr<QMEquipableUnit>();
+        const BattleAttribute* record = unit ? dynamic_cast<const BattleAttribute*>(unit->attribute.get()) : nullptr;
+        RoleAttLayer::CombatValues values{};
+        if (hero) values = mainrouter_detail::CombatValuesOf(*hero);
+        panel->refresh(record, values);
     }
     mainrouter_detail::SetBagMode(3);
     getEquipLayer();
@@ -788,8 +808,13 @@ void CMainGameLayer::openTargetDialog() {
     if (getTargetEquipLayer()) {
         // CTargetEquipLayer::showTargetEquip(shownPlayer.player) once the target equipment exists.
     }
-    if (getRoleAttLayer()) {
-        // RoleAttLayer::refresh(the player's battle attributes, shownPlayer.ratings) once the role dialog exists.
+    if (RoleAttLayer* panel = getRoleAttLayer()) {
+        RoleAttLayer::CombatValues values{};
+        static_assert(sizeof(shownPlayer.ratings) / sizeof(shownPlayer.ratings[0]) ==
+                          RoleAttLayer::kCombatValueCount,
+                      "one rating per panel value");
+        for (size_t i = 0; i < values.size(); ++i) values[i] = shownPlayer.ratings[i];
+        panel->refresh(dynamic_cast<const BattleAttribute*>(shownPlayer.player->attribute.get()), values);
     }
     mainrouter_detail::SetBagMode(4);
     pushUI(m_pTargetEquipLayer, 0, true);

@@ -10,6 +10,7 @@
 #include "net/packets/ScenePackets.h"
 #include "ui/controls/CommonScene.h"
 #include "ui/controls/IconValueCtl.h"
+#include "ui/screens/equip/ChangeNameLayer.h"
 #include "ui/screens/main/BattleStageChooseLayer.h"
 #include "ui/screens/main/CMainGameFuncLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
@@ -355,8 +356,7 @@ void MainSceneHooks::openChangeNameLayer(CMainGameLayer* layer, int slot) {
     ChangeNameLayer* dialog = layer ? layer->getChangeNameLayer() : nullptr;
     if (!dialog) return;
     layer->openChangeNameLayer();
-    // ChangeNameLayer::SetWalletSlot(slot) once the rename dialog exists.
-    (void)slot;
+    dialog->SetWalletSlot(static_cast<unsigned int>(slot));
 }
 
 void MainSceneHooks::refreshAllVisibleNotices(CMainGameLayer* layer) {

@@ -7,20 +7,26 @@
 
 #include "ui/screens/battle/BattleFailLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/equip/ChangeNameLayer.h"
+#include "ui/screens/equip/RoleAttLayer.h"
+#include "ui/screens/main/MainSceneHooks.h"
 #include "ui/screens/mission/CMissionLayer.h"
 #include "ui/screens/mission/MissionAnimateLayer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "MainLayerTestSupport.h"
 #include "app/AppDelegate.h"
+#include "battle/BattleData.h"
 #include "app/CapturingAppSupport.h"
 #include "base/XString.h"
 #include "base/shared_ptr.h"
+#include "cocos2d/CCLabelTTF.h"
 #include "cocos2d/CCNode.h"
 #include "net/TcpClient.h"
 #include "subject/QMGlobalBossSubject.h"
@@ -28,6 +34,7 @@
 #include "tables/RoleAttribute.h"
 #include "ui/controls/CLevelUpInfoLayer.h"
 #include "ui/controls/CommonLayer.h"
+#include "ui/controls/NodeUtil.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "unit/QMPlayerUnit.h"
 #include "unit/QMPopulaceUnit.h"
@@ -215,11 +222,12 @@ TEST_F(MainGameLayerRouterTest, ClosedFunctionsAnswerWithTheirOpenRule) {
     struct Case {
         const char* name;
         std::function<void(CMainGameLayer*)> open;
+        bool builds;  // the dialog exists and is pushed once open
     };
     const std::vector<Case> cases = {
-        {"fashion", [](CMainGameLayer* l) { l->openFashionDialog(); }},
-        {"forge", [](CMainGameLayer* l) { l->openEquipForgeDialg(6); }},
-        {"skills", [](CMainGameLayer* l) { l->openSkillDialog(1, 3); }},
+        {"fashion", [](CMainGameLayer* l) { l->openFashionDialog(); }, true},
+        {"forge", [](CMainGameLayer* l) { l->openEquipForgeDialg(6); }, false},
+        {"skills", [](CMainGameLayer* l) { l->openSkillDialog(1, 3); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,13 +235,15 @@ TEST_F(MainGameLayerRouterTest, ClosedFunctionsAnswerWithTheirOpenRule) {
         EXPECT_EQ(TakeToast(), kClosedTip);
         EXPECT_TRUE(router->getUIStack().empty());
     }
-    // Open, they show no toast (their dialogs are not built here).
+    // Open, they show no toast.
     setLevel(30);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.open(router);
         EXPECT_EQ(TakeToast(), "");
-        EXPECT_TRUE(router->getUIStack().empty());
+        EXPECT_EQ(router->getUIStack().size(), c.builds ? 1u : 0u);
+        router->closeAllUI();
+        frame(0.0f);
     }
 }
 
@@ -270,7 +280,6 @@ TEST_F(MainGameLayerRouterTest, OpenersOfDialogsNotBuiltPushNothing) {
     router->openChargeInputDialog();
     router->openStoreDialog();
     router->openStoreComfirmDialog();
-    router->openChangeNameLayer();
     router->openRedeemCodeDialog();
     router->openBattleActivityDialog();
     router->openBattleActivityFixTimeDialog(1);
@@ -331,6 +340,42 @@ TEST_F(MainGameLayerRouterTest, TheMissionScreenAndTheCutSceneAreKept) {
     EXPECT_EQ(router->getMissionAnimateLayer(), player) << "kept when closed";
 }
 
+// The role button shows the role panel with the hero's combat values.
+TEST_F(MainGameLayerRouterTest, TheRolePanelShowsTheHerosCombatValues) {
+    // Unit 0 is the hero itself, whose record loading makes a battle record.
+    hero->__set_Master(hero);
+    REF<Tessarine::BattleAttribute> record;
+    record.CreateInstance(Tessarine::_Ctor());
+    record->Name = "Hero";
+    record->Level = 7;
+    hero->attribute = record.get();
+    router->openRoleAttDialog();
+    Tessarine::RoleAttLayer* panel = router->getRoleAttLayer();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_FALSE(router->getUIStack().empty());
+    EXPECT_EQ(router->getUIStack().back().node, static_cast<CCNode*>(panel));
+    const auto text = [panel](int tag) {
+        cocos2d::CCLabelTTF* label =
+            dynamic_cast<cocos2d::CCLabelTTF*>(Tessarine::NodeUtil::getDeepChildByTag(panel, tag));
+        return std::string(label && label->getString() ? label->getString() : "?");
+    };
+    EXPECT_EQ(text(Tessarine::RoleAttLayer::kRoleValueTag),
+              " " + std::to_string(std::max(0, hero->CombatValue_RoleValue())));
+    EXPECT_EQ(text(Tessarine::RoleAttLayer::kLevelTag), " 7");
+}
+
+// The rename card opens the rename dialog with its bag slot.
+TEST_F(MainGameLayerRouterTest, TheRenameCardOpensTheRenameDialogWithItsSlot) {
+    Tessarine::MainSceneHooks hooks;
+    hooks.openChangeNameLayer(router, 12);
+    Tessarine::ChangeNameLayer* dialog = router->getChangeNameLayer();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(router->getUIStack().size(), 1u);
+    EXPECT_EQ(router->getUIStack().back().node, static_cast<CCNode*>(dialog));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->getWalletSlot(), 12u);
+}
+
 // ---- button names ----
 
 TEST_F(MainGameLayerRouterTest, TheBattleFailDialogIsBuiltOnceAndPushed) {
@@ -376,20 +421,21 @@ TEST_F(MainGameLayerRouterTest, ButtonHandlersShowTheirEffect) {
         std::string toast;
         int bagMode;  // -1: left as it was
         std::vector<Bytes> frames;
+        bool rolePanel;  // the role attribute panel ends on top
     };
     const std::vector<Case> cases = {
-        {"btnSkill", kClosedTip, -1, {}},
-        {"btnFashion", kClosedTip, -1, {}},
-        {"btnEquip", kClosedTip, -1, {}},
-        {"btnEqiupForge", kClosedTip, -1, {}},
-        {"btnRole", "", 3, {}},
-        {"btnBag", "", 0, {}},
-        {"btnHead", "", 3, {}},
+        {"btnSkill", kClosedTip, -1, {}, false},
+        {"btnFashion", kClosedTip, -1, {}, false},
+        {"btnEquip", kClosedTip, -1, {}, false},
+        {"btnEqiupForge", kClosedTip, -1, {}, false},
+        {"btnRole", "", 3, {}, true},
+        {"btnBag", "", 0, {}, false},
+        {"btnHead", "", 3, {}, true},
         // The world boss subject asks to enter its scene (215, no fields).
-        {"btnScdGlobalBoss", "", -1, {Frame(215, {})}},
-        {"btnBuddyQuality", "", -1, {}},
-        {"btnScdRobSoul", "", -1, {}},
-        {"btnStore", "", -1, {}},
+        {"btnScdGlobalBoss", "", -1, {Frame(215, {})}, false},
+        {"btnBuddyQuality", "", -1, {}, false},
+        {"btnScdRobSoul", "", -1, {}, false},
+        {"btnStore", "", -1, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -398,6 +444,12 @@ TEST_F(MainGameLayerRouterTest, ButtonHandlersShowTheirEffect) {
         EXPECT_EQ(TakeToast(), c.toast);
         EXPECT_EQ(app->getBagMode(), c.bagMode < 0 ? 7 : c.bagMode);
         EXPECT_EQ(takeFrames(), c.frames);
+        if (c.rolePanel) {
+            ASSERT_FALSE(router->getUIStack().empty());
+            EXPECT_EQ(router->getUIStack().back().node, static_cast<CCNode*>(router->getRoleAttLayer()));
+            router->closeAllUI();
+            frame(0.0f);
+        }
         EXPECT_TRUE(router->getUIStack().empty());
     }
     // The achievements button hides the arrow pointing at it.
