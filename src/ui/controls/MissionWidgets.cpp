@@ -73,6 +73,17 @@ kdx_singlebyte::XString MissionTitleText(const MissionAttribute* record) {
     return title;
 }
 
+bool IsMissionShown(const QMMission* mission) {
+    return mission && mission->record && !mission->record->HideOnUI;
+}
+
+size_t ShownMissionCount(const QMMissionSubject& subject) {
+    size_t count = 0;
+    for (const stl::shared_ptr<QMMission>& mission : subject.accepted)
+        if (IsMissionShown(mission.get())) ++count;
+    return count;
+}
+
 // ---- MissionListUnit ----
 
 MissionListUnit::MissionListUnit()

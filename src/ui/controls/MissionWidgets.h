@@ -14,11 +14,18 @@
 namespace Tessarine {
 
 class MissionAttribute;
+class QMMission;
+class QMMissionSubject;
 class CTTFLabel;
 
 // The title both rows show: "【class】name", the class translated, the name
 // as stored. A class outside the table gives an empty class text.
 kdx_singlebyte::XString MissionTitleText(const MissionAttribute* record);
+
+// Whether an accepted mission shows in the mission lists: its record is not
+// hidden. How many of the subject's accepted missions do.
+bool IsMissionShown(const QMMission* mission);
+size_t ShownMissionCount(const QMMissionSubject& subject);
 
 class MissionListUnitDelegate {
 public:

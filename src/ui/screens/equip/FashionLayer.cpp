@@ -33,10 +33,6 @@ const char* const kBonusFormat = "+%d";
 const char* const kValueFormat = "%d";
 const char* const kNoRecordFormat = "load battle player err 时装不对 profession %d, fashion %d";
 
-// The records whose VIP levels decide the costume bonus the hero carries.
-const uint32_t kFirstBonusRecord = 2;
-const uint32_t kLastBonusRecord = 4;
-
 _AttributeList<FashionAttribute>& FashionTable() {
     return AttributeContent::__LoadAttributeList__<FashionAttribute>("db/FashionAttribute.xml");
 }
@@ -69,7 +65,8 @@ const FashionAttribute* CarriedBonus(const QMHeroUnit& hero) {
     _AttributeList<FashionAttribute>& table = FashionTable();
     const uint32_t vip = hero.get_SingleValue(SVC_Vip);
     uint32_t id = 1;
-    for (uint32_t candidate = kLastBonusRecord; candidate >= kFirstBonusRecord; --candidate) {
+    for (uint32_t candidate = QMFashionSubject::c_LastBonusRecord; candidate >= QMFashionSubject::c_FirstBonusRecord;
+         --candidate) {
         const FashionAttribute* record = table.FindAttribute(candidate);
         if (record && vip >= record->VipLevel) {
             id = candidate;

@@ -51,13 +51,6 @@ stl::shared_ptr<QMMissionSubject> LeadSubject() {
     return hero ? hero->missionSubject : stl::shared_ptr<QMMissionSubject>();
 }
 
-// Whether the mission belongs in the list: a record that is not hidden.
-bool IsListed(const stl::shared_ptr<QMMission>& mission) {
-    if (!mission) return false;
-    const MissionAttribute* record = FindMission(mission->GetID());
-    return record && !record->HideOnUI;
-}
-
 // Table amounts are unsigned; the value control takes an int.
 int ClampAmount(uint32_t amount) {
     return amount > static_cast<uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(amount);
@@ -191,7 +184,7 @@ void CMissionLayer::updateMissionList() {
         // A copy: the list is only read, but rows reach the subject while they are made.
         const QMMissionSubject::MissionList missions = subject->accepted;
         for (const stl::shared_ptr<QMMission>& mission : missions) {
-            if (!IsListed(mission)) continue;
+            if (!IsMissionShown(mission.get())) continue;
             MissionListUnit* row = UIXMLMgr::sharedUIXMLMgr()->createNodeFromCommonCtlName<MissionListUnit>(
                 kRowTemplate, nullptr);
             if (!row) continue;
@@ -258,10 +251,7 @@ void CMissionLayer::updateMissionCount() {
     if (!subject) {
         text.Format("%d/%d", 0, kMaxMissions);
     } else {
-        unsigned int listed = 0;
-        for (const stl::shared_ptr<QMMission>& mission : subject->accepted)
-            if (IsListed(mission)) ++listed;
-        text.Format("%u/%d", listed, kMaxMissions);
+        text.Format("%u/%d", static_cast<unsigned int>(ShownMissionCount(*subject)), kMaxMissions);
     }
     m_pCountLabel->setString(text.c_str());
 }

@@ -37,8 +37,8 @@ const char* const kEffectTemplate = "btn_effect_mission";
 const char* const kLevelFormat = "%d级可接此任务";
 const char* const kFuncClosedText = "该功能尚未开放";
 const unsigned int kToastSeconds = 3;
-// Navigation kinds: an NPC, the NPC that gives a mission, the one that takes it back.
-const uint32_t kNavigateNpc = 0;
+// Navigation kinds: the NPC that gives a mission, the one that takes it back
+// (a game activity's NPC is kind 0).
 const uint32_t kNavigateAccept = 1;
 const uint32_t kNavigateHandIn = 2;
 // Where the mini tab's effect sits, from the tab's width.
@@ -111,14 +111,6 @@ void SlideIn(cocos2d::CCNode* node, float x, float delay, float duration) {
 void PlaceAt(cocos2d::CCNode* node, float x, bool visible) {
     node->setVisible(visible);
     node->setPositionX(x);
-}
-
-// The hero's current missions whose records show on screen.
-size_t ShownMissionCount(const QMMissionSubject& subject) {
-    size_t count = 0;
-    for (const stl::shared_ptr<QMMission>& mission : subject.accepted)
-        if (mission && mission->record && !mission->record->HideOnUI) ++count;
-    return count;
 }
 
 }  // namespace missiontrack_detail
@@ -344,12 +336,14 @@ void CMissionTrackLayer::updateMissionList(bool allowTabSwitch) {
 
     const size_t shown = ShownMissionCount(*subject);
     std::vector<const MissionAttribute*> acceptable;
+    bool fetched = false;
     if (allowTabSwitch && m_pTabs) {
         const unsigned int tab = m_pTabs->getChoosedIndex();
         if (shown == 0 && tab == kTabAccepted) {
             m_pTabs->activateBtn(kTabAcceptable, false);
         } else if (shown > 0 && tab == kTabAcceptable) {
             subject->LookforAcceptableMission(acceptable, true);
+            fetched = true;
             bool any = false;
             for (const MissionAttribute* record : acceptable)
                 if (record && !record->HideOnUI && subject->_CheckAcceptMission(record, 0)) any = true;
@@ -357,8 +351,7 @@ void CMissionTrackLayer::updateMissionList(bool allowTabSwitch) {
         }
     }
     const bool acceptableTab = m_pTabs && m_pTabs->getChoosedIndex() == kTabAcceptable;
-    acceptable.clear();
-    if (acceptableTab) subject->LookforAcceptableMission(acceptable, true);
+    if (acceptableTab && !fetched) subject->LookforAcceptableMission(acceptable, true);
 
     std::vector<const MissionAttribute*> source;
     if (acceptableTab) {
@@ -496,9 +489,9 @@ bool CMissionTrackLayer::runFixedAction(unsigned int missionId, CMainGameLayer* 
     // Without the activity subject or its record no walk starts.
     if (!hero.gameActivity) return false;
     // QMGameActivity::EnterGameActivity(activity), then GetGameActivity(activity)->npcID as target.target
-    // (return true when the record exists), once QMGameActivity exists.
+    // with target.kind 0 (return true when the record exists), once QMGameActivity exists.
     (void)activity;
-    target.kind = kNavigateNpc;
+    (void)target;
     return false;
 }
 
@@ -514,10 +507,7 @@ void CMissionTrackLayer::onMissionChanged(QMMissionSubject* subject, MissionEven
     switch (event) {
         case MissionEvent_Accepted:
             if (isVisible() && m_bMini) setMini(true, 0.01f, true);
-            updateMissionList(true);
-            if (subject && subject->IsHaveNewMission() && m_pNewMissionEffect)
-                m_pNewMissionEffect->setVisible(true);
-            break;
+            [[fallthrough]];
         case MissionEvent_Completed:
             updateMissionList(true);
             if (subject && subject->IsHaveNewMission() && m_pNewMissionEffect)

@@ -189,8 +189,7 @@ bool MissionAnimateLayer::SetId(const _GUID& guid, bool play) {
     if (!m_pCurAttribute) return false;
     // Nothing of the previous script runs on into this one: not its timer,
     // not a shake holding the scene that is about to go.
-    m_bAutoNext = false;
-    unscheduleUpdate();
+    stopAutoNext();
     m_pSceneLayer->stopAllActions();
     m_pSceneLayer->LoadScene(m_pCurAttribute->Scene);
     SceneWithRole* scene = m_pSceneLayer->GetScene();
@@ -215,13 +214,17 @@ void MissionAnimateLayer::PlayStep(int step) {
     showTalk(talk);
     runTalkParam(talk.Param);
 
-    m_bAutoNext = false;
-    unscheduleUpdate();
+    stopAutoNext();
     if (talk.Delay != 0) {
         m_bAutoNext = true;
         m_fNextTime = static_cast<float>(talk.Delay) * 0.001f;
         scheduleUpdate();
     }
+}
+
+void MissionAnimateLayer::stopAutoNext() {
+    m_bAutoNext = false;
+    unscheduleUpdate();
 }
 
 void MissionAnimateLayer::playRole(SceneWithRole& scene, const MissionAnimate_Role& role) {
@@ -394,8 +397,7 @@ void MissionAnimateLayer::close() {
     retain();
     autorelease();
     // A timed step must not end the scene a second time.
-    m_bAutoNext = false;
-    unscheduleUpdate();
+    stopAutoNext();
 
     AppDelegate* app = sharedAppDelegate();
     if (app && m_pCurAttribute) {

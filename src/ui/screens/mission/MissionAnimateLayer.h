@@ -62,6 +62,8 @@ public:
     bool isAutoNext() const { return m_bAutoNext; }
 
 private:
+    // The step timer stops; a tap moves on again.
+    void stopAutoNext();
     // One actor of a step: removed, or found or made, then faced and commanded.
     void playRole(SceneWithRole& scene, const MissionAnimate_Role& role);
     void runRoleParam(const stl::shared_ptr<QMPopulaceUnit>& actor, ActionShape& shape,
