@@ -15,6 +15,7 @@
 #include "devserver/DevServer.h"
 #include "devserver/DevWorld.h"
 #include "net/NetPacket.h"
+#include "net/packets/HeroPackets.h"
 #include "net/TcpClient.h"
 
 namespace devlogin_test {
@@ -195,6 +196,15 @@ TEST(DevLoginServer, AnswersTheLoginOverTheGameConnection) {
     devserver::DevWorld world;
     ASSERT_TRUE(devserver::LoadDevWorld(server.WorldDir(), &world, &error)) << error;
     const devserver::DevFrame hero = devserver::LoadHeroFrame(world);
+    // The sample hero's hired buddy follows it (58).
+    const auto HiredBuddy = [](unsigned record, unsigned char slot, unsigned level, unsigned exp) {
+        Tessarine::NetPacket_SynchBuddy p(58);
+        p.recordId = record;
+        p.slot = slot;
+        p.level = level;
+        p.exp = exp;
+        return FrameBytes(p);
+    };
     ASSERT_FALSE(hero.empty());
 
     struct Case {
@@ -203,7 +213,8 @@ TEST(DevLoginServer, AnswersTheLoginOverTheGameConnection) {
         std::vector<LoginBytes> replies;
     };
     const Case cases[] = {
-        {"demo-token", "demo#127.0.0.1", {Result(2, ""), PaymentUserId("pay-demo"), LoginBytes(hero.begin(), hero.end())}},
+        {"demo-token", "demo#127.0.0.1",
+         {Result(2, ""), PaymentUserId("pay-demo"), LoginBytes(hero.begin(), hero.end()), HiredBuddy(1, 1, 12, 300)}},
         {"bad-token", "demo#127.0.0.1", {Result(kLoginRefusedCode, devserver::kLoginRefusedText)}},
         {"new-token", "newbie#127.0.0.1", {Result(2, ""), NewbieComic()}},
         // The same new account again: it saw the comic, so the role creation.

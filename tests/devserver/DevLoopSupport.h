@@ -93,6 +93,9 @@ inline Bytes Ping() {
     return FrameOf(p);
 }
 
+// The demo login's answer: 9, 12, 40 and the hired buddy (58).
+const size_t kDemoLoginFrames = 4;
+
 inline Bytes DemoLogin() {
     NetPacket_5String p(34);
     p.str1 = "demo-token";
@@ -165,7 +168,7 @@ protected:
     void SignIn() {
         session.reset(new devserver::DevSession(world, accounts));
         devloop_support::Feed(*session, Handshake(), notes);
-        ASSERT_EQ(3u, devloop_support::Feed(*session, DemoLogin(), notes).size());
+        ASSERT_EQ(kDemoLoginFrames, devloop_support::Feed(*session, DemoLogin(), notes).size());
     }
     std::vector<Bytes> Feed(const Bytes& frame) { return devloop_support::Feed(*session, frame, notes); }
 

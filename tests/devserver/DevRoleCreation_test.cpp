@@ -207,6 +207,7 @@ TEST_F(DevRoleCreation, ANewAccountSeesTheComicCreatesItsRoleAndLoadsIt) {
     client.Send(NewHero("六个中文名字", 3));
     EXPECT_EQ("pay-newbie", Text(Read<NetPacket_StringString>(client.Next(), 12).str1));
     const NetPacket_LoadHero hero = Read<NetPacket_LoadHero>(client.Next(), 40);
+    EXPECT_EQ(58, IdOf(client.Next()));  // the template's hired buddy
     EXPECT_EQ("六个中文名字", Text(hero.roleName));
     EXPECT_EQ("六个中文名字", Text(hero.showName));
     EXPECT_EQ(3, hero.profession);
@@ -242,6 +243,7 @@ TEST_F(DevRoleCreation, ANewAccountSeesTheComicCreatesItsRoleAndLoadsIt) {
         ASSERT_NO_FATAL_FAILURE(SignIn(later, "newbie", "newbie-token"));
         EXPECT_EQ("pay-newbie", Text(Read<NetPacket_StringString>(later.Next(), 12).str1));
         const NetPacket_LoadHero loaded = Read<NetPacket_LoadHero>(later.Next(), 40);
+        EXPECT_EQ(58, IdOf(later.Next()));
         EXPECT_EQ("六个中文名字", Text(loaded.roleName));
         EXPECT_EQ(3, loaded.profession);
     }
@@ -270,6 +272,7 @@ TEST_F(DevRoleCreation, ANewAccountSeesTheComicCreatesItsRoleAndLoadsIt) {
         other.Send(NewHero("小红", 2));
         EXPECT_EQ("pay-second", Text(Read<NetPacket_StringString>(other.Next(), 12).str1));
         EXPECT_EQ("小红", Text(Read<NetPacket_LoadHero>(other.Next(), 40).roleName));
+        EXPECT_EQ(58, IdOf(other.Next()));
     }
 
     // The transcript tells the road without the tokens.

@@ -143,6 +143,7 @@ protected:
         const NetPacket_StringString payment = Parse<NetPacket_StringString>(client.Next(), 12);
         EXPECT_EQ("pay-demo", Str(payment.str1));
         hero = Parse<NetPacket_LoadHero>(client.Next(), 40);
+        EXPECT_EQ(58, IdOf(client.Next()));
     }
     bool TranscriptHas(const std::string& text) {
         return WaitUntil([&] { return ReadAll(transcript).find(text) != std::string::npos; });
@@ -230,8 +231,8 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     }
     const std::vector<std::pair<int, int>> wallets = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}};
     EXPECT_EQ(wallets, completed);
-    EXPECT_EQ(1, askedUnit);  // the demo hero has no buddies
-    EXPECT_EQ((std::vector<size_t>{1, 23, 1, 0, 1, 1}), goodsPerWallet);
+    EXPECT_EQ(1, askedUnit);  // the demo hero's buddy wears nothing
+    EXPECT_EQ((std::vector<size_t>{6, 24, 1, 0, 1, 1}), goodsPerWallet);
     EXPECT_EQ(2u, backpackPages);
 
     // Subjects: every page that asks for it is acknowledged, as the client does.

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -57,7 +58,7 @@ protected:
     void SignIn() {
         session.reset(new devserver::DevSession(world, accounts));
         Feed(Handshake());
-        ASSERT_EQ(3u, Feed(DemoLogin()).size());
+        ASSERT_EQ(kDemoLoginFrames, Feed(DemoLogin()).size());
     }
     std::vector<Bytes> Feed(const Bytes& frame) { return devloop_support::Feed(*session, frame, notes); }
     // Enters the level and wins it with XP attacks: its frames from the
@@ -188,38 +189,59 @@ TEST_F(DevStageFlow, EachEntryTakesItsCostsAndTellsTheNewAmounts) {
     EXPECT_EQ(kStamina - 6, Value(frames[0]).n2);
 }
 
-TEST_F(DevStageFlow, APutOnMovesTheGoodsFromTheBagToTheirEquipmentSlot) {
-    // Cloth armour (equipment slot 2) in bag slot 23.
+// What a 63 frame says of one slot: wallet, slot, item (0: emptied), forge text.
+struct SlotSaid {
+    int wallet;
+    unsigned slot;
+    unsigned item;
+    std::string xml;
+    bool operator==(const SlotSaid& o) const {
+        return wallet == o.wallet && slot == o.slot && item == o.item && xml == o.xml;
+    }
+};
+std::ostream& operator<<(std::ostream& os, const SlotSaid& s) {
+    return os << "{wallet " << s.wallet << ", slot " << s.slot << ", item " << s.item << ", " << s.xml << "}";
+}
+std::vector<SlotSaid> SlotsSaid(const std::vector<Bytes>& frames) {
+    std::vector<SlotSaid> said;
+    for (const Bytes& f : frames) {
+        const NetPacket_WalletSlotChanged p = Parse<NetPacket_WalletSlotChanged>(f, 63);
+        EXPECT_EQ(0, p.unitIndex);
+        said.push_back({p.walletNumber, p.slot, p.hasGoods ? p.goods.itemId : 0u, p.hasGoods ? Str(p.goods.xml) : ""});
+    }
+    return said;
+}
+
+// A put-on swaps with what was worn there; a take-off goes to the first free
+// bag slot; each tells both slots (63).
+TEST_F(DevStageFlow, PutOnAndTakeOffTellBothSlots) {
+    // Cloth armour (equipment slot 2, worn already) in bag slot 23.
     world.hero.units[0].wallets[1].push_back({7, 23, 1, "<Goods Forge=\"1\"/>"});
     SignIn();
-    const std::vector<Bytes> frames = Feed(PutOn(0, 1, 23));
-    ASSERT_EQ((std::vector<unsigned>{66, 63}), Ids(frames));
-    const NetPacket_WalletRemoveSlot removed = Parse<NetPacket_WalletRemoveSlot>(frames[0], 66);
-    EXPECT_EQ(0, removed.unitIndex);
-    EXPECT_EQ(1, removed.walletNumber);
-    EXPECT_EQ(23u, removed.slot);
-    const NetPacket_WalletSlotChanged worn = Parse<NetPacket_WalletSlotChanged>(frames[1], 63);
-    EXPECT_EQ(0, worn.unitIndex);
-    EXPECT_EQ(0, worn.walletNumber);
-    EXPECT_TRUE(worn.hasGoods);
-    EXPECT_EQ(2u, worn.slot);
-    EXPECT_EQ(7u, worn.goods.itemId);
-    EXPECT_EQ(2u, worn.goods.slot);
-    EXPECT_EQ(1u, worn.goods.count);
-    EXPECT_EQ("<Goods Forge=\"1\"/>", Str(worn.goods.xml));
+    EXPECT_EQ((std::vector<SlotSaid>{{1, 23, 7, ""}, {0, 2, 7, "<Goods Forge=\"1\"/>"}}),
+              SlotsSaid(Feed(PutOn(0, 1, 23))));
+    EXPECT_EQ((std::vector<SlotSaid>{{0, 2, 0, ""}, {1, 24, 7, "<Goods Forge=\"1\"/>"}}),
+              SlotsSaid(Feed(PutOn(0, 0, 2))));
+    EXPECT_EQ((std::vector<SlotSaid>{{1, 24, 0, ""}, {0, 2, 7, "<Goods Forge=\"1\"/>"}}),
+              SlotsSaid(Feed(PutOn(0, 1, 24))));
 
     const struct {
         const char* what;
         Bytes frame;
         const char* refusal;
     } refused[] = {
-        {"the goods already moved", PutOn(0, 1, 23), "物品不存在"},
-        {"a sword while one is worn", PutOn(0, 1, 12), "该部位已有装备"},
+        {"the goods already moved", PutOn(0, 1, 24), "物品不存在"},
         {"a potion", PutOn(0, 1, 0), "该物品不能装备"},
-        {"an empty slot", PutOn(0, 1, 24), "物品不存在"},
+        {"an empty slot", PutOn(0, 1, 25), "物品不存在"},
+        {"nothing worn there", PutOn(0, 0, 7), "物品不存在"},
         {"another unit's bag", PutOn(1, 1, 12), "该操作暂不支持"},
     };
     for (const auto& r : refused) ExpectRefused(Feed(r.frame), 69, r.refusal, r.what);
+
+    // A full bag takes nothing off (slots 0 to 23 hold goods).
+    world.hero.bagSlots = 24;
+    SignIn();
+    ExpectRefused(Feed(PutOn(0, 0, 2)), 69, "背包已满", "a full bag");
 }
 
 // ---- the win and the chests ----

@@ -91,8 +91,8 @@ protected:
     NetPacket_LoadHero SignIn() {
         Feed(Handshake());
         const std::vector<Bytes> frames = Feed(DemoLogin());
-        EXPECT_EQ(3u, frames.size());
-        return frames.size() == 3 ? Parse<NetPacket_LoadHero>(frames[2], 40) : NetPacket_LoadHero(0);
+        EXPECT_EQ(kDemoLoginFrames, frames.size());
+        return frames.size() == kDemoLoginFrames ? Parse<NetPacket_LoadHero>(frames[2], 40) : NetPacket_LoadHero(0);
     }
 
     devserver::DevWorld world;
@@ -304,6 +304,7 @@ protected:
         ASSERT_EQ(9, IdOf(client.Next()));
         ASSERT_EQ(12, IdOf(client.Next()));
         ASSERT_EQ(40, IdOf(client.Next()));
+        ASSERT_EQ(58, IdOf(client.Next()));
         client.Send(IntRequest(137, 0));
         ASSERT_EQ(137, IdOf(client.Next()));
         ASSERT_EQ(44, IdOf(client.Next()));

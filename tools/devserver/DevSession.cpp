@@ -1,4 +1,5 @@
 #include "devserver/DevSession.h"
+#include "devserver/DevSessionDetail.h"
 
 #include <algorithm>
 #include <string>
@@ -14,41 +15,6 @@
 #include "net/packets/WalletPackets.h"
 
 namespace devserver {
-
-namespace devsession_detail {
-
-DevFrame SessionFrameOf(Tessarine::NetPacket& packet) {
-    Tessarine::NetWriteStream out;
-    if (!packet.WriteFrame(out)) return DevFrame();
-    return DevFrame(out.buffer.begin(), out.buffer.end());
-}
-
-void PushFrame(std::vector<DevOutput>* out, DevFrame frame) {
-    out->push_back(DevOutput());
-    out->back().frame = std::move(frame);
-}
-
-// A client's text as it may appear in a transcript line: no control bytes
-// (a newline would forge a line), and not too long.
-std::string Printable(const kdx_singlebyte::XString& s) {
-    const size_t c_MaxShown = 120;
-    std::string text;
-    const long n = s.GetLength();
-    for (long i = 0; i < n && text.size() < c_MaxShown; ++i) {
-        const unsigned char c = static_cast<unsigned char>(s.c_str()[i]);
-        text += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
-    }
-    if (static_cast<size_t>(n) > c_MaxShown) text += "...";
-    return "\"" + text + "\"";
-}
-
-template <class P>
-bool ReadPacket(const uint8_t* frame, size_t length, P* packet) {
-    Tessarine::NetReadStream in(frame, static_cast<unsigned long>(length));
-    return packet->ReadStream(in);
-}
-
-}  // namespace devsession_detail
 
 DevSession::DevSession(const DevWorld& world, std::vector<WorldAccount>& accounts)
     : m_world(world),
@@ -137,6 +103,19 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
             return;
         case 390:
             OnRename(frame, length, out);
+            return;
+        case 65:
+            OnSortWallet(frame, length, out);
+            return;
+        case 60:
+            OnFireBuddy(frame, length, out);
+            return;
+        case 52:
+        case 53:
+        case 54:
+        case 56:
+        case 307:
+            OnPlayerOnShow(Tessarine::NetFrameId(frame), frame, length, out);
             return;
         case 305:
             OnHatch(frame, length, out);
@@ -242,6 +221,7 @@ void DevSession::SignIn(const WorldHero& hero) {
     m_gold = hero.currency1;
     m_stamina = hero.stamina;
     m_heroLevel = hero.level;
+    m_buddies = hero.buddies;
     m_worldBoss.SetHeroName(hero.showName.empty() ? hero.roleName : hero.showName);
     m_arena.SetHero(hero);
     const WorldSubject* page = m_world.FindSubject("Skill");
@@ -322,6 +302,7 @@ void DevSession::OnLogin(const uint8_t* frame, size_t length, std::vector<DevOut
     m_showName = signedIn.showName;
     d::PushFrame(out, PaymentUserIdFrame(claim.uid));
     d::PushFrame(out, std::move(hero));
+    SendBuddies(out);
 }
 
 void DevSession::OnNewHero(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
@@ -370,6 +351,7 @@ void DevSession::OnNewHero(const uint8_t* frame, size_t length, std::vector<DevO
     SignIn(HeroOfAccount(m_world, made));
     d::PushFrame(out, PaymentUserIdFrame(m_uid));
     d::PushFrame(out, std::move(hero));
+    SendBuddies(out);
 }
 
 void DevSession::OnWallet(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
@@ -673,6 +655,10 @@ void DevSession::OnUseGoods(const uint8_t* frame, size_t length, std::vector<Dev
         PutOn(ask.slot, out);
         return;
     }
+    if (ask.unitIndex == 0 && ask.operation == 1 && ask.walletNumber == 0) {
+        TakeOff(ask.slot, out);
+        return;
+    }
     if (ask.unitIndex != 0 || ask.operation != 2) {
         Refuse(69, "该操作暂不支持", out);
         return;
@@ -776,6 +762,8 @@ bool DevSession::GiveToBag(uint32_t item, uint32_t count, std::vector<DevOutput>
 
 // The goods leave the bag (66) and go to the equipment wallet (63) in the
 // item's equipment slot, which must be empty.
+// A piece from the bag goes on; what was worn in its place takes the bag
+// slot it came from. Both slots are told (63).
 void DevSession::PutOn(uint32_t slot, std::vector<DevOutput>* out) {
     namespace d = devsession_detail;
     WorldGoods* goods = HeroGoods(1, slot);
@@ -783,36 +771,26 @@ void DevSession::PutOn(uint32_t slot, std::vector<DevOutput>* out) {
         Refuse(69, "物品不存在", out);
         return;
     }
-    const auto record = m_world.itemSlots.find(goods->itemId);
-    const uint32_t equipSlot = record == m_world.itemSlots.end() ? 0 : record->second;
+    const auto record = m_world.items.find(goods->itemId);
+    const uint32_t equipSlot = record == m_world.items.end() ? 0 : record->second.slot;
     if (equipSlot < c_FirstEquipSlot || equipSlot > c_LastEquipSlot) {
         Refuse(69, "该物品不能装备", out);
-        return;
-    }
-    if (HeroGoods(0, equipSlot)) {
-        Refuse(69, "该部位已有装备", out);
         return;
     }
     WorldGoods worn = *goods;
     worn.slot = equipSlot;
     std::vector<WorldGoods>& bag = m_heroUnit.wallets[1];
     bag.erase(bag.begin() + (goods - bag.data()));
-    m_heroUnit.wallets[0].push_back(worn);
-    Tessarine::NetPacket_WalletRemoveSlot removed(66);
-    removed.unitIndex = 0;
-    removed.walletNumber = 1;
-    removed.slot = slot;
-    d::PushFrame(out, d::SessionFrameOf(removed));
-    Tessarine::NetPacket_WalletSlotChanged placed(63);
-    placed.unitIndex = 0;
-    placed.walletNumber = 0;
-    placed.hasGoods = true;
-    placed.slot = equipSlot;
-    placed.goods.itemId = worn.itemId;
-    placed.goods.slot = equipSlot;
-    placed.goods.count = worn.count;
-    placed.goods.xml = kdx_singlebyte::XString(worn.xml.data(), static_cast<long>(worn.xml.size()));
-    d::PushFrame(out, d::SessionFrameOf(placed));
+    std::vector<WorldGoods>& equipped = m_heroUnit.wallets[0];
+    if (WorldGoods* before = HeroGoods(0, equipSlot)) {
+        WorldGoods off = *before;
+        off.slot = slot;
+        equipped.erase(equipped.begin() + (before - equipped.data()));
+        bag.push_back(off);
+    }
+    equipped.push_back(worn);
+    PushSlot(1, slot, out);
+    PushSlot(0, equipSlot, out);
 }
 
 // Hatching the egg in a bag slot brings the egg's pet (306); the egg itself

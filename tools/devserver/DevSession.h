@@ -120,6 +120,16 @@ private:
     void OnUseGoods(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     // A rename (390: bag slot, new name) takes one of the goods in that slot.
     void OnRename(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // The hero's goods (DevSessionGoods.cpp): the wallet sort (65), taking a
+    // piece off (69 on wallet 0) and dismissing a buddy (60).
+    void OnSortWallet(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void TakeOff(uint32_t slot, std::vector<DevOutput>* out);
+    void OnFireBuddy(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // The hero's hired buddies as its load brings them (58).
+    void SendBuddies(std::vector<DevOutput>* out);
+    // A town player's details, asked for by role name: 52, then the chain the
+    // client drives (54 buddies, 307 pets, 56 subjects, 53 items).
+    void OnPlayerOnShow(unsigned short id, const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnHatch(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnCarryPet(unsigned short id, const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnBackpackAdd(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
@@ -164,6 +174,8 @@ private:
     void OnOpenBox(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     // Puts on the equipment in a bag slot (69, operation 1).
     void PutOn(uint32_t slot, std::vector<DevOutput>* out);
+    // Tells the client what a slot of the hero's wallet now holds (63).
+    void PushSlot(unsigned wallet, uint32_t slot, std::vector<DevOutput>* out);
     // Puts goods into the first free bag slot (63); false when the bag is full.
     bool GiveToBag(uint32_t item, uint32_t count, std::vector<DevOutput>* out) override;
     bool BagHasRoom() override;
@@ -219,6 +231,7 @@ private:
     // The hero's wallets and pets as this connection changed them.
     WorldUnit m_heroUnit;
     uint32_t m_bagSlots = 0;
+    std::vector<WorldBuddy> m_buddies;  // hired, slot k at k - 1
     unsigned m_pets = 0;
 
     // The town on this connection: whether the client has asked for its

@@ -262,6 +262,18 @@ bool LoadHero(const std::string& path, const XmlNode& doc, WorldHero* hero, std:
     }
     std::sort(hero->units.begin(), hero->units.end(),
               [](const WorldUnit& a, const WorldUnit& b) { return a.unit < b.unit; });
+    for (const auto& child : doc.m_Nodes) {
+        if (!child || !NameIs(*child, "buddy")) continue;
+        WorldBuddy b;
+        if (hero->buddies.size() >= L::c_MaxBuddies ||
+            !UIntField(*child, "record", 0xFFFFFFFFull, true, &b.record) || b.record == 0 ||
+            !UIntField(*child, "level", 0xFFFFFFFFull, false, &b.level) ||
+            !UIntField(*child, "exp", 0xFFFFFFFFull, false, &b.exp)) {
+            *error = path + ": up to 8 <buddy record= level= exp=>, each with a record above 0";
+            return false;
+        }
+        hero->buddies.push_back(b);
+    }
     return true;
 }
 
@@ -431,6 +443,17 @@ bool LoadTownUnit(const XmlNode& node, WorldTownUnit* u) {
             return false;
         u->route.emplace_back(x, y);
     }
+    std::set<uint32_t> slots;
+    for (const auto& child : node.m_Nodes) {
+        if (!child || !NameIs(*child, "goods")) continue;
+        WorldGoods g;
+        g.count = 1;
+        // One page of the player's items (53) holds the lot.
+        if (u->worn.size() >= Tessarine::NetPacket_SynchPlayersItems::c_MaxGoods || !LoadGoods(*child, &g) ||
+            !slots.insert(g.slot).second)
+            return false;
+        u->worn.push_back(std::move(g));
+    }
     return true;
 }
 
@@ -447,7 +470,8 @@ bool LoadTown(const std::string& path, const XmlNode& doc, WorldTown* town, std:
         u.npc = NameIs(*child, "npc");
         if (town->units.size() >= Limits::c_MaxTownUnits || !LoadTownUnit(*child, &u)) {
             *error = path + ": up to 256 units; an <npc> needs unit, npc, x, y (scale in percent, flags 0..255), "
-                            "a <player> unit, name, profession 1..127, x, y and up to 32 <walk x= y=>";
+                            "a <player> unit, name, profession 1..127, x, y, up to 32 <walk x= y=> and up to 12 <goods item= "
+                            "slot=> in distinct slots";
             return false;
         }
         if (!ids.insert(u.unitId).second) {
@@ -788,15 +812,41 @@ std::string UpperCase(std::string text) {
 bool LoadItemTable(const std::string& path, const XmlNode& doc, DevWorld* world, std::string* error) {
     for (const auto& child : doc.m_Nodes) {
         if (!child || !NameIs(*child, "item")) continue;
-        uint32_t id = 0, slot = 0;
-        std::string guid;
-        if (world->itemSlots.size() >= Limits::c_MaxItems || !UIntField(*child, "ID", 0xFFFFFFFFull, true, &id) ||
-            id == 0 || !UIntField(*child, "Slot", 0xFFFFFFFFull, false, &slot) ||
-            !TextAttr(*child, "Guid", 36, false, &guid) || !world->itemSlots.emplace(id, slot).second) {
-            *error = path + ": up to 4096 item records of distinct ids above 0 with a numeric Slot";
+        uint32_t id = 0;
+        WorldItem item;
+        std::string guid, stackable;
+        if (world->items.size() >= Limits::c_MaxItems || !UIntField(*child, "ID", 0xFFFFFFFFull, true, &id) ||
+            id == 0 || !UIntField(*child, "Slot", 0xFFFFFFFFull, false, &item.slot) ||
+            !UIntField(*child, "Level", 0xFFFFFFFFull, false, &item.level) ||
+            !UIntField(*child, "GemClassify", 0xFFFFFFFFull, false, &item.gem) ||
+            !UIntField(*child, "MaxStackDurable", 0xFFFFFFFFull, false, &item.maxStack) ||
+            !TextAttr(*child, "StackEnable", 8, false, &stackable) || !TextAttr(*child, "Guid", 36, false, &guid)) {
+            *error = path + ": up to 4096 item records of distinct ids above 0 with numeric Slot, Level, "
+                            "GemClassify and MaxStackDurable";
+            return false;
+        }
+        item.stackable = UpperCase(stackable) == "TRUE" || stackable == "1";
+        if (!world->items.emplace(id, item).second) {
+            *error = path + ": item " + std::to_string(id) + " given twice";
             return false;
         }
         if (!guid.empty()) world->itemIds.emplace(UpperCase(guid), id);
+    }
+    return true;
+}
+
+bool LoadBuddyTable(const std::string& path, const XmlNode& doc, DevWorld* world, std::string* error) {
+    for (const auto& child : doc.m_Nodes) {
+        if (!child || !NameIs(*child, "item")) continue;
+        uint32_t id = 0;
+        std::string guid;
+        if (world->buddyGuids.size() >= Limits::c_MaxBuddyRecords ||
+            !UIntField(*child, "ID", 0xFFFFFFFFull, true, &id) || id == 0 ||
+            !TextAttr(*child, "Guid", 36, true, &guid) ||
+            !world->buddyGuids.emplace(id, _String2Guid(guid.c_str())).second) {
+            *error = path + ": up to 1024 buddy records of distinct ids above 0, each with a Guid";
+            return false;
+        }
     }
     return true;
 }
@@ -1039,9 +1089,20 @@ bool LoadArena(const std::string& path, const XmlNode& doc, const DevWorld& worl
            LoadChestPrices(world.dir + "../db/athleticsawardattribute.xml", &arena->chestPrices, error);
 }
 
+// With the buddy table there, the hero's buddies must be in it.
+bool CheckHeroBuddies(const DevWorld& world, std::string* error) {
+    if (world.buddyGuids.empty()) return true;
+    for (const WorldBuddy& b : world.hero.buddies) {
+        if (world.buddyGuids.count(b.record)) continue;
+        *error = world.dir + "hero.xml: buddy " + std::to_string(b.record) + " is not in db/buddyattribute.xml";
+        return false;
+    }
+    return true;
+}
+
 // With the item table there, the stage's items must be in it.
 bool CheckStageItems(const DevWorld& world, std::string* error) {
-    if (world.itemSlots.empty()) return true;
+    if (world.items.empty()) return true;
     std::vector<const std::vector<WorldItemCount>*> lists;
     for (const WorldBattleLevel& level : world.battle.levels) {
         lists.push_back(&level.drops);
@@ -1053,7 +1114,7 @@ bool CheckStageItems(const DevWorld& world, std::string* error) {
     lists.push_back(&world.arena.chests.goldSet);
     for (const std::vector<WorldItemCount>* list : lists) {
         for (const WorldItemCount& ic : *list) {
-            if (world.itemSlots.count(ic.itemId)) continue;
+            if (world.items.count(ic.itemId)) continue;
             *error = world.dir + "battle.xml: item " + std::to_string(ic.itemId) +
                      " is not in db/itemattribute.xml";
             return false;
@@ -1274,6 +1335,12 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
         if (present && !d::LoadItemTable(path, doc, &world, error)) return false;
     }
     {
+        const std::string path = world.dir + "../db/buddyattribute.xml";
+        kdx_singlebyte::XmlParse doc;
+        if (!d::ParseWorldFile(path, "Table", &doc, &present, error)) return false;
+        if (present && !d::LoadBuddyTable(path, doc, &world, error)) return false;
+    }
+    {
         // After the town and both gates, and with the item table for the awards.
         const std::string path = world.dir + "arena.xml";
         kdx_singlebyte::XmlParse doc;
@@ -1281,6 +1348,7 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
         if (present && !d::LoadArena(path, doc, world, &world.arena, error)) return false;
     }
     if (!d::CheckStageItems(world, error)) return false;
+    if (!d::CheckHeroBuddies(world, error)) return false;
     if (!d::CheckFramesFit(world, error)) return false;
     *out = std::move(world);
     return true;

@@ -33,6 +33,23 @@ struct WorldUnit {
     std::vector<WorldGoods> wallets[c_WalletCount];
 };
 
+// A buddy the hero has hired (hero.xml <buddy>), slot k for the k-th one.
+struct WorldBuddy {
+    uint32_t record = 0;  // db/BuddyAttribute.xml
+    uint32_t level = 1;
+    uint32_t exp = 0;
+};
+
+// What the devserver reads of an item record: where it is worn and what the
+// client's bag sort compares.
+struct WorldItem {
+    uint32_t slot = 0;  // 0: not worn
+    uint32_t level = 0;
+    uint32_t gem = 0;   // GemClassify; 0: not a gem
+    bool stackable = false;
+    uint32_t maxStack = 1;
+};
+
 // Where the hero enters the map after loading.
 struct WorldEntry {
     std::string scene;
@@ -57,6 +74,7 @@ struct WorldHero {
     std::string paymentText;
     std::string secondText;
     std::vector<WorldUnit> units;  // unit 0 first
+    std::vector<WorldBuddy> buddies;
     WorldEntry entry;
     // The bag's slot count (20 and the "backpackAdd" of the snapshot).
     uint32_t bagSlots = 20;
@@ -117,6 +135,7 @@ struct WorldTownUnit {
     uint32_t vip = 0;
     std::vector<std::pair<int32_t, int32_t>> route;
     uint32_t leaveAfter = 0;  // 0 = stays
+    std::vector<WorldGoods> worn;  // a player's equipment (wallet 0)
 };
 
 // Talking to the NPC `unit` (82) reaches the goal of mission `mission`: an
@@ -416,9 +435,10 @@ struct DevWorld {
 
     // The client's skill records; empty when the table is not there.
     std::vector<WorldSkill> skills;
-    // The client's item records: item id -> equipment slot (0: not worn);
-    // empty when the table is not there.
-    std::map<uint32_t, uint32_t> itemSlots;
+    // The client's item records by item id; empty when the table is not there.
+    std::map<uint32_t, WorldItem> items;
+    // The client's buddy records: record id -> GUID.
+    std::map<uint32_t, _GUID> buddyGuids;
     // The same records' GUID texts (upper case) -> item id.
     std::map<std::string, uint32_t> itemIds;
     // The stage grades the "BattleSchedule" page starts with: level -> 1..15
@@ -468,6 +488,8 @@ struct DevWorldLimits {
     static constexpr size_t c_MaxPaidPrices = 4;
     static constexpr uint32_t c_MaxPercent = 1000;
     static constexpr size_t c_MaxItems = 4096;
+    static constexpr size_t c_MaxBuddies = 8;
+    static constexpr size_t c_MaxBuddyRecords = 1024;
     static constexpr size_t c_MaxBossStatuses = 16;
     static constexpr size_t c_MaxBossPlayers = 8;
     static constexpr size_t c_MaxBossRanks = 64;

@@ -1,0 +1,47 @@
+// Helpers the session's source files share: frames in and out, and client
+// text as a transcript line may show it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "devserver/DevWorld.h"
+#include "net/NetPacket.h"
+
+namespace devserver {
+namespace devsession_detail {
+
+inline DevFrame SessionFrameOf(Tessarine::NetPacket& packet) {
+    Tessarine::NetWriteStream out;
+    if (!packet.WriteFrame(out)) return DevFrame();
+    return DevFrame(out.buffer.begin(), out.buffer.end());
+}
+
+inline void PushFrame(std::vector<DevOutput>* out, DevFrame frame) {
+    out->push_back(DevOutput());
+    out->back().frame = std::move(frame);
+}
+
+// A client's text as it may appear in a transcript line: no control bytes
+// (a newline would forge a line), and not too long.
+inline std::string Printable(const kdx_singlebyte::XString& s) {
+    const size_t c_MaxShown = 120;
+    std::string text;
+    const long n = s.GetLength();
+    for (long i = 0; i < n && text.size() < c_MaxShown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(s.c_str()[i]);
+        text += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
+    }
+    if (static_cast<size_t>(n) > c_MaxShown) text += "...";
+    return "\"" + text + "\"";
+}
+
+template <class P>
+bool ReadPacket(const uint8_t* frame, size_t length, P* packet) {
+    Tessarine::NetReadStream in(frame, static_cast<unsigned long>(length));
+    return packet->ReadStream(in);
+}
+
+}  // namespace devsession_detail
+}  // namespace devserver
