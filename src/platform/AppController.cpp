@@ -22,10 +22,12 @@
 #include "platform/AppStore.h"
 #include "platform/ChannelBridge.h"
 #include "platform/ChannelService.h"
+#include "platform/InputView.h"
 #include "platform/LocalNotifications.h"
 #include "platform/PublisherService.h"
 #include "platform/ShellScreenshot.h"
 #include "platform/StartupRegistrations.h"
+#include "ui/controls/CTextField.h"
 
 namespace Tessarine {
 
@@ -257,6 +259,9 @@ bool AppController::didFinishLaunching(const ShellOptions& options) {
     // The channel authentication name.
     m_App.SetAuth(kChannelAuthName);
 
+    // A tap on a text field opens the text input of the window.
+    InstallPlatformInput();
+
     // The application's start, with its hooks into the libraries above it
     // (it runs the start-up registrations itself). Frames come later.
     InstallApplicationHooks();
@@ -420,6 +425,8 @@ void AppController::shutdown() {
         director->mainLoop();
     }
     m_bLaunched = false;
+    InputView::CloseCurrent();
+    CTextField::setShowInputFunc(nullptr);
     removeEventWatch();
     if (cocos2d::CCEGLView::hasSharedOpenGLView()) cocos2d::CCEGLView::sharedOpenGLView()->end();
 }
