@@ -1,5 +1,6 @@
 #include "ui/screens/equip/RoleAttLayer.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -8,6 +9,9 @@
 #include "battle/BattleData.h"
 #include "ui/controls/CTTFLabel.h"
 #include "ui/controls/NodeUtil.h"
+#include "ui/screens/equip/EquipLayer.h"
+#include "ui/screens/main/CMainGameLayer.h"
+#include "unit/QMHeroUnit.h"
 
 namespace Tessarine {
 
@@ -34,6 +38,17 @@ CTTFLabel* Label(cocos2d::CCNode* root, int tag) {
 cocos2d::SEL_MenuHandler RoleAttLayer::getMenuSelectorFunc(const char* name) {
     if (name && std::strcmp(name, "btnClose") == 0) return menu_selector(RoleAttLayer::btnCloseCallback);
     return nullptr;
+}
+
+RoleAttLayer::CombatValues RoleAttLayer::CombatValuesOf(const QMHeroUnit& hero) {
+    const int32_t values[] = {hero.CombatValue_RoleValue(),    hero.CombatValue_EquipValue(),
+                              hero.CombatValue_PetValue(),     hero.CombatValue_FashionValue(),
+                              hero.CombatValue_FamousValue(),  hero.CombatValue_PassiveSkillsValue(),
+                              hero.CombatValue_GuildSkillValue()};
+    static_assert(sizeof(values) / sizeof(values[0]) == kCombatValueCount, "one per panel value");
+    CombatValues out{};
+    for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<unsigned int>(std::max(0, values[i]));
+    return out;
 }
 
 void RoleAttLayer::refresh(const BattleAttribute* record, CombatValues values) {
@@ -79,13 +94,15 @@ void RoleAttLayer::refreshAtt(const int& tag, const kdx_singlebyte::XString& tex
 void RoleAttLayer::btnCloseCallback(cocos2d::CCObject*) {
     AppDelegate* app = sharedAppDelegate();
     if (!app) return;
+    CMainGameLayer* layer = app->getMainGameLayer();
+    if (!layer) return;
     // Popping the equipment panel also pops this panel, stacked above it.
     switch (app->getBagMode()) {
         case 4:
-            // app->popTopmostUI(CMainGameLayer::getTargetEquipLayer(), false) once CTargetEquipLayer exists.
+            app->popTopmostUI(layer->getTargetEquipLayer(), false);
             break;
         case 3:
-            // app->popTopmostUI(CMainGameLayer::getEquipLayer(), false) once CEquipLayer exists.
+            app->popTopmostUI(layer->getEquipLayer(), false);
             break;
         default:
             // No equipment panel of this panel's to close.

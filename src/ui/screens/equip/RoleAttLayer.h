@@ -12,6 +12,7 @@
 namespace Tessarine {
 
 class BattleAttribute;
+class QMHeroUnit;
 
 class RoleAttLayer : public CommonLayer {
 public:
@@ -49,6 +50,8 @@ public:
         kCombatValueCount
     };
     using CombatValues = std::array<unsigned int, kCombatValueCount>;
+    // The hero's seven values in this order; a negative one shows as 0.
+    static CombatValues CombatValuesOf(const QMHeroUnit& hero);
 
     cocos2d::SEL_MenuHandler getMenuSelectorFunc(const char* name) override;
 

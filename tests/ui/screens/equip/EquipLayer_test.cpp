@@ -1,0 +1,243 @@
+// The equipment panels built from the sample bundle on the application's own
+// main game layer: the own panel's page for the hero, its titles and link
+// buttons, the target panel's one page per shown player, missing parts, the
+// back key, the page's links into the main game layer, and a picture of the
+// panel with the role panel beside it.
+
+#include "ui/screens/equip/EquipLayer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ui/controls/CommonLayer.h"
+#include "ui/controls/ItemIconCtl.h"
+#include "ui/screens/equip/BuddyEquipUnitLayer.h"
+#include "ui/screens/equip/EquipPanelTestSupport.h"
+#include "ui/screens/equip/RoleAttLayer.h"
+
+namespace equiplayer_test {
+
+using equip_panel_test_support::EquipPanelFixture;
+using main_layer_test_support::mainLogged;
+using Tessarine::BuddyEquipUnitLayer;
+using Tessarine::CEquipLayer;
+using Tessarine::CTargetEquipLayer;
+typedef BuddyEquipUnitLayer Page;
+
+class EquipLayerTest : public EquipPanelFixture {
+protected:
+    static std::string layoutFile() {
+        return std::string(TESSARINE_BUNDLE_DIR) + "/" + CEquipLayer::kLayoutPath;
+    }
+    // The pages in a screen's container.
+    static int pages(Tessarine::CommonLayer* container) {
+        int n = 0;
+        cocos2d::CCArray* children = container ? container->getChildren() : nullptr;
+        for (unsigned i = 0; children && i < children->count(); ++i)
+            if (dynamic_cast<Page*>(static_cast<cocos2d::CCNode*>(children->objectAtIndex(i)))) ++n;
+        return n;
+    }
+    bool stacked(cocos2d::CCNode* node) {
+        for (const auto& entry : mainLayer->getUIStack())
+            if (entry.node == node) return true;
+        return false;
+    }
+};
+
+TEST_F(EquipLayerTest, TheOwnPanelShowsTheHerosPageBesideTheRolePanel) {
+    hero->equipUnitIndex = 2;
+    CEquipLayer* dialog = build<CEquipLayer>(CEquipLayer::kLayoutPath);
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_FALSE(mainLogged("faild"));
+    ASSERT_NE(nullptr, dialog->getContainer());
+    EXPECT_EQ(CEquipLayer::kContainerTag, dialog->getContainer()->getTag());
+    Page* page = dialog->GetBuddyEquipUnitLayer();
+    ASSERT_NE(nullptr, page);
+    EXPECT_EQ(CEquipLayer::kPageTag, page->getTag());
+    EXPECT_EQ(0, page->getZOrder());
+    EXPECT_EQ(1, pages(dialog->getContainer()));
+    EXPECT_EQ(hero.get(), page->getUnit().get());
+    EXPECT_EQ(0u, hero->equipUnitIndex) << "the hero itself is the selected unit";
+    for (int k = 0; k < Page::kIconCount; ++k) {
+        ASSERT_NE(nullptr, page->getIcon(k));
+        EXPECT_EQ(mainLayer, page->getIcon(k)->getDescLayerParent()) << k;
+    }
+    // Built for the role panel: its title, and the link to the bag.
+    EXPECT_TRUE(shown(dialog, CEquipLayer::kAttTitleTag));
+    EXPECT_FALSE(shown(dialog, CEquipLayer::kBagTitleTag));
+    EXPECT_TRUE(shown(page, Page::kLinkBagButtonTag));
+    EXPECT_FALSE(shown(page, Page::kLinkAttButtonTag));
+
+    EXPECT_TRUE(dialog->setLinkTitleState(false));
+    EXPECT_TRUE(shown(dialog, CEquipLayer::kBagTitleTag));
+    EXPECT_FALSE(shown(dialog, CEquipLayer::kAttTitleTag));
+    EXPECT_TRUE(shown(page, Page::kLinkAttButtonTag));
+    EXPECT_FALSE(shown(page, Page::kLinkBagButtonTag));
+
+    // Showing again keeps the one page and refreshes it.
+    hero->attribute->ShowName = "新名字";
+    dialog->setVisible(true);
+    EXPECT_EQ(page, dialog->GetBuddyEquipUnitLayer());
+    EXPECT_EQ(1, pages(dialog->getContainer()));
+    EXPECT_EQ("新名字", text(page, Page::kNameTag));
+}
+
+TEST_F(EquipLayerTest, WithoutALeadHeroTheOwnPanelShowsNothingUntilOneExists) {
+    const stl::shared_ptr<Tessarine::QMHeroUnit> lead = hero;
+    app->setLeadHero(stl::shared_ptr<Tessarine::QMHeroUnit>());
+    CEquipLayer* dialog = build<CEquipLayer>(CEquipLayer::kLayoutPath);
+    ASSERT_NE(nullptr, dialog) << "the screen still builds";
+    EXPECT_EQ(nullptr, dialog->GetBuddyEquipUnitLayer());
+    EXPECT_FALSE(dialog->setLinkTitleState(true));
+    EXPECT_FALSE(dialog->updateBuddyUnits(stl::shared_ptr<Tessarine::QMBuddyUnit>(),
+                                          static_cast<Tessarine::BuddyEvent>(3), 0));
+    app->setLeadHero(lead);
+    dialog->setVisible(true);
+    ASSERT_NE(nullptr, dialog->GetBuddyEquipUnitLayer());
+    EXPECT_EQ(lead.get(), dialog->GetBuddyEquipUnitLayer()->getUnit().get());
+}
+
+TEST_F(EquipLayerTest, AMissingContainerFailsEitherPanel) {
+    const std::string path =
+        editedLayout(layoutFile(), {{"t=\"10105\"", "t=\"10106\""}}, "equip_no_container.xml");
+    EXPECT_EQ(nullptr, build<CEquipLayer>(path.c_str()));
+    EXPECT_TRUE(mainLogged("CEquipLayer::initAfterCreate faild : cannot find node by tag[10105]"));
+    EXPECT_EQ(nullptr, build<CTargetEquipLayer>(path.c_str()));
+    EXPECT_TRUE(mainLogged("CTargetEquipLayer::initAfterCreate faild : cannot find node by tag[10105]"));
+}
+
+TEST_F(EquipLayerTest, TheTargetPanelShowsOnePageForTheLastPlayer) {
+    CTargetEquipLayer* dialog = build<CTargetEquipLayer>(CTargetEquipLayer::kLayoutPath);
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_EQ(0, pages(dialog->getContainer())) << "no page before a player";
+    EXPECT_FALSE(dialog->showTargetEquip(stl::shared_ptr<Tessarine::QMPlayerUnit>()));
+
+    stl::shared_ptr<Tessarine::QMPlayerUnit> first = makePlayer("路人甲");
+    stl::shared_ptr<Tessarine::QMPlayerUnit> second = makePlayer("路人乙");
+    const size_t firstWallet = first->GetWallet(0)->changeEvent.size();
+    ASSERT_TRUE(dialog->showTargetEquip(first));
+    EXPECT_EQ(1, pages(dialog->getContainer()));
+    EXPECT_EQ(firstWallet + 1, first->GetWallet(0)->changeEvent.size());
+    Page* page = dialog->getPage();
+    ASSERT_NE(nullptr, page);
+    EXPECT_EQ("路人甲", text(page, Page::kNameTag));
+    EXPECT_EQ(mainLayer, page->getIcon(0)->getDescLayerParent());
+
+    // A second player replaces the first page and its subscription.
+    ASSERT_TRUE(dialog->showTargetEquip(second));
+    EXPECT_EQ(1, pages(dialog->getContainer()));
+    EXPECT_EQ(firstWallet, first->GetWallet(0)->changeEvent.size());
+    ASSERT_NE(nullptr, dialog->getPage());
+    EXPECT_EQ(second.get(), dialog->getPage()->getUnit().get());
+    EXPECT_EQ("路人乙", text(dialog->getContainer(), Page::kNameTag));
+    // The first player's wallet no longer reaches any page.
+    first->GetWallet(0)->changeEvent(first->GetWallet(0).get(), Tessarine::WalletEvent_Slots, -1);
+    EXPECT_FALSE(shown(dialog->getPage(), Page::kLevelBarTag));
+    EXPECT_TRUE(shown(dialog->getPage(), Page::kOtherPetButtonTag));
+}
+
+TEST_F(EquipLayerTest, TheBackKeyClosesEitherPanel) {
+    CEquipLayer* own = build<CEquipLayer>(CEquipLayer::kLayoutPath);
+    CTargetEquipLayer* target = build<CTargetEquipLayer>(CTargetEquipLayer::kLayoutPath);
+    ASSERT_NE(nullptr, own);
+    ASSERT_NE(nullptr, target);
+    for (Tessarine::CommonFullScreenFuncLayer* dialog :
+         std::initializer_list<Tessarine::CommonFullScreenFuncLayer*>{own, target}) {
+        mainLayer->pushUI(dialog, 0, true);
+        ASSERT_TRUE(stacked(dialog));
+        dialog->keyBackClicked();
+        EXPECT_FALSE(stacked(dialog));
+    }
+}
+
+TEST_F(EquipLayerTest, GuildEventsThatChangeTheHerosGuildRelabelThePage) {
+    CEquipLayer* dialog = build<CEquipLayer>(CEquipLayer::kLayoutPath);
+    ASSERT_NE(nullptr, dialog);
+    Page* page = dialog->GetBuddyEquipUnitLayer();
+    ASSERT_NE(nullptr, page);
+    // The hero has no guild name: a relabelled page hides the label.
+    struct Case {
+        int event;
+        bool relabels;
+    };
+    const Case cases[] = {{0, true}, {4, true}, {7, true}, {5, false}, {17, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        page->updateGuildName("旧帮会");
+        dialog->OnGuildChanged(static_cast<Tessarine::GuildEvent>(c.event), 0, "");
+        EXPECT_EQ(!c.relabels, shown(page, Page::kGuildTag));
+    }
+}
+
+// The page's links through the main game layer (which builds the panels).
+TEST_F(EquipLayerTest, LinksBetweenTheRolePanelAndTheBag) {
+    CEquipLayer* own = mainLayer->getEquipLayer();
+    ASSERT_NE(nullptr, own);
+    Page* page = own->GetBuddyEquipUnitLayer();
+    ASSERT_NE(nullptr, page);
+    page->btnLink2AttCallback(nullptr);
+    EXPECT_EQ(3, app->getBagMode());
+    EXPECT_TRUE(stacked(own));
+    EXPECT_TRUE(stacked(mainLayer->getRoleAttLayer()));
+    EXPECT_TRUE(shown(own, CEquipLayer::kAttTitleTag));
+    EXPECT_TRUE(shown(page, Page::kLinkBagButtonTag));
+    EXPECT_EQ(" 20", text(mainLayer->getRoleAttLayer(), Tessarine::RoleAttLayer::kLevelTag));
+
+    page->btnLink2BagCallback(nullptr);
+    EXPECT_EQ(0, app->getBagMode());
+    EXPECT_TRUE(shown(own, CEquipLayer::kBagTitleTag));
+    EXPECT_FALSE(shown(own, CEquipLayer::kAttTitleTag));
+    EXPECT_TRUE(shown(page, Page::kLinkAttButtonTag));
+
+    // Another player's page has no master: no bag for it.
+    CTargetEquipLayer* target = mainLayer->getTargetEquipLayer();
+    ASSERT_NE(nullptr, target);
+    ASSERT_TRUE(target->showTargetEquip(makePlayer("路人甲")));
+    app->setBagMode(4);
+    target->getPage()->btnLink2BagCallback(nullptr);
+    EXPECT_EQ(4, app->getBagMode());
+}
+
+// ---- a picture ----
+
+class EquipLayerRender : public EquipLayerTest {
+protected:
+    bool offscreen() const override { return true; }
+};
+
+TEST_F(EquipLayerRender, TheHerosPanelWithTheRolePanelBeside) {
+    hero->fashionClassify = 1;
+    hero->ModifySingleValue(Tessarine::SVC_Vip, 3, false, false);
+    heroRecord->Info = "身负家传剑法的少年侠客。";
+    for (int classify = 1; classify <= 14; ++classify) heroRecord->BD.Pair(classify)->x = 100 * classify;
+    // The hero's panel as the head button opens it: full screen, the role panel beside.
+    mainLayer->openEquipHeroAttDialog();
+    CEquipLayer* own = mainLayer->getEquipLayer();
+    ASSERT_NE(nullptr, own);
+    ASSERT_TRUE(own->isVisible());
+    ASSERT_NE(nullptr, own->GetBuddyEquipUnitLayer());
+    ASSERT_TRUE(deliverPictures());
+    renderer.runFrames(40, 1.0f / 30);
+    ASSERT_TRUE(deliverPictures());
+    renderer.runFrames(2);
+    ASSERT_TRUE(renderer.readPixels());
+    EXPECT_TRUE(renderer.saveScreenshot("EquipLayerRender", "hero_with_role_panel"));
+}
+
+TEST_F(EquipLayerRender, AnotherPlayersPanel) {
+    stl::shared_ptr<Tessarine::QMPlayerUnit> player = makePlayer("路人甲");
+    mainLayer->getShownPlayer().player = player;
+    mainLayer->openTargetDialog();
+    CTargetEquipLayer* target = mainLayer->getTargetEquipLayer();
+    ASSERT_NE(nullptr, target);
+    ASSERT_NE(nullptr, target->getPage());
+    ASSERT_TRUE(deliverPictures());
+    renderer.runFrames(10, 1.0f / 30);
+    ASSERT_TRUE(deliverPictures());
+    renderer.runFrames(2);
+    ASSERT_TRUE(renderer.readPixels());
+    EXPECT_TRUE(renderer.saveScreenshot("EquipLayerRender", "other_player"));
+}
+
+}  // namespace equiplayer_test
