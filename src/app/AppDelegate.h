@@ -318,6 +318,8 @@ public:
     virtual void updateLoginSevenDay(CMainGameLayer* layer);
     // An open activeness dialog refreshes (0 a new day, 1 the awards taken).
     virtual void refreshActiveLayre(CMainGameLayer* layer, unsigned int value);
+    // The equipment panel's character page, when the panel exists, redraws.
+    virtual void updateEquipPage(CMainGameLayer* layer);
 
     // ---- the function overlay ----
     // The main scene's CMainGameFuncLayer (the popups of gains and awards

@@ -294,6 +294,7 @@ void AppSceneHooks::synLandRewardNum(CMainGameLayer*, int) {}
 void AppSceneHooks::updateLoginSevenDay(CMainGameLayer*) {}
 
 void AppSceneHooks::refreshActiveLayre(CMainGameLayer*, unsigned int) {}
+void AppSceneHooks::updateEquipPage(CMainGameLayer*) {}
 
 CMainGameFuncLayer* AppSceneHooks::getMainFuncLayer(cocos2d::CCScene*) {
     return nullptr;

@@ -97,8 +97,7 @@ void ProcessPacket_ChangeFashion(Iocp::Android::TcpClient*, NetPacket_IntInt& pa
     // Level 0 asks for ring -1, outside the list: an empty file adds nothing.
     hero->AddEffect("vip_effect", UIXMLMgr::sharedUIXMLMgr()->get_VipRingImgPath(hero->get_SingleValue(SVC_Vip) - 1),
                     0, 1000);
-    // The equipment dialog's character page (GetBuddyEquipUnitLayer) redraws
-    // with updateDatas(-1) here once that dialog exists.
+    if (CMainGameLayer* layer = app->getMainGameLayer()) AppDelegate::getSceneHooks()->updateEquipPage(layer);
 }
 
 void ProcessPacket_SynchPlayerFashion(Iocp::Android::TcpClient*, NetPacket_SynchPlayerFashion& packet) {

@@ -68,6 +68,7 @@ public:
     void synLandRewardNum(Layer_t* l, int value) override { Rec(l, "synLandRewardNum", value); }
     void updateLoginSevenDay(Layer_t* l) override { Rec(l, "updateLoginSevenDay"); }
     void refreshActiveLayre(Layer_t* l, unsigned int value) override { Rec(l, "refreshActiveLayre", value); }
+    void updateEquipPage(Layer_t* l) override { Rec(l, "updateEquipPage"); }
     void closeTopmostUI(Layer_t* l) override { Rec(l, "closeTopmostUI"); }
     void openLevelUpgradeGiftDialog(Layer_t* l) override { Rec(l, "openLevelUpgradeGiftDialog"); }
     void openNewbieGuidLayer(Layer_t* l, Tessarine::CommonLayer* dialog, bool flag,

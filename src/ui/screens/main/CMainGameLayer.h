@@ -371,6 +371,8 @@ public:
     void openLevelUpInfoDialog();
     void PlayMissionAnimate(const _GUID& id);
     void refreshActiveLayre(unsigned int value);
+    // The equipment panel's character page redraws; nothing before the panel is made.
+    void updateEquipPage();
     bool isFamousDialogVisible();
     // Does nothing: the guide opens from its own steps.
     void openNewbieGuidLayer(CommonLayer* layer, bool flag, unsigned int step);

@@ -34,7 +34,10 @@
 #include "ui/screens/main/NewbieActivityShopLayer.h"
 #include "ui/screens/main/PlayerNameRequests.h"
 #include "ui/screens/main/TopListLayer.h"
+#include "ui/screens/equip/BuddyEquipUnitLayer.h"
+#include "ui/screens/equip/CKitbagLayer.h"
 #include "ui/screens/equip/ChangeNameLayer.h"
+#include "ui/screens/equip/EquipLayer.h"
 #include "ui/screens/equip/FashionLayer.h"
 #include "ui/screens/equip/RoleAttLayer.h"
 #include "ui/screens/mission/CMissionLayer.h"
@@ -205,21 +208,14 @@ stl::shared_ptr<QMHeroUnit> LeadHero() {
     return app ? app->getLeadHero() : stl::shared_ptr<QMHeroUnit>();
 }
 
-// The hero's seven combat values in the role panel's order; a negative one
-// shows as 0.
-RoleAttLayer::CombatValues CombatValuesOf(const QMHeroUnit& hero) {
-    const int32_t values[] = {hero.CombatValue_RoleValue(),    hero.CombatValue_EquipValue(),
-                              hero.CombatValue_PetValue(),     hero.CombatValue_FashionValue(),
-                              hero.CombatValue_FamousValue(),  hero.CombatValue_PassiveSkillsValue(),
-                              hero.CombatValue_GuildSkillValue()};
-    static_assert(sizeof(values) / sizeof(values[0]) == RoleAttLayer::kCombatValueCount, "one per panel value");
-    RoleAttLayer::CombatValues out{};
-    for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<unsigned int>(std::max(0, values[i]));
-    return out;
-}
-
 void SetBagMode(int mode) {
     if (AppDelegate* app = sharedAppDelegate()) app->setBagMode(mode);
+}
+
+// The bag screen shows the lead hero's bag (wallet 1).
+void BindHeroBag(CKitbagLayer* bag) {
+    const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
+    if (bag && hero) bag->BindWallet(hero->GetWallet(Wallet_1));
 }
 
 // Whether the hero has the function open; a closed one answers with the
@@ -315,14 +311,12 @@ const ButtonRow kButtons[] = {
 
 CEquipLayer* CMainGameLayer::getEquipLayer() {
     using namespace mainrouter_detail;
-    // Once CEquipLayer exists: return cachedDialog<CEquipLayer>(this, m_pEquipLayer, kEquip);
-    return nullptr;
+    return cachedDialog<CEquipLayer>(this, m_pEquipLayer, kEquip);
 }
 
 CKitbagLayer* CMainGameLayer::getKitbagLayer() {
     using namespace mainrouter_detail;
-    // Once CKitbagLayer exists: return cachedDialog<CKitbagLayer>(this, m_pKitbagLayer, kKitbag);
-    return nullptr;
+    return cachedDialog<CKitbagLayer>(this, m_pKitbagLayer, kKitbag);
 }
 
 CShopLayer* CMainGameLayer::getShopLayer() {
@@ -344,8 +338,7 @@ RoleAttLayer* CMainGameLayer::getRoleAttLayer() {
 
 CTargetEquipLayer* CMainGameLayer::getTargetEquipLayer() {
     using namespace mainrouter_detail;
-    // Once CTargetEquipLayer exists: return cachedDialog<CTargetEquipLayer>(this, m_pTargetEquipLayer, kTargetEquip);
-    return nullptr;
+    return cachedDialog<CTargetEquipLayer>(this, m_pTargetEquipLayer, kTargetEquip);
 }
 
 CSetUpLayer* CMainGameLayer::getSetUpLayer() {
@@ -699,6 +692,11 @@ CGameActivityLayer* CMainGameLayer::getGameActivity() {
     return nullptr;
 }
 
+void CMainGameLayer::updateEquipPage() {
+    if (!m_pEquipLayer) return;
+    if (BuddyEquipUnitLayer* page = getEquipLayer()->GetBuddyEquipUnitLayer()) page->updateDatas(-1);
+}
+
 // ---- open operations ----
 
 void CMainGameLayer::openRoleAttDialog() {
@@ -708,7 +706,7 @@ void CMainGameLayer::openRoleAttDialog() {
                                                            : stl::shared_ptr<QMEquipableUnit>();
         const BattleAttribute* record = unit ? dynamic_cast<const BattleAttribute*>(unit->attribute.get()) : nullptr;
         RoleAttLayer::CombatValues values{};
-        if (hero) values = mainrouter_detail::CombatValuesOf(*hero);
+        if (hero) values = RoleAttLayer::CombatValuesOf(*hero);
         panel->refresh(record, values);
     }
     mainrouter_detail::SetBagMode(3);
@@ -717,6 +715,9 @@ void CMainGameLayer::openRoleAttDialog() {
     pushUI(m_pEquipLayer, 0, true);
     getRoleAttLayer();
     pushUI(m_pRoleAttLayer, 0, false);
+    // The titles and links name the role panel, whichever companion the
+    // panel had before.
+    if (m_pEquipLayer) getEquipLayer()->setLinkTitleState(true);
 }
 
 void CMainGameLayer::openEquipKitbagDialog() {
@@ -726,8 +727,8 @@ void CMainGameLayer::openEquipKitbagDialog() {
     pushUI(m_pEquipLayer, 0, true);
     getKitbagLayer();
     pushUI(m_pKitbagLayer, 0, false);
-    // CEquipLayer::setLinkTitleState(false) once the equipment dialog exists.
-    // CKitbagLayer::BindWallet(the hero's wallet 1) once the kitbag exists.
+    if (m_pEquipLayer) getEquipLayer()->setLinkTitleState(false);
+    mainrouter_detail::BindHeroBag(getKitbagLayer());
 }
 
 void CMainGameLayer::openEquipHeroAttDialog() {
@@ -736,7 +737,7 @@ void CMainGameLayer::openEquipHeroAttDialog() {
     if (m_pEquipLayer) popTopmostUI(m_pEquipLayer, false);
     pushUI(m_pEquipLayer, 0, true);
     openRoleAttDialog();
-    // CEquipLayer::setLinkTitleState(true) once the equipment dialog exists.
+    if (m_pEquipLayer) getEquipLayer()->setLinkTitleState(true);
 }
 
 void CMainGameLayer::openEquipForgeDialg(int slot) {
@@ -784,8 +785,9 @@ void CMainGameLayer::openShopKitbagDialog(CCPurchaseInterface* goods) {
     getKitbagLayer();
     pushUI(m_pKitbagLayer, 0, false);
     // CShopLayer::setShopAtt(goods) once the shop exists.
-    // CKitbagLayer::BindWallet(the hero's wallet goods->getWallet(), 1 without goods) once the kitbag exists.
+    // The purchase list's own wallet (goods->getWallet()) once the purchase lists exist; the bag without one.
     (void)goods;
+    mainrouter_detail::BindHeroBag(getKitbagLayer());
 }
 
 void CMainGameLayer::openShopKitbagDialog(const PopulaceFunction_Shop_Effector* shop, unsigned int shopId) {
@@ -800,14 +802,12 @@ void CMainGameLayer::openTreasureShopKitbagDialog(unsigned int) {
     pushUI(m_pTreasureShopLayer, 0, true);
     getKitbagLayer();
     pushUI(m_pKitbagLayer, 0, false);
-    // CKitbagLayer::BindWallet(the hero's wallet 1) once the kitbag exists.
+    mainrouter_detail::BindHeroBag(getKitbagLayer());
 }
 
 void CMainGameLayer::openTargetDialog() {
     if (!shownPlayer.player) return;
-    if (getTargetEquipLayer()) {
-        // CTargetEquipLayer::showTargetEquip(shownPlayer.player) once the target equipment exists.
-    }
+    if (CTargetEquipLayer* target = getTargetEquipLayer()) target->showTargetEquip(shownPlayer.player);
     if (RoleAttLayer* panel = getRoleAttLayer()) {
         RoleAttLayer::CombatValues values{};
         static_assert(sizeof(shownPlayer.ratings) / sizeof(shownPlayer.ratings[0]) ==

@@ -507,4 +507,8 @@ void MainSceneHooks::refreshActiveLayre(CMainGameLayer* layer, unsigned int valu
     if (layer) layer->refreshActiveLayre(value);
 }
 
+void MainSceneHooks::updateEquipPage(CMainGameLayer* layer) {
+    if (layer) layer->updateEquipPage();
+}
+
 }  // namespace Tessarine

@@ -99,6 +99,7 @@ public:
     void synLandRewardNum(CMainGameLayer* layer, int value) override;
     void updateLoginSevenDay(CMainGameLayer* layer) override;
     void refreshActiveLayre(CMainGameLayer* layer, unsigned int value) override;
+    void updateEquipPage(CMainGameLayer* layer) override;
 
     // The first child of the scene that is a CMainGameFuncLayer.
     CMainGameFuncLayer* getMainFuncLayer(cocos2d::CCScene* mainScene) override;

@@ -7,7 +7,9 @@
 
 #include "ui/screens/battle/BattleFailLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/equip/CKitbagLayer.h"
 #include "ui/screens/equip/ChangeNameLayer.h"
+#include "ui/screens/equip/EquipLayer.h"
 #include "ui/screens/equip/RoleAttLayer.h"
 #include "ui/screens/main/MainSceneHooks.h"
 #include "ui/screens/mission/CMissionLayer.h"
@@ -251,19 +253,8 @@ TEST_F(MainGameLayerRouterTest, OpenersOfDialogsNotBuiltPushNothing) {
     setLevel(30);
     app->setBagMode(7);
     const int children = router->getChildrenCount();
-    router->openRoleAttDialog();
-    EXPECT_EQ(app->getBagMode(), 3);
-    router->openEquipKitbagDialog();
-    EXPECT_EQ(app->getBagMode(), 0);
-    router->openTreasureShopKitbagDialog(0);
-    EXPECT_EQ(app->getBagMode(), 2);
-    // Without a target player the target dialog changes nothing.
-    router->openTargetDialog();
-    EXPECT_EQ(app->getBagMode(), 2);
-
     router->openPrivateChatDialog("");
     router->openPrivateChatDialog("Rival");
-    router->openEquipHeroAttDialog();
     router->openEquipAdvancedDialg(1);
     router->openEquipGemDialg(1);
     router->openEquipGemComposeDialg();
@@ -312,6 +303,52 @@ TEST_F(MainGameLayerRouterTest, OpenersOfDialogsNotBuiltPushNothing) {
     EXPECT_EQ(router->getGameActivity(), nullptr);
     EXPECT_EQ(TakeToast(), "");
     EXPECT_TRUE(takeFrames().empty());
+}
+
+// Each opener writes its bag mode and pushes the equipment panel with its
+// companion on top; the panel's titles tell which companion it is.
+TEST_F(MainGameLayerRouterTest, EquipmentOpenersPushThePanelWithItsCompanion) {
+    setLevel(30);
+    const auto equip = [this] { return static_cast<CCNode*>(router->getEquipLayer()); };
+    const auto bag = [this] { return static_cast<CCNode*>(router->getKitbagLayer()); };
+    const auto role = [this] { return static_cast<CCNode*>(router->getRoleAttLayer()); };
+    const struct {
+        const char* what;
+        std::function<void()> open;
+        int bagMode;
+        std::function<CCNode*()> companion;
+        bool attributesTitle;
+    } cases[] = {
+        {"bag", [this] { router->openEquipKitbagDialog(); }, 0, bag, false},
+        {"role", [this] { router->openRoleAttDialog(); }, 3, role, true},
+        {"head", [this] { router->openEquipHeroAttDialog(); }, 3, role, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app->setBagMode(7);
+        c.open();
+        EXPECT_EQ(app->getBagMode(), c.bagMode);
+        const auto& stack = router->getUIStack();
+        ASSERT_EQ(2u, stack.size());
+        EXPECT_EQ(stack[0].node, equip());
+        EXPECT_EQ(stack[1].node, c.companion());
+        EXPECT_EQ(c.attributesTitle, Tessarine::NodeUtil::getDeepChildByTag(equip(), Tessarine::CEquipLayer::kAttTitleTag)
+                                         ->isVisible());
+        EXPECT_NE(c.attributesTitle, Tessarine::NodeUtil::getDeepChildByTag(equip(), Tessarine::CEquipLayer::kBagTitleTag)
+                                         ->isVisible());
+        router->closeAllUI();
+        frame(0.0f);
+    }
+    // The bag shows the hero's own bag.
+    router->openEquipKitbagDialog();
+    EXPECT_EQ(router->getKitbagLayer()->getWallet(), hero->GetWallet(Tessarine::Wallet_1));
+    // Without a target player the target dialog changes nothing.
+    router->closeAllUI();
+    frame(0.0f);
+    app->setBagMode(7);
+    router->openTargetDialog();
+    EXPECT_EQ(app->getBagMode(), 7);
+    EXPECT_TRUE(router->getUIStack().empty());
 }
 
 // The mission screen is kept after closing; a cut-scene of an unknown
@@ -421,21 +458,21 @@ TEST_F(MainGameLayerRouterTest, ButtonHandlersShowTheirEffect) {
         std::string toast;
         int bagMode;  // -1: left as it was
         std::vector<Bytes> frames;
-        bool rolePanel;  // the role attribute panel ends on top
+        int top;  // on top: 0 nothing, 1 the role attribute panel, 2 the bag
     };
     const std::vector<Case> cases = {
-        {"btnSkill", kClosedTip, -1, {}, false},
-        {"btnFashion", kClosedTip, -1, {}, false},
-        {"btnEquip", kClosedTip, -1, {}, false},
-        {"btnEqiupForge", kClosedTip, -1, {}, false},
-        {"btnRole", "", 3, {}, true},
-        {"btnBag", "", 0, {}, false},
-        {"btnHead", "", 3, {}, true},
+        {"btnSkill", kClosedTip, -1, {}, 0},
+        {"btnFashion", kClosedTip, -1, {}, 0},
+        {"btnEquip", kClosedTip, -1, {}, 0},
+        {"btnEqiupForge", kClosedTip, -1, {}, 0},
+        {"btnRole", "", 3, {}, 1},
+        {"btnBag", "", 0, {}, 2},
+        {"btnHead", "", 3, {}, 1},
         // The world boss subject asks to enter its scene (215, no fields).
-        {"btnScdGlobalBoss", "", -1, {Frame(215, {})}, false},
-        {"btnBuddyQuality", "", -1, {}, false},
-        {"btnScdRobSoul", "", -1, {}, false},
-        {"btnStore", "", -1, {}, false},
+        {"btnScdGlobalBoss", "", -1, {Frame(215, {})}, 0},
+        {"btnBuddyQuality", "", -1, {}, 0},
+        {"btnScdRobSoul", "", -1, {}, 0},
+        {"btnStore", "", -1, {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -444,9 +481,11 @@ TEST_F(MainGameLayerRouterTest, ButtonHandlersShowTheirEffect) {
         EXPECT_EQ(TakeToast(), c.toast);
         EXPECT_EQ(app->getBagMode(), c.bagMode < 0 ? 7 : c.bagMode);
         EXPECT_EQ(takeFrames(), c.frames);
-        if (c.rolePanel) {
+        if (c.top != 0) {
             ASSERT_FALSE(router->getUIStack().empty());
-            EXPECT_EQ(router->getUIStack().back().node, static_cast<CCNode*>(router->getRoleAttLayer()));
+            EXPECT_EQ(router->getUIStack().back().node,
+                      c.top == 1 ? static_cast<CCNode*>(router->getRoleAttLayer())
+                                 : static_cast<CCNode*>(router->getKitbagLayer()));
             router->closeAllUI();
             frame(0.0f);
         }
