@@ -85,7 +85,7 @@ TEST_F(DevGoods, TheSortOrdersAndMergesAsTheClientDoes) {
     ASSERT_EQ(2u, frames.size());
     EXPECT_EQ("<Goods Forge=\"4\"/>",
               Str(Parse<NetPacket_WalletSlotChanged>(frames[1], 63).goods.xml));
-    // Slots 0 to 6 are taken, so the worn piece taken off lands in 7.
+    // Slots 0 to 6 are taken, so the worn sword taken off lands in 7.
     frames = Feed(UseGoods(0, 3));
     ASSERT_EQ(2u, frames.size());
     EXPECT_EQ(static_cast<unsigned>(expected.size()), Parse<NetPacket_WalletSlotChanged>(frames[1], 63).slot);

@@ -762,7 +762,7 @@ bool DevSession::GiveToBag(uint32_t item, uint32_t count, std::vector<DevOutput>
 
 // The goods leave the bag (66) and go to the equipment wallet (63) in the
 // item's equipment slot, which must be empty.
-// A piece from the bag goes on; what was worn in its place takes the bag
+// Equipment from the bag goes on; what was worn in its place takes the bag
 // slot it came from. Both slots are told (63).
 void DevSession::PutOn(uint32_t slot, std::vector<DevOutput>* out) {
     namespace d = devsession_detail;

@@ -121,7 +121,7 @@ private:
     // A rename (390: bag slot, new name) takes one of the goods in that slot.
     void OnRename(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     // The hero's goods (DevSessionGoods.cpp): the wallet sort (65), taking a
-    // piece off (69 on wallet 0) and dismissing a buddy (60).
+    // worn item off (69 on wallet 0) and dismissing a buddy (60).
     void OnSortWallet(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void TakeOff(uint32_t slot, std::vector<DevOutput>* out);
     void OnFireBuddy(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);

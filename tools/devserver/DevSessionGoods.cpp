@@ -132,7 +132,7 @@ void DevSession::PushSlot(unsigned wallet, uint32_t slot, std::vector<DevOutput>
     d::PushFrame(out, d::SessionFrameOf(p));
 }
 
-// The worn piece goes to the first free bag slot.
+// The worn item goes to the first free bag slot.
 void DevSession::TakeOff(uint32_t slot, std::vector<DevOutput>* out) {
     WorldGoods* worn = HeroGoods(0, slot);
     if (!worn) {
@@ -158,7 +158,7 @@ void DevSession::OnSortWallet(const uint8_t* frame, size_t length, std::vector<D
     namespace d = devsession_detail;
     Tessarine::NetPacket_Int ask(0);
     if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a wallet sort", out)) return;
-    // The worn pieces keep their slots: the client sorts no wallet 0 either.
+    // Worn equipment keeps its slots: the client sorts no wallet 0 either.
     if (ask.n1 <= 0 || ask.n1 >= static_cast<int>(WorldUnit::c_WalletCount)) {
         Refuse(65, "该背包不能整理", out);
         return;

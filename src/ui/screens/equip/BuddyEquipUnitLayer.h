@@ -1,5 +1,5 @@
 #pragma once
-// One character on the equipment panel: its six worn pieces, name, guild,
+// One character on the equipment panel: its six worn items, name, guild,
 // profession, level progress, six battle values, VIP badge and its figure in
 // its costume, kept current from the unit's events. The buttons offered
 // depend on whose page it is: the hero's, a buddy's or another player's.

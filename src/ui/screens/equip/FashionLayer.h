@@ -17,7 +17,7 @@ namespace Tessarine {
 class CommonGrid;
 class FashionAttribute;
 
-// One costume of the list (the layout's plain node kind). Parts: 1 shown while not chosen, 2 while chosen,
+// One costume of the list (the layout's plain node kind). Its nodes: 1 shown while not chosen, 2 while chosen,
 // 3 the name, 4 "VIP%d" (CTTFLabel each; 4 keeps its layout text for a
 // costume open to all).
 class FashionUnitCtl : public CommonNode {

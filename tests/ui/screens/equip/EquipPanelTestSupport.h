@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the equipment panel tests: the application's own main game layer
 // with a lead hero of profession 1 at level 20 (3500 experience, battle
-// values that differ per pair, six worn pieces in an eleven-slot equipment
+// values that differ per pair, six worn items in an eleven-slot equipment
 // wallet), the item, costume and level tables of each test (put back
 // afterwards), buddies and other players to bind, and label lookups.
 
