@@ -103,20 +103,50 @@ TEST_F(DevGoods, TheHiredBuddyComesWithTheLoginAndGoesWithItsGuid) {
     const std::vector<Bytes> login = Feed(DemoLogin());
     ASSERT_EQ(kDemoLoginFrames, login.size());
     const NetPacket_SynchBuddy buddy = Parse<NetPacket_SynchBuddy>(login.back(), 58);
-    EXPECT_EQ(1u, buddy.recordId);
+    EXPECT_EQ(2u, buddy.recordId);
     EXPECT_EQ(1, buddy.slot);
     EXPECT_EQ(0, buddy.mode);
     EXPECT_EQ(12u, buddy.level);
 
     NetPacket_Guid other(60);
-    other.guid = _String2Guid("3D000002-0000-0000-0000-000000000002");  // a record not hired
+    other.guid = _String2Guid("3D000001-0000-0000-0000-000000000001");  // a record not hired
     EXPECT_EQ("没有这个伙伴", Refusal(Feed(FrameOf(other)), 60));
     NetPacket_Guid fire(60);
-    fire.guid = _String2Guid("3D000001-0000-0000-0000-000000000001");
+    fire.guid = _String2Guid("3D000002-0000-0000-0000-000000000002");
     const std::vector<Bytes> fired = Feed(FrameOf(fire));
     ASSERT_EQ(1u, fired.size());
     EXPECT_EQ(1, Parse<NetPacket_Int>(fired[0], 60).n1);
     EXPECT_EQ("没有这个伙伴", Refusal(Feed(FrameOf(fire)), 60));
+}
+
+// Using the rename card (bag slot 29) only opens the client's dialog; the
+// rename takes it.
+TEST_F(DevGoods, TheRenameCardGoesWithTheRenameNotWithItsUse) {
+    NetPacket_WalletUseGoods use(69);
+    use.walletNumber = 1;
+    use.operation = 2;
+    use.slot = 29;
+    EXPECT_TRUE(Feed(FrameOf(use)).empty());
+    ASSERT_EQ(1u, notes.size());
+    EXPECT_NE(std::string::npos, notes[0].find("waits for the new name"));
+    const std::vector<Bytes> renamed = Feed(IntStringAsk(390, 29, "新名字"));
+    ASSERT_EQ((std::vector<unsigned>{64, 390}), Ids(renamed));
+    EXPECT_EQ(0u, Parse<NetPacket_WalletSlotNumber>(renamed[0], 64).stackCount);
+    EXPECT_EQ("新名字", Str(Parse<NetPacket_String>(renamed[1], 390).str1));
+}
+
+// A costume of the hero's profession (1) goes on; another profession's
+// class or a negative one is refused.
+TEST_F(DevGoods, CostumesOfTheHerosProfessionGoOn) {
+    for (int kind : {2, 0, 3}) {
+        const std::vector<Bytes> worn = Feed(IntRequest(367, kind));
+        ASSERT_EQ(1u, worn.size()) << kind;
+        const NetPacket_IntInt answer = Parse<NetPacket_IntInt>(worn[0], 367);
+        EXPECT_EQ(kind, answer.n1);
+        EXPECT_EQ(0, answer.n2);
+    }
+    EXPECT_EQ("没有这件时装", Refusal(Feed(IntRequest(367, 9)), 367));
+    EXPECT_EQ("没有这件时装", Refusal(Feed(IntRequest(367, -1)), 367));
 }
 
 // The chain the client drives for a town player: 52, 54, 307, 56 three

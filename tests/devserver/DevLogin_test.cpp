@@ -214,7 +214,7 @@ TEST(DevLoginServer, AnswersTheLoginOverTheGameConnection) {
     };
     const Case cases[] = {
         {"demo-token", "demo#127.0.0.1",
-         {Result(2, ""), PaymentUserId("pay-demo"), LoginBytes(hero.begin(), hero.end()), HiredBuddy(1, 1, 12, 300)}},
+         {Result(2, ""), PaymentUserId("pay-demo"), LoginBytes(hero.begin(), hero.end()), HiredBuddy(2, 1, 12, 300)}},
         {"bad-token", "demo#127.0.0.1", {Result(kLoginRefusedCode, devserver::kLoginRefusedText)}},
         {"new-token", "newbie#127.0.0.1", {Result(2, ""), NewbieComic()}},
         // The same new account again: it saw the comic, so the role creation.

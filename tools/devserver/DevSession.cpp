@@ -110,6 +110,9 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
         case 60:
             OnFireBuddy(frame, length, out);
             return;
+        case 367:
+            OnChangeFashion(frame, length, out);
+            return;
         case 52:
         case 53:
         case 54:
@@ -222,6 +225,7 @@ void DevSession::SignIn(const WorldHero& hero) {
     m_stamina = hero.stamina;
     m_heroLevel = hero.level;
     m_buddies = hero.buddies;
+    m_profession = hero.profession;
     m_worldBoss.SetHeroName(hero.showName.empty() ? hero.roleName : hero.showName);
     m_arena.SetHero(hero);
     const WorldSubject* page = m_world.FindSubject("Skill");
@@ -669,6 +673,11 @@ void DevSession::OnUseGoods(const uint8_t* frame, size_t length, std::vector<Dev
         return;
     }
     const uint32_t item = goods->itemId;
+    const auto record = m_world.items.find(item);
+    if (record != m_world.items.end() && record->second.renameCard) {
+        PushNote(out, "the rename card waits for the new name (390)");
+        return;
+    }
     goods->count -= 1;
     Tessarine::NetPacket_WalletSlotNumber taken(64);
     taken.unitIndex = 0;

@@ -125,6 +125,8 @@ private:
     void OnSortWallet(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void TakeOff(uint32_t slot, std::vector<DevOutput>* out);
     void OnFireBuddy(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // A costume of the hero's profession, or class 0 (none), put on (367).
+    void OnChangeFashion(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     // The hero's hired buddies as its load brings them (58).
     void SendBuddies(std::vector<DevOutput>* out);
     // A town player's details, asked for by role name: 52, then the chain the
@@ -232,6 +234,7 @@ private:
     WorldUnit m_heroUnit;
     uint32_t m_bagSlots = 0;
     std::vector<WorldBuddy> m_buddies;  // hired, slot k at k - 1
+    unsigned m_profession = 0;
     unsigned m_pets = 0;
 
     // The town on this connection: whether the client has asked for its

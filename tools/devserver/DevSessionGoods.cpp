@@ -202,6 +202,23 @@ void DevSession::OnFireBuddy(const uint8_t* frame, size_t length, std::vector<De
     d::PushFrame(out, d::SessionFrameOf(fired));
 }
 
+// The client checks the VIP level a costume asks for; the devserver only
+// refuses a class its profession has no record of.
+void DevSession::OnChangeFashion(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    Tessarine::NetPacket_Int ask(0);
+    if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a costume change", out)) return;
+    const uint32_t kind = static_cast<uint32_t>(ask.n1);
+    if (ask.n1 < 0 || (kind != 0 && !m_world.fashions.count(std::make_pair(uint32_t(m_profession), kind)))) {
+        Refuse(367, "没有这件时装", out);
+        return;
+    }
+    Tessarine::NetPacket_IntInt worn(367);
+    worn.n1 = ask.n1;
+    worn.n2 = 0;
+    d::PushFrame(out, d::SessionFrameOf(worn));
+}
+
 void DevSession::OnPlayerOnShow(unsigned short id, const uint8_t* frame, size_t length,
                                 std::vector<DevOutput>* out) {
     namespace d = devsession_detail;

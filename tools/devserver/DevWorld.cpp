@@ -826,11 +826,31 @@ bool LoadItemTable(const std::string& path, const XmlNode& doc, DevWorld* world,
             return false;
         }
         item.stackable = UpperCase(stackable) == "TRUE" || stackable == "1";
+        static const char c_RenameCardEffector[] = "0X7DD44EAE54574D66";
+        const XmlNode* effector = child->FindFirstNode("Effector");
+        std::string effectorId;
+        if (effector && TextAttr(*effector, "ID", 18, false, &effectorId))
+            item.renameCard = UpperCase(effectorId) == c_RenameCardEffector;
         if (!world->items.emplace(id, item).second) {
             *error = path + ": item " + std::to_string(id) + " given twice";
             return false;
         }
         if (!guid.empty()) world->itemIds.emplace(UpperCase(guid), id);
+    }
+    return true;
+}
+
+bool LoadFashionTable(const std::string& path, const XmlNode& doc, DevWorld* world, std::string* error) {
+    for (const auto& child : doc.m_Nodes) {
+        if (!child || !NameIs(*child, "item")) continue;
+        uint32_t profession = 0, kind = 0;
+        if (world->fashions.size() >= Limits::c_MaxItems ||
+            !UIntField(*child, "Profession", 0xFFFFFFFFull, false, &profession) ||
+            !UIntField(*child, "FashionClassify", 0xFFFFFFFFull, false, &kind)) {
+            *error = path + ": up to 4096 costume records with a numeric Profession and FashionClassify";
+            return false;
+        }
+        world->fashions.emplace(profession, kind);
     }
     return true;
 }
@@ -1339,6 +1359,12 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
         kdx_singlebyte::XmlParse doc;
         if (!d::ParseWorldFile(path, "Table", &doc, &present, error)) return false;
         if (present && !d::LoadBuddyTable(path, doc, &world, error)) return false;
+    }
+    {
+        const std::string path = world.dir + "../db/fashionattribute.xml";
+        kdx_singlebyte::XmlParse doc;
+        if (!d::ParseWorldFile(path, "Table", &doc, &present, error)) return false;
+        if (present && !d::LoadFashionTable(path, doc, &world, error)) return false;
     }
     {
         // After the town and both gates, and with the item table for the awards.

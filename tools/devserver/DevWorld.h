@@ -6,6 +6,7 @@
 // files are read when asked for.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +49,9 @@ struct WorldItem {
     uint32_t gem = 0;   // GemClassify; 0: not a gem
     bool stackable = false;
     uint32_t maxStack = 1;
+    // A rename card: its use (69) only opens the client's rename dialog;
+    // the rename (390) takes the card.
+    bool renameCard = false;
 };
 
 // Where the hero enters the map after loading.
@@ -439,6 +443,8 @@ struct DevWorld {
     std::map<uint32_t, WorldItem> items;
     // The client's buddy records: record id -> GUID.
     std::map<uint32_t, _GUID> buddyGuids;
+    // The client's costume records: (profession, fashion class) pairs.
+    std::set<std::pair<uint32_t, uint32_t>> fashions;
     // The same records' GUID texts (upper case) -> item id.
     std::map<std::string, uint32_t> itemIds;
     // The stage grades the "BattleSchedule" page starts with: level -> 1..15
