@@ -74,15 +74,6 @@ protected:
 
     void Shot(const std::string& step) { ShotIn("EquipEndToEnd", step); }
 
-    template <class T>
-    static void FindAll(cocos2d::CCNode* node, std::vector<T*>& out) {
-        if (!node) return;
-        if (T* found = dynamic_cast<T*>(node)) out.push_back(found);
-        cocos2d::CCArray* children = node->getChildren();
-        for (unsigned i = 0; children && i < children->count(); ++i)
-            FindAll<T>(dynamic_cast<cocos2d::CCNode*>(children->objectAtIndex(i)), out);
-    }
-
     // The item popup that shows, or null.
     ItemDescCtl* Popup() {
         std::vector<ItemDescCtl*> all;

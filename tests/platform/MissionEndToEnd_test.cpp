@@ -69,16 +69,6 @@ protected:
 
     void Shot(const std::string& step) { ShotIn("MissionEndToEnd", step); }
 
-    // Every node of that class under node, in tree order.
-    template <class T>
-    static void FindAll(cocos2d::CCNode* node, std::vector<T*>& out) {
-        if (!node) return;
-        if (T* found = dynamic_cast<T*>(node)) out.push_back(found);
-        cocos2d::CCArray* children = node->getChildren();
-        for (unsigned i = 0; children && i < children->count(); ++i)
-            FindAll<T>(dynamic_cast<cocos2d::CCNode*>(children->objectAtIndex(i)), out);
-    }
-
     // The sample world with no stage cleared yet, so that the first stage
     // plays its start cut-scene.
     std::string WorldWithNoStageCleared() {

@@ -18,6 +18,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "app/AppDelegate.h"
 #include "battle/BattleManager.h"
@@ -181,6 +182,16 @@ protected:
         if (!node) return false;
         const cocos2d::CCSize size = node->getContentSize();
         return ClickAt(node->convertToWorldSpace(cocos2d::CCPoint(size.width / 2, size.height / 2)));
+    }
+
+    // Every node of that class under node, in tree order.
+    template <class T>
+    static void FindAll(cocos2d::CCNode* node, std::vector<T*>& out) {
+        if (!node) return;
+        if (T* found = dynamic_cast<T*>(node)) out.push_back(found);
+        cocos2d::CCArray* children = node->getChildren();
+        for (unsigned i = 0; children && i < children->count(); ++i)
+            FindAll<T>(dynamic_cast<cocos2d::CCNode*>(children->objectAtIndex(i)), out);
     }
 
     // Whether node and every parent up to the scene are visible.
