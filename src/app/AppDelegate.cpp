@@ -38,7 +38,9 @@
 #include "map/UnitMove.h"
 #include "net/NetPacket.h"
 #include "ui/controls/CMenuFrame.h"
+#include "unit/QMStore.h"
 #include "unit/QMVoiceChatCache.h"
+#include "ui/screens/shop/CCPurchaseInterface.h"
 
 namespace appdelegate_detail {
 
@@ -276,6 +278,8 @@ AppDelegate::AppDelegate()
     m_pDownFileManager = stl::shared_ptr<DownFileManager>::make();
     m_pAssembleManager = stl::shared_ptr<AssembleManager>::make();
     m_pVoiceChatCache = stl::shared_ptr<QMVoiceChatCache>::make();
+    m_pStore = stl::shared_ptr<QMStore>::make();
+    m_pVIPStore = stl::shared_ptr<QMVIPStore>::make();
     m_bAuthSemaphoreMade = sem_init(&m_AuthSemaphore, 0, 0) == 0;
     if (!m_bAuthSemaphoreMade) cocos2d::CCLog("AppDelegate: the authorisation semaphore could not be made");
     // Every game frame is an answer for the heartbeat.
@@ -292,6 +296,7 @@ AppDelegate::~AppDelegate() {
     m_WorkerThread.Join();
     destroyFileCache();
     releaseRunState();
+    setChargeGoods(nullptr);
     m_GameClient.m_ConnectDelegate = Iocp::Android::TcpClient::EventDelegate();
     m_GameClient.m_CloseDelegate = Iocp::Android::TcpClient::EventDelegate();
     m_GameClient.m_ReceiveDelegate = Iocp::Android::TcpClient::EventDelegate();
@@ -317,6 +322,13 @@ void AppDelegate::releaseRunState() {
     m_pNewbieComicScene = nullptr;
     m_pLeadHero.reset();
     releaseAnchorNodes();
+}
+
+void AppDelegate::setChargeGoods(AuthPurchaseInterface* goods) {
+    if (goods == m_pChargeGoods) return;
+    if (goods) goods->retain();
+    if (m_pChargeGoods) m_pChargeGoods->release();
+    m_pChargeGoods = goods;
 }
 
 void AppDelegate::releaseAnchorNodes() {

@@ -691,6 +691,11 @@ public:
     static void (*s_pfnShowChangePasswordDialog)(bool, bool);
     static void (*s_pfnShowAppBBS)(const char* url);
     static void (*s_pfnUpdateToken)(const char*, const char*);
+    // The publisher's payment entries (the shell's PaymentAuth and
+    // PaymentAuthEx); unset, nothing is paid.
+    static void (*s_pfnPaymentAuth)(const char*, int, const char*, const char*, const char*, const char*);
+    static void (*s_pfnPaymentAuthEx)(const char*, int, const char*, const char*, const char*, const char*,
+                                      const char*, const char*);
     // The publisher's user-centre page (ShowUserCenter; the number is not
     // used); unset, the main screen's user-centre buttons do nothing.
     static void (*s_pfnShowUserCenter)(int);
@@ -845,6 +850,14 @@ public:
     void setLeadHero(const stl::shared_ptr<QMHeroUnit>& hero) { m_pLeadHero = hero; }
     // The voice-chat recordings of the run; made once at start-up.
     const stl::shared_ptr<QMVoiceChatCache>& getVoiceChatCache() const { return m_pVoiceChatCache; }
+    // The gold store and the VIP gift-bag store, made with the application.
+    QMStore* getStore() const { return m_pStore.get(); }
+    QMVIPStore* getVIPStore() const { return m_pVIPStore.get(); }
+    // The server's money products: made from the first goods-info packet and
+    // kept for the run (retained here); null before.
+    AuthPurchaseInterface* getChargeGoods() const { return m_pChargeGoods; }
+    // Takes a reference on goods and lets go of the one held.
+    void setChargeGoods(AuthPurchaseInterface* goods);
     void setVoiceChatCache(const stl::shared_ptr<QMVoiceChatCache>& cache) { m_pVoiceChatCache = cache; }
     // The scenes the switches made and still run (not owned).
     cocos2d::CCScene* getMainScene() { return m_pMainScene; }

@@ -99,6 +99,9 @@ void (*AppDelegate::s_pfnShowChangePasswordDialog)(bool, bool) = nullptr;
 void (*AppDelegate::s_pfnShowAppBBS)(const char*) = nullptr;
 void (*AppDelegate::s_pfnShowUserCenter)(int) = nullptr;
 void (*AppDelegate::s_pfnUpdateToken)(const char*, const char*) = nullptr;
+void (*AppDelegate::s_pfnPaymentAuth)(const char*, int, const char*, const char*, const char*, const char*) = nullptr;
+void (*AppDelegate::s_pfnPaymentAuthEx)(const char*, int, const char*, const char*, const char*, const char*,
+                                        const char*, const char*) = nullptr;
 
 kdx_singlebyte::XString AppDelegate::GetPlatformName() const {
     kdx_singlebyte::XString name = IsNimboPlatform() ? m_strAuthName : kdx_singlebyte::XString("nimbo");

@@ -11,6 +11,7 @@
 #include "subject/QMMissionSubject.h"
 #include "subject/QMMissionDailySubject.h"
 #include "subject/QMSkillSubject.h"
+#include "subject/QMStoreSubject.h"
 #include "subject/QMTimePoolSubject.h"
 #include "subject/QMTimePrisionSubject.h"
 
@@ -56,8 +57,8 @@ const QMSubjectFactory::KindEntry c_SubjectKinds[] = {
     {"OnlineAward", 0, 35, 1, nullptr},       // QMOnlineAwardSubject
     {"BattleActivity", 0, 36, 1, nullptr},    // QMBattleActivitySubject
     {"BattleActivity", 0, 38, 1, nullptr},    // the same kind again: dropped as a duplicate
-    {"Store", 0, 1, 1, nullptr},              // QMStoreSubject
-    {"VIPStore", 0, 1, 1, nullptr},           // QMSubjectVIPBag
+    {"Store", 0, 1, 1, &QMSubjectFactory::MakeFactory<QMStoreSubject>},
+    {"VIPStore", 0, 1, 1, &QMSubjectFactory::MakeFactory<QMSubjectVIPBag>},
     {"LoginSevenSubject", 0, 33, 0, nullptr}, // QMLoginSevenDay
     {"LotteryDraw", 0, 33, 1, nullptr},       // QMLotteryDrawSubject
     {"Active", 0, 39, 0, nullptr},            // QMActiteSubject

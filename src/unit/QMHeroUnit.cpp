@@ -12,6 +12,7 @@
 #include "subject/QMHeroStateSubject.h"
 #include "subject/QMMissionSubject.h"
 #include "subject/QMSkillSubject.h"
+#include "subject/QMStoreSubject.h"
 #include "subject/QMSubject.h"
 #include "subject/QMSubjectFactory.h"
 #include "subject/QMTimePoolSubject.h"
@@ -65,7 +66,9 @@ const TypedSubjectSlot c_TypedSubjectSlots[] = {
     {"RewardSubject", nullptr}, {"FixTime", nullptr},        {"CultureGod", nullptr},
     {"Activity", nullptr},      {"RandSceneNpc", nullptr},
     {"Fashion", [](QMHeroUnit& h) { h.fashionSubject = h.QuerySubject<QMFashionSubject>("Fashion"); }},
-    {"Store", nullptr},         {"VIPStore", nullptr},       {"BattleActivity", nullptr},
+    {"Store", [](QMHeroUnit& h) { h.storeSubject = h.QuerySubject<QMStoreSubject>("Store"); }},
+    {"VIPStore", [](QMHeroUnit& h) { h.vipStoreSubject = h.QuerySubject<QMSubjectVIPBag>("VIPStore"); }},
+          {"BattleActivity", nullptr},
     {"LoginSevenSubject", nullptr}, {"Active", nullptr},     {"Achievement", nullptr},
 };
 

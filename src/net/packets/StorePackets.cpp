@@ -282,6 +282,24 @@ void StoreGoodsNetDefine::Write(NetWriteStream& out) const {
     out.WriteInt64(value);
 }
 
+IAPSaleAttribute::IAPSaleAttribute(const AuthGoodsNetDefine& entry)
+    : icon(entry.icon),
+      title(entry.title),
+      description(entry.description),
+      priceText(entry.priceText),
+      productId(entry.productId),
+      extra(entry.extra),
+      amount(static_cast<int32_t>(entry.price)),
+      mark(static_cast<int32_t>(entry.mark)),
+      boughtCheck(static_cast<int32_t>(entry.offerFlag)),
+      goodsId(0),
+      order(static_cast<int32_t>(entry.sortKey)) {
+    if (entry.offerFlag) {
+        goodsId = static_cast<int32_t>(entry.offerGoodsNumber);
+        firstBuyDescription = entry.offerText;
+    }
+}
+
 bool AuthGoodsNetDefine::Read(const NetReadStream& in) {
     in >> icon >> title >> description >> priceText >> productId >> extra;
     price = in.ReadUInt32();

@@ -2,6 +2,7 @@
 // Packets of the gold store, the VIP gift bags, payments, timed hero states
 // and achievements.
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -143,8 +144,26 @@ struct AuthGoodsNetDefine {
     kdx_singlebyte::XString offerText;  // text 4
 };
 
-// The store's product record, as the shop cells take it.
-typedef AuthGoodsNetDefine IAPSaleAttribute;
+// One purchasable money product, as the purchase lists and their cells take
+// it: from the goods-info packet or from a platform-store product answer.
+struct IAPSaleAttribute {
+    IAPSaleAttribute() : amount(0), mark(0), boughtCheck(0), goodsId(0), order(0) {}
+    // The record of one goods-info entry (the offer fields only with its flag).
+    explicit IAPSaleAttribute(const AuthGoodsNetDefine& entry);
+
+    kdx_singlebyte::XString icon;
+    kdx_singlebyte::XString title;  // also the product name of a payment
+    kdx_singlebyte::XString description;
+    kdx_singlebyte::XString firstBuyDescription;  // shown until goodsId is bought
+    kdx_singlebyte::XString priceText;
+    kdx_singlebyte::XString productId;  // "month" in it marks a monthly card
+    kdx_singlebyte::XString extra;      // handed to the payment as it came
+    int32_t amount;       // yuan from the server; hundredths from the platform store
+    int32_t mark;         // 1 shows the cell's highlight mark
+    int32_t boughtCheck;  // non-zero: the description depends on the bought marks
+    int32_t goodsId;      // key in the hero's bought marks
+    int32_t order;        // sort key of server products
+};
 
 // The goods that can be bought with real money (id 380).
 class NetPacket_AuthGoodsInfo : public NetPacket {
