@@ -12,6 +12,7 @@
 #include "cocos2d/CCNode.h"
 #include "platform/NetInterfaces.h"
 #include "platform/PlatformSettings.h"
+#include "ui/screens/shop/CCPurchaseInterface.h"
 
 namespace Tessarine {
 
@@ -119,8 +120,20 @@ void AppStore::productsRequestDidReceive(const std::vector<Product>& products) {
     AppDelegate* app = sharedAppDelegate();
     CMainGameLayer* layer = app ? app->getMainGameLayer() : nullptr;
     if (!layer) return;
-    // AppDelegate::getSceneHooks()->openPurchaseShopDialog(layer, the InAppPurchaseInterface over
-    // m_vSaleList) once the in-app purchase list exists.
+    InAppPurchaseInterface* list = new InAppPurchaseInterface();
+    list->autorelease();
+    for (const SaleEntry& entry : m_vSaleList) {
+        IAPSaleAttribute product;
+        product.icon = entry.icon.c_str();
+        product.title = entry.title.c_str();
+        product.description = entry.description.c_str();
+        product.priceText = entry.priceText.c_str();
+        product.productId = entry.productId.c_str();
+        product.amount = entry.priceHundredths;
+        list->products.push_back(product);
+    }
+    list->SortByAmount();
+    AppDelegate::getSceneHooks()->openPurchaseShopDialog(layer, list);
 }
 
 void AppStore::productsRequestDidFail(const char* description) {

@@ -43,6 +43,7 @@
 #include "unit/NewbiePacketHandlers.h"
 #include "unit/TopListPacketHandlers.h"
 #include "unit/FashionPacketHandlers.h"
+#include "ui/screens/shop/StorePacketHandlers.h"
 #include "unit/PetPacketHandlers.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMTipinfo.h"
@@ -216,6 +217,7 @@ void RegisterGamePacketHandlers() {
     RegisterArenaPacketHandlers();
     RegisterBattleEntryPacketHandlers();
     RegisterBattleScenePacketHandlers();
+    RegisterStorePacketHandlers();
 }
 
 void InstallApplicationHooks() {
@@ -243,6 +245,8 @@ void InstallApplicationHooks() {
     AppDelegate::s_pfnShowChangePasswordDialog = &ShowChangePasswordDialog;
     AppDelegate::s_pfnShowAppBBS = &ShowAppBBS;
     AppDelegate::s_pfnUpdateToken = &UpdateToken;
+    AppDelegate::s_pfnPaymentAuth = &PaymentAuth;
+    AppDelegate::s_pfnPaymentAuthEx = &PaymentAuthEx;
     AppDelegate::s_pfnShowUserCenter = &ShowUserCenterPage;
     // Sign-in results go to the running application's LoginThirdAuth.
     ChannelBridge::SetThirdAuthHandler(ChannelBridge::ThirdAuthHandler(&ForwardThirdAuth));
