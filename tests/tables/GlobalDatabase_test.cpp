@@ -226,7 +226,7 @@ TEST_F(GlobalDatabaseFixture, TheSampleBundlesDbLoads) {
     StorePtr store = NewStore();
     store->initGlobalDatabase();
     ASSERT_TRUE(store->isGlobalDatabaseLoaded());
-    EXPECT_EQ(store->vipCapabilities.size(), 4u);
+    EXPECT_EQ(store->vipCapabilities.size(), 13u);  // VIP 0 to 12
     EXPECT_FALSE(store->chestCost.empty());
     EXPECT_FALSE(store->itemForges.empty());
 }

@@ -162,23 +162,6 @@ protected:
         return player;
     }
 
-    static std::string labelText(cocos2d::CCNode* node) {
-        cocos2d::CCLabelTTF* label = dynamic_cast<cocos2d::CCLabelTTF*>(node);
-        return label && label->getString() ? label->getString() : "<none>";
-    }
-    static std::string text(cocos2d::CCNode* root, int tag) {
-        return labelText(Tessarine::NodeUtil::getDeepChildByTag(root, tag));
-    }
-    static bool shown(cocos2d::CCNode* root, int tag) {
-        cocos2d::CCNode* node = Tessarine::NodeUtil::getDeepChildByTag(root, tag);
-        return node && node->isVisible();
-    }
-    Tessarine::MessageLayer* box() {
-        cocos2d::CCScene* running = director->getRunningScene();
-        return running ? dynamic_cast<Tessarine::MessageLayer*>(
-                             running->getChildByTag(Tessarine::MessageLayer::kBoxTag))
-                       : nullptr;
-    }
 
     std::unique_ptr<table_test_support::StoreTableSwap<Tessarine::ItemAttribute>> items;
     std::unique_ptr<table_test_support::StoreTableSwap<Tessarine::FashionAttribute>> costumes;

@@ -32,6 +32,7 @@
 #include "cocos2d/CCEGLView.h"
 #include "cocos2d/CCFileUtils.h"
 #include "cocos2d/CCImage.h"
+#include "cocos2d/CCLabelTTF.h"
 #include "cocos2d/CCLayer.h"
 #include "cocos2d/CCScene.h"
 #include "cocos2d/CCTextureCache.h"
@@ -46,7 +47,9 @@
 #include "tables/MissionAttribute.h"
 #include "tables/RoleAttribute.h"
 #include "ui/controls/CLeadInfoLayer.h"
+#include "ui/controls/NodeUtil.h"
 #include "ui/layout/UIXMLMgr.h"
+#include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/main/MainSceneHooks.h"
@@ -256,6 +259,26 @@ protected:
         const std::string out = writable + "/" + name;
         std::ofstream(out, std::ios::binary) << text;
         return out;
+    }
+
+    // A label's text ("<none>" for no label), by node or by tag under root.
+    static std::string labelText(cocos2d::CCNode* node) {
+        cocos2d::CCLabelTTF* label = dynamic_cast<cocos2d::CCLabelTTF*>(node);
+        return label && label->getString() ? label->getString() : "<none>";
+    }
+    static std::string text(cocos2d::CCNode* root, int tag) {
+        return labelText(Tessarine::NodeUtil::getDeepChildByTag(root, tag));
+    }
+    static bool shown(cocos2d::CCNode* root, int tag) {
+        cocos2d::CCNode* node = Tessarine::NodeUtil::getDeepChildByTag(root, tag);
+        return node && node->isVisible();
+    }
+    // The message box on the running scene, or null.
+    Tessarine::MessageLayer* box() {
+        cocos2d::CCScene* running = director ? director->getRunningScene() : nullptr;
+        return running ? dynamic_cast<Tessarine::MessageLayer*>(
+                             running->getChildByTag(Tessarine::MessageLayer::kBoxTag))
+                       : nullptr;
     }
 
     // Advances the clock and runs one director frame.
