@@ -18,6 +18,8 @@
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/equip/EquipLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/shop/CShopLayer.h"
+#include "ui/screens/shop/CTreasureShopLayer.h"
 #include "unit/QMPetUnit.h"
 
 namespace Tessarine {
@@ -326,10 +328,10 @@ void CKitbagLayer::btnCloseCallback(cocos2d::CCObject*) {
     cocos2d::CCNode* companion = nullptr;
     switch (app->getBagMode()) {
         case 1:
-            // companion = main->getShopLayer() once CShopLayer exists.
+            companion = main->getShopLayer();
             break;
         case 2:
-            // companion = main->getTreasureShopLayer() once CTreasureShopLayer exists.
+            companion = main->getTreasureShopLayer();
             break;
         case 4:
             companion = main->getTargetEquipLayer();

@@ -238,6 +238,12 @@ public:
     template <class T>
     T* getCachedLayer(cocos2d::CCNode*& slot, const char* path, bool releaseOnClose);
 
+    // The dialogs built so far (null when not built): packets that only
+    // refresh or close a dialog do not build one for it.
+    cocos2d::CCNode* getBuiltChargeMainLayer() const { return m_pChargeMainLayer; }
+    cocos2d::CCNode* getBuiltChargeInputLayer() const { return m_pChargeInputLayer; }
+    cocos2d::CCNode* getBuiltTreasureShopLayer() const { return m_pTreasureShopLayer; }
+
     // ---- cached getters (null while the dialog cannot be built) ----
     CEquipLayer* getEquipLayer();
     CKitbagLayer* getKitbagLayer();

@@ -40,6 +40,16 @@
 #include "ui/screens/equip/EquipLayer.h"
 #include "ui/screens/equip/FashionLayer.h"
 #include "ui/screens/equip/RoleAttLayer.h"
+#include "ui/screens/shop/CCPurchaseInterface.h"
+#include "ui/screens/shop/CFirstPayLayer.h"
+#include "ui/screens/shop/CSetUpLayer.h"
+#include "ui/screens/shop/CShopLayer.h"
+#include "ui/screens/shop/CTreasureShopLayer.h"
+#include "ui/screens/shop/CVIPLayer.h"
+#include "ui/screens/shop/ChargeInputLayer.h"
+#include "ui/screens/shop/ChargeMainLayer.h"
+#include "ui/screens/shop/StoreComfirmLayer.h"
+#include "ui/screens/shop/StoreLayer.h"
 #include "ui/screens/mission/CMissionLayer.h"
 #include "ui/screens/mission/MissionAnimateLayer.h"
 #include "unit/QMHeroUnit.h"
@@ -128,7 +138,7 @@ struct DialogRow {
 constexpr DialogRow kRows[kDialogCount] = {
     {kEquip, "ui/config/equip/ui_config_equip.xml", false},
     {kKitbag, "ui/config/ui_config_kitbag.xml", false},
-    {kShop, "ui/config/ui_config_npcshop.xml", true},
+    {kShop, "ui/config/ui_config_npcshop.xml", false},  // built once, like the store
     {kTreasureShop, "ui/config/ui_config_treasureshop.xml", false},
     {kRoleAtt, "ui/config/ui_config_role_att.xml", true},
     {kTargetEquip, "ui/config/equip/ui_config_equip.xml", false},
@@ -136,12 +146,12 @@ constexpr DialogRow kRows[kDialogCount] = {
     {kEquipForge, "ui/config/equip/ui_config_equipment_forge.xml", false},
     {kEquipGem, "ui/config/equip/ui_config_equipment_gem.xml", false},
     {kMagicEquip, "ui/config/equip/ui_config_equipment_magicequip.xml", false},
-    {kVIP, "ui/config/ui_config_vip.xml", true},
+    {kVIP, "ui/config/ui_config_vip.xml", false},  // built once
     {kChargeMain, "ui/config/ui_config_chargemain.xml", true},
     {kChargeInput, "ui/config/ui_config_charge_input.xml", true},
     {kFashion, "ui/config/ui_config_fashion_layer.xml", true},
-    {kStore, "ui/config/ui_config_store.xml", true},
-    {kStoreComfirm, "ui/config/ui_config_store_comfirm.xml", true},
+    {kStore, "ui/config/ui_config_store.xml", false},  // keeps its page
+    {kStoreComfirm, "ui/config/ui_config_store_comfirm.xml", false},  // reused
     {kFirstPay, "ui/config/ui_config_firstpay.xml", true},
     {kChangeName, "ui/config/ui_config_changename_layer.xml", true},
     {kSociety, "ui/config/society/ui_config_society.xml", false},
@@ -321,14 +331,12 @@ CKitbagLayer* CMainGameLayer::getKitbagLayer() {
 
 CShopLayer* CMainGameLayer::getShopLayer() {
     using namespace mainrouter_detail;
-    // Once CShopLayer exists: return cachedDialog<CShopLayer>(this, m_pShopLayer, kShop);
-    return nullptr;
+    return cachedDialog<CShopLayer>(this, m_pShopLayer, kShop);
 }
 
 CTreasureShopLayer* CMainGameLayer::getTreasureShopLayer() {
     using namespace mainrouter_detail;
-    // Once CTreasureShopLayer exists: return cachedDialog<CTreasureShopLayer>(this, m_pTreasureShopLayer, kTreasureShop);
-    return nullptr;
+    return cachedDialog<CTreasureShopLayer>(this, m_pTreasureShopLayer, kTreasureShop);
 }
 
 RoleAttLayer* CMainGameLayer::getRoleAttLayer() {
@@ -343,8 +351,7 @@ CTargetEquipLayer* CMainGameLayer::getTargetEquipLayer() {
 
 CSetUpLayer* CMainGameLayer::getSetUpLayer() {
     using namespace mainrouter_detail;
-    // Once CSetUpLayer exists: return cachedDialog<CSetUpLayer>(this, m_pSetUpLayer, kSetUp);
-    return nullptr;
+    return cachedDialog<CSetUpLayer>(this, m_pSetUpLayer, kSetUp);
 }
 
 CEquipmentForgeLayer* CMainGameLayer::getEquipForgeLayer() {
@@ -367,20 +374,17 @@ CMagicEquipLayer* CMainGameLayer::getMagicEquipLayer() {
 
 CVIPLayer* CMainGameLayer::getVIPLayer() {
     using namespace mainrouter_detail;
-    // Once CVIPLayer exists: return cachedDialog<CVIPLayer>(this, m_pVIPLayer, kVIP);
-    return nullptr;
+    return cachedDialog<CVIPLayer>(this, m_pVIPLayer, kVIP);
 }
 
 ChargeMainLayer* CMainGameLayer::getChargeMainLayer() {
     using namespace mainrouter_detail;
-    // Once ChargeMainLayer exists: return cachedDialog<ChargeMainLayer>(this, m_pChargeMainLayer, kChargeMain);
-    return nullptr;
+    return cachedDialog<ChargeMainLayer>(this, m_pChargeMainLayer, kChargeMain);
 }
 
 ChargeInputLayer* CMainGameLayer::getChargeInputLayer() {
     using namespace mainrouter_detail;
-    // Once ChargeInputLayer exists: return cachedDialog<ChargeInputLayer>(this, m_pChargeInputLayer, kChargeInput);
-    return nullptr;
+    return cachedDialog<ChargeInputLayer>(this, m_pChargeInputLayer, kChargeInput);
 }
 
 FashionLayer* CMainGameLayer::getFashionLayer() {
@@ -390,20 +394,17 @@ FashionLayer* CMainGameLayer::getFashionLayer() {
 
 StoreLayer* CMainGameLayer::getStoreLayer() {
     using namespace mainrouter_detail;
-    // Once StoreLayer exists: return cachedDialog<StoreLayer>(this, m_pStoreLayer, kStore);
-    return nullptr;
+    return cachedDialog<StoreLayer>(this, m_pStoreLayer, kStore);
 }
 
 StoreComfirmLayer* CMainGameLayer::getStoreComfirmLayer() {
     using namespace mainrouter_detail;
-    // Once StoreComfirmLayer exists: return cachedDialog<StoreComfirmLayer>(this, m_pStoreComfirmLayer, kStoreComfirm);
-    return nullptr;
+    return cachedDialog<StoreComfirmLayer>(this, m_pStoreComfirmLayer, kStoreComfirm);
 }
 
 CFirstPayLayer* CMainGameLayer::getFirstPayLayer() {
     using namespace mainrouter_detail;
-    // Once CFirstPayLayer exists: return cachedDialog<CFirstPayLayer>(this, m_pFirstPayLayer, kFirstPay);
-    return nullptr;
+    return cachedDialog<CFirstPayLayer>(this, m_pFirstPayLayer, kFirstPay);
 }
 
 ChangeNameLayer* CMainGameLayer::getChangeNameLayer() {
@@ -784,16 +785,15 @@ void CMainGameLayer::openShopKitbagDialog(CCPurchaseInterface* goods) {
     pushUI(m_pShopLayer, 0, true);
     getKitbagLayer();
     pushUI(m_pKitbagLayer, 0, false);
-    // CShopLayer::setShopAtt(goods) once the shop exists.
-    // The purchase list's own wallet (goods->getWallet()) once the purchase lists exist; the bag without one.
-    (void)goods;
-    mainrouter_detail::BindHeroBag(getKitbagLayer());
+    getShopLayer()->setShopAtt(goods);
+    // The bag shows the wallet the goods are bought into; the bag itself without a list.
+    const stl::shared_ptr<QMHeroUnit> hero = mainrouter_detail::LeadHero();
+    CKitbagLayer* bag = getKitbagLayer();
+    if (bag && hero) bag->BindWallet(hero->GetWallet(goods ? goods->getWallet() : Wallet_1));
 }
 
 void CMainGameLayer::openShopKitbagDialog(const PopulaceFunction_Shop_Effector* shop, unsigned int shopId) {
-    // openShopKitbagDialog(CCBuyFromStore::create(shop, shopId)) once the store goods exist.
-    (void)shop;
-    (void)shopId;
+    openShopKitbagDialog(CCBuyFromStore::create(shop, shopId));
 }
 
 void CMainGameLayer::openTreasureShopKitbagDialog(unsigned int) {
@@ -906,13 +906,17 @@ void CMainGameLayer::openVIPDialog() {
 void CMainGameLayer::openChargeInputDialog() {
     if (!getChargeMainLayer()) return;
     if (m_pChargeMainLayer) closeUI(m_pChargeMainLayer);
+    // Closing an open one released it: the getter builds it again.
+    ChargeMainLayer* charge = getChargeMainLayer();
+    if (!charge) return;
     pushUI(m_pChargeMainLayer, kWideMask, false);
-    // ChargeMainLayer::OnOpenChargeMain() once the charge dialog exists.
+    charge->OnOpenChargeMain();
 }
 
 void CMainGameLayer::openStoreDialog() {
-    if (!getStoreLayer()) return;
-    // StoreLayer::CloseDialg() once the store exists.
+    StoreLayer* store = getStoreLayer();
+    if (!store) return;
+    store->CloseDialg();
     pushUI(m_pStoreLayer, 0, true);
 }
 
@@ -1292,7 +1296,8 @@ void CMainGameLayer::btnFirstChargeCallback(cocos2d::CCObject*) {
 }
 
 void CMainGameLayer::btnOpenStoreCallback(cocos2d::CCObject*) {
-    // StoreLayer::OnOpenStore() once the store exists; the store opens on its answer.
+    // The store opens on the server's answer.
+    if (StoreLayer* store = getStoreLayer()) store->OnOpenStore();
 }
 
 void CMainGameLayer::btnOpenFirstPayCallback(cocos2d::CCObject*) {

@@ -21,6 +21,8 @@
 #include "ui/screens/main/NewbieActivityTreasureBowlLayer.h"
 #include "ui/screens/main/NotifyManager.h"
 #include "ui/screens/main/TopListLayer.h"
+#include "ui/screens/shop/CTreasureShopLayer.h"
+#include "ui/screens/shop/ChargeMainLayer.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/ScenePacketHandlers.h"
 
@@ -374,15 +376,15 @@ void MainSceneHooks::refreshForgeTabNotices(CMainGameLayer* layer) {
 }
 
 void MainSceneHooks::reopenChargeMain(CMainGameLayer* layer) {
-    ChargeMainLayer* dialog = layer ? layer->getChargeMainLayer() : nullptr;
-    if (!dialog) return;
-    // ChargeMainLayer::OnOpenChargeMain() while the dialog is visible, once the charge dialog exists.
+    // Only a charge screen that is shown redraws; none is built for it.
+    cocos2d::CCNode* built = layer ? layer->getBuiltChargeMainLayer() : nullptr;
+    if (built && built->isVisible()) static_cast<ChargeMainLayer*>(built)->OnOpenChargeMain();
 }
 
 void MainSceneHooks::updateTreasureShopSecs(CMainGameLayer* layer) {
-    CTreasureShopLayer* dialog = layer ? layer->getTreasureShopLayer() : nullptr;
-    if (!dialog) return;
-    // CTreasureShopLayer::updateSecs() once the treasure shop dialog exists.
+    // A treasure shop built for this would ask for the list again at once.
+    if (cocos2d::CCNode* built = layer ? layer->getBuiltTreasureShopLayer() : nullptr)
+        static_cast<CTreasureShopLayer*>(built)->updateSecs();
 }
 
 void MainSceneHooks::refreshNewbieShopGoods(CMainGameLayer* layer) {

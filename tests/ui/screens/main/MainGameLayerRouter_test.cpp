@@ -7,6 +7,14 @@
 
 #include "ui/screens/battle/BattleFailLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/shop/CCPurchaseInterface.h"
+#include "ui/screens/shop/CSetUpLayer.h"
+#include "ui/screens/shop/CShopLayer.h"
+#include "ui/screens/shop/CTreasureShopLayer.h"
+#include "ui/screens/shop/CVIPLayer.h"
+#include "ui/screens/shop/ChargeMainLayer.h"
+#include "ui/screens/shop/StoreComfirmLayer.h"
+#include "ui/screens/shop/StoreLayer.h"
 #include "ui/screens/equip/CKitbagLayer.h"
 #include "ui/screens/equip/ChangeNameLayer.h"
 #include "ui/screens/equip/EquipLayer.h"
@@ -33,6 +41,7 @@
 #include "net/TcpClient.h"
 #include "subject/QMGlobalBossSubject.h"
 #include "support/GameTestSupport.h"
+#include "tables/PopulaceAttribute.h"
 #include "tables/RoleAttribute.h"
 #include "ui/controls/CLevelUpInfoLayer.h"
 #include "ui/controls/CommonLayer.h"
@@ -259,18 +268,12 @@ TEST_F(MainGameLayerRouterTest, OpenersOfDialogsNotBuiltPushNothing) {
     router->openEquipGemDialg(1);
     router->openEquipGemComposeDialg();
     router->openMagicEquipDialg();
-    router->openShopKitbagDialog(nullptr);
-    router->openShopKitbagDialog(nullptr, 0);
     router->openSocietyDialog(0, "Rival", Tessarine::SocietyInteractive_None);
     router->openFamousDialog();
     router->openMeetFamousDialog();
     router->openPetDialog(0);
     router->openPetInfoDialog(stl::shared_ptr<Tessarine::QMPetUnit>());
     router->openOriginalDialog();
-    router->openVIPDialog();
-    router->openChargeInputDialog();
-    router->openStoreDialog();
-    router->openStoreComfirmDialog();
     router->openRedeemCodeDialog();
     router->openBattleActivityDialog();
     router->openBattleActivityFixTimeDialog(1);
@@ -280,7 +283,6 @@ TEST_F(MainGameLayerRouterTest, OpenersOfDialogsNotBuiltPushNothing) {
     router->openLandReward();
     router->openSevenLogin();
     router->openGolbalMapLayer();
-    router->openSetUpDialog();
     router->openActivityLotteryDrawLayer();
     router->openLevelUpgradeGiftDialog();
     router->openTotalLoginAwardDialog();
@@ -349,6 +351,91 @@ TEST_F(MainGameLayerRouterTest, EquipmentOpenersPushThePanelWithItsCompanion) {
     router->openTargetDialog();
     EXPECT_EQ(app->getBagMode(), 7);
     EXPECT_TRUE(router->getUIStack().empty());
+}
+
+// The shop openers set their bag mode and push the shop with the bag above
+// it, bound to the wallet the goods go to; the store, VIP, charge and
+// settings openers push their dialogs as their screens ask.
+TEST_F(MainGameLayerRouterTest, ShopStoreVipChargeAndSettingsOpeners) {
+    setLevel(30);
+    // The treasure list is not due: the shop asks for none.
+    hero->treasureWalletSecs = 100;
+    // Held by the test across the frames between the cases.
+    Tessarine::InAppPurchaseInterface* products = new Tessarine::InAppPurchaseInterface();
+    Tessarine::PopulaceFunction_Shop_Effector gems;
+    gems.Wallet = Tessarine::Wallet_4;
+    const struct {
+        const char* what;
+        std::function<void()> open;
+        int bagMode;
+        std::function<CCNode*()> shop;
+        Tessarine::WalletClassify wallet;
+    } shops[] = {
+        {"no list", [this] { router->openShopKitbagDialog(nullptr); }, 1,
+         [this] { return static_cast<CCNode*>(router->getShopLayer()); }, Tessarine::Wallet_1},
+        {"products", [this, products] { router->openShopKitbagDialog(products); }, 1,
+         [this] { return static_cast<CCNode*>(router->getShopLayer()); }, Tessarine::Wallet_1},
+        {"gem shop", [this, &gems] { router->openShopKitbagDialog(&gems, 42); }, 1,
+         [this] { return static_cast<CCNode*>(router->getShopLayer()); }, Tessarine::Wallet_4},
+        {"treasure", [this] { router->openTreasureShopKitbagDialog(0); }, 2,
+         [this] { return static_cast<CCNode*>(router->getTreasureShopLayer()); }, Tessarine::Wallet_1},
+    };
+    for (const auto& c : shops) {
+        SCOPED_TRACE(c.what);
+        app->setBagMode(7);
+        c.open();
+        EXPECT_EQ(app->getBagMode(), c.bagMode);
+        const auto& stack = router->getUIStack();
+        ASSERT_EQ(2u, stack.size());
+        EXPECT_EQ(stack[0].node, c.shop());
+        EXPECT_TRUE(stack[0].fullscreen);
+        EXPECT_EQ(stack[1].node, static_cast<CCNode*>(router->getKitbagLayer()));
+        EXPECT_EQ(router->getKitbagLayer()->getWallet(), hero->GetWallet(c.wallet));
+        router->closeAllUI();
+        frame(0.0f);
+    }
+    EXPECT_NE(nullptr, router->getBuiltTreasureShopLayer());
+    products->release();
+
+    const struct {
+        const char* what;
+        std::function<void()> open;
+        std::function<CCNode*()> dialog;
+        bool fullscreen;
+        unsigned int mask;
+    } dialogs[] = {
+        {"vip", [this] { router->openVIPDialog(); }, [this] { return static_cast<CCNode*>(router->getVIPLayer()); },
+         true, 0},
+        {"charge", [this] { router->openChargeInputDialog(); },
+         [this] { return static_cast<CCNode*>(router->getChargeMainLayer()); }, false, CMainGameLayer::kWideMask},
+        {"store", [this] { router->openStoreDialog(); },
+         [this] { return static_cast<CCNode*>(router->getStoreLayer()); }, true, 0},
+        {"confirmation", [this] { router->openStoreComfirmDialog(); },
+         [this] { return static_cast<CCNode*>(router->getStoreComfirmLayer()); }, false, 0},
+        {"settings", [this] { router->openSetUpDialog(); },
+         [this] { return static_cast<CCNode*>(router->getSetUpLayer()); }, true, 0},
+        {"back key", [this] { router->keyBackClicked(); },
+         [this] { return static_cast<CCNode*>(router->getSetUpLayer()); }, true, 0},
+    };
+    for (const auto& c : dialogs) {
+        SCOPED_TRACE(c.what);
+        c.open();
+        const auto& stack = router->getUIStack();
+        ASSERT_EQ(1u, stack.size());
+        EXPECT_EQ(stack[0].node, c.dialog());
+        EXPECT_EQ(stack[0].fullscreen, c.fullscreen);
+        EXPECT_EQ(stack[0].mask, c.mask);
+        EXPECT_TRUE(stack[0].node->isVisible());
+        router->closeAllUI();
+        frame(0.0f);
+    }
+    // Opening the charge screen again replaces it instead of stacking it twice.
+    router->openChargeInputDialog();
+    router->openChargeInputDialog();
+    EXPECT_EQ(1u, router->getUIStack().size());
+    router->closeAllUI();
+    frame(0.0f);
+    EXPECT_TRUE(takeFrames().empty());
 }
 
 // The mission screen is kept after closing; a cut-scene of an unknown
@@ -472,7 +559,8 @@ TEST_F(MainGameLayerRouterTest, ButtonHandlersShowTheirEffect) {
         {"btnScdGlobalBoss", "", -1, {Frame(215, {})}, 0},
         {"btnBuddyQuality", "", -1, {}, 0},
         {"btnScdRobSoul", "", -1, {}, 0},
-        {"btnStore", "", -1, {}, 0},
+        // The store asks for its version (374, four zeros); the answer opens it.
+        {"btnStore", "", -1, {Frame(374, {0, 0, 0, 0})}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -60,10 +60,11 @@ TEST_F(MainLayerRender, FoldedUnfoldedAndUnderADialog) {
     // The total button in the bottom-right corner; the row folded into it.
     EXPECT_FALSE(blank(1130, 70));
     EXPECT_TRUE(blank(800, 70));
-    // The gift group packs its four open buttons to the right: the closed
-    // charge button leaves no gap at the right edge.
+    // The gift group packs its six open buttons (with the store and VIP) to
+    // the right: the closed charge button leaves no gap at the right edge.
     EXPECT_FALSE(blank(1210, 650));
-    EXPECT_TRUE(blank(810, 650));
+    EXPECT_FALSE(blank(710, 650));
+    EXPECT_TRUE(blank(610, 650));
 
     layer->setFuncBtnOpenOrClose(true);
     ASSERT_NO_FATAL_FAILURE(draw(30));
