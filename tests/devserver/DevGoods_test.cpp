@@ -102,7 +102,7 @@ TEST_F(DevGoods, TheHiredBuddyComesWithTheLoginAndGoesWithItsGuid) {
     Feed(Handshake());
     const std::vector<Bytes> login = Feed(DemoLogin());
     ASSERT_EQ(kDemoLoginFrames, login.size());
-    const NetPacket_SynchBuddy buddy = Parse<NetPacket_SynchBuddy>(login.back(), 58);
+    const NetPacket_SynchBuddy buddy = Parse<NetPacket_SynchBuddy>(login[3], 58);
     EXPECT_EQ(2u, buddy.recordId);
     EXPECT_EQ(1, buddy.slot);
     EXPECT_EQ(0, buddy.mode);

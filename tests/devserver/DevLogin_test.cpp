@@ -16,6 +16,7 @@
 #include "devserver/DevWorld.h"
 #include "net/NetPacket.h"
 #include "net/packets/HeroPackets.h"
+#include "net/packets/StorePackets.h"
 #include "net/TcpClient.h"
 
 namespace devlogin_test {
@@ -206,6 +207,28 @@ TEST(DevLoginServer, AnswersTheLoginOverTheGameConnection) {
         return FrameBytes(p);
     };
     ASSERT_FALSE(hero.empty());
+    // Then the goods bought with real money (380), as the world lists them.
+    const auto MoneyProducts = [&world]() {
+        Tessarine::NetPacket_AuthGoodsInfo p(380);
+        for (const devserver::WorldProduct& product : world.shop.products) {
+            Tessarine::AuthGoodsNetDefine e;
+            e.icon = product.icon.c_str();
+            e.title = product.title.c_str();
+            e.description = product.description.c_str();
+            e.priceText = product.priceText.c_str();
+            e.productId = product.productId.c_str();
+            e.extra = product.extra.c_str();
+            e.price = product.price;
+            e.mark = product.mark;
+            e.sortKey = product.order;
+            e.offerFlag = product.offer;
+            e.offerGoodsNumber = product.offerGoods;
+            e.offerText = product.offerText.c_str();
+            p.entries.push_back(e);
+        }
+        return FrameBytes(p);
+    };
+    ASSERT_EQ(4u, world.shop.products.size());
 
     struct Case {
         const char* account;
@@ -214,7 +237,8 @@ TEST(DevLoginServer, AnswersTheLoginOverTheGameConnection) {
     };
     const Case cases[] = {
         {"demo-token", "demo#127.0.0.1",
-         {Result(2, ""), PaymentUserId("pay-demo"), LoginBytes(hero.begin(), hero.end()), HiredBuddy(2, 1, 12, 300)}},
+         {Result(2, ""), PaymentUserId("pay-demo"), LoginBytes(hero.begin(), hero.end()), HiredBuddy(2, 1, 12, 300),
+          MoneyProducts()}},
         {"bad-token", "demo#127.0.0.1", {Result(kLoginRefusedCode, devserver::kLoginRefusedText)}},
         {"new-token", "newbie#127.0.0.1", {Result(2, ""), NewbieComic()}},
         // The same new account again: it saw the comic, so the role creation.

@@ -93,8 +93,9 @@ inline Bytes Ping() {
     return FrameOf(p);
 }
 
-// The demo login's answer: 9, 12, 40 and the hired buddy (58).
-const size_t kDemoLoginFrames = 4;
+// The demo login's answer: 9, 12, 40, the hired buddy (58) and the goods
+// bought with real money (380).
+const size_t kDemoLoginFrames = 5;
 
 inline Bytes DemoLogin() {
     NetPacket_5String p(34);

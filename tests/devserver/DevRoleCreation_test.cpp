@@ -208,6 +208,7 @@ TEST_F(DevRoleCreation, ANewAccountSeesTheComicCreatesItsRoleAndLoadsIt) {
     EXPECT_EQ("pay-newbie", Text(Read<NetPacket_StringString>(client.Next(), 12).str1));
     const NetPacket_LoadHero hero = Read<NetPacket_LoadHero>(client.Next(), 40);
     EXPECT_EQ(58, IdOf(client.Next()));  // the template's hired buddy
+    EXPECT_EQ(380, IdOf(client.Next()));  // the goods bought with real money
     EXPECT_EQ("六个中文名字", Text(hero.roleName));
     EXPECT_EQ("六个中文名字", Text(hero.showName));
     EXPECT_EQ(3, hero.profession);
@@ -244,6 +245,7 @@ TEST_F(DevRoleCreation, ANewAccountSeesTheComicCreatesItsRoleAndLoadsIt) {
         EXPECT_EQ("pay-newbie", Text(Read<NetPacket_StringString>(later.Next(), 12).str1));
         const NetPacket_LoadHero loaded = Read<NetPacket_LoadHero>(later.Next(), 40);
         EXPECT_EQ(58, IdOf(later.Next()));
+        EXPECT_EQ(380, IdOf(later.Next()));
         EXPECT_EQ("六个中文名字", Text(loaded.roleName));
         EXPECT_EQ(3, loaded.profession);
     }
@@ -273,6 +275,7 @@ TEST_F(DevRoleCreation, ANewAccountSeesTheComicCreatesItsRoleAndLoadsIt) {
         EXPECT_EQ("pay-second", Text(Read<NetPacket_StringString>(other.Next(), 12).str1));
         EXPECT_EQ("小红", Text(Read<NetPacket_LoadHero>(other.Next(), 40).roleName));
         EXPECT_EQ(58, IdOf(other.Next()));
+        EXPECT_EQ(380, IdOf(other.Next()));
     }
 
     // The transcript tells the road without the tokens.

@@ -144,6 +144,7 @@ protected:
         EXPECT_EQ("pay-demo", Str(payment.str1));
         hero = Parse<NetPacket_LoadHero>(client.Next(), 40);
         EXPECT_EQ(58, IdOf(client.Next()));
+        EXPECT_EQ(380, IdOf(client.Next()));
     }
     bool TranscriptHas(const std::string& text) {
         return WaitUntil([&] { return ReadAll(transcript).find(text) != std::string::npos; });
@@ -297,6 +298,7 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     EXPECT_EQ(1, Parse<NetPacket_Int>(client.Next(), 46).n1);
     client.Send(IntRequest(46, 2));
     EXPECT_EQ(106u, Parse<NetPacket_LoadPopulace>(client.Next(), 49).unitId);
+    EXPECT_EQ(107u, Parse<NetPacket_LoadPopulace>(client.Next(), 49).unitId);
     EXPECT_EQ(-1, Parse<NetPacket_Int>(client.Next(), 46).n1);
 
     // Daily missions: the counters of the world, then an award taken once.

@@ -380,6 +380,41 @@ bool DevServer::Silent(Connection& c) {
     return c.silent;
 }
 
+bool DevServer::CompletePayment(unsigned yuan, unsigned goodsNumber) {
+    if (yuan == 0 || yuan > c_MaxPaymentYuan) return false;
+    {
+        std::lock_guard<std::mutex> hold(m_paymentsLock);
+        if (m_payments.size() >= c_MaxPendingPayments) return false;
+        m_payments.emplace_back(yuan, goodsNumber);
+    }
+    if (m_wake[1] >= 0) {
+        const char b = 1;
+        ssize_t n = write(m_wake[1], &b, 1);
+        (void)n;  // a full pipe already holds a wake-up
+    }
+    return true;
+}
+
+void DevServer::CreditPayments() {
+    std::vector<std::pair<unsigned, unsigned>> payments;
+    {
+        std::lock_guard<std::mutex> hold(m_paymentsLock);
+        payments.swap(m_payments);
+    }
+    for (const auto& payment : payments) {
+        unsigned credited = 0;
+        for (const auto& c : m_connections) {
+            if (c->closed || c->closing || !c->session || !c->session->HasHero() || Silent(*c)) continue;
+            std::vector<DevOutput> outputs;
+            c->session->OnPayment(payment.first, payment.second, &outputs);
+            Deliver(*c, outputs);
+            ++credited;
+        }
+        Log("payment of " + std::to_string(payment.first) + " yuan for goods " + std::to_string(payment.second) +
+            ": " + std::to_string(credited) + " sessions credited");
+    }
+}
+
 void DevServer::Run() {
     if (m_listFd < 0 || m_gameFd < 0) return;
     std::vector<pollfd> fds;
@@ -419,6 +454,7 @@ void DevServer::Run() {
             }
         }
         if (m_stop.load()) break;
+        CreditPayments();
         // Connections accepted now are polled from the next round on.
         const size_t served = m_connections.size();
         for (size_t i = 0; i < served; ++i) {

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/KdxHelper.h"
@@ -91,6 +93,14 @@ public:
     // usual. Safe from another thread.
     void SilenceGameConnections();
 
+    // A payment made outside the game (a test, the demo): on the next loop
+    // turn every signed-in game session is credited with it
+    // (DevSession::OnPayment). False for 0 yuan, more than c_MaxPaymentYuan
+    // or while c_MaxPendingPayments wait. Safe from another thread.
+    bool CompletePayment(unsigned yuan, unsigned goodsNumber);
+    static const unsigned c_MaxPaymentYuan = 100000;
+    static const size_t c_MaxPendingPayments = 64;
+
     int ListPort() const { return m_listPort; }
     int GamePort() const { return m_gamePort; }
     // "listening list=N game=M"
@@ -105,6 +115,8 @@ private:
     void ReadFrom(Connection& c);
     // Handles one complete frame; false when the connection was closed.
     bool OnFrame(Connection& c, const uint8_t* frame, size_t length);
+    // Credits the payments that wait to the signed-in sessions.
+    void CreditPayments();
     // A resume (156): the lost session of that hero name and GUID goes on
     // on this connection; anything else is refused and the connection closed.
     void Resume(Connection& c, const uint8_t* frame, size_t length);
@@ -146,6 +158,9 @@ private:
     // accepted before the count changed is silent.
     std::atomic<unsigned> m_silenceRequests{0};
     bool m_silenceTimerUsed = false;
+    // Payments (yuan, goods number) waiting for the loop.
+    std::mutex m_paymentsLock;
+    std::vector<std::pair<unsigned, unsigned>> m_payments;
 
     struct LostSession {
         std::string name;

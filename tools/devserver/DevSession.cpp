@@ -113,6 +113,27 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
         case 367:
             OnChangeFashion(frame, length, out);
             return;
+        case 83:
+            OnNpcShopBuy(frame, length, out);
+            return;
+        case 70:
+            OnTreasureList(frame, length, out);
+            return;
+        case 71:
+            OnTreasureRefresh(frame, length, out);
+            return;
+        case 374:
+            OnStoreVersion(frame, length, out);
+            return;
+        case 377:
+            OnStoreAll(frame, length, out);
+            return;
+        case 378:
+            OnStoreBuy(frame, length, out);
+            return;
+        case 379:
+            OnVipGift(frame, length, out);
+            return;
         case 52:
         case 53:
         case 54:
@@ -226,6 +247,12 @@ void DevSession::SignIn(const WorldHero& hero) {
     m_heroLevel = hero.level;
     m_buddies = hero.buddies;
     m_profession = hero.profession;
+    m_totalGold = hero.totalGold;
+    m_vipLevel = m_world.shop.VipLevelOf(m_totalGold);
+    m_storeBought.clear();
+    for (const WorldStoreGoods& g : m_world.shop.store.goods)
+        m_storeBought[g.goodsId] = std::make_pair(g.boughtToday, g.boughtTotal);
+    m_vipGifts.clear();
     m_worldBoss.SetHeroName(hero.showName.empty() ? hero.roleName : hero.showName);
     m_arena.SetHero(hero);
     const WorldSubject* page = m_world.FindSubject("Skill");
@@ -307,6 +334,7 @@ void DevSession::OnLogin(const uint8_t* frame, size_t length, std::vector<DevOut
     d::PushFrame(out, PaymentUserIdFrame(claim.uid));
     d::PushFrame(out, std::move(hero));
     SendBuddies(out);
+    SendMoneyProducts(out);
 }
 
 void DevSession::OnNewHero(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
@@ -356,6 +384,7 @@ void DevSession::OnNewHero(const uint8_t* frame, size_t length, std::vector<DevO
     d::PushFrame(out, PaymentUserIdFrame(m_uid));
     d::PushFrame(out, std::move(hero));
     SendBuddies(out);
+    SendMoneyProducts(out);
 }
 
 void DevSession::OnWallet(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
@@ -663,6 +692,11 @@ void DevSession::OnUseGoods(const uint8_t* frame, size_t length, std::vector<Dev
         TakeOff(ask.slot, out);
         return;
     }
+    if (ask.operation >= 3 && ask.operation <= 5) {
+        // The buddies share the hero's bag, buy-back and treasure wallets.
+        OnShopGoods(ask.operation, ask.walletNumber, ask.slot, out);
+        return;
+    }
     if (ask.unitIndex != 0 || ask.operation != 2) {
         Refuse(69, "该操作暂不支持", out);
         return;
@@ -911,7 +945,8 @@ void DevSession::OnHeroMove(const uint8_t* frame, size_t length, std::vector<Dev
 int64_t DevSession::NextStepIn(int64_t nowMs) const {
     const int64_t town = TownStepIn(nowMs);
     int64_t due = m_battle.NextStepIn(nowMs);
-    for (const int64_t other : {town, m_worldBoss.NextStepIn(nowMs), m_arena.NextStepIn(nowMs)})
+    for (const int64_t other :
+         {town, m_worldBoss.NextStepIn(nowMs), m_arena.NextStepIn(nowMs), TreasureStepIn(nowMs)})
         if (other >= 0 && (due < 0 || other < due)) due = other;
     return due;
 }
@@ -933,6 +968,7 @@ void DevSession::Step(int64_t nowMs, std::vector<DevOutput>* out) {
     m_battle.Step(nowMs, out);
     m_worldBoss.Step(nowMs, out);
     m_arena.Step(nowMs, out);
+    StepTreasure(nowMs, out);
     if (TownStepIn(nowMs) != 0) return;
     const WorldTown& town = m_world.town;
     // The first call only starts the schedule.

@@ -3,9 +3,9 @@
 // ping, the login, the role creation of a new account, then the hero loading
 // exchange (hero, wallet pages, subject pages, tips, mail list, map entry),
 // the town, the stage battle (DevBattle), the world boss (DevWorldBoss), the
-// arena and the duel (DevArena) and pushed files. No sockets here: a frame goes in, reply frames and
-// transcript notes come out, so the socket layer stays plain and the
-// exchange stays easy to follow.
+// arena and the duel (DevArena), the shops and payments, and pushed files.
+// No sockets here: a frame goes in, reply frames and transcript notes come
+// out, so the socket layer stays plain and the exchange stays easy to follow.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -91,6 +91,15 @@ public:
     // The arena and the duel of this connection.
     const DevArena& Arena() const { return m_arena; }
 
+    // A payment made outside the game (DevServer::CompletePayment) for a
+    // signed-in hero: gold (yuan × 10), the gold charged in total (27) and
+    // the VIP level it reaches (22), the charge record of the goods (338)
+    // and the payment order (13).
+    void OnPayment(uint32_t yuan, uint32_t goodsNumber, std::vector<DevOutput>* out);
+    // The hero's VIP level and the gold it has charged in total.
+    uint32_t VipLevel() const { return m_vipLevel; }
+    uint32_t TotalGold() const { return m_totalGold; }
+
     // Pushed files go out a chunk at a time, as the connection drains.
     bool HasFileChunk() const { return !m_files.empty(); }
     // The next chunk frame; false when none waits.
@@ -127,6 +136,43 @@ private:
     void OnFireBuddy(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     // A costume of the hero's profession, or class 0 (none), put on (367).
     void OnChangeFashion(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // The shops (DevSessionShop.cpp): an NPC shop's row (83); selling (69,
+    // operation 3), buying back (4) and buying from the treasure wallet (5);
+    // the treasure list (70) and its paid refresh (71); the gold store's
+    // versions (374), goods (377) and purchases (378); a VIP gift bag (379).
+    void OnNpcShopBuy(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnShopGoods(unsigned operation, unsigned wallet, uint32_t slot, std::vector<DevOutput>* out);
+    void SellGoods(unsigned wallet, uint32_t slot, std::vector<DevOutput>* out);
+    void BuyBack(uint32_t slot, std::vector<DevOutput>* out);
+    void BuyTreasure(uint32_t slot, std::vector<DevOutput>* out);
+    void OnTreasureList(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnTreasureRefresh(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // A new draw of the treasure list into wallet 3 (64 emptying it, 63 a slot each).
+    void DrawTreasure(std::vector<DevOutput>* out);
+    void SendTreasureSecs(uint32_t secs, std::vector<DevOutput>* out);
+    int64_t TreasureStepIn(int64_t nowMs) const;
+    void StepTreasure(int64_t nowMs, std::vector<DevOutput>* out);
+    void OnStoreVersion(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnStoreAll(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnStoreBuy(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnVipGift(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // The goods bought with real money (380), after the login.
+    void SendMoneyProducts(std::vector<DevOutput>* out);
+    // Whether the bag takes `count` of the item: topping up its stacks, then
+    // free slots.
+    bool BagRoomFor(uint32_t item, uint64_t count);
+    // Puts them there (64 for a stack topped up, 63 for a new slot); the room
+    // must have been checked.
+    void PutInBag(uint32_t item, uint64_t count, std::vector<DevOutput>* out);
+    // How many of the item the hero holds in the item's wallet, and taking
+    // them from its stacks in slot order (64).
+    uint64_t HeldCount(uint32_t item);
+    void TakeItems(uint32_t item, uint32_t count, std::vector<DevOutput>* out);
+    // Copper (0) or gold (1) the hero has, and paying it (113).
+    uint32_t Currency(uint32_t kind) const;
+    void PayCurrency(uint32_t kind, uint32_t amount, std::vector<DevOutput>* out);
+    // A single value the client announces to its listeners (113).
+    void SendNotedValue(int kind, uint32_t value, std::vector<DevOutput>* out);
     // The hero's hired buddies as its load brings them (58).
     void SendBuddies(std::vector<DevOutput>* out);
     // A town player's details, asked for by role name: 52, then the chain the
@@ -272,6 +318,26 @@ private:
     // The arena fight whose chests the counters above hold (0: none).
     uint32_t m_chestInstance = 0;
     bool m_winRecorded = false;
+
+    // The shops on this connection: the hero's charged gold and VIP level,
+    // the store's purchase counts (goods id -> today, total), the VIP gift
+    // bags bought, and the treasure list in wallet 3 (slot k holds entry k
+    // of m_treasure) with its renewal: draws made, whether it was filled,
+    // when it renews (-1: the next step starts the clock) and the last step.
+    uint32_t m_totalGold = 0;
+    uint32_t m_vipLevel = 0;
+    std::map<uint32_t, std::pair<uint32_t, uint32_t>> m_storeBought;
+    std::set<uint32_t> m_vipGifts;
+    struct TreasureSlot {
+        WorldTreasureGoods goods;
+        bool bought = false;
+    };
+    std::vector<TreasureSlot> m_treasure;
+    uint32_t m_treasureDraws = 0;
+    bool m_treasureFilled = false;
+    int64_t m_treasureDueMs = -1;
+    int64_t m_lastStepMs = -1;
+    uint32_t m_orders = 0;
 
     DevBattle m_battle;
     DevWorldBoss m_worldBoss;

@@ -12,6 +12,7 @@
 #include "base/VMemFile.h"
 #include "base/XmlParse.h"
 #include "devserver/DevFiles.h"
+#include "devserver/DevWorldDetail.h"
 #include "net/NetPacket.h"
 #include "net/packets/ChatPackets.h"
 #include "net/packets/HeroPackets.h"
@@ -91,14 +92,6 @@ bool TextAttr(const XmlNode& node, const char* name, size_t maxLength, bool requ
     if (required && v->GetLength() == 0) return false;
     if (static_cast<size_t>(v->GetLength()) > maxLength) return false;
     *out = Text(*v);
-    return true;
-}
-
-template <class T>
-bool UIntField(const XmlNode& node, const char* name, uint64_t maxValue, bool required, T* out) {
-    uint64_t v = static_cast<uint64_t>(*out);
-    if (!UIntAttr(node, name, maxValue, required, &v)) return false;
-    *out = static_cast<T>(v);
     return true;
 }
 
@@ -814,18 +807,24 @@ bool LoadItemTable(const std::string& path, const XmlNode& doc, DevWorld* world,
         if (!child || !NameIs(*child, "item")) continue;
         uint32_t id = 0;
         WorldItem item;
-        std::string guid, stackable;
+        std::string guid, stackable, noSale;
+        uint32_t wallet = 0;
         if (world->items.size() >= Limits::c_MaxItems || !UIntField(*child, "ID", 0xFFFFFFFFull, true, &id) ||
             id == 0 || !UIntField(*child, "Slot", 0xFFFFFFFFull, false, &item.slot) ||
             !UIntField(*child, "Level", 0xFFFFFFFFull, false, &item.level) ||
             !UIntField(*child, "GemClassify", 0xFFFFFFFFull, false, &item.gem) ||
             !UIntField(*child, "MaxStackDurable", 0xFFFFFFFFull, false, &item.maxStack) ||
-            !TextAttr(*child, "StackEnable", 8, false, &stackable) || !TextAttr(*child, "Guid", 36, false, &guid)) {
+            !UIntField(*child, "SellPrice", 0x7FFFFFFFull, false, &item.sellPrice) ||
+            !UIntField(*child, "Wallet", 0xFFFFFFFFull, false, &wallet) ||
+            !TextAttr(*child, "StackEnable", 8, false, &stackable) || !TextAttr(*child, "Guid", 36, false, &guid) ||
+            !TextAttr(*child, "DisableSale", 8, false, &noSale)) {
             *error = path + ": up to 4096 item records of distinct ids above 0 with numeric Slot, Level, "
-                            "GemClassify and MaxStackDurable";
+                            "GemClassify, MaxStackDurable, SellPrice and Wallet";
             return false;
         }
         item.stackable = UpperCase(stackable) == "TRUE" || stackable == "1";
+        item.sellable = !(UpperCase(noSale) == "TRUE" || noSale == "1");
+        item.wallet = wallet == 4 || wallet == 5 ? wallet : 1;
         static const char c_RenameCardEffector[] = "0X7DD44EAE54574D66";
         const XmlNode* effector = child->FindFirstNode("Effector");
         std::string effectorId;
@@ -1366,6 +1365,8 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
         if (!d::ParseWorldFile(path, "Table", &doc, &present, error)) return false;
         if (present && !d::LoadFashionTable(path, doc, &world, error)) return false;
     }
+    // With the item table: what is sold must be an item.
+    if (!LoadWorldShop(&world, error)) return false;
     {
         // After the town and both gates, and with the item table for the awards.
         const std::string path = world.dir + "arena.xml";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/KdxHelper.h"
+#include "devserver/DevShop.h"
 
 namespace Tessarine {
 class NetPacket;
@@ -52,6 +53,12 @@ struct WorldItem {
     // A rename card: its use (69) only opens the client's rename dialog;
     // the rename (390) takes the card.
     bool renameCard = false;
+    // What a shop pays for one (copper), whether it buys it at all, and the
+    // wallet the item lives in (the client's map of "Wallet": 4 pet eggs,
+    // 5 gems, every other value the bag).
+    uint32_t sellPrice = 0;
+    bool sellable = true;
+    unsigned wallet = 1;
 };
 
 // Where the hero enters the map after loading.
@@ -436,6 +443,7 @@ struct DevWorld {
     WorldBattle battle;  // no levels when battle.xml is not there
     WorldBoss worldBoss;  // not Present() when worldboss.xml is not there
     WorldArena arena;     // not Present() when arena.xml is not there
+    WorldShop shop;       // nothing on sale when shop.xml and the tables are not there
 
     // The client's skill records; empty when the table is not there.
     std::vector<WorldSkill> skills;
@@ -512,13 +520,19 @@ struct DevWorldLimits {
     static constexpr uint32_t c_MaxArenaSecs = 7 * 24 * 3600;
 };
 
-// Reads hero.xml, subjects.xml, items.xml, town.xml, battle.xml, worldboss.xml, arena.xml and tips.xml
-// of dir, the skill and item tables ../db/skillattribute.xml, ../db/itemattribute.xml, and the rank
-// awards ../db/csv/athletics_top_list_award.csv. A missing file means
+// Reads hero.xml, subjects.xml, items.xml, town.xml, battle.xml, worldboss.xml, arena.xml, shop.xml and
+// tips.xml of dir, the skill, item and NPC tables ../db/skillattribute.xml, ../db/itemattribute.xml,
+// ../db/populaceattribute.xml, the rank awards ../db/csv/athletics_top_list_award.csv and the VIP table
+// ../db/csv/vip.csv. A missing file means
 // that part of the world is empty (no hero, no subjects, no tips); false
 // with a message naming the file when one is too large, malformed, holds
 // values out of range or a record whose packet would not fit one frame.
 bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error);
+
+// The shops of the world (DevShop.cpp): shop.xml, the NPC records' shop
+// functions and the VIP table, after the item table. A VIP table that does
+// not read leaves the levels to shop.xml's <vipGift> rows.
+bool LoadWorldShop(DevWorld* world, std::string* error);
 
 // ---- the frames the world is served in ----
 

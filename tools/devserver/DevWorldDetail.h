@@ -1,0 +1,43 @@
+// Readers of the world files that more than one loader uses (defined in
+// DevWorld.cpp): bounded reads, checked numbers and texts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/XString.h"
+#include "base/XmlParse.h"
+
+namespace devserver {
+namespace devworld_detail {
+
+std::string Text(const kdx_singlebyte::XString& s);
+bool NameIs(const kdx_singlebyte::XmlNode& node, const char* name);
+// False when the file is there but cannot be read whole within the bound.
+bool ReadWorldFile(const std::string& path, bool* present, std::string* text);
+bool ParseU64(const char* text, uint64_t maxValue, uint64_t* out);
+// False when the value is present and out of range, or missing while
+// required. A missing optional value leaves *out as it is.
+bool UIntAttr(const kdx_singlebyte::XmlNode& node, const char* name, uint64_t maxValue, bool required,
+              uint64_t* out);
+bool IntAttr(const kdx_singlebyte::XmlNode& node, const char* name, int64_t minValue, int64_t maxValue,
+             bool required, int64_t* out);
+// Required texts must not be empty.
+bool TextAttr(const kdx_singlebyte::XmlNode& node, const char* name, size_t maxLength, bool required,
+              std::string* out);
+// Parses the file into doc. *present false: the file is missing.
+bool ParseWorldFile(const std::string& path, const char* root, kdx_singlebyte::XmlParse* doc, bool* present,
+                    std::string* error);
+std::string UpperCase(std::string text);
+
+template <class T>
+bool UIntField(const kdx_singlebyte::XmlNode& node, const char* name, uint64_t maxValue, bool required,
+               T* out) {
+    uint64_t v = static_cast<uint64_t>(*out);
+    if (!UIntAttr(node, name, maxValue, required, &v)) return false;
+    *out = static_cast<T>(v);
+    return true;
+}
+
+}  // namespace devworld_detail
+}  // namespace devserver
