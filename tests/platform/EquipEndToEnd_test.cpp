@@ -74,15 +74,6 @@ protected:
 
     void Shot(const std::string& step) { ShotIn("EquipEndToEnd", step); }
 
-    // The item popup that shows, or null.
-    ItemDescCtl* Popup() {
-        std::vector<ItemDescCtl*> all;
-        FindAll(Running(), all);
-        for (ItemDescCtl* popup : all)
-            if (Shown(popup)) return popup;
-        return nullptr;
-    }
-
     // A tap on a bag cell, then the popup's button of that function.
     void UseFromBag(long cell, std::vector<Tessarine::ItemDescFuncClassify> wanted) {
         CKitbagLayer* bag = Hud()->getKitbagLayer();
@@ -100,15 +91,7 @@ protected:
         FAIL() << "the popup offers none of the wanted functions";
     }
 
-    // The first slot of the hero's bag holding that item; -1 without one.
-    long SlotOf(unsigned item) {
-        const stl::shared_ptr<Tessarine::QMWallet> bag = hero->GetWallet(Tessarine::Wallet_1);
-        for (unsigned long slot = 0; bag && slot < bag->get_SlotCount(); ++slot) {
-            const stl::shared_ptr<Tessarine::QMGoods> goods = (*bag)[slot];
-            if (goods && goods->item && goods->item->ID == item) return static_cast<long>(slot);
-        }
-        return -1;
-    }
+    long SlotOf(unsigned item) { return BagSlotOf(*hero, item); }
 
     static unsigned int PerPage(Tessarine::CommonPageScroll* scroll) {
         const unsigned int n = scroll->getGridRows() * scroll->getGridCols();

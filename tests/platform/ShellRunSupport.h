@@ -37,6 +37,7 @@
 #include "platform/PlatformSettings.h"
 #include "platform/ShellTestSupport.h"
 #include "support/NginxServer.h"
+#include "ui/controls/ItemDescCtl.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/screens/entry/CLoginLayer.h"
 #include "ui/screens/entry/LoadingLayer.h"
@@ -44,7 +45,9 @@
 #include "ui/screens/battle/BattleMainLayer.h"
 #include "ui/screens/battle/BattleScene.h"
 #include "ui/screens/main/CMainGameLayer.h"
+#include "unit/QMGoods.h"
 #include "unit/QMHeroUnit.h"
+#include "unit/QMWallet.h"
 #include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/main/MainGameScene.h"
 #include "unit/QMPopulaceUnit.h"
@@ -220,6 +223,25 @@ protected:
         return label && label->getString() ? label->getString() : "";
     }
     Tessarine::MainGameScene* Town() { return dynamic_cast<Tessarine::MainGameScene*>(Running()); }
+
+    // The item popup that shows, or null.
+    Tessarine::ItemDescCtl* Popup() {
+        std::vector<Tessarine::ItemDescCtl*> all;
+        FindAll(Running(), all);
+        for (Tessarine::ItemDescCtl* popup : all)
+            if (Shown(popup)) return popup;
+        return nullptr;
+    }
+
+    // The first slot of the hero's bag holding that item; -1 without one.
+    static long BagSlotOf(const Tessarine::QMHeroUnit& hero, unsigned item) {
+        const stl::shared_ptr<Tessarine::QMWallet> bag = hero.GetWallet(Tessarine::Wallet_1);
+        for (unsigned long slot = 0; bag && slot < bag->get_SlotCount(); ++slot) {
+            const stl::shared_ptr<Tessarine::QMGoods> goods = (*bag)[slot];
+            if (goods && goods->item && goods->item->ID == item) return static_cast<long>(slot);
+        }
+        return -1;
+    }
 
     // Login with the demo account (进入游戏) up to the town, until the NPC
     // unit stands there.
