@@ -17,6 +17,7 @@
 #include "cocos2d/CCTextureCache.h"
 #include "extensions/CCScrollView.h"
 #include "subject/QMStoreSubject.h"
+#include "tables/AttributeContent.h"
 #include "tables/GlobalTables.h"
 #include "tables/GoodsDrop.h"
 #include "tables/ItemAttribute.h"
