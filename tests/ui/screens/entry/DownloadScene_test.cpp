@@ -201,6 +201,9 @@ protected:
     // The probe scene past its splash: the folders are set, the check found
     // no network, and its box is gone.
     ProbeLayer* showProbe() {
+        // With a network left from a case before, the check would start a
+        // worker whose late answer brings a box of its own.
+        g_netState = kNoNet;
         ProbeScene* scene = showScene(ProbeScene::create());
         if (!scene) return nullptr;
         run(CDownloadLayer::kSplashSeconds + 0.1f, 1.0f / 30.0f);
