@@ -132,7 +132,7 @@ void AppStore::productsRequestDidReceive(const std::vector<Product>& products) {
         product.amount = entry.priceHundredths;
         list->products.push_back(product);
     }
-    list->SortByAmount();
+    // The sale list is already ordered by price.
     AppDelegate::getSceneHooks()->openPurchaseShopDialog(layer, list);
 }
 

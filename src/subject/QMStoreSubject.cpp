@@ -42,26 +42,21 @@ bool QMStoreSubject::SerializeXml(kdx_singlebyte::XmlNode& node, signed char loa
     using qmstoresubject_detail::Key;
     uint32_t count = static_cast<uint32_t>(limits.size());
     SerializeXmlAttCvt(load, node, "StoreGoodsLCount", count);
+    // Loading appends the page's records; saving writes every record.
+    size_t first = 0;
     if (load) {
         count = qmstoresubject_detail::BoundedCount(node, count);
-        for (uint32_t i = 0; i < count; ++i) {
-            SLimitGoodsInfo info;
-            SerializeXmlAttCvtEx(load, node, Key("SGL_%u_ID", i).c_str(), info.goodsId);
-            SerializeXmlAttCvtEx(load, node, Key("SGL_%u_ValidCountToday", i).c_str(), info.validCountToday);
-            long long timeLeft = 0;
-            SerializeXmlAttCvtEx(load, node, Key("SGL_%u_LeftTime", i).c_str(), timeLeft);
-            info.timeLeft = timeLeft;
-            SerializeXmlAttCvtEx(load, node, Key("SGL_%u_CurrentCount", i).c_str(), info.currentCount);
-            limits.push_back(info);
-        }
-        return true;
+        first = limits.size();
+        limits.resize(first + count);
     }
     for (uint32_t i = 0; i < count; ++i) {
-        SLimitGoodsInfo& info = limits[i];
+        SLimitGoodsInfo& info = limits[first + i];
         SerializeXmlAttCvt(load, node, Key("SGL_%u_ID", i).c_str(), info.goodsId);
         SerializeXmlAttCvt(load, node, Key("SGL_%u_ValidCountToday", i).c_str(), info.validCountToday);
+        // As a 64-bit number: the converter of long keeps 32 bits.
         long long timeLeft = info.timeLeft;
         SerializeXmlAttCvt(load, node, Key("SGL_%u_LeftTime", i).c_str(), timeLeft);
+        info.timeLeft = timeLeft;
         SerializeXmlAttCvt(load, node, Key("SGL_%u_CurrentCount", i).c_str(), info.currentCount);
     }
     return true;
@@ -80,20 +75,17 @@ bool QMSubjectVIPBag::SerializeXml(kdx_singlebyte::XmlNode& node, signed char lo
     using qmstoresubject_detail::Key;
     uint32_t count = static_cast<uint32_t>(bags.size());
     SerializeXmlAttCvt(load, node, "BuyVIPBagsCount", count);
+    // Loading appends the page's records, each key reading 0 when missing
+    // (the buy time included); saving writes every record.
+    size_t first = 0;
     if (load) {
         count = qmstoresubject_detail::BoundedCount(node, count);
-        for (uint32_t i = 0; i < count; ++i) {
-            VIPBag bag;
-            // Each key reads 0 when missing, the buy time included.
-            SerializeXmlAttCvtEx(load, node, Key("VIP_%u_Lv", i).c_str(), bag.level);
-            SerializeXmlAttCvtEx(load, node, Key("VIP_%u_BuyTime", i).c_str(), bag.buyTime);
-            bags.push_back(bag);
-        }
-        return true;
+        first = bags.size();
+        bags.resize(first + count);
     }
     for (uint32_t i = 0; i < count; ++i) {
-        SerializeXmlAttCvt(load, node, Key("VIP_%u_Lv", i).c_str(), bags[i].level);
-        SerializeXmlAttCvt(load, node, Key("VIP_%u_BuyTime", i).c_str(), bags[i].buyTime);
+        SerializeXmlAttCvt(load, node, Key("VIP_%u_Lv", i).c_str(), bags[first + i].level);
+        SerializeXmlAttCvt(load, node, Key("VIP_%u_BuyTime", i).c_str(), bags[first + i].buyTime);
     }
     return true;
 }

@@ -42,11 +42,6 @@ bool InAppPurchaseInterface::getGoods(unsigned long index, IAPSaleAttribute& rec
     return ccpurchaseinterface_detail::CopyProduct(products, index, record);
 }
 
-void InAppPurchaseInterface::SortByAmount() {
-    std::sort(products.begin(), products.end(),
-              [](const IAPSaleAttribute& a, const IAPSaleAttribute& b) { return a.amount < b.amount; });
-}
-
 kdx_singlebyte::XString AuthPurchaseInterface::getTitle() const {
     return kdx_singlebyte::XString(__language_translate_utf8(""));
 }

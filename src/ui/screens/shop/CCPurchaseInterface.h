@@ -30,7 +30,7 @@ public:
     virtual WalletClassify getWallet() const = 0;
 };
 
-// The gold products of a platform-store product answer, cheapest first.
+// The gold products of a platform-store product answer.
 class InAppPurchaseInterface : public CCPurchaseInterface {
 public:
     kdx_singlebyte::XString getTitle() const override;
@@ -41,9 +41,7 @@ public:
     bool buyGoods(unsigned long index) const override { return index < products.size(); }
     WalletClassify getWallet() const override { return Wallet_1; }
 
-    // Sorts by amount, lowest first.
-    void SortByAmount();
-
+    // Filled cheapest first by its owner (AppStore::BuildSaleList orders them).
     std::vector<IAPSaleAttribute> products;
 };
 

@@ -135,8 +135,7 @@ protected:
 
 TEST_F(StorePackets, PlatformStoreListOnlyAnswers) {
     InAppPurchaseInterface list;
-    list.products = {Product("b", 600, 0), Product("a", 100, 0)};
-    list.SortByAmount();
+    list.products = {Product("a", 100, 0), Product("b", 600, 0)};
     EXPECT_EQ(std::string("付费商店"), list.getTitle().c_str());
     EXPECT_EQ(2ul, list.getCount());
     IAPSaleAttribute got;
