@@ -708,7 +708,7 @@ protected:
         world.hero.units.assign(1, devserver::WorldUnit());
         for (uint32_t slot = 0; slot < 17; ++slot)
             world.hero.units[0].wallets[1].push_back({2, slot, 1, ""});
-        world.mail.push_back({7, "K", "d"});
+        world.mail.push_back({7, "K", "d", "", "", {}});
         accounts.push_back({"demo", "demo-token", true});
     }
     std::vector<Bytes> Feed(devserver::DevSession& session, const Bytes& frame) {

@@ -86,7 +86,7 @@ void SetNonBlocking(int fd) {
 
 const char* DevServerUsage() {
     return "usage: devserver [--list-port N] [--game-port N] [--world DIR] [--transcript FILE]\n"
-           "                 [--silent-after S]\n"
+           "                 [--silent-after S] [--notice-after S] [--private-after S]\n"
            "  --list-port N     server-list service port on 127.0.0.1 (0 = any free port)\n"
            "  --game-port N     game server port on 127.0.0.1 (0 = any free port)\n"
            "  --world DIR       world folder (default assets/devserver/)\n"
@@ -96,6 +96,13 @@ const char* DevServerUsage() {
            "                    heartbeat cuts it and offers to reconnect; later connections\n"
            "                    answer as usual. The environment variable\n"
            "                    DEVSERVER_SILENT_AFTER=S does the same (the option wins).\n"
+           "  --notice-after S  test switch: S seconds (0..86400) after the first map entry of\n"
+           "                    the run, that connection gets one system broadcast (151) and\n"
+           "                    one module notice (152). DEVSERVER_NOTICE_AFTER=S likewise.\n"
+           "  --private-after S test switch: S seconds (0..86400) after the first map entry of\n"
+           "                    the run, that connection is told to open the private chat\n"
+           "                    with the town's chat partner (391). DEVSERVER_PRIVATE_AFTER=S\n"
+           "                    likewise.\n"
            "A connection that drops with a hero signed in is held: a new connection may\n"
            "resume it after the handshake with packet 156 (the hero's name and GUID), until\n"
            "that hero logs in again.\n";
@@ -111,7 +118,8 @@ bool ParseDevServerOptions(int argc, const char* const* argv, DevServerOptions* 
             return true;
         }
         const bool known = arg == "--list-port" || arg == "--game-port" || arg == "--world" ||
-                           arg == "--transcript" || arg == "--silent-after";
+                           arg == "--transcript" || arg == "--silent-after" || arg == "--notice-after" ||
+                           arg == "--private-after";
         if (!known) {
             *error = "unknown option " + arg;
             return false;
@@ -128,14 +136,16 @@ bool ParseDevServerOptions(int argc, const char* const* argv, DevServerOptions* 
                 return false;
             }
             (arg == "--list-port" ? out->listPort : out->gamePort) = static_cast<int>(port);
-        } else if (arg == "--silent-after") {
+        } else if (arg == "--silent-after" || arg == "--notice-after" || arg == "--private-after") {
             unsigned long seconds = 0;
             if (!devserver_detail::ParseUnsigned(value, DevServer::c_MaxSilentAfterSeconds, &seconds)) {
                 *error = arg + ": not a number of seconds 0.." +
                          std::to_string(DevServer::c_MaxSilentAfterSeconds) + ": " + value;
                 return false;
             }
-            out->silentAfterSeconds = static_cast<int>(seconds);
+            (arg == "--silent-after"   ? out->silentAfterSeconds
+             : arg == "--notice-after" ? out->noticeAfterSeconds
+                                       : out->privateAfterSeconds) = static_cast<int>(seconds);
         } else if (arg == "--world") {
             if (!*value) {
                 *error = "--world needs a folder";
@@ -228,6 +238,8 @@ struct DevServer::Connection {
     unsigned silenceMark = 0;
     bool silent = false;
     int64_t silentAtMs = -1;  // the --silent-after moment, once armed
+    int64_t noticeAtMs = -1;  // the --notice-after moment, once armed
+    int64_t privateAtMs = -1;  // the --private-after moment, once armed
     bool closing = false;     // CloseWhenFlushed: nothing more is read
     const char* closeWhy = "";
 
@@ -395,6 +407,73 @@ bool DevServer::CompletePayment(unsigned yuan, unsigned goodsNumber) {
     return true;
 }
 
+bool DevServer::BroadcastNotice(const std::string& text) {
+    return QueueServerText(151, text);
+}
+
+bool DevServer::ModuleNotice(const std::string& text) {
+    return QueueServerText(152, text);
+}
+
+bool DevServer::OpenPrivateDialog(const std::string& name) {
+    return QueueServerText(391, name);
+}
+
+bool DevServer::QueueServerText(unsigned short id, const std::string& text) {
+    if (text.empty() || text.size() > c_MaxServerTextBytes) return false;
+    {
+        std::lock_guard<std::mutex> hold(m_textsLock);
+        if (m_texts.size() >= c_MaxPendingTexts) return false;
+        m_texts.emplace_back(id, text);
+    }
+    if (m_wake[1] >= 0) {
+        const char b = 1;
+        ssize_t n = write(m_wake[1], &b, 1);
+        (void)n;  // a full pipe already holds a wake-up
+    }
+    return true;
+}
+
+void DevServer::SendServerTexts() {
+    std::vector<std::pair<unsigned short, std::string>> texts;
+    {
+        std::lock_guard<std::mutex> hold(m_textsLock);
+        texts.swap(m_texts);
+    }
+    for (const auto& text : texts) {
+        unsigned sent = 0;
+        for (const auto& c : m_connections) {
+            if (c->closed || c->closing || !c->session || !c->session->HasHero() || Silent(*c)) continue;
+            std::vector<DevOutput> outputs;
+            c->session->OnServerText(text.first, text.second, &outputs);
+            Deliver(*c, outputs);
+            ++sent;
+        }
+        Log("server text " + std::to_string(text.first) + " of " + std::to_string(text.second.size()) +
+            " bytes: " + std::to_string(sent) + " sessions");
+    }
+}
+
+void DevServer::SendSwitchTexts(Connection& c, int64_t nowMs) {
+    std::vector<DevOutput> outputs;
+    if (c.noticeAtMs >= 0 && nowMs >= c.noticeAtMs) {
+        c.noticeAtMs = -1;
+        Log(c.Name() + " notices after " + std::to_string(m_options.noticeAfterSeconds) + " s");
+        c.session->OnServerText(151, c_SwitchNoticeText, &outputs);
+        c.session->OnServerText(152, c_SwitchModuleNoticeText, &outputs);
+    }
+    if (c.privateAtMs >= 0 && nowMs >= c.privateAtMs) {
+        c.privateAtMs = -1;
+        if (m_devWorld.chat.present) {
+            Log(c.Name() + " private chat opened after " + std::to_string(m_options.privateAfterSeconds) + " s");
+            c.session->OnServerText(391, m_devWorld.chat.name, &outputs);
+        } else {
+            Log(c.Name() + " no chat partner in the town: no private chat to open");
+        }
+    }
+    Deliver(c, outputs);
+}
+
 void DevServer::CreditPayments() {
     std::vector<std::pair<unsigned, unsigned>> payments;
     {
@@ -435,9 +514,10 @@ void DevServer::Run() {
         for (const auto& c : m_connections) {
             if (c->closed || !c->session || c->silent) continue;
             int64_t in = c->session->NextStepIn(now);
-            if (c->silentAtMs >= 0) {
-                const int64_t silence = c->silentAtMs > now ? c->silentAtMs - now : 0;
-                if (in < 0 || silence < in) in = silence;
+            for (const int64_t at : {c->silentAtMs, c->noticeAtMs, c->privateAtMs}) {
+                if (at < 0) continue;
+                const int64_t due = at > now ? at - now : 0;
+                if (in < 0 || due < in) in = due;
             }
             if (in >= 0 && (timeout < 0 || in < timeout))
                 timeout = static_cast<int>(std::min<int64_t>(in, INT32_MAX));
@@ -455,6 +535,7 @@ void DevServer::Run() {
         }
         if (m_stop.load()) break;
         CreditPayments();
+        SendServerTexts();
         // Connections accepted now are polled from the next round on.
         const size_t served = m_connections.size();
         for (size_t i = 0; i < served; ++i) {
@@ -480,6 +561,8 @@ void DevServer::Run() {
                     " s: answers nothing from now on");
             }
             if (c.closed || c.closing || !c.session || Silent(c)) continue;
+            SendSwitchTexts(c, stepTime);
+            if (c.closed || c.closing) continue;
             std::vector<DevOutput> steps;
             c.session->Step(stepTime, &steps);
             Deliver(c, steps);
@@ -640,13 +723,23 @@ void DevServer::Deliver(Connection& c, const std::vector<DevOutput>& outputs) {
             continue;
         }
         Send(c, r.frame);
-        // The first map entry of the run arms the --silent-after switch.
-        if (m_options.silentAfterSeconds >= 0 && !m_silenceTimerUsed && !c.closed &&
-            r.frame.size() >= Tessarine::c_NetFrameHeaderSize &&
-            Tessarine::NetFrameId(reinterpret_cast<const uint8_t*>(r.frame.data())) == 44) {
+        // The first map entry of the run arms the --silent-after,
+        // --notice-after and --private-after switches.
+        if (c.closed || r.frame.size() < Tessarine::c_NetFrameHeaderSize ||
+            Tessarine::NetFrameId(reinterpret_cast<const uint8_t*>(r.frame.data())) != 44)
+            continue;
+        const int64_t now = devserver_detail::SteadyMs();
+        if (m_options.silentAfterSeconds >= 0 && !m_silenceTimerUsed) {
             m_silenceTimerUsed = true;
-            c.silentAtMs =
-                devserver_detail::SteadyMs() + static_cast<int64_t>(m_options.silentAfterSeconds) * 1000;
+            c.silentAtMs = now + static_cast<int64_t>(m_options.silentAfterSeconds) * 1000;
+        }
+        if (m_options.noticeAfterSeconds >= 0 && !m_noticeTimerUsed) {
+            m_noticeTimerUsed = true;
+            c.noticeAtMs = now + static_cast<int64_t>(m_options.noticeAfterSeconds) * 1000;
+        }
+        if (m_options.privateAfterSeconds >= 0 && !m_privateTimerUsed) {
+            m_privateTimerUsed = true;
+            c.privateAtMs = now + static_cast<int64_t>(m_options.privateAfterSeconds) * 1000;
         }
     }
 }

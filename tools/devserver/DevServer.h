@@ -29,6 +29,12 @@ struct DevServerOptions {
     // reach the town stops answering (once a run), so that the client's
     // heartbeat cuts it; -1: never.
     int silentAfterSeconds = -1;
+    // Seconds after its first map entry (44) the first game connection to
+    // reach the town gets a system broadcast (151) and a module notice
+    // (152), or the private chat with the town's chat partner opened (391);
+    // once a run each; -1: never.
+    int noticeAfterSeconds = -1;
+    int privateAfterSeconds = -1;
 };
 
 // Parses the command line (argv[0] is the program). False with a message for
@@ -101,6 +107,17 @@ public:
     static const unsigned c_MaxPaymentYuan = 100000;
     static const size_t c_MaxPendingPayments = 64;
 
+    // Texts the server sends on its own (a test, the demo): on the next loop
+    // turn every signed-in game session gets a system broadcast (151), a
+    // module notice (152) or the private chat with that name opened (391).
+    // False for an empty text, one above c_MaxServerTextBytes or while
+    // c_MaxPendingTexts wait. Safe from another thread.
+    bool BroadcastNotice(const std::string& text);
+    bool ModuleNotice(const std::string& text);
+    bool OpenPrivateDialog(const std::string& name);
+    static const size_t c_MaxServerTextBytes = 1024;
+    static const size_t c_MaxPendingTexts = 64;
+
     int ListPort() const { return m_listPort; }
     int GamePort() const { return m_gamePort; }
     // "listening list=N game=M"
@@ -117,6 +134,11 @@ private:
     bool OnFrame(Connection& c, const uint8_t* frame, size_t length);
     // Credits the payments that wait to the signed-in sessions.
     void CreditPayments();
+    bool QueueServerText(unsigned short id, const std::string& text);
+    // Sends the server texts that wait to the signed-in sessions.
+    void SendServerTexts();
+    // The --notice-after and --private-after switches of one connection, when due.
+    void SendSwitchTexts(Connection& c, int64_t nowMs);
     // A resume (156): the lost session of that hero name and GUID goes on
     // on this connection; anything else is refused and the connection closed.
     void Resume(Connection& c, const uint8_t* frame, size_t length);
@@ -161,6 +183,11 @@ private:
     // Payments (yuan, goods number) waiting for the loop.
     std::mutex m_paymentsLock;
     std::vector<std::pair<unsigned, unsigned>> m_payments;
+    // Server texts (packet id, text) waiting for the loop.
+    std::mutex m_textsLock;
+    std::vector<std::pair<unsigned short, std::string>> m_texts;
+    bool m_noticeTimerUsed = false;
+    bool m_privateTimerUsed = false;
 
     struct LostSession {
         std::string name;

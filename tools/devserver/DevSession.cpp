@@ -80,6 +80,18 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
         case 137:
             OnMail(frame, length, out);
             return;
+        case 136:
+            OnExecuteTip(frame, length, out);
+            return;
+        case 138:
+            OnMailNotice(frame, length, out);
+            return;
+        case 57:
+            OnChatLine(frame, length, out);
+            return;
+        case 373:
+            OnVoiceData(frame, length, out);
+            return;
         case 2:
             OnFileRequest(frame, length, out);
             return;
@@ -248,6 +260,9 @@ void DevSession::SignIn(const WorldHero& hero) {
     m_buddies = hero.buddies;
     m_profession = hero.profession;
     m_totalGold = hero.totalGold;
+    m_drug = hero.drug;
+    m_takenTips.clear();
+    m_takenMails.clear();
     m_vipLevel = m_world.shop.VipLevelOf(m_totalGold);
     m_storeBought.clear();
     for (const WorldStoreGoods& g : m_world.shop.store.goods)
@@ -461,7 +476,8 @@ void DevSession::SendSubjects(std::vector<DevOutput>* out) {
 
 void DevSession::OnTips(std::vector<DevOutput>* out) {
     if (!NeedsHero("tips request", out)) return;
-    for (DevFrame& f : TipFrames(m_world)) devsession_detail::PushFrame(out, std::move(f));
+    // Tips taken on this connection (136) stay gone.
+    for (DevFrame& f : TipFrames(m_world, &m_takenTips)) devsession_detail::PushFrame(out, std::move(f));
 }
 
 void DevSession::OnMail(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
@@ -471,11 +487,11 @@ void DevSession::OnMail(const uint8_t* frame, size_t length, std::vector<DevOutp
     if (!NeedsHero("mail list request", out)) return;
     if (ask.n1 != 0) {
         // The mailbox asks for itself: it redraws what it gets.
-        d::PushFrame(out, MailListFrame(m_world, 1));
+        d::PushFrame(out, MailListFrame(m_world, 1, &m_takenMails));
         return;
     }
     // The loading exchange ends with the map entry.
-    d::PushFrame(out, MailListFrame(m_world, m_world.mailRefresh));
+    d::PushFrame(out, MailListFrame(m_world, m_world.mailRefresh, &m_takenMails));
     d::PushFrame(out, EnterSceneFrame(m_world));
 }
 

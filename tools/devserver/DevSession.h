@@ -3,7 +3,8 @@
 // ping, the login, the role creation of a new account, then the hero loading
 // exchange (hero, wallet pages, subject pages, tips, mail list, map entry),
 // the town, the stage battle (DevBattle), the world boss (DevWorldBoss), the
-// arena and the duel (DevArena), the shops and payments, and pushed files.
+// arena and the duel (DevArena), the shops and payments, chat and mail, and
+// pushed files.
 // No sockets here: a frame goes in, reply frames and transcript notes come
 // out, so the socket layer stays plain and the exchange stays easy to follow.
 #include <cstddef>
@@ -100,6 +101,16 @@ public:
     uint32_t VipLevel() const { return m_vipLevel; }
     uint32_t TotalGold() const { return m_totalGold; }
 
+    // A text the server sends on its own (the devserver's test switches): a
+    // system broadcast (151), a module notice (152) or the private chat to
+    // open with a name (391), for a signed-in hero.
+    void OnServerText(unsigned short id, const std::string& text, std::vector<DevOutput>* out);
+    // Voice messages whose data is kept for the asking (373); the oldest go.
+    static constexpr size_t c_MaxKeptVoices = 32;
+    static constexpr size_t c_VoiceBytes = 64;
+    // Chat texts longer than this are not served.
+    static constexpr size_t c_MaxChatText = 1024;
+
     // Pushed files go out a chunk at a time, as the connection drains.
     bool HasFileChunk() const { return !m_files.empty(); }
     // The next chunk frame; false when none waits.
@@ -119,6 +130,19 @@ private:
     void OnTips(std::vector<DevOutput>* out);
     void OnMail(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnFileRequest(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // Chat and mail (DevSessionChat.cpp): a chat line (57), a voice
+    // message's data (373), a mail's full notice (138) and a tip or mail
+    // taken (136), whose attachments are paid.
+    void OnChatLine(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnVoiceData(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnMailNotice(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnExecuteTip(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // The partner's world line and a voice message (372) after one of the hero's.
+    void AnswerWorldLine(std::vector<DevOutput>* out);
+    // False (nothing paid) when the bag has no room for the mail's items.
+    bool PayMail(const WorldMail& mail, std::vector<DevOutput>* out);
+    // The name other players see the hero by.
+    std::string ChatName() const;
     void OnDailyCounters(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnDailyAward(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnMissionAccept(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
@@ -338,6 +362,15 @@ private:
     int64_t m_treasureDueMs = -1;
     int64_t m_lastStepMs = -1;
     uint32_t m_orders = 0;
+
+    // Chat and mail on this connection: the voice ids handed out and the
+    // kept voice data (id -> bytes), the train pills (Drug) mails brought,
+    // and the tips and mails taken.
+    uint32_t m_lastVoiceId = 0;
+    std::map<uint32_t, std::vector<char>> m_voices;
+    uint32_t m_drug = 0;
+    std::set<uint64_t> m_takenTips;
+    std::set<int64_t> m_takenMails;
 
     DevBattle m_battle;
     DevWorldBoss m_worldBoss;

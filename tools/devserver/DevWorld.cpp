@@ -228,9 +228,10 @@ bool LoadHero(const std::string& path, const XmlNode& doc, WorldHero* hero, std:
         !UIntField(*FirstElement(*snapshot), "Stamina", 0x7FFFFFFFull, false, &hero->stamina) ||
         !UIntField(*FirstElement(*snapshot), "Rank", 0x7FFFFFFFull, false, &hero->rank) ||
         !UIntField(*FirstElement(*snapshot), "Combat", 0x7FFFFFFFull, false, &hero->combat) ||
-        !UIntField(*FirstElement(*snapshot), "TotalGold", 0x7FFFFFFFull, false, &hero->totalGold)) {
-        *error = path + ": the hero needs a <snapshot> holding one element (a 31-bit Stamina, Rank, Combat and "
-                        "TotalGold)";
+        !UIntField(*FirstElement(*snapshot), "TotalGold", 0x7FFFFFFFull, false, &hero->totalGold) ||
+        !UIntField(*FirstElement(*snapshot), "Drug", 0x7FFFFFFFull, false, &hero->drug)) {
+        *error = path + ": the hero needs a <snapshot> holding one element (a 31-bit Stamina, Rank, Combat, "
+                        "TotalGold and Drug)";
         return false;
     }
     const XmlNode* enter = doc.FindFirstNode("enter");
@@ -1182,9 +1183,16 @@ bool LoadTips(const std::string& path, const XmlNode& doc, DevWorld* world, std:
                 WorldMail m;
                 if (!IntField(*e, "id", 0, INT64_MAX, true, &m.id) ||
                     !TextAttr(*e, "kind", L::c_MaxName, true, &m.kind) ||
-                    !TextAttr(*e, "data", L::c_MaxText, false, &m.data)) {
+                    !TextAttr(*e, "data", L::c_MaxText, false, &m.data) ||
+                    !TextAttr(*e, "text", L::c_MaxText, false, &m.text) ||
+                    !TextAttr(*e, "attachments", L::c_MaxText, false, &m.attachmentText)) {
                     *error = path + ": a mail entry needs an id 0.." + std::to_string(INT64_MAX) +
-                             ", a kind and a text up to 1024 bytes";
+                             ", a kind and texts (data, text, attachments) up to 1024 bytes";
+                    return false;
+                }
+                std::string why;
+                if (!ParseMailAttachments(m.attachmentText, &m.attachments, &why)) {
+                    *error = path + ": mail " + std::to_string(m.id) + " attachments: " + why;
                     return false;
                 }
                 world->mail.push_back(std::move(m));
@@ -1230,6 +1238,29 @@ bool CheckFramesFit(const DevWorld& world, std::string* error) {
     if (MailListFrame(world, 1).empty()) {
         *error = world.dir + "tips.xml: the mail list does not fit one frame";
         return false;
+    }
+    for (const WorldMail& m : world.mail) {
+        if (MailNoticeFrame(m).empty()) {
+            *error = world.dir + "tips.xml: mail " + std::to_string(m.id) + " does not fit one frame";
+            return false;
+        }
+    }
+    return true;
+}
+
+// With the item table there, the items mails bring must be bag items of it.
+bool CheckMailItems(const DevWorld& world, std::string* error) {
+    if (world.items.empty()) return true;
+    for (const WorldMail& m : world.mail) {
+        for (const WorldMailAttachment& a : m.attachments) {
+            if (a.kind != WorldMailAttachment::kItem) continue;
+            const auto id = world.itemIds.find(a.guid);
+            const auto item = id == world.itemIds.end() ? world.items.end() : world.items.find(id->second);
+            if (item != world.items.end() && item->second.wallet == 1) continue;
+            *error = world.dir + "tips.xml: mail " + std::to_string(m.id) + " brings item " + a.guid +
+                     ", not a bag item of db/itemattribute.xml";
+            return false;
+        }
     }
     return true;
 }
@@ -1283,6 +1314,18 @@ const WorldSubject* DevWorld::FindSubject(const std::string& name) const {
     return nullptr;
 }
 
+const WorldMail* DevWorld::FindMail(int64_t id) const {
+    for (const WorldMail& m : mail)
+        if (m.id == id) return &m;
+    return nullptr;
+}
+
+const WorldTip* DevWorld::FindTip(uint64_t id) const {
+    for (const WorldTip& t : tips)
+        if (t.id == id) return &t;
+    return nullptr;
+}
+
 const WorldUnit* DevWorld::FindUnit(unsigned unit) const {
     if (!hasHero) return nullptr;
     for (const WorldUnit& u : hero.units)
@@ -1319,6 +1362,7 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
         kdx_singlebyte::XmlParse doc;
         if (!d::ParseWorldFile(path, "town", &doc, &present, error)) return false;
         if (present && !d::LoadTown(path, doc, &world.town, error)) return false;
+        if (present && !LoadWorldChat(path, doc, &world, error)) return false;
     }
     {
         // After the town: its gate is one of the town's NPCs.
@@ -1376,6 +1420,7 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
     }
     if (!d::CheckStageItems(world, error)) return false;
     if (!d::CheckHeroBuddies(world, error)) return false;
+    if (!d::CheckMailItems(world, error)) return false;
     if (!d::CheckFramesFit(world, error)) return false;
     *out = std::move(world);
     return true;
@@ -1463,10 +1508,11 @@ DevFrame SubjectEndFrame() {
     return devworld_detail::FrameOf(p);
 }
 
-std::vector<DevFrame> TipFrames(const DevWorld& world) {
+std::vector<DevFrame> TipFrames(const DevWorld& world, const std::set<uint64_t>* skip) {
     namespace d = devworld_detail;
     std::vector<DevFrame> frames;
     for (const WorldTip& t : world.tips) {
+        if (skip && skip->count(t.id)) continue;
         Tessarine::NetPacket_Tipinfo p(135);
         p.tipId = t.id;
         p.flag = static_cast<unsigned char>(t.flag);
@@ -1479,10 +1525,11 @@ std::vector<DevFrame> TipFrames(const DevWorld& world) {
     return frames;
 }
 
-DevFrame MailListFrame(const DevWorld& world, unsigned refresh) {
+DevFrame MailListFrame(const DevWorld& world, unsigned refresh, const std::set<int64_t>* skip) {
     namespace d = devworld_detail;
     Tessarine::NetPacket_MailList p(137);
     for (const WorldMail& m : world.mail) {
+        if (skip && skip->count(m.id)) continue;
         Tessarine::MailListUnit e;
         e.id = m.id;
         e.kind = d::XStr(m.kind);
@@ -1490,6 +1537,18 @@ DevFrame MailListFrame(const DevWorld& world, unsigned refresh) {
         p.entries.push_back(e);
     }
     p.refresh = static_cast<unsigned char>(refresh);
+    return d::FrameOf(p);
+}
+
+DevFrame MailNoticeFrame(const WorldMail& mail) {
+    namespace d = devworld_detail;
+    Tessarine::NetPacket_Tipinfo p(135);
+    p.tipId = static_cast<uint64_t>(mail.id);
+    p.flag = 0;
+    p.kind = d::XStr(mail.kind);
+    p.data1 = d::XStr(mail.data);
+    p.data2 = d::XStr(mail.text);
+    p.data3 = d::XStr(mail.attachmentText);
     return d::FrameOf(p);
 }
 

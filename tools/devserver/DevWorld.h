@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/KdxHelper.h"
+#include "devserver/DevChat.h"
 #include "devserver/DevShop.h"
 
 namespace Tessarine {
@@ -94,6 +95,8 @@ struct WorldHero {
     uint32_t rank = 0;
     uint32_t combat = 0;
     uint32_t totalGold = 0;
+    // The snapshot's train pills (Drug), which mails may bring.
+    uint32_t drug = 0;
 };
 
 struct WorldSubject {
@@ -407,10 +410,15 @@ struct WorldTip {
     std::string data3;
 };
 
+// A mail: the list (137) carries id, kind and title (data); the full notice
+// (135, asked for with 138) adds its text and attachment text.
 struct WorldMail {
     int64_t id = 0;
     std::string kind;
     std::string data;
+    std::string text;
+    std::string attachmentText;
+    std::vector<WorldMailAttachment> attachments;  // read from attachmentText
 };
 
 // A record of the client's skill table (db/skillattribute.xml beside the
@@ -439,6 +447,7 @@ struct DevWorld {
     std::vector<WorldTip> tips;
     std::vector<WorldMail> mail;
     unsigned mailRefresh = 0;
+    WorldChat chat;  // not present when the town has no <chat>
 
     WorldBattle battle;  // no levels when battle.xml is not there
     WorldBoss worldBoss;  // not Present() when worldboss.xml is not there
@@ -464,6 +473,8 @@ struct DevWorld {
     const WorldSkill* FindSkill(uint32_t id) const;
     // The page of the named subject, or null.
     const WorldSubject* FindSubject(const std::string& name) const;
+    const WorldMail* FindMail(int64_t id) const;
+    const WorldTip* FindTip(uint64_t id) const;
 };
 
 // Bounds of what the world files may hold.
@@ -564,10 +575,12 @@ std::vector<DevFrame> WalletPageFrames(const DevWorld& world, unsigned unit, uns
 // 41: one subject page, or the end marker with both sequences -1.
 DevFrame SubjectPageFrame(const WorldSubject& subject, int sequenceA, int sequenceB);
 DevFrame SubjectEndFrame();
-// 135: one frame per tip.
-std::vector<DevFrame> TipFrames(const DevWorld& world);
-// 137: the mail list with the given refresh flag.
-DevFrame MailListFrame(const DevWorld& world, unsigned refresh);
+// 135: one frame per tip, but those of the ids in `skip`.
+std::vector<DevFrame> TipFrames(const DevWorld& world, const std::set<uint64_t>* skip = nullptr);
+// 137: the mail list with the given refresh flag, but the ids in `skip`.
+DevFrame MailListFrame(const DevWorld& world, unsigned refresh, const std::set<int64_t>* skip = nullptr);
+// 135: the full notice of a mail (flag 0; title, text, attachment text).
+DevFrame MailNoticeFrame(const WorldMail& mail);
 // 44: the map entry of the world's hero, or the given one.
 DevFrame EnterSceneFrame(const DevWorld& world);
 DevFrame EnterSceneFrame(const WorldEntry& entry);

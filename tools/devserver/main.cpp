@@ -1,4 +1,4 @@
-// The devserver program: parses the options (DEVSERVER_SILENT_AFTER too),
+// The devserver program: parses the options (and the switches' variables),
 // starts the server and prints the listening line once both ports listen;
 // SIGINT or SIGTERM stop it.
 #include <signal.h>
@@ -26,15 +26,21 @@ int main(int argc, char** argv) {
     devserver::DevServerOptions options;
     std::string error;
     bool help = false;
-    // DEVSERVER_SILENT_AFTER stands for an --silent-after the command line
-    // does not give.
+    // DEVSERVER_SILENT_AFTER, DEVSERVER_NOTICE_AFTER and
+    // DEVSERVER_PRIVATE_AFTER stand for the switches the command line does
+    // not give.
     std::vector<const char*> args(argv, argv + argc);
-    const char* silentAfter = std::getenv("DEVSERVER_SILENT_AFTER");
-    bool given = false;
-    for (int i = 1; i < argc; ++i) given = given || (argv[i] && std::string(argv[i]) == "--silent-after");
-    if (silentAfter && *silentAfter && argc > 0 && !given) {
-        args.insert(args.begin() + 1, silentAfter);
-        args.insert(args.begin() + 1, "--silent-after");
+    const char* const switches[][2] = {{"DEVSERVER_SILENT_AFTER", "--silent-after"},
+                                       {"DEVSERVER_NOTICE_AFTER", "--notice-after"},
+                                       {"DEVSERVER_PRIVATE_AFTER", "--private-after"}};
+    for (const auto& s : switches) {
+        const char* value = std::getenv(s[0]);
+        bool given = false;
+        for (int i = 1; i < argc; ++i) given = given || (argv[i] && std::string(argv[i]) == s[1]);
+        if (value && *value && argc > 0 && !given) {
+            args.insert(args.begin() + 1, value);
+            args.insert(args.begin() + 1, s[1]);
+        }
     }
     if (!devserver::ParseDevServerOptions(static_cast<int>(args.size()), args.data(), &options, &error,
                                           &help)) {
