@@ -149,6 +149,8 @@ public:
 
     // ---- layout tags ----
     static constexpr int kTagChatButton = 4500;
+    // Reported when the chat dialog's layout cannot be built.
+    static constexpr int kTagChatDialog = 13700;
     static constexpr int kTagMissionTrackCtl = 7000;
     // Reported by initAfterCreate when the mission tracker cannot be built.
     static constexpr int kTagMissionTrackLayer = 13200;
@@ -241,6 +243,11 @@ public:
     // The dialogs built so far (null when not built): packets that only
     // refresh or close a dialog do not build one for it.
     cocos2d::CCNode* getBuiltChargeMainLayer() const { return m_pChargeMainLayer; }
+    // The chat layers the HUD builds (null when their build failed).
+    ChatLayer* getChatLayer() const;
+    cocos2d::CCNode* getChatTicker() const { return chatTicker; }
+    cocos2d::CCNode* getSystemMsgLayer() const { return systemMsgLayer; }
+    cocos2d::CCNode* getSystemModuleMsgLayer() const { return systemModuleMsgLayer; }
     cocos2d::CCNode* getBuiltChargeInputLayer() const { return m_pChargeInputLayer; }
     cocos2d::CCNode* getBuiltTreasureShopLayer() const { return m_pTreasureShopLayer; }
 
@@ -678,6 +685,9 @@ protected:
     // The main-screen chat ticker that moves with the chat button.
     cocos2d::CCNode* chatTicker;
     cocos2d::CCPoint chatTickerHome;
+    // The broadcast and module banners.
+    cocos2d::CCNode* systemMsgLayer;
+    cocos2d::CCNode* systemModuleMsgLayer;
     cocos2d::CCNode* buffGrid;
     MainFuncBtn* talkButton;
     // Whether the level-up notice waits for the next mission-track guide.
