@@ -302,6 +302,9 @@ public:
     // CMailBoxLayer::updateLists on the mailbox, which the layer's getter
     // makes first when it has none yet.
     virtual void updateMailBoxLists(CMainGameLayer* layer);
+    // The kept chat screen plays a fetched voice message when it may
+    // (PlayVoiceEnable) and the length exceeds 0.001 s (StartPlayVoice).
+    virtual void playFetchedVoice(CMainGameLayer* layer, unsigned int voiceId, float length);
     // The arena top list through its getter (built on first use):
     // SetTopList(packet) / SetArwardReceived(index).
     virtual void setAthleticsTopList(CMainGameLayer* layer, NetPacket_AthleticsTopList& packet);

@@ -279,6 +279,8 @@ void AppSceneHooks::openPrivateChatDialog(CMainGameLayer*, const kdx_singlebyte:
 
 void AppSceneHooks::updateMailBoxLists(CMainGameLayer*) {}
 
+void AppSceneHooks::playFetchedVoice(CMainGameLayer*, unsigned int, float) {}
+
 void AppSceneHooks::setAthleticsTopList(CMainGameLayer*, NetPacket_AthleticsTopList&) {}
 
 void AppSceneHooks::setTopListAwardReceived(CMainGameLayer*, int) {}

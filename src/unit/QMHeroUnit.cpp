@@ -463,9 +463,13 @@ void QMHeroUnit::Chat_receiveVoiceChatMsg(int channel, const kdx_singlebyte::XSt
 
 void QMHeroUnit::Chat_receiveRequestVoiceChatDataMsg(int, unsigned id, std::vector<char>& data, unsigned length) {
     AppDelegate* app = sharedAppDelegate();
-    if (app && app->getVoiceChatCache()) app->getVoiceChatCache()->AddNewCacheData(id, data, length);
-    // Playing it at once (ChatLayer::PlayVoiceEnable, GetRecordTime,
-    // ChatLayer::StartPlayVoice) joins here with the chat screen.
+    if (!app || !app->getVoiceChatCache()) return;
+    const stl::shared_ptr<QMVoiceChatCache> cache = app->getVoiceChatCache();
+    cache->AddNewCacheData(id, data, length);
+    // The cache keeps the first copy of an id: its length is the one played.
+    const int recorded = cache->GetRecordTime(id);
+    if (CMainGameLayer* layer = app->getMainGameLayer())
+        if (recorded > 0) AppDelegate::getSceneHooks()->playFetchedVoice(layer, id, static_cast<float>(recorded));
 }
 
 }  // namespace Tessarine

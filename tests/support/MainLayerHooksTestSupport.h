@@ -152,6 +152,9 @@ public:
         Rec(l, "openPrivateChatDialog", name.c_str());
     }
     void updateMailBoxLists(Layer_t* l) override { Rec(l, "updateMailBoxLists"); }
+    void playFetchedVoice(Layer_t* l, unsigned int voiceId, float length) override {
+        Rec(l, "playFetchedVoice", voiceId, length);
+    }
 
     // The main scene's navigation: "navigateToNpc(<NPC GUID>,kind,id)" answered
     // with navigateResult; "setReopenCommand(text)"; the map handed out is world.

@@ -271,6 +271,22 @@ TEST_F(ChatHandlers, VoiceDataIsCachedUnlessItIsEmpty) {
     EXPECT_TRUE(TakeFrames().empty());
 }
 
+TEST_F(ChatHandlers, FetchedVoicePlaysOnTheMainLayerWithItsFirstLength) {
+    // Without the main game layer it is only cached.
+    Receive(VoiceDataFrame(61, 3, "abc", 4));
+    EXPECT_EQ(hooks.Take(), "");
+
+    ASSERT_NO_FATAL_FAILURE(EnterMainScene());
+    Receive(VoiceDataFrame(62, 3, "abc", 3));
+    EXPECT_EQ(hooks.Take(), "playFetchedVoice(62,3)");
+    // The cache keeps the first copy, so its length is played again.
+    Receive(VoiceDataFrame(62, 2, "de", 7));
+    EXPECT_EQ(hooks.Take(), "playFetchedVoice(62,3)");
+    // A length of 0 is not played.
+    Receive(VoiceDataFrame(63, 3, "abc", 0));
+    EXPECT_EQ(hooks.Take(), "");
+}
+
 TEST_F(ChatHandlers, ThePrivateChatOpensForOthersTheOwnNameOnlyToasts) {
     // Without the main game layer nothing happens at all.
     Receive(StringFrame(391, "Ann"));

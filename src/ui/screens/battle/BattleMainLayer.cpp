@@ -42,6 +42,7 @@
 #include "ui/controls/NodeUtil.h"
 #include "ui/controls/SkillWidgets.h"
 #include "ui/layout/UIXMLMgr.h"
+#include "ui/screens/social/SystemMsgLayer.h"
 #include "ui/screens/battle/BattleScene.h"
 #include "ui/screens/battle/GlobalBossLayer.h"
 #include "ui/screens/entry/TipInfoLayer.h"
@@ -129,7 +130,8 @@ bool CBattleMainLayer::initAfterCreate() {
     m_nHighestCombo = 0;
     m_bLowLife = false;
     m_bFamousGuideDone = false;
-    // SystemMsgLayer (a later issue): the system message layer from "ui/config/ui_config_chat_system.xml", a child of the HUD.
+    // The battle's own broadcast banner; the HUD goes on without it.
+    UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<SystemMsgLayer>(SystemMsgLayer::kLayoutPath, this);
 
     m_pTouchArea = part(kTouchAreaTag);
     if (m_pTouchArea)

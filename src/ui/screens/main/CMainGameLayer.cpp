@@ -1,4 +1,9 @@
 #include "ui/screens/main/CMainGameLayer.h"
+
+#include "ui/screens/social/ChatLayer.h"
+#include "ui/screens/social/MainScreenChatLayer.h"
+#include "ui/screens/social/SystemModuleMsgLayer.h"
+#include "ui/screens/social/SystemMsgLayer.h"
 #include "ui/screens/mission/CMissionTrackLayer.h"
 
 #include "app/AppDelegate.h"
@@ -113,6 +118,8 @@ CMainGameLayer::CMainGameLayer()
       notifyManager(nullptr),
       chatButton(nullptr),
       chatTicker(nullptr),
+      systemMsgLayer(nullptr),
+      systemModuleMsgLayer(nullptr),
       buffGrid(nullptr),
       talkButton(nullptr),
       pendingLevelUpInfo(false),
@@ -150,10 +157,11 @@ bool CMainGameLayer::initAfterCreate() {
     chatButton = dynamic_cast<cocos2d::CCMenuItem*>(NodeUtil::getDeepChildByTag(this, kTagChatButton));
     if (chatButton) chatButtonHome = chatButton->getPosition();
 
-    // The chat ticker MainScreenChatLayer ("ui/config/ui_config_chat_mainscreen.xml", its position kept
-    // as its home), the broadcast banner SystemMsgLayer ("ui/config/ui_config_chat_system.xml") and
-    // the module banner SystemModuleMsgLayer ("ui/config/ui_config_chat_system_module.xml") are built
-    // here as children once those classes exist; a failed build leaves its slot empty.
+    // A chat layer that cannot be built leaves its slot empty.
+    chatTicker = createLayer<MainScreenChatLayer>(MainScreenChatLayer::kLayoutPath);
+    if (chatTicker) chatTickerHome = chatTicker->getPosition();
+    systemMsgLayer = createLayer<SystemMsgLayer>(SystemMsgLayer::kLayoutPath);
+    systemModuleMsgLayer = createLayer<SystemModuleMsgLayer>(SystemModuleMsgLayer::kLayoutPath);
     cocos2d::CCLog("layer 3");
     cocos2d::CCLog("layer 4");
 
@@ -198,8 +206,12 @@ bool CMainGameLayer::initAfterCreate() {
     subscribeHero();
 
     cocos2d::CCLog("layer 11");
-    // The chat dialog ChatLayer from "ui/config/ui_config_chat.xml" is built here as a hidden child
-    // (tag 13700 when it cannot be) once that class exists.
+    m_pChatLayer = createLayer<ChatLayer>(ChatLayer::kLayoutPath);
+    if (!m_pChatLayer) {
+        cocos2d::CCLog("CMainGameLayer::initAfterCreate faild : cannot find node by tag[%d]", kTagChatDialog);
+        return false;
+    }
+    m_pChatLayer->setVisible(false);
 
     // With the hero's "OnlineAward" subject: SynchInfo(), subscribe onOnlineAwardChanged, schedule
     // updateOnlineAwardChanged every 0.5 s and show the subject; that subject is not built yet.
@@ -326,6 +338,14 @@ void CMainGameLayer::setTargetUnit(const stl::shared_ptr<QMUnit>& unit) {
 
 stl::shared_ptr<QMUnit> CMainGameLayer::getTargetUnit() const {
     return target.lock();
+}
+
+}  // namespace Tessarine
+
+namespace Tessarine {
+
+ChatLayer* CMainGameLayer::getChatLayer() const {
+    return dynamic_cast<ChatLayer*>(m_pChatLayer);
 }
 
 }  // namespace Tessarine

@@ -32,6 +32,9 @@
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/mission/CMissionTrackLayer.h"
 #include "ui/screens/main/InteractiveLayer.h"
+#include "ui/screens/social/CMailBoxLayer.h"
+#include "ui/screens/social/ChatLayer.h"
+#include "ui/screens/social/ChatPrivateLayer.h"
 #include "unit/QMChat.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMTipinfo.h"
@@ -82,12 +85,11 @@ void CMainGameLayer::onChatChanged(ChatEvent event, ChatType type, int, const kd
         // The hero's own words echoed back.
         if (sameName(sender, hero->get_ShowName())) return;
     }
-    // Ignored while the chat dialog (m_pChatLayer) is visible on channel 1, once ChatLayer exists.
-    if (ChatPrivateLayer* privateChat = getChatPrivateLayer()) {
-        // Ignored while the private chat is visible with this sender as its target, once ChatPrivateLayer
-        // exists.
-        (void)privateChat;
-    }
+    // The player reads it already.
+    if (ChatLayer* chat = getChatLayer())
+        if (chat->isVisible() && chat->getChannel() == ChatType_Private) return;
+    if (ChatPrivateLayer* privateChat = getChatPrivateLayer())
+        if (privateChat->isVisible() && sameName(privateChat->getTargetName(), sender)) return;
     if (!chatButton) return;
     chatSender = sender;
     runChatAnimate();
@@ -124,11 +126,12 @@ void CMainGameLayer::stopChatAnimate(const kdx_singlebyte::XString& sender) {
 
 void CMainGameLayer::onTipInfoChanged(TipInfoEvent event, long long id, kdx_singlebyte::XString kind) {
     updateTipInfos(event, id, kind);
-    if (CMailBoxLayer* mailBox = getMailBoxLayer()) {
-        // Once CMailBoxLayer exists, while it is visible: events 0 and 1 updateLists(); event 2
-        // updateMailDescLayer() when id is the mail it shows.
-        (void)mailBox;
-    }
+    CMailBoxLayer* mailBox = getMailBoxLayer();
+    if (!mailBox || !mailBox->isVisible()) return;
+    if (event == TipInfoEvent_Add || event == TipInfoEvent_Del)
+        mailBox->updateLists();
+    else if (event == TipInfoEvent_Change && id == mailBox->getSelectedMailId())
+        mailBox->updateMailDescLayer();
 }
 
 void CMainGameLayer::updateTipInfos(TipInfoEvent event, long long id, kdx_singlebyte::XString kind) {

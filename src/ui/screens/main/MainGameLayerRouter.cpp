@@ -50,6 +50,9 @@
 #include "ui/screens/shop/ChargeMainLayer.h"
 #include "ui/screens/shop/StoreComfirmLayer.h"
 #include "ui/screens/shop/StoreLayer.h"
+#include "ui/screens/social/CMailBoxLayer.h"
+#include "ui/screens/social/ChatLayer.h"
+#include "ui/screens/social/ChatPrivateLayer.h"
 #include "ui/screens/mission/CMissionLayer.h"
 #include "ui/screens/mission/MissionAnimateLayer.h"
 #include "unit/QMHeroUnit.h"
@@ -157,7 +160,8 @@ constexpr DialogRow kRows[kDialogCount] = {
     {kSociety, "ui/config/society/ui_config_society.xml", false},
     {kGuild, "ui/config/society/ui_config_guild.xml", true},
     {kChatPrivate, "ui/config/ui_config_chat_private.xml", false},
-    {kMailBox, "ui/config/society/ui_config_mailbox.xml", true},
+    // Kept: the notice events redraw it.
+    {kMailBox, "ui/config/society/ui_config_mailbox.xml", false},
     {kFarm, "ui/config/home/ui_config_home_farm.xml", false},
     {kFriendHome, "ui/config/home/ui_config_home_farm.xml", false},
     {kMission, "ui/config/ui_config_mission.xml", false},
@@ -426,14 +430,12 @@ CGuildLayer* CMainGameLayer::getGuildLayer() {
 
 ChatPrivateLayer* CMainGameLayer::getChatPrivateLayer() {
     using namespace mainrouter_detail;
-    // Once ChatPrivateLayer exists: return cachedDialog<ChatPrivateLayer>(this, m_pChatPrivateLayer, kChatPrivate);
-    return nullptr;
+    return cachedDialog<ChatPrivateLayer>(this, m_pChatPrivateLayer, kChatPrivate);
 }
 
 CMailBoxLayer* CMainGameLayer::getMailBoxLayer() {
     using namespace mainrouter_detail;
-    // Once CMailBoxLayer exists: return cachedDialog<CMailBoxLayer>(this, m_pMailBoxLayer, kMailBox);
-    return nullptr;
+    return cachedDialog<CMailBoxLayer>(this, m_pMailBoxLayer, kMailBox);
 }
 
 CHomeFarmLayer* CMainGameLayer::getFarmLayer() {
@@ -834,8 +836,9 @@ void CMainGameLayer::openSocietyDialog(int state, const kdx_singlebyte::XString&
 
 void CMainGameLayer::openPrivateChatDialog(const kdx_singlebyte::XString& name) {
     if (name.IsEmpty()) return;
-    if (!getChatPrivateLayer()) return;
-    // ChatPrivateLayer::setTargetName(name) once the private chat exists.
+    ChatPrivateLayer* dialog = getChatPrivateLayer();
+    if (!dialog) return;
+    dialog->setTargetName(name);
     pushUI(m_pChatPrivateLayer, kWideMask, false);
 }
 
@@ -1146,7 +1149,8 @@ void CMainGameLayer::btnCallback(cocos2d::CCObject* sender) {
         case kTagChatButton:
             if (!m_pChatLayer) break;
             if (chatBlinking) {
-                // ChatLayer channel 1 and stopChatAnimate("") once the chat dialog exists.
+                if (ChatLayer* chat = getChatLayer()) chat->setChannel(ChatType_Private);
+                stopChatAnimate(kdx_singlebyte::XString());
             }
             pushUI(m_pChatLayer, 0, true);
             break;

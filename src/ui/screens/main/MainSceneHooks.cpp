@@ -23,6 +23,8 @@
 #include "ui/screens/main/TopListLayer.h"
 #include "ui/screens/shop/CTreasureShopLayer.h"
 #include "ui/screens/shop/ChargeMainLayer.h"
+#include "ui/screens/social/CMailBoxLayer.h"
+#include "ui/screens/social/ChatLayer.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/ScenePacketHandlers.h"
 
@@ -465,8 +467,13 @@ void MainSceneHooks::openPrivateChatDialog(CMainGameLayer* layer, const kdx_sing
 
 void MainSceneHooks::updateMailBoxLists(CMainGameLayer* layer) {
     CMailBoxLayer* mailBox = layer ? layer->getMailBoxLayer() : nullptr;
-    if (!mailBox) return;
-    // CMailBoxLayer::updateLists() once the mailbox exists.
+    if (mailBox) mailBox->updateLists();
+}
+
+void MainSceneHooks::playFetchedVoice(CMainGameLayer* layer, unsigned int voiceId, float length) {
+    ChatLayer* chat = layer ? layer->getChatLayer() : nullptr;
+    // Recordings of a thousandth of a second or less are not played.
+    if (chat && chat->PlayVoiceEnable() && length > 0.001f) chat->StartPlayVoice(voiceId, length);
 }
 
 void MainSceneHooks::setAthleticsTopList(CMainGameLayer* layer, NetPacket_AthleticsTopList& packet) {

@@ -91,6 +91,7 @@ public:
     void setPetUpStarAttDatas(CMainGameLayer* layer, const stl::shared_ptr<QMPetUnit>& pet) override;
     void openPrivateChatDialog(CMainGameLayer* layer, const kdx_singlebyte::XString& name) override;
     void updateMailBoxLists(CMainGameLayer* layer) override;
+    void playFetchedVoice(CMainGameLayer* layer, unsigned int voiceId, float length) override;
     void setAthleticsTopList(CMainGameLayer* layer, NetPacket_AthleticsTopList& packet) override;
     void setTopListAwardReceived(CMainGameLayer* layer, int index) override;
     void showCommonTopList(CMainGameLayer* layer, NetPacket_SoltTopList& packet) override;

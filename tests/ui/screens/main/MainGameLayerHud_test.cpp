@@ -463,7 +463,8 @@ TEST_F(MainGameLayerHud, ADestroyedLayerHearsNoMoreOfTheHero) {
     EXPECT_EQ(before[0] + 1, hero->moneyEvent.size());
     EXPECT_EQ(before[3] + 1, states->event.size());
     EXPECT_EQ(before[4] + 1, hero->notices->tipEvent.size());
-    EXPECT_EQ(before[5] + 1, hero->chats[Tessarine::ChatType_Private]->chatEvent.size());
+    // The layer, its chat window and its ticker listen to the private channel.
+    EXPECT_EQ(before[5] + 3, hero->chats[Tessarine::ChatType_Private]->chatEvent.size());
     layer->removeFromParentAndCleanup(true);
     layer = nullptr;
     run(0.1f);

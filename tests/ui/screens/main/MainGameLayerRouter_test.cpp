@@ -7,6 +7,7 @@
 
 #include "ui/screens/battle/BattleFailLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/social/ChatPrivateLayer.h"
 #include "ui/screens/shop/CCPurchaseInterface.h"
 #include "ui/screens/shop/CSetUpLayer.h"
 #include "ui/screens/shop/CShopLayer.h"
@@ -263,7 +264,6 @@ TEST_F(MainGameLayerRouterTest, OpenersOfDialogsNotBuiltPushNothing) {
     app->setBagMode(7);
     const int children = router->getChildrenCount();
     router->openPrivateChatDialog("");
-    router->openPrivateChatDialog("Rival");
     router->openEquipAdvancedDialg(1);
     router->openEquipGemDialg(1);
     router->openEquipGemComposeDialg();
@@ -288,7 +288,6 @@ TEST_F(MainGameLayerRouterTest, OpenersOfDialogsNotBuiltPushNothing) {
     router->openTotalLoginAwardDialog();
     router->openFixTimeActivity();
     router->openHelperDialog(1);
-    router->openMailBoxDialog();
     router->openActivityListDialog();
     router->openItemSetListDialog(_GUID());
     router->openItemSetListDialog(static_cast<const Tessarine::ItemDropSumListAttribute*>(nullptr));
@@ -619,6 +618,7 @@ TEST_F(MainGameLayerRouterTest, TargetButtonsSendTheTargetsDisplayName) {
         Target target;
         int tag;
         std::vector<Bytes> frames;
+        bool opensPrivateChat = false;
     };
     const std::vector<Case> cases = {
         // Details (52) only for a player; the report (393) for any target.
@@ -628,9 +628,10 @@ TEST_F(MainGameLayerRouterTest, TargetButtonsSendTheTargetsDisplayName) {
         {"report of a player", kPlayer, CMainGameLayer::kTagTargetReport, {Frame(393, Str("Rival"))}},
         {"report of an NPC", kNpc, CMainGameLayer::kTagTargetReport, {Frame(393, Str("Smith"))}},
         {"report without a target", kNone, CMainGameLayer::kTagTargetReport, {}},
-        // Friend and chat open dialogs not built here; nothing is sent.
+        // The friend dialog is not built here; chat opens the private chat. Nothing is sent.
         {"friend", kPlayer, CMainGameLayer::kTagTargetFriend, {}},
-        {"chat", kPlayer, CMainGameLayer::kTagTargetChat, {}},
+        {"chat", kPlayer, CMainGameLayer::kTagTargetChat, {}, true},
+        {"chat without a target", kNone, CMainGameLayer::kTagTargetChat, {}},
         {"chat button without a chat dialog", kPlayer, CMainGameLayer::kTagChatButton, {}},
         {"another tag", kPlayer, 4358, {}},
     };
@@ -642,6 +643,14 @@ TEST_F(MainGameLayerRouterTest, TargetButtonsSendTheTargetsDisplayName) {
         router->setTargetUnit(unit);
         press(router, "btnCallback", c.tag);
         EXPECT_EQ(takeFrames(), c.frames);
+        if (c.opensPrivateChat) {
+            ASSERT_EQ(router->getUIStack().size(), 1u);
+            Tessarine::ChatPrivateLayer* chat = dynamic_cast<Tessarine::ChatPrivateLayer*>(router->getUIStack()[0].node);
+            ASSERT_NE(chat, nullptr);
+            EXPECT_STREQ(chat->getTargetName().c_str(), "Rival");
+            router->closeAllUI();
+            frame(0.0f);
+        }
         EXPECT_TRUE(router->getUIStack().empty());
     }
 }

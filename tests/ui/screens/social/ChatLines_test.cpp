@@ -64,11 +64,15 @@ TEST_F(ChatLinesTest, CutKeepsEveryByteOnceAndEachLineWithinTheWidth) {
     for (const Case& c : cases) {
         const std::vector<CL::Line> lines = CL::Cut(c.text, kFont, kSize, c.width);
         ASSERT_GE(lines.size(), c.minLines) << c.text;
-        if (c.width == 0) EXPECT_EQ(1u, lines.size()) << c.text;
+        if (c.width == 0) {
+            EXPECT_EQ(1u, lines.size()) << c.text;
+        }
         EXPECT_EQ(std::string(c.text), Joined(lines)) << c.text;
         for (const CL::Line& line : lines) {
             EXPECT_FALSE(line.text.IsEmpty()) << c.text;
-            if (c.width > 0) EXPECT_LE(line.width, c.width) << line.text.c_str();
+            if (c.width > 0) {
+                EXPECT_LE(line.width, c.width) << line.text.c_str();
+            }
             EXPECT_EQ(CL::TextWidth(line.text.c_str(), kFont, kSize), line.width) << line.text.c_str();
             EXPECT_GT(line.height, 0) << c.text;
         }
