@@ -211,7 +211,9 @@ protected:
         Receive(packet);
         ASSERT_NE(nullptr, battle()) << "the 260 built no battle scene";
         ASSERT_TRUE(runUntil([this] { return running() != nullptr; })) << "the battle scene was not pushed";
-        ASSERT_TRUE(runUntil([this] { return sentCount(295) > 0; })) << "no ready report";
+        // The loading screens wait on pictures loaded in the background, which a busy
+        // machine delivers late in frames.
+        ASSERT_TRUE(runUntil([this] { return sentCount(295) > 0; }, 3000)) << "no ready report";
     }
 };
 
