@@ -174,7 +174,9 @@ bool CMailBoxLayer::initAfterCreate() {
 
 void CMailBoxLayer::setVisible(bool visible) {
     CommonFullScreenFuncLayer::setVisible(visible);
-    if (!visible || !m_pMailGrid) return;
+    if (!visible) return;
+    m_contentAsked.clear();
+    if (!m_pMailGrid) return;
     mailboxlayer_detail::ShowPart(this, kDescPaneTag, false);
     if (m_pMailGrid->getUnitCount() == 0) {
         // The reply fills the notice list and asks for updateLists.
@@ -259,7 +261,7 @@ void CMailBoxLayer::updateMailDescLayer() {
                 cell->SetChoosed(cell->getMailId() == entry->id);
     }
 
-    if (entry->text.IsEmpty()) {
+    if (entry->text.IsEmpty() && m_contentAsked.insert(entry->id).second) {
         // The full notice comes back and its change event redraws the pane.
         NetPacket_Int64 request(kPacketMailContent);
         request.n1 = entry->id;

@@ -6,6 +6,7 @@
 // is first shown.
 
 #include <cstddef>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -99,6 +100,10 @@ protected:
     long long m_llSelectedMailId;
     CommonGrid* m_pMailGrid;
     cocos2d::CCSize m_tAttachmentViewSize;
+    // Mails whose content was asked for since the box was last shown: a
+    // server that answers with an empty text must not be asked again and
+    // again by the redraw its answer causes.
+    std::set<long long> m_contentAsked;
 };
 
 }  // namespace Tessarine

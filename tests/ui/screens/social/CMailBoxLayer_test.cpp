@@ -350,13 +350,19 @@ TEST_F(MailBoxTest, RemovingTheChosenMailChoosesTheFirst) {
 
 // ---- the chosen mail ----
 
-TEST_F(MailBoxTest, AMailWithoutTextAsksForItsContentEachTimeItIsDrawn) {
+TEST_F(MailBoxTest, AMailWithoutTextAsksForItsContentOncePerShowing) {
     addNotice(77, "SystemAward", "未读邮件", "");
     box->setVisible(true);
     box->updateLists();
     Tessarine::NetPacket_Int64 request = Int64Packet(CMailBoxLayer::kPacketMailContent, 77);
     EXPECT_EQ(1, sent(request));
+    // An answer that still has no text redraws the pane without asking again.
     box->updateMailDescLayer();
+    EXPECT_EQ(0, sent(request));
+    // Shown again, the box asks again.
+    box->setVisible(false);
+    box->setVisible(true);
+    box->updateLists();
     EXPECT_EQ(1, sent(request));
 
     // The full notice arrives: the change redraws the pane without asking.
