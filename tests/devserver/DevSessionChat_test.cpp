@@ -251,8 +251,18 @@ TEST_F(DevChat, AMailsDetailsComeAsItsFullNotice) {
     EXPECT_FALSE(Str(award.data2).empty());
     EXPECT_EQ("", Str(award.data3));
 
-    // A tip is not a mail; ids nobody has are only noted.
-    for (long long id : {1001LL, 0LL, -1LL, 999999LL}) {
+    // The mailbox lists tips as well: a tip's details are the tip itself.
+    f = Feed(Int64Request(138, 1001));
+    ASSERT_EQ(1u, f.size());
+    const NetPacket_Tipinfo tip = Parse<NetPacket_Tipinfo>(f[0], 135);
+    EXPECT_EQ(1001u, tip.tipId);
+    EXPECT_EQ("SystemAward", Str(tip.kind));
+    EXPECT_FALSE(Str(tip.data2).empty());
+    // Once taken it has none; ids nobody has are only noted.
+    Feed(Int64Request(136, 1001));
+    EXPECT_TRUE(Feed(Int64Request(138, 1001)).empty());
+    EXPECT_TRUE(NotesHave(notes, "taken already"));
+    for (long long id : {0LL, -1LL, 999999LL}) {
         EXPECT_TRUE(Feed(Int64Request(138, id)).empty()) << id;
         EXPECT_TRUE(NotesHave(notes, "no such mail")) << id;
     }

@@ -157,7 +157,14 @@ void DevSession::OnMailNotice(const uint8_t* frame, size_t length, std::vector<D
     const std::string id = std::to_string(ask.n1);
     const WorldMail* mail = m_world.FindMail(ask.n1);
     if (!mail) {
-        PushNote(out, "mail details (138) of " + id + ": no such mail");
+        // The mailbox lists the tips as well: a tip's details are the tip itself.
+        const WorldTip* tip = m_world.FindTip(static_cast<uint64_t>(ask.n1));
+        if (tip && !m_takenTips.count(tip->id)) {
+            PushNote(out, "tip " + id + " details");
+            d::PushFrame(out, TipFrame(*tip));
+            return;
+        }
+        PushNote(out, "mail details (138) of " + id + (tip ? ": taken already" : ": no such mail"));
         return;
     }
     if (m_takenMails.count(mail->id)) {

@@ -1508,19 +1508,23 @@ DevFrame SubjectEndFrame() {
     return devworld_detail::FrameOf(p);
 }
 
-std::vector<DevFrame> TipFrames(const DevWorld& world, const std::set<uint64_t>* skip) {
+DevFrame TipFrame(const WorldTip& t) {
     namespace d = devworld_detail;
+    Tessarine::NetPacket_Tipinfo p(135);
+    p.tipId = t.id;
+    p.flag = static_cast<unsigned char>(t.flag);
+    p.kind = d::XStr(t.kind);
+    p.data1 = d::XStr(t.data1);
+    p.data2 = d::XStr(t.data2);
+    p.data3 = d::XStr(t.data3);
+    return d::FrameOf(p);
+}
+
+std::vector<DevFrame> TipFrames(const DevWorld& world, const std::set<uint64_t>* skip) {
     std::vector<DevFrame> frames;
     for (const WorldTip& t : world.tips) {
         if (skip && skip->count(t.id)) continue;
-        Tessarine::NetPacket_Tipinfo p(135);
-        p.tipId = t.id;
-        p.flag = static_cast<unsigned char>(t.flag);
-        p.kind = d::XStr(t.kind);
-        p.data1 = d::XStr(t.data1);
-        p.data2 = d::XStr(t.data2);
-        p.data3 = d::XStr(t.data3);
-        frames.push_back(d::FrameOf(p));
+        frames.push_back(TipFrame(t));
     }
     return frames;
 }

@@ -581,6 +581,8 @@ std::vector<DevFrame> TipFrames(const DevWorld& world, const std::set<uint64_t>*
 DevFrame MailListFrame(const DevWorld& world, unsigned refresh, const std::set<int64_t>* skip = nullptr);
 // 135: the full notice of a mail (flag 0; title, text, attachment text).
 DevFrame MailNoticeFrame(const WorldMail& mail);
+// 135: one tip.
+DevFrame TipFrame(const WorldTip& tip);
 // 44: the map entry of the world's hero, or the given one.
 DevFrame EnterSceneFrame(const DevWorld& world);
 DevFrame EnterSceneFrame(const WorldEntry& entry);
