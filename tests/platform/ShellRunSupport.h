@@ -146,6 +146,28 @@ protected:
         for (int i = 0; i < n; ++i) controller->runLoop(1);
     }
 
+    // Backspace over the field's text (count characters), then the text and Return.
+    void Type(int erase, const char* text) {
+        SDL_Event e;
+        for (int i = 0; i < erase; ++i) {
+            std::memset(&e, 0, sizeof(e));
+            e.type = SDL_KEYDOWN;
+            e.key.keysym.sym = SDLK_BACKSPACE;
+            ASSERT_EQ(1, SDL_PushEvent(&e));
+            RunFrames(1);
+        }
+        std::memset(&e, 0, sizeof(e));
+        e.type = SDL_TEXTINPUT;
+        std::strncpy(e.text.text, text, sizeof(e.text.text) - 1);
+        ASSERT_EQ(1, SDL_PushEvent(&e));
+        RunFrames(2);
+        std::memset(&e, 0, sizeof(e));
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_RETURN;
+        ASSERT_EQ(1, SDL_PushEvent(&e));
+        RunFrames(2);
+    }
+
     // A press and release at a design point (origin bottom-left), as the
     // window's mouse reports them (the window shows the design area one to one).
     bool ClickAt(const cocos2d::CCPoint& world) {
