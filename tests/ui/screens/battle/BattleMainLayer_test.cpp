@@ -46,6 +46,7 @@
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/battle/BattleScene.h"
 #include "ui/screens/battle/HudHostScene.h"
+#include "ui/screens/social/SystemMsgLayer.h"
 #include "unit/QMGoods.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMWallet.h"
@@ -297,6 +298,13 @@ TEST_F(BattleHudTest, BuildsFromTheBundleWithTheSetKeysShown) {
     EXPECT_FALSE(node(CBattleMainLayer::kGoNextArrowTag)->isVisible());
     for (int tag : {1120, 1121, 1000, 1106, 1107, 1019, 1027, 1028, 1029, 1046, 1047, 1063, 1050, 1051, 1053})
         EXPECT_NE(nullptr, node(tag)) << tag;
+    // The battle's own broadcast banner.
+    int banners = 0;
+    cocos2d::CCObject* child = nullptr;
+    CCARRAY_FOREACH(hud->getChildren(), child) {
+        if (dynamic_cast<Tessarine::SystemMsgLayer*>(child)) ++banners;
+    }
+    EXPECT_EQ(1, banners);
 }
 
 TEST_F(BattleHudTest, TheAutoButtonFollowsTheStageOrTheSceneRecord) {
