@@ -127,7 +127,8 @@ void TopAwardListUnit::SetUnit(unsigned int index) {
 
     XString text;
     text.Format(__language_translate_format_utf8(kThresholdFormat), row->value1);
-    SetText(this, kThresholdTag, text.c_str());
+    // Qualified: in a unity build another screen's SetText is visible too.
+    toplistlayer_detail::SetText(this, kThresholdTag, text.c_str());
     if (IconValueCtl* value = dynamic_cast<IconValueCtl*>(NodeUtil::getDeepChildByTag(this, kValueTag))) {
         XString amount;
         amount.Format(kValueFormat, row->value2);
@@ -140,7 +141,7 @@ void TopAwardListUnit::SetUnit(unsigned int index) {
             item->IconPath.IsEmpty() ? UIXMLMgr::sharedUIXMLMgr()->get_ImgPath(0) : item->IconPath;
         if (cocos2d::CCNode* button = NodeUtil::getDeepChildByTag(this, kItemButtonTag))
             NodeUtil::createBgImageNoDelay(button, icon.c_str(), kNoMargins, kImageZOrder, kImageTag, false);
-        SetText(this, kItemNameTag, item->Name.c_str());
+        toplistlayer_detail::SetText(this, kItemNameTag, item->Name.c_str());
     }
 
     const stl::shared_ptr<QMAthleticsSubject> subject = HeroSubject();
