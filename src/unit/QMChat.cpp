@@ -207,6 +207,16 @@ bool QMPrivateChat::IsStorableElementName(const kdx_singlebyte::XString& name) {
     return true;
 }
 
+kdx_singlebyte::XmlNode* QMPrivateChat::FindHistory(kdx_singlebyte::XmlParse& profile,
+                                                    const kdx_singlebyte::XString& heroName,
+                                                    const kdx_singlebyte::XString& partner) {
+    using qmchat_detail::FindChild;
+    if (!IsStorableElementName(heroName) || !IsStorableElementName(partner)) return nullptr;
+    kdx_singlebyte::XmlNode* root = FindChild(profile, qmchat_detail::c_ChatProfileRoot);
+    kdx_singlebyte::XmlNode* mine = root ? FindChild(*root, heroName) : nullptr;
+    return mine ? FindChild(*mine, partner) : nullptr;
+}
+
 kdx_singlebyte::XmlNode* QMPrivateChat::_HistoryNode(bool create) {
     using qmchat_detail::FindChild;
     using qmchat_detail::FindOrAddChild;

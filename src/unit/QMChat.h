@@ -150,6 +150,11 @@ public:
     // Whether a text can be kept as an XML element name (and so name a
     // history element): a well-formed XML name, UTF-8 beyond ASCII.
     static bool IsStorableElementName(const kdx_singlebyte::XString& name);
+    // The stored history of a partner under a hero's name in the profile,
+    // found by exact child names; null when either name cannot be stored.
+    static kdx_singlebyte::XmlNode* FindHistory(kdx_singlebyte::XmlParse& profile,
+                                                const kdx_singlebyte::XString& heroName,
+                                                const kdx_singlebyte::XString& partner);
 
     // The profile element "Chat/<hero's displayed name>"; null until found
     // or created.

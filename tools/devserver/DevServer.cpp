@@ -365,22 +365,21 @@ bool DevServer::Start(std::string* error) {
     return true;
 }
 
+void DevServer::Wake() {
+    if (m_wake[1] < 0) return;
+    const char b = 1;
+    ssize_t n = write(m_wake[1], &b, 1);
+    (void)n;  // a full pipe already holds a wake-up
+}
+
 void DevServer::Stop() {
     m_stop.store(true);
-    if (m_wake[1] >= 0) {
-        const char b = 1;
-        ssize_t n = write(m_wake[1], &b, 1);
-        (void)n;  // a full pipe already holds a wake-up
-    }
+    Wake();
 }
 
 void DevServer::SilenceGameConnections() {
     m_silenceRequests.fetch_add(1);
-    if (m_wake[1] >= 0) {
-        const char b = 1;
-        ssize_t n = write(m_wake[1], &b, 1);
-        (void)n;  // a full pipe already holds a wake-up
-    }
+    Wake();
 }
 
 bool DevServer::Silent(Connection& c) {
@@ -399,11 +398,7 @@ bool DevServer::CompletePayment(unsigned yuan, unsigned goodsNumber) {
         if (m_payments.size() >= c_MaxPendingPayments) return false;
         m_payments.emplace_back(yuan, goodsNumber);
     }
-    if (m_wake[1] >= 0) {
-        const char b = 1;
-        ssize_t n = write(m_wake[1], &b, 1);
-        (void)n;  // a full pipe already holds a wake-up
-    }
+    Wake();
     return true;
 }
 
@@ -426,11 +421,7 @@ bool DevServer::QueueServerText(unsigned short id, const std::string& text) {
         if (m_texts.size() >= c_MaxPendingTexts) return false;
         m_texts.emplace_back(id, text);
     }
-    if (m_wake[1] >= 0) {
-        const char b = 1;
-        ssize_t n = write(m_wake[1], &b, 1);
-        (void)n;  // a full pipe already holds a wake-up
-    }
+    Wake();
     return true;
 }
 

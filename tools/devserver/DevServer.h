@@ -134,6 +134,8 @@ private:
     bool OnFrame(Connection& c, const uint8_t* frame, size_t length);
     // Credits the payments that wait to the signed-in sessions.
     void CreditPayments();
+    // Ends the loop's wait, from any thread.
+    void Wake();
     bool QueueServerText(unsigned short id, const std::string& text);
     // Sends the server texts that wait to the signed-in sessions.
     void SendServerTexts();

@@ -8,6 +8,7 @@
 
 #include "devserver/DevSession.h"
 #include "devserver/DevSessionDetail.h"
+#include "devserver/DevWorldDetail.h"
 #include "net/NetPacket.h"
 #include "net/packets/ChatPackets.h"
 
@@ -22,13 +23,8 @@ enum ChatChannel : unsigned { kWorld = 0, kPrivate = 1, kGuild = 2, kSystem = 3 
 const int c_DrugValue = 35;
 const unsigned c_Bag = 1;
 
-kdx_singlebyte::XString XStr(const std::string& s) {
-    return kdx_singlebyte::XString(s.data(), static_cast<long>(s.size()));
-}
-
-std::string Text(const kdx_singlebyte::XString& s) {
-    return std::string(s.c_str(), static_cast<size_t>(s.GetLength()));
-}
+using devworld_detail::Text;
+using devworld_detail::XStr;
 
 unsigned char VipByte(uint32_t vip) {
     return static_cast<unsigned char>(std::min<uint32_t>(vip, 255));

@@ -12,6 +12,7 @@ namespace devserver {
 namespace devworld_detail {
 
 std::string Text(const kdx_singlebyte::XString& s);
+kdx_singlebyte::XString XStr(const std::string& s);
 bool NameIs(const kdx_singlebyte::XmlNode& node, const char* name);
 // False when the file is there but cannot be read whole within the bound.
 bool ReadWorldFile(const std::string& path, bool* present, std::string* text);

@@ -24,6 +24,7 @@
 #include "ui/layout/XmlLoader_CustomController.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/main/PlayerNameRequests.h"
 #include "ui/screens/social/ChatLines.h"
 #include "ui/screens/social/MsgUnitCtl.h"
 #include "unit/QMHeroUnit.h"
@@ -60,12 +61,6 @@ bool SameName(const XString& a, const XString& b) {
 
 void Toast(const char* text) {
     TipInfoLayer::create(__language_translate_utf8(text), kToastSeconds, false);
-}
-
-void SendName(unsigned short id, const XString& name) {
-    NetPacket_String packet(id);
-    packet.str1 = name;
-    if (AppDelegate* app = App()) app->netSend(packet);
 }
 
 void Detach(cocos2d::CCNode* node) {
@@ -132,7 +127,7 @@ void ChatBtnsLayer::setVisible(bool visible) {
 
 void ChatBtnsLayer::btnDetailCallback(cocos2d::CCObject*) {
     if (name.IsEmpty()) return;
-    chatlayer_detail::SendName(kLookPlayerPacket, name);
+    SendName(kLookPlayerPacket, name);
 }
 
 void ChatBtnsLayer::btnChatCallback(cocos2d::CCObject*) {

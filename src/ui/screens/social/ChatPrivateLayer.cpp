@@ -27,7 +27,6 @@ namespace chatprivate_detail {
 
 typedef kdx_singlebyte::XString XString;
 
-const char* const kHistoryRoot = "Chat";
 const char* const kEntryName = "d";
 const char* const kTextAttrib = "m";
 const char* const kSenderAttrib = "s";
@@ -197,15 +196,9 @@ void ChatPrivateLayer::onListNameClicked(cocos2d::CCNode* cell) {
 
 kdx_singlebyte::XmlNode* ChatPrivateLayer::FindHistory(const kdx_singlebyte::XString& heroName,
                                                        const kdx_singlebyte::XString& partner) {
-    using namespace chatprivate_detail;
     AppDelegate* app = sharedAppDelegate();
-    // Names are element names, never paths: a "/" or ".." in a name must
-    // not reach another player's history.
-    if (!app || !QMPrivateChat::IsStorableElementName(heroName) || !QMPrivateChat::IsStorableElementName(partner))
-        return nullptr;
-    kdx_singlebyte::XmlNode* root = app->getProfile().FindFirstNode(kHistoryRoot);
-    kdx_singlebyte::XmlNode* mine = root ? root->FindFirstNode(heroName.c_str()) : nullptr;
-    return mine ? mine->FindFirstNode(partner.c_str()) : nullptr;
+    // The channel that writes the history finds it the same way.
+    return app ? QMPrivateChat::FindHistory(app->getProfile(), heroName, partner) : nullptr;
 }
 
 void ChatPrivateLayer::updateContent(unsigned char vip) {
