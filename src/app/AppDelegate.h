@@ -116,6 +116,7 @@ class NetPacket_LeaveBattleScene;
 class NetPacket_AthleticsTopList;
 class NetPacket_SoltTopList;
 class NetPacket_PetSoltTopList;
+class NetPacket_FirstGuildList;
 struct ShownPlayer;
 class CommonLayer;
 class CCPurchaseInterface;
@@ -323,6 +324,17 @@ public:
     virtual void refreshActiveLayre(CMainGameLayer* layer, unsigned int value);
     // The equipment panel's character page, when the panel exists, redraws.
     virtual void updateEquipPage(CMainGameLayer* layer);
+    // The guild screen through its getter (built hidden when closed):
+    // CGuildLayer::SetTotalCombatValue(total).
+    virtual void setGuildTotalCombatValue(CMainGameLayer* layer, uint64_t total);
+    // CGuildHallLayer::UpdateUI, when the guild screen's activity tab has its hall.
+    virtual void refreshGuildHall(CMainGameLayer* layer);
+    // CGuildLearningLayer::UpdateSkillInfo(slot), when the guild screen's
+    // activity tab has its learning dialog.
+    virtual void updateGuildSkillInfo(CMainGameLayer* layer, unsigned int slot);
+    // The guild station flag changed: the hall (as above), the guild tab
+    // notices and notice 20 from the guild subject's IsShowNotify().
+    virtual void refreshGuildStation(CMainGameLayer* layer);
 
     // ---- the function overlay ----
     // The main scene's CMainGameFuncLayer (the popups of gains and awards
@@ -800,6 +812,16 @@ public:
     unsigned int GetToplistIndexByName(const kdx_singlebyte::XString& name) const;
     // The ranking leaders' title texts 0 to 3; empty for any other index.
     kdx_singlebyte::XString GetTitleByIndex(int index) const;
+    // Stores name as the holder of title index 0 to 3; other indexes change nothing.
+    void DealUpdataSortTitleName(int index, const kdx_singlebyte::XString& name);
+    // The first title index the name holds (exact bytes), else -1.
+    int GetSortTitleNameIndex(const kdx_singlebyte::XString& name) const;
+    // Applies one change of the first-ranked guild's people (packet 203).
+    void DealUpdataFirstGuild(const NetPacket_FirstGuildList& packet);
+    // Whether the name belongs to the first-ranked guild (exact bytes); on true
+    // guildName and rank are set (rank "宗主", "长老" or empty for a member).
+    bool IsFirstGuildMember(const kdx_singlebyte::XString& name, kdx_singlebyte::XString& guildName,
+                            kdx_singlebyte::XString& rank) const;
     // Server-pushed files through the pushed-file manager (nothing without one).
     void DownFile(const char* name, const KDX::Delegate<void(bool, const kdx_singlebyte::XString&)>& completion);
     void DownListFile(const char* name, const KDX::Delegate<void(bool, const kdx_singlebyte::XString&)>& completion);

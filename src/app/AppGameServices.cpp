@@ -1,5 +1,6 @@
 // The application object's game-side services that need only the core: the
 // pushed-file manager's packet, operation log, pack check, battle accessors.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "cocos2d/CCScene.h"
 #include "cocos2d/CCTextureCache.h"
 #include "net/NetPacket.h"
+#include "net/packets/GuildProgressPackets.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/entry/DownloadAssembleLayer.h"
 #include "ui/screens/entry/MessageLayer.h"
@@ -23,6 +25,12 @@ namespace appgameservices_detail {
 const unsigned short kOperateLogPacketId = 240;
 // Pixels per battle map cell.
 const unsigned int kBattleCellWidth = 32;
+
+// Takes out the first entry equal to name (exact bytes), if any.
+void RemoveFirst(std::vector<kdx_singlebyte::XString>& names, const kdx_singlebyte::XString& name) {
+    auto found = std::find(names.begin(), names.end(), name);
+    if (found != names.end()) names.erase(found);
+}
 
 const char* const kAssembleUnavailable = "分段下载功能不可用";
 const char* const kAssembleNotNeeded = "数据包无需下载";
@@ -209,6 +217,71 @@ kdx_singlebyte::XString AppDelegate::GetTitleByIndex(int index) const {
     static const char* const titles[] = {"三界至尊", "谁与争锋", "天下首富", "万兽之皇"};
     if (index < 0 || index >= static_cast<int>(sizeof(titles) / sizeof(titles[0]))) return kdx_singlebyte::XString();
     return kdx_singlebyte::XString(__language_translate_utf8(titles[index]));
+}
+
+void AppDelegate::DealUpdataSortTitleName(int index, const kdx_singlebyte::XString& name) {
+    if (index < 0 || index >= static_cast<int>(m_vTitleHolders.size())) return;
+    m_vTitleHolders[static_cast<size_t>(index)] = name;
+}
+
+int AppDelegate::GetSortTitleNameIndex(const kdx_singlebyte::XString& name) const {
+    // Unheld titles are empty: an empty name holds none of them.
+    if (name.IsEmpty()) return -1;
+    for (size_t i = 0; i < m_vTitleHolders.size(); ++i)
+        if (m_vTitleHolders[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+void AppDelegate::DealUpdataFirstGuild(const NetPacket_FirstGuildList& packet) {
+    std::vector<kdx_singlebyte::XString>& selected =
+        packet.selector == NetPacket_FirstGuildList::c_SelectElder ? m_vFirstGuildElders : m_vFirstGuildMembers;
+    switch (packet.kind) {
+        case NetPacket_FirstGuildList::c_FullList:
+            m_strFirstGuildLeader = packet.masterName;
+            m_strFirstGuildName = packet.guildName;
+            m_vFirstGuildMembers = packet.members;
+            m_vFirstGuildElders = packet.elders;
+            break;
+        case NetPacket_FirstGuildList::c_AddName:
+            selected.push_back(packet.name);
+            break;
+        case NetPacket_FirstGuildList::c_RemoveName:
+            appgameservices_detail::RemoveFirst(selected, packet.name);
+            break;
+        case NetPacket_FirstGuildList::c_Position:
+            if (packet.selector == NetPacket_FirstGuildList::c_SelectMaster) {
+                m_strFirstGuildLeader = packet.name;
+            } else if (packet.selector == NetPacket_FirstGuildList::c_SelectElder) {
+                appgameservices_detail::RemoveFirst(m_vFirstGuildMembers, packet.name);
+                m_vFirstGuildElders.push_back(packet.name);
+            } else {
+                appgameservices_detail::RemoveFirst(m_vFirstGuildElders, packet.name);
+                m_vFirstGuildMembers.push_back(packet.name);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+bool AppDelegate::IsFirstGuildMember(const kdx_singlebyte::XString& name, kdx_singlebyte::XString& guildName,
+                                     kdx_singlebyte::XString& rank) const {
+    // No leader announced yet must not crown every nameless unit.
+    if (name.IsEmpty()) return false;
+    const char* text = nullptr;
+    if (name == m_strFirstGuildLeader) {
+        text = "宗主";
+    } else if (std::find(m_vFirstGuildMembers.begin(), m_vFirstGuildMembers.end(), name) !=
+               m_vFirstGuildMembers.end()) {
+        text = "";
+    } else if (std::find(m_vFirstGuildElders.begin(), m_vFirstGuildElders.end(), name) != m_vFirstGuildElders.end()) {
+        text = "长老";
+    } else {
+        return false;
+    }
+    guildName = m_strFirstGuildName;
+    rank = *text ? kdx_singlebyte::XString(__language_translate_utf8(text)) : kdx_singlebyte::XString();
+    return true;
 }
 
 // ---- on-demand packs ----

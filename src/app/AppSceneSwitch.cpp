@@ -297,6 +297,10 @@ void AppSceneHooks::updateLoginSevenDay(CMainGameLayer*) {}
 
 void AppSceneHooks::refreshActiveLayre(CMainGameLayer*, unsigned int) {}
 void AppSceneHooks::updateEquipPage(CMainGameLayer*) {}
+void AppSceneHooks::setGuildTotalCombatValue(CMainGameLayer*, uint64_t) {}
+void AppSceneHooks::refreshGuildHall(CMainGameLayer*) {}
+void AppSceneHooks::updateGuildSkillInfo(CMainGameLayer*, unsigned int) {}
+void AppSceneHooks::refreshGuildStation(CMainGameLayer*) {}
 
 CMainGameFuncLayer* AppSceneHooks::getMainFuncLayer(cocos2d::CCScene*) {
     return nullptr;

@@ -24,6 +24,7 @@
 #include "subject/QMGlobalBossSubject.h"
 #include "subject/QMHeroStateSubject.h"
 #include "subject/QMMissionDailySubject.h"
+#include "subject/GuildPacketHandlers.h"
 #include "subject/ProgressPacketHandlers.h"
 #include "subject/QMSubjectFactory.h"
 #include "subject/QMMissionSubject.h"
@@ -218,6 +219,7 @@ void RegisterGamePacketHandlers() {
     RegisterBattleEntryPacketHandlers();
     RegisterBattleScenePacketHandlers();
     RegisterStorePacketHandlers();
+    RegisterGuildPacketHandlers();
 }
 
 void InstallApplicationHooks() {

@@ -7,6 +7,7 @@
 #include "subject/QMBattleSchedule.h"
 #include "subject/QMFashionSubject.h"
 #include "subject/QMGlobalBossSubject.h"
+#include "subject/QMGuildSubject.h"
 #include "subject/QMHeroStateSubject.h"
 #include "subject/QMMissionSubject.h"
 #include "subject/QMMissionDailySubject.h"
@@ -42,7 +43,7 @@ const QMSubjectFactory::KindEntry c_SubjectKinds[] = {
     {"Society", 0, 8, 1, nullptr},            // QMSocietySubject
     {"Skill", 0, 9, 1, &QMSubjectFactory::MakeFactory<QMSkillSubject>},
     {"Athletics", 20, 18, 1, &QMSubjectFactory::MakeFactory<QMAthleticsSubject>},
-    {"Guild", 0, 19, 1, nullptr},             // QMGuildSubject
+    {"Guild", 0, 19, 1, &QMSubjectFactory::MakeFactory<QMGuildSubject>},
     {"Fashion", 0, 22, 1, &QMSubjectFactory::MakeFactory<QMFashionSubject>},
     {"GlobalBoss", 0, 30, 1, &QMSubjectFactory::MakeFactory<QMGlobalBossSubject>},
     {"MissionDaily", 0, 31, 1, &QMSubjectFactory::MakeFactory<QMMissionDailySubject>},
