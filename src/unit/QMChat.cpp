@@ -1,5 +1,7 @@
 #include "unit/QMChat.h"
 
+#include "subject/QMGuildSubject.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -7,6 +9,7 @@
 #include "app/Language.h"
 #include "base/KdxHelper.h"
 #include "net/packets/ChatPackets.h"
+#include "subject/QMGuildSubject.h"
 #include "unit/QMHeroUnit.h"
 
 namespace Tessarine {
@@ -305,11 +308,9 @@ void QMGuildChat::say(const kdx_singlebyte::XString& text, const kdx_singlebyte:
     kdx_singlebyte::XString masked = text;
     replaceKeywords(masked);
     if (masked.IsEmpty()) return;
-    // Sending goes through the guild subject's Talk, which refuses without a
-    // guild; on success the message is shown at once through receivedMsg with
-    // the hero's displayed name and VIP level. The guild subject is not built
-    // yet, so nothing is sent here.
-    (void)target;
+    // The guild subject sends it and refuses without a guild.
+    if (!owner->guildSubject->Talk(masked)) return;
+    receivedMsg(masked, owner->get_ShowName(), target, false, 0, 0, qmchat_detail::HeroVipLevel(*owner));
 }
 
 // ---- QMSystemChat ----

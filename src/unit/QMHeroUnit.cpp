@@ -9,6 +9,7 @@
 #include "cocos2d/CCCommon.h"
 #include "subject/QMBattleSchedule.h"
 #include "subject/QMFashionSubject.h"
+#include "subject/QMGuildSubject.h"
 #include "subject/QMHeroStateSubject.h"
 #include "subject/QMMissionSubject.h"
 #include "subject/QMSkillSubject.h"
@@ -59,7 +60,8 @@ const TypedSubjectSlot c_TypedSubjectSlots[] = {
     {"TimePool", [](QMHeroUnit& h) { h.timePoolSubject = h.QuerySubject<QMTimePoolSubject>("TimePool"); }},
     {"Home", nullptr},           {"Society", nullptr},
     {"Skill", [](QMHeroUnit& h) { h.skillSubject = h.QuerySubject<QMSkillSubject>("Skill"); }},
-    {"Guild", nullptr},          {"Famous", nullptr},
+    {"Guild", [](QMHeroUnit& h) { h.guildSubject = h.QuerySubject<QMGuildSubject>("Guild"); }},
+    {"Famous", nullptr},
     {"ShootSun", nullptr},      {"LotteryDraw", nullptr},
     {"TimePrision",
      [](QMHeroUnit& h) { h.timePrisionSubject = h.QuerySubject<QMTimePrisionSubject>("TimePrision"); }},
@@ -397,13 +399,13 @@ const _GUID& QMHeroUnit::GetBuddyIdentify() const {
 }
 
 kdx_singlebyte::XString QMHeroUnit::GetGuildName() const {
-    // The "Guild" subject names the guild once its kind exists.
-    return kdx_singlebyte::XString();
+    return guildSubject ? guildSubject->GetGuildName() : kdx_singlebyte::XString();
 }
 
-kdx_singlebyte::XString QMHeroUnit::GetGuildPosition(kdx_singlebyte::XString&) const {
-    // The "Guild" subject gives the position text once its kind exists.
-    return kdx_singlebyte::XString();
+// The hero's own position text ("宗主", "长老" or empty), also left in out.
+kdx_singlebyte::XString QMHeroUnit::GetGuildPosition(kdx_singlebyte::XString& out) const {
+    out = guildSubject ? guildSubject->GetGuildPosition(get_ShowName()) : kdx_singlebyte::XString();
+    return out;
 }
 
 uint32_t QMHeroUnit::GetAthleticsRank() const {

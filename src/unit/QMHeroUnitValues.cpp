@@ -155,8 +155,11 @@ bool QMHeroUnit::ModifySingleValue(SingleValueClassify k, unsigned value, bool, 
             hooks->setMainBtnEffect(layer, qmherounitvalues_detail::c_ChargeButton, 1);
         }
     }
-    // Guild station (39): the guild hall, the guild tab notices and notice 20
-    // follow here once the guild screen exists.
+    if (k == SVC_GuildStation) {
+        // The guild hall, the guild tab notices and notice 20.
+        if (CMainGameLayer* layer = qmherounitvalues_detail::MainLayer())
+            AppDelegate::getSceneHooks()->refreshGuildStation(layer);
+    }
     if (fire) singleValueEvent(k, static_cast<int>(value), delta);
     return true;
 }

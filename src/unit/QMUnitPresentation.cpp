@@ -90,19 +90,15 @@ int ToplistIndexByName(const XString& name) {
 
 // The name's title index, or -1 without a title.
 int SortTitleNameIndex(const XString& name) {
-    (void)name;
-    // The title list answers this (GetSortTitleNameIndex) once it exists.
-    return -1;
+    AppDelegate* app = sharedAppDelegate();
+    return app ? app->GetSortTitleNameIndex(name) : -1;
 }
 
 // Whether the name belongs to the first-ranked guild; fills that guild's
 // name and the member's title when it does.
 bool IsFirstGuildMember(const XString& name, XString& guild, XString& title) {
-    (void)name;
-    (void)guild;
-    (void)title;
-    // The guild ranking answers this (IsFirstGuildMember) once it exists.
-    return false;
+    AppDelegate* app = sharedAppDelegate();
+    return app && app->IsFirstGuildMember(name, guild, title);
 }
 
 }  // namespace qmunitpresentation_detail

@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "cocos2d/CCCommon.h"
+#include "subject/QMGuildSubject.h"
 #include "ui/controls/CommonLayer.h"
 #include "ui/controls/ItemIconCtl.h"
 #include "ui/controls/NodeUtil.h"
@@ -17,10 +18,6 @@ namespace equiplayer_detail {
 
 // The buddy event the own panel refreshes with.
 const int kRefreshEvent = 3;
-// Guild events that change the hero's guild name: no guild, joined, dismissed.
-const int kGuildCleared = 0;
-const int kGuildJoined = 4;
-const int kGuildDismissed = 7;
 
 stl::shared_ptr<QMHeroUnit> LeadHero() {
     AppDelegate* app = sharedAppDelegate();
@@ -46,7 +43,8 @@ const char* const CEquipLayer::kLayoutPath = "ui/config/equip/ui_config_equip.xm
 CEquipLayer::CEquipLayer() : m_pContainer(nullptr), m_pPage(nullptr) {}
 
 CEquipLayer::~CEquipLayer() {
-    // hero->guildSubject->event -= OnGuildChanged once QMGuildSubject exists.
+    if (m_spGuildSubject)
+        m_spGuildSubject->event -= QMGuildSubject::GuildEventT::DelegateType(this, &CEquipLayer::OnGuildChanged);
 }
 
 bool CEquipLayer::initAfterCreate() {
@@ -57,7 +55,11 @@ bool CEquipLayer::initAfterCreate() {
         return false;
     }
     updateBuddyUnits(stl::shared_ptr<QMBuddyUnit>(), static_cast<BuddyEvent>(kRefreshEvent), 0);
-    // hero->guildSubject->event += OnGuildChanged (when the hero has the subject) once QMGuildSubject exists.
+    const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
+    if (hero && hero->guildSubject && !m_spGuildSubject) {
+        m_spGuildSubject = hero->guildSubject;
+        m_spGuildSubject->event += QMGuildSubject::GuildEventT::DelegateType(this, &CEquipLayer::OnGuildChanged);
+    }
     setLinkTitleState(true);
     return true;
 }
@@ -112,8 +114,8 @@ bool CEquipLayer::setLinkTitleState(bool attributes) {
 
 void CEquipLayer::OnGuildChanged(GuildEvent event, int, const kdx_singlebyte::XString&) {
     using namespace equiplayer_detail;
-    const int code = static_cast<int>(event);
-    if (code != kGuildCleared && code != kGuildJoined && code != kGuildDismissed) return;
+    // Only these change the hero's guild name.
+    if (event != GE_NoGuild && event != GE_Joined && event != GE_Dismissed) return;
     const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
     BuddyEquipUnitLayer* page = GetBuddyEquipUnitLayer();
     if (hero && page) page->updateGuildName(hero->GetGuildName());

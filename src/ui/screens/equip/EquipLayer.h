@@ -13,6 +13,7 @@ namespace Tessarine {
 class BuddyEquipUnitLayer;
 class CommonLayer;
 class QMBuddyUnit;
+class QMGuildSubject;
 class QMPlayerUnit;
 enum BuddyEvent : int;
 // The guild subject's event code.
@@ -53,6 +54,8 @@ public:
 protected:
     CommonLayer* m_pContainer;
     BuddyEquipUnitLayer* m_pPage;
+    // The subject subscribed to, so the destructor takes the same one off.
+    stl::shared_ptr<QMGuildSubject> m_spGuildSubject;
 };
 
 class CTargetEquipLayer : public CommonFullScreenFuncLayer {

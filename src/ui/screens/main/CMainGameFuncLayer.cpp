@@ -143,7 +143,10 @@ void CMainGameFuncLayer::subscribe() {
     if (subscribedState)
         subscribedState->event +=
             QMHeroStateSubject::StateEvent::DelegateType(this, &CMainGameFuncLayer::onHeroStateChanged);
-    // The guild subject's event reaches OnGuildChanged once that kind exists.
+    subscribedGuild = hero->guildSubject;
+    if (subscribedGuild)
+        subscribedGuild->event +=
+            QMGuildSubject::GuildEventT::DelegateType(this, &CMainGameFuncLayer::OnGuildChanged);
     subscribedHero = hero.get();
     subscribedAlive = hero;
 }
@@ -160,6 +163,10 @@ void CMainGameFuncLayer::unsubscribe() {
         subscribedState->event -=
             QMHeroStateSubject::StateEvent::DelegateType(this, &CMainGameFuncLayer::onHeroStateChanged);
     subscribedState = stl::shared_ptr<QMHeroStateSubject>();
+    if (subscribedGuild)
+        subscribedGuild->event -=
+            QMGuildSubject::GuildEventT::DelegateType(this, &CMainGameFuncLayer::OnGuildChanged);
+    subscribedGuild = stl::shared_ptr<QMGuildSubject>();
     // A hero already destroyed took its events with it.
     const stl::shared_ptr<QMHeroUnit> alive = subscribedAlive.lock();
     subscribedAlive.reset();
@@ -218,11 +225,11 @@ void CMainGameFuncLayer::onHomeFuncChanged(int event, int index, int value, cons
 
 void CMainGameFuncLayer::onHeroStateChanged(PassiveSkillState, int, int, int) {}
 
-void CMainGameFuncLayer::OnGuildChanged(int event, int value, const kdx_singlebyte::XString&) {
-    if (event == kGuildChargeReturnEvent) {
+void CMainGameFuncLayer::OnGuildChanged(GuildEvent event, int value, const kdx_singlebyte::XString&) {
+    if (event == GE_LotteryKind) {
         if ((value & 0xF) == 1) suppressedKind = ValueIconShow_Gold;
         else if ((value & 0xF) == 0) suppressedKind = ValueIconShow_Copper;
-    } else if (event == kGuildContributionEvent && value != 0) {
+    } else if (event == GE_ConsumeContribution && value != 0) {
         addValueCtlData(ValueIconShow_GuildContribution, value);
     }
 }

@@ -11,6 +11,7 @@
 #include "base/XString.h"
 #include "base/shared_ptr.h"
 #include "cocos2d/ccTypes.h"
+#include "subject/QMGuildSubject.h"
 #include "subject/QMHeroStateSubject.h"
 #include "tables/MoneyClassify.h"
 #include "ui/controls/CommonLayer.h"
@@ -43,10 +44,8 @@ public:
     static const char* const c_BattleDataNames[kBattleDataNameCount];
     // Popup prefixes by ValueIconShow (2 to 8 empty).
     static const char* const c_ValuePrefixes[ValueIconShow_None];
-    // The home-function event and the guild events the overlay announces.
+    // The home-function event the overlay announces.
     static constexpr int kHomeFuncEvent = 26;
-    static constexpr int kGuildContributionEvent = 26;
-    static constexpr int kGuildChargeReturnEvent = 31;
 
     CMainGameFuncLayer();
     ~CMainGameFuncLayer() override;
@@ -93,7 +92,7 @@ public:
     void OnGoodsChanged(QMWallet* wallet, WalletEvent event, long packed);
     void onHomeFuncChanged(int event, int index, int value, const kdx_singlebyte::XString& text);
     void onHeroStateChanged(PassiveSkillState state, int a, int b, int c);
-    void OnGuildChanged(int event, int value, const kdx_singlebyte::XString& text);
+    void OnGuildChanged(GuildEvent event, int value, const kdx_singlebyte::XString& text);
 
     // Text pool: going up the first hidden control, else the oldest slot;
     // going down there is none (null).
@@ -135,6 +134,7 @@ protected:
     stl::weak_ptr<QMHeroUnit> subscribedAlive;
     stl::shared_ptr<QMWallet> subscribedWallet;
     stl::shared_ptr<QMHeroStateSubject> subscribedState;
+    stl::shared_ptr<QMGuildSubject> subscribedGuild;
 };
 
 }  // namespace Tessarine

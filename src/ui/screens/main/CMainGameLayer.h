@@ -272,6 +272,8 @@ public:
     ChangeNameLayer* getChangeNameLayer();
     SocietyLayer* getSocietyLayer();
     CGuildLayer* getGuildLayer();
+    // The guild screen only when it is built; never builds it.
+    CGuildLayer* findGuildLayer() const;
     ChatPrivateLayer* getChatPrivateLayer();
     CMailBoxLayer* getMailBoxLayer();
     CHomeFarmLayer* getFarmLayer();

@@ -21,6 +21,7 @@
 #include "ui/controls/CLeadInfoLayer.h"
 #include "ui/controls/CLevelUpInfoLayer.h"
 #include "ui/screens/battle/BattleFailLayer.h"
+#include "ui/screens/guild/CGuildLayer.h"
 #include "ui/screens/main/AthleticsLayer.h"
 #include "ui/screens/main/BattleStageChooseLayer.h"
 #include "ui/screens/entry/TipInfoLayer.h"
@@ -424,8 +425,11 @@ SocietyLayer* CMainGameLayer::getSocietyLayer() {
 
 CGuildLayer* CMainGameLayer::getGuildLayer() {
     using namespace mainrouter_detail;
-    // Once CGuildLayer exists: return cachedDialog<CGuildLayer>(this, m_pGuildLayer, kGuild);
-    return nullptr;
+    return cachedDialog<CGuildLayer>(this, m_pGuildLayer, kGuild);
+}
+
+CGuildLayer* CMainGameLayer::findGuildLayer() const {
+    return dynamic_cast<CGuildLayer*>(m_pGuildLayer);
 }
 
 ChatPrivateLayer* CMainGameLayer::getChatPrivateLayer() {

@@ -73,10 +73,10 @@ int ToplistIndexByName(const kdx_singlebyte::XString& name) {
     return app ? static_cast<int>(app->GetToplistIndexByName(name)) : 0;
 }
 
-// The title the name holds, -1 for none: GetSortTitleNameIndex once the
-// title list is kept.
-int SortTitleNameIndex(const kdx_singlebyte::XString&) {
-    return -1;
+// The title the name holds, -1 for none.
+int SortTitleNameIndex(const kdx_singlebyte::XString& name) {
+    AppDelegate* app = sharedAppDelegate();
+    return app ? app->GetSortTitleNameIndex(name) : -1;
 }
 
 }  // namespace maingamescene_detail

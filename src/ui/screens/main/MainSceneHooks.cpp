@@ -8,9 +8,14 @@
 #include "net/packets/ArenaPackets.h"
 #include "net/packets/HeroPackets.h"
 #include "net/packets/ScenePackets.h"
+#include "subject/QMGuildSubject.h"
 #include "ui/controls/CommonScene.h"
 #include "ui/controls/IconValueCtl.h"
 #include "ui/screens/equip/ChangeNameLayer.h"
+#include "ui/screens/guild/CGuildHallLayer.h"
+#include "ui/screens/guild/CGuildLayer.h"
+#include "ui/screens/guild/CGuildLearningLayer.h"
+#include "ui/screens/guild/GuildActivityLayer.h"
 #include "ui/screens/main/BattleStageChooseLayer.h"
 #include "ui/screens/main/CMainGameFuncLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
@@ -518,6 +523,36 @@ void MainSceneHooks::refreshActiveLayre(CMainGameLayer* layer, unsigned int valu
 
 void MainSceneHooks::updateEquipPage(CMainGameLayer* layer) {
     if (layer) layer->updateEquipPage();
+}
+
+void MainSceneHooks::setGuildTotalCombatValue(CMainGameLayer* layer, uint64_t total) {
+    if (CGuildLayer* guild = layer ? layer->getGuildLayer() : nullptr) guild->SetTotalCombatValue(total);
+}
+
+// The hall and the academy live in the guild screen's activity tab; a screen
+// that is not built has neither, so nothing is built to find them.
+void MainSceneHooks::refreshGuildHall(CMainGameLayer* layer) {
+    CGuildLayer* guild = layer ? layer->findGuildLayer() : nullptr;
+    GuildActivityLayer* activity = guild ? guild->getActivityLayer() : nullptr;
+    if (CGuildHallLayer* hall = activity ? activity->getHallLayer() : nullptr) hall->UpdateUI();
+}
+
+void MainSceneHooks::updateGuildSkillInfo(CMainGameLayer* layer, unsigned int slot) {
+    CGuildLayer* guild = layer ? layer->findGuildLayer() : nullptr;
+    GuildActivityLayer* activity = guild ? guild->getActivityLayer() : nullptr;
+    if (CGuildLearningLayer* learning = activity ? activity->getLearningLayer() : nullptr)
+        learning->UpdateSkillInfo(slot);
+}
+
+void MainSceneHooks::refreshGuildStation(CMainGameLayer* layer) {
+    CGuildLayer* guild = layer ? layer->findGuildLayer() : nullptr;
+    GuildActivityLayer* activity = guild ? guild->getActivityLayer() : nullptr;
+    if (!activity || !activity->getHallLayer()) return;
+    activity->getHallLayer()->UpdateUI();
+    guild->SetTabNotifyVisible();
+    const stl::shared_ptr<QMHeroUnit> hero = sharedAppDelegate()->getLeadHero();
+    if (NotifyManager* notices = layer->GetNotifyManager())
+        notices->SetNotifyVisible(20, hero && hero->guildSubject && hero->guildSubject->IsShowNotify());
 }
 
 }  // namespace Tessarine

@@ -101,6 +101,10 @@ public:
     void updateLoginSevenDay(CMainGameLayer* layer) override;
     void refreshActiveLayre(CMainGameLayer* layer, unsigned int value) override;
     void updateEquipPage(CMainGameLayer* layer) override;
+    void setGuildTotalCombatValue(CMainGameLayer* layer, uint64_t total) override;
+    void refreshGuildHall(CMainGameLayer* layer) override;
+    void updateGuildSkillInfo(CMainGameLayer* layer, unsigned int slot) override;
+    void refreshGuildStation(CMainGameLayer* layer) override;
 
     // The first child of the scene that is a CMainGameFuncLayer.
     CMainGameFuncLayer* getMainFuncLayer(cocos2d::CCScene* mainScene) override;

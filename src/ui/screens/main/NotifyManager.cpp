@@ -5,6 +5,7 @@
 #include "app/AppDelegate.h"
 #include "base/shared_ptr.h"
 #include "cocos2d/CCNode.h"
+#include "subject/QMGuildSubject.h"
 #include "subject/QMSkillSubject.h"
 #include "ui/controls/MainFuncBtn.h"
 #include "ui/controls/NodeUtil.h"
@@ -85,7 +86,7 @@ void NotifyManager::RefreshAllVisible() {
                     // The famous-person subject's InitVisitList(), SynVisitTime(), then IsShowNotify() once it exists.
                     break;
                 case 20:
-                    // The guild subject's IsShowNotify() decides it once that subject exists.
+                    entry.second->setVisible(hero->guildSubject && hero->guildSubject->IsShowNotify());
                     break;
                 default:
                     break;

@@ -27,6 +27,7 @@
 #include "ui/screens/main/PlayerNameRequests.h"
 #include "ui/screens/social/ChatLines.h"
 #include "ui/screens/social/MsgUnitCtl.h"
+#include "subject/QMGuildSubject.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMVoiceChatCache.h"
 
@@ -382,8 +383,9 @@ void ChatLayer::changeChannel(ChatType type, bool enableSend) {
     if (cocos2d::CCNode* hint = NodeUtil::getDeepChildByTag(this, kPrivateHintTag))
         hint->setVisible(type == ChatType_Private);
     if (recordButton) {
-        // Also on the guild channel with QMGuildSubject::HasGuild() once QMGuildSubject exists.
-        recordButton->setVisible(type == ChatType_World);
+        const stl::shared_ptr<QMHeroUnit> hero = sharedAppDelegate()->getLeadHero();
+        const bool inGuild = hero && hero->guildSubject && hero->guildSubject->HasGuild();
+        recordButton->setVisible(type == ChatType_World || (type == ChatType_Guild && inGuild));
     }
 }
 

@@ -271,7 +271,7 @@ TEST_F(FuncLayerTest, GuildEventsSetTheSuppressedKindAndShowContributions) {
         {26, 0, Tessarine::ValueIconShow_Copper, nullptr},
     };
     for (const Case& c : cases) {
-        overlay->OnGuildChanged(c.event, c.value, "");
+        overlay->OnGuildChanged(static_cast<Tessarine::GuildEvent>(c.event), c.value, "");
         EXPECT_EQ(overlay->getValueIconShow(), c.suppressed) << c.event << "/" << c.value;
         if (c.gain)
             EXPECT_EQ(gains(), std::vector<std::string>{c.gain});

@@ -6,6 +6,7 @@
 // laid-out layer.
 
 #include "ui/screens/battle/BattleFailLayer.h"
+#include "ui/screens/guild/CGuildLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/social/ChatPrivateLayer.h"
 #include "ui/screens/shop/CCPurchaseInterface.h"
@@ -292,7 +293,6 @@ TEST_F(MainGameLayerRouterTest, OpenersOfDialogsNotBuiltPushNothing) {
     router->openItemSetListDialog(_GUID());
     router->openItemSetListDialog(static_cast<const Tessarine::ItemDropSumListAttribute*>(nullptr));
     router->openHomeDialog();
-    router->openGuildDialog();
     router->openAchievementsDialog();
     router->refreshActiveLayre(5);
     router->openNewbieGuidLayer(nullptr, true, 1);
@@ -512,6 +512,29 @@ TEST_F(MainGameLayerRouterTest, TheBattleFailDialogIsBuiltOnceAndPushed) {
     frame(0.0f);
     EXPECT_EQ(router->getBattleFailLayer(), dialog) << "kept when closed";
     EXPECT_FALSE(dialog->isVisible());
+}
+
+// The guild screen is pushed full screen, released when closed and built
+// afresh for the next opening; the hooks never build it to refresh the hall.
+TEST_F(MainGameLayerRouterTest, TheGuildScreenIsReleasedOnCloseAndBuiltAfresh) {
+    EXPECT_EQ(router->findGuildLayer(), nullptr);
+    router->openGuildDialog();
+    Tessarine::CGuildLayer* guild = router->findGuildLayer();
+    ASSERT_NE(guild, nullptr);
+    EXPECT_EQ(router->getGuildLayer(), guild);
+    ASSERT_EQ(router->getUIStack().size(), 1u);
+    EXPECT_TRUE(guild->isVisible());
+    router->closeUI(guild);
+    frame(0.0f);
+    EXPECT_EQ(router->findGuildLayer(), nullptr);
+    Tessarine::MainSceneHooks hooks;
+    hooks.refreshGuildHall(router);
+    hooks.updateGuildSkillInfo(router, 0);
+    hooks.refreshGuildStation(router);
+    EXPECT_EQ(router->findGuildLayer(), nullptr);
+    hooks.setGuildTotalCombatValue(router, 5);
+    EXPECT_NE(router->findGuildLayer(), nullptr) << "the combat total builds it hidden";
+    EXPECT_FALSE(router->findGuildLayer()->isVisible());
 }
 
 TEST_F(MainGameLayerRouterTest, EveryButtonNameHasAHandler) {
