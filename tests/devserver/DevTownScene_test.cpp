@@ -200,7 +200,6 @@ TEST_F(DevTownWorld, TownRequestsAreTakenQuietlyAndOthersNoted) {
         {"rob-soul state", NullRequest(209)},
         {"world-boss state", NullRequest(214)},
         {"activity states", FrameOf(activities)},
-        {"first guilds", NullRequest(203)},
     };
     for (const auto& q : quiet) {
         EXPECT_TRUE(Feed(q.frame).empty()) << q.what;

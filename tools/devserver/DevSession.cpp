@@ -229,11 +229,33 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
         case 304:
             OnSkill(Tessarine::NetFrameId(frame), frame, length, out);
             return;
-        // Sent on the way into the town: the map name, the rob-soul state,
-        // the activity states and the first guilds. The devserver has none
-        // of these to tell.
+        case 158:
+        case 160:
+        case 161:
+        case 162:
+        case 163:
+        case 164:
+        case 166:
+        case 167:
+        case 169:
+        case 171:
+        case 172:
+        case 186:
+        case 187:
+        case 189:
+        case 190:
+        case 195:
+        case 198:
+        case 201:
+        case 202:
+            OnGuild(Tessarine::NetFrameId(frame), frame, length, out);
+            return;
+        case 203:  // the first guilds, asked for on the way into the town
+            OnFirstGuild(frame, length, out);
+            return;
+        // Sent on the way into the town: the map name, the rob-soul state
+        // and the activity states. The devserver has none of these to tell.
         case 112:
-        case 203:
         case 209:
         case 329:
             return;
@@ -268,6 +290,7 @@ void DevSession::SignIn(const WorldHero& hero) {
     for (const WorldStoreGoods& g : m_world.shop.store.goods)
         m_storeBought[g.goodsId] = std::make_pair(g.boughtToday, g.boughtTotal);
     m_vipGifts.clear();
+    m_guild = SessionGuild();
     m_worldBoss.SetHeroName(hero.showName.empty() ? hero.roleName : hero.showName);
     m_arena.SetHero(hero);
     const WorldSubject* page = m_world.FindSubject("Skill");
@@ -962,7 +985,7 @@ int64_t DevSession::NextStepIn(int64_t nowMs) const {
     const int64_t town = TownStepIn(nowMs);
     int64_t due = m_battle.NextStepIn(nowMs);
     for (const int64_t other :
-         {town, m_worldBoss.NextStepIn(nowMs), m_arena.NextStepIn(nowMs), TreasureStepIn(nowMs)})
+         {town, m_worldBoss.NextStepIn(nowMs), m_arena.NextStepIn(nowMs), TreasureStepIn(nowMs), GuildStepIn(nowMs)})
         if (other >= 0 && (due < 0 || other < due)) due = other;
     return due;
 }
@@ -985,6 +1008,7 @@ void DevSession::Step(int64_t nowMs, std::vector<DevOutput>* out) {
     m_worldBoss.Step(nowMs, out);
     m_arena.Step(nowMs, out);
     StepTreasure(nowMs, out);
+    StepGuild(nowMs, out);
     if (TownStepIn(nowMs) != 0) return;
     const WorldTown& town = m_world.town;
     // The first call only starts the schedule.

@@ -143,6 +143,26 @@ private:
     bool PayMail(const WorldMail& mail, std::vector<DevOutput>* out);
     // The name other players see the hero by.
     std::string ChatName() const;
+    // The guild (DevSessionGuild.cpp): the guild list and applications,
+    // founding a guild, its members and applicants, prayers, skill
+    // donations, level-ups and the daily stamina, and at the town's entry
+    // the first-ranked guild (203) and the title holders (389). The
+    // town's chat player applies a moment after the hero founded its guild.
+    void OnGuild(unsigned short id, const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnFirstGuild(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    int64_t GuildStepIn(int64_t nowMs) const;
+    void StepGuild(int64_t nowMs, std::vector<DevOutput>* out);
+    void FoundGuild(const std::string& name, std::vector<DevOutput>* out);
+    // Out of the guild (left or dismissed): the hero's guild values go.
+    void LeaveGuild();
+    void SendMemberPages(std::vector<DevOutput>* out);
+    void SendApplicantPages(std::vector<DevOutput>* out);
+    void Pray(uint32_t kind, std::vector<DevOutput>* out);
+    void DonateMaterials(uint32_t kind, uint32_t slot, std::vector<DevOutput>* out);
+    // Takes an offering's price (113); false when the hero cannot pay it.
+    bool PayOffer(int32_t price, const std::string& what, std::vector<DevOutput>* out);
+    // Adds an offering's contribution to the hero's (180, 184).
+    void EarnContribution(const WorldGuildOffer& offer, uint32_t amount, std::vector<DevOutput>* out);
     void OnDailyCounters(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnDailyAward(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnMissionAccept(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
@@ -371,6 +391,51 @@ private:
     uint32_t m_drug = 0;
     std::set<uint64_t> m_takenTips;
     std::set<int64_t> m_takenMails;
+
+    // The hero's guild on this connection (in memory only): the guild it
+    // founded with its members, applicants and skills, and the hero's own
+    // guild values, which stay without a guild.
+    struct GuildMember {
+        std::string name;
+        uint32_t level = 1;
+        uint32_t profession = 0;
+        uint32_t position = 3;  // 1 master, 2 elder, 3 member
+        uint32_t contribution = 0;
+        uint32_t combat = 0;
+    };
+    struct GuildApplicant {
+        std::string name;
+        uint32_t level = 1;
+        uint32_t profession = 0;
+    };
+    struct GuildSkillSlot {
+        uint32_t record = 0;
+        uint32_t progress = 0;
+    };
+    struct SessionGuild {
+        bool member = false;  // the hero is in its guild
+        std::string name;
+        std::string announcement;
+        uint32_t level = 1;
+        uint32_t exp = 0;
+        uint32_t savings = 0;
+        bool closed = false;
+        std::vector<GuildMember> members;
+        std::vector<GuildApplicant> applicants;
+        std::vector<GuildSkillSlot> skills;
+        // The hero's own: contribution, what of it may be spent, today's
+        // prayers and stamina, the guilds applied to.
+        uint32_t contribution = 0;
+        uint32_t spendable = 0;
+        uint32_t prayers = 0;
+        bool staminaTaken = false;
+        std::vector<std::string> applications;
+        // The town's chat player applies once: pending until its step is due
+        // (-1: the next step starts the clock).
+        bool applicantPending = false;
+        int64_t applicantDueMs = -1;
+    };
+    SessionGuild m_guild;
 
     DevBattle m_battle;
     DevWorldBoss m_worldBoss;

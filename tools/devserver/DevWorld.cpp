@@ -780,18 +780,22 @@ bool LoadSkills(const std::string& path, const XmlNode& doc, std::vector<WorldSk
     for (const auto& child : doc.m_Nodes) {
         if (!child || !NameIs(*child, "item")) continue;
         WorldSkill skill;
-        std::string lv1;
+        std::string lv1, guid, next;
         if (out->size() >= Limits::c_MaxSkills || !UIntField(*child, "ID", 0xFFFFFFFEull, true, &skill.id) ||
             skill.id == 0 || !UIntField(*child, "Classify", 0xFFFFFFFFull, false, &skill.classify) ||
             !UIntField(*child, "Level", 0xFFFFFFFFull, false, &skill.level) ||
             !UIntField(*child, "RequireLevel", 0xFFFFFFFFull, false, &skill.requireLevel) ||
             !UIntField(*child, "RequireProf", 0xFFFFFFFFull, false, &skill.requireProf) ||
-            !TextAttr(*child, "Lv1", Limits::c_MaxName, false, &lv1)) {
+            !TextAttr(*child, "Lv1", Limits::c_MaxName, false, &lv1) ||
+            !TextAttr(*child, "Guid", Limits::c_MaxName, false, &guid) ||
+            !TextAttr(*child, "NextSkill", Limits::c_MaxName, false, &next)) {
             *error = path + ": up to 4096 skill records, ids 1..4294967294 with numeric Classify, Level, "
                             "RequireLevel and RequireProf";
             return false;
         }
         if (!lv1.empty()) skill.lv1 = _String2Guid(lv1.c_str());
+        if (!guid.empty()) skill.guid = _String2Guid(guid.c_str());
+        if (!next.empty()) skill.next = _String2Guid(next.c_str());
         out->push_back(skill);
     }
     return true;
@@ -1411,6 +1415,8 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
     }
     // With the item table: what is sold must be an item.
     if (!LoadWorldShop(&world, error)) return false;
+    // After the town and its <chat>: the guilds name its players.
+    if (!LoadWorldGuild(&world, error)) return false;
     {
         // After the town and both gates, and with the item table for the awards.
         const std::string path = world.dir + "arena.xml";

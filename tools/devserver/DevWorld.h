@@ -13,6 +13,7 @@
 
 #include "base/KdxHelper.h"
 #include "devserver/DevChat.h"
+#include "devserver/DevGuild.h"
 #include "devserver/DevShop.h"
 
 namespace Tessarine {
@@ -426,6 +427,8 @@ struct WorldMail {
 struct WorldSkill {
     uint32_t id = 0;
     _GUID lv1 = {};  // the first level of its line; null when it has none
+    _GUID guid = {};
+    _GUID next = {};  // the next level's record; null at the last level
     uint32_t classify = 0;
     uint32_t level = 1;
     uint32_t requireLevel = 0;
@@ -453,6 +456,7 @@ struct DevWorld {
     WorldBoss worldBoss;  // not Present() when worldboss.xml is not there
     WorldArena arena;     // not Present() when arena.xml is not there
     WorldShop shop;       // nothing on sale when shop.xml and the tables are not there
+    WorldGuild guild;     // not present when guild.xml is not there
 
     // The client's skill records; empty when the table is not there.
     std::vector<WorldSkill> skills;
@@ -531,8 +535,8 @@ struct DevWorldLimits {
     static constexpr uint32_t c_MaxArenaSecs = 7 * 24 * 3600;
 };
 
-// Reads hero.xml, subjects.xml, items.xml, town.xml, battle.xml, worldboss.xml, arena.xml, shop.xml and
-// tips.xml of dir, the skill, item and NPC tables ../db/skillattribute.xml, ../db/itemattribute.xml,
+// Reads hero.xml, subjects.xml, items.xml, town.xml, battle.xml, worldboss.xml, arena.xml, shop.xml,
+// guild.xml and tips.xml of dir, the skill, item and NPC tables ../db/skillattribute.xml, ../db/itemattribute.xml,
 // ../db/populaceattribute.xml, the rank awards ../db/csv/athletics_top_list_award.csv and the VIP table
 // ../db/csv/vip.csv. A missing file means
 // that part of the world is empty (no hero, no subjects, no tips); false
