@@ -278,7 +278,8 @@ unsigned int CTextField::rnOnNativeTouchEvent(const cocos2d::CCPoint& point, uns
     if (!(event & cocos2d::kCCTouchEventClick) || !textField || !show) return answer;
     // The view may hand its text back at once, which replaces the label's text.
     CTTFTextField* field = textField;
-    const std::string current(field->getString());
+    // A field that only shows its placeholder is edited from empty.
+    const std::string current(hasContentExceptHold() ? field->getString() : "");
     field->retain();
     show(static_cast<cocos2d::CCTextFieldTTF*>(field), current.c_str());
     field->release();

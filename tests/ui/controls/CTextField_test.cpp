@@ -370,7 +370,8 @@ TEST_F(CTextFieldFixture, TextFromTheInputViewObeysTheLimit) {
     std::string reply = kZh + kWen + kZh + kWen + "\nignored";
     shown.reply = reply.c_str();
     send(field, cocos2d::kCCTouchEventClick);
-    EXPECT_EQ(shown.text, "name");
+    // The placeholder is not handed over as text to edit.
+    EXPECT_EQ(shown.text, "");
     EXPECT_EQ(text(), kZh + kWen + kZh);
     EXPECT_EQ(listener.tooLong, 1);
 }
