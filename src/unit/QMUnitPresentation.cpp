@@ -66,6 +66,23 @@ void SetLabelColor(CTTFLabel* label, unsigned color) {
                                   static_cast<GLubyte>(color & 255)));
 }
 
+// The label shows the text on one line, its box 4 wider and higher than
+// the drawn text; the box.
+cocos2d::CCSize SetFittedText(CTTFLabel* label, const XString& text) {
+    label->setString(text.c_str());
+    int w = 0;
+    int h = 0;
+    if (!cocos2d::CCImage::getTextDrawSize(w, h, text.c_str(), 0, label->getFontName(),
+                                           static_cast<int>(label->getFontSize()))) {
+        w = 0;
+        h = 0;
+    }
+    const cocos2d::CCSize box(static_cast<float>(w + 4), static_cast<float>(h + 4));
+    label->setContentSize(box);
+    label->setDimensions(box);
+    return box;
+}
+
 // Removes the tagged child (with cleanup) when there is one.
 void RemoveTagged(cocos2d::CCNode* parent, int tag) {
     if (cocos2d::CCNode* child = parent->getChildByTag(tag)) parent->removeChild(child, true);
@@ -139,17 +156,7 @@ void QMUnit::ShowNameLabel() {
     if (!nameLabel) return;
 
     const XString name = get_ShowName();
-    nameLabel->setString(name.c_str());
-    int w = 0;
-    int h = 0;
-    if (!cocos2d::CCImage::getTextDrawSize(w, h, name.c_str(), 0, nameLabel->getFontName(),
-                                           static_cast<int>(nameLabel->getFontSize()))) {
-        w = 0;
-        h = 0;
-    }
-    const cocos2d::CCSize box(static_cast<float>(w + 4), static_cast<float>(h + 4));
-    nameLabel->setContentSize(box);
-    nameLabel->setDimensions(box);
+    const cocos2d::CCSize box = detail_::SetFittedText(nameLabel, name);
     nameLabel->setPositionX(0.0f);
 
     unsigned vip = GetVipLevel();
@@ -190,7 +197,7 @@ void QMUnit::ShowNameLabel() {
             XString text = XString("<") + guild + XString(">");
             if (!title.IsEmpty())
                 text = text + __language_translate_utf8("【") + title + __language_translate_utf8("】");
-            guildLabel->setString(text.c_str());
+            detail_::SetFittedText(guildLabel, text);
             y += guildLabel->getContentSize().height;
         }
     } else if (guildLabel) {
