@@ -127,16 +127,6 @@ protected:
 
     std::string step(const std::string& name) { return prefix + "_" + name; }
 
-    // The back key, as the window reports Escape.
-    bool PressBack() {
-        SDL_Event key;
-        std::memset(&key, 0, sizeof(key));
-        key.type = SDL_KEYDOWN;
-        key.key.keysym.sym = SDLK_ESCAPE;
-        if (SDL_PushEvent(&key) != 1) return false;
-        RunFrames(2);
-        return true;
-    }
     // The HUD's function row (folded into the total button).
     static constexpr int kTagFunctionRow = 4610;
     static bool NpcDialogShown(Tessarine::CMainGameLayer* hud) {

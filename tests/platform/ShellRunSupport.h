@@ -168,6 +168,17 @@ protected:
         RunFrames(2);
     }
 
+    // The back key, as the window reports Escape.
+    bool PressBack() {
+        SDL_Event key;
+        std::memset(&key, 0, sizeof(key));
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.sym = SDLK_ESCAPE;
+        if (SDL_PushEvent(&key) != 1) return false;
+        RunFrames(2);
+        return true;
+    }
+
     // A press and release at a design point (origin bottom-left), as the
     // window's mouse reports them (the window shows the design area one to one).
     bool ClickAt(const cocos2d::CCPoint& world) {
