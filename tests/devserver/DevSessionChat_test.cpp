@@ -174,7 +174,7 @@ TEST_F(DevChat, LinesNobodyServesAreDropped) {
         Bytes line;
         const char* note;  // null: dropped quietly
     } cases[] = {
-        {"a guild line", Line(2, "宗门的兄弟们"), nullptr},
+        {"a guild line without a guild", Line(2, "宗门的兄弟们"), "guild line without a guild: ignored"},
         {"a system line", Line(3, "系统"), "channel 3: ignored"},
         {"a broadcast", Line(4, "广播"), "channel 4: ignored"},
         {"a channel far out", Line(0xFFFFFFFFu, "?"), "channel 4294967295: ignored"},

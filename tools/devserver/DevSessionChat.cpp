@@ -66,7 +66,6 @@ void DevSession::OnChatLine(const uint8_t* frame, size_t length, std::vector<Dev
     Tessarine::NetPacket_Msg line(0);
     if (!d::ReadPacket(frame, length, &line) || !NeedsHero("a chat line (57)", out)) return;
     const std::string channel = std::to_string(line.channel);
-    if (line.channel == c::kGuild) return;  // no guilds yet
     if (line.channel > c::kGuild) {
         PushNote(out, "chat line on channel " + channel + ": ignored (not a channel players talk on)");
         return;
@@ -74,6 +73,13 @@ void DevSession::OnChatLine(const uint8_t* frame, size_t length, std::vector<Dev
     const size_t n = static_cast<size_t>(line.text.GetLength());
     if (n == 0 || n > c_MaxChatText) {
         PushNote(out, "chat line of " + std::to_string(n) + " bytes on channel " + channel + ": ignored");
+        return;
+    }
+    if (line.channel == c::kGuild) {
+        // The client shows its own guild line itself; nobody else of the
+        // guild is online to hear it.
+        PushNote(out, m_guild.member ? "guild line of " + std::to_string(n) + " bytes"
+                                     : std::string("guild line without a guild: ignored"));
         return;
     }
     if (line.channel == c::kWorld) {

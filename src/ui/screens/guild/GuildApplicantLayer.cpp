@@ -98,7 +98,6 @@ void GuildApplicantUnit::btnDenyCallback(cocos2d::CCObject*) {
 // ---- GuildApplicantLayer ----
 
 const char* const GuildApplicantLayer::kLayoutPath = "ui/config/society/ui_config_guild_applicant.xml";
-const char* const GuildApplicantLayer::kSelfText = "这是我自己";
 
 GuildApplicantLayer::GuildApplicantLayer() : list(nullptr), strip(nullptr) {}
 
@@ -160,7 +159,7 @@ void GuildApplicantLayer::setVisible(bool visible) {
 }
 
 void GuildApplicantLayer::detachStrip() {
-    if (strip && strip->getParent()) strip->removeFromParentAndCleanup(true);
+    if (strip) strip->Detach();
 }
 
 void GuildApplicantLayer::onListPageChanged(CommonPageScroll*, int page) {
@@ -246,35 +245,8 @@ void GuildApplicantLayer::updateList(const kdx_singlebyte::XString& name) {
 }
 
 void GuildApplicantLayer::onListUnitClicked(cocos2d::CCNode* node) {
-    using namespace guildapplicantlayer_detail;
-    if (!strip) return;
-    cocos2d::CCNode* parent = strip->getParent();
-    const bool wasShown = parent && strip->isVisible();
     GuildApplicantUnit* cell = dynamic_cast<GuildApplicantUnit*>(node);
-    stl::shared_ptr<QMHeroUnit> hero = LeadHero();
-    if (!hero || !cell || cell->getClickName().IsEmpty()) {
-        detachStrip();
-        return;
-    }
-    if (SameName(cell->getClickName(), hero->get_ShowName())) {
-        TipInfoLayer::create(__language_translate_utf8(kSelfText), 3, false);
-        return;
-    }
-    if (parent) {
-        detachStrip();
-        // A second tap on the row the strip stands over closes it.
-        if (parent == cell || (wasShown && SameName(strip->getName(), cell->getClickName()))) return;
-    }
-    strip->setName(cell->getClickName());
-    if (cocos2d::CCNode* layer = NodeUtil::getDeepChildByTag(this, kStripLayerTag))
-        layer->addChild(strip, kStripZOrder);
-    const cocos2d::CCSize cellSize = cell->getContentSize();
-    const cocos2d::CCSize stripSize = strip->getContentSize();
-    if (stripSize.width > 0.0f) strip->setScale(cellSize.width / stripSize.width);
-    strip->UpdateSize(kTabTag);
-    strip->setPosition(cocos2d::CCPoint(cell->getPositionX() - (stripSize.width - cellSize.width) / 2,
-                                        cell->getPositionY() - (stripSize.height - cellSize.height) / 2));
-    strip->setVisible(true);
+    if (strip) strip->ToggleOverRow(this, cell, cell ? cell->getClickName() : kdx_singlebyte::XString(), kTabTag);
 }
 
 }  // namespace Tessarine

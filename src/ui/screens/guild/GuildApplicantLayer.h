@@ -8,6 +8,7 @@
 #include "cocos2d/CCNode.h"
 #include "cocos2d/CCObject.h"
 #include "ui/controls/CommonLayer.h"
+#include "ui/screens/guild/GuildSocietyBtnsLayer.h"
 #include "ui/controls/CommonNode.h"
 #include "ui/controls/UIProtocols.h"
 
@@ -15,7 +16,6 @@ namespace Tessarine {
 
 class CheckBoxButton;
 class CommonPageScroll;
-class GuildSocietyBtnsLayer;
 
 // One row of the applicant list, from the common control "guild_applicant_unit".
 class GuildApplicantUnit : public CommonClickedNode, public CallbackNodeProtocol {
@@ -47,13 +47,12 @@ protected:
 class GuildApplicantLayer : public CommonLayer {
 public:
     static const char* const kLayoutPath;  // "ui/config/society/ui_config_guild_applicant.xml"
-    static const char* const kSelfText;    // "这是我自己"
     static constexpr int kListTag = 26401;
     static constexpr int kMembersTag = 26402;
     static constexpr int kCheckBoxTag = 26403;
     static constexpr int kApplicantsTag = 26404;
-    static constexpr int kStripLayerTag = 900;
-    static constexpr int kStripZOrder = 999;
+    static constexpr int kStripLayerTag = GuildSocietyBtnsLayer::kHostLayerTag;
+    static constexpr int kStripZOrder = GuildSocietyBtnsLayer::kHostZOrder;
     static constexpr int kTabTag = 26400;
     // The second number of the applicant count.
     static constexpr int kApplicantLimit = 50;

@@ -150,7 +150,6 @@ const char* const GuildInfoLayer::kEmptyAnnouncement = "你家宗主很懒，什
 const char* const GuildInfoLayer::kLeaveAsk = "确定要离开宗门么？\n你的贡献值将被清空！";
 const char* const GuildInfoLayer::kDismissAsk =
     "确定要解散宗门么？\n宗门的等级经验以及成员的贡献值都将被清空！";
-const char* const GuildInfoLayer::kSelfText = "这是我自己";
 
 GuildInfoLayer::GuildInfoLayer()
     : list(nullptr), announcement(nullptr), strip(nullptr), memberEdit(nullptr) {}
@@ -221,7 +220,7 @@ void GuildInfoLayer::setVisible(bool visible) {
 }
 
 void GuildInfoLayer::detachStrip() {
-    if (strip && strip->getParent()) strip->removeFromParentAndCleanup(true);
+    if (strip) strip->Detach();
 }
 
 void GuildInfoLayer::onListPageChanged(CommonPageScroll*, int page) {
@@ -376,35 +375,10 @@ void GuildInfoLayer::updateList(const kdx_singlebyte::XString& name) {
 }
 
 void GuildInfoLayer::onListUnitClicked(cocos2d::CCNode* node) {
-    using namespace guildinfolayer_detail;
     if (!strip) return;
-    cocos2d::CCNode* parent = strip->getParent();
-    const bool wasShown = parent && strip->isVisible();
     GuildMemberUnit* cell = dynamic_cast<GuildMemberUnit*>(node);
-    stl::shared_ptr<QMHeroUnit> hero = LeadHero();
-    if (!hero || !cell || cell->getName().IsEmpty()) {
-        detachStrip();
-        return;
-    }
-    if (SameName(cell->getName(), hero->get_ShowName())) {
-        TipInfoLayer::create(__language_translate_utf8(kSelfText), 3, false);
-        return;
-    }
-    if (parent) {
-        detachStrip();
-        // A second tap on the row the strip stands over closes it.
-        if (parent == cell || (wasShown && SameName(strip->getName(), cell->getName()))) return;
-    }
-    strip->setName(cell->getName());
-    if (cocos2d::CCNode* layer = NodeUtil::getDeepChildByTag(this, kStripLayerTag))
-        layer->addChild(strip, kStripZOrder);
-    const cocos2d::CCSize cellSize = cell->getContentSize();
-    const cocos2d::CCSize stripSize = strip->getContentSize();
-    if (stripSize.width > 0.0f) strip->setScale(cellSize.width / stripSize.width);
-    strip->setPosition(cocos2d::CCPoint(cell->getPositionX() - (stripSize.width - cellSize.width) / 2,
-                                        cell->getPositionY() - (stripSize.height - cellSize.height) / 2));
-    strip->setVisible(true);
-    if (memberEdit) memberEdit->setVisible(false);
+    if (strip->ToggleOverRow(this, cell, cell ? cell->getName() : kdx_singlebyte::XString(), 0) && memberEdit)
+        memberEdit->setVisible(false);
 }
 
 void GuildInfoLayer::onOpenEditMemeber(cocos2d::CCNode*) {

@@ -10,6 +10,7 @@
 #include "cocos2d/CCObject.h"
 #include "cocos2d/ccTypes.h"
 #include "ui/controls/CommonLayer.h"
+#include "ui/screens/guild/GuildSocietyBtnsLayer.h"
 #include "ui/controls/CommonNode.h"
 
 namespace Tessarine {
@@ -17,7 +18,6 @@ namespace Tessarine {
 class CommonPageScroll;
 class EditAnnouncementLayer;
 class GuildMemberEdit;
-class GuildSocietyBtnsLayer;
 struct QMGuildMemberInfo;
 
 // One row of the member list, from the common control "guild_mem_unit".
@@ -57,7 +57,6 @@ public:
     static const char* const kEmptyAnnouncement;  // "你家宗主很懒，什么公告都没发布"
     static const char* const kLeaveAsk;  // "确定要离开宗门么？\n你的贡献值将被清空！"
     static const char* const kDismissAsk;  // "确定要解散宗门么？\n宗门的等级经验以及成员的贡献值都将被清空！"
-    static const char* const kSelfText;  // "这是我自己"
     static constexpr int kLeaveTag = 26101;
     static constexpr int kListTag = 26102;
     static constexpr int kGuildNameTag = 26103;
@@ -70,8 +69,8 @@ public:
     static constexpr int kAnnounceButtonTag = 26110;
     static constexpr int kDismissTag = 26111;
     static constexpr int kMasterNameTag = 26112;
-    static constexpr int kStripLayerTag = 900;
-    static constexpr int kStripZOrder = 999;
+    static constexpr int kStripLayerTag = GuildSocietyBtnsLayer::kHostLayerTag;
+    static constexpr int kStripZOrder = GuildSocietyBtnsLayer::kHostZOrder;
     static constexpr float kExpSeconds = 1.0f;
     // Tag of the experience bar's progress, so a newer value replaces one under way.
     static constexpr int kExpActionTag = 26107;

@@ -4,12 +4,15 @@
 #include <cstring>
 
 #include "app/AppDelegate.h"
+#include "app/Language.h"
 #include "cocos2d/CCActionInstant.h"
 #include "cocos2d/CCActionInterval.h"
 #include "ui/controls/NodeUtil.h"
+#include "ui/screens/entry/TipInfoLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/main/PlayerNameRequests.h"
 #include "ui/screens/social/ChatLayer.h"
+#include "unit/QMHeroUnit.h"
 
 namespace Tessarine {
 
@@ -73,6 +76,43 @@ void GuildSocietyBtnsLayer::setVisible(bool visible) {
             cocos2d::CCDelayTime::create(static_cast<float>(i) * kPopStep), cocos2d::CCShow::create(),
             cocos2d::CCScaleTo::create(kPopSeconds, 1.0f), nullptr));
     }
+}
+
+const char* const GuildSocietyBtnsLayer::kSelfText = "这是我自己";
+
+void GuildSocietyBtnsLayer::Detach() {
+    if (getParent()) removeFromParentAndCleanup(true);
+}
+
+bool GuildSocietyBtnsLayer::ToggleOverRow(cocos2d::CCNode* host, cocos2d::CCNode* row,
+                                          const kdx_singlebyte::XString& rowName, int resizeTab) {
+    cocos2d::CCNode* parent = getParent();
+    const bool wasShown = parent && isVisible();
+    AppDelegate* app = sharedAppDelegate();
+    const stl::shared_ptr<QMHeroUnit> hero = app ? app->getLeadHero() : stl::shared_ptr<QMHeroUnit>();
+    if (!hero || !row || rowName.IsEmpty()) {
+        Detach();
+        return false;
+    }
+    if (KDX::strcasecmp(rowName.c_str(), hero->get_ShowName().c_str()) == 0) {
+        TipInfoLayer::create(__language_translate_utf8(kSelfText), 3, false);
+        return false;
+    }
+    if (parent) {
+        Detach();
+        // A second tap on the row the strip stands over takes it away.
+        if (parent == row || (wasShown && KDX::strcasecmp(name.c_str(), rowName.c_str()) == 0)) return false;
+    }
+    name = rowName;
+    if (cocos2d::CCNode* layer = NodeUtil::getDeepChildByTag(host, kHostLayerTag)) layer->addChild(this, kHostZOrder);
+    const cocos2d::CCSize rowSize = row->getContentSize();
+    const cocos2d::CCSize size = getContentSize();
+    if (size.width > 0.0f) setScale(rowSize.width / size.width);
+    if (resizeTab != 0) UpdateSize(resizeTab);
+    setPosition(cocos2d::CCPoint(row->getPositionX() - (size.width - rowSize.width) / 2,
+                                 row->getPositionY() - (size.height - rowSize.height) / 2));
+    setVisible(true);
+    return true;
 }
 
 void GuildSocietyBtnsLayer::UpdateSize(int tabTag) {

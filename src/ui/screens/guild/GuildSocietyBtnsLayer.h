@@ -41,6 +41,21 @@ public:
     // than built for the applicant tab, as built for the info tab.
     void UpdateSize(int tabTag);
 
+    // A tap on a list row named rowName, for the strip of a tab whose host
+    // layer (tag 900 under host) receives it: the own row toasts
+    // "这是我自己"; otherwise the strip first leaves where it stands, and
+    // unless it stood over this row it goes over it (scaled to the row,
+    // centred on it, resized for resizeTab when that is not 0) and shows.
+    // True when it now shows over the row.
+    bool ToggleOverRow(cocos2d::CCNode* host, cocos2d::CCNode* row, const kdx_singlebyte::XString& rowName,
+                       int resizeTab);
+    // Off its host layer, when on one.
+    void Detach();
+
+    static constexpr int kHostLayerTag = 900;
+    static constexpr int kHostZOrder = 999;
+    static const char* const kSelfText;  // "这是我自己"
+
     void setName(const kdx_singlebyte::XString& value) { name = value; }
     const kdx_singlebyte::XString& getName() const { return name; }
     // Buttons 26051 to 26054 by index 0 to 3; null when missing.
