@@ -7,6 +7,7 @@
 // the main scene runs one frame.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "GameFrameRecords.h"
 #include "app/AppDelegate.h"
@@ -20,6 +21,7 @@
 #include "subject/QMGuildSubject.h"
 #include "tables/AttributeContent.h"
 #include "ui/layout/UIXMLMgr.h"
+#include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/guild/CGuildLayer.h"
 #include "ui/screens/guild/GuildActivityLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
@@ -46,6 +48,8 @@ public:
     }
 };
 
+// The application enters the town once, with a lead hero of the sample
+// world; every input then gets a fresh guild subject on that hero.
 Tessarine::AppDelegate* Setup() {
     cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TESSARINE_ASSETS_DIR);
     Tessarine::RunStartupRegistrations();
@@ -55,6 +59,15 @@ Tessarine::AppDelegate* Setup() {
     Tessarine::AppDelegate* app = fuzz_support::MakeCapturingApp();
     static FuzzHooks hooks;
     Tessarine::AppDelegate::setSceneHooks(&hooks);
+    stl::shared_ptr<Tessarine::QMHeroUnit> hero = Tessarine::QMHeroUnit::make();
+    if (!hero->PrepareLoad(static_cast<Tessarine::ProfessionClassify>(1))) return app;
+    app->setLeadHero(hero);
+    Tessarine::NetPacket_EnterScene entry(44);
+    entry.sceneName = "town1";
+    app->SwitchTo_GameMainScene(entry, false);
+    cocos2d::CCDirector::sharedDirector()->mainLoop();
+    const bool built = app->getMainGameLayer() != nullptr;
+    std::fprintf(stderr, "guild_packets: main game layer %s\n", built ? "built" : "missing");
     return app;
 }
 
@@ -88,34 +101,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     namespace f = guild_packets_fuzz;
     static Tessarine::AppDelegate* const app = f::Setup();
     if (size > f::kMaxInput) return 0;
-
-    stl::shared_ptr<Tessarine::QMHeroUnit> hero = Tessarine::QMHeroUnit::make();
-    if (!hero->PrepareLoad(static_cast<Tessarine::ProfessionClassify>(1))) return 0;
-    hero->EnableSubject("Guild", true);
-    if (!hero->guildSubject) return 0;
-    app->setLeadHero(hero);
-    Tessarine::NetPacket_EnterScene entry(44);
-    entry.sceneName = "town1";
-    app->SwitchTo_GameMainScene(entry, false);
-    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
-    director->mainLoop();
+    const stl::shared_ptr<Tessarine::QMHeroUnit> hero = app->getLeadHero();
     Tessarine::CMainGameLayer* layer = app->getMainGameLayer();
-    if (layer) {
-        f::Join(*hero->guildSubject, hero->get_ShowName());
-        layer->openGuildDialog();
-        if (Tessarine::CGuildLayer* guild = layer->getGuildLayer()) {
-            guild->switchChildLayer(Tessarine::CGuildLayer::kTabActivity);
-            if (Tessarine::GuildActivityLayer* activity = guild->getActivityLayer()) {
-                activity->openActivitySubLayer(26302);
-                activity->openActivitySubLayer(26301);
-            }
+    if (!hero || !layer) return 0;
+
+    stl::shared_ptr<Tessarine::QMGuildSubject> subject = stl::shared_ptr<Tessarine::QMGuildSubject>::make();
+    if (!subject->Initialize(hero.get(), 1u << 19, nullptr)) return 0;
+    hero->guildSubject = subject;
+    f::Join(*subject, hero->get_ShowName());
+    layer->openGuildDialog();
+    Tessarine::CGuildLayer* guild = layer->findGuildLayer();
+    if (guild) {
+        guild->switchChildLayer(Tessarine::CGuildLayer::kTabActivity);
+        if (Tessarine::GuildActivityLayer* activity = guild->getActivityLayer()) {
+            activity->openActivitySubLayer(Tessarine::GuildActivityLayer::kHallTag);
+            activity->openActivitySubLayer(Tessarine::GuildActivityLayer::kAcademyTag);
         }
-        fuzz_support::FeedRecords(app, f::kIds, f::kIdCount, data, size, [director] { director->mainLoop(); });
     }
-    // Boxes and toasts the packets opened go with the next frame's scene.
-    director->replaceScene(cocos2d::CCScene::create());
+    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+    fuzz_support::FeedRecords(app, f::kIds, f::kIdCount, data, size, [director] { director->mainLoop(); });
+    // The screen goes (it is released when closed) and the boxes the packets opened with it.
+    while (!layer->getUIStack().empty()) layer->closeTopmostUI();
+    if (cocos2d::CCScene* scene = director->getRunningScene())
+        while (cocos2d::CCNode* box = scene->getChildByTag(Tessarine::MessageLayer::kBoxTag))
+            box->removeFromParentAndCleanup(true);
     director->mainLoop();
-    app->setLeadHero(stl::shared_ptr<Tessarine::QMHeroUnit>());
-    hero->Destroy();
+    hero->guildSubject = stl::shared_ptr<Tessarine::QMGuildSubject>();
     return 0;
 }
