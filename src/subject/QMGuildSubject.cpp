@@ -109,6 +109,31 @@ void LeftGuild(QMGuildSubject& subject) {
     subject.UpdateBD();
 }
 
+// A member left or was expelled: the hero is told (ownFormat with the guild's
+// name) and loses the guild; another member leaves the list with the news
+// line (newsFormat with the name) and event 6.
+void MemberGone(QMGuildSubject& subject, const XString& name, const char* ownFormat, const char* newsFormat) {
+    if (name.IsEmpty()) return;
+    if (SameName(name, subject.MyName())) {
+        if (subject.guild) {
+            XString text;
+            text.Format(__language_translate_format_utf8(ownFormat), subject.guild->Name.c_str());
+            ToastText(text, c_ToastLong);
+        }
+        LeftGuild(subject);
+        return;
+    }
+    if (!subject.guild) {
+        subject.event(GE_NoGuild, 0, XString());
+        return;
+    }
+    subject.guild->MemberLeave(name);
+    XString text;
+    text.Format(__language_translate_format_utf8(newsFormat), name.c_str());
+    if (subject.owner) subject.owner->Chat_receivedNewMsg(c_GuildChannel, text, XString(), XString(), 0);
+    subject.event(GE_MemberLeft, 0, name);
+}
+
 }  // namespace qmguildsubject_detail
 
 namespace gsd = qmguildsubject_detail;
@@ -602,47 +627,11 @@ void QMGuildSubject::UpdateMemberList(const NetPacket_SynchGuildMemberList& page
 }
 
 void QMGuildSubject::MemberLeaveGuild(const XString& name) {
-    if (name.IsEmpty()) return;
-    if (gsd::SameName(name, MyName())) {
-        if (guild) {
-            XString text;
-            text.Format(__language_translate_format_utf8("你离开了宗门<%s>"), guild->Name.c_str());
-            gsd::ToastText(text, gsd::c_ToastLong);
-        }
-        gsd::LeftGuild(*this);
-        return;
-    }
-    if (!guild) {
-        event(GE_NoGuild, 0, XString());
-        return;
-    }
-    guild->MemberLeave(name);
-    XString text;
-    text.Format(__language_translate_format_utf8("【%s】离开了宗门，从此成为孤魂野鬼。。。"), name.c_str());
-    if (owner) owner->Chat_receivedNewMsg(gsd::c_GuildChannel, text, XString(), XString(), 0);
-    event(GE_MemberLeft, 0, name);
+    gsd::MemberGone(*this, name, "你离开了宗门<%s>", "【%s】离开了宗门，从此成为孤魂野鬼。。。");
 }
 
 void QMGuildSubject::MemberBeExpeled(const XString& name) {
-    if (name.IsEmpty()) return;
-    if (gsd::SameName(name, MyName())) {
-        if (guild) {
-            XString text;
-            text.Format(__language_translate_format_utf8("你被开除出了宗门<%s>"), guild->Name.c_str());
-            gsd::ToastText(text, gsd::c_ToastLong);
-        }
-        gsd::LeftGuild(*this);
-        return;
-    }
-    if (!guild) {
-        event(GE_NoGuild, 0, XString());
-        return;
-    }
-    guild->ExpelMember(XString(), name, true);
-    XString text;
-    text.Format(__language_translate_format_utf8("【%s】被踢出了宗门，大家欢送。。。"), name.c_str());
-    if (owner) owner->Chat_receivedNewMsg(gsd::c_GuildChannel, text, XString(), XString(), 0);
-    event(GE_MemberLeft, 0, name);
+    gsd::MemberGone(*this, name, "你被开除出了宗门<%s>", "【%s】被踢出了宗门，大家欢送。。。");
 }
 
 void QMGuildSubject::GuildDismissed() {

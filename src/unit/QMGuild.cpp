@@ -51,6 +51,31 @@ bool IsManagingPosition(int position) {
     return position == GP_Master || position == GP_Elder;
 }
 
+// The actor may manage the guild: an actor who is no member is refused
+// silently, a member below elder with the toast.
+bool CanManage(const QMGuild& guild, const XString& actor) {
+    const QMGuildMemberInfo* me = guild.FindMember(actor);
+    if (!me) return false;
+    if (!IsManagingPosition(me->Position())) {
+        ShowToast(c_TooLowText);
+        return false;
+    }
+    return true;
+}
+
+// The name asked to join and is no member yet; else the toast says which.
+bool IsWaitingApplicant(const QMGuild& guild, const XString& applicant) {
+    if (guild.HasMember(applicant)) {
+        ShowToast(c_AlreadyMemberText);
+        return false;
+    }
+    if (!guild.FindApplicant(applicant)) {
+        ShowToast(c_NotApplicantText);
+        return false;
+    }
+    return true;
+}
+
 QMHeroUnit* LeadHero() {
     AppDelegate* app = sharedAppDelegate();
     return app ? app->getLeadHero().get() : nullptr;
@@ -173,40 +198,16 @@ bool QMGuild::AgreeApplicant(const XString& actor, const XString& applicant) {
         qmguild_detail::ShowToast("不能再加入更多的成员了");
         return false;
     }
-    const QMGuildMemberInfo* me = FindMember(actor);
-    if (!me) return false;
-    if (!qmguild_detail::IsManagingPosition(me->Position())) {
-        qmguild_detail::ShowToast(qmguild_detail::c_TooLowText);
-        return false;
-    }
-    if (HasMember(applicant)) {
-        qmguild_detail::ShowToast(qmguild_detail::c_AlreadyMemberText);
-        return false;
-    }
-    if (!FindApplicant(applicant)) {
-        qmguild_detail::ShowToast(qmguild_detail::c_NotApplicantText);
-        return false;
-    }
+    if (!qmguild_detail::CanManage(*this, actor)) return false;
+    if (!qmguild_detail::IsWaitingApplicant(*this, applicant)) return false;
     qmguild_detail::SendString(c_AgreePacket, applicant);
     return true;
 }
 
 bool QMGuild::DenyApplicant(const XString& actor, const XString& applicant, bool apply) {
     if (apply) return ApplicantCanceled(applicant);
-    const QMGuildMemberInfo* me = FindMember(actor);
-    if (!me) return false;
-    if (!qmguild_detail::IsManagingPosition(me->Position())) {
-        qmguild_detail::ShowToast(qmguild_detail::c_TooLowText);
-        return false;
-    }
-    if (HasMember(applicant)) {
-        qmguild_detail::ShowToast(qmguild_detail::c_AlreadyMemberText);
-        return false;
-    }
-    if (!FindApplicant(applicant)) {
-        qmguild_detail::ShowToast(qmguild_detail::c_NotApplicantText);
-        return false;
-    }
+    if (!qmguild_detail::CanManage(*this, actor)) return false;
+    if (!qmguild_detail::IsWaitingApplicant(*this, applicant)) return false;
     qmguild_detail::SendString(c_DenyPacket, applicant);
     return true;
 }
@@ -220,12 +221,7 @@ bool QMGuild::ExpelMember(const XString& actor, const XString& member, bool appl
         UpdataTotalCombatValue();
         return true;
     }
-    const QMGuildMemberInfo* me = FindMember(actor);
-    if (!me) return false;
-    if (!qmguild_detail::IsManagingPosition(me->Position())) {
-        qmguild_detail::ShowToast(qmguild_detail::c_TooLowText);
-        return false;
-    }
+    if (!qmguild_detail::CanManage(*this, actor)) return false;
     const QMGuildMemberInfo* target = FindMember(member);
     if (!target) {
         qmguild_detail::ShowToast("该玩家不是宗门成员");
@@ -244,12 +240,7 @@ bool QMGuild::PublicAnnouncement(const XString& actor, const XString& text, bool
         Announce = text;
         return true;
     }
-    const QMGuildMemberInfo* me = FindMember(actor);
-    if (!me) return false;
-    if (!qmguild_detail::IsManagingPosition(me->Position())) {
-        qmguild_detail::ShowToast(qmguild_detail::c_TooLowText);
-        return false;
-    }
+    if (!qmguild_detail::CanManage(*this, actor)) return false;
     qmguild_detail::SendString(c_AnnouncePacket, text);
     return true;
 }
@@ -259,12 +250,7 @@ bool QMGuild::ChangeApplyState(const XString& actor, bool closed, bool apply) {
         Flag = static_cast<uint8_t>(closed ? (Flag | 0x01) : (Flag & ~0x01));
         return true;
     }
-    const QMGuildMemberInfo* me = FindMember(actor);
-    if (!me) return false;
-    if (!qmguild_detail::IsManagingPosition(me->Position())) {
-        qmguild_detail::ShowToast(qmguild_detail::c_TooLowText);
-        return false;
-    }
+    if (!qmguild_detail::CanManage(*this, actor)) return false;
     NetPacket_Int packet(c_ApplyStatePacket);
     packet.n1 = closed ? 1 : 0;
     qmguild_detail::Send(packet);
