@@ -203,6 +203,11 @@ void CCDirector::drawScene() {
         if (!m_pobOpenGLView->getDesignResolutionSize().equals(ccdirector_detail::g_projectedWinSize) ||
             !m_pobOpenGLView->getViewPortRect().equals(ccdirector_detail::g_projectedViewPort))
             setProjection(m_eProjection);
+        if (!m_bRasterizing) {
+            // Clips inside the frame intersect with this box, so they stay empty too.
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, 0, 0);
+        }
         // The stencil goes with the depth: clearing depth alone makes the driver keep the
         // packed stencil intact, which costs far more than clearing both.
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -228,6 +233,7 @@ void CCDirector::drawScene() {
     m_uTotalFrames++;
     if (m_pobOpenGLView) {
         ccGLFlushBatch();
+        if (hasGL && !m_bRasterizing) glDisable(GL_SCISSOR_TEST);
         m_pobOpenGLView->swapBuffers();
     }
     if (m_fDeltaTime > 0) m_fSecondsPerFrame = m_fDeltaTime;

@@ -318,8 +318,10 @@ TEST_F(ArenaEndToEnd, ADuelAtTheGateTheRivalWalksTheHerosMovesAreToldLeavingEarl
     ASSERT_GT(hero->battlePos.x, startX + 20.0f);
     EXPECT_GE(Sent(394), told + 3) << Transcript();
     const cocos2d::CCPoint stop = hero->battlePos;
-    EXPECT_NE(std::string::npos, Transcript().find("SynPos n1=" + std::to_string(static_cast<int>(stop.x)) +
-                                                   " n2=" + std::to_string(static_cast<int>(stop.y))))
+    const std::string stopReport = "SynPos n1=" + std::to_string(static_cast<int>(stop.x)) +
+                                   " n2=" + std::to_string(static_cast<int>(stop.y));
+    // The server's thread writes the report down in its own time.
+    EXPECT_TRUE(RunUntil([&] { return Transcript().find(stopReport) != std::string::npos; }, 120))
         << stop.x << "," << stop.y << Transcript();
     RunFrames(20);
     Shot("moved");

@@ -84,7 +84,7 @@ protected:
     void Shot(const std::string& step) {
         const std::string dir = std::string(SCREENSHOTS_DIR) + "/EntryEndToEnd/";
         std::filesystem::create_directories(dir);
-        EXPECT_TRUE(controller->saveScreenshot(dir + step + ".png")) << step;
+        EXPECT_TRUE(SaveView(dir + step + ".png")) << step;
     }
 
     // The last frame's colour at a design point (origin bottom-left); an

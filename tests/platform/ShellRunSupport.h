@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -112,6 +113,8 @@ protected:
         cocos2d::CCFileUtils::sharedFileUtils()->setWritablePath(shell.dataDir);
         controller.reset(new Tessarine::AppController(*app));
         ASSERT_TRUE(controller->didFinishLaunching(shell));
+        // Frames run whole but draw no pixel; only the frames saved are drawn.
+        cocos2d::CCDirector::sharedDirector()->setRasterizing(false);
     }
 
     void TearDown() override {
@@ -133,10 +136,18 @@ protected:
 
     // Frames (each a step of the stepped clock) until pred holds or the
     // budget of frames is spent; between frames the devserver's thread gets
-    // its turn to answer.
+    // its turn to answer. The devserver's timers run on the real clock and
+    // undrawn frames are quick, so a spent budget is stretched, a frame a
+    // millisecond, until as much real time has passed as the frames stand for.
     bool RunUntil(const std::function<bool()>& pred, int maxFrames = 3000) {
-        for (int i = 0; i < maxFrames; ++i) {
+        const std::chrono::steady_clock::time_point until =
+            std::chrono::steady_clock::now() + std::chrono::microseconds(static_cast<int64_t>(maxFrames) * 1000000 / 60);
+        for (int i = 0;; ++i) {
             if (pred()) return true;
+            if (i >= maxFrames) {
+                if (std::chrono::steady_clock::now() >= until) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
             controller->runLoop(1);
             std::this_thread::yield();
         }
@@ -144,6 +155,17 @@ protected:
     }
     void RunFrames(int n) {
         for (int i = 0; i < n; ++i) controller->runLoop(1);
+    }
+    // One frame drawn in full, saved as a PNG at path.
+    bool SaveView(const std::string& path) {
+        if (!cocos2d::CCDirector::hasSharedDirector()) return controller->saveScreenshot(path);
+        cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+        const bool was = director->isRasterizing();
+        director->setRasterizing(true);
+        RunFrames(1);
+        const bool saved = controller->saveScreenshot(path);
+        if (cocos2d::CCDirector::hasSharedDirector()) cocos2d::CCDirector::sharedDirector()->setRasterizing(was);
+        return saved;
     }
 
     // Backspace over the field's text (count characters), then the text and Return.
@@ -336,7 +358,7 @@ protected:
     void ShotIn(const std::string& suite, const std::string& step) {
         const std::string dir = std::string(SCREENSHOTS_DIR) + "/" + suite + "/";
         std::filesystem::create_directories(dir);
-        EXPECT_TRUE(controller->saveScreenshot(dir + step + ".png")) << step;
+        EXPECT_TRUE(SaveView(dir + step + ".png")) << step;
     }
     // The sample world in this run's folder, its files linked but one, whose
     // text has every match of pattern replaced; the folder to launch with.

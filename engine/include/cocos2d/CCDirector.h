@@ -52,6 +52,11 @@ public:
     // nodes and a memory figure, refreshed once more than 0.1 s has gathered.
     bool isDisplayStats() { return m_bDisplayStats; }
     void setDisplayStats(bool bDisplayStats) { m_bDisplayStats = bDisplayStats; }
+    // Off: frames still run whole (scheduler, visits, every GL call) but write
+    // no pixel, behind an empty scissor box. Offscreen runs that step many
+    // frames turn it off and on again for the frame they look at.
+    bool isRasterizing() const { return m_bRasterizing; }
+    void setRasterizing(bool on) { m_bRasterizing = on; }
     // The statistics labels in that order, bottom up; null until first shown
     // and after the purge.
     CCLabelTTF* getStatsLabel(int index);
@@ -184,6 +189,7 @@ protected:
 
     bool m_bLandscape;
     bool m_bDisplayStats;
+    bool m_bRasterizing = true;
     float m_fAccumDt;
     float m_fFrameRate;
     bool m_bPaused;

@@ -1,0 +1,59 @@
+// Frames without rasterizing run whole but leave the frame buffer as it was,
+// clipped scroll views included; rasterizing again draws the scene as it now is.
+
+#include <gtest/gtest.h>
+
+#include "RenderTestSupport.h"
+#include "cocos2d/CCDirector.h"
+#include "cocos2d/CCLayer.h"
+#include "cocos2d/CCScene.h"
+#include "extensions/CCScrollView.h"
+
+using namespace cocos2d;
+
+namespace ccdirectorrasterizing_test {
+
+class DirectorRasterizingTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_renderer.start(160, 120, 160, 120)) << "no offscreen GL ES 2.0 context"; }
+    void TearDown() override { m_renderer.stop(); }
+
+    bool colourAt(float x, float y, const ccColor4B& want) {
+        if (!m_renderer.readPixels()) return false;
+        return render_test_support::OffscreenRenderer::colorNear(m_renderer.pixelAtPoint(x, y), want);
+    }
+
+    render_test_support::OffscreenRenderer m_renderer;
+};
+
+TEST_F(DirectorRasterizingTest, FramesWithoutRasterizingWriteNoPixel) {
+    CCScene* scene = CCScene::create();
+    CCLayerColor* back = CCLayerColor::create(ccc4(255, 0, 0, 255));
+    scene->addChild(back);
+    // A clipped child: its clip is taken inside the empty box too.
+    extension::CCScrollView* scroll = extension::CCScrollView::create(CCSize(40, 40));
+    scroll->setPosition(CCPoint(100, 60));
+    scroll->addChild(CCLayerColor::create(ccc4(0, 0, 255, 255), 40, 40));
+    scene->addChild(scroll);
+    CCDirector* director = CCDirector::sharedDirector();
+    director->runWithScene(scene);
+    m_renderer.runFrames(2);
+    EXPECT_TRUE(colourAt(10, 10, ccc4(255, 0, 0, 255)));
+    EXPECT_TRUE(colourAt(120, 80, ccc4(0, 0, 255, 255)));
+
+    back->setColor(ccc3(0, 255, 0));
+    scroll->setPosition(CCPoint(0, 0));
+    director->setRasterizing(false);
+    const unsigned int frames = director->getTotalFrames();
+    m_renderer.runFrames(3);
+    EXPECT_EQ(frames + 3, director->getTotalFrames());
+    EXPECT_TRUE(colourAt(10, 10, ccc4(255, 0, 0, 255)));
+    EXPECT_TRUE(colourAt(120, 80, ccc4(0, 0, 255, 255)));
+
+    director->setRasterizing(true);
+    m_renderer.runFrames(1);
+    EXPECT_TRUE(colourAt(120, 80, ccc4(0, 255, 0, 255)));
+    EXPECT_TRUE(colourAt(20, 20, ccc4(0, 0, 255, 255)));
+}
+
+}  // namespace ccdirectorrasterizing_test
