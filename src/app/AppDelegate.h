@@ -104,6 +104,7 @@ class QMStore;
 class QMVIPStore;
 class BattleUnitsManager;
 class NetPacket_LoadPopulace;
+class NetPacket_FriendFarmData;
 class NetPacket_LoadPlayer;
 class NetPacket_EnterBattleScene;
 class NetPacket_EnterNextBattleScene;
@@ -335,6 +336,11 @@ public:
     // The guild station flag changed: the hall (as above), the guild tab
     // notices and notice 20 from the guild subject's IsShowNotify().
     virtual void refreshGuildStation(CMainGameLayer* layer);
+    // A friend's home (packet 98) and its pet house (99), for the friend's
+    // home screen only while it shows (CFriendHomeLayer::setOwner,
+    // updateChickenState); dropped otherwise.
+    virtual void showFriendFarmData(CMainGameLayer* layer, NetPacket_FriendFarmData& data);
+    virtual void showFriendChickenState(CMainGameLayer* layer, int count);
 
     // ---- the function overlay ----
     // The main scene's CMainGameFuncLayer (the popups of gains and awards

@@ -301,6 +301,8 @@ void AppSceneHooks::setGuildTotalCombatValue(CMainGameLayer*, uint64_t) {}
 void AppSceneHooks::refreshGuildHall(CMainGameLayer*) {}
 void AppSceneHooks::updateGuildSkillInfo(CMainGameLayer*, unsigned int) {}
 void AppSceneHooks::refreshGuildStation(CMainGameLayer*) {}
+void AppSceneHooks::showFriendFarmData(CMainGameLayer*, NetPacket_FriendFarmData&) {}
+void AppSceneHooks::showFriendChickenState(CMainGameLayer*, int) {}
 
 CMainGameFuncLayer* AppSceneHooks::getMainFuncLayer(cocos2d::CCScene*) {
     return nullptr;

@@ -25,6 +25,7 @@
 #include "subject/QMHeroStateSubject.h"
 #include "subject/QMMissionDailySubject.h"
 #include "subject/GuildPacketHandlers.h"
+#include "subject/QMHomeSubject.h"
 #include "subject/ProgressPacketHandlers.h"
 #include "subject/QMSubjectFactory.h"
 #include "subject/QMMissionSubject.h"
@@ -220,6 +221,7 @@ void RegisterGamePacketHandlers() {
     RegisterBattleScenePacketHandlers();
     RegisterStorePacketHandlers();
     RegisterGuildPacketHandlers();
+    RegisterHomePacketHandlers();
 }
 
 void InstallApplicationHooks() {

@@ -184,7 +184,13 @@ void QMMissionSubject::FinishSerializeXml(signed char load, signed char) {
             wallet->changeEvent += QMWallet::ChangeEvent::DelegateType(this, &QMMissionSubject::OnGoodsChanged);
     }
     owner->buddyEvent += QMHeroUnit::BuddyEventT::DelegateType(this, &QMMissionSubject::OnBuddyChanged);
-    // The home subject's event reaches OnBuildingChanged once that kind exists.
+    if (stl::shared_ptr<QMHomeSubject> home = owner->QuerySubject<QMHomeSubject>("Home")) {
+        if (subscribedHome && subscribedHome != home)
+            subscribedHome->farmEvent -=
+                QMHomeSubject::FarmEventT::DelegateType(this, &QMMissionSubject::OnHomeChanged);
+        home->farmEvent += QMHomeSubject::FarmEventT::DelegateType(this, &QMMissionSubject::OnHomeChanged);
+        subscribedHome = home;
+    }
     subscribedHero = owner;
     subscribedAlive = owner->master;
     ForEachAccepted(accepted, [this](const MissionPurpose& purpose, QMMission* mission) {
@@ -196,6 +202,10 @@ void QMMissionSubject::Unsubscribe() {
     using namespace qmmissionsubject_detail;
     QMHeroUnit* hero = subscribedHero;
     subscribedHero = nullptr;
+    // The home subject is held, so it can always be left.
+    if (subscribedHome)
+        subscribedHome->farmEvent -= QMHomeSubject::FarmEventT::DelegateType(this, &QMMissionSubject::OnHomeChanged);
+    subscribedHome = stl::shared_ptr<QMHomeSubject>();
     // A hero being destroyed can no longer be locked: its events go with it.
     const stl::shared_ptr<QMHeroUnit> alive = subscribedAlive.lock();
     subscribedAlive.reset();
@@ -379,6 +389,10 @@ void QMMissionSubject::OnBuddyChanged(const stl::shared_ptr<QMBuddyUnit>&, Buddy
     qmmissionsubject_detail::ForEachAccepted(accepted, [this](const MissionPurpose& purpose, QMMission* mission) {
         purpose.OnBuddyChanged(mission, this);
     });
+}
+
+void QMMissionSubject::OnHomeChanged(HomeFuncEvent kind, int value, int, const kdx_singlebyte::XString&) {
+    OnBuildingChanged(kind, value);
 }
 
 void QMMissionSubject::OnBuildingChanged(int kind, int value) {

@@ -11,6 +11,7 @@
 #include "base/XmlParse.h"
 #include "base/shared_ptr.h"
 #include "net/NetPacket.h"
+#include "subject/QMHomeSubject.h"
 #include "subject/QMSubject.h"
 #include "tables/ItemAttribute.h"
 #include "unit/QMHeroUnit.h"
@@ -121,6 +122,7 @@ public:
     void OnBuddyChanged(const stl::shared_ptr<QMBuddyUnit>& buddy, BuddyEvent kind, int value);
     // For the home subject's event (kind 0: a building changed).
     void OnBuildingChanged(int kind, int value);
+    void OnHomeChanged(HomeFuncEvent kind, int value, int, const kdx_singlebyte::XString&);
 
     MissionEventT event;
     // Bit m % 32 of word m / 32 set = mission m completed.
@@ -138,6 +140,7 @@ private:
     // The hero subscribed to; its weak self tells whether it is still there.
     QMHeroUnit* subscribedHero;
     stl::weak_ptr<QMHeroUnit> subscribedAlive;
+    stl::shared_ptr<QMHomeSubject> subscribedHome;
 };
 
 // Packets 84 (id, record value), 85 (id), 86 (id) and 87 for the lead hero's subject.

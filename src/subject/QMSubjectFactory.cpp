@@ -8,6 +8,8 @@
 #include "subject/QMFashionSubject.h"
 #include "subject/QMGlobalBossSubject.h"
 #include "subject/QMGuildSubject.h"
+#include "subject/QMHomeSubject.h"
+#include "subject/QMSocietySubject.h"
 #include "subject/QMHeroStateSubject.h"
 #include "subject/QMMissionSubject.h"
 #include "subject/QMMissionDailySubject.h"
@@ -39,8 +41,8 @@ const QMSubjectFactory::KindEntry c_SubjectKinds[] = {
     {"BattleSchedule", 0, 3, 1, &QMSubjectFactory::MakeFactory<QMBattleSchedule>},
     {"Mission", 0, 4, 1, &QMSubjectFactory::MakeFactory<QMMissionSubject>},
     {"TimePool", 0, 6, 1, &QMSubjectFactory::MakeFactory<QMTimePoolSubject>},
-    {"Home", 0, 7, 1, nullptr},               // QMHomeSubject
-    {"Society", 0, 8, 1, nullptr},            // QMSocietySubject
+    {"Home", 0, 7, 1, &QMSubjectFactory::MakeFactory<QMHomeSubject>},
+    {"Society", 0, 8, 1, &QMSubjectFactory::MakeFactory<QMSocietySubject>},
     {"Skill", 0, 9, 1, &QMSubjectFactory::MakeFactory<QMSkillSubject>},
     {"Athletics", 20, 18, 1, &QMSubjectFactory::MakeFactory<QMAthleticsSubject>},
     {"Guild", 0, 19, 1, &QMSubjectFactory::MakeFactory<QMGuildSubject>},

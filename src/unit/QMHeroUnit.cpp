@@ -10,6 +10,8 @@
 #include "subject/QMBattleSchedule.h"
 #include "subject/QMFashionSubject.h"
 #include "subject/QMGuildSubject.h"
+#include "subject/QMHomeSubject.h"
+#include "subject/QMSocietySubject.h"
 #include "subject/QMHeroStateSubject.h"
 #include "subject/QMMissionSubject.h"
 #include "subject/QMSkillSubject.h"
@@ -58,7 +60,8 @@ const TypedSubjectSlot c_TypedSubjectSlots[] = {
     {"BattleSchedule",
      [](QMHeroUnit& h) { h.battleSchedule = h.QuerySubject<QMBattleSchedule>("BattleSchedule"); }},
     {"TimePool", [](QMHeroUnit& h) { h.timePoolSubject = h.QuerySubject<QMTimePoolSubject>("TimePool"); }},
-    {"Home", nullptr},           {"Society", nullptr},
+    {"Home", [](QMHeroUnit& h) { h.homeSubject = h.QuerySubject<QMHomeSubject>("Home"); }},
+    {"Society", [](QMHeroUnit& h) { h.societySubject = h.QuerySubject<QMSocietySubject>("Society"); }},
     {"Skill", [](QMHeroUnit& h) { h.skillSubject = h.QuerySubject<QMSkillSubject>("Skill"); }},
     {"Guild", [](QMHeroUnit& h) { h.guildSubject = h.QuerySubject<QMGuildSubject>("Guild"); }},
     {"Famous", nullptr},

@@ -3,6 +3,7 @@
 // the offered missions, the hero's events reaching the goals, creation by
 // name, and packets 84 to 87 through the receive dispatch.
 
+#include "subject/QMHomeSubject.h"
 #include "subject/QMMissionSubject.h"
 
 #include <gtest/gtest.h>
@@ -364,6 +365,8 @@ TEST_F(QMMissionList, TheHerosEventsReachEveryGoal) {
     UseMissions({Mission(5, 0, 1), Mission(7, 0, 1)});
     Load("<Mission><M ID=\"5\"/><M ID=\"7\"/></Mission>");
     EXPECT_TRUE(calls.empty()) << "nothing before loading ends";
+    stl::shared_ptr<Tessarine::QMHomeSubject> home = stl::shared_ptr<Tessarine::QMHomeSubject>::make();
+    ASSERT_TRUE(hero->AddSubject(home));
     subject->FinishSerializeXml(true, true);
     subject->FinishSerializeXml(true, true);
     EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"buddy:7", "buddy:5", "buddy:7", "buddy:5"}));
@@ -393,8 +396,9 @@ TEST_F(QMMissionList, TheHerosEventsReachEveryGoal) {
         EXPECT_EQ(TakeCalls(), kind < 2 ? (std::vector<std::string>{"buddy:7", "buddy:5"}) : std::vector<std::string>())
             << kind;
     }
-    subject->OnBuildingChanged(0, 12);
-    subject->OnBuildingChanged(1, 12);
+    // The home's events: only kind 0 (a building) reaches the goals.
+    home->farmEvent(static_cast<Tessarine::HomeFuncEvent>(0), 12, 0, "");
+    home->farmEvent(Tessarine::HFE_Plant, 12, 0, "");
     subject->OnEquipmentForged(static_cast<Tessarine::EquipSlotClassify>(3), 6);
     subject->OnFamourChanged(nullptr);
     EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"building12:7", "building12:5", "forged3/6:7", "forged3/6:5",
@@ -407,6 +411,7 @@ TEST_F(QMMissionList, TheHerosEventsReachEveryGoal) {
     subject.reset();
     hero->GetWallet(Tessarine::Wallet_1)->changeEvent(nullptr, Tessarine::WalletEvent_Slots, 0);
     hero->buddyEvent(stl::shared_ptr<Tessarine::QMBuddyUnit>(), Tessarine::BuddyEvent_Hired, 0);
+    home->farmEvent(static_cast<Tessarine::HomeFuncEvent>(0), 12, 0, "");
     EXPECT_TRUE(calls.empty());
 }
 

@@ -169,9 +169,9 @@ TEST_F(QMSubjectFactoryGameKinds, KindsWithoutAClassYetCreateNothingAndSaySo) {
         const char* logged;  // null: nothing logged
     };
     const Case cases[] = {
-        {"Society", "QMSubjectFactory::CreateSubject: no class for subject \"Society\" yet"},
+        {"Famous", "QMSubjectFactory::CreateSubject: no class for subject \"Famous\" yet"},
         {"BattleActivity", "QMSubjectFactory::CreateSubject: no class for subject \"BattleActivity\" yet"},
-        {"Home", "QMSubjectFactory::CreateSubject: no class for subject \"Home\" yet"},
+        {"CultureGod", "QMSubjectFactory::CreateSubject: no class for subject \"CultureGod\" yet"},
         {"FriendBattle", nullptr},
         {"YearnHometown", nullptr},
         {"herostate", nullptr},
@@ -186,7 +186,7 @@ TEST_F(QMSubjectFactoryGameKinds, KindsWithoutAClassYetCreateNothingAndSaySo) {
     }
     // The hero drops such a name like an unknown one.
     stl::shared_ptr<QMHeroUnit> hero = MakeHero(30);
-    EXPECT_EQ(hero->EnableSubject("Home", true), nullptr);
+    EXPECT_EQ(hero->EnableSubject("CultureGod", true), nullptr);
     EXPECT_TRUE(hero->subjectList.empty());
     table_test_support::TakeLog();
 }

@@ -15,6 +15,7 @@
 #include "cocos2d/CCScene.h"
 #include "cocos2d/CCTime.h"
 #include "subject/QMHeroStateSubject.h"
+#include "subject/QMHomeSubject.h"
 #include "tables/AttributeContent.h"
 #include "tables/ItemEffector.h"
 #include "unit/HeroTestSupport.h"
@@ -407,6 +408,17 @@ TEST_F(ItemEffectorUse, TestsAnswerAsTheirClassesRule) {
         EXPECT_EQ("", TakeToast()) << c.what;
         Backpack().DelSlot(0, WalletSynch_Silent);
     }
+    // With a home the value item passes: used at once when AutoUse is set.
+    stl::shared_ptr<Tessarine::QMHomeSubject> home = stl::shared_ptr<Tessarine::QMHomeSubject>::make();
+    ASSERT_TRUE(home->Initialize(hero.get(), 1u << 7, nullptr));
+    hero->homeSubject = home;
+    for (bool autoUse : {true, false}) {
+        ItemAttribute* item =
+            AddUsable(id++, Effector(kAddValue, autoUse ? "Value=\"5,0\" AutoUse=\"true\"" : "Value=\"5,0\""));
+        EXPECT_EQ(autoUse ? -1 : 1, item->m_pEffector->TestDoEffector(hero.get(), Place(0, item, 1))) << autoUse;
+        Backpack().DelSlot(0, WalletSynch_Silent);
+    }
+    hero->homeSubject.reset();
     hero->heroStateSubject.reset();
     ItemAttribute* state = AddUsable(id++, Effector(kAddState));
     EXPECT_EQ(0, state->m_pEffector->TestDoEffector(hero.get(), stl::shared_ptr<QMGoods>())) << "no hero-state subject";

@@ -19,6 +19,7 @@
 #include "net/NetPacket.h"
 #include "net/NetStream.h"
 #include "net/packets/WalletPackets.h"
+#include "subject/QMHomeSubject.h"
 #include "support/GameTestSupport.h"
 #include "tables/AttributeContent.h"
 #include "ui/screens/entry/MessageLayer.h"
@@ -206,6 +207,31 @@ TEST_F(Forge, ForgingRefusesInOrderAndWaitsForTheForgeStones) {
         EXPECT_EQ(TakeBox(), c.box);
         EXPECT_TRUE(TakeFrames().empty());
     }
+}
+
+// With a home (where the forge stones are kept) the forge goes out and its notice shows.
+TEST_F(Forge, WithAHomeTheForgeIsSentAndItsNoticeShows) {
+    ItemAttribute* sword = AddEquipment(9501, 1, 10);
+    theAtt.itemForgeBySlot[1] = {Tessarine::ItemForgeAttribute{1, 4, 3, 100, 10, 0}};
+    stl::shared_ptr<Tessarine::QMHomeSubject> home = stl::shared_ptr<Tessarine::QMHomeSubject>::make();
+    ASSERT_TRUE(home->Initialize(hero.get(), 1u << 7, nullptr));
+    hero->homeSubject = home;
+    Put(0, 2, Piece(sword, 4));
+    hero->attribute->Level = 30;
+    theAtt.itemAdvances = {Tessarine::ItemAdvanced{2, 11, 5, 0, {}, 0, 0, 0}};
+    theAtt.itemForgeGolds = {{0, 0}, {7, 1}};
+    Money(100, 7);
+    EXPECT_TRUE(hero->IsShowForgeNotify());
+    EXPECT_TRUE(hero->Wallet_ForgeGoods(2, Tessarine::WalletSynch_Silent, 1));
+    Tessarine::NetPacket_WalletUseGoods forge(69);
+    forge.unitIndex = static_cast<unsigned char>(hero->unitIndex);
+    forge.operation = 6;
+    forge.slot = 2;
+    forge.parameter = 1;
+    EXPECT_EQ(TakeFrames(), std::vector<Bytes>{FrameOf(forge)});
+    EXPECT_EQ(TakeToast(), "");
+    hero->homeSubject.reset();
+    EXPECT_FALSE(hero->IsShowForgeNotify());
 }
 
 // ---- magic equipment ----
