@@ -28,6 +28,7 @@
 #include "ui/screens/social/ChatLines.h"
 #include "ui/screens/social/MsgUnitCtl.h"
 #include "subject/QMGuildSubject.h"
+#include "subject/QMSocietySubject.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMVoiceChatCache.h"
 
@@ -144,10 +145,16 @@ void ChatBtnsLayer::btnFriendCallback(cocos2d::CCObject*) {
 void ChatBtnsLayer::AddFriend(const kdx_singlebyte::XString& name) {
     stl::shared_ptr<QMHeroUnit> hero = chatlayer_detail::LeadHero();
     if (!hero || !hero->societySubject) return;
-    (void)name;
-    // Listed (FindSociety flags bit 0): toast kAlreadyFriendText; fewer than kMaxFriends friends:
-    // SendName(kAddFriendPacket, name); else toast kFriendsFullText.
-    // QMSocietySubject::FindSociety, GetFriendsCount once QMSocietySubject exists.
+    const SocietyAttribute* entry = hero->societySubject->FindSociety(name);
+    if (entry && entry->IsFriend()) {
+        chatlayer_detail::Toast(kAlreadyFriendText);
+        return;
+    }
+    if (hero->societySubject->GetFriendsCount() >= kMaxFriends) {
+        chatlayer_detail::Toast(kFriendsFullText);
+        return;
+    }
+    SendName(kAddFriendPacket, name);
 }
 
 // ---- RecordButton ----

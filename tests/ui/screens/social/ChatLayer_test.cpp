@@ -26,6 +26,7 @@
 #include "ui/screens/main/MainLayerTestSupport.h"
 #include "ui/screens/social/ChatLines.h"
 #include "ui/screens/social/MsgUnitCtl.h"
+#include "subject/QMSocietySubject.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMVoiceChatCache.h"
 
@@ -459,6 +460,41 @@ TEST_F(ChatTest, ThePopupsButtonsActOnTheTappedName) {
     Tessarine::NetPacket_String look(52);
     look.str1 = "Bob";
     EXPECT_EQ(Frames{test_support::PacketFrame(look)}, takeFrames());
+}
+
+// The friend button asks the server only for a new friend while there is room:
+// a black-listed name may become a friend, a friend is refused, and so is a
+// 49th friend.
+TEST_F(ChatTest, AddingAFriendChecksTheFriendList) {
+    stl::shared_ptr<Tessarine::QMSocietySubject> society = stl::shared_ptr<Tessarine::QMSocietySubject>::make();
+    ASSERT_TRUE(society->Initialize(hero.get(), 1u << 8, nullptr));
+    hero->societySubject = society;
+    Tessarine::SocietyAttribute friendEntry;
+    friendEntry.flags = Tessarine::SocietyAttribute::c_FriendFlag;
+    Tessarine::SocietyAttribute blackEntry;
+    society->FlashSociety("Bob", friendEntry, false);
+    society->FlashSociety("Eve", blackEntry, false);
+    ASSERT_NE(nullptr, open());
+    ChatBtnsLayer* popup = chat->getNamePopup();
+    takeFrames();
+    test_support::TakeToast();
+
+    popup->AddFriend("Bob");
+    EXPECT_TRUE(takeFrames().empty());
+    EXPECT_EQ(ChatBtnsLayer::kAlreadyFriendText, test_support::TakeToast());
+
+    popup->AddFriend("Eve");
+    Tessarine::NetPacket_String add(121);
+    add.str1 = "Eve";
+    EXPECT_EQ(Frames{test_support::PacketFrame(add)}, takeFrames());
+
+    // 47 more friends make 48 with Bob.
+    for (int i = 0; i < 47; ++i) society->FlashSociety(("friend" + std::to_string(i)).c_str(), friendEntry, false);
+    ASSERT_EQ(48u, society->GetFriendsCount());
+    popup->AddFriend("Carl");
+    EXPECT_TRUE(takeFrames().empty());
+    EXPECT_EQ(ChatBtnsLayer::kFriendsFullText, test_support::TakeToast());
+    hero->societySubject.reset();
 }
 
 TEST_F(ChatTest, ATapOnALineWithoutANameClosesThePopup) {
