@@ -251,7 +251,7 @@ TEST_F(SampleBundle, EveryImageTheUiDataTheLayoutsAndTheTablesNameExists) {
 
     // The indexes the sample gives each path format: crop kinds, item
     // qualities that have a frame, pet stars less one, server states,
-    // contribution kinds, grade marks.
+    // contribution kinds, crop qualities, grade marks.
     Tessarine::CSVStringTable plants;
     ASSERT_TRUE(Tessarine::LoadCSVFromFile(plants, "db/csv/farm_plant.csv"));
     std::vector<int> crops;
@@ -261,7 +261,7 @@ TEST_F(SampleBundle, EveryImageTheUiDataTheLayoutsAndTheTablesNameExists) {
     const std::vector<int> none;
     const std::vector<std::vector<int>> formatIndexes = {
         crops, crops, {1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}, none, none, {0, 1, 2, 3}, {0, 1, 2, 3},
-        none, {0, 1, 2}, none, none, {1, 2, 3, 4, 5}, none, none, {0, 1, 2, 3, 4, 5}, {1, 2, 3, 4, 5},
+        none, {0, 1, 2}, none, none, {1, 2, 3, 4, 5}, {0, 1, 2, 3, 4}, none, {0, 1, 2, 3, 4, 5}, {1, 2, 3, 4, 5},
     };
 
     std::vector<std::string> missing;

@@ -134,7 +134,10 @@ void CMainGameFuncLayer::subscribe() {
     hero->moneyEvent += QMHeroUnit::MoneyEvent::DelegateType(this, &CMainGameFuncLayer::onMoneyChanged);
     hero->singleValueEvent +=
         QMHeroUnit::SingleValueEvent::DelegateType(this, &CMainGameFuncLayer::OnHeroValueChanged);
-    // The home subject's function event reaches onHomeFuncChanged once that kind exists.
+    subscribedHome = hero->homeSubject;
+    if (subscribedHome)
+        subscribedHome->farmEvent +=
+            QMHomeSubject::FarmEventT::DelegateType(this, &CMainGameFuncLayer::onHomeFuncChanged);
     subscribedWallet = hero->GetWallet(Wallet_1);
     if (subscribedWallet)
         subscribedWallet->changeEvent +=
@@ -167,6 +170,10 @@ void CMainGameFuncLayer::unsubscribe() {
         subscribedGuild->event -=
             QMGuildSubject::GuildEventT::DelegateType(this, &CMainGameFuncLayer::OnGuildChanged);
     subscribedGuild = stl::shared_ptr<QMGuildSubject>();
+    if (subscribedHome)
+        subscribedHome->farmEvent -=
+            QMHomeSubject::FarmEventT::DelegateType(this, &CMainGameFuncLayer::onHomeFuncChanged);
+    subscribedHome = stl::shared_ptr<QMHomeSubject>();
     // A hero already destroyed took its events with it.
     const stl::shared_ptr<QMHeroUnit> alive = subscribedAlive.lock();
     subscribedAlive.reset();
@@ -212,7 +219,7 @@ void CMainGameFuncLayer::OnGoodsChanged(QMWallet*, WalletEvent event, long packe
     awardItem(static_cast<unsigned int>(packed >> 8), static_cast<unsigned int>(packed & 0xFF));
 }
 
-void CMainGameFuncLayer::onHomeFuncChanged(int event, int index, int value, const kdx_singlebyte::XString&) {
+void CMainGameFuncLayer::onHomeFuncChanged(HomeFuncEvent event, int index, int value, const kdx_singlebyte::XString&) {
     if (event != kHomeFuncEvent || index < 1 || index >= kBattleDataNameCount) return;
     const char* name = __language_translate_utf8(c_BattleDataNames[index]);
     kdx_singlebyte::XString text;

@@ -13,6 +13,7 @@
 #include "cocos2d/ccTypes.h"
 #include "subject/QMGuildSubject.h"
 #include "subject/QMHeroStateSubject.h"
+#include "subject/QMHomeSubject.h"
 #include "tables/MoneyClassify.h"
 #include "ui/controls/CommonLayer.h"
 #include "ui/controls/IconValueCtl.h"
@@ -90,7 +91,7 @@ public:
     void onMoneyChanged(MoneyClassify kind, int value, int delta);
     void OnHeroValueChanged(SingleValueClassify kind, int value, int delta);
     void OnGoodsChanged(QMWallet* wallet, WalletEvent event, long packed);
-    void onHomeFuncChanged(int event, int index, int value, const kdx_singlebyte::XString& text);
+    void onHomeFuncChanged(HomeFuncEvent event, int index, int value, const kdx_singlebyte::XString& text);
     void onHeroStateChanged(PassiveSkillState state, int a, int b, int c);
     void OnGuildChanged(GuildEvent event, int value, const kdx_singlebyte::XString& text);
 
@@ -135,6 +136,7 @@ protected:
     stl::shared_ptr<QMWallet> subscribedWallet;
     stl::shared_ptr<QMHeroStateSubject> subscribedState;
     stl::shared_ptr<QMGuildSubject> subscribedGuild;
+    stl::shared_ptr<QMHomeSubject> subscribedHome;
 };
 
 }  // namespace Tessarine

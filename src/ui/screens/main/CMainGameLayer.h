@@ -278,6 +278,8 @@ public:
     CMailBoxLayer* getMailBoxLayer();
     CHomeFarmLayer* getFarmLayer();
     CFriendHomeLayer* getFriendHomeLayer();
+    // The friend's home screen when it was built, without building it.
+    CFriendHomeLayer* findFriendHomeLayer() const;
     CMissionLayer* getMissionLayer();
     DailyMissionLayer* getDailyMissionLayer();
     MissionAnimateLayer* getMissionAnimateLayer();
@@ -381,6 +383,8 @@ public:
     void openItemSetListDialog(const _GUID& dropList);
     void openItemSetListDialog(const ItemDropSumListAttribute* dropList);
     void openHomeDialog();
+    // A visit to a friend's home (the friends list's "btnVisit").
+    void openFriendHomeDialog(const kdx_singlebyte::XString& name);
     void openGuildDialog();
     void openAchievementsDialog();
     void openLevelUpInfoDialog();

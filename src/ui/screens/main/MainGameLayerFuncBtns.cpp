@@ -492,7 +492,7 @@ void CMainGameLayer::setMainBtnShowTip(const kdx_singlebyte::XString& name, bool
 void CMainGameLayer::setMainBtnValid() {
     using namespace mainfuncbtns_detail;
     stl::shared_ptr<QMHeroUnit> hero = leadHero();
-    if (!hero || !hero->missionSubject) return;
+    if (!hero || !hero->missionSubject || !hero->homeSubject) return;
     const unsigned int level = static_cast<unsigned int>(hero->get_Level());
     const std::vector<MainFuncBtn*>* lists[] = {&allBtns, &columnAltBtns};
     for (const std::vector<MainFuncBtn*>* list : lists) {

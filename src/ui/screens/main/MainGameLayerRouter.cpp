@@ -22,6 +22,7 @@
 #include "ui/controls/CLevelUpInfoLayer.h"
 #include "ui/screens/battle/BattleFailLayer.h"
 #include "ui/screens/guild/CGuildLayer.h"
+#include "ui/screens/home/CHomeFarmLayer.h"
 #include "ui/screens/main/AthleticsLayer.h"
 #include "ui/screens/main/BattleStageChooseLayer.h"
 #include "ui/screens/entry/TipInfoLayer.h"
@@ -54,6 +55,7 @@
 #include "ui/screens/social/CMailBoxLayer.h"
 #include "ui/screens/social/ChatLayer.h"
 #include "ui/screens/social/ChatPrivateLayer.h"
+#include "ui/screens/social/SocietyLayer.h"
 #include "ui/screens/mission/CMissionLayer.h"
 #include "ui/screens/mission/MissionAnimateLayer.h"
 #include "unit/QMHeroUnit.h"
@@ -419,8 +421,7 @@ ChangeNameLayer* CMainGameLayer::getChangeNameLayer() {
 
 SocietyLayer* CMainGameLayer::getSocietyLayer() {
     using namespace mainrouter_detail;
-    // Once SocietyLayer exists: return cachedDialog<SocietyLayer>(this, m_pSocietyLayer, kSociety);
-    return nullptr;
+    return cachedDialog<SocietyLayer>(this, m_pSocietyLayer, kSociety);
 }
 
 CGuildLayer* CMainGameLayer::getGuildLayer() {
@@ -444,14 +445,16 @@ CMailBoxLayer* CMainGameLayer::getMailBoxLayer() {
 
 CHomeFarmLayer* CMainGameLayer::getFarmLayer() {
     using namespace mainrouter_detail;
-    // Once CHomeFarmLayer exists: return cachedDialog<CHomeFarmLayer>(this, m_pFarmLayer, kFarm);
-    return nullptr;
+    return cachedDialog<CHomeFarmLayer>(this, m_pFarmLayer, kFarm);
 }
 
 CFriendHomeLayer* CMainGameLayer::getFriendHomeLayer() {
     using namespace mainrouter_detail;
-    // Once CFriendHomeLayer exists: return cachedDialog<CFriendHomeLayer>(this, m_pFriendHomeLayer, kFriendHome);
-    return nullptr;
+    return cachedDialog<CFriendHomeLayer>(this, m_pFriendHomeLayer, kFriendHome);
+}
+
+CFriendHomeLayer* CMainGameLayer::findFriendHomeLayer() const {
+    return dynamic_cast<CFriendHomeLayer*>(m_pFriendHomeLayer);
 }
 
 CMissionLayer* CMainGameLayer::getMissionLayer() {
@@ -829,13 +832,12 @@ void CMainGameLayer::openTargetDialog() {
 
 void CMainGameLayer::openSocietyDialog(int state, const kdx_singlebyte::XString& name,
                                        SocietyInteractiveClassify kind) {
-    if (!getSocietyLayer()) return;
-    // SocietyLayer::setInteractive(kind), setState(state) once the society dialog exists.
+    SocietyLayer* society = getSocietyLayer();
+    if (!society) return;
+    society->setInteractive(kind);
+    society->setState(state);
     pushUI(m_pSocietyLayer, 0, true);
-    // SocietyLayer::setFriendName(name) once the society dialog exists.
-    (void)state;
-    (void)name;
-    (void)kind;
+    society->setFriendName(name);
 }
 
 void CMainGameLayer::openPrivateChatDialog(const kdx_singlebyte::XString& name) {
@@ -1079,8 +1081,12 @@ void CMainGameLayer::openItemSetListDialog(const ItemDropSumListAttribute* dropL
 }
 
 void CMainGameLayer::openHomeDialog() {
-    getFarmLayer();
+    if (!getFarmLayer()) return;
     pushUI(m_pFarmLayer, kHomeMask, true);
+}
+
+void CMainGameLayer::openFriendHomeDialog(const kdx_singlebyte::XString& name) {
+    if (CFriendHomeLayer* home = getFriendHomeLayer()) home->visit(name);
 }
 
 void CMainGameLayer::openGuildDialog() {

@@ -14,6 +14,7 @@
 #include "ui/screens/equip/ChangeNameLayer.h"
 #include "ui/screens/guild/CGuildHallLayer.h"
 #include "ui/screens/guild/CGuildLayer.h"
+#include "ui/screens/home/CHomeFarmLayer.h"
 #include "ui/screens/guild/CGuildLearningLayer.h"
 #include "ui/screens/guild/GuildActivityLayer.h"
 #include "ui/screens/main/BattleStageChooseLayer.h"
@@ -553,6 +554,18 @@ void MainSceneHooks::refreshGuildStation(CMainGameLayer* layer) {
     const stl::shared_ptr<QMHeroUnit> hero = sharedAppDelegate()->getLeadHero();
     if (NotifyManager* notices = layer->GetNotifyManager())
         notices->SetNotifyVisible(20, hero && hero->guildSubject && hero->guildSubject->IsShowNotify());
+}
+
+// The friend's home takes its data only while it shows; a screen never
+// built is not built for a packet.
+void MainSceneHooks::showFriendFarmData(CMainGameLayer* layer, NetPacket_FriendFarmData& data) {
+    CFriendHomeLayer* home = layer ? layer->findFriendHomeLayer() : nullptr;
+    if (home && home->isVisible()) home->setOwner(data);
+}
+
+void MainSceneHooks::showFriendChickenState(CMainGameLayer* layer, int count) {
+    CFriendHomeLayer* home = layer ? layer->findFriendHomeLayer() : nullptr;
+    if (home && home->isVisible()) home->updateChickenState(count);
 }
 
 }  // namespace Tessarine

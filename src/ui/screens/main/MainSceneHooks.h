@@ -105,6 +105,8 @@ public:
     void refreshGuildHall(CMainGameLayer* layer) override;
     void updateGuildSkillInfo(CMainGameLayer* layer, unsigned int slot) override;
     void refreshGuildStation(CMainGameLayer* layer) override;
+    void showFriendFarmData(CMainGameLayer* layer, NetPacket_FriendFarmData& data) override;
+    void showFriendChickenState(CMainGameLayer* layer, int count) override;
 
     // The first child of the scene that is a CMainGameFuncLayer.
     CMainGameFuncLayer* getMainFuncLayer(cocos2d::CCScene* mainScene) override;

@@ -230,7 +230,7 @@ TEST_F(FuncLayerTest, HomeBonusesNameTheirBattleValue) {
         {25, 1, 7, nullptr},
     };
     for (const Case& c : cases) {
-        overlay->onHomeFuncChanged(c.event, c.index, c.value, "");
+        overlay->onHomeFuncChanged(static_cast<Tessarine::HomeFuncEvent>(c.event), c.index, c.value, "");
         if (c.text)
             EXPECT_EQ(texts(), std::vector<std::string>{c.text}) << c.index;
         else
@@ -425,7 +425,7 @@ TEST_F(FuncLayerRender, GainsAndTextsFloatOverTheScene) {
     hero->moneyEvent(Tessarine::MoneyClassify_Copper, 9000, 1200);
     hero->singleValueEvent(Tessarine::SVC_Exp, 500, 30);
     overlay->awardItem(10, 2);
-    overlay->onHomeFuncChanged(26, 4, 12, "");
+    overlay->onHomeFuncChanged(static_cast<Tessarine::HomeFuncEvent>(26), 4, 12, "");
     overlay->setValueCtlData(Tessarine::ValueIconShow_None, "生命+120", true, cocos2d::ccc3(255, 80, 80));
     ASSERT_NO_FATAL_FAILURE(draw(0.8f));
     EXPECT_TRUE(renderer.saveScreenshot("FuncLayerRender", "popups"));

@@ -9,6 +9,7 @@
 #include "ui/screens/guild/CGuildLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/social/ChatPrivateLayer.h"
+#include "ui/screens/social/SocietyLayer.h"
 #include "ui/screens/shop/CCPurchaseInterface.h"
 #include "ui/screens/shop/CSetUpLayer.h"
 #include "ui/screens/shop/CShopLayer.h"
@@ -47,6 +48,7 @@
 #include "tables/RoleAttribute.h"
 #include "ui/controls/CLevelUpInfoLayer.h"
 #include "ui/controls/CommonLayer.h"
+#include "ui/controls/CTextField.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "unit/QMPlayerUnit.h"
@@ -269,7 +271,6 @@ TEST_F(MainGameLayerRouterTest, OpenersOfDialogsNotBuiltPushNothing) {
     router->openEquipGemDialg(1);
     router->openEquipGemComposeDialg();
     router->openMagicEquipDialg();
-    router->openSocietyDialog(0, "Rival", Tessarine::SocietyInteractive_None);
     router->openFamousDialog();
     router->openMeetFamousDialog();
     router->openPetDialog(0);
@@ -292,7 +293,6 @@ TEST_F(MainGameLayerRouterTest, OpenersOfDialogsNotBuiltPushNothing) {
     router->openActivityListDialog();
     router->openItemSetListDialog(_GUID());
     router->openItemSetListDialog(static_cast<const Tessarine::ItemDropSumListAttribute*>(nullptr));
-    router->openHomeDialog();
     router->openAchievementsDialog();
     router->refreshActiveLayre(5);
     router->openNewbieGuidLayer(nullptr, true, 1);
@@ -642,6 +642,7 @@ TEST_F(MainGameLayerRouterTest, TargetButtonsSendTheTargetsDisplayName) {
         int tag;
         std::vector<Bytes> frames;
         bool opensPrivateChat = false;
+        bool opensFriends = false;
     };
     const std::vector<Case> cases = {
         // Details (52) only for a player; the report (393) for any target.
@@ -651,8 +652,8 @@ TEST_F(MainGameLayerRouterTest, TargetButtonsSendTheTargetsDisplayName) {
         {"report of a player", kPlayer, CMainGameLayer::kTagTargetReport, {Frame(393, Str("Rival"))}},
         {"report of an NPC", kNpc, CMainGameLayer::kTagTargetReport, {Frame(393, Str("Smith"))}},
         {"report without a target", kNone, CMainGameLayer::kTagTargetReport, {}},
-        // The friend dialog is not built here; chat opens the private chat. Nothing is sent.
-        {"friend", kPlayer, CMainGameLayer::kTagTargetFriend, {}},
+        // Friend opens the friends screen with the target's name, chat the private chat. Nothing is sent.
+        {"friend", kPlayer, CMainGameLayer::kTagTargetFriend, {}, false, true},
         {"chat", kPlayer, CMainGameLayer::kTagTargetChat, {}, true},
         {"chat without a target", kNone, CMainGameLayer::kTagTargetChat, {}},
         {"chat button without a chat dialog", kPlayer, CMainGameLayer::kTagChatButton, {}},
@@ -671,6 +672,18 @@ TEST_F(MainGameLayerRouterTest, TargetButtonsSendTheTargetsDisplayName) {
             Tessarine::ChatPrivateLayer* chat = dynamic_cast<Tessarine::ChatPrivateLayer*>(router->getUIStack()[0].node);
             ASSERT_NE(chat, nullptr);
             EXPECT_STREQ(chat->getTargetName().c_str(), "Rival");
+            router->closeAllUI();
+            frame(0.0f);
+        }
+        if (c.opensFriends) {
+            ASSERT_EQ(router->getUIStack().size(), 1u);
+            Tessarine::SocietyLayer* friends = dynamic_cast<Tessarine::SocietyLayer*>(router->getUIStack()[0].node);
+            ASSERT_NE(friends, nullptr);
+            Tessarine::CTextField* input = dynamic_cast<Tessarine::CTextField*>(
+                Tessarine::NodeUtil::getDeepChildByTag(friends, Tessarine::SocietyLayer::kInputTag));
+            ASSERT_NE(input, nullptr);
+            EXPECT_STREQ(input->getString(), "Rival");
+            EXPECT_EQ(friends->getInteractive(), Tessarine::SocietyInteractive_None);
             router->closeAllUI();
             frame(0.0f);
         }

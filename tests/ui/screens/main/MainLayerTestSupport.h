@@ -41,6 +41,7 @@
 #include "engine/RenderTestSupport.h"
 #include "net/TcpClient.h"
 #include "net/packets/HeroPackets.h"
+#include "subject/QMHomeSubject.h"
 #include "subject/QMMissionSubject.h"
 #include "tables/AttributeContent.h"
 #include "tables/CsvTables.h"
@@ -163,7 +164,7 @@ protected:
         if (!writable.empty()) std::filesystem::remove_all(writable, ec);
     }
 
-    // A hero whose record has this level and name, with a mission subject.
+    // A hero whose record has this level and name, with mission and home subjects.
     stl::shared_ptr<Tessarine::QMHeroUnit> MakeHero(int level, const char* name) {
         stl::shared_ptr<Tessarine::QMHeroUnit> made = Tessarine::QMHeroUnit::make();
         REF<Tessarine::RoleAttribute> record;
@@ -176,6 +177,10 @@ protected:
         stl::shared_ptr<Tessarine::QMMissionSubject> missions = stl::shared_ptr<Tessarine::QMMissionSubject>::make();
         EXPECT_TRUE(made->AddSubject(missions));
         made->missionSubject = missions;
+        // The function buttons open only for a hero with a home.
+        stl::shared_ptr<Tessarine::QMHomeSubject> home = stl::shared_ptr<Tessarine::QMHomeSubject>::make();
+        EXPECT_TRUE(made->AddSubject(home));
+        made->homeSubject = home;
         return made;
     }
 
