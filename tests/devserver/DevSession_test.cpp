@@ -250,10 +250,10 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
         if (page.sequenceA >= 0) client.Send(IntRequest(41, (page.sequenceB + 1) | (page.sequenceA << 16)));
     }
     EXPECT_EQ((std::vector<std::string>{"HeroState", "BattleSchedule", "Mission", "TimePool", "Skill", "Society",
-                                        "MissionDaily", "TimePrision", "GlobalBoss"}),
+                                        "Home", "MissionDaily", "TimePrision", "GlobalBoss"}),
               names);
     const std::vector<std::pair<int, int>> expectedSequences = {{0, 0}, {0, 1}, {-1, 2}, {0, 3}, {0, 4},
-                                                                {0, 5}, {-1, 6}, {0, 7}, {0, 8}};
+                                                                {0, 5}, {0, 6}, {-1, 7}, {0, 8}, {0, 9}};
     EXPECT_EQ(expectedSequences, sequences);
 
     // The end of the loading: tips, then the mail list and the map entry.

@@ -81,13 +81,13 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
             OnMail(frame, length, out);
             return;
         case 136:
-            OnExecuteTip(frame, length, out);
+            if (!OnHomeTipTaken(frame, length, out)) OnExecuteTip(frame, length, out);
             return;
         case 138:
             OnMailNotice(frame, length, out);
             return;
         case 57:
-            OnChatLine(frame, length, out);
+            if (!OnHomeSwitch(frame, length, out)) OnChatLine(frame, length, out);
             return;
         case 373:
             OnVoiceData(frame, length, out);
@@ -250,6 +250,22 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
         case 202:
             OnGuild(Tessarine::NetFrameId(frame), frame, length, out);
             return;
+        case 121:
+        case 122:
+        case 123:
+            OnSociety(Tessarine::NetFrameId(frame), frame, length, out);
+            return;
+        case 90:
+        case 91:
+        case 93:
+        case 94:
+        case 95:
+        case 96:
+        case 98:
+        case 102:
+        case 105:
+            OnHome(Tessarine::NetFrameId(frame), frame, length, out);
+            return;
         case 203:  // the first guilds, asked for on the way into the town
             OnFirstGuild(frame, length, out);
             return;
@@ -291,6 +307,7 @@ void DevSession::SignIn(const WorldHero& hero) {
         m_storeBought[g.goodsId] = std::make_pair(g.boughtToday, g.boughtTotal);
     m_vipGifts.clear();
     m_guild = SessionGuild();
+    StartHome();
     m_worldBoss.SetHeroName(hero.showName.empty() ? hero.roleName : hero.showName);
     m_arena.SetHero(hero);
     const WorldSubject* page = m_world.FindSubject("Skill");

@@ -3,13 +3,14 @@
 // ping, the login, the role creation of a new account, then the hero loading
 // exchange (hero, wallet pages, subject pages, tips, mail list, map entry),
 // the town, the stage battle (DevBattle), the world boss (DevWorldBoss), the
-// arena and the duel (DevArena), the shops and payments, chat and mail, and
-// pushed files.
+// arena and the duel (DevArena), the shops and payments, chat and mail, the
+// guild, friends and the home farm, and pushed files.
 // No sockets here: a frame goes in, reply frames and transcript notes come
 // out, so the socket layer stays plain and the exchange stays easy to follow.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -111,6 +112,13 @@ public:
     // Chat texts longer than this are not served.
     static constexpr size_t c_MaxChatText = 1024;
 
+    // The clock of the home's timers (growth, prayers) in milliseconds: the
+    // steady clock unless a test sets its own.
+    void SetClock(std::function<int64_t()> clock);
+    // Notices of ripe crops ("_PlantRipe", 135) not taken yet at most; a
+    // further ripening sends none.
+    static constexpr size_t c_MaxHomeTips = 16;
+
     // Pushed files go out a chunk at a time, as the connection drains.
     bool HasFileChunk() const { return !m_files.empty(); }
     // The next chunk frame; false when none waits.
@@ -163,6 +171,37 @@ private:
     bool PayOffer(int32_t price, const std::string& what, std::vector<DevOutput>* out);
     // Adds an offering's contribution to the hero's (180, 184).
     void EarnContribution(const WorldGuildOffer& offer, uint32_t amount, std::vector<DevOutput>* out);
+    // Friends and the home (DevSessionHome.cpp): adding a friend (121) or a
+    // black-listed player (123), removing one (122); the farm's planting
+    // (91), harvests (93), new fields (94) and field levels (95), stealing
+    // from a friend's farm (96); cleaning pet houses (90); a friend's home
+    // (98); the goddess and the thrones (102, 105). Two world lines of
+    // home.xml are test switches: a growing field ripens (92 and a
+    // "_PlantRipe" notice), the town's chat player goes offline (126).
+    void OnSociety(unsigned short id, const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnHome(unsigned short id, const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // True when the chat line (57) was a switch, which is then served.
+    bool OnHomeSwitch(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // True when the tip taken (136) was a notice of the home, which is then answered.
+    bool OnHomeTipTaken(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // The home of the signed-in hero as the world starts it.
+    void StartHome();
+    int64_t NowMs() const;
+    void CleanPetHouse(const std::string& owner, std::vector<DevOutput>* out);
+    void PlantField(int index, int kind, int quality, std::vector<DevOutput>* out);
+    void HarvestField(int index, bool speedUp, std::vector<DevOutput>* out);
+    void OpenField(std::vector<DevOutput>* out);
+    void RaiseField(int index, std::vector<DevOutput>* out);
+    void StealField(int index, const std::string& owner, std::vector<DevOutput>* out);
+    void SendFriendFarm(const std::string& owner, std::vector<DevOutput>* out);
+    void OnCemetery(int kind, const std::string& name, std::vector<DevOutput>* out);
+    // A crop's yield (113): copper, experience or vitality by its kind.
+    void GainCrop(uint32_t kind, uint32_t amount, std::vector<DevOutput>* out);
+    // Pays a price in copper (0) or gold (1) (113); false, refused with the
+    // shortage text, when the hero cannot.
+    bool PayHome(unsigned short id, uint32_t currency, uint32_t price, std::vector<DevOutput>* out);
+    void RipenSwitch(std::vector<DevOutput>* out);
+    void OfflineSwitch(std::vector<DevOutput>* out);
     void OnDailyCounters(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnDailyAward(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnMissionAccept(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
@@ -436,6 +475,41 @@ private:
         int64_t applicantDueMs = -1;
     };
     SessionGuild m_guild;
+
+    // The hero's friends and home on this connection (in memory only),
+    // started from the world at the sign-in. Growing crops and praying
+    // goddesses keep the clock time their timers run out.
+    struct HomeField {
+        WorldFarmField field;
+        int64_t ripeAtMs = 0;
+    };
+    struct HomeFarm {
+        std::string owner;
+        int32_t petHouse = 0;
+        uint32_t throne = 0;
+        std::string guest;
+        int64_t prayerEndMs = 0;
+        std::vector<HomeField> fields;
+    };
+    struct SessionHome {
+        std::vector<WorldSocietyEntry> society;
+        std::vector<HomeField> fields;
+        int32_t feedCount = 0;
+        uint32_t chickenState = 0;
+        uint32_t steals = 0;
+        std::vector<std::string> cleaned;        // pet houses the hero cleaned today
+        std::map<std::string, uint32_t> stolen;  // friend -> fields stolen from today
+        std::string host;                        // whose throne the hero's goddess prays at
+        int64_t prayerEndMs = 0;
+        std::string guest;                       // whose goddess prays at the hero's throne
+        std::vector<HomeFarm> farms;
+        uint32_t exp = 0;
+        uint32_t vitality = 0;
+        std::set<uint64_t> tips;  // "_PlantRipe" notices not taken yet
+        uint64_t lastTip = 0;
+    };
+    SessionHome m_home;
+    std::function<int64_t()> m_clock;
 
     DevBattle m_battle;
     DevWorldBoss m_worldBoss;

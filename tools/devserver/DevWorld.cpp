@@ -1417,6 +1417,8 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
     if (!LoadWorldShop(&world, error)) return false;
     // After the town and its <chat>: the guilds name its players.
     if (!LoadWorldGuild(&world, error)) return false;
+    // After the subject pages and the town.
+    if (!LoadWorldHome(&world, error)) return false;
     {
         // After the town and both gates, and with the item table for the awards.
         const std::string path = world.dir + "arena.xml";

@@ -14,6 +14,7 @@
 #include "base/KdxHelper.h"
 #include "devserver/DevChat.h"
 #include "devserver/DevGuild.h"
+#include "devserver/DevHome.h"
 #include "devserver/DevShop.h"
 
 namespace Tessarine {
@@ -457,6 +458,7 @@ struct DevWorld {
     WorldArena arena;     // not Present() when arena.xml is not there
     WorldShop shop;       // nothing on sale when shop.xml and the tables are not there
     WorldGuild guild;     // not present when guild.xml is not there
+    WorldHome home;       // friends and farms; no friends' farms when home.xml is not there
 
     // The client's skill records; empty when the table is not there.
     std::vector<WorldSkill> skills;
@@ -536,7 +538,7 @@ struct DevWorldLimits {
 };
 
 // Reads hero.xml, subjects.xml, items.xml, town.xml, battle.xml, worldboss.xml, arena.xml, shop.xml,
-// guild.xml and tips.xml of dir, the skill, item and NPC tables ../db/skillattribute.xml, ../db/itemattribute.xml,
+// guild.xml, home.xml and tips.xml of dir, the skill, item and NPC tables ../db/skillattribute.xml, ../db/itemattribute.xml,
 // ../db/populaceattribute.xml, the rank awards ../db/csv/athletics_top_list_award.csv and the VIP table
 // ../db/csv/vip.csv. A missing file means
 // that part of the world is empty (no hero, no subjects, no tips); false
