@@ -477,21 +477,23 @@ TEST_F(DevHomeSession, AFriendsHomeShowsItsFieldsAsTheyGrow) {
 
 TEST_F(DevHomeSession, TheGoddessPraysAtAFriendsFreeThroneUntilSheComesHome) {
     EXPECT_EQ(std::make_pair(15, std::string()), IntString(Feed(NullRequest(102))[0], 105)) << "she is home";
+    // The friend's entry says its throne is taken (126 without bit 3).
     std::vector<Bytes> f = Feed(IntStringRequest(105, 13, kPartner));
-    ASSERT_EQ((std::vector<unsigned>{105, 103}), Ids(f));
+    ASSERT_EQ((std::vector<unsigned>{105, 103, 126}), Ids(f));
     EXPECT_EQ(std::make_pair(13, std::string(kPartner)), IntString(f[0], 105));
     EXPECT_EQ(std::make_pair(11, 120), Pair(f[1], 103));
+    EXPECT_EQ(0, Parse<Tessarine::NetPacket_FlashSociety>(f[2], 126).flags & 0x08);
     f = Feed(NullRequest(102));
     ASSERT_EQ((std::vector<unsigned>{105}), Ids(f));
     EXPECT_EQ(std::make_pair(13, std::string(kPartner)), IntString(f[0], 105));
     // The friend's home shows her praying there.
     nowMs += 30 * 1000;
     const NetPacket_FriendFarmData farm = Parse<NetPacket_FriendFarmData>(Feed(StringRequest(98, kPartner))[0], 98);
-    EXPECT_EQ(kHeroShow, Str(farm.prayingOwnerName));
+    EXPECT_EQ(kHeroRole, Str(farm.prayingOwnerName));
     EXPECT_EQ(90, farm.prayerSecondsLeft);
     // Speeding her up with 90 s left: (150 / 60) x 0.5 = 1 gold.
     f = Feed(IntStringRequest(105, 25, ""));
-    ASSERT_EQ((std::vector<unsigned>{113, 103, 105}), Ids(f));
+    ASSERT_EQ((std::vector<unsigned>{113, 103, 105, 126}), Ids(f));
     EXPECT_EQ(std::make_pair(1, int(kGold - 1)), Pair(f[0], 113));
     EXPECT_EQ(std::make_pair(11, 0), Pair(f[1], 103));
     EXPECT_EQ(std::make_pair(15, std::string()), IntString(f[2], 105));
@@ -499,11 +501,12 @@ TEST_F(DevHomeSession, TheGoddessPraysAtAFriendsFreeThroneUntilSheComesHome) {
     ExpectRefused(IntStringRequest(105, 25, ""), 105, "你的女神没有在聚灵中");
     ExpectRefused(IntStringRequest(105, 15, ""), 105, "你的女神没有在聚灵中");
     // Prayed again, then called home.
-    ASSERT_EQ(2u, Feed(IntStringRequest(105, 13, kPartner)).size());
+    ASSERT_EQ(3u, Feed(IntStringRequest(105, 13, kPartner)).size());
     f = Feed(IntStringRequest(105, 15, ""));
-    ASSERT_EQ((std::vector<unsigned>{105, 103}), Ids(f));
+    ASSERT_EQ((std::vector<unsigned>{105, 103, 126}), Ids(f));
     EXPECT_EQ(std::make_pair(15, std::string()), IntString(f[0], 105));
     EXPECT_EQ(std::make_pair(11, 0), Pair(f[1], 103));
+    EXPECT_EQ(0x08, Parse<Tessarine::NetPacket_FlashSociety>(f[2], 126).flags & 0x08) << "free again";
 }
 
 TEST_F(DevHomeSession, ThronesThatTakeNoGoddessAreRefused) {

@@ -201,6 +201,7 @@ private:
     // shortage text, when the hero cannot.
     bool PayHome(unsigned short id, uint32_t currency, uint32_t price, std::vector<DevOutput>* out);
     void RipenSwitch(std::vector<DevOutput>* out);
+    void SetThroneFree(const std::string& owner, bool free, std::vector<DevOutput>* out);
     void OfflineSwitch(std::vector<DevOutput>* out);
     void OnDailyCounters(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnDailyAward(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);

@@ -641,7 +641,8 @@ void DevSession::OnCemetery(int kind, const std::string& name, std::vector<DevOu
                     return;
                 }
                 leave();
-                farm->guest = ChatName();
+                // Named as the client names its hero ("me" is the role name).
+                farm->guest = m_heroName;
                 farm->prayerEndMs = end;
                 host = farm->owner;
             }
@@ -649,6 +650,7 @@ void DevSession::OnCemetery(int kind, const std::string& name, std::vector<DevOu
             home.prayerEndMs = end;
             h::PushIntString(out, 105, h::c_Pray, host);
             h::PushIntInt(out, 103, h::c_PrayerTimer, static_cast<int>(m_world.home.prayerSeconds));
+            SetThroneFree(host, false, out);
             return;
         }
         case h::c_CameHome:
@@ -660,11 +662,15 @@ void DevSession::OnCemetery(int kind, const std::string& name, std::vector<DevOu
             if (kind == h::c_SpeedUp &&
                 !PayHome(105, 1, h::SpeedUpPrice(h::SecondsLeft(home.prayerEndMs, NowMs())), out))
                 return;
+        {
+            const std::string host = home.host;
             leave();
             if (kind == h::c_SpeedUp) h::PushIntInt(out, 103, h::c_PrayerTimer, 0);
             h::PushIntString(out, 105, h::c_CameHome, std::string());
             if (kind == h::c_CameHome) h::PushIntInt(out, 103, h::c_PrayerTimer, 0);
+            SetThroneFree(host, true, out);
             return;
+        }
         case h::c_SendAway:
             if (home.guest.empty()) {
                 Refuse(105, "王座中没有正在聚灵的其它女神", out);
@@ -724,6 +730,21 @@ void DevSession::RipenSwitch(std::vector<DevOutput>* out) {
     tip.tipId = id;
     tip.kind = h::c_RipeTipKind;
     PushPacket(out, tip);
+}
+
+// A friend's throne taken or left by the hero's goddess: the friend's entry
+// says so (126). The hero's own throne has no entry.
+void DevSession::SetThroneFree(const std::string& owner, bool free, std::vector<DevOutput>* out) {
+    namespace h = devsessionhome_detail;
+    std::vector<WorldSocietyEntry>& society = m_home.society;
+    const auto entry =
+        std::find_if(society.begin(), society.end(), [&owner](const WorldSocietyEntry& e) { return e.name == owner; });
+    if (entry == society.end()) return;
+    if (free)
+        entry->flags |= WorldSocietyEntry::c_ThroneFree;
+    else
+        entry->flags &= ~WorldSocietyEntry::c_ThroneFree;
+    h::PushEntry(out, 126, *entry);
 }
 
 void DevSession::OfflineSwitch(std::vector<DevOutput>* out) {

@@ -346,7 +346,9 @@ void SocietyUnitBtnsLayer::onTalk(cocos2d::CCObject*) {
 
 void SocietyUnitBtnsLayer::onVisit(cocos2d::CCObject*) {
     CMainGameLayer* main = sld::MainLayer();
-    if (m_pUnit && main && !m_pUnit->getName().IsEmpty()) main->openFriendHomeDialog(m_pUnit->getName());
+    // A copy: the visit hides this screen, whose rows go with its list.
+    const kdx_singlebyte::XString name = m_pUnit ? m_pUnit->getName() : kdx_singlebyte::XString();
+    if (main && !name.IsEmpty()) main->openFriendHomeDialog(name);
     setVisible(false);
 }
 
