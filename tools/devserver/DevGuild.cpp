@@ -30,22 +30,6 @@ bool ParseSigned(const std::string& text, int32_t bound, int32_t* out) {
     return true;
 }
 
-std::vector<std::string> Split(const std::string& text, const char* separators) {
-    std::vector<std::string> parts;
-    size_t at = 0;
-    while (at <= text.size()) {
-        const size_t end = std::min(text.find_first_of(separators, at), text.size());
-        if (end > at) parts.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return parts;
-}
-
-std::string Trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
-    return text;
-}
-
 // The show name of a player of the town who stays, or empty.
 std::string TownPlayer(const DevWorld& world, uint32_t unit) {
     for (const WorldTownUnit& u : world.town.units)
@@ -56,7 +40,7 @@ std::string TownPlayer(const DevWorld& world, uint32_t unit) {
 
 // "a,b,c" of town player units into their show names.
 bool TownPlayers(const DevWorld& world, const std::string& units, std::vector<std::string>* out) {
-    for (const std::string& part : Split(units, ",")) {
+    for (const std::string& part : w::Split(units, ",")) {
         uint64_t unit = 0;
         if (out->size() >= G::c_MaxFirstNames || !w::ParseU64(part.c_str(), 0xFFFFFFFFull, &unit))
             return false;
@@ -83,7 +67,7 @@ bool LoadRow(const XmlNode& node, WorldGuild* guild) {
 
 bool LoadRanking(const std::string& text, std::string* out) {
     if (text.size() > G::c_MaxRanking) return false;
-    for (const std::string& name : Split(text, ";"))
+    for (const std::string& name : w::Split(text, ";"))
         if (name.size() > L::c_MaxName) return false;
     *out = text;
     return true;
@@ -97,7 +81,7 @@ bool LoadFounding(const XmlNode& node, WorldGuild* guild) {
     std::string skills;
     if (!w::TextAttr(node, "skills", L::c_MaxText, false, &skills)) return false;
     guild->skills.clear();
-    for (const std::string& part : Split(skills, ",")) {
+    for (const std::string& part : w::Split(skills, ",")) {
         uint64_t record = 0;
         if (guild->skills.size() >= G::c_MaxSkills || !w::ParseU64(part.c_str(), 0xFFFFFFFEull, &record) ||
             record == 0)
@@ -163,8 +147,8 @@ void LoadGlobalRows(const std::string& path, WorldGuild* guild) {
     std::string ignored;
     if (!w::ParseWorldFile(path, "global", &doc, &present, &ignored) || !present) return;
     // Tokens are cut at commas, semicolons and blanks; an offer's parts at '&'.
-    for (const std::string& token : Split(GlobalList(doc, "GuildContributionAtt"), ",; \t\r\n")) {
-        const std::vector<std::string> parts = Split(token, "&");
+    for (const std::string& token : w::Split(GlobalList(doc, "GuildContributionAtt"), ",; \t\r\n")) {
+        const std::vector<std::string> parts = w::Split(token, "&");
         WorldGuildOffer offer;
         if (guild->offers.size() >= G::c_MaxOffers || parts.size() < 4 ||
             !ParseSigned(parts[0], G::c_MaxTableValue, &offer.contribution) ||
@@ -174,7 +158,7 @@ void LoadGlobalRows(const std::string& path, WorldGuild* guild) {
             break;
         guild->offers.push_back(offer);
     }
-    for (const std::string& token : Split(GlobalList(doc, "GuildQiFuList"), ",; \t\r\n")) {
+    for (const std::string& token : w::Split(GlobalList(doc, "GuildQiFuList"), ",; \t\r\n")) {
         int32_t price = 0;
         if (guild->prayerPrices.size() >= G::c_MaxPrayerPrices ||
             !ParseSigned(token, G::c_MaxTableValue, &price))
@@ -183,42 +167,14 @@ void LoadGlobalRows(const std::string& path, WorldGuild* guild) {
     }
 }
 
-std::vector<std::vector<std::string>> CsvRows(const std::string& path, size_t maxRows) {
-    std::vector<std::vector<std::string>> rows;
-    std::string text;
-    bool present = false;
-    if (!w::ReadWorldFile(path, &present, &text) || !present) return rows;
-    size_t at = 0;
-    while (at < text.size() && rows.size() < maxRows) {
-        const size_t end = std::min(text.find('\n', at), text.size());
-        const std::string line = Trimmed(text.substr(at, end - at));
-        at = end + 1;
-        std::vector<std::string> cells;
-        size_t from = 0;
-        for (size_t comma; (comma = line.find(',', from)) != std::string::npos; from = comma + 1)
-            cells.push_back(line.substr(from, comma - from));
-        cells.push_back(line.substr(from));
-        rows.push_back(std::move(cells));
-    }
-    return rows;
-}
-
 bool Cell(const std::vector<std::string>& row, size_t column, uint32_t* out) {
-    uint64_t v = 0;
-    if (column >= row.size()) return false;
-    if (row[column].empty()) {
-        *out = 0;
-        return true;
-    }
-    if (!w::ParseU64(row[column].c_str(), static_cast<uint64_t>(G::c_MaxTableValue), &v)) return false;
-    *out = static_cast<uint32_t>(v);
-    return true;
+    return w::CsvCell(row, column, G::c_MaxTableValue, out);
 }
 
 // After its header, row k is guild level k: need, members, stamina, gold in
 // columns 1 to 4.
 void LoadLevels(const std::string& path, WorldGuild* guild) {
-    const std::vector<std::vector<std::string>> rows = CsvRows(path, G::c_MaxLevels + 1);
+    const std::vector<std::vector<std::string>> rows = w::CsvRows(path, G::c_MaxLevels + 1);
     for (size_t r = 1; r < rows.size(); ++r) {
         WorldGuildLevel level;
         if (!Cell(rows[r], 1, &level.need) || !Cell(rows[r], 2, &level.maxMembers) ||
@@ -232,7 +188,7 @@ void LoadLevels(const std::string& path, WorldGuild* guild) {
 const size_t c_VipPrayerRow = 58;
 
 void LoadVipPrayers(const std::string& path, WorldGuild* guild) {
-    const std::vector<std::vector<std::string>> rows = CsvRows(path, c_VipPrayerRow + 1);
+    const std::vector<std::vector<std::string>> rows = w::CsvRows(path, c_VipPrayerRow + 1);
     if (rows.size() <= c_VipPrayerRow) return;
     const std::vector<std::string>& row = rows[c_VipPrayerRow];
     for (size_t column = 1; column < row.size() && guild->vipPrayers.size() < G::c_MaxVipLevels; ++column) {

@@ -15,17 +15,6 @@ namespace w = devworld_detail;
 typedef DevWorldLimits L;
 typedef WorldHome H;
 
-std::vector<std::string> Split(const std::string& text, const char* separators, bool keepEmpty) {
-    std::vector<std::string> parts;
-    size_t at = 0;
-    while (at <= text.size()) {
-        const size_t end = std::min(text.find_first_of(separators, at), text.size());
-        if (keepEmpty || end > at) parts.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return parts;
-}
-
 // A subject page's text parsed; false when it is not one <root> element.
 bool ParsePage(const std::string& xml, const char* root, kdx_singlebyte::XmlParse* doc) {
     return doc->Parse(xml.data(), static_cast<unsigned long>(xml.size())) && w::NameIs(*doc, root);
@@ -34,7 +23,7 @@ bool ParsePage(const std::string& xml, const char* root, kdx_singlebyte::XmlPars
 // "A": profession, flags, level, value, byte 7, count shown, stealable
 // fields; numbers missing at the end keep their defaults.
 bool ParseSocietyNumbers(const std::string& text, WorldSocietyEntry* e) {
-    const std::vector<std::string> parts = Split(text, ",", true);
+    const std::vector<std::string> parts = w::Split(text, ",", true);
     if (parts.size() > 7) return false;
     uint32_t* const fields[7] = {&e->profession, &e->flags, &e->level, &e->value, &e->byte7, &e->count, &e->stealable};
     const uint64_t bounds[7] = {255, 255, 0xFFFF, 0xFFFFFFFFull, 255, 255, (1u << H::c_MaxFields) - 1};
@@ -194,33 +183,17 @@ bool CheckFriends(const WorldHome& home, std::string* why) {
 
 // ---- the client's tables: read as far as they read ----
 
-std::vector<std::vector<std::string>> CsvRows(const std::string& path) {
-    std::vector<std::vector<std::string>> rows;
-    std::string text;
-    bool present = false;
-    if (!w::ReadWorldFile(path, &present, &text) || !present) return rows;
-    for (std::string line : Split(text, "\n", false)) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-        if (rows.size() > H::c_MaxRows) break;
-        rows.push_back(Split(line, ",", true));
-    }
-    return rows;
-}
-
 bool Cell(const std::vector<std::string>& row, size_t column, uint32_t* out) {
-    uint64_t v = 0;
-    if (column >= row.size() || !w::ParseU64(row[column].c_str(), H::c_MaxTableValue, &v)) return false;
-    *out = static_cast<uint32_t>(v);
-    return true;
+    return w::CsvCell(row, column, H::c_MaxTableValue, out);
 }
 
 // After its header: kind, quality, yield, gold.
 void LoadCrops(const std::string& path, WorldHome* home) {
-    const std::vector<std::vector<std::string>> rows = CsvRows(path);
+    const std::vector<std::vector<std::string>> rows = w::CsvRows(path, H::c_MaxRows + 1);
     for (size_t r = 1; r < rows.size() && home->crops.size() < H::c_MaxCrops; ++r) {
         WorldCrop crop;
-        if (!Cell(rows[r], 0, &crop.kind) || !Cell(rows[r], 1, &crop.quality) || !Cell(rows[r], 2, &crop.yield) ||
-            !Cell(rows[r], 3, &crop.gold))
+        if (!Cell(rows[r], 0, &crop.kind) || !Cell(rows[r], 1, &crop.quality) ||
+            !Cell(rows[r], 2, &crop.yield) || !Cell(rows[r], 3, &crop.gold))
             break;
         home->crops.push_back(crop);
     }
@@ -228,7 +201,7 @@ void LoadCrops(const std::string& path, WorldHome* home) {
 
 // After its header, row k is a field of level k: hero level, currency, price.
 void LoadFieldLevels(const std::string& path, WorldHome* home) {
-    const std::vector<std::vector<std::string>> rows = CsvRows(path);
+    const std::vector<std::vector<std::string>> rows = w::CsvRows(path, H::c_MaxRows + 1);
     for (size_t r = 1; r < rows.size() && home->fieldLevels.size() < H::c_MaxRows; ++r) {
         WorldFieldRow row;
         if (!Cell(rows[r], 1, &row.heroLevel) || !Cell(rows[r], 2, &row.currency) || !Cell(rows[r], 3, &row.price))
@@ -245,8 +218,8 @@ void LoadFieldOpens(const std::string& path, WorldHome* home) {
     if (!w::ParseWorldFile(path, "global", &doc, &present, &ignored) || !present) return;
     const XmlNode* list = doc.FindFirstNode("FarmfieldOpen");
     if (!list) return;
-    for (const std::string& token : Split(w::Text(list->m_NameText.value), ",; \t\r\n", false)) {
-        const std::vector<std::string> parts = Split(token, "&", true);
+    for (const std::string& token : w::Split(w::Text(list->m_NameText.value), ",; \t\r\n", false)) {
+        const std::vector<std::string> parts = w::Split(token, "&", true);
         WorldFieldRow row;
         if (home->fieldOpens.size() >= H::c_MaxRows || parts.size() < 2 || !Cell(parts, 0, &row.heroLevel) ||
             !Cell(parts, 1, &row.price))

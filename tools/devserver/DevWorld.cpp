@@ -58,6 +58,50 @@ bool ParseU64(const char* text, uint64_t maxValue, uint64_t* out) {
     return true;
 }
 
+std::vector<std::string> Split(const std::string& text, const char* separators, bool keepEmpty) {
+    std::vector<std::string> parts;
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t end = std::min(text.find_first_of(separators, at), text.size());
+        if (keepEmpty || end > at) parts.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return parts;
+}
+
+std::vector<std::vector<std::string>> CsvRows(const std::string& path, size_t maxRows) {
+    std::vector<std::vector<std::string>> rows;
+    std::string text;
+    bool present = false;
+    if (!ReadWorldFile(path, &present, &text) || !present) return rows;
+    size_t at = 0;
+    while (at < text.size() && rows.size() < maxRows) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        std::string line = text.substr(at, end - at);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        at = end + 1;
+        std::vector<std::string> cells;
+        size_t from = 0;
+        for (size_t comma; (comma = line.find(',', from)) != std::string::npos; from = comma + 1)
+            cells.push_back(line.substr(from, comma - from));
+        cells.push_back(line.substr(from));
+        rows.push_back(std::move(cells));
+    }
+    return rows;
+}
+
+bool CsvCell(const std::vector<std::string>& row, size_t column, uint64_t maxValue, uint32_t* out) {
+    uint64_t v = 0;
+    if (column >= row.size()) return false;
+    if (row[column].empty()) {
+        *out = 0;
+        return true;
+    }
+    if (!ParseU64(row[column].c_str(), maxValue, &v)) return false;
+    *out = static_cast<uint32_t>(v);
+    return true;
+}
+
 bool ParseI64(const char* text, int64_t minValue, int64_t maxValue, int64_t* out) {
     if (!text) return false;
     if (minValue > 0 || maxValue < 0) return false;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/XString.h"
 #include "base/XmlParse.h"
@@ -30,6 +31,15 @@ bool TextAttr(const kdx_singlebyte::XmlNode& node, const char* name, size_t maxL
 bool ParseWorldFile(const std::string& path, const char* root, kdx_singlebyte::XmlParse* doc, bool* present,
                     std::string* error);
 std::string UpperCase(std::string text);
+// The pieces of text between any of the separators; empty pieces only
+// when keepEmpty is set.
+std::vector<std::string> Split(const std::string& text, const char* separators, bool keepEmpty = false);
+// The first maxRows lines of a CSV file of the client's tables, split at
+// commas (ends of lines trimmed); none when the file is missing or unread.
+std::vector<std::vector<std::string>> CsvRows(const std::string& path, size_t maxRows);
+// A cell as a number up to maxValue; an empty cell reads 0. False when the
+// column is missing or the cell is no such number.
+bool CsvCell(const std::vector<std::string>& row, size_t column, uint64_t maxValue, uint32_t* out);
 
 template <class T>
 bool UIntField(const kdx_singlebyte::XmlNode& node, const char* name, uint64_t maxValue, bool required,
