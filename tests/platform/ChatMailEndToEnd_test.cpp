@@ -157,7 +157,8 @@ TEST_F(ChatMailEndToEnd, ChatVoicePrivateChatBannersAndMail) {
     ASSERT_TRUE(RunUntil([&] { return hud->getUIStack().empty(); }, 120));
 
     // ---- banners and ticker ----
-    server->BroadcastNotice("今晚八点世界首领降临，诸位侠士速来！");
+    // Long enough that its scroll outlasts the module notice it waits under.
+    server->BroadcastNotice("今晚八点世界首领降临城外，诸位侠士速来集合，击败首领者可得丰厚奖励！");
     server->ModuleNotice("逍遥客 强化装备成功");
     Tessarine::SystemModuleMsgLayer* module =
         dynamic_cast<Tessarine::SystemModuleMsgLayer*>(hud->getSystemModuleMsgLayer());
