@@ -7,25 +7,16 @@
 // the main scene runs one frame.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
-#include "GameFrameRecords.h"
+#include "TownFuzzSupport.h"
 #include "app/AppDelegate.h"
 #include "base/shared_ptr.h"
 #include "cocos2d/CCDirector.h"
-#include "cocos2d/CCFileUtils.h"
-#include "cocos2d/CCScene.h"
-#include "net/packets/ScenePackets.h"
 #include "net/packets/SocietyPackets.h"
-#include "platform/StartupRegistrations.h"
 #include "subject/QMGuildSubject.h"
-#include "tables/AttributeContent.h"
-#include "ui/layout/UIXMLMgr.h"
-#include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/guild/CGuildLayer.h"
 #include "ui/screens/guild/GuildActivityLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
-#include "ui/screens/main/MainSceneHooks.h"
 #include "unit/QMHeroUnit.h"
 
 namespace guild_packets_fuzz {
@@ -35,41 +26,6 @@ const unsigned short kIds[] = {159, 160, 161, 162, 163, 165, 166, 167, 168, 169,
                                189, 190, 191, 192, 193, 194, 195, 196, 197, 199, 200, 203, 389};
 const size_t kIdCount = sizeof(kIds) / sizeof(kIds[0]);
 const size_t kMaxInput = 8192;
-
-// The main scene is a plain scene holding a main game layer built from the
-// sample bundle's layout.
-class FuzzHooks : public Tessarine::MainSceneHooks {
-public:
-    cocos2d::CCScene* createMainScene(const Tessarine::NetPacket_EnterScene&) override {
-        cocos2d::CCScene* scene = cocos2d::CCScene::create();
-        Tessarine::UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<Tessarine::CMainGameLayer>(
-            "ui/config/ui_config_main.xml", scene);
-        return scene;
-    }
-};
-
-// The application enters the town once, with a lead hero of the sample
-// world; every input then gets a fresh guild subject on that hero.
-Tessarine::AppDelegate* Setup() {
-    cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TESSARINE_ASSETS_DIR);
-    Tessarine::RunStartupRegistrations();
-    Tessarine::theAtt.LoadAllAttribute();
-    Tessarine::theAtt.initGlobalDatabase();
-    Tessarine::RegisterGamePacketHandlers();
-    Tessarine::AppDelegate* app = fuzz_support::MakeCapturingApp();
-    static FuzzHooks hooks;
-    Tessarine::AppDelegate::setSceneHooks(&hooks);
-    stl::shared_ptr<Tessarine::QMHeroUnit> hero = Tessarine::QMHeroUnit::make();
-    if (!hero->PrepareLoad(static_cast<Tessarine::ProfessionClassify>(1))) return app;
-    app->setLeadHero(hero);
-    Tessarine::NetPacket_EnterScene entry(44);
-    entry.sceneName = "town1";
-    app->SwitchTo_GameMainScene(entry, false);
-    cocos2d::CCDirector::sharedDirector()->mainLoop();
-    const bool built = app->getMainGameLayer() != nullptr;
-    std::fprintf(stderr, "guild_packets: main game layer %s\n", built ? "built" : "missing");
-    return app;
-}
 
 // The hero's own guild: the hero is its master, with one elder.
 void Join(Tessarine::QMGuildSubject& subject, const kdx_singlebyte::XString& me) {
@@ -99,7 +55,7 @@ void Join(Tessarine::QMGuildSubject& subject, const kdx_singlebyte::XString& me)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     namespace f = guild_packets_fuzz;
-    static Tessarine::AppDelegate* const app = f::Setup();
+    static Tessarine::AppDelegate* const app = fuzz_support::EnterTownOnce("guild_packets");
     if (size > f::kMaxInput) return 0;
     const stl::shared_ptr<Tessarine::QMHeroUnit> hero = app->getLeadHero();
     Tessarine::CMainGameLayer* layer = app->getMainGameLayer();
@@ -120,12 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
     fuzz_support::FeedRecords(app, f::kIds, f::kIdCount, data, size, [director] { director->mainLoop(); });
-    // The screen goes (it is released when closed) and the boxes the packets opened with it.
-    while (!layer->getUIStack().empty()) layer->closeTopmostUI();
-    if (cocos2d::CCScene* scene = director->getRunningScene())
-        while (cocos2d::CCNode* box = scene->getChildByTag(Tessarine::MessageLayer::kBoxTag))
-            box->removeFromParentAndCleanup(true);
-    director->mainLoop();
+    fuzz_support::PutAwayUI(layer);
     hero->guildSubject = stl::shared_ptr<Tessarine::QMGuildSubject>();
     return 0;
 }

@@ -8,24 +8,15 @@
 // the main scene runs one frame.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
-#include "GameFrameRecords.h"
+#include "TownFuzzSupport.h"
 #include "app/AppDelegate.h"
 #include "base/shared_ptr.h"
 #include "cocos2d/CCDirector.h"
-#include "cocos2d/CCFileUtils.h"
-#include "cocos2d/CCScene.h"
-#include "net/packets/ScenePackets.h"
-#include "platform/StartupRegistrations.h"
 #include "subject/QMHomeSubject.h"
 #include "subject/QMSocietySubject.h"
 #include "subject/QMTimePoolSubject.h"
-#include "tables/AttributeContent.h"
-#include "ui/layout/UIXMLMgr.h"
-#include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
-#include "ui/screens/main/MainSceneHooks.h"
 #include "unit/QMHeroUnit.h"
 
 namespace home_packets_fuzz {
@@ -33,39 +24,6 @@ namespace home_packets_fuzz {
 const unsigned short kIds[] = {89, 90, 91, 92, 93, 94, 95, 96, 98, 99, 103, 105, 106, 122, 124, 125, 126};
 const size_t kIdCount = sizeof(kIds) / sizeof(kIds[0]);
 const size_t kMaxInput = 8192;
-
-class FuzzHooks : public Tessarine::MainSceneHooks {
-public:
-    cocos2d::CCScene* createMainScene(const Tessarine::NetPacket_EnterScene&) override {
-        cocos2d::CCScene* scene = cocos2d::CCScene::create();
-        Tessarine::UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<Tessarine::CMainGameLayer>(
-            "ui/config/ui_config_main.xml", scene);
-        return scene;
-    }
-};
-
-// The application enters the town once, with a lead hero of the sample
-// world; every input then gets fresh subjects on that hero.
-Tessarine::AppDelegate* Setup() {
-    cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TESSARINE_ASSETS_DIR);
-    Tessarine::RunStartupRegistrations();
-    Tessarine::theAtt.LoadAllAttribute();
-    Tessarine::theAtt.initGlobalDatabase();
-    Tessarine::RegisterGamePacketHandlers();
-    Tessarine::AppDelegate* app = fuzz_support::MakeCapturingApp();
-    static FuzzHooks hooks;
-    Tessarine::AppDelegate::setSceneHooks(&hooks);
-    stl::shared_ptr<Tessarine::QMHeroUnit> hero = Tessarine::QMHeroUnit::make();
-    if (!hero->PrepareLoad(static_cast<Tessarine::ProfessionClassify>(1))) return app;
-    app->setLeadHero(hero);
-    Tessarine::NetPacket_EnterScene entry(44);
-    entry.sceneName = "town1";
-    app->SwitchTo_GameMainScene(entry, false);
-    cocos2d::CCDirector::sharedDirector()->mainLoop();
-    const bool built = app->getMainGameLayer() != nullptr;
-    std::fprintf(stderr, "home_packets: main game layer %s\n", built ? "built" : "missing");
-    return app;
-}
 
 template <class T>
 stl::shared_ptr<T> Fresh(Tessarine::QMHeroUnit& hero, unsigned int bit) {
@@ -78,7 +36,7 @@ stl::shared_ptr<T> Fresh(Tessarine::QMHeroUnit& hero, unsigned int bit) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     namespace f = home_packets_fuzz;
-    static Tessarine::AppDelegate* const app = f::Setup();
+    static Tessarine::AppDelegate* const app = fuzz_support::EnterTownOnce("home_packets");
     if (size > f::kMaxInput) return 0;
     const stl::shared_ptr<Tessarine::QMHeroUnit> hero = app->getLeadHero();
     Tessarine::CMainGameLayer* layer = app->getMainGameLayer();
@@ -92,11 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     layer->openFriendHomeDialog("逍遥客");
     cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
     fuzz_support::FeedRecords(app, f::kIds, f::kIdCount, data, size, [director] { director->mainLoop(); });
-    while (!layer->getUIStack().empty()) layer->closeTopmostUI();
-    if (cocos2d::CCScene* scene = director->getRunningScene())
-        while (cocos2d::CCNode* box = scene->getChildByTag(Tessarine::MessageLayer::kBoxTag))
-            box->removeFromParentAndCleanup(true);
-    director->mainLoop();
+    fuzz_support::PutAwayUI(layer);
     hero->homeSubject = stl::shared_ptr<Tessarine::QMHomeSubject>();
     hero->societySubject = stl::shared_ptr<Tessarine::QMSocietySubject>();
     hero->timePoolSubject = stl::shared_ptr<Tessarine::QMTimePoolSubject>();
