@@ -303,8 +303,9 @@ TEST_F(DevChat, TakingAMailWithoutAttachmentsOrATipOnlyDeletesIt) {
     }
     // The tips asked for again: the one taken stays gone.
     const std::vector<Bytes> tips = Feed(NullRequest(135));
-    ASSERT_EQ(1u, tips.size());
+    ASSERT_EQ(2u, tips.size());
     EXPECT_EQ(1002u, Parse<NetPacket_Tipinfo>(tips[0], 135).tipId);
+    EXPECT_EQ(1003u, Parse<NetPacket_Tipinfo>(tips[1], 135).tipId);
     // Ids nobody has.
     for (long long id : {0LL, -5LL, 3000LL}) {
         EXPECT_TRUE(Feed(Int64Request(136, id)).empty()) << id;

@@ -181,7 +181,7 @@ TEST_F(DevShop, AFullBuyBackWalletLetsItsOldestGoodsGo) {
     EXPECT_EQ(2, removed.walletNumber);
     EXPECT_EQ(0u, removed.slot);
     EXPECT_EQ(7u, SlotOf(f[2]).slot);
-    EXPECT_EQ(4u, SlotOf(f[2]).item);  // the ruby of bag slot 7
+    EXPECT_EQ(6u, SlotOf(f[2]).item);  // the charm fragment of bag slot 7
 
     // Buying back is paid in copper.
     world.hero.currency0 = 0;

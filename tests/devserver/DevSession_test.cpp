@@ -233,7 +233,7 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     const std::vector<std::pair<int, int>> wallets = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}};
     EXPECT_EQ(wallets, completed);
     EXPECT_EQ(1, askedUnit);  // the demo hero's buddy wears nothing
-    EXPECT_EQ((std::vector<size_t>{6, 24, 1, 0, 1, 1}), goodsPerWallet);
+    EXPECT_EQ((std::vector<size_t>{7, 24, 1, 0, 2, 2}), goodsPerWallet);
     EXPECT_EQ(2u, backpackPages);
 
     // Subjects: every page that asks for it is acknowledged, as the client does.
@@ -265,6 +265,9 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     EXPECT_EQ(1002u, tip2.tipId);
     EXPECT_EQ("LossItem", Str(tip2.kind));
     EXPECT_EQ("2", Str(tip2.data1));
+    const NetPacket_Tipinfo tip3 = Parse<NetPacket_Tipinfo>(client.Next(), 135);
+    EXPECT_EQ(1003u, tip3.tipId);
+    EXPECT_EQ("_ForgeEquip", Str(tip3.kind));
 
     client.Send(IntRequest(137, 0));
     const NetPacket_MailList mail = Parse<NetPacket_MailList>(client.Next(), 137);

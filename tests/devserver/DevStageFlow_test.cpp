@@ -218,7 +218,7 @@ TEST_F(DevStageFlow, PutOnAndTakeOffTellBothSlots) {
     // Cloth armour (equipment slot 2, worn already) in bag slot 23.
     world.hero.units[0].wallets[1].push_back({7, 23, 1, "<Goods Forge=\"1\"/>"});
     SignIn();
-    EXPECT_EQ((std::vector<SlotSaid>{{1, 23, 7, ""}, {0, 2, 7, "<Goods Forge=\"1\"/>"}}),
+    EXPECT_EQ((std::vector<SlotSaid>{{1, 23, 7, "<Goods Forge=\"5\" />"}, {0, 2, 7, "<Goods Forge=\"1\"/>"}}),
               SlotsSaid(Feed(PutOn(0, 1, 23))));
     EXPECT_EQ((std::vector<SlotSaid>{{0, 2, 0, ""}, {1, 24, 7, "<Goods Forge=\"1\"/>"}}),
               SlotsSaid(Feed(PutOn(0, 0, 2))));
@@ -233,7 +233,7 @@ TEST_F(DevStageFlow, PutOnAndTakeOffTellBothSlots) {
         {"the goods already moved", PutOn(0, 1, 24), "物品不存在"},
         {"a potion", PutOn(0, 1, 0), "该物品不能装备"},
         {"an empty slot", PutOn(0, 1, 25), "物品不存在"},
-        {"nothing worn there", PutOn(0, 0, 7), "物品不存在"},
+        {"nothing worn there", PutOn(0, 0, 8), "物品不存在"},
         {"another unit's bag", PutOn(1, 1, 12), "该操作暂不支持"},
     };
     for (const auto& r : refused) ExpectRefused(Feed(r.frame), 69, r.refusal, r.what);

@@ -113,6 +113,24 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
         case 69:
             OnUseGoods(frame, length, out);
             return;
+        case 72:
+            OnComposeGems(frame, length, out);
+            return;
+        case 73:
+            OnInlayGem(frame, length, out);
+            return;
+        case 74:
+            OnInlayComposeGem(frame, length, out);
+            return;
+        case 75:
+            OnForgeMagic(frame, length, out);
+            return;
+        case 76:
+            OnDigHole(frame, length, out);
+            return;
+        case 77:
+            OnAdvance(frame, length, out);
+            return;
         case 390:
             OnRename(frame, length, out);
             return;
@@ -293,6 +311,8 @@ void DevSession::SignIn(const WorldHero& hero) {
     m_heroY = hero.entry.y;
     m_copper = hero.currency0;
     m_gold = hero.currency1;
+    m_crystals = hero.currency2;
+    m_forgeAttempts = 0;
     m_stamina = hero.stamina;
     m_heroLevel = hero.level;
     m_buddies = hero.buddies;
@@ -744,8 +764,19 @@ void DevSession::OnUseGoods(const uint8_t* frame, size_t length, std::vector<Dev
         PutOn(ask.slot, out);
         return;
     }
+    if (ask.unitIndex == 0 && ask.operation == 1 && ask.walletNumber == 5) {
+        PutOnMagic(ask.slot, out);
+        return;
+    }
     if (ask.unitIndex == 0 && ask.operation == 1 && ask.walletNumber == 0) {
-        TakeOff(ask.slot, out);
+        if (ask.slot >= c_FirstMagicSlot && ask.slot <= c_LastEquipSlot)
+            TakeOffMagic(ask.slot, out);
+        else
+            TakeOff(ask.slot, out);
+        return;
+    }
+    if (ask.unitIndex == 0 && ask.operation == 6 && ask.walletNumber == 0) {
+        OnForge(ask.slot, ask.parameter == 1, out);
         return;
     }
     if (ask.operation >= 3 && ask.operation <= 5) {

@@ -52,6 +52,8 @@ public:
     // The equipment slots a put-on (69, operation 1) fills.
     static constexpr uint32_t c_FirstEquipSlot = 1;
     static constexpr uint32_t c_LastEquipSlot = 10;
+    // Worn slots from here on hold magic equipment, kept in wallet 5 off the body.
+    static constexpr uint32_t c_FirstMagicSlot = 7;
     // What try t wins.
     static uint32_t BowlWinnings(uint32_t t);
 
@@ -306,6 +308,41 @@ private:
     void OnOpenBox(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     // Puts on the equipment in a bag slot (69, operation 1).
     void PutOn(uint32_t slot, std::vector<DevOutput>* out);
+
+    // ---- the forge family (DevSessionForge.cpp) ----
+    // Forges the worn piece in a slot (69, operation 6): the attempts
+    // alternate, success first; each one costs (113) and is answered with 78
+    // {0 success, 1 failure}, a success after the piece's new state (63).
+    void OnForge(uint32_t slot, bool payGold, std::vector<DevOutput>* out);
+    // A magic piece from the magic bag onto the hero, or worn back into it
+    // (69, operation 1 with wallet 5 or wallet 0 slots 7 to 10).
+    void PutOnMagic(uint32_t bagSlot, std::vector<DevOutput>* out);
+    void TakeOffMagic(uint32_t slot, std::vector<DevOutput>* out);
+    // 77 {unit, wallet, slot}: the worn piece becomes its next grade.
+    void OnAdvance(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // 72 {gem id, count}: two gems of a level into one of the next, count times.
+    void OnComposeGems(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // 73 {unit, mode, piece slot, gem bag slot or hole}: 1 inlays, 0 takes out.
+    void OnInlayGem(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // 74 {hole, piece slot}: the hole's gem and one more from the bag merge
+    // into the next level in place.
+    void OnInlayComposeGem(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // 76 {unit, piece slot}: a new empty hole, paid in gold; answered 76.
+    void OnDigHole(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // 75 {unit, grade flag, gold flag, slot}: a magic piece's star or grade step.
+    void OnForgeMagic(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // The hero's ghost crystals (113, kind 2), when it has any: after the
+    // magic bag's sort (65), which the magic equipment screen asks for.
+    void SendCrystals(std::vector<DevOutput>* out);
+    // Takes count of an item from a wallet, from its first slots on, telling
+    // each slot (64); false (nothing taken) when there are fewer.
+    bool TakeItems(unsigned wallet, uint32_t item, uint32_t count, std::vector<DevOutput>* out);
+    // Adds count of an item to a wallet: onto a stack of it, else a free
+    // slot (63); false when there is no room.
+    bool AddItems(unsigned wallet, uint32_t item, uint32_t count, uint32_t slots, std::vector<DevOutput>* out);
+    uint32_t CountItems(unsigned wallet, uint32_t item) const;
+    // Takes copper and gold when both can be paid (113 for each taken).
+    bool Pay(uint32_t copper, uint32_t gold, std::vector<DevOutput>* out);
     // Tells the client what a slot of the hero's wallet now holds (63).
     void PushSlot(unsigned wallet, uint32_t slot, std::vector<DevOutput>* out);
     // Puts goods into the first free bag slot (63); false when the bag is full.
@@ -391,6 +428,9 @@ private:
     // (level id -> grade).
     uint32_t m_copper = 0;
     uint32_t m_gold = 0;
+    uint32_t m_crystals = 0;
+    // Forge attempts on this connection: even ones succeed, odd ones fail.
+    uint32_t m_forgeAttempts = 0;
     uint32_t m_stamina = 0;
     uint32_t m_heroLevel = 0;
     std::map<uint32_t, uint32_t> m_grades;

@@ -167,6 +167,9 @@ void DevSession::OnSortWallet(const uint8_t* frame, size_t length, std::vector<D
     Tessarine::NetPacket_Int sorted(65);
     sorted.n1 = ask.n1;
     d::PushFrame(out, d::SessionFrameOf(sorted));
+    // The hero packet has no place for the ghost crystals; the magic
+    // equipment screen sorts its bag each time it opens, so they come here.
+    if (ask.n1 == 5) SendCrystals(out);
 }
 
 void DevSession::SendBuddies(std::vector<DevOutput>* out) {

@@ -251,6 +251,7 @@ bool LoadHero(const std::string& path, const XmlNode& doc, WorldHero* hero, std:
         UIntField(doc, "profession", 127, true, &hero->profession) && hero->profession != 0 &&
         UIntField(doc, "currency0", 0xFFFFFFFFull, false, &hero->currency0) &&
         UIntField(doc, "currency1", 0xFFFFFFFFull, false, &hero->currency1) &&
+        UIntField(doc, "currency2", 0xFFFFFFFFull, false, &hero->currency2) &&
         UIntField(doc, "level", 0xFFFFFFFFull, true, &hero->level) && hero->level != 0 &&
         UIntField(doc, "serverNumber", 0xFFFFFFFFull, false, &hero->serverNumber) &&
         UIntField(doc, "bagSlots", Limits::c_MaxSlot + 1, false, &hero->bagSlots) &&
@@ -852,11 +853,12 @@ std::string UpperCase(std::string text) {
 }
 
 bool LoadItemTable(const std::string& path, const XmlNode& doc, DevWorld* world, std::string* error) {
+    std::vector<std::pair<uint32_t, std::string>> nextGuids;
     for (const auto& child : doc.m_Nodes) {
         if (!child || !NameIs(*child, "item")) continue;
         uint32_t id = 0;
         WorldItem item;
-        std::string guid, stackable, noSale;
+        std::string guid, stackable, noSale, next;
         uint32_t wallet = 0;
         if (world->items.size() >= Limits::c_MaxItems || !UIntField(*child, "ID", 0xFFFFFFFFull, true, &id) ||
             id == 0 || !UIntField(*child, "Slot", 0xFFFFFFFFull, false, &item.slot) ||
@@ -865,15 +867,21 @@ bool LoadItemTable(const std::string& path, const XmlNode& doc, DevWorld* world,
             !UIntField(*child, "MaxStackDurable", 0xFFFFFFFFull, false, &item.maxStack) ||
             !UIntField(*child, "SellPrice", 0x7FFFFFFFull, false, &item.sellPrice) ||
             !UIntField(*child, "Wallet", 0xFFFFFFFFull, false, &wallet) ||
+            !UIntField(*child, "InlaySlotCount", 255, false, &item.inlaySlots) ||
+            !UIntField(*child, "RequireLevel", 0xFFFFFFFFull, false, &item.requireLevel) ||
+            !UIntField(*child, "ForgeLev", 255, false, &item.forgeLev) ||
+            !TextAttr(*child, "GuidForge", 36, false, &next) ||
             !TextAttr(*child, "StackEnable", 8, false, &stackable) || !TextAttr(*child, "Guid", 36, false, &guid) ||
             !TextAttr(*child, "DisableSale", 8, false, &noSale)) {
             *error = path + ": up to 4096 item records of distinct ids above 0 with numeric Slot, Level, "
-                            "GemClassify, MaxStackDurable, SellPrice and Wallet";
+                            "GemClassify, MaxStackDurable, SellPrice, Wallet, InlaySlotCount (up to 255), "
+                            "RequireLevel and ForgeLev (up to 255)";
             return false;
         }
         item.stackable = UpperCase(stackable) == "TRUE" || stackable == "1";
         item.sellable = !(UpperCase(noSale) == "TRUE" || noSale == "1");
         item.wallet = wallet == 4 || wallet == 5 ? wallet : 1;
+        item.guid = UpperCase(guid);
         static const char c_RenameCardEffector[] = "0X7DD44EAE54574D66";
         const XmlNode* effector = child->FindFirstNode("Effector");
         std::string effectorId;
@@ -884,6 +892,12 @@ bool LoadItemTable(const std::string& path, const XmlNode& doc, DevWorld* world,
             return false;
         }
         if (!guid.empty()) world->itemIds.emplace(UpperCase(guid), id);
+        if (!next.empty()) nextGuids.emplace_back(id, UpperCase(next));
+    }
+    // A GuidForge that names no record leaves the item without a next one.
+    for (const auto& link : nextGuids) {
+        const auto found = world->itemIds.find(link.second);
+        if (found != world->itemIds.end()) world->items[link.first].nextItem = found->second;
     }
     return true;
 }
@@ -1457,6 +1471,8 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
         if (!d::ParseWorldFile(path, "Table", &doc, &present, error)) return false;
         if (present && !d::LoadFashionTable(path, doc, &world, error)) return false;
     }
+    // With the item table: advance materials are items.
+    if (!LoadWorldForge(&world, error)) return false;
     // With the item table: what is sold must be an item.
     if (!LoadWorldShop(&world, error)) return false;
     // After the town and its <chat>: the guilds name its players.

@@ -57,11 +57,64 @@ struct WorldItem {
     // the rename (390) takes the card.
     bool renameCard = false;
     // What a shop pays for one (copper), whether it buys it at all, and the
-    // wallet the item lives in (the client's map of "Wallet": 4 pet eggs,
-    // 5 gems, every other value the bag).
+    // wallet the item lives in (the client's map of "Wallet": 4 gems,
+    // 5 magic equipment, every other value the bag).
     uint32_t sellPrice = 0;
     bool sellable = true;
     unsigned wallet = 1;
+    // The forge family: the record's GUID text (upper case), the item it
+    // advances or composes into (0: none), its gem hole limit, the hero level
+    // it asks for and the forge level a new piece starts at.
+    std::string guid;
+    uint32_t nextItem = 0;
+    uint32_t inlaySlots = 0;
+    uint32_t requireLevel = 0;
+    uint32_t forgeLev = 0;
+};
+
+// The client's forge tables (db/csv/), as far as the devserver charges and
+// checks by them.
+struct WorldForgeRow {  // forge_data.csv
+    uint32_t slot = 0;
+    uint32_t forgeLevel = 0;
+    uint32_t copper = 0;
+    uint32_t itemLevel = 0;
+};
+
+struct WorldAdvanceRow {  // advanced_data.csv
+    uint32_t slot = 0;
+    uint32_t itemLevel = 0;  // the grade reached
+    uint32_t needForge = 0;
+    uint32_t materialItem = 0;  // 0: none needed
+    uint32_t materialCount = 0;
+    uint32_t copper = 0;
+    uint32_t gold = 0;
+};
+
+struct WorldComposeRow {  // baoshicompose.csv, by gem level
+    uint32_t copper = 0;
+    uint32_t gold = 0;
+};
+
+struct WorldMagicRow {  // magic_equip_forge.csv, rows of one slot in order
+    uint32_t gradeGold = 0;
+    uint32_t starGold = 0;
+    uint32_t gradeCrystals = 0;
+};
+
+struct WorldForge {
+    std::vector<WorldForgeRow> forgeRows;
+    std::vector<uint32_t> forgeGold;  // forgegoldcoin.csv by forge level
+    std::vector<WorldAdvanceRow> advanceRows;
+    std::vector<WorldComposeRow> composeRows;
+    std::map<uint32_t, std::vector<WorldMagicRow>> magicRows;  // by slot
+
+    const WorldForgeRow* Forge(uint32_t slot, uint32_t forgeLevel, uint32_t itemLevel) const;
+    const WorldAdvanceRow* Advance(uint32_t slot, uint32_t itemLevel) const;
+    // Clamped to the last row; null for an empty table.
+    const WorldComposeRow* Compose(uint32_t gemLevel) const;
+    uint32_t ForgeGold(uint32_t forgeLevel) const;
+    const WorldMagicRow* Magic(uint32_t slot, uint64_t row) const;
 };
 
 // Where the hero enters the map after loading.
@@ -80,6 +133,7 @@ struct WorldHero {
     unsigned profession = 0;  // 1..127: bit 7 stays clear so the client asks for wallets
     uint32_t currency0 = 0;
     uint32_t currency1 = 0;
+    uint32_t currency2 = 0;  // ghost crystals, sent after the login (113)
     uint32_t level = 0;
     std::string snapshot;     // the hero's state as the client's hero reads it
     uint32_t stamina = 0;     // the snapshot's Stamina
@@ -459,6 +513,7 @@ struct DevWorld {
     WorldShop shop;       // nothing on sale when shop.xml and the tables are not there
     WorldGuild guild;     // not present when guild.xml is not there
     WorldHome home;       // friends and farms; no friends' farms when home.xml is not there
+    WorldForge forge;     // empty when the bundle's forge tables are not there
 
     // The client's skill records; empty when the table is not there.
     std::vector<WorldSkill> skills;
@@ -550,6 +605,11 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error);
 // functions and the VIP table, after the item table. A VIP table that does
 // not read leaves the levels to shop.xml's <vipGift> rows.
 bool LoadWorldShop(DevWorld* world, std::string* error);
+
+// The forge tables of the bundle (DevForge.cpp): forge_data, forgegoldcoin,
+// advanced_data, baoshicompose and magic_equip_forge, after the item table.
+// Missing files leave their table empty; a malformed row fails the load.
+bool LoadWorldForge(DevWorld* world, std::string* error);
 
 // ---- the frames the world is served in ----
 
