@@ -123,6 +123,29 @@ def triangle(width, height, colour, up=True):
     return pixel
 
 
+def arrow(width, height, fill, border):
+    """A right-pointing arrow: a shaft and a head, clear around."""
+    shaft_top = height * 3 // 8
+    shaft_bottom = height - shaft_top
+    head_start = width * 5 // 9
+
+    def inside(x, y):
+        if not (0 <= x < width and 0 <= y < height):
+            return False
+        if x < head_start:
+            return shaft_top <= y < shaft_bottom
+        half = (height / 2.0) * (width - 1 - x) / max(1, width - 1 - head_start)
+        return abs(y - (height - 1) / 2.0) <= half
+
+    def pixel(x, y):
+        if not inside(x, y):
+            return (0, 0, 0, 0)
+        edge = any(not inside(x + dx, y + dy) for dx, dy in ((-2, 0), (2, 0), (0, -2), (0, 2)))
+        return border if edge else fill
+
+    return pixel
+
+
 def star(size, fill, border):
     """A five-pointed star."""
     c = size / 2.0

@@ -85,12 +85,31 @@ public:
 
 protected:
     void showEmptyState();
+    // The target piece, its costs and grades cleared (no next grade to show).
+    void clearTarget();
+    // Binds the chosen unit's equipment wallet (none: unbinds).
+    void bindWallet();
+    void unbindWallet();
+    void subscribeMoney();
+    void unsubscribeMoney();
+    // The screen's own cells from the bound wallet.
+    void updateCells();
+    // The hole-gain toast when the chosen slot's piece has more holes than the
+    // piece last shown.
+    void toastHoleGain();
+    // The forge screen this view belongs to, or null.
+    CEquipmentForgeLayer* forgeParent();
 
     int m_nChoosedBuddy;
     int m_nChoosedEquip;
     CommonGrid* m_pGrid;
     // The chosen unit's equipment wallet, bound while shown.
     stl::shared_ptr<QMWallet> m_pWallet;
+    // The hero whose buddy (for life) and money (while shown) events we hear.
+    stl::shared_ptr<QMHeroUnit> m_pHero;
+    bool m_bMoneySubscribed;
+    // InlaySlotCount of the piece last shown.
+    int m_nHoleCount;
 };
 
 }  // namespace Tessarine

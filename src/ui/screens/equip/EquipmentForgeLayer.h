@@ -71,6 +71,8 @@ public:
 
 protected:
     void notify(void* data);
+    // Child 6, directly or in the cell's menu.
+    cocos2d::CCNode* buyButton();
 
     cocos2d::CCObject* m_pListener;
     cocos2d::SEL_CallFuncND m_pHandler;
@@ -171,6 +173,11 @@ protected:
     void showEmptyState();
     void showLastLevel();
     void setTabDot(int tabTag, bool visible);
+    void subscribeMoney();
+    // The success effect's scale: the icon's width over node 1006's.
+    float successEffectScale();
+    void unsubscribeMoney();
+    void unsubscribeHero();
 
     CommonGrid* m_pGrid;
     int m_nChoosedBuddy;
@@ -199,6 +206,9 @@ protected:
     IconValueCtl* m_pCopper;
     IconValueCtl* m_pGold;
     cocos2d::CCNode* m_pEffectAnchor;
+    // The heroes whose money and buddy events this screen is subscribed to.
+    stl::shared_ptr<QMHeroUnit> m_pMoneyHero;
+    stl::shared_ptr<QMHeroUnit> m_pBuddyHero;
 };
 
 }  // namespace Tessarine

@@ -25,6 +25,7 @@ class CommonGrid;
 class CommonPageScroll;
 class CTTFLabel;
 class IconValueCtl;
+class QMGoods;
 
 // One hole of the chosen piece (template "gem", icon class 6).
 class GemHoleItemCtl : public ItemIconCtl {
@@ -134,6 +135,11 @@ public:
     GemHoleItemCtl* getHole(int index) const;
 
 protected:
+    // The piece in the chosen slot of the hero's equipment, or empty.
+    stl::shared_ptr<QMGoods> chosenPiece() const;
+    // The gem bag slot a bag cell shows, or -1.
+    int bagSlotOf(ItemIconCtl* icon) const;
+
     CommonPageScroll* m_pBag;
     CommonGrid* m_pHoleGrid;
     cocos2d::CCProgressTimer* m_pProgress;

@@ -14,8 +14,11 @@
 
 namespace Tessarine {
 
+class BuddyIconCtl;
 class CommonGrid;
 class CommonPageScroll;
+class EquipmentForgeLevCtl;
+class QMEquipableUnit;
 class CTabControlButton;
 class QMBuddyUnit;
 class QMGoods;
@@ -110,6 +113,21 @@ public:
     bool isRebuildPending() const { return m_bRebuild; }
 
 protected:
+    // The unit icon with that tag, or null.
+    BuddyIconCtl* getUnitIcon(int tag) const;
+    // The cell of a magic slot (7 to 10), or null.
+    EquipmentForgeLevCtl* getSlotCell(int slot) const;
+    void markSlot(int slot);
+    stl::shared_ptr<QMEquipableUnit> chosenUnit() const;
+    // The piece in the chosen slot of the chosen unit, or empty.
+    stl::shared_ptr<QMGoods> chosenPiece() const;
+    bool forgeChosen(bool gradeUp, bool byGold);
+    void askGold(bool gradeUp);
+    // A paid step; the charge prompt when it is refused.
+    void payGold(bool gradeUp);
+    void sendUseGoods(unsigned int wallet, int slot);
+    void chooseFromPiece(cocos2d::CCObject* sender, int tab);
+
     CommonPageScroll* m_pUnitScroll;
     CommonGrid* m_pSlotGrid;
     CommonPageScroll* m_pBag;
@@ -121,6 +139,8 @@ protected:
     bool m_bRebuild;
     stl::shared_ptr<QMWallet> m_pUnitWallet;
     stl::shared_ptr<QMWallet> m_pBagWallet;
+    // The hero whose buddy and money events hold this screen.
+    stl::shared_ptr<QMHeroUnit> m_pEventHero;
 };
 
 }  // namespace Tessarine

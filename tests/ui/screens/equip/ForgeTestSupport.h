@@ -153,13 +153,11 @@ protected:
     void wear(unsigned int slot, unsigned int id, unsigned int forgeLevel) {
         put(Tessarine::Wallet_0, slot, goods(id, forgeLevel));
     }
-    // Sets the hero's copper, gold and ghost crystals.
+    // Sets the hero's copper, gold and ghost crystals (each a money event).
     void money(int copper, int gold, int crystals = 0) {
-        const int target[] = {copper, gold, crystals};
-        for (int kind = 0; kind < 3; ++kind) {
-            const Tessarine::MoneyClassify classify = static_cast<Tessarine::MoneyClassify>(kind);
-            hero->ChgCurrency(classify, target[kind] - hero->GetCurrency(classify), false, false, false, false);
-        }
+        const int amounts[] = {copper, gold, crystals};
+        for (int kind = 0; kind < 3; ++kind)
+            hero->ChgCurrency(static_cast<Tessarine::MoneyClassify>(kind), amounts[kind], false, false, false, false);
     }
 
     // Table rows.
