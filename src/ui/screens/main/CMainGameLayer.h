@@ -250,6 +250,7 @@ public:
     cocos2d::CCNode* getSystemModuleMsgLayer() const { return systemModuleMsgLayer; }
     cocos2d::CCNode* getBuiltChargeInputLayer() const { return m_pChargeInputLayer; }
     cocos2d::CCNode* getBuiltTreasureShopLayer() const { return m_pTreasureShopLayer; }
+    cocos2d::CCNode* getBuiltEquipForgeLayer() const { return m_pEquipForgeLayer; }
 
     // ---- cached getters (null while the dialog cannot be built) ----
     CEquipLayer* getEquipLayer();
@@ -337,6 +338,10 @@ public:
     void openEquipAdvancedDialg(int slot);
     void openEquipGemDialg(int slot);
     void openEquipGemComposeDialg();
+    // The forge screen on a tab (0 forge, 1 advance, 2 gems, 3 compose) with
+    // slot 1 to 6 chosen (any other keeps the choice); nothing when the tab
+    // cannot be chosen.
+    void openEquipForgeTab(unsigned int tab, int slot);
     void openMagicEquipDialg();
     void openShopKitbagDialog(CCPurchaseInterface* goods);
     void openShopKitbagDialog(const PopulaceFunction_Shop_Effector* shop, unsigned int shopId);

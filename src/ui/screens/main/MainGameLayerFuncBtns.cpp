@@ -23,6 +23,7 @@
 #include "ui/controls/MainFuncBtn.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/layout/UIXMLMgr.h"
+#include "ui/screens/equip/EquipmentForgeLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/main/NotifyManager.h"
 #include "unit/QMHeroUnit.h"
@@ -411,7 +412,7 @@ void CMainGameLayer::setMainBtnEffect(OpenMainBtnClassify classify, bool on) {
     } else if (mapped == 17 || mapped == 18 || mapped == 32 || mapped == 33) {
         mapped = 17;
     } else if (mapped >= 8 && mapped <= 11) {
-        // CEquipmentForgeLayer::setMainBtnEffect(classify, on) on m_pEquipForgeLayer once the forge exists.
+        if (m_pEquipForgeLayer) static_cast<CEquipmentForgeLayer*>(m_pEquipForgeLayer)->setMainBtnEffect(classify, on);
         mapped = 8;
     }
     const std::vector<MainFuncBtn*>* lists[] = {&allBtns, &columnAltBtns};

@@ -40,7 +40,10 @@
 #include "ui/screens/equip/CKitbagLayer.h"
 #include "ui/screens/equip/ChangeNameLayer.h"
 #include "ui/screens/equip/EquipLayer.h"
+#include "ui/screens/equip/EquipmentForgeLayer.h"
+#include "ui/screens/equip/EquipmentGemLayer.h"
 #include "ui/screens/equip/FashionLayer.h"
+#include "ui/screens/equip/MagicEquipLayer.h"
 #include "ui/screens/equip/RoleAttLayer.h"
 #include "ui/screens/shop/CCPurchaseInterface.h"
 #include "ui/screens/shop/CFirstPayLayer.h"
@@ -363,20 +366,17 @@ CSetUpLayer* CMainGameLayer::getSetUpLayer() {
 
 CEquipmentForgeLayer* CMainGameLayer::getEquipForgeLayer() {
     using namespace mainrouter_detail;
-    // Once CEquipmentForgeLayer exists: return cachedDialog<CEquipmentForgeLayer>(this, m_pEquipForgeLayer, kEquipForge);
-    return nullptr;
+    return cachedDialog<CEquipmentForgeLayer>(this, m_pEquipForgeLayer, kEquipForge);
 }
 
 CEquipmentGemLayer* CMainGameLayer::getEquipGemLayer() {
     using namespace mainrouter_detail;
-    // Once CEquipmentGemLayer exists: return cachedDialog<CEquipmentGemLayer>(this, m_pEquipGemLayer, kEquipGem);
-    return nullptr;
+    return cachedDialog<CEquipmentGemLayer>(this, m_pEquipGemLayer, kEquipGem);
 }
 
 CMagicEquipLayer* CMainGameLayer::getMagicEquipLayer() {
     using namespace mainrouter_detail;
-    // Once CMagicEquipLayer exists: return cachedDialog<CMagicEquipLayer>(this, m_pMagicEquipLayer, kMagicEquip);
-    return nullptr;
+    return cachedDialog<CMagicEquipLayer>(this, m_pMagicEquipLayer, kMagicEquip);
 }
 
 CVIPLayer* CMainGameLayer::getVIPLayer() {
@@ -753,33 +753,26 @@ void CMainGameLayer::openEquipHeroAttDialog() {
 void CMainGameLayer::openEquipForgeDialg(int slot) {
     if (!mainrouter_detail::FuncOpenOrTip(8)) return;
     CLeadInfoLayer::Close(this);
-    if (!getEquipForgeLayer()) return;
-    // if (!CEquipmentForgeLayer::setChooseIndex(0)) return; once the forge exists.
-    // CEquipmentForgeLayer::setChooseEquip(slot) for 1 <= slot <= 6 once the forge exists.
-    (void)slot;
-    pushUI(m_pEquipForgeLayer, 0, true);
+    openEquipForgeTab(0, slot);
 }
 
 void CMainGameLayer::openEquipAdvancedDialg(int slot) {
-    if (!getEquipForgeLayer()) return;
-    // if (!CEquipmentForgeLayer::setChooseIndex(1)) return; once the forge exists.
-    // CEquipmentForgeLayer::setChooseEquip(slot) for 1 <= slot <= 6 once the forge exists.
-    (void)slot;
-    pushUI(m_pEquipForgeLayer, 0, true);
+    openEquipForgeTab(1, slot);
 }
 
 void CMainGameLayer::openEquipGemDialg(int slot) {
-    if (!getEquipForgeLayer()) return;
-    // if (!CEquipmentForgeLayer::setChooseIndex(2)) return; once the forge exists.
-    // CEquipmentForgeLayer::setChooseEquip(slot) for 1 <= slot <= 6 once the forge exists.
-    (void)slot;
-    pushUI(m_pEquipForgeLayer, 0, true);
+    openEquipForgeTab(2, slot);
 }
 
 void CMainGameLayer::openEquipGemComposeDialg() {
-    if (!getEquipForgeLayer()) return;
-    // if (!CEquipmentForgeLayer::setChooseIndex(3)) return; once the forge exists.
-    pushUI(m_pEquipForgeLayer, 0, true);
+    openEquipForgeTab(3, 0);
+}
+
+void CMainGameLayer::openEquipForgeTab(unsigned int tab, int slot) {
+    CEquipmentForgeLayer* forge = getEquipForgeLayer();
+    if (!forge || !forge->setChooseIndex(tab)) return;
+    if (slot >= 1 && slot <= 6) forge->setChooseEquip(slot);
+    pushUI(forge, 0, true);
 }
 
 void CMainGameLayer::openMagicEquipDialg() {

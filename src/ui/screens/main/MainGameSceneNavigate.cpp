@@ -27,6 +27,7 @@
 #include "tables/PopulaceAttribute.h"
 #include "tables/SceneAttribute.h"
 #include "ui/screens/entry/TipInfoLayer.h"
+#include "ui/screens/equip/EquipmentForgeLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/main/MainGameScene.h"
 #include "ui/screens/mission/CMissionTrackLayer.h"
@@ -286,7 +287,8 @@ bool MainGameScene::NavigateToNpc(NavigateRefPopulace& ref) {
                     .FindAttribute(id))
             ref.target = level->RefPopulace;
     } else if (ref.kind == NavigateRefPopulace::Kind_OpenFunction) {
-        // Wave 3 (forge dialog): id 8 with the equipment forge dialog open calls its OnBuddyClicked(8, 1).
+        cocos2d::CCNode* forge = m_pMainLayer ? m_pMainLayer->getBuiltEquipForgeLayer() : nullptr;
+        if (id == 8 && forge) static_cast<CEquipmentForgeLayer*>(forge)->OnBuddyClicked(8, 1);
         if (m_pMainLayer) m_pMainLayer->DelayFunctionCallback(static_cast<int>(id));
         return true;
     }

@@ -12,6 +12,8 @@
 #include "ui/controls/CommonScene.h"
 #include "ui/controls/IconValueCtl.h"
 #include "ui/screens/equip/ChangeNameLayer.h"
+#include "ui/screens/equip/EquipmentForgeLayer.h"
+#include "ui/screens/equip/EquipmentGemLayer.h"
 #include "ui/screens/guild/CGuildHallLayer.h"
 #include "ui/screens/guild/CGuildLayer.h"
 #include "ui/screens/home/CHomeFarmLayer.h"
@@ -378,9 +380,9 @@ void MainSceneHooks::ShowTalkToNpcBtn(CMainGameLayer* layer, const QMPopulaceUni
 }
 
 void MainSceneHooks::refreshForgeTabNotices(CMainGameLayer* layer) {
-    CEquipmentForgeLayer* dialog = layer ? layer->getEquipForgeLayer() : nullptr;
-    if (!dialog) return;
-    // CEquipmentForgeLayer::SetTabNotifyVisible() once the forge dialog exists.
+    // Wallet changes arrive from the login on: they do not build the forge screen.
+    if (cocos2d::CCNode* built = layer ? layer->getBuiltEquipForgeLayer() : nullptr)
+        static_cast<CEquipmentForgeLayer*>(built)->SetTabNotifyVisible();
 }
 
 void MainSceneHooks::reopenChargeMain(CMainGameLayer* layer) {
@@ -428,18 +430,18 @@ void MainSceneHooks::insertTreasureBowlRecord(CMainGameLayer* layer, const kdx_s
 }
 
 void MainSceneHooks::showDigHoleAnimation(CMainGameLayer* layer, int unitIndex, int slot) {
-    CEquipmentGemLayer* dialog = layer ? layer->getEquipGemLayer() : nullptr;
-    if (!dialog) return;
-    // CEquipmentGemLayer::showDigHoleAnimation(unitIndex, slot) once the gem dialog exists.
-    (void)unitIndex;
-    (void)slot;
+    // The gem screen the player digs on is the forge screen's child; the main
+    // layer's own gem screen never has a piece chosen.
+    cocos2d::CCNode* built = layer ? layer->getBuiltEquipForgeLayer() : nullptr;
+    CEquipmentGemLayer* gems = built ? static_cast<CEquipmentForgeLayer*>(built)->getGemLayer() : nullptr;
+    if (gems) gems->showDigHoleAnimation(unitIndex, slot);
 }
 
 void MainSceneHooks::playForgeAnimate(CMainGameLayer* layer, int result) {
     CEquipmentForgeLayer* dialog = layer ? layer->getEquipForgeLayer() : nullptr;
     if (!dialog) return;
-    // CEquipmentForgeLayer::PlayAnimate(result) once the forge dialog exists.
-    (void)result;
+    const unsigned int code = static_cast<unsigned int>(result);
+    dialog->PlayAnimate(code);
 }
 
 void MainSceneHooks::setPetResetChangeDatas(CMainGameLayer* layer, int strength, int intelligence,

@@ -7,6 +7,9 @@
 
 #include "ui/screens/battle/BattleFailLayer.h"
 #include "ui/screens/guild/CGuildLayer.h"
+#include "ui/screens/equip/EquipmentForgeLayer.h"
+#include "ui/screens/equip/MagicEquipLayer.h"
+#include "unit/QMWallet.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/social/ChatPrivateLayer.h"
 #include "ui/screens/social/SocietyLayer.h"
@@ -241,7 +244,7 @@ TEST_F(MainGameLayerRouterTest, ClosedFunctionsAnswerWithTheirOpenRule) {
     };
     const std::vector<Case> cases = {
         {"fashion", [](CMainGameLayer* l) { l->openFashionDialog(); }, true},
-        {"forge", [](CMainGameLayer* l) { l->openEquipForgeDialg(6); }, false},
+        {"forge", [](CMainGameLayer* l) { l->openEquipForgeDialg(6); }, true},
         {"skills", [](CMainGameLayer* l) { l->openSkillDialog(1, 3); }, false},
     };
     for (const Case& c : cases) {
@@ -267,10 +270,6 @@ TEST_F(MainGameLayerRouterTest, OpenersOfDialogsNotBuiltPushNothing) {
     app->setBagMode(7);
     const int children = router->getChildrenCount();
     router->openPrivateChatDialog("");
-    router->openEquipAdvancedDialg(1);
-    router->openEquipGemDialg(1);
-    router->openEquipGemComposeDialg();
-    router->openMagicEquipDialg();
     router->openFamousDialog();
     router->openMeetFamousDialog();
     router->openPetDialog(0);
@@ -304,6 +303,50 @@ TEST_F(MainGameLayerRouterTest, OpenersOfDialogsNotBuiltPushNothing) {
     EXPECT_EQ(router->getGameActivity(), nullptr);
     EXPECT_EQ(TakeToast(), "");
     EXPECT_TRUE(takeFrames().empty());
+}
+
+// The forge family's openers push the one forge screen on their tab with the
+// slot chosen (1 to 6; any other keeps the choice); a tab whose function is
+// closed refuses, and then nothing is pushed.
+TEST_F(MainGameLayerRouterTest, ForgeOpenersPushTheForgeScreenOnTheirTab) {
+    setLevel(30);
+    for (int classify : {9, 10, 11}) setRule(classify, 0, 0, 30);
+    // Six cells, one per worn slot.
+    hero->GetWallet(Tessarine::Wallet_0)->ResizeSlot(11, Tessarine::WalletSynch_Silent);
+    const struct {
+        const char* what;
+        std::function<void()> open;
+        unsigned int tab;
+        int slot;
+    } cases[] = {
+        {"forge", [this] { router->openEquipForgeDialg(3); }, 0, 3},
+        {"advance", [this] { router->openEquipAdvancedDialg(2); }, 1, 2},
+        {"gems", [this] { router->openEquipGemDialg(0); }, 2, 2},
+        {"compose", [this] { router->openEquipGemComposeDialg(); }, 3, 2},
+        {"slot out of range", [this] { router->openEquipForgeDialg(7); }, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.open();
+        Tessarine::CEquipmentForgeLayer* forge = router->getEquipForgeLayer();
+        ASSERT_NE(nullptr, forge);
+        ASSERT_EQ(router->getUIStack().size(), 1u);
+        EXPECT_EQ(router->getUIStack().back().node, forge);
+        EXPECT_EQ(forge->getChooseIndex(), c.tab);
+        EXPECT_EQ(forge->getChoosedEquip(), c.slot);
+        router->closeAllUI();
+        frame(0.0f);
+    }
+    // The gem tab's function closed: the forge screen stays where it was.
+    setRule(10, 0, 0, 99);
+    router->openEquipGemDialg(4);
+    EXPECT_TRUE(router->getUIStack().empty());
+    EXPECT_EQ(router->getEquipForgeLayer()->getChoosedEquip(), 2);
+    EXPECT_NE(TakeToast(), "");
+    // The magic equipment screen is its own.
+    router->openMagicEquipDialg();
+    ASSERT_EQ(router->getUIStack().size(), 1u);
+    EXPECT_EQ(router->getUIStack().back().node, router->getMagicEquipLayer());
 }
 
 // Each opener writes its bag mode and pushes the equipment panel with its

@@ -58,7 +58,7 @@ protected:
         hero->currencies[Tessarine::MoneyClassify_Gold] = 1000;
         hero->newbieEndTime = 3600;
         // Room for the goods: the bag and the gem bag.
-        for (Tessarine::WalletClassify wallet : {Tessarine::Wallet_1, Tessarine::Wallet_5}) {
+        for (Tessarine::WalletClassify wallet : {Tessarine::Wallet_1, Tessarine::Wallet_4}) {
             ASSERT_TRUE(hero->GetWallet(wallet));
             hero->GetWallet(wallet)->ResizeSlot(8, Tessarine::WalletSynch_Silent);
         }
