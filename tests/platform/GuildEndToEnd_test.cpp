@@ -23,6 +23,7 @@
 #include "platform/InputView.h"
 #include "platform/ShellRunSupport.h"
 #include "subject/QMGuildSubject.h"
+#include "ui/controls/CTTFLabel.h"
 #include "ui/controls/CommonPageScroll.h"
 #include "ui/controls/MainFuncBtn.h"
 #include "ui/controls/NodeUtil.h"
