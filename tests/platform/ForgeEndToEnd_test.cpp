@@ -81,23 +81,6 @@ protected:
 
     void Shot(const std::string& step) { ShotIn("ForgeEndToEnd", step); }
 
-    Tessarine::MainFuncBtn* FuncButton(CMainGameLayer* hud, int classify) {
-        std::vector<Tessarine::MainFuncBtn*> buttons;
-        FindAll(hud, buttons);
-        for (Tessarine::MainFuncBtn* button : buttons)
-            if (static_cast<int>(button->getFuncClassify()) == classify) return button;
-        return nullptr;
-    }
-
-    // The HUD's function area unfolded when the button is folded away.
-    void Unfold(CMainGameLayer* hud, cocos2d::CCNode* button) {
-        ASSERT_NE(nullptr, button);
-        if (Shown(button)) return;
-        ASSERT_TRUE(Click(NodeUtil::getDeepChildByTag(hud, CMainGameLayer::kTagTotalButton)));
-        ASSERT_TRUE(RunUntil([&] { return Shown(button); }, 120));
-        RunFrames(20);
-    }
-
     // Whether a line of the toast shows that text.
     static bool ToastShows(const std::string& text) {
         Tessarine::TipInfoLayer* tip = Tessarine::TipInfoLayer::sharedTipInfo();

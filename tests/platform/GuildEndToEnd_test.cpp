@@ -86,24 +86,6 @@ protected:
         return Click(FindItem(root, handler));
     }
 
-    // The HUD's function button of that classify.
-    Tessarine::MainFuncBtn* FuncButton(CMainGameLayer* hud, int classify) {
-        std::vector<Tessarine::MainFuncBtn*> buttons;
-        FindAll(hud, buttons);
-        for (Tessarine::MainFuncBtn* button : buttons)
-            if (static_cast<int>(button->getFuncClassify()) == classify) return button;
-        return nullptr;
-    }
-
-    // The HUD's function area unfolded when the button is folded away.
-    void Unfold(CMainGameLayer* hud, cocos2d::CCNode* button) {
-        ASSERT_NE(nullptr, button);
-        if (Shown(button)) return;
-        ASSERT_TRUE(Click(NodeUtil::getDeepChildByTag(hud, CMainGameLayer::kTagTotalButton)));
-        ASSERT_TRUE(RunUntil([&] { return Shown(button); }, 120));
-        RunFrames(20);
-    }
-
     // The tab button of the guild screen's tab bar.
     bool ClickTab(CGuildLayer* guild, int tag) { return Click(NodeUtil::getDeepChildByTag(guild, tag)); }
 

@@ -64,14 +64,6 @@ protected:
 
     void Shot(const std::string& step) { ShotIn("HomeEndToEnd", step); }
 
-    Tessarine::MainFuncBtn* FuncButton(CMainGameLayer* hud, int classify) {
-        std::vector<Tessarine::MainFuncBtn*> buttons;
-        FindAll(hud, buttons);
-        for (Tessarine::MainFuncBtn* button : buttons)
-            if (static_cast<int>(button->getFuncClassify()) == classify) return button;
-        return nullptr;
-    }
-
     // A button of the town's social panel, the panel fanned out first.
     void ClickSocialButton(CMainGameLayer* hud, int classify) {
         cocos2d::CCNode* social = NodeUtil::getDeepChildByTag(hud, CMainGameLayer::kTagSocialParent);

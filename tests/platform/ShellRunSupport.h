@@ -39,6 +39,7 @@
 #include "platform/ShellTestSupport.h"
 #include "support/NginxServer.h"
 #include "ui/controls/ItemDescCtl.h"
+#include "ui/controls/MainFuncBtn.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/screens/entry/CLoginLayer.h"
 #include "ui/screens/entry/LoadingLayer.h"
@@ -261,6 +262,22 @@ protected:
     }
     // On the middle of a shown node.
     bool Click(cocos2d::CCNode* node) { return Shown(node) && ClickOn(node); }
+    // The HUD's function button of that classify.
+    static Tessarine::MainFuncBtn* FuncButton(Tessarine::CMainGameLayer* hud, int classify) {
+        std::vector<Tessarine::MainFuncBtn*> buttons;
+        FindAll(hud, buttons);
+        for (Tessarine::MainFuncBtn* button : buttons)
+            if (static_cast<int>(button->getFuncClassify()) == classify) return button;
+        return nullptr;
+    }
+    // The HUD's function area unfolded when the button is folded away.
+    void Unfold(Tessarine::CMainGameLayer* hud, cocos2d::CCNode* button) {
+        ASSERT_NE(nullptr, button);
+        if (Shown(button)) return;
+        ASSERT_TRUE(Click(Tessarine::NodeUtil::getDeepChildByTag(hud, Tessarine::CMainGameLayer::kTagTotalButton)));
+        ASSERT_TRUE(RunUntil([&] { return Shown(button); }, 120));
+        RunFrames(20);
+    }
     // The first menu item under node whose handler is the given one.
     static cocos2d::CCMenuItem* FindItem(cocos2d::CCNode* node, cocos2d::SEL_MenuHandler handler) {
         if (!node) return nullptr;

@@ -1,5 +1,8 @@
 #include "ui/screens/entry/MessageLayer.h"
 
+#include <cstdlib>
+
+#include "app/AppDelegate.h"
 #include "app/Language.h"
 #include "base/KdxHelper.h"
 #include "cocos2d/CCArray.h"
@@ -353,6 +356,19 @@ void MessageWithValueLayer::setValueCtlData(ValueIconShow icon, unsigned int val
     IconValueCtl* control = dynamic_cast<IconValueCtl*>(findPart(kTagValue));
     // Amounts beyond the control's range show as its largest.
     if (control) control->initData(icon, _kdxClampToInt32(static_cast<long long>(value)));
+}
+
+bool MessageWithValueLayer::isAffirmed(const char* valueKey) {
+    AppDelegate* app = sharedAppDelegate();
+    return app && valueKey && std::atoi(app->getProfile().FindAttribValueEx(valueKey).c_str()) != 0;
+}
+
+void MessageWithValueLayer::rememberAffirmed(unsigned int answer, const char* valueKey, const char* nameKey,
+                                             const char* name) {
+    AppDelegate* app = sharedAppDelegate();
+    if (!app || !valueKey || !(answer & kResultSwitchOff)) return;
+    app->getProfile().AddAttribEx(valueKey) = "1";
+    if (nameKey) app->getProfile().AddAttribEx(nameKey) = __language_translate_utf8(name ? name : "");
 }
 
 void MessageWithValueLayer::setSwitchCheckState(bool on) {

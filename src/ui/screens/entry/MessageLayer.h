@@ -143,6 +143,15 @@ public:
     static MessageWithValueLayer* create(const kdx_singlebyte::XString& text, ValueIconShow icon,
                                          unsigned int value, const char* title, bool okOnly);
 
+    // The gold confirmations' switch in the profile: a non-zero number under
+    // valueKey ("Affirm/<action>/Value") skips the question.
+    static bool isAffirmed(const char* valueKey);
+    // After the box's answer: with "不再提醒" ticked (kResultSwitchOff) stores
+    // "1" under valueKey and, when nameKey is given, the translated name
+    // there. The profile file is not saved here.
+    static void rememberAffirmed(unsigned int answer, const char* valueKey, const char* nameKey = nullptr,
+                                 const char* name = nullptr);
+
     void setValueCtlData(ValueIconShow icon, unsigned int value);
     void setSwitchCheckState(bool on);
     void checkboxCallback(cocos2d::CCObject* sender);

@@ -105,16 +105,6 @@ void Show(cocos2d::CCNode* node, bool visible) {
     if (node) node->setVisible(visible);
 }
 
-bool Affirmed(const char* key) {
-    AppDelegate* app = sharedAppDelegate();
-    return app && std::atoi(app->getProfile().FindAttribValueEx(key).c_str()) != 0;
-}
-
-void StoreAffirm(unsigned int buttons, const char* key) {
-    AppDelegate* app = sharedAppDelegate();
-    if (app && (buttons & MessageLayer::kResultSwitchOff)) app->getProfile().AddAttribEx(key) = "1";
-}
-
 void PlaySound(const char* key) {
     if (AppDelegate* app = sharedAppDelegate()) app->PlayConfiguredSound(key);
 }
@@ -167,10 +157,12 @@ QMWallet::ChangeEvent::DelegateType EquipWalletHandler(CEquipmentGemLayer* layer
 }
 
 // The forge screen the main game layer shows, or null until it has one.
+// The main layer's forge screen when it is built: a gem-bag change refreshes
+// its dots, it never builds the screen.
 CEquipmentForgeLayer* MainForgeLayer() {
     AppDelegate* app = sharedAppDelegate();
     CMainGameLayer* main = app ? app->getMainGameLayer() : nullptr;
-    return main ? main->getEquipForgeLayer() : nullptr;
+    return main ? static_cast<CEquipmentForgeLayer*>(main->getBuiltEquipForgeLayer()) : nullptr;
 }
 
 }  // namespace equipmentgemlayer_detail
@@ -657,7 +649,7 @@ void CEquipmentGemLayer::btnComposeCallback(cocos2d::CCObject*) {
     using namespace equipmentgemlayer_detail;
     const ItemAttribute* gem = GemRecord(m_nComposeGem);
     if (!gem) return;
-    if (Affirmed(kComposeAffirm)) {
+    if (MessageWithValueLayer::isAffirmed(kComposeAffirm)) {
         onChargeGoldCallback(MessageLayer::kResultFirst);
         return;
     }
@@ -672,7 +664,7 @@ void CEquipmentGemLayer::btnComposeCallback(cocos2d::CCObject*) {
 void CEquipmentGemLayer::onChargeGoldCallback(unsigned int buttons) {
     using namespace equipmentgemlayer_detail;
     if (!(buttons & MessageLayer::kResultFirst)) return;
-    StoreAffirm(buttons, kComposeAffirm);
+    MessageWithValueLayer::rememberAffirmed(buttons, kComposeAffirm);
     const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
     // A count of 0 (after a compose, or with nothing to compose) composes nothing.
     if (!hero || m_nComposeGem == 0 || m_nComposeCount == 0) return;
@@ -773,7 +765,7 @@ void CEquipmentGemLayer::itemCallback_DigHole(cocos2d::CCObject*) {
     const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
     const unsigned int slot = static_cast<unsigned int>(m_nChooseEquip);
     if (!hero || !hero->Wallet_TestDigHole(slot, false)) return;
-    if (Affirmed(kDigHoleAffirm)) {
+    if (MessageWithValueLayer::isAffirmed(kDigHoleAffirm)) {
         onDigHoleSpendGoldCallback(MessageLayer::kResultFirst);
         return;
     }
@@ -791,11 +783,7 @@ void CEquipmentGemLayer::itemCallback_DigHole(cocos2d::CCObject*) {
 void CEquipmentGemLayer::onDigHoleSpendGoldCallback(unsigned int buttons) {
     using namespace equipmentgemlayer_detail;
     if (!(buttons & MessageLayer::kResultFirst)) return;
-    AppDelegate* app = sharedAppDelegate();
-    if (app && (buttons & MessageLayer::kResultSwitchOff)) {
-        app->getProfile().AddAttribEx(kDigHoleAffirm) = "1";
-        app->getProfile().AddAttribEx(kDigHoleAffirmName) = __language_translate_utf8("打孔");
-    }
+    MessageWithValueLayer::rememberAffirmed(buttons, kDigHoleAffirm, kDigHoleAffirmName, "打孔");
     const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
     if (hero && m_nChooseEquip >= 1) hero->Wallet_DigHole(static_cast<unsigned int>(m_nChooseEquip), WalletSynch_Notify);
 }
@@ -817,7 +805,7 @@ void CEquipmentGemLayer::itemcallback_Gem_ComposeInlay(cocos2d::CCObject* sender
         Toast("没有选定的装备");
         return;
     }
-    if (Affirmed(kComposeInlayAffirm)) {
+    if (MessageWithValueLayer::isAffirmed(kComposeInlayAffirm)) {
         onComposeInlayChargeGoldCallback(MessageLayer::kResultFirst);
         return;
     }
@@ -836,7 +824,7 @@ void CEquipmentGemLayer::itemcallback_Gem_ComposeInlay(cocos2d::CCObject* sender
 void CEquipmentGemLayer::onComposeInlayChargeGoldCallback(unsigned int buttons) {
     using namespace equipmentgemlayer_detail;
     if (!(buttons & MessageLayer::kResultFirst)) return;
-    StoreAffirm(buttons, kComposeInlayAffirm);
+    MessageWithValueLayer::rememberAffirmed(buttons, kComposeInlayAffirm);
     const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
     if (!hero || m_nChooseEquip < 1 || m_nChooseHole < 0) return;
     if (hero->Wallet_InlayComposeGem(static_cast<unsigned int>(m_nChooseEquip),
@@ -857,7 +845,7 @@ void CEquipmentGemLayer::itemcallback_Gem_AllCompose(cocos2d::CCObject* sender) 
         return;
     }
     m_nComposeGem = gem->ID;
-    if (Affirmed(kAllComposeAffirm)) {
+    if (MessageWithValueLayer::isAffirmed(kAllComposeAffirm)) {
         onAllComposeChargeGoldCallback(MessageLayer::kResultFirst);
         return;
     }
@@ -872,7 +860,7 @@ void CEquipmentGemLayer::itemcallback_Gem_AllCompose(cocos2d::CCObject* sender) 
 void CEquipmentGemLayer::onAllComposeChargeGoldCallback(unsigned int buttons) {
     using namespace equipmentgemlayer_detail;
     if (!(buttons & MessageLayer::kResultFirst)) return;
-    StoreAffirm(buttons, kAllComposeAffirm);
+    MessageWithValueLayer::rememberAffirmed(buttons, kAllComposeAffirm);
     const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
     if (!hero || m_nComposeGem == 0 || m_nComposeCount == 0) return;
     if (!hero->Wallet_ComposeGems(m_nComposeGem, m_nComposeCount, WalletSynch_Notify)) return;

@@ -170,18 +170,6 @@ bool GradeGoldAllowed() {
     return vip && vip->magicEquipGoldRank;
 }
 
-bool Affirmed(const char* key) {
-    AppDelegate* app = sharedAppDelegate();
-    return app && std::atoi(app->getProfile().FindAttribValueEx(key).c_str()) != 0;
-}
-
-void Remember(const char* key, const char* nameKey, const char* name) {
-    AppDelegate* app = sharedAppDelegate();
-    if (!app) return;
-    app->getProfile().AddAttribEx(key) = "1";
-    app->getProfile().AddAttribEx(nameKey) = __language_translate_utf8(name);
-}
-
 void ChargeGold() {
     if (AppDelegate* app = sharedAppDelegate()) app->notifyChargeGold("%s", __language_translate_utf8(kChargeText));
 }
@@ -707,7 +695,7 @@ void CMagicEquipLayer::askGold(bool gradeUp) {
     if (!unit || m_nChoosedSlot < 0) return;
     const unsigned slot = static_cast<unsigned>(m_nChoosedSlot);
     if (!unit->Wallet_TestForgeMagicEquip(slot, gradeUp, true, false)) return;
-    if (Affirmed(gradeUp ? kGradeAffirmKey : kStarAffirmKey)) {
+    if (MessageWithValueLayer::isAffirmed(gradeUp ? kGradeAffirmKey : kStarAffirmKey)) {
         payGold(gradeUp);
         return;
     }
@@ -737,14 +725,14 @@ void CMagicEquipLayer::payGold(bool gradeUp) {
 void CMagicEquipLayer::onSpendGoldUpLevCallback(unsigned int buttons) {
     using namespace magicequiplayer_detail;
     if (!(buttons & MessageLayer::kResultFirst)) return;
-    if (buttons & MessageLayer::kResultSwitchOff) Remember(kGradeAffirmKey, kGradeAffirmNameKey, kGradeName);
+    MessageWithValueLayer::rememberAffirmed(buttons, kGradeAffirmKey, kGradeAffirmNameKey, kGradeName);
     payGold(true);
 }
 
 void CMagicEquipLayer::onSpendGoldUpStarCallback(unsigned int buttons) {
     using namespace magicequiplayer_detail;
     if (!(buttons & MessageLayer::kResultFirst)) return;
-    if (buttons & MessageLayer::kResultSwitchOff) Remember(kStarAffirmKey, kStarAffirmNameKey, kStarName);
+    MessageWithValueLayer::rememberAffirmed(buttons, kStarAffirmKey, kStarAffirmNameKey, kStarName);
     payGold(false);
 }
 

@@ -369,8 +369,7 @@ void CHomeFarmLayer::onFarmfieldClicked(cocos2d::CCNode* node) {
             // A timer that has run out waits for the server's ripe notice.
             const int left = TimerLeft(m_spTimePool, TPC_FarmField0 + index);
             if (left <= 0) return;
-            AppDelegate* app = sharedAppDelegate();
-            if (app && std::atoi(app->getProfile().FindAttribValueEx(kAffirmKey).c_str()) != 0) {
+            if (MessageWithValueLayer::isAffirmed(kAffirmKey)) {
                 m_spHome->Harvest(static_cast<unsigned int>(index), true);
                 return;
             }
@@ -399,11 +398,7 @@ void CHomeFarmLayer::onFarmfieldClicked(cocos2d::CCNode* node) {
 void CHomeFarmLayer::onPlantSpendGoldCallback(unsigned int flags) {
     using namespace homefarmlayer_detail;
     if (!(flags & MessageLayer::kResultFirst)) return;
-    AppDelegate* app = sharedAppDelegate();
-    if (app && (flags & MessageLayer::kResultSwitchOff)) {
-        app->getProfile().AddAttribEx(kAffirmKey) = "1";
-        app->getProfile().AddAttribEx(kAffirmNameKey) = __language_translate_utf8("农场");
-    }
+    MessageWithValueLayer::rememberAffirmed(flags, kAffirmKey, kAffirmNameKey, "农场");
     if (m_spHome && m_nSelectedField >= 0) m_spHome->Harvest(static_cast<unsigned int>(m_nSelectedField), true);
 }
 

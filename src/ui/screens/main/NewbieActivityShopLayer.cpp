@@ -120,8 +120,7 @@ void NewbieActivityShopLayer::btnBuyGoodsCallBack(cocos2d::CCObject* sender) {
     const int32_t index = SaleTable().IndexOfAttribute(goods->Guid);
     buyingGoods = index < 0 ? 0u : static_cast<unsigned int>(index) + 1;
 
-    AppDelegate* app = sharedAppDelegate();
-    if (app && std::atoi(app->getProfile().FindAttribValueEx(kAffirmKey).c_str()) != 0) {
+    if (MessageWithValueLayer::isAffirmed(kAffirmKey)) {
         onBuyGoodsCallback(MessageLayer::kResultFirst);
         return;
     }
@@ -139,8 +138,7 @@ void NewbieActivityShopLayer::btnBuyGoodsCallBack(cocos2d::CCObject* sender) {
 void NewbieActivityShopLayer::onBuyGoodsCallback(unsigned int value) {
     using namespace newbieactivityshoplayer_detail;
     if (!(value & MessageLayer::kResultFirst)) return;
-    AppDelegate* app = sharedAppDelegate();
-    if (app && (value & MessageLayer::kResultSwitchOff)) app->getProfile().AddAttribEx(kAffirmKey) = "1";
+    MessageWithValueLayer::rememberAffirmed(value, kAffirmKey);
     if (buyingGoods == 0) return;
     if (const stl::shared_ptr<QMHeroUnit> hero = ShopHero()) hero->NewbieActivity_BuyGoods(buyingGoods);
 }

@@ -187,8 +187,7 @@ void CTreasureShopLayer::btnBuyCallback(cocos2d::CCObject* sender) {
 
 void CTreasureShopLayer::btnUpdateCallback(cocos2d::CCObject*) {
     using namespace treasureshoplayer_detail;
-    AppDelegate* app = sharedAppDelegate();
-    if (app && std::atoi(app->getProfile().FindAttribValueEx(kAffirmValueKey).c_str()) != 0) {
+    if (MessageWithValueLayer::isAffirmed(kAffirmValueKey)) {
         onUpdateSpendGoldCallback(MessageLayer::kResultFirst);
         return;
     }
@@ -210,10 +209,7 @@ void CTreasureShopLayer::onUpdateSpendGoldCallback(unsigned int mask) {
         app->notifyChargeGold("%s", __language_translate_utf8(kNoGold));
         return;
     }
-    if (mask & MessageLayer::kResultSwitchOff) {
-        app->getProfile().AddAttribEx(kAffirmValueKey) = "1";
-        app->getProfile().AddAttribEx(kAffirmNameKey) = __language_translate_utf8(kRefreshName);
-    }
+    MessageWithValueLayer::rememberAffirmed(mask, kAffirmValueKey, kAffirmNameKey, kRefreshName);
     NetPacket_Null packet(kPacketRefresh);
     app->netSend(packet);
 }
