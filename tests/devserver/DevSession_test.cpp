@@ -233,7 +233,7 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     const std::vector<std::pair<int, int>> wallets = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}};
     EXPECT_EQ(wallets, completed);
     EXPECT_EQ(1, askedUnit);  // the demo hero's buddy wears nothing
-    EXPECT_EQ((std::vector<size_t>{7, 24, 1, 0, 2, 2}), goodsPerWallet);
+    EXPECT_EQ((std::vector<size_t>{7, 25, 1, 0, 2, 2}), goodsPerWallet);
     EXPECT_EQ(2u, backpackPages);
 
     // Subjects: every page that asks for it is acknowledged, as the client does.
@@ -992,6 +992,14 @@ Bytes IntAnswer(unsigned short id, uint32_t n1) {
     return FrameOf(p);
 }
 
+// The result packet refusing request `id` with the client's own text.
+Bytes Refusal(unsigned short id, const char* text) {
+    NetPacket_IntString p(9);
+    p.n1 = static_cast<int>(0x80000000u | id);
+    p.str1 = text;
+    return FrameOf(p);
+}
+
 TEST_F(DevSessionSkills, RequestsAreAnsweredAsGrantedAndRefusalsOnlyNoted) {
     devserver::DevSession session(world, accounts);
     EXPECT_TRUE(Feed(session, IntIntRequest(298, 4, 3)).empty());
@@ -1007,7 +1015,7 @@ TEST_F(DevSessionSkills, RequestsAreAnsweredAsGrantedAndRefusalsOnlyNoted) {
     struct Case {
         const char* what;
         Bytes request;
-        std::vector<Bytes> answers;  // none: refused with a note
+        std::vector<Bytes> answers;  // none or a result packet (9): refused with a note
     };
     const Case cases[] = {
         {"a key moves", IntIntRequest(298, 4, 3), {IntIntAnswer(298, 4, 3)}},
@@ -1017,8 +1025,8 @@ TEST_F(DevSessionSkills, RequestsAreAnsweredAsGrantedAndRefusalsOnlyNoted) {
         {"the normal attack keeps key 0", IntIntRequest(298, 1, 1), {}},
         {"a passive skill is no key's", IntIntRequest(298, 5, 1), {}},
         {"a key is emptied", IntIntRequest(298, -1, 3), {IntIntAnswer(298, none, 3)}},
-        {"learning above the hero's level", IntRequest(299, 9), {}},
-        {"learning another profession's skill", IntRequest(299, 7), {}},
+        {"learning above the hero's level", IntRequest(299, 9), {Refusal(299, "你的等级与该技能要求不符")}},
+        {"learning another profession's skill", IntRequest(299, 7), {Refusal(299, "你的职业与该技能要求不符")}},
         {"learning an unknown skill", IntRequest(299, 99), {}},
         {"learning a second level", IntRequest(299, 3), {}},
         {"learning a learned skill", IntRequest(299, 2), {}},
@@ -1047,8 +1055,8 @@ TEST_F(DevSessionSkills, RequestsAreAnsweredAsGrantedAndRefusalsOnlyNoted) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.answers, Feed(session, c.request));
-        if (c.answers.empty()) {
-            ASSERT_EQ(1u, notes.size());
+        if (c.answers.empty() || IdOf(c.answers[0]) == 9) {
+            ASSERT_FALSE(notes.empty());
             EXPECT_NE(std::string::npos, notes[0].find("refused")) << notes[0];
         } else {
             EXPECT_TRUE(notes.empty());

@@ -239,17 +239,17 @@ TEST_F(DevTownWorld, TheSkillPageHoldsSkillsOfTheHerosProfession) {
         EXPECT_LE(r->requireLevel, hero.level) << key;
         return r;
     };
-    for (const char* key : {"c0", "c1", "c2"}) {
+    for (const char* key : {"c0", "c1"}) {
         const devserver::WorldSkill* r = record(key);
         if (r) {
             EXPECT_EQ(0u, r->classify) << key;
         }
     }
     const devserver::WorldSkill* passive = record("p0");
-    const devserver::WorldSkill* xp = record("XP");
-    ASSERT_TRUE(passive && xp);
+    ASSERT_TRUE(passive);
     EXPECT_EQ(1u, passive->classify);
-    EXPECT_EQ(5u, xp->classify);
+    // The XP skill is learned but left for the player to set.
+    EXPECT_EQ("", Str(skills.FindAttribValue("XP")));
 }
 
 TEST(DevTownOptions, SilentAfterTakesSecondsWithinADay) {

@@ -1,7 +1,7 @@
 // The hero's skills against the devserver over loopback, without a view: the
 // loading brings the "Skill" page, the hero's skill subject holds the learned
 // skills, keys and battle list it names, and a shortcut request goes to the
-// devserver and comes back to move the key; a refused one changes nothing.
+// devserver and comes back to set the key; a refused one changes nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,21 +60,23 @@ TEST_F(SkillEndToEnd, TheLoadingGivesTheSkillsAndAShortcutComesBack) {
     ASSERT_TRUE(skills);
     std::vector<unsigned> learned;
     for (const stl::shared_ptr<QMSkillUnit>& u : skills->learned) learned.push_back(IdOf(u));
-    EXPECT_EQ((std::vector<unsigned>{1, 14, 15, 2, 4, 5, 16}), learned);
+    EXPECT_EQ((std::vector<unsigned>{1, 14, 15, 2, 4, 5, 11, 22, 16}), learned);
     EXPECT_EQ(1u, IdOf(skills->GetConfigSkill(0)));
     EXPECT_EQ(2u, IdOf(skills->GetConfigSkill(1)));
-    EXPECT_EQ(4u, IdOf(skills->GetConfigSkill(2)));
+    // 战吼 is learned but on no key; 霸王怒 learned but not yet the XP skill.
+    EXPECT_FALSE(skills->GetConfigSkill(2));
     EXPECT_FALSE(skills->GetConfigSkill(3));
     EXPECT_EQ(5u, IdOf(skills->GetPassiveSkill(0)));
-    EXPECT_EQ(16u, IdOf(skills->GetXPSkill()));
-    // The normal attack with its two follow-up cuts, then keys 1 and 2.
-    EXPECT_EQ((std::vector<unsigned>{1, 14, 15, 2, 4}), Ids(skills->battleSkills));
+    EXPECT_FALSE(skills->GetXPSkill());
+    EXPECT_FALSE(skills->GetFamousSkill(0));
+    // The normal attack with its two follow-up cuts, then key 1.
+    EXPECT_EQ((std::vector<unsigned>{1, 14, 15, 2}), Ids(skills->battleSkills));
     // The passive slot's bonus: 20 maximum life.
     EXPECT_EQ(20, skills->battleData.Pair(1)->x);
     // The units fight for the hero.
     EXPECT_EQ(static_cast<Tessarine::QMBattleUnit*>(hero.get()), skills->GetConfigSkill(0)->get_Owner().get());
 
-    // 战吼 from key 2 to key 3: the devserver's answer moves it.
+    // 战吼 onto key 3: the devserver's answer puts it there.
     std::vector<std::string> events;
     skills->event += QMSkillSubject::SkillEvent::DelegateType(
         [&](Tessarine::SkillEventClassify change, Tessarine::SkillClassify, unsigned int id, int value) {

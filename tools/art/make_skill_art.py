@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the placeholder images of the skill and buff widgets into
-assets/ui/image/ (skill icons, the skill lock and can-learn marks, the key
-frame, the potion key's icon, the ready flash and a buff icon), with the
-drawing helpers of make_placeholder_art.py.
+assets/ui/image/ (skill icons, one picture per skill family, the skill lock
+and can-learn marks, the key frame, the potion key's icon, the ready flash, a
+buff icon and the skill screen's learn and raise effect), with the drawing
+helpers of make_placeholder_art.py.
 
 Run from the repository: python3 tools/art/make_skill_art.py
 The output is committed; run again only after changing the table below.
@@ -41,6 +42,103 @@ def padlock(size):
     return pixel
 
 
+def emblem(size, back, inside):
+    """A rounded tile (gradient back) with a mark drawn over it: inside(u, v)
+    gives the mark's colour or None, u and v from -1 to 1 across the tile."""
+    tile = rounded(size, size, 12, back[0], back[1], (230, 220, 190, 255), 2)
+
+    def pixel(x, y):
+        base = tile(x, y)
+        if base[3] == 0:
+            return base
+        u = (x + 0.5) / size * 2 - 1
+        v = (y + 0.5) / size * 2 - 1
+        mark = inside(u, v)
+        return mark if mark else base
+    return pixel
+
+
+def flame(u, v):
+    """A flame: a drop pointing up, a bright core."""
+    # The drop: a circle below, narrowing to a point above.
+    if v > 0.05:
+        r = math.hypot(u, v - 0.3)
+        if r < 0.3:
+            return (255, 240, 150, 255)
+        if r < 0.5:
+            return (255, 160, 40, 255)
+        return None
+    half = 0.5 * (v + 0.75) / 0.8
+    if half > 0 and abs(u) < half:
+        return (255, 160, 40, 255) if abs(u) > half * 0.5 else (255, 240, 150, 255)
+    return None
+
+
+def shout(u, v):
+    """Three arcs spreading to the right from a mouth at the left."""
+    d = math.hypot(u + 0.55, v)
+    if d < 0.18:
+        return (255, 230, 120, 255)
+    if u > -0.45 and abs(v) < (u + 0.55) * 0.9:
+        for r in (0.45, 0.8, 1.15):
+            if abs(d - r) < 0.07:
+                return (255, 230, 120, 255)
+    return None
+
+
+def spiral(u, v):
+    """An arm winding out from the middle."""
+    d = math.hypot(u, v)
+    if d < 0.08 or d > 0.8:
+        return (240, 255, 230, 255) if d < 0.08 else None
+    a = math.atan2(v, u)
+    # r = k * (a + 2 pi n): on the arm when some turn n lands near d.
+    k = 0.8 / (4 * math.pi)
+    t = (d / k - a) / (2 * math.pi)
+    return (240, 255, 230, 255) if abs(t - round(t)) < 0.12 else None
+
+
+def bell(u, v):
+    """A bell: a dome, a flared rim and a clapper."""
+    if -0.6 < v < 0.35:
+        half = 0.28 + 0.3 * ((v + 0.6) / 0.95) ** 2
+        if abs(u) < half:
+            return (250, 215, 90, 255) if abs(u) < half - 0.09 else (160, 110, 30, 255)
+    if 0.35 <= v < 0.48 and abs(u) < 0.68:
+        return (160, 110, 30, 255)
+    if math.hypot(u, v - 0.6) < 0.12:
+        return (250, 215, 90, 255)
+    if math.hypot(u, v + 0.68) < 0.1:
+        return (160, 110, 30, 255)
+    return None
+
+
+def gust(u, v):
+    """Three wavy strokes across the tile."""
+    for row in (-0.45, 0.0, 0.45):
+        if abs(u) < 0.72 and abs(v - row - 0.12 * math.sin(u * 5 + row * 4)) < 0.07:
+            return (230, 250, 255, 255)
+    return None
+
+
+def glow_ring(size):
+    """A bright ring that fades to both sides; clear inside and out."""
+    c = size / 2.0
+    radius, width = size * 0.36, size * 0.11
+
+    def pixel(x, y):
+        d = math.hypot(x + 0.5 - c, y + 0.5 - c)
+        t = 1 - abs(d - radius) / width
+        if t <= 0:
+            return (0, 0, 0, 0)
+        core = max(0.0, t * 2 - 1)
+        r = 255
+        g = int(200 + 55 * core)
+        b = int(90 + 165 * core)
+        return (r, g, b, int(255 * min(1.0, t * 1.4)))
+    return pixel
+
+
 def main():
     # Skill icons (two) and the key's round frame.
     png(os.path.join(OUT, "skill/icon_slash.png"), 72, 72,
@@ -48,6 +146,20 @@ def main():
     png(os.path.join(OUT, "skill/icon_frost.png"), 72, 72,
         bolt(72, (220, 250, 255, 255), ((60, 120, 200, 255), (20, 50, 110, 255))))
     png(os.path.join(OUT, "skill/lock_skill.png"), 72, 72, padlock(72))
+    # One picture per family of the sample world's skills: 烈焰斩, 战吼,
+    # 旋风斩, 金钟罩 and the assist skill 茅屋秋风.
+    png(os.path.join(OUT, "skill/icon_blaze.png"), 72, 72,
+        emblem(72, ((200, 60, 30, 255), (90, 20, 10, 255)), flame))
+    png(os.path.join(OUT, "skill/icon_warcry.png"), 72, 72,
+        emblem(72, ((130, 60, 170, 255), (50, 20, 80, 255)), shout))
+    png(os.path.join(OUT, "skill/icon_whirl.png"), 72, 72,
+        emblem(72, ((60, 160, 80, 255), (20, 70, 30, 255)), spiral))
+    png(os.path.join(OUT, "skill/icon_guard.png"), 72, 72,
+        emblem(72, ((80, 90, 120, 255), (30, 35, 60, 255)), bell))
+    png(os.path.join(OUT, "skill/icon_gust.png"), 72, 72,
+        emblem(72, ((40, 150, 160, 255), (10, 60, 80, 255)), gust))
+    # The skill screen's effect when a skill is learned or raised.
+    png(os.path.join(OUT, "effect/skill_learned.png"), 96, 96, glow_ring(96))
     png(os.path.join(OUT, "skill/can_learn.png"), 72, 72, star(72, (120, 240, 120, 255), (30, 110, 30, 255)))
     png(os.path.join(OUT, "skill/key_frame.png"), 88, 88,
         rounded(88, 88, 14, (0, 0, 0, 0), (0, 0, 0, 0), (210, 180, 110, 255), 4))

@@ -1484,57 +1484,7 @@ void DevSession::OnWorldBossEntered(const uint8_t* frame, size_t length, std::ve
     m_worldBoss.OnEntered(out);
 }
 
-// ---- skills ----
-
-void DevSession::OnSkill(unsigned short id, const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
-    namespace d = devsession_detail;
-    const bool two = id == 298 || id == 302 || id == 304;
-    Tessarine::NetPacket_IntInt pair(0);
-    Tessarine::NetPacket_Int one(0);
-    if (!(two ? d::ReadPacket(frame, length, &pair) : d::ReadPacket(frame, length, &one))) return;
-    if (!NeedsHero("a skill request", out)) return;
-    const uint32_t skill = static_cast<uint32_t>(two ? pair.n1 : one.n1);
-    const uint32_t at = static_cast<uint32_t>(pair.n2);
-    std::vector<SkillAnswer> answers;
-    std::string why;
-    bool granted = false;
-    switch (id) {
-        case 298:
-            granted = m_skills.SetKey(skill, at, &answers, &why);
-            break;
-        case 299:
-            granted = m_skills.Learn(skill, &answers, &why);
-            break;
-        case 300:
-            granted = m_skills.Raise(skill, &answers, &why);
-            break;
-        case 302:
-            granted = m_skills.SetPassive(skill, at, &answers, &why);
-            break;
-        case 303:
-            granted = m_skills.SetXP(skill, &answers, &why);
-            break;
-        default:
-            granted = m_skills.SetAssist(skill, at, &answers, &why);
-            break;
-    }
-    if (!granted) {
-        PushNote(out, "skill request " + std::to_string(id) + " refused: " + why);
-        return;
-    }
-    for (const SkillAnswer& a : answers) {
-        if (a.two) {
-            Tessarine::NetPacket_IntInt reply(a.id);
-            reply.n1 = static_cast<int>(a.n1);
-            reply.n2 = static_cast<int>(a.n2);
-            d::PushFrame(out, d::SessionFrameOf(reply));
-        } else {
-            Tessarine::NetPacket_Int reply(a.id);
-            reply.n1 = static_cast<int>(a.n1);
-            d::PushFrame(out, d::SessionFrameOf(reply));
-        }
-    }
-}
+// ---- skills: DevSessionSkills.cpp ----
 
 // ---- the newbie activity ----
 

@@ -290,7 +290,9 @@ private:
     void OnNewbieBuyGoods(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnNewbieQueryReward(std::vector<DevOutput>* out);
     // The skill requests (298-304): granted ones are answered with the same
-    // packet (a raise, 300, with 299), refused ones only noted.
+    // packet (a raise, 300, with 299), a learn or raise after its costs are
+    // taken; a learn or raise refused for a reason the client tells the
+    // player gets the result packet with that text, other refusals are noted.
     void OnSkill(unsigned short id, const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     // A new stage battle (260 {level, 1}, or the talk to the town's gate):
     // the level's access and costs are checked, the costs taken (113) and

@@ -15,6 +15,11 @@ const unsigned short c_PacketPassive = 302;
 const unsigned short c_PacketXP = 303;
 const unsigned short c_PacketAssist = 304;
 
+// The client's own refusal texts.
+const char* const c_TextLearnLevel = "你的等级与该技能要求不符";
+const char* const c_TextRaiseLevel = "你的等级未达到升级技能的要求";
+const char* const c_TextProfession = "你的职业与该技能要求不符";
+
 bool IsActiveKind(uint32_t k) {
     return k == DevSkillBook::c_Active || k == DevSkillBook::c_ActiveToo;
 }
@@ -128,14 +133,18 @@ void DevSkillBook::PlaceInSlots(uint32_t* slots, unsigned count, unsigned at, ui
     out->push_back(devskills_detail::Two(id, skill, at));
 }
 
-bool DevSkillBook::CanLearn(const WorldSkill& record, std::string* why) const {
+bool DevSkillBook::CanLearn(const WorldSkill& record, const char* levelText, std::string* why,
+                           const char** text) const {
+    // The client's order: the level, then the profession.
+    if (m_level < record.requireLevel) {
+        *why = devskills_detail::Named(record.id) + " needs level " + std::to_string(record.requireLevel);
+        *text = levelText;
+        return false;
+    }
     const uint32_t bit = m_profession < 32 ? 1u << m_profession : 0;
     if ((record.requireProf & bit) == 0) {
         *why = devskills_detail::Named(record.id) + " is not for profession " + std::to_string(m_profession);
-        return false;
-    }
-    if (m_level < record.requireLevel) {
-        *why = devskills_detail::Named(record.id) + " needs level " + std::to_string(record.requireLevel);
+        *text = devskills_detail::c_TextProfession;
         return false;
     }
     return true;
@@ -165,20 +174,21 @@ bool DevSkillBook::SetKey(uint32_t skill, uint32_t key, std::vector<SkillAnswer>
     return true;
 }
 
-bool DevSkillBook::Learn(uint32_t skill, std::vector<SkillAnswer>* out, std::string* why) {
+const WorldSkill* DevSkillBook::CheckLearn(uint32_t skill, std::string* why, const char** text) const {
     namespace d = devskills_detail;
+    *text = nullptr;
     const WorldSkill* record = m_world ? m_world->FindSkill(skill) : nullptr;
     if (!record) {
         *why = "no " + d::Named(skill);
-        return false;
+        return nullptr;
     }
     if (IsLearned(skill)) {
         *why = d::Named(skill) + " is learned already";
-        return false;
+        return nullptr;
     }
     if (record->level != 1) {
         *why = d::Named(skill) + " is not the first level of its line";
-        return false;
+        return nullptr;
     }
     const _GUID none = {};
     for (const std::vector<uint32_t>* list : {&m_active, &m_passive}) {
@@ -186,11 +196,48 @@ bool DevSkillBook::Learn(uint32_t skill, std::vector<SkillAnswer>* out, std::str
             const WorldSkill* other = m_world->FindSkill(id);
             if (other && !(record->lv1 == none) && other->lv1 == record->lv1) {
                 *why = d::Named(skill) + ": its line is learned already (" + d::Named(id) + ")";
-                return false;
+                return nullptr;
             }
         }
     }
-    if (!CanLearn(*record, why)) return false;
+    return CanLearn(*record, d::c_TextLearnLevel, why, text) ? record : nullptr;
+}
+
+const WorldSkill* DevSkillBook::CheckRaise(uint32_t skill, std::string* why, const char** text) const {
+    namespace d = devskills_detail;
+    *text = nullptr;
+    const WorldSkill* record = m_world ? m_world->FindSkill(skill) : nullptr;
+    const _GUID none = {};
+    if (!record) {
+        *why = "no " + d::Named(skill);
+        return nullptr;
+    }
+    if (record->level < 2 || record->lv1 == none) {
+        *why = d::Named(skill) + " is not a higher level of a line";
+        return nullptr;
+    }
+    if (LearnedBelow(*record) == c_NoSkill) {
+        *why = d::Named(skill) + ": the level below it is not learned";
+        return nullptr;
+    }
+    return CanLearn(*record, d::c_TextRaiseLevel, why, text) ? record : nullptr;
+}
+
+uint32_t DevSkillBook::LearnedBelow(const WorldSkill& record) const {
+    for (const std::vector<uint32_t>* list : {&m_active, &m_passive}) {
+        for (uint32_t id : *list) {
+            const WorldSkill* other = m_world->FindSkill(id);
+            if (other && other->lv1 == record.lv1 && other->level + 1 == record.level) return id;
+        }
+    }
+    return c_NoSkill;
+}
+
+bool DevSkillBook::Learn(uint32_t skill, std::vector<SkillAnswer>* out, std::string* why) {
+    namespace d = devskills_detail;
+    const char* text = nullptr;
+    const WorldSkill* record = CheckLearn(skill, why, &text);
+    if (!record) return false;
     (d::IsActiveKind(record->classify) ? m_active : m_passive).push_back(skill);
     out->push_back(d::One(d::c_PacketLearn, skill));
     return true;
@@ -198,31 +245,13 @@ bool DevSkillBook::Learn(uint32_t skill, std::vector<SkillAnswer>* out, std::str
 
 bool DevSkillBook::Raise(uint32_t skill, std::vector<SkillAnswer>* out, std::string* why) {
     namespace d = devskills_detail;
-    const WorldSkill* record = m_world ? m_world->FindSkill(skill) : nullptr;
-    const _GUID none = {};
-    if (!record) {
-        *why = "no " + d::Named(skill);
-        return false;
-    }
-    if (record->level < 2 || record->lv1 == none) {
-        *why = d::Named(skill) + " is not a higher level of a line";
-        return false;
-    }
-    uint32_t* below = nullptr;
-    for (std::vector<uint32_t>* list : {&m_active, &m_passive}) {
-        for (uint32_t& id : *list) {
-            const WorldSkill* other = m_world->FindSkill(id);
-            if (other && other->lv1 == record->lv1 && other->level + 1 == record->level) below = &id;
-        }
-    }
-    if (!below) {
-        *why = d::Named(skill) + ": the level below it is not learned";
-        return false;
-    }
-    if (!CanLearn(*record, why)) return false;
+    const char* text = nullptr;
+    const WorldSkill* record = CheckRaise(skill, why, &text);
+    if (!record) return false;
     // The client raises its unit in place: the slots that held it keep it.
-    const uint32_t old = *below;
-    *below = skill;
+    const uint32_t old = LearnedBelow(*record);
+    for (std::vector<uint32_t>* list : {&m_active, &m_passive})
+        std::replace(list->begin(), list->end(), old, skill);
     auto follow = [old, skill](uint32_t* slots, unsigned count) {
         for (unsigned s = 0; s < count; ++s)
             if (slots[s] == old) slots[s] = skill;

@@ -42,9 +42,18 @@ public:
     void Load(const DevWorld& world, const std::string& page, unsigned profession, uint32_t level);
 
     // The requests; false with *why set when refused (nothing changes).
+    // Learn and Raise check what the book knows (the line, the profession,
+    // the level), not the price: the session holds the money and goods (see
+    // CheckLearn/CheckRaise).
     bool SetKey(uint32_t skill, uint32_t key, std::vector<SkillAnswer>* out, std::string* why);
     bool Learn(uint32_t skill, std::vector<SkillAnswer>* out, std::string* why);
     bool Raise(uint32_t skill, std::vector<SkillAnswer>* out, std::string* why);
+    // The record a learn (299) or raise (300) would reach, nothing changed;
+    // null when refused, with *why and, for the cases the client words
+    // itself (level, profession), *text the client's own refusal text (else
+    // null: the client never asks so).
+    const WorldSkill* CheckLearn(uint32_t skill, std::string* why, const char** text) const;
+    const WorldSkill* CheckRaise(uint32_t skill, std::string* why, const char** text) const;
     bool SetPassive(uint32_t skill, uint32_t slot, std::vector<SkillAnswer>* out, std::string* why);
     bool SetXP(uint32_t skill, std::vector<SkillAnswer>* out, std::string* why);
     bool SetAssist(uint32_t skill, uint32_t slot, std::vector<SkillAnswer>* out, std::string* why);
@@ -66,7 +75,11 @@ private:
     // it (answered too, so that the client's slots stay as here).
     void PlaceInSlots(uint32_t* slots, unsigned count, unsigned at, uint32_t skill, unsigned short id,
                       std::vector<SkillAnswer>* out);
-    bool CanLearn(const WorldSkill& record, std::string* why) const;
+    // The learned skill one level below `record` in its line, or c_NoSkill.
+    uint32_t LearnedBelow(const WorldSkill& record) const;
+    // The hero's level and profession against the record; levelText is the
+    // client's refusal text for a level short.
+    bool CanLearn(const WorldSkill& record, const char* levelText, std::string* why, const char** text) const;
 
     const DevWorld* m_world = nullptr;
     unsigned m_profession = 0;

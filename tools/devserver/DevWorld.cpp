@@ -825,22 +825,27 @@ bool LoadSkills(const std::string& path, const XmlNode& doc, std::vector<WorldSk
     for (const auto& child : doc.m_Nodes) {
         if (!child || !NameIs(*child, "item")) continue;
         WorldSkill skill;
-        std::string lv1, guid, next;
+        std::string lv1, guid, next, upItem;
         if (out->size() >= Limits::c_MaxSkills || !UIntField(*child, "ID", 0xFFFFFFFEull, true, &skill.id) ||
             skill.id == 0 || !UIntField(*child, "Classify", 0xFFFFFFFFull, false, &skill.classify) ||
             !UIntField(*child, "Level", 0xFFFFFFFFull, false, &skill.level) ||
             !UIntField(*child, "RequireLevel", 0xFFFFFFFFull, false, &skill.requireLevel) ||
             !UIntField(*child, "RequireProf", 0xFFFFFFFFull, false, &skill.requireProf) ||
+            !UIntField(*child, "CostMoney", 0xFFFFFFFFull, false, &skill.costMoney) ||
+            !UIntField(*child, "CostVitality", 0xFFFFFFFFull, false, &skill.costVitality) ||
+            !UIntField(*child, "ItemNum", 0xFFFFFFFFull, false, &skill.itemNum) ||
             !TextAttr(*child, "Lv1", Limits::c_MaxName, false, &lv1) ||
             !TextAttr(*child, "Guid", Limits::c_MaxName, false, &guid) ||
-            !TextAttr(*child, "NextSkill", Limits::c_MaxName, false, &next)) {
+            !TextAttr(*child, "NextSkill", Limits::c_MaxName, false, &next) ||
+            !TextAttr(*child, "UpItem", Limits::c_MaxName, false, &upItem)) {
             *error = path + ": up to 4096 skill records, ids 1..4294967294 with numeric Classify, Level, "
-                            "RequireLevel and RequireProf";
+                            "RequireLevel, RequireProf, CostMoney, CostVitality and ItemNum";
             return false;
         }
         if (!lv1.empty()) skill.lv1 = _String2Guid(lv1.c_str());
         if (!guid.empty()) skill.guid = _String2Guid(guid.c_str());
         if (!next.empty()) skill.next = _String2Guid(next.c_str());
+        if (!upItem.empty()) skill.upItem = _String2Guid(upItem.c_str());
         out->push_back(skill);
     }
     return true;

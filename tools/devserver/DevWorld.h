@@ -488,6 +488,12 @@ struct WorldSkill {
     uint32_t level = 1;
     uint32_t requireLevel = 0;
     uint32_t requireProf = 0;  // bit n: profession n
+    // The price of learning or raising to this record: copper, gold, and
+    // itemNum of the upItem goods (null: none) from the backpack.
+    uint32_t costMoney = 0;
+    uint32_t costVitality = 0;
+    _GUID upItem = {};
+    uint32_t itemNum = 0;
 };
 
 struct DevWorld {
