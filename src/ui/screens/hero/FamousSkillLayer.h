@@ -62,6 +62,12 @@ public:
     SkillIconCtl* getCell(unsigned int index) const;
 
 protected:
+    // The player's own hero is shown: only then do keys and guides act.
+    bool isOwnPage() const;
+    QMSkillSubject* skills() const;
+    // The details labels of the chosen skill (empty without one).
+    void updateDetails();
+
     stl::shared_ptr<QMHeroUnit> m_spMaster;
     CommonPageScroll* m_pGrid;
     unsigned int m_nChoosedSkillId;

@@ -127,6 +127,20 @@ public:
     SkillIconCtl* getCell(unsigned int index) const;
 
 protected:
+    void subscribeMoney();
+    void unsubscribeMoney();
+    void unsubscribeSkills();
+    // Hands the chosen id to the page of the current kind.
+    void passChoiceToPage();
+    // The first guide step of the show that may be offered, on its grid cell.
+    void offerShowGuide();
+    // The first cell showing a record of that family, or null.
+    SkillIconCtl* cellOfFamily(const _GUID& lv1) const;
+    // The cell at index, built and added when there is none; created is set then.
+    SkillIconCtl* cellAt(unsigned int index, bool& created);
+    // unit is on a shortcut key (active tab) or in a passive slot (other tabs).
+    bool inReferenceSlots(const stl::shared_ptr<QMSkillUnit>& unit) const;
+
     int m_nKind;
     ActiveSkillsLayer* m_pActivePage;
     PassiveSkillsLayer* m_pPassivePage;

@@ -19,6 +19,7 @@
 #include "subject/QMSkillSubject.h"
 #include "tables/AttributeContent.h"
 #include "tables/RoleAttribute.h"
+#include "ui/controls/CLeadInfoLayer.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "ui/screens/equip/EquipPanelTestSupport.h"
 #include "unit/QMGoods.h"
@@ -172,9 +173,17 @@ protected:
 
     // Learns (or raises to) a record as the server's answer does (event 0 or 1).
     void learn(unsigned int id) { subject().SynchLearnNewSkill(id); }
-    // Learns without any event: the state a page load gives.
-    static void learnSilently(Tessarine::QMSkillSubject& of, unsigned int id) {
-        of.learned.push_back(Tessarine::QMSkillUnit::make(record(id), stl::shared_ptr<Tessarine::QMBattleUnit>()));
+    // Learns without any event: the state a page load gives. A unit needs
+    // its owner, the hero (or other hero) whose subject `of` is.
+    void learnSilently(Tessarine::QMSkillSubject& of, unsigned int id) {
+        stl::shared_ptr<Tessarine::QMHeroUnit> owner = hero;
+        for (const stl::shared_ptr<Tessarine::QMHeroUnit>& other : others)
+            if (other->skillSubject.get() == &of) owner = other;
+        ASSERT_EQ(&of, owner->skillSubject.get()) << "a subject of no fixture hero";
+        stl::shared_ptr<Tessarine::QMSkillUnit> unit =
+            Tessarine::QMSkillUnit::make(record(id), stl::shared_ptr<Tessarine::QMBattleUnit>(owner));
+        ASSERT_TRUE(unit) << "skill " << id;
+        of.learned.push_back(unit);
     }
     // A key (0..4) or slot set silently to a learned skill, or emptied with 0.
     void setKey(unsigned int key, unsigned int id) { setSlot(subject().shortcuts[key], id); }
@@ -231,6 +240,23 @@ protected:
     void money(int copper, int gold) {
         hero->ChgCurrency(Tessarine::MoneyClassify_Copper, copper, false, false, false, false);
         hero->ChgCurrency(Tessarine::MoneyClassify_Gold, gold, false, false, false, false);
+    }
+
+    // A guide step pointing at target (a grid cell index or a node tag; 0 the
+    // host itself), shown on any host or only on the host of that tag.
+    static void guideStep(int id, int target = 0, int hostTag = 0) {
+        Tessarine::LeadInfoAttribute step;
+        step.id = id;
+        step.value2 = target;
+        step.value3 = hostTag;
+        step.value5 = 2;
+        step.text4 = "点这里";
+        Tessarine::theAtt.leadInfos.push_back(step);
+    }
+    // The guide step on screen, or 0.
+    static unsigned int shownGuide() {
+        Tessarine::CLeadInfoLayer* guide = Tessarine::CLeadInfoLayer::Ref(nullptr, false);
+        return guide && guide->isVisible() ? guide->getShownStep() : 0;
     }
 
     // The ids of the frames sent since the last call.
