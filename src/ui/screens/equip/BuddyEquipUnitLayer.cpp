@@ -31,6 +31,7 @@
 #include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/equip/EquipLayer.h"
 #include "ui/screens/equip/RoleAttLayer.h"
+#include "ui/screens/hero/SkillLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "unit/FashionPacketHandlers.h"
 #include "unit/QMEquipableUnit.h"
@@ -545,8 +546,14 @@ void BuddyEquipUnitLayer::Link2OtherSkill(cocos2d::CCObject*) {
     CMainGameLayer* layer = buddyequipunit_detail::MainLayer();
     if (!layer) return;
     const stl::shared_ptr<QMHeroUnit> target = buddyequipunit_detail::TargetHero(layer);
-    // CSkillLayer::SetMaster(target), updateSkillGrid(), pushUI(skills, 0, true) once CSkillLayer exists.
-    (void)target;
+    // Without a target the screen would keep its last master, maybe the
+    // player's own hero with its buttons live.
+    if (!target) return;
+    CSkillLayer* skills = layer->getSkillLayer();
+    if (!skills) return;
+    skills->SetMaster(target);
+    skills->updateSkillGrid();
+    layer->pushUI(skills, 0, true);
 }
 
 void BuddyEquipUnitLayer::Link2OtherFamous(cocos2d::CCObject*) {

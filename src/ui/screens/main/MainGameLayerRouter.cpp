@@ -45,6 +45,7 @@
 #include "ui/screens/equip/FashionLayer.h"
 #include "ui/screens/equip/MagicEquipLayer.h"
 #include "ui/screens/equip/RoleAttLayer.h"
+#include "ui/screens/hero/SkillLayer.h"
 #include "ui/screens/shop/CCPurchaseInterface.h"
 #include "ui/screens/shop/CFirstPayLayer.h"
 #include "ui/screens/shop/CSetUpLayer.h"
@@ -669,8 +670,7 @@ CPetInfoLayer* CMainGameLayer::getPetInfoLayer() {
 
 CSkillLayer* CMainGameLayer::getSkillLayer() {
     using namespace mainrouter_detail;
-    // Once CSkillLayer exists: return cachedDialog<CSkillLayer>(this, m_pSkillLayer, kSkill);
-    return nullptr;
+    return cachedDialog<CSkillLayer>(this, m_pSkillLayer, kSkill);
 }
 
 OriginalspiritLayer* CMainGameLayer::getOriginalspiritLayer() {
@@ -874,15 +874,14 @@ void CMainGameLayer::openPetInfoDialog(const stl::shared_ptr<QMPetUnit>& pet) {
 
 void CMainGameLayer::openSkillDialog(int page, int item) {
     if (!mainrouter_detail::FuncOpenOrTip(12)) return;
-    if (!getSkillLayer()) return;
-    // CSkillLayer::SetMaster(hero) once the skill dialog exists.
-    if (static_cast<unsigned int>(page) <= 2) {
-        // CSkillLayer::switchChildLayer(page, item) once the skill dialog exists.
-    } else {
-        // CSkillLayer::updateSkillGrid() once the skill dialog exists.
-    }
+    CSkillLayer* skills = getSkillLayer();
+    if (!skills) return;
+    skills->SetMaster(mainrouter_detail::LeadHero());
+    if (static_cast<unsigned int>(page) <= 2)
+        skills->switchChildLayer(page, item);
+    else
+        skills->updateSkillGrid();
     pushUI(m_pSkillLayer, 0, true);
-    (void)item;
 }
 
 void CMainGameLayer::openOriginalDialog() {

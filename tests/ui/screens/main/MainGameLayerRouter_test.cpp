@@ -245,7 +245,7 @@ TEST_F(MainGameLayerRouterTest, ClosedFunctionsAnswerWithTheirOpenRule) {
     const std::vector<Case> cases = {
         {"fashion", [](CMainGameLayer* l) { l->openFashionDialog(); }, true},
         {"forge", [](CMainGameLayer* l) { l->openEquipForgeDialg(6); }, true},
-        {"skills", [](CMainGameLayer* l) { l->openSkillDialog(1, 3); }, false},
+        {"skills", [](CMainGameLayer* l) { l->openSkillDialog(0, 3); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
