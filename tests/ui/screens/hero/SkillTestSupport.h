@@ -66,10 +66,20 @@ inline std::string ItemGuid(unsigned int n) {
 }
 inline _GUID Guid(unsigned int n) { return _String2Guid(G(n).c_str()); }
 
+// A picture of the bundle per kind, so that screenshots show icons.
+inline std::string IconOfKind(int kind) {
+    switch (kind) {
+        case 1: return "ui/image/skill/icon_guard.png";
+        case 5: return "ui/image/skill/icon_whirl.png";
+        case 6: return "ui/image/skill/icon_gust.png";
+        default: return "ui/image/skill/icon_blaze.png";
+    }
+}
+
 inline std::string SkillRow(unsigned int id, const char* name, int kind, int level, unsigned int first,
                             unsigned int next, const std::string& more) {
     std::string row = "<item ID=\"" + std::to_string(id) + "\" Guid=\"" + G(id) + "\" Name=\"" + name +
-                      "\" Desc=\"" + name + "的描述\" IconPath=\"ui/image/common/frame_skill.png\" Classify=\"" +
+                      "\" Desc=\"" + name + "的描述\" IconPath=\"" + IconOfKind(kind) + "\" Classify=\"" +
                       std::to_string(kind) + "\" Level=\"" + std::to_string(level) + "\" Lv1=\"" + G(first) +
                       "\" RequireProf=\"255\"";
     if (next) row += " NextSkill=\"" + G(next) + "\"";
