@@ -217,7 +217,9 @@ TEST_F(AdvanceTest, LocalRefusalsToastAndSendNothing) {
         wear(1, c.id, c.forgeLevel);
         money(c.copper, 100);
         view->setChoosedEquipId(1);
-        if (c.id == kSword3) EXPECT_FALSE(enabled(view));
+        if (c.id == kSword3) {
+            EXPECT_FALSE(enabled(view));
+        }
         view->btnAdvancedCallback(nullptr);
         EXPECT_EQ(c.toast, test_support::TakeToast());
         EXPECT_TRUE(takeFrames().empty());
@@ -385,8 +387,9 @@ TEST_F(AdvanceTest, OwnCellsShowTheForgeLevelInPlaceOfTheHint) {
     EXPECT_TRUE(hint && hint->isVisible());
     EXPECT_TRUE(cell->isChosen());
     EXPECT_FALSE(dynamic_cast<EquipmentAdvancedLevCtl*>(grid->getUnit(1))->isChosen());
-    if (cocos2d::CCNode* level = Tessarine::NodeUtil::getDeepChildByTag(cell, EquipmentAdvancedLevCtl::kForgeLevTag))
+    if (cocos2d::CCNode* level = Tessarine::NodeUtil::getDeepChildByTag(cell, EquipmentAdvancedLevCtl::kForgeLevTag)) {
         EXPECT_FALSE(level->isVisible());
+    }
 
     // A click on a cell only refreshes; the chosen slot stays.
     view->OnEquipClicked(grid->getUnit(3), nullptr);

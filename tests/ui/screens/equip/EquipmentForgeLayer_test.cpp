@@ -224,7 +224,9 @@ TEST_F(ForgeScreenTest, NeededLevelIsRedAboveTheHeroLevel) {
     for (const Case& c : {Case{18, false}, Case{19, false}, Case{20, true}}) {
         SCOPED_TRACE(c.level);
         wear(1, kSword, c.level);
-        if (!forge) ASSERT_NE(nullptr, open());
+        if (!forge) {
+            ASSERT_NE(nullptr, open());
+        }
         forge->updateEquipmentData();
         Tessarine::CTTFLabel* need = dynamic_cast<Tessarine::CTTFLabel*>(
             Tessarine::NodeUtil::getDeepChildByTag(forge, CEquipmentForgeLayer::kNeedLevelTag));
@@ -272,7 +274,9 @@ TEST_F(ForgeScreenTest, GoldOptionMakesTheRateCertainAndShowsTheGoldCost) {
         EXPECT_EQ(c.flag, forge->getGoldFlag());
         EXPECT_EQ(c.rate, label(CEquipmentForgeLayer::kRateTag));
         EXPECT_EQ(c.goldShown, shown(forge, CEquipmentForgeLayer::kGoldCostTag));
-        if (c.goldShown) EXPECT_EQ(c.gold, valueText(CEquipmentForgeLayer::kGoldCostTag));
+        if (c.goldShown) {
+            EXPECT_EQ(c.gold, valueText(CEquipmentForgeLayer::kGoldCostTag));
+        }
     }
 }
 
