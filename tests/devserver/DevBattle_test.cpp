@@ -308,6 +308,7 @@ TEST(DevBattleLoop, TheGateOpensALevelOnTheRealServer) {
         ASSERT_EQ(12, IdOf(client.Next()));
         ASSERT_EQ(40, IdOf(client.Next()));
         ASSERT_EQ(58, IdOf(client.Next()));
+        for (size_t i = 0; i < kDemoPets; ++i) ASSERT_EQ(307, IdOf(client.Next()));  // the pets
         ASSERT_EQ(380, IdOf(client.Next()));
         client.Send(IntInt(82, kGate, -1));
         EXPECT_EQ(113, IdOf(client.Next()));

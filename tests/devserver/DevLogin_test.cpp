@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -207,6 +208,17 @@ TEST(DevLoginServer, AnswersTheLoginOverTheGameConnection) {
         return FrameBytes(p);
     };
     ASSERT_FALSE(hero.empty());
+    // Then its pets (307, owner 0), in the order hero.xml lists them.
+    const auto Pet = [](unsigned record, unsigned egg, unsigned level, unsigned exp, unsigned quality,
+                        unsigned star, unsigned s, unsigned i, unsigned p, unsigned carried, int dan0 = -1,
+                        int dan1 = -1) {
+        Tessarine::NetPacketSynchPet pet(307);
+        const unsigned w[11] = {0, record, exp, level, quality, star, s, i, p, carried, egg};
+        std::copy(w, w + 11, pet.w);
+        const int d[4] = {dan0, dan1, -1, -1};
+        std::copy(d, d + 4, pet.d);
+        return FrameBytes(pet);
+    };
     // Then the goods bought with real money (380), as the world lists them.
     const auto MoneyProducts = [&world]() {
         Tessarine::NetPacket_AuthGoodsInfo p(380);
@@ -238,7 +250,9 @@ TEST(DevLoginServer, AnswersTheLoginOverTheGameConnection) {
     const Case cases[] = {
         {"demo-token", "demo#127.0.0.1",
          {Result(2, ""), PaymentUserId("pay-demo"), LoginBytes(hero.begin(), hero.end()), HiredBuddy(2, 1, 12, 300),
-          MoneyProducts()}},
+          Pet(1, 2, 12, 300, 1, 0, 1120, 860, 930, 1), Pet(2, 1, 8, 150, 2, 1, 1040, 780, 1310, 0),
+          Pet(1, 2, 15, 900, 3, 2, 1500, 900, 1100, 0), Pet(2, 1, 20, 1200, 4, 3, 1700, 1600, 1800, 0, 13, 0),
+          Pet(1, 1, 5, 40, 1, 0, 760, 820, 700, 0), MoneyProducts()}},
         {"bad-token", "demo#127.0.0.1", {Result(kLoginRefusedCode, devserver::kLoginRefusedText)}},
         {"new-token", "newbie#127.0.0.1", {Result(2, ""), NewbieComic()}},
         // The same new account again: it saw the comic, so the role creation.

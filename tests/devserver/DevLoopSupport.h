@@ -93,9 +93,10 @@ inline Bytes Ping() {
     return FrameOf(p);
 }
 
-// The demo login's answer: 9, 12, 40, the hired buddy (58) and the goods
-// bought with real money (380).
-const size_t kDemoLoginFrames = 5;
+// The demo login's answer: 9, 12, 40, the hired buddy (58), the five pets
+// (307 each) and the goods bought with real money (380).
+const size_t kDemoPets = 5;
+const size_t kDemoLoginFrames = 5 + kDemoPets;
 
 inline Bytes DemoLogin() {
     NetPacket_5String p(34);

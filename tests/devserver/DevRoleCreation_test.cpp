@@ -34,6 +34,8 @@ namespace fs = std::filesystem;
 typedef std::vector<unsigned char> RoleBytes;
 
 const int kNewHeroFailed = static_cast<int>(0x80000007u);
+// The world hero's pets every hero starts with (307 each).
+const size_t kDemoPets = 5;
 
 // Polls pred until it holds; the deadline is a safety net, not a timing.
 bool WaitFor(const std::function<bool()>& pred) {
@@ -208,6 +210,7 @@ TEST_F(DevRoleCreation, ANewAccountSeesTheComicCreatesItsRoleAndLoadsIt) {
     EXPECT_EQ("pay-newbie", Text(Read<NetPacket_StringString>(client.Next(), 12).str1));
     const NetPacket_LoadHero hero = Read<NetPacket_LoadHero>(client.Next(), 40);
     EXPECT_EQ(58, IdOf(client.Next()));  // the template's hired buddy
+    for (size_t i = 0; i < kDemoPets; ++i) EXPECT_EQ(307, IdOf(client.Next()));  // the pets
     EXPECT_EQ(380, IdOf(client.Next()));  // the goods bought with real money
     EXPECT_EQ("六个中文名字", Text(hero.roleName));
     EXPECT_EQ("六个中文名字", Text(hero.showName));
@@ -245,6 +248,7 @@ TEST_F(DevRoleCreation, ANewAccountSeesTheComicCreatesItsRoleAndLoadsIt) {
         EXPECT_EQ("pay-newbie", Text(Read<NetPacket_StringString>(later.Next(), 12).str1));
         const NetPacket_LoadHero loaded = Read<NetPacket_LoadHero>(later.Next(), 40);
         EXPECT_EQ(58, IdOf(later.Next()));
+        for (size_t i = 0; i < kDemoPets; ++i) EXPECT_EQ(307, IdOf(later.Next()));  // the pets
         EXPECT_EQ(380, IdOf(later.Next()));
         EXPECT_EQ("六个中文名字", Text(loaded.roleName));
         EXPECT_EQ(3, loaded.profession);
@@ -275,6 +279,7 @@ TEST_F(DevRoleCreation, ANewAccountSeesTheComicCreatesItsRoleAndLoadsIt) {
         EXPECT_EQ("pay-second", Text(Read<NetPacket_StringString>(other.Next(), 12).str1));
         EXPECT_EQ("小红", Text(Read<NetPacket_LoadHero>(other.Next(), 40).roleName));
         EXPECT_EQ(58, IdOf(other.Next()));
+        for (size_t i = 0; i < kDemoPets; ++i) EXPECT_EQ(307, IdOf(other.Next()));  // the pets
         EXPECT_EQ(380, IdOf(other.Next()));
     }
 

@@ -144,6 +144,7 @@ protected:
         EXPECT_EQ("pay-demo", Str(payment.str1));
         hero = Parse<NetPacket_LoadHero>(client.Next(), 40);
         EXPECT_EQ(58, IdOf(client.Next()));
+        for (size_t i = 0; i < kDemoPets; ++i) EXPECT_EQ(307, IdOf(client.Next()));
         EXPECT_EQ(380, IdOf(client.Next()));
     }
     bool TranscriptHas(const std::string& text) {
@@ -375,7 +376,7 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     EXPECT_EQ(0u, Parse<NetPacket_WalletSlotNumber>(client.Next(), 64).stackCount);
     EXPECT_EQ(19u, Parse<NetPacket_WalletSlotChanged>(client.Next(), 63).slot);
     EXPECT_EQ(1u, Parse<NetPacket_AwardItemsShowTip>(client.Next(), 79).items.size());
-    // Five more slots, then the egg in slot 20 hatches and the pet is carried.
+    // Five more slots, then the egg in slot 20 hatches and the new pet is carried.
     client.Send(IntRequest(81, 5));
     EXPECT_EQ(35, Parse<NetPacket_WalletQuerySlot>(client.Next(), 62).slotCount);
     client.Send(IntRequest(305, 20));
@@ -383,8 +384,8 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     EXPECT_EQ(1u, fox.petRecordId);
     EXPECT_EQ(2u, fox.petEggRecordId);
     EXPECT_EQ(-1, fox.danSlots[3]);
-    client.Send(IntRequest(309, 1));
-    EXPECT_EQ(1, Parse<NetPacket_Int>(client.Next(), 309).n1);
+    client.Send(IntRequest(309, 6));  // after the hero's five
+    EXPECT_EQ(6, Parse<NetPacket_Int>(client.Next(), 309).n1);
     // A rename takes one of the goods in its bag slot and answers the name.
     client.Send(Rename(0, "新名字"));
     EXPECT_EQ(4u, Parse<NetPacket_WalletSlotNumber>(client.Next(), 64).stackCount);

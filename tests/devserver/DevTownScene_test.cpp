@@ -304,6 +304,7 @@ protected:
         ASSERT_EQ(12, IdOf(client.Next()));
         ASSERT_EQ(40, IdOf(client.Next()));
         ASSERT_EQ(58, IdOf(client.Next()));
+        for (size_t i = 0; i < kDemoPets; ++i) ASSERT_EQ(307, IdOf(client.Next()));  // the pets
         ASSERT_EQ(380, IdOf(client.Next()));
         client.Send(IntRequest(137, 0));
         ASSERT_EQ(137, IdOf(client.Next()));

@@ -178,6 +178,12 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
         case 310:
             OnCarryPet(Tessarine::NetFrameId(frame), frame, length, out);
             return;
+        case 312:
+            OnPetReroll(frame, length, out);
+            return;
+        case 314:
+            OnPetSureReset(frame, length, out);
+            return;
         case 81:
             OnBackpackAdd(frame, length, out);
             return;
@@ -316,6 +322,8 @@ void DevSession::SignIn(const WorldHero& hero) {
     m_stamina = hero.stamina;
     m_heroLevel = hero.level;
     m_buddies = hero.buddies;
+    m_pets = m_world.pets.heroPets;
+    m_petOffers.clear();
     m_profession = hero.profession;
     m_totalGold = hero.totalGold;
     m_drug = hero.drug;
@@ -409,6 +417,7 @@ void DevSession::OnLogin(const uint8_t* frame, size_t length, std::vector<DevOut
     d::PushFrame(out, PaymentUserIdFrame(claim.uid));
     d::PushFrame(out, std::move(hero));
     SendBuddies(out);
+    SendPets(out);
     SendMoneyProducts(out);
 }
 
@@ -459,6 +468,7 @@ void DevSession::OnNewHero(const uint8_t* frame, size_t length, std::vector<DevO
     d::PushFrame(out, PaymentUserIdFrame(m_uid));
     d::PushFrame(out, std::move(hero));
     SendBuddies(out);
+    SendPets(out);
     SendMoneyProducts(out);
 }
 
@@ -945,23 +955,14 @@ void DevSession::OnHatch(const uint8_t* frame, size_t length, std::vector<DevOut
     pet.muscleGrowth = 1000;
     pet.petEggRecordId = egg->eggRecordId;
     for (int& dan : pet.danSlots) dan = -1;
-    ++m_pets;
+    WorldPet kept;
+    kept.record = pet.petRecordId;
+    kept.egg = pet.petEggRecordId;
+    kept.strength = pet.strengthGrowth;
+    kept.intelligence = pet.intelligenceGrowth;
+    kept.physique = pet.muscleGrowth;
+    m_pets.push_back(kept);
     d::PushFrame(out, d::SessionFrameOf(pet));
-}
-
-// Carrying and putting back a pet are granted as asked (the same packet
-// back) for a pet hatched on this connection.
-void DevSession::OnCarryPet(unsigned short id, const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
-    namespace d = devsession_detail;
-    Tessarine::NetPacket_Int ask(0);
-    if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a pet carry", out)) return;
-    if (ask.n1 < 1 || static_cast<unsigned>(ask.n1) > m_pets) {
-        Refuse(id, "宠物不存在", out);
-        return;
-    }
-    Tessarine::NetPacket_Int reply(id);
-    reply.n1 = ask.n1;
-    d::PushFrame(out, d::SessionFrameOf(reply));
 }
 
 // Five more bag slots (62); the devserver charges nothing.

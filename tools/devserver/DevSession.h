@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -266,6 +267,12 @@ private:
     void OnPlayerOnShow(unsigned short id, const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnHatch(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnCarryPet(unsigned short id, const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // The pets (DevSessionPets.cpp): the hero's list at the sign-in (307,
+    // owner 0, one a pet); the growth re-roll (312, answered 313
+    // after the material is taken) and its acceptance (314, answered 312).
+    void SendPets(std::vector<DevOutput>* out);
+    void OnPetReroll(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnPetSureReset(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnBackpackAdd(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnUnitPage(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnQueryUnit(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
@@ -404,7 +411,18 @@ private:
     uint32_t m_bagSlots = 0;
     std::vector<WorldBuddy> m_buddies;  // hired, slot k at k - 1
     unsigned m_profession = 0;
-    unsigned m_pets = 0;
+    // The hero's pets in the client's order (index k + 1 for the k-th), and
+    // the re-roll offered for each pet index and not yet accepted. The rolls
+    // come from one generator a session, seeded at its first roll.
+    std::vector<WorldPet> m_pets;
+    struct PetOffer {
+        uint32_t strength = 0;
+        uint32_t intelligence = 0;
+        uint32_t physique = 0;
+    };
+    std::map<uint32_t, PetOffer> m_petOffers;
+    std::mt19937 m_petRandom;
+    bool m_petSeeded = false;
 
     // The town on this connection: whether the client has asked for its
     // units, the steps taken, each unit's place on its route and who left.

@@ -15,6 +15,7 @@
 #include "devserver/DevChat.h"
 #include "devserver/DevGuild.h"
 #include "devserver/DevHome.h"
+#include "devserver/DevPets.h"
 #include "devserver/DevShop.h"
 
 namespace Tessarine {
@@ -520,6 +521,7 @@ struct DevWorld {
     WorldGuild guild;     // not present when guild.xml is not there
     WorldHome home;       // friends and farms; no friends' farms when home.xml is not there
     WorldForge forge;     // empty when the bundle's forge tables are not there
+    WorldPets pets;       // the hero's pets and the pet tables; empty parts when their files are not there
 
     // The client's skill records; empty when the table is not there.
     std::vector<WorldSkill> skills;

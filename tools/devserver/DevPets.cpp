@@ -1,0 +1,205 @@
+// The hero's pets of the world and the client's pet tables, read as far as
+// the pet requests need them.
+#include "devserver/DevPets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "base/XmlParse.h"
+#include "devserver/DevWorld.h"
+#include "devserver/DevWorldDetail.h"
+
+namespace devserver {
+
+namespace devpets_detail {
+
+namespace w = devworld_detail;
+using kdx_singlebyte::XmlNode;
+using w::UIntField;
+
+// Table values stay well inside 31 bits.
+const uint64_t c_MaxTableValue = 100000000;
+
+std::string GlobalList(const XmlNode& doc, const char* name) {
+    for (const auto& child : doc.m_Nodes)
+        if (child && w::NameIs(*child, name)) return w::Text(child->m_NameText.value);
+    return std::string();
+}
+
+bool LoadEggs(const std::string& path, const XmlNode& doc, WorldPets* pets, std::string* error) {
+    for (const auto& child : doc.m_Nodes) {
+        if (!child || !w::NameIs(*child, "item")) continue;
+        uint32_t id = 0;
+        WorldPetEgg e;
+        if (pets->eggs.size() >= WorldPets::c_MaxEggs || !UIntField(*child, "ID", 0xFFFFFFFFull, true, &id) ||
+            !UIntField(*child, "StrengthAptMinValue", c_MaxTableValue, false, &e.strengthMin) ||
+            !UIntField(*child, "StrengthAptMaxValue", c_MaxTableValue, false, &e.strengthMax) ||
+            !UIntField(*child, "IntelligenceAptMinValue", c_MaxTableValue, false, &e.intelligenceMin) ||
+            !UIntField(*child, "IntelligenceAptMaxValue", c_MaxTableValue, false, &e.intelligenceMax) ||
+            !UIntField(*child, "PhysiqueAptMinValue", c_MaxTableValue, false, &e.physiqueMin) ||
+            !UIntField(*child, "PhysiqueAptMaxValue", c_MaxTableValue, false, &e.physiqueMax) ||
+            !pets->eggs.emplace(id, e).second) {
+            *error = path + ": up to 1024 egg records of distinct ids with aptitude values up to 100000000";
+            return false;
+        }
+        // As the client loads them: a maximum is at least its minimum + 1.
+        WorldPetEgg& kept = pets->eggs[id];
+        kept.strengthMax = std::max(kept.strengthMax, kept.strengthMin + 1);
+        kept.intelligenceMax = std::max(kept.intelligenceMax, kept.intelligenceMin + 1);
+        kept.physiqueMax = std::max(kept.physiqueMax, kept.physiqueMin + 1);
+    }
+    return true;
+}
+
+std::set<uint32_t> RecordIds(const XmlNode& doc) {
+    std::set<uint32_t> ids;
+    for (const auto& child : doc.m_Nodes) {
+        uint32_t id = 0;
+        if (child && w::NameIs(*child, "item") && UIntField(*child, "ID", 0xFFFFFFFFull, true, &id)) ids.insert(id);
+    }
+    return ids;
+}
+
+// Rows the client would not read (fewer than six pairs, no numbers) are
+// skipped as it skips them.
+void LoadGlobal(const XmlNode& doc, const DevWorld& world, WorldPets* pets) {
+    for (const std::string& token : w::Split(GlobalList(doc, "PetUpStarTable"), ",; \t\r\n")) {
+        if (pets->upStar.size() >= WorldPets::c_MaxRows) break;
+        const std::vector<std::string> rowPairs = w::Split(token, "-");
+        if (rowPairs.size() < static_cast<size_t>(WorldPets::c_Pairs)) continue;
+        std::vector<WorldStarPercent> row;
+        for (int k = 0; k < WorldPets::c_Pairs; ++k) {
+            const std::vector<std::string> parts = w::Split(rowPairs[static_cast<size_t>(k)], "&");
+            uint64_t low = 0, high = 0;
+            if (parts.size() < 2 || !w::ParseU64(parts[0].c_str(), c_MaxTableValue, &low) ||
+                !w::ParseU64(parts[1].c_str(), c_MaxTableValue, &high))
+                break;
+            row.push_back(WorldStarPercent{static_cast<int32_t>(low), static_cast<int32_t>(high)});
+        }
+        if (row.size() == static_cast<size_t>(WorldPets::c_Pairs)) pets->upStar.push_back(std::move(row));
+    }
+    const std::vector<std::string> consumes = w::Split(GlobalList(doc, "PetOptionConsume"), ",; \t\r\n");
+    if (consumes.empty()) return;
+    const std::vector<std::string> parts = w::Split(consumes[0], "&");
+    uint64_t count = 0;
+    if (parts.size() < 2 || !w::ParseU64(parts[1].c_str(), 0x7FFFFFFF, &count)) return;
+    const auto item = world.itemIds.find(w::UpperCase(parts[0]));
+    if (item == world.itemIds.end()) return;
+    pets->resetItem = item->second;
+    pets->resetCount = static_cast<uint32_t>(count);
+}
+
+bool LoadPet(const XmlNode& node, WorldPet* pet) {
+    std::string carried;
+    if (!UIntField(node, "record", 0xFFFFFFFFull, true, &pet->record) || pet->record == 0 ||
+        !UIntField(node, "egg", 0xFFFFFFFFull, true, &pet->egg) ||
+        !UIntField(node, "exp", 0x7FFFFFFFull, false, &pet->exp) ||
+        !UIntField(node, "level", 0x7FFFFFFFull, false, &pet->level) ||
+        !UIntField(node, "quality", WorldPets::c_MaxQuality, false, &pet->quality) ||
+        !UIntField(node, "star", WorldPets::c_MaxStar, false, &pet->star) ||
+        !UIntField(node, "strength", c_MaxTableValue, true, &pet->strength) ||
+        !UIntField(node, "intelligence", c_MaxTableValue, true, &pet->intelligence) ||
+        !UIntField(node, "physique", c_MaxTableValue, true, &pet->physique) ||
+        !w::TextAttr(node, "carried", 8, false, &carried))
+        return false;
+    pet->carried = carried == "1" || w::UpperCase(carried) == "TRUE";
+    static const char* const c_DanNames[WorldPet::c_DanSlots] = {"dan0", "dan1", "dan2", "dan3"};
+    for (int k = 0; k < WorldPet::c_DanSlots; ++k) {
+        int64_t v = pet->dans[k];
+        if (!w::IntAttr(node, c_DanNames[k], -1, 0x7FFFFFFF, false, &v)) return false;
+        pet->dans[k] = static_cast<int32_t>(v);
+    }
+    return true;
+}
+
+bool LoadHeroPets(const std::string& path, const XmlNode& doc, const std::set<uint32_t>& records,
+                  WorldPets* pets, std::string* error) {
+    size_t carried = 0;
+    for (const auto& child : doc.m_Nodes) {
+        if (!child || !w::NameIs(*child, "pet")) continue;
+        WorldPet pet;
+        if (pets->heroPets.size() >= WorldPets::c_MaxPets || !LoadPet(*child, &pet)) {
+            *error = path + ": up to 64 <pet record= egg= strength= intelligence= physique=> (quality and star "
+                            "0..5, dan0..dan3 -1 or an item id)";
+            return false;
+        }
+        if (!records.empty() && !records.count(pet.record)) {
+            *error = path + ": pet record " + std::to_string(pet.record) + " is not in db/petattribute.xml";
+            return false;
+        }
+        if (!pets->eggs.empty() && !pets->eggs.count(pet.egg)) {
+            *error = path + ": pet egg " + std::to_string(pet.egg) + " is not in db/peteggattribute.xml";
+            return false;
+        }
+        carried += pet.carried ? 1 : 0;
+        pets->heroPets.push_back(pet);
+    }
+    if (carried > 1) {
+        *error = path + ": at most one pet is carried";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace devpets_detail
+
+const WorldStarPercent* WorldPets::StarPercent(uint32_t quality, uint32_t star) const {
+    if (upStar.empty()) return nullptr;
+    const std::vector<WorldStarPercent>& row = upStar[std::min<size_t>(quality, upStar.size() - 1)];
+    return star < row.size() ? &row[star] : nullptr;
+}
+
+bool PetRanges(const WorldPets& pets, const WorldPet& pet, PetAptitudeRange out[3]) {
+    const auto egg = pets.eggs.find(pet.egg);
+    const WorldStarPercent* pair = pets.StarPercent(pet.quality, pet.star);
+    if (egg == pets.eggs.end() || !pair) return false;
+    const float a = static_cast<float>(pair->low) / 100.0f;
+    const float b = static_cast<float>(pair->high) / 100.0f;
+    const WorldPetEgg& e = egg->second;
+    const uint32_t mins[3] = {e.strengthMin, e.intelligenceMin, e.physiqueMin};
+    const uint32_t maxs[3] = {e.strengthMax, e.intelligenceMax, e.physiqueMax};
+    for (int k = 0; k < 3; ++k) {
+        // Table values are bounded, so the products stay far inside 32 bits.
+        out[k].low = static_cast<uint32_t>(std::trunc(a * static_cast<float>(mins[k])));
+        out[k].high = static_cast<uint32_t>(std::trunc(b * static_cast<float>(maxs[k])));
+        if (out[k].high < out[k].low) out[k].high = out[k].low;
+    }
+    return true;
+}
+
+bool LoadWorldPets(DevWorld* world, std::string* error) {
+    namespace p = devpets_detail;
+    namespace w = devworld_detail;
+    WorldPets pets;
+    bool present = false;
+    {
+        kdx_singlebyte::XmlParse doc;
+        const std::string path = world->dir + "../db/peteggattribute.xml";
+        if (!w::ParseWorldFile(path, "Table", &doc, &present, error)) return false;
+        if (present && !p::LoadEggs(path, doc, &pets, error)) return false;
+    }
+    std::set<uint32_t> records;
+    {
+        kdx_singlebyte::XmlParse doc;
+        const std::string path = world->dir + "../db/petattribute.xml";
+        if (!w::ParseWorldFile(path, "Table", &doc, &present, error)) return false;
+        if (present) records = p::RecordIds(doc);
+    }
+    {
+        kdx_singlebyte::XmlParse doc;
+        std::string ignored;
+        if (w::ParseWorldFile(world->dir + "../db/global.xml", "global", &doc, &present, &ignored) && present)
+            p::LoadGlobal(doc, *world, &pets);
+    }
+    if (world->hasHero) {
+        kdx_singlebyte::XmlParse doc;
+        const std::string path = world->dir + "hero.xml";
+        if (!w::ParseWorldFile(path, "hero", &doc, &present, error)) return false;
+        if (present && !p::LoadHeroPets(path, doc, records, &pets, error)) return false;
+    }
+    world->pets = std::move(pets);
+    return true;
+}
+
+}  // namespace devserver

@@ -1,0 +1,82 @@
+#pragma once
+// The hero's pets as the world starts them (hero.xml <pet>) and what the
+// pet requests need of the client's tables: the egg records' aptitude
+// ranges, the star table's percent pairs and the re-roll's material.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace devserver {
+
+struct DevWorld;
+
+// One pet of the hero, in the client's list order (index k + 1 for the
+// k-th). Aptitudes are in hundredths, as they travel.
+struct WorldPet {
+    static constexpr int c_DanSlots = 4;
+    uint32_t record = 0;  // db/PetAttribute.xml
+    uint32_t egg = 0;     // db/PetEggAttribute.xml
+    uint32_t exp = 0;
+    uint32_t level = 1;
+    uint32_t quality = 0;  // 0..5
+    uint32_t star = 0;     // 0..5
+    uint32_t strength = 0;
+    uint32_t intelligence = 0;
+    uint32_t physique = 0;
+    bool carried = false;
+    int32_t dans[c_DanSlots] = {-1, -1, -1, -1};
+};
+
+// An egg record's aptitude bounds (hundredths).
+struct WorldPetEgg {
+    uint32_t strengthMin = 0, strengthMax = 0;
+    uint32_t intelligenceMin = 0, intelligenceMax = 0;
+    uint32_t physiqueMin = 0, physiqueMax = 0;
+};
+
+// A pair of "PetUpStarTable": the lowest and highest percent at one star.
+struct WorldStarPercent {
+    int32_t low = 0;
+    int32_t high = 0;
+};
+
+// The range a re-rolled aptitude falls in: [low, high] (hundredths).
+struct PetAptitudeRange {
+    uint32_t low = 0;
+    uint32_t high = 0;
+};
+
+struct WorldPets {
+    static constexpr size_t c_MaxPets = 64;
+    static constexpr size_t c_MaxEggs = 1024;
+    static constexpr size_t c_MaxRows = 16;
+    static constexpr int c_Pairs = 6;
+    static constexpr uint32_t c_MaxQuality = 5;
+    static constexpr uint32_t c_MaxStar = 5;
+
+    std::vector<WorldPet> heroPets;
+    std::map<uint32_t, WorldPetEgg> eggs;
+    // Row min(quality, rows - 1); pair k for star k.
+    std::vector<std::vector<WorldStarPercent>> upStar;
+    // The first "PetOptionConsume" entry: the re-roll's material (0: none).
+    uint32_t resetItem = 0;
+    uint32_t resetCount = 0;
+
+    // The pair for a pet's quality and star, or null when the table has
+    // none (no row, or a star past the row's pairs).
+    const WorldStarPercent* StarPercent(uint32_t quality, uint32_t star) const;
+};
+
+// The three ranges of a pet (strength, intelligence, physique), computed as
+// the client's reset dialog shows them: trunc(low% x egg minimum) to
+// trunc(high% x egg maximum), in single precision. False without the egg
+// record or the star pair.
+bool PetRanges(const WorldPets& pets, const WorldPet& pet, PetAptitudeRange out[3]);
+
+// Reads the pets of hero.xml and the tables (petegg records, global.xml)
+// from the bundle around the world folder; after the item table. Missing
+// files leave the parts empty.
+bool LoadWorldPets(DevWorld* world, std::string* error);
+
+}  // namespace devserver
