@@ -31,6 +31,7 @@
 #include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/equip/EquipLayer.h"
 #include "ui/screens/equip/RoleAttLayer.h"
+#include "ui/screens/hero/PetLayer.h"
 #include "ui/screens/hero/SkillLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "unit/FashionPacketHandlers.h"
@@ -537,9 +538,14 @@ void BuddyEquipUnitLayer::Link2OtherPet(cocos2d::CCObject*) {
     CMainGameLayer* layer = buddyequipunit_detail::MainLayer();
     if (!layer) return;
     const stl::shared_ptr<QMHeroUnit> target = buddyequipunit_detail::TargetHero(layer);
-    // CPetLayer::SetMaster(target), pushUI(pets, 0, true), setSelectUnit(0), tabPetAttributeCallback(nullptr)
-    // once CPetLayer exists.
-    (void)target;
+    // Without a target the screen would show the player's own pets as another's.
+    if (!target) return;
+    CPetLayer* pets = layer->getPetLayer();
+    if (!pets) return;
+    pets->SetMaster(target);
+    layer->pushUI(pets, 0, true);
+    pets->setSelectUnit(0);
+    pets->tabPetAttributeCallback(nullptr);
 }
 
 void BuddyEquipUnitLayer::Link2OtherSkill(cocos2d::CCObject*) {

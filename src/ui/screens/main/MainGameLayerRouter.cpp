@@ -45,6 +45,7 @@
 #include "ui/screens/equip/FashionLayer.h"
 #include "ui/screens/equip/MagicEquipLayer.h"
 #include "ui/screens/equip/RoleAttLayer.h"
+#include "ui/screens/hero/PetLayer.h"
 #include "ui/screens/hero/SkillLayer.h"
 #include "ui/screens/shop/CCPurchaseInterface.h"
 #include "ui/screens/shop/CFirstPayLayer.h"
@@ -658,14 +659,12 @@ CFamousMeetLayer* CMainGameLayer::getFamousMeetLayer() {
 
 CPetLayer* CMainGameLayer::getPetLayer() {
     using namespace mainrouter_detail;
-    // Once CPetLayer exists: return cachedDialog<CPetLayer>(this, m_pPetLayer, kPet);
-    return nullptr;
+    return cachedDialog<CPetLayer>(this, m_pPetLayer, kPet);
 }
 
 CPetInfoLayer* CMainGameLayer::getPetInfoLayer() {
     using namespace mainrouter_detail;
-    // Once CPetInfoLayer exists: return cachedDialog<CPetInfoLayer>(this, m_pPetInfoLayer, kPetInfo);
-    return nullptr;
+    return cachedDialog<CPetInfoLayer>(this, m_pPetInfoLayer, kPetInfo);
 }
 
 CSkillLayer* CMainGameLayer::getSkillLayer() {
@@ -858,18 +857,19 @@ void CMainGameLayer::openMeetFamousDialog() {
 }
 
 void CMainGameLayer::openPetDialog(int unit) {
-    if (!getPetLayer()) return;
-    // CPetLayer::SetMaster(hero) once the pet dialog exists.
+    CPetLayer* pets = getPetLayer();
+    if (!pets) return;
+    pets->SetMaster(mainrouter_detail::LeadHero());
     pushUI(m_pPetLayer, 0, true);
-    // CPetLayer::setSelectUnit(unit), then tabPetAttributeCallback, once the pet dialog exists.
-    (void)unit;
+    pets->setSelectUnit(unit);
+    pets->tabPetAttributeCallback(nullptr);
 }
 
 void CMainGameLayer::openPetInfoDialog(const stl::shared_ptr<QMPetUnit>& pet) {
-    if (!getPetInfoLayer()) return;
-    // CPetInfoLayer::InitDatas(pet) once the pet details exist.
+    CPetInfoLayer* card = getPetInfoLayer();
+    if (!card) return;
+    card->InitDatas(pet);
     pushUI(m_pPetInfoLayer, 0, false);
-    (void)pet;
 }
 
 void CMainGameLayer::openSkillDialog(int page, int item) {

@@ -16,6 +16,8 @@
 #include "ui/screens/equip/EquipmentGemLayer.h"
 #include "ui/screens/guild/CGuildHallLayer.h"
 #include "ui/screens/guild/CGuildLayer.h"
+#include "ui/screens/hero/PetAttributeLayer.h"
+#include "ui/screens/hero/PetLayer.h"
 #include "ui/screens/home/CHomeFarmLayer.h"
 #include "ui/screens/guild/CGuildLearningLayer.h"
 #include "ui/screens/guild/GuildActivityLayer.h"
@@ -447,12 +449,12 @@ void MainSceneHooks::playForgeAnimate(CMainGameLayer* layer, int result) {
 void MainSceneHooks::setPetResetChangeDatas(CMainGameLayer* layer, int strength, int intelligence,
                                             int muscle) {
     CPetLayer* dialog = layer ? layer->getPetLayer() : nullptr;
-    if (!dialog) return;
-    // PetResetLayer::setChangeDatas(strength, intelligence, muscle) on the attribute page's reset dialog,
-    // once the pet screens exist.
-    (void)strength;
-    (void)intelligence;
-    (void)muscle;
+    PetAttributeLayer* page = dialog ? dialog->getAttributePage() : nullptr;
+    PetResetLayer* reset = page ? page->getResetLayer() : nullptr;
+    if (!reset) return;
+    // The packet carries the rolls as ints; a negative one is no aptitude.
+    auto aptitude = [](int value) { return value > 0 ? static_cast<unsigned int>(value) : 0u; };
+    reset->setChangeDatas(aptitude(strength), aptitude(intelligence), aptitude(muscle));
 }
 
 void MainSceneHooks::setGatherInternalDanData(CMainGameLayer* layer, int itemId) {

@@ -22,6 +22,7 @@
 #include "ui/controls/NodeUtil.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/entry/TipInfoLayer.h"
+#include "ui/screens/hero/PetLayer.h"
 #include "ui/screens/main/BattleStageChooseLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 
@@ -462,14 +463,14 @@ bool CMissionTrackLayer::runFixedAction(unsigned int missionId, CMainGameLayer* 
         case 273:
             if (!layer->getPetLayer()) return false;
             layer->openPetDialog(0);
-            // CPetLayer::tabPetInternalDanCallback(nullptr) once CPetLayer exists.
+            layer->getPetLayer()->tabPetInternalDanCallback(nullptr);
             return false;
         case 276:
         case 277:
             if (!layer->getPetLayer()) return false;
             layer->openPetDialog(0);
-            // CPetLayer::tabPetInternalDanCallback(nullptr), then
-            // PetInternalDanLayer::openGatherInternalDanLayer on that tab, once CPetLayer exists.
+            layer->getPetLayer()->tabPetInternalDanCallback(nullptr);
+            // PetInternalDanLayer::openGatherInternalDanLayer on that tab, once the internal-dan page exists.
             return false;
         case 275:
             activity = kActivityOf275;

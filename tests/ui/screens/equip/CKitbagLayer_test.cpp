@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -419,7 +421,8 @@ TEST_F(KitbagTest, ANewPetOpensItsDialogWithTheLevelUpSoundEvenWhileHidden) {
     hero->petEvent(stl::shared_ptr<Tessarine::QMPetUnit>(), Tessarine::PetEvent_Added, 0, 0);
     EXPECT_TRUE(app->sounds.empty());
     hero->petEvent(pet, Tessarine::PetEvent_Added, 0, 0);
-    EXPECT_EQ(app->sounds, std::vector<std::string>{"sound/levup.ogg"});
+    // The card's own opening sound aside, one level-up sound.
+    EXPECT_EQ(1, std::count(app->sounds.begin(), app->sounds.end(), std::string("sound/levup.ogg")));
 }
 
 TEST_F(KitbagTest, CloseTakesTheCompanionOfTheBagMode) {

@@ -10,6 +10,7 @@
 #include "ui/screens/equip/EquipmentForgeLayer.h"
 #include "ui/screens/equip/MagicEquipLayer.h"
 #include "unit/QMWallet.h"
+#include "ui/screens/hero/PetLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/social/ChatPrivateLayer.h"
 #include "ui/screens/social/SocietyLayer.h"
@@ -272,8 +273,6 @@ TEST_F(MainGameLayerRouterTest, OpenersOfDialogsNotBuiltPushNothing) {
     router->openPrivateChatDialog("");
     router->openFamousDialog();
     router->openMeetFamousDialog();
-    router->openPetDialog(0);
-    router->openPetInfoDialog(stl::shared_ptr<Tessarine::QMPetUnit>());
     router->openOriginalDialog();
     router->openRedeemCodeDialog();
     router->openBattleActivityDialog();
@@ -303,6 +302,23 @@ TEST_F(MainGameLayerRouterTest, OpenersOfDialogsNotBuiltPushNothing) {
     EXPECT_EQ(router->getGameActivity(), nullptr);
     EXPECT_EQ(TakeToast(), "");
     EXPECT_TRUE(takeFrames().empty());
+}
+
+// The pet screen opens on the lead hero's pets at its attribute tab; the
+// card shows the pet it is given. Both are full dialogs pushed once.
+TEST_F(MainGameLayerRouterTest, PetOpenersPushTheScreenAndTheCard) {
+    setLevel(30);
+    router->openPetDialog(0);
+    ASSERT_EQ(router->getUIStack().size(), 1u);
+    Tessarine::CPetLayer* pets = router->getPetLayer();
+    ASSERT_NE(pets, nullptr);
+    EXPECT_EQ(pets->getMaster(), hero);
+    router->closeAllUI();
+    frame(0.0f);
+    router->openPetInfoDialog(stl::shared_ptr<Tessarine::QMPetUnit>());
+    EXPECT_EQ(router->getUIStack().size(), 1u);
+    router->closeAllUI();
+    frame(0.0f);
 }
 
 // The forge family's openers push the one forge screen on their tab with the

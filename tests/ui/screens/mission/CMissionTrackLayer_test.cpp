@@ -541,6 +541,9 @@ TEST_F(TrackerTest, FixedActionsNeverWalk) {
         SCOPED_TRACE(c.funcOpen);
         closeRulesUpTo(28);
         if (c.funcOpen) setRule(28, 0, 0, 1);
+        // The pet screen's attribute and internal-dan tabs the pet actions open.
+        setRule(3, 0, 0, 1);
+        setRule(40, 0, 0, 1);
         TipInfoLayerReset();
         hooks.famous.clear();
         full();
