@@ -21,7 +21,7 @@
 #include "tables/RoleAttribute.h"
 #include "ui/controls/CLeadInfoLayer.h"
 #include "ui/screens/entry/TipInfoLayer.h"
-#include "ui/screens/equip/EquipPanelTestSupport.h"
+#include "ui/screens/hero/HeroScreenTestSupport.h"
 #include "unit/QMGoods.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPetUnit.h"
@@ -78,10 +78,10 @@ inline std::string PetItemTable() {
            "</Table>";
 }
 
-class PetFixture : public equip_panel_test_support::EquipPanelFixture {
+class PetFixture : public hero_screen_test_support::HeroScreenFixture {
 protected:
     void SetUp() override {
-        EquipPanelFixture::SetUp();
+        HeroScreenFixture::SetUp();
         if (HasFatalFailure()) return;
         petTable.reset(new table_test_support::StoreTableSwap<Tessarine::PetAttribute>(
             Tessarine::theAtt.m_PetAttribute, PetTable()));
@@ -132,7 +132,7 @@ protected:
                                         Tessarine::WalletSynch_Silent);
             }
         }
-        EquipPanelFixture::TearDown();
+        HeroScreenFixture::TearDown();
         Tessarine::AttributeContent& store = Tessarine::theAtt;
         store.petChangePercent = savedPercents;
         store.petOptionConsumes = savedOptions;
@@ -201,50 +201,6 @@ protected:
         ASSERT_TRUE(made) << item;
         if (count > 1) made->stack = static_cast<int32_t>(count);
         hero->wallets[Tessarine::Wallet_1]->SwapItem(slot, made, Tessarine::WalletSynch_Silent);
-    }
-
-    // A guide step shown on any host.
-    static void guideStep(int id) {
-        Tessarine::LeadInfoAttribute step;
-        step.id = id;
-        step.value5 = 2;
-        step.text4 = "点这里";
-        Tessarine::theAtt.leadInfos.push_back(step);
-    }
-    // The guide step on screen, or 0.
-    static unsigned int shownGuide() {
-        Tessarine::CLeadInfoLayer* guide = Tessarine::CLeadInfoLayer::Ref(nullptr, false);
-        return guide && guide->isVisible() ? guide->getShownStep() : 0;
-    }
-
-    // The ids of the frames sent since the last call.
-    std::vector<unsigned short> sentIds() {
-        std::vector<unsigned short> ids;
-        for (const std::vector<unsigned char>& frame : takeFrames())
-            if (frame.size() >= Tessarine::c_NetFrameHeaderSize) ids.push_back(Tessarine::NetFrameId(frame.data()));
-        return ids;
-    }
-
-    // The toast lines on screen, first the newest.
-    std::vector<std::string> toasts() {
-        std::vector<std::string> lines;
-        Tessarine::TipInfoLayer* tip = Tessarine::TipInfoLayer::sharedTipInfo();
-        if (!tip || !tip->getParent()) return lines;
-        for (int i = 0; i < Tessarine::TipInfoLayer::kLineCount; ++i) {
-            cocos2d::CCLabelTTF* line = tip->getLine(i);
-            if (line && line->isVisible() && line->getString() && *line->getString())
-                lines.push_back(line->getString());
-        }
-        return lines;
-    }
-    std::string lastToast() {
-        const std::vector<std::string> lines = toasts();
-        return lines.empty() ? "" : lines.front();
-    }
-    // Clears the notices and lets the repeat window pass.
-    void clearToasts() {
-        Tessarine::TipInfoLayer::closeTip();
-        run(0.3f);
     }
 
     std::unique_ptr<table_test_support::StoreTableSwap<Tessarine::PetAttribute>> petTable;

@@ -21,7 +21,7 @@
 #include "tables/RoleAttribute.h"
 #include "ui/controls/CLeadInfoLayer.h"
 #include "ui/screens/entry/TipInfoLayer.h"
-#include "ui/screens/equip/EquipPanelTestSupport.h"
+#include "ui/screens/hero/HeroScreenTestSupport.h"
 #include "unit/QMGoods.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMWallet.h"
@@ -123,10 +123,10 @@ inline std::string SkillItemTable() {
            "</Table>";
 }
 
-class SkillFixture : public equip_panel_test_support::EquipPanelFixture {
+class SkillFixture : public hero_screen_test_support::HeroScreenFixture {
 protected:
     void SetUp() override {
-        EquipPanelFixture::SetUp();
+        HeroScreenFixture::SetUp();
         if (HasFatalFailure()) return;
         skills.reset(new table_test_support::StoreTableSwap<Tessarine::SkillAttribute>(
             Tessarine::AttributeContent::TableOf<Tessarine::SkillAttribute>(), SkillTable()));
@@ -154,7 +154,7 @@ protected:
             clearBag();
             hero->heroAttribute = nullptr;
         }
-        EquipPanelFixture::TearDown();
+        HeroScreenFixture::TearDown();
         skillItems.reset();
         skills.reset();
     }
@@ -250,53 +250,6 @@ protected:
     void money(int copper, int gold) {
         hero->ChgCurrency(Tessarine::MoneyClassify_Copper, copper, false, false, false, false);
         hero->ChgCurrency(Tessarine::MoneyClassify_Gold, gold, false, false, false, false);
-    }
-
-    // A guide step pointing at target (a grid cell index or a node tag; 0 the
-    // host itself), shown on any host or only on the host of that tag.
-    static void guideStep(int id, int target = 0, int hostTag = 0) {
-        Tessarine::LeadInfoAttribute step;
-        step.id = id;
-        step.value2 = target;
-        step.value3 = hostTag;
-        step.value5 = 2;
-        step.text4 = "点这里";
-        Tessarine::theAtt.leadInfos.push_back(step);
-    }
-    // The guide step on screen, or 0.
-    static unsigned int shownGuide() {
-        Tessarine::CLeadInfoLayer* guide = Tessarine::CLeadInfoLayer::Ref(nullptr, false);
-        return guide && guide->isVisible() ? guide->getShownStep() : 0;
-    }
-
-    // The ids of the frames sent since the last call.
-    std::vector<unsigned short> sentIds() {
-        std::vector<unsigned short> ids;
-        for (const std::vector<unsigned char>& frame : takeFrames())
-            if (frame.size() >= Tessarine::c_NetFrameHeaderSize) ids.push_back(Tessarine::NetFrameId(frame.data()));
-        return ids;
-    }
-
-    // The toast lines on screen, first the newest.
-    std::vector<std::string> toasts() {
-        std::vector<std::string> lines;
-        Tessarine::TipInfoLayer* tip = Tessarine::TipInfoLayer::sharedTipInfo();
-        if (!tip || !tip->getParent()) return lines;
-        for (int i = 0; i < Tessarine::TipInfoLayer::kLineCount; ++i) {
-            cocos2d::CCLabelTTF* line = tip->getLine(i);
-            if (line && line->isVisible() && line->getString() && *line->getString())
-                lines.push_back(line->getString());
-        }
-        return lines;
-    }
-    std::string lastToast() {
-        const std::vector<std::string> lines = toasts();
-        return lines.empty() ? "" : lines.front();
-    }
-    // Clears the notices and lets the repeat window pass.
-    void clearToasts() {
-        Tessarine::TipInfoLayer::closeTip();
-        run(0.3f);
     }
 
     std::unique_ptr<table_test_support::StoreTableSwap<Tessarine::SkillAttribute>> skills;
