@@ -124,6 +124,17 @@ stl::shared_ptr<QMPetUnit> SelectedPet() {
     return screen ? screen->getSelectedPet() : stl::shared_ptr<QMPetUnit>();
 }
 
+// The hero's 1-based slot of the selected pet; without a selected pet the
+// player is told and 0 is given, as for a pet the hero does not hold.
+int32_t SelectedPetSlot(const QMHeroUnit& hero) {
+    const stl::shared_ptr<QMPetUnit> pet = SelectedPet();
+    if (!pet) {
+        Toast(kNoPetToast);
+        return 0;
+    }
+    return hero.FindFirstPetSlot(pet);
+}
+
 CTTFLabel* LabelOf(cocos2d::CCNode* host, int tag) {
     return dynamic_cast<CTTFLabel*>(NodeUtil::getDeepChildByTag(host, tag));
 }
@@ -674,12 +685,7 @@ void PetResetLayer::btnResetCallback(cocos2d::CCObject*) {
     using namespace petattributelayer_detail;
     const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
     if (!hero) return;
-    const stl::shared_ptr<QMPetUnit> pet = SelectedPet();
-    if (!pet) {
-        Toast(kNoPetToast);
-        return;
-    }
-    const int32_t slot = hero->FindFirstPetSlot(pet);
+    const int32_t slot = SelectedPetSlot(*hero);
     if (slot < 1) return;
     if (hero->Pet_ResetAtt(static_cast<unsigned int>(slot), true)) SetResetEnable(false);
     if (AppDelegate* app = sharedAppDelegate()) app->WriteOperateLog(kLogPet, kLogReset, 0);
@@ -696,12 +702,7 @@ void PetResetLayer::btnSureCallback(cocos2d::CCObject*) {
     using namespace petattributelayer_detail;
     const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
     if (!hero) return;
-    const stl::shared_ptr<QMPetUnit> pet = SelectedPet();
-    if (!pet) {
-        Toast(kNoPetToast);
-        return;
-    }
-    const int32_t slot = hero->FindFirstPetSlot(pet);
+    const int32_t slot = SelectedPetSlot(*hero);
     if (slot < 1) return;
     // The whole numbers shown are what the player accepts.
     const unsigned int strength = ShownAptitude(this, kStrengthRolledTag);
