@@ -23,7 +23,9 @@
 #include "ui/controls/CommonSprite.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/layout/UIXMLMgr.h"
+#include "unit/QMGoods.h"
 #include "unit/QMPetUnit.h"
+#include "unit/QMWallet.h"
 
 namespace Tessarine {
 
@@ -96,6 +98,30 @@ XString valueLine(const char* caption, long long value) {
     return text;
 }
 
+// Layer 1 of the running common scene, or null.
+cocos2d::CCNode* runningFuncLayer() {
+    CommonScene* scene = dynamic_cast<CommonScene*>(cocos2d::CCDirector::sharedDirector()->getRunningScene());
+    return scene ? scene->getLayer(GLSLC_FuncLayer) : nullptr;
+}
+
+// The pet popup among layer's direct children, built there (hidden) when
+// missing; null without a layer or when the build fails.
+PetDescCtl* descLayerIn(cocos2d::CCNode* layer) {
+    if (!layer) return nullptr;
+    // The item popup shares the tag.
+    if (PetDescCtl* popup = NodeUtil::getChildOfClassByTag<PetDescCtl>(layer, PetIconCtl::kDescLayerTag)) return popup;
+    PetDescCtl* popup =
+        UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<PetDescCtl>(PetIconCtl::kDescLayoutPath, nullptr);
+    if (!popup) {
+        cocos2d::CCLog("PetIconCtl::getDescLayer() failed: cannot create m_sItemDescLayer from path[%s]",
+                       PetIconCtl::kDescLayoutPath);
+        return nullptr;
+    }
+    layer->addChild(popup, popup->getUIZOrder(), PetIconCtl::kDescLayerTag);
+    popup->setVisible(false);
+    return popup;
+}
+
 // Shown popups, so that an icon going away can clear itself from them.
 std::vector<PetDescCtl*>& livePopups() {
     static std::vector<PetDescCtl*> popups;
@@ -164,6 +190,10 @@ void PetIconCtl::unsubscribeLevel() {
 bool PetIconCtl::setBindUnit(stl::shared_ptr<QMPetUnit> pet) {
     using namespace petwidgets_detail;
     if (pet && pet.get() == bindPet.get()) {
+        // A redraw shows the level the pet has now (it may have devoured).
+        if (showLevel)
+            if (CTTFLabel* level = dynamic_cast<CTTFLabel*>(part(this, kLevelTag)))
+                level->setString(headicon::levelText(static_cast<int>(pet->level)).c_str());
         updateIconShow();
         return true;
     }
@@ -259,20 +289,7 @@ void PetIconCtl::showPetDesc() {
 }
 
 PetDescCtl* PetIconCtl::getDescLayer(PetIconCtl*) {
-    CommonScene* scene = dynamic_cast<CommonScene*>(cocos2d::CCDirector::sharedDirector()->getRunningScene());
-    cocos2d::CCNode* layer = scene ? scene->getLayer(GLSLC_FuncLayer) : nullptr;
-    if (!layer) return nullptr;
-    // The item popup shares the tag.
-    if (PetDescCtl* popup = NodeUtil::getChildOfClassByTag<PetDescCtl>(layer, kDescLayerTag)) return popup;
-    PetDescCtl* popup = UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<PetDescCtl>(kDescLayoutPath, nullptr);
-    if (!popup) {
-        cocos2d::CCLog("PetIconCtl::getDescLayer() failed: cannot create m_sItemDescLayer from path[%s]",
-                       kDescLayoutPath);
-        return nullptr;
-    }
-    layer->addChild(popup, popup->getUIZOrder(), kDescLayerTag);
-    popup->setVisible(false);
-    return popup;
+    return petwidgets_detail::descLayerIn(petwidgets_detail::runningFuncLayer());
 }
 
 void PetIconCtl::CallBackDescLayer(const kdx_singlebyte::XString& name) {
@@ -519,6 +536,119 @@ bool PetChooseCtl::setBindUnit(stl::shared_ptr<QMPetUnit> pet) {
     }
     showStars(this, kStarTag, pet->stars);
     return true;
+}
+
+// ---- PetGobbleUpCtl ----
+
+namespace petwidgets_detail {
+
+const char* const kGobbleUpLockTemplate = "icon_locked2";
+const cocos2d::CCPoint kGobbleUpLockMargin(5, 5);
+// Qualities with a name, and stars with a picture (star_0 .. star_5): values
+// from packets past them draw no frame or star.
+const unsigned int kKnownQualities = sizeof(c_vPegQualityClassify) / sizeof(c_vPegQualityClassify[0]);
+const unsigned int kStarPictures = 6;
+
+}  // namespace petwidgets_detail
+
+PetGobbleUpCtl::PetGobbleUpCtl()
+    : bindUnit(nullptr),
+      enabled(true),
+      locked(false),
+      listener(nullptr),
+      listenerHandler(nullptr),
+      lockMargin(petwidgets_detail::kGobbleUpLockMargin),
+      descParent(nullptr) {
+    setTouchFlags(kTouchFlags);
+}
+
+PetGobbleUpCtl::~PetGobbleUpCtl() {}
+
+PetGobbleUpCtl* PetGobbleUpCtl::create() {
+    PetGobbleUpCtl* cell = new PetGobbleUpCtl();
+    if (cell->init()) {
+        cell->autorelease();
+        return cell;
+    }
+    delete cell;
+    return nullptr;
+}
+
+unsigned int PetGobbleUpCtl::rnOnNativeTouchEvent(const cocos2d::CCPoint&, unsigned int event, cocos2d::CCTouch*) {
+    if (!enabled) return 0;
+    const unsigned int code = event & ~static_cast<unsigned int>(cocos2d::kCCTouchEventHooked);
+    const unsigned int result = event & getTouchFlags();
+    if (code == static_cast<unsigned int>(cocos2d::kCCTouchEventClick) && listener && listenerHandler)
+        (listener->*listenerHandler)(this);
+    return result;
+}
+
+void PetGobbleUpCtl::setListener(cocos2d::CCObject* target, cocos2d::SEL_MenuHandler handler) {
+    listener = target;
+    listenerHandler = handler;
+}
+
+void PetGobbleUpCtl::setBindUnit(PetGobbleUpUnit* unit) {
+    using namespace petwidgets_detail;
+    bindUnit = unit;
+    if (!unit) {
+        hide(this, kIconTag);
+        hide(this, kQualityTag);
+        hide(this, kStarTag);
+        // Nothing is made for an empty cell: it may be going away.
+        locked = false;
+        hide(this, kLockTag);
+        return;
+    }
+    const stl::shared_ptr<QMHeroUnit> hero = leadHero();
+    if (!hero) return;
+
+    if (unit->quality < kKnownQualities) showQuality(this, kQualityTag, unit->quality);
+    XString icon;
+    unsigned int stars = 0;
+    if (unit->kind == PetGobbleUp_Pet) {
+        if (const stl::shared_ptr<QMPetUnit> pet = hero->get_PetUnit(unit->slot)) {
+            if (pet->petAttribute) icon = pet->petAttribute->HeadIcon;
+            stars = pet->stars;
+        }
+    } else {
+        const stl::shared_ptr<QMWallet> backpack = hero->GetWallet(Wallet_1);
+        const stl::shared_ptr<QMGoods> goods = backpack ? (*backpack)[unit->slot] : stl::shared_ptr<QMGoods>();
+        if (goods && goods->item) icon = goods->item->IconPath;
+    }
+    cocos2d::CCNode* iconPart = part(this, kIconTag);
+    if (iconPart && !icon.IsEmpty()) {
+        iconPart->setVisible(true);
+        setBackground(iconPart, icon);
+    }
+    if (unit->kind != PetGobbleUp_Pet || stars > kStarPictures)
+        hide(this, kStarTag);
+    else
+        showStars(this, kStarTag, stars);
+    setLocked(false);
+    enabled = true;
+}
+
+void PetGobbleUpCtl::setLocked(bool lock) {
+    locked = lock;
+    if (cocos2d::CCNode* mark = getChildByTag(kLockTag)) {
+        mark->setVisible(lock);
+        return;
+    }
+    CommonSprite* made = UIXMLMgr::sharedUIXMLMgr()->createNodeFromCommonCtlName<CommonSprite>(
+        petwidgets_detail::kGobbleUpLockTemplate, nullptr);
+    if (!made) {
+        cocos2d::CCLog("PetGobbleUpCtl::setLocked : cannot create pLockedImg");
+        return;
+    }
+    addChild(made, kLockZOrder, kLockTag);
+    headicon::fitInside(made, this, lockMargin);
+    made->setVisible(lock);
+}
+
+void PetGobbleUpCtl::showPetDesc() {
+    if (!bindUnit) return;
+    petwidgets_detail::descLayerIn(descParent ? descParent : petwidgets_detail::runningFuncLayer());
 }
 
 // ---- PetInternalDanUnitCtl ----

@@ -12,6 +12,7 @@
 // PetInternalDanUnitCtl parts: 1 dan icon, 2 lock mark, 3 count (CTTFLabel),
 // 4 quality frame, 5 filled mark, 6 can-open mark, 10 choose mark.
 
+#include <cstdint>
 #include <vector>
 
 #include "base/Delegate.h"
@@ -196,6 +197,65 @@ protected:
     cocos2d::CCObject* listener;
     cocos2d::SEL_MenuHandler listenerHandler;
     stl::shared_ptr<QMPetUnit> bindPet;
+};
+
+// One thing the devour dialog may feed to a pet.
+enum PetGobbleUpKind : uint32_t {
+    PetGobbleUp_Pet = 0,
+    PetGobbleUp_Egg = 1,  // item Classify 10
+    PetGobbleUp_Dan = 2,  // item Classify 11
+};
+
+struct PetGobbleUpUnit {
+    uint32_t kind = PetGobbleUp_Pet;
+    // A pet's 1-based slot in the hero's pet list, an item's 0-based slot in
+    // the backpack.
+    uint32_t slot = 0;
+    // The pet's quality or the item's Quality.
+    uint32_t quality = 0;
+};
+
+// A devour candidate's cell (template "pet_gobble_up_unit"). Parts: 1 icon,
+// 2 quality frame, 4 chosen mark ("icon_locked2", made on first use), 11
+// star picture.
+class PetGobbleUpCtl : public cocos2d::CCNode, public UITagProtocol {
+public:
+    static constexpr int kIconTag = 1;
+    static constexpr int kQualityTag = 2;
+    static constexpr int kLockTag = 4;
+    static constexpr int kStarTag = 11;
+    static constexpr int kLockZOrder = 10;
+    static constexpr unsigned int kTouchFlags = 0x20000E01u;
+
+    PetGobbleUpCtl();
+    ~PetGobbleUpCtl() override;
+    static PetGobbleUpCtl* create();
+
+    unsigned int rnOnNativeTouchEvent(const cocos2d::CCPoint& point, unsigned int event,
+                                      cocos2d::CCTouch* touch) override;
+    // Makes sure the pet description popup exists (tag 9250 of the running
+    // scene's layer 1) while a unit is bound.
+    virtual void showPetDesc();
+
+    // Binds and draws the cell; needs the lead hero. The unit is not owned.
+    void setBindUnit(PetGobbleUpUnit* unit);
+    PetGobbleUpUnit* getBindUnit() const { return bindUnit; }
+    void setLocked(bool locked);
+    bool getLocked() const { return locked; }
+    bool getEnable() const { return enabled; }
+    void setEnable(bool enable) { enabled = enable; }
+    // target is not retained; called with the cell on a click.
+    void setListener(cocos2d::CCObject* target, cocos2d::SEL_MenuHandler handler);
+    void setDescParent(cocos2d::CCNode* parent) { descParent = parent; }
+
+protected:
+    PetGobbleUpUnit* bindUnit;
+    bool enabled;
+    bool locked;
+    cocos2d::CCObject* listener;
+    cocos2d::SEL_MenuHandler listenerHandler;
+    cocos2d::CCPoint lockMargin;
+    cocos2d::CCNode* descParent;
 };
 
 class PetInternalDanUnitCtl : public cocos2d::CCNode, public UITagProtocol {

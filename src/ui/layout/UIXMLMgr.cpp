@@ -155,6 +155,7 @@ bool UIXMLMgr::registAllXmlLoader() {
     if (!registXmlLoader("pet_internaldan_ctl", CPetInternalDanXmlLoader::create())) return false;
     if (!registXmlLoader("redeem_item_ctl", CRedeemItemCtlXmlLoader::create())) return false;
     if (!registXmlLoader("pet_choose_unit", CPetChooseUnitXmlLoader::create())) return false;
+    if (!registXmlLoader("pet_gobble_up_ctl", CPetGobbleUpCtlXmlLoader::create())) return false;
     if (!registXmlLoader("main_func_btn", CMainFuncBtnLoader::create())) return false;
     if (!registXmlLoader("notify_red_point", CNotifyRedPointXmlLoader::create())) return false;
     if (!registXmlLoader("wheel_scroll", CWheelScrollXmlLoader::create())) return false;

@@ -210,6 +210,8 @@ typedef CTypeXmlLoader<MagicEquipLevCtl> CMagicEquipLevXmlLoader;
 // slot of the star-up screen.
 typedef CTypeXmlLoader<PetInternalDanUnitCtl> CPetInternalDanXmlLoader;
 typedef CTypeXmlLoader<PetChooseCtl> CPetChooseUnitXmlLoader;
+// `pet_gobble_up_ctl`: a devour candidate's cell.
+typedef CTypeXmlLoader<PetGobbleUpCtl> CPetGobbleUpCtlXmlLoader;
 
 // `buddy_icon` -> BuddyIconCtl: icon_type (required, 1 or 2) while
 // detached; background at z -1 tag 2, then show_name and show_lev.

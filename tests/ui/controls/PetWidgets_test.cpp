@@ -21,6 +21,8 @@
 #include "ui/controls/CommonScene.h"
 #include "ui/controls/CommonSprite.h"
 #include "ui/controls/PetWidgetsTestSupport.h"
+#include "unit/QMGoods.h"
+#include "unit/QMWallet.h"
 
 namespace petwidgets_test {
 
@@ -34,6 +36,7 @@ using Tessarine::CMenuTTFLabel;
 using Tessarine::CTTFLabel;
 using Tessarine::PetChooseCtl;
 using Tessarine::PetDescCtl;
+using Tessarine::PetGobbleUpCtl;
 using Tessarine::PetDescFuncClassify;
 using Tessarine::PetIconCtl;
 using Tessarine::PetInternalDanUnitCtl;
@@ -168,6 +171,12 @@ TEST_F(PetIconCtlTest, BindingNameAndLevelAndUnbinding) {
     EXPECT_EQ("Lv9", text(icon, 6));
     hero->singleValueEvent(Tessarine::SVC_Exp, 55, 0);
     EXPECT_EQ("Lv9", text(icon, 6));
+    // A pet that rose by devouring (no hero event) shows it when bound again.
+    pet->level = 12;
+    icon->setBindUnit(pet);
+    EXPECT_EQ("Lv12", text(icon, 6));
+    pet->level = 9;
+    icon->setBindUnit(pet);
 
     icon->setBindUnit(stl::shared_ptr<QMPetUnit>());
     EXPECT_FALSE(shown(icon, 1) || shown(icon, 6) || shown(icon, 10) || shown(icon, 11));
@@ -731,6 +740,181 @@ TEST_F(PetIconCtlTest, SampleBundleTemplatesBuild) {
     ASSERT_NE(nullptr, lock);
     EXPECT_EQ(32, textureSize(lock));
     EXPECT_TRUE(cellsLog().empty()) << cellsLog().front();
+}
+
+}  // namespace petwidgets_test
+
+namespace petwidgets_test {
+
+// ---- the devour candidate cell ----
+
+class PetGobbleUpCellTest : public PetDescCtlTest {
+protected:
+    PetGobbleUpCtl* makeCell() {
+        PetGobbleUpCtl* cell = mgr()->createNodeFromCommonCtlName<PetGobbleUpCtl>("pw_gobble_up", holder);
+        EXPECT_NE(nullptr, cell);
+        return cell;
+    }
+    // The lead hero with pets (quality 2 and 3 stars, quality 0, quality and
+    // stars past the pictures) in slots 1-3 and a dan in backpack slot 1.
+    void heroWithGoods() {
+        makeLeadHero();
+        hero->pets.push_back(makePet(2, 3));
+        hero->pets.push_back(makePet(0, 0));
+        hero->pets.push_back(makePet(9, 9));
+        addItem(990401, "pw/dan_icon.png", 3);
+        hero->wallets[Tessarine::Wallet_1]->ResizeSlot(4, Tessarine::WalletSynch_Silent);
+        hero->wallets[Tessarine::Wallet_1]->SwapItem(1, Tessarine::QMGoods::make(990401),
+                                                     Tessarine::WalletSynch_Silent);
+    }
+    void TearDown() override {
+        if (hero) hero->pets.clear();
+        PetDescCtlTest::TearDown();
+    }
+};
+
+TEST_F(PetGobbleUpCellTest, BuildsFromItsTemplateReadyForClicks) {
+    PetGobbleUpCtl* cell = makeCell();
+    ASSERT_NE(nullptr, cell);
+    EXPECT_EQ(0x20000E01u, cell->getTouchFlags());
+    EXPECT_TRUE(cell->getEnable());
+    EXPECT_FALSE(cell->getLocked());
+    EXPECT_EQ(nullptr, cell->getBindUnit());
+}
+
+TEST_F(PetGobbleUpCellTest, DrawsPetsAndItemsWithPicturesOnlyInRange) {
+    heroWithGoods();
+    struct Case {
+        const char* name;
+        uint32_t kind, slot, quality;
+        int icon, frame, star;  // picture sizes, 0: not shown
+    };
+    const Case cases[] = {
+        {"pet with stars", 0, 1, 2, 22, 32, 42},
+        {"quality 0, no stars", 0, 2, 0, 22, 0, 0},
+        {"quality and stars past the pictures", 0, 3, 9, 22, 0, 0},
+        {"dan", 2, 1, 3, 60, 33, 0},
+        {"missing pet", 0, 7, 1, 0, 31, 0},
+        {"empty backpack slot", 1, 3, 1, 0, 31, 0},
+    };
+    for (const Case& c : cases) {
+        PetGobbleUpCtl* cell = makeCell();
+        ASSERT_NE(nullptr, cell);
+        Tessarine::PetGobbleUpUnit unit;
+        unit.kind = c.kind;
+        unit.slot = c.slot;
+        unit.quality = c.quality;
+        cell->setEnable(false);
+        cell->setLocked(true);
+        cell->setBindUnit(&unit);
+        ASSERT_TRUE(deliverPictures());
+        EXPECT_EQ(&unit, cell->getBindUnit()) << c.name;
+        EXPECT_EQ(c.icon != 0, shown(cell, 1)) << c.name;
+        EXPECT_EQ(c.frame != 0, shown(cell, 2)) << c.name;
+        EXPECT_EQ(c.star != 0, shown(cell, 11)) << c.name;
+        if (c.icon) EXPECT_EQ(c.icon, pictureSize(partOf(cell, 1))) << c.name;
+        if (c.frame) EXPECT_EQ(c.frame, pictureSize(partOf(cell, 2))) << c.name;
+        if (c.star) EXPECT_EQ(c.star, pictureSize(partOf(cell, 11))) << c.name;
+        EXPECT_TRUE(cell->getEnable()) << c.name;
+        EXPECT_FALSE(cell->getLocked()) << c.name;
+        EXPECT_FALSE(shown(cell, 4)) << c.name;
+        cell->setBindUnit(nullptr);
+        EXPECT_FALSE(shown(cell, 1) || shown(cell, 2) || shown(cell, 11)) << c.name;
+        cell->removeFromParentAndCleanup(true);
+    }
+}
+
+TEST_F(PetGobbleUpCellTest, NothingIsDrawnWithoutALeadHero) {
+    PetGobbleUpCtl* cell = makeCell();
+    Tessarine::PetGobbleUpUnit unit;
+    unit.quality = 2;
+    unit.slot = 1;
+    cell->setBindUnit(&unit);
+    EXPECT_EQ(&unit, cell->getBindUnit());
+    EXPECT_FALSE(shown(cell, 1) || shown(cell, 2) || shown(cell, 11));
+}
+
+TEST_F(PetGobbleUpCellTest, ChosenMarkIsFittedOverTheCell) {
+    PetGobbleUpCtl* cell = makeCell();
+    cell->setLocked(true);
+    CCNode* mark = partOf(cell, 4);
+    ASSERT_NE(nullptr, dynamic_cast<Tessarine::CommonSprite*>(mark));
+    EXPECT_EQ(cell, mark->getParent());
+    EXPECT_EQ(10, mark->getZOrder());
+    // (80 - 2 x 5) / 12 on each axis, in the middle.
+    EXPECT_FLOAT_EQ(70.0f / 12.0f, mark->getScaleX());
+    EXPECT_FLOAT_EQ(70.0f / 12.0f, mark->getScaleY());
+    EXPECT_TRUE(at(mark->getPosition(), 40, 40));
+    EXPECT_TRUE(mark->isVisible());
+    EXPECT_TRUE(cell->getLocked());
+    cell->setLocked(false);
+    EXPECT_FALSE(mark->isVisible());
+    cell->setLocked(true);
+    EXPECT_EQ(mark, partOf(cell, 4)) << "made once";
+    EXPECT_TRUE(mark->isVisible());
+}
+
+TEST_F(PetGobbleUpCellTest, MissingMarkTemplateIsLogged) {
+    writeText("ui/config/ui_config_common.xml",
+              "<common><child name=\"pw_gobble_plain\" ctype=\"pet_gobble_up_ctl\" csize=\"80,80,0,0\"/></common>");
+    PetGobbleUpCtl* plain = mgr()->createNodeFromCommonCtlName<PetGobbleUpCtl>("pw_gobble_plain", holder);
+    ASSERT_NE(nullptr, plain);
+    cellsLog().clear();
+    plain->setLocked(true);
+    EXPECT_EQ(nullptr, partOf(plain, 4));
+    EXPECT_TRUE(plain->getLocked());
+    EXPECT_EQ(1u, cellsLogCount("PetGobbleUpCtl::setLocked : cannot create pLockedImg"));
+}
+
+TEST_F(PetGobbleUpCellTest, ClicksReachTheListenerOnlyWhileEnabled) {
+    PetGobbleUpCtl* cell = makeCell();
+    ListenerObject listener;
+    cell->setListener(&listener, menu_selector(ListenerObject::handle));
+    struct Case {
+        bool enabled;
+        unsigned event, result;
+        bool called;
+    };
+    const Case cases[] = {
+        {true, kClick, kClick, true},
+        {true, kPress, kPress, false},
+        {true, kClick | 0x80000000u, kClick, true},  // a hooked click
+        {false, kClick, 0, false},
+        {false, kPress, 0, false},
+    };
+    for (const Case& c : cases) {
+        listener.senders.clear();
+        cell->setEnable(c.enabled);
+        EXPECT_EQ(c.result, cell->rnOnNativeTouchEvent(CCPoint(1, 1), c.event, nullptr)) << c.event;
+        ASSERT_EQ(c.called ? 1u : 0u, listener.senders.size()) << c.event;
+        if (c.called) EXPECT_EQ(cell, listener.senders[0]);
+    }
+    cell->setListener(nullptr, nullptr);
+    cell->setEnable(true);
+    EXPECT_EQ(kClick, cell->rnOnNativeTouchEvent(CCPoint(1, 1), kClick, nullptr)) << "no listener";
+}
+
+TEST_F(PetGobbleUpCellTest, PopupIsMadeOnceWhileAUnitIsBound) {
+    PetGobbleUpCtl* cell = makeCell();
+    cell->showPetDesc();
+    EXPECT_TRUE(popupTagged().empty()) << "nothing bound";
+    Tessarine::PetGobbleUpUnit unit;
+    cell->setBindUnit(&unit);
+    cell->showPetDesc();
+    cell->showPetDesc();
+    ASSERT_EQ(1u, popupTagged().size());
+    PetDescCtl* popup = dynamic_cast<PetDescCtl*>(popupTagged()[0]);
+    ASSERT_NE(nullptr, popup);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(popup, PetIconCtl::getDescLayer(nullptr)) << "the icons' popup";
+
+    // A parent of its own.
+    Tessarine::CommonNode* own = Tessarine::CommonNode::create();
+    funcLayer->addChild(own);
+    cell->setDescParent(own);
+    cell->showPetDesc();
+    EXPECT_NE(nullptr, dynamic_cast<PetDescCtl*>(own->getChildByTag(PetIconCtl::kDescLayerTag)));
+    EXPECT_EQ(1u, popupTagged().size());
 }
 
 }  // namespace petwidgets_test

@@ -152,8 +152,9 @@ const ElementRow kElementRows[] = {
     {"main_func_btn", 155, allElementsIs<MainFuncBtn>, kBuilt},
     {"notify_red_point", 156, allElementsIs<NotifyRedPoint>, kUnattached},
     {"wheel_scroll", 157, allElementsIs<WheelScroll>, kBuilt},
+    {"pet_gobble_up_ctl", 158, allElementsIs<PetGobbleUpCtl>, kBuilt},
 };
-const size_t kElementTypeCount = 56;
+const size_t kElementTypeCount = 57;
 
 // The first node below `node` (depth first, every child) with that layout
 // tag; scrolled content has no engine tag, so the engine's search misses it.

@@ -31,6 +31,8 @@
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "ui/screens/hero/PetLayer.h"
+#include "ui/screens/hero/PetRules.h"
+#include "ui/screens/hero/PetUpgradeLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/shop/StoreLayer.h"
 #include "unit/QMHeroUnit.h"
@@ -45,14 +47,13 @@ const char* const PetAttributeLayer::kResetLayoutPath = "ui/config/pet/ui_config
 namespace petattributelayer_detail {
 
 using kdx_singlebyte::XString;
+using namespace petrules;
 
 const char* const kNoLeadLog = "PetHatchLayer::initAfterCreate() failed: LeadPlayer is null";
 const char* const kNoPetToast = "未选中宠物";
-const char* const kUnknownQuality = "未知品质";
 const char* const kIdleAction = "待机";
 const char* const kCarrySound = "Sound/OpenFight";
 constexpr unsigned int kToastSeconds = 3;
-constexpr unsigned int kQualityCount = sizeof(c_vPegQualityClassify) / sizeof(c_vPegQualityClassify[0]);
 constexpr float kBarSeconds = 1.0f;
 // The model stands this high above the bottom of its layer.
 constexpr float kModelLift = 20.0f + 100.0f;
@@ -158,44 +159,6 @@ XString Number(long long value) {
     return text;
 }
 
-// Quality values come from packets: only the six known ones index the names
-// and colours.
-bool KnownQuality(uint32_t quality) { return quality < kQualityCount; }
-
-cocos2d::ccColor3B QualityColor(uint32_t quality) {
-    return KnownQuality(quality) ? c_vQualityColors[quality] : c_vQualityColors[0];
-}
-
-XString QualityName(uint32_t quality) {
-    return XString(__language_translate_utf8(KnownQuality(quality) ? c_vPegQualityClassify[quality] : kUnknownQuality));
-}
-
-// The hero's share of the pet's attributes in percent: the list's entry for
-// the quality, the last one for qualities past it; 0 without a list.
-unsigned int SharePercent(uint32_t quality) {
-    if (!theAtt.isGlobalDatabaseLoaded() || theAtt.petChangePercent.empty()) return 0;
-    const std::vector<int>& list = theAtt.petChangePercent;
-    const int percent = list[std::min(static_cast<size_t>(quality), list.size() - 1)];
-    return percent > 0 ? static_cast<unsigned int>(percent) : 0u;
-}
-
-unsigned int Share(unsigned int attribute, unsigned int percent) {
-    return static_cast<unsigned int>(static_cast<unsigned long long>(attribute) * percent / 100u);
-}
-
-// Experience to leave the level, the last row for levels past the table.
-long long LevelNeed(uint32_t level) {
-    if (!theAtt.isGlobalDatabaseLoaded() || theAtt.petLevels.empty()) return 0;
-    const std::vector<PetLevelTable>& rows = theAtt.petLevels;
-    return rows[std::min(static_cast<size_t>(level), rows.size() - 1)].exp;
-}
-
-float ExpPercent(const QMPetUnit& pet) {
-    const long long need = LevelNeed(pet.level);
-    if (need <= 0) return 0.0f;
-    return static_cast<float>(static_cast<double>(pet.get_Exp()) / static_cast<double>(need) * 100.0);
-}
-
 void DeleteModel(ActionShape*& model) {
     if (!model) return;
     if (cocos2d::CCNode* node = model->GetNode()) node->stopAllActions();
@@ -204,27 +167,10 @@ void DeleteModel(ActionShape*& model) {
     model = nullptr;
 }
 
-const PetEggAttribute* EggOf(const QMPetUnit& pet) {
-    return AttributeContent::__LoadAttributeList__<PetEggAttribute>("db/PetEggAttribute.xml").FindAttribute(pet.eggId);
-}
-
 // The reset material and the count a roll takes.
 PetOptionConsume ResetCost() {
     if (!theAtt.isGlobalDatabaseLoaded() || theAtt.petOptionConsumes.empty()) return PetOptionConsume();
     return theAtt.petOptionConsumes.front();
-}
-
-// The (minimum, maximum) percent pair of the pet's quality and star. Only a
-// known quality and a star with its own pair have one; qualities past the
-// table's rows take its last row.
-bool StarRange(const QMPetUnit& pet, int32_t& low, int32_t& high) {
-    if (!theAtt.isGlobalDatabaseLoaded() || theAtt.petUpStarTables.empty()) return false;
-    if (!KnownQuality(pet.quality) || pet.stars >= static_cast<uint32_t>(PetUpStarTable::kPairs)) return false;
-    const std::vector<PetUpStarTable>& rows = theAtt.petUpStarTables;
-    const PetUpStarTable& row = rows[std::min(static_cast<size_t>(pet.quality), rows.size() - 1)];
-    low = row.first[pet.stars];
-    high = row.second[pet.stars];
-    return true;
 }
 
 // An aptitude bound scaled by a percent, shown in whole units.
@@ -341,7 +287,7 @@ void PetAttributeLayer::updateData(int tag) {
             if (record) SetColoredLabel(this, tag, record->Name.c_str(), color);
             break;
         case kQualityTag:
-            text.Format(__language_translate_format_utf8("品质:%s"), QualityName(pet->quality).c_str());
+            text.Format(__language_translate_format_utf8("品质:%s"), QualityName(pet->quality));
             SetColoredLabel(this, tag, text.c_str(), color);
             break;
         case kModelTag: {
@@ -386,9 +332,7 @@ void PetAttributeLayer::updateData(int tag) {
             SetLabel(this, tag, Number(pet->get_Muscle()).c_str());
             break;
         case kCombatTag: {
-            const int32_t value = hero->CombatValue_PetValue(pet, Share(pet->get_Strenth(), percent),
-                                                             Share(pet->get_Muscle(), percent),
-                                                             Share(pet->get_Intelligence(), percent));
+            const int32_t value = CombatValue(*hero, pet, pet->level);
             SetLabel(this, tag, Number(value).c_str());
             break;
         }
@@ -509,8 +453,12 @@ void PetAttributeLayer::btnPetUpgradeCallback(cocos2d::CCObject*) {
         Toast(kNoPetToast);
         return;
     }
-    // PetUpgradeLayer from kUpgradeLayoutPath as this page's child, then
-    // setDatas(pet) and show it, once the devour dialog exists.
+    if (!m_pUpgradeLayer) {
+        m_pUpgradeLayer = UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<PetUpgradeLayer>(kUpgradeLayoutPath, this);
+        if (!m_pUpgradeLayer) return;
+    }
+    m_pUpgradeLayer->setDatas(pet);
+    m_pUpgradeLayer->setVisible(true);
 }
 
 void PetAttributeLayer::btnPetBattleCallback(cocos2d::CCObject*) {
@@ -612,7 +560,7 @@ void PetResetLayer::setChangeDatas(unsigned int strength, unsigned int intellige
     if (!egg) return;
     int32_t low = 0;
     int32_t high = 0;
-    const bool ranged = StarRange(*pet, low, high);
+    const bool ranged = StarPair(pet->quality, pet->stars, low, high);
 
     auto show = [this](int panel, int valueTag, long long value, int rangeTag, bool hasRange, long long min,
                        long long max) {

@@ -17,6 +17,7 @@
 #include "net/NetFrame.h"
 #include "tables/AttributeContent.h"
 #include "tables/GlobalTables.h"
+#include "tables/ItemEffector.h"
 #include "tables/ItemAttribute.h"
 #include "tables/RoleAttribute.h"
 #include "ui/controls/CLeadInfoLayer.h"
@@ -211,6 +212,40 @@ protected:
     std::vector<Tessarine::PetUpStarTable> savedUpStars;
     std::vector<Tessarine::PetLevelTable> savedPetLevels;
     std::vector<stl::shared_ptr<Tessarine::QMHeroUnit>> others;
+
+    // ---- devouring goods ----
+    // Items besides the reset material: eggs of quality 1 (Exp 500) and 3
+    // (Exp 800), dans of quality 1 (Exp 300) and 3 (Exp 400), and an egg
+    // without its effector.
+    enum : unsigned int { kEggLow = 91, kEggHigh = 92, kDanLow = 93, kDanHigh = 94, kEggBare = 95 };
+    static std::string DevourItem(unsigned id, unsigned classify, unsigned quality, const char* icon,
+                                  const std::string& effector) {
+        return "<item ID=\"" + std::to_string(id) + "\" Guid=\"" + ItemGuid(id) + "\" Name=\"吞噬物" +
+               std::to_string(id) + "\" Wallet=\"1\" Classify=\"" + std::to_string(classify) +
+               "\" Quality=\"" + std::to_string(quality) + "\" StackEnable=\"1\" MaxStackDurable=\"99\" IconPath=\"" +
+               icon + "\">" + effector + "</item>";
+    }
+    void useDevourItems() {
+        Tessarine::ItemEffector::RegisterEffectors();
+        const std::string egg = "ui/image/icon/item/egg.png";
+        const std::string dan = "ui/image/icon/item/core.png";
+        auto eggExp = [](int exp) {
+            return "<Effector ID=\"0xF418F571525D028F\" PetEggClassify=\"1\" Exp=\"" + std::to_string(exp) + "\"/>";
+        };
+        auto danExp = [](int exp) {
+            return "<Effector ID=\"0x18FF4DE6539FBAD6\" Exp=\"" + std::to_string(exp) + "\"/>";
+        };
+        std::string table = PetItemTable();
+        table.erase(table.size() - std::string("</Table>").size());
+        table += DevourItem(kEggLow, 10, 1, egg.c_str(), eggExp(500)) +
+                 DevourItem(kEggHigh, 10, 3, egg.c_str(), eggExp(800)) +
+                 DevourItem(kDanLow, 11, 1, dan.c_str(), danExp(300)) +
+                 DevourItem(kDanHigh, 11, 3, dan.c_str(), danExp(400)) + DevourItem(kEggBare, 10, 1, egg.c_str(), "") +
+                 "</Table>";
+        petItems.reset();
+        petItems.reset(new table_test_support::StoreTableSwap<Tessarine::ItemAttribute>(
+            Tessarine::theAtt.m_ItemAttribute, table));
+    }
 };
 
 }  // namespace pet_test_support

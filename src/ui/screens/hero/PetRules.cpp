@@ -1,0 +1,102 @@
+#include "ui/screens/hero/PetRules.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "app/CommonHeader.h"
+#include "app/Language.h"
+#include "tables/AttributeContent.h"
+#include "tables/ItemAttribute.h"
+#include "ui/controls/CTTFLabel.h"
+#include "unit/QMHeroUnit.h"
+#include "unit/QMPetUnit.h"
+
+namespace Tessarine {
+
+namespace petrules {
+
+namespace {
+
+constexpr unsigned int kQualityCount = sizeof(c_vPegQualityClassify) / sizeof(c_vPegQualityClassify[0]);
+constexpr unsigned int kColourCount = sizeof(c_vQualityColors) / sizeof(c_vQualityColors[0]);
+// Every pet comes with 19 levels' worth of growth.
+constexpr uint64_t kLevelBase = 19;
+
+}  // namespace
+
+bool KnownQuality(uint32_t quality) { return quality < kQualityCount; }
+
+const char* QualityName(uint32_t quality) {
+    return __language_translate_utf8(KnownQuality(quality) ? c_vPegQualityClassify[quality] : "未知品质");
+}
+
+cocos2d::ccColor3B QualityColor(uint32_t quality) {
+    return quality < kColourCount ? c_vQualityColors[quality] : c_vQualityColors[0];
+}
+
+void PaintQuality(CTTFLabel* label, uint32_t quality) {
+    if (label) label->setColor(QualityColor(quality));
+}
+
+unsigned int SharePercent(uint32_t quality) {
+    if (!theAtt.isGlobalDatabaseLoaded() || theAtt.petChangePercent.empty()) return 0;
+    const std::vector<int>& list = theAtt.petChangePercent;
+    const int percent = list[std::min(static_cast<size_t>(quality), list.size() - 1)];
+    return percent > 0 ? static_cast<unsigned int>(percent) : 0u;
+}
+
+unsigned int Share(uint64_t attribute, unsigned int percent) {
+    // An attribute of 64 bits times a percent of 32 could pass 64 bits.
+    const uint64_t whole = attribute / 100u * percent;
+    const uint64_t rest = attribute % 100u * percent / 100u;
+    return static_cast<unsigned int>(std::min<uint64_t>(whole + rest, UINT_MAX));
+}
+
+uint64_t LevelNeed(uint64_t level) {
+    if (!theAtt.isGlobalDatabaseLoaded() || theAtt.petLevels.empty()) return 0;
+    const std::vector<PetLevelTable>& rows = theAtt.petLevels;
+    const long long need = rows[static_cast<size_t>(std::min<uint64_t>(level, rows.size() - 1))].exp;
+    return need > 0 ? static_cast<uint64_t>(need) : 0u;
+}
+
+float PercentOf(uint64_t exp, uint64_t need) {
+    if (need == 0) return 0.0f;
+    return static_cast<float>(static_cast<double>(exp) / static_cast<double>(need) * 100.0);
+}
+
+float ExpPercent(const QMPetUnit& pet) { return PercentOf(pet.get_Exp(), LevelNeed(pet.level)); }
+
+uint64_t AptitudeSum(const QMPetUnit& pet) {
+    return static_cast<uint64_t>(pet.strengthGrowth) + pet.intelligenceGrowth + pet.muscleGrowth;
+}
+
+const PetEggAttribute* EggOf(const QMPetUnit& pet) {
+    return AttributeContent::__LoadAttributeList__<PetEggAttribute>("db/PetEggAttribute.xml").FindAttribute(pet.eggId);
+}
+
+bool StarPair(uint32_t quality, uint32_t star, int32_t& low, int32_t& high) {
+    if (!theAtt.isGlobalDatabaseLoaded() || theAtt.petUpStarTables.empty()) return false;
+    if (!KnownQuality(quality) || star >= static_cast<uint32_t>(PetUpStarTable::kPairs)) return false;
+    const std::vector<PetUpStarTable>& rows = theAtt.petUpStarTables;
+    const PetUpStarTable& row = rows[std::min(static_cast<size_t>(quality), rows.size() - 1)];
+    low = row.first[star];
+    high = row.second[star];
+    return true;
+}
+
+uint64_t AttributeAt(uint64_t level, uint32_t growth) {
+    return (std::min<uint64_t>(level, UINT32_MAX) + kLevelBase) * (growth / 100u);
+}
+
+int32_t CombatValue(const QMHeroUnit& hero, const stl::shared_ptr<QMPetUnit>& pet, uint64_t level) {
+    if (!pet) return 0;
+    const unsigned int percent = SharePercent(pet->quality);
+    auto share = [&](uint32_t growth) { return Share(AttributeAt(level, growth), percent); };
+    return hero.CombatValue_PetValue(pet, share(pet->strengthGrowth), share(pet->muscleGrowth),
+                                     share(pet->intelligenceGrowth));
+}
+
+}  // namespace petrules
+
+}  // namespace Tessarine

@@ -1,0 +1,57 @@
+#pragma once
+// What the pet screens read alike from a pet and the pet tables: quality
+// names and colours, the hero's share, the level table, the aptitude sum,
+// the egg record, the star table's pairs and the combat value. Qualities and
+// stars come from packets: they index names, colours and pairs only in range.
+
+#include <cstdint>
+
+#include "base/shared_ptr.h"
+#include "cocos2d/ccTypes.h"
+
+namespace Tessarine {
+
+class CTTFLabel;
+class PetEggAttribute;
+class QMHeroUnit;
+class QMPetUnit;
+
+namespace petrules {
+
+bool KnownQuality(uint32_t quality);
+// Translated; "未知品质" past the names.
+const char* QualityName(uint32_t quality);
+// The first colour past the list.
+cocos2d::ccColor3B QualityColor(uint32_t quality);
+void PaintQuality(CTTFLabel* label, uint32_t quality);
+
+// The hero's share of the pet's attributes in percent ("PetChangePercent":
+// the quality's entry, the last one past the list); 0 without the list.
+unsigned int SharePercent(uint32_t quality);
+unsigned int Share(uint64_t attribute, unsigned int percent);
+
+// Experience to leave the level (the last row past the table; 0 without it).
+uint64_t LevelNeed(uint64_t level);
+// exp / need in percent; 0 when the level needs nothing.
+float PercentOf(uint64_t exp, uint64_t need);
+float ExpPercent(const QMPetUnit& pet);
+
+// strength + intelligence + physique growth, in hundredths.
+uint64_t AptitudeSum(const QMPetUnit& pet);
+const PetEggAttribute* EggOf(const QMPetUnit& pet);
+
+// The (minimum, maximum) percent pair of "PetUpStarTable" for a quality at a
+// star: the quality's row (the last row past the table); none for an unknown
+// quality, a star without a pair or an empty table.
+bool StarPair(uint32_t quality, uint32_t star, int32_t& low, int32_t& high);
+
+// An attribute at a level: (level + 19) x whole units of the growth.
+uint64_t AttributeAt(uint64_t level, uint32_t growth);
+
+// The pet's combat value at a level: the hero's shares of its strength,
+// physique and intelligence there, as the attribute page shows it.
+int32_t CombatValue(const QMHeroUnit& hero, const stl::shared_ptr<QMPetUnit>& pet, uint64_t level);
+
+}  // namespace petrules
+
+}  // namespace Tessarine
