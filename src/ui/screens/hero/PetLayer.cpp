@@ -24,6 +24,8 @@
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "ui/screens/hero/PetAttributeLayer.h"
+#include "ui/screens/hero/PetRules.h"
+#include "ui/screens/hero/PetUpStarLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPetUnit.h"
@@ -33,6 +35,7 @@ namespace Tessarine {
 namespace petlayer_detail {
 
 using kdx_singlebyte::XString;
+using namespace petrules;
 
 const char* const kNoListLog = "CPetLayer::initAfterCreate : cannot find node by tag[%d]";
 const unsigned int kToastSeconds = 3;
@@ -63,23 +66,6 @@ T* Find(cocos2d::CCNode* root, int tag) {
 }
 
 void Toast(const char* text) { TipInfoLayer::create(text, kToastSeconds, false); }
-
-// Quality from packets: names and colours only for a quality they list.
-const unsigned int kQualityCount = sizeof(c_vPegQualityClassify) / sizeof(c_vPegQualityClassify[0]);
-const unsigned int kColourCount = sizeof(c_vQualityColors) / sizeof(c_vQualityColors[0]);
-
-const char* QualityName(uint32_t quality) {
-    return __language_translate_utf8(quality < kQualityCount ? c_vPegQualityClassify[quality] : "未知品质");
-}
-
-void PaintQuality(CTTFLabel* label, uint32_t quality) {
-    if (label && quality < kColourCount) label->setColor(c_vQualityColors[quality]);
-}
-
-// Aptitudes are 32-bit values from packets: their sum may pass 32 bits.
-uint64_t AptitudeSum(const QMPetUnit& pet) {
-    return static_cast<uint64_t>(pet.strengthGrowth) + pet.intelligenceGrowth + pet.muscleGrowth;
-}
 
 }  // namespace petlayer_detail
 
@@ -331,7 +317,8 @@ void CPetLayer::tabPetUpStarCallback(cocos2d::CCObject*) { petlayer_detail::Open
 
 void CPetLayer::switchChildLayer(int pageTag) {
     if (m_pAttributePage) m_pAttributePage->setVisible(false);
-    // PetInternalDanLayer and PetUpStarLayer pages hide here too once they exist.
+    if (m_pUpStarPage) m_pUpStarPage->setVisible(false);
+    // The PetInternalDanLayer page hides here too once it exists.
 
     switch (pageTag) {
     case kAttributePageTag: {
@@ -351,10 +338,16 @@ void CPetLayer::switchChildLayer(int pageTag) {
         // parent (tag kInternalDanPageTag), shown, and DisableBtns() for
         // another player's pets, once the internal-dan page exists.
         break;
-    case kUpStarPageTag:
-        // PetUpStarLayer from kUpStarLayoutPath with this screen as parent
-        // (tag kUpStarPageTag), then shown, once the star-up page exists.
+    case kUpStarPageTag: {
+        if (!m_pUpStarPage) {
+            UIXMLMgr* ui = UIXMLMgr::sharedUIXMLMgr();
+            m_pUpStarPage = ui ? ui->createLayerWithXmlByPath<PetUpStarLayer>(kUpStarLayoutPath, this) : nullptr;
+            if (!m_pUpStarPage) return;
+            m_pUpStarPage->setTag(kUpStarPageTag);
+        }
+        m_pUpStarPage->setVisible(true);
         break;
+    }
     default:
         break;
     }

@@ -18,6 +18,8 @@
 #include "ui/screens/guild/CGuildLayer.h"
 #include "ui/screens/hero/PetAttributeLayer.h"
 #include "ui/screens/hero/PetLayer.h"
+#include "ui/screens/hero/PetUpStarLayer.h"
+#include "ui/screens/hero/PetUpgradeLayer.h"
 #include "ui/screens/home/CHomeFarmLayer.h"
 #include "ui/screens/guild/CGuildLearningLayer.h"
 #include "ui/screens/guild/GuildActivityLayer.h"
@@ -360,10 +362,12 @@ void MainSceneHooks::openPetDialog(CMainGameLayer* layer, int page) {
 
 void MainSceneHooks::choosePetUpgradeEgg(CMainGameLayer* layer, int slot) {
     CPetLayer* dialog = layer ? layer->getPetLayer() : nullptr;
-    if (!dialog) return;
-    // The attribute page's btnPetUpgradeCallback, then PetUpgradeLayer::choosePetEgg(slot), once the pet
-    // screens exist.
-    (void)slot;
+    PetAttributeLayer* page = dialog ? dialog->getAttributePage() : nullptr;
+    if (!page) return;
+    page->btnPetUpgradeCallback(nullptr);
+    // A negative slot (no goods of the egg) chooses nothing.
+    PetUpgradeLayer* devour = page->getUpgradeLayer();
+    if (devour && slot >= 0) devour->choosePetEgg(static_cast<unsigned int>(slot));
 }
 
 void MainSceneHooks::openChangeNameLayer(CMainGameLayer* layer, int slot) {
@@ -467,8 +471,9 @@ void MainSceneHooks::setGatherInternalDanData(CMainGameLayer* layer, int itemId)
 
 void MainSceneHooks::setPetUpStarAttDatas(CMainGameLayer* layer, const stl::shared_ptr<QMPetUnit>& pet) {
     CPetLayer* dialog = layer ? layer->getPetLayer() : nullptr;
-    if (!dialog || !pet) return;
-    // PetUpStarLayer::SetAttDatas(pet) on the star-up page, once the pet screens exist.
+    PetUpStarLayer* page = dialog ? dialog->getUpStarPage() : nullptr;
+    if (!page || !pet) return;
+    page->SetAttDatas(pet);
 }
 
 void MainSceneHooks::openPrivateChatDialog(CMainGameLayer* layer, const kdx_singlebyte::XString& name) {
