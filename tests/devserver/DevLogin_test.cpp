@@ -252,7 +252,9 @@ TEST(DevLoginServer, AnswersTheLoginOverTheGameConnection) {
          {Result(2, ""), PaymentUserId("pay-demo"), LoginBytes(hero.begin(), hero.end()), HiredBuddy(2, 1, 12, 300),
           Pet(1, 2, 12, 300, 1, 0, 1120, 860, 930, 1), Pet(2, 1, 8, 150, 2, 1, 1040, 780, 1310, 0),
           Pet(1, 2, 15, 900, 3, 2, 1500, 900, 1100, 0), Pet(2, 1, 20, 1200, 4, 3, 1700, 1600, 1800, 0, 13, 0),
-          Pet(1, 1, 5, 40, 1, 0, 760, 820, 700, 0), MoneyProducts()}},
+          Pet(1, 1, 5, 40, 1, 0, 760, 820, 700, 0), Pet(2, 1, 10, 300, 2, 1, 1200, 980, 1150, 0, 13, 13),
+          Pet(1, 2, 16, 600, 3, 4, 1900, 1300, 1500, 0), Pet(1, 2, 9, 100, 3, 4, 1750, 1200, 1650, 0),
+          MoneyProducts()}},
         {"bad-token", "demo#127.0.0.1", {Result(kLoginRefusedCode, devserver::kLoginRefusedText)}},
         {"new-token", "newbie#127.0.0.1", {Result(2, ""), NewbieComic()}},
         // The same new account again: it saw the comic, so the role creation.

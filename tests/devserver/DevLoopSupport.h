@@ -93,9 +93,9 @@ inline Bytes Ping() {
     return FrameOf(p);
 }
 
-// The demo login's answer: 9, 12, 40, the hired buddy (58), the five pets
+// The demo login's answer: 9, 12, 40, the hired buddy (58), the eight pets
 // (307 each) and the goods bought with real money (380).
-const size_t kDemoPets = 5;
+const size_t kDemoPets = 8;
 const size_t kDemoLoginFrames = 5 + kDemoPets;
 
 inline Bytes DemoLogin() {

@@ -35,7 +35,7 @@ typedef std::vector<unsigned char> RoleBytes;
 
 const int kNewHeroFailed = static_cast<int>(0x80000007u);
 // The world hero's pets every hero starts with (307 each).
-const size_t kDemoPets = 5;
+const size_t kDemoPets = 8;
 
 // Polls pred until it holds; the deadline is a safety net, not a timing.
 bool WaitFor(const std::function<bool()>& pred) {

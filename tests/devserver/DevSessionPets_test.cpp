@@ -1,6 +1,7 @@
 // The devserver's pets on the demo hero: the pets it starts with, carrying
 // and resting (309, 310), the growth re-roll (312 answered 313 after the
-// material is taken) and its acceptance (314 answered 312).
+// material is taken) and its acceptance (314 answered 312), devouring (308)
+// and the star-up (319), and the devouring egg's use (69).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,6 +39,9 @@ const PetRanges kDemoRanges[] = {
     // 155% of 1300 in single precision, as the client computes it, falls just below 2015.
     {4, {625, 2014}, {625, 2014}, {625, 2014}},  // quality 4 star 3, egg 1: 125%..155%
     {5, {400, 1430}, {400, 1430}, {400, 1430}},  // quality 1 star 0, egg 1
+    {6, {475, 1625}, {475, 1625}, {475, 1625}},  // as pet 2
+    {7, {720, 2100}, {480, 1500}, {600, 1800}},  // quality 3 star 4, egg 2: 120%..150%
+    {8, {720, 2100}, {480, 1500}, {600, 1800}},
 };
 
 Bytes Accept(unsigned index, unsigned s, unsigned i, unsigned p) {
@@ -135,7 +139,7 @@ TEST_F(DevPets, OnePetIsCarriedAtATimeAndOnlyTheCarriedOneRests) {
         {"and is resting", 310, 2, "宠物已取消出战！"},
         {"pet 1 goes out again", 309, 1, nullptr},
         {"no pet 0", 309, 0, "宠物不存在！"},
-        {"no pet past the list", 309, 6, "宠物不存在！"},
+        {"no pet past the list", 309, 9, "宠物不存在！"},
         {"no negative pet", 310, -1, "宠物不存在！"},
     };
     for (const Step& s : steps) {
@@ -200,7 +204,7 @@ TEST_F(DevPets, WithoutTheMaterialTheRollIsRefusedAndNothingTaken) {
     // Nothing was offered, so there is nothing to accept.
     EXPECT_EQ("没有可替换的资质", Refusal(Feed(Accept(1, 1000, 1000, 1000)), 314));
     // A pet that is not there is refused before the material counts.
-    EXPECT_EQ("宠物不存在！", Refusal(Feed(IntRequest(312, 6)), 312));
+    EXPECT_EQ("宠物不存在！", Refusal(Feed(IntRequest(312, 9)), 312));
 }
 
 TEST_F(DevPets, OnlyTheLastOfferForThatPetIsAcceptedAsShown) {
@@ -215,7 +219,7 @@ TEST_F(DevPets, OnlyTheLastOfferForThatPetIsAcceptedAsShown) {
     const char* const kNotShown = "资质数据不符";
     const Refused refused[] = {
         {"another pet", Accept(3, s, i, p), kNoOffer},
-        {"no such pet", Accept(6, s, i, p), kNoOffer},
+        {"no such pet", Accept(9, s, i, p), kNoOffer},
         {"a higher strength", Accept(2, s + 100, i, p), kNotShown},
         {"a lower intelligence", Accept(2, s, i - 100, p), kNotShown},
         {"a physique not in hundreds", Accept(2, s, i, p + 1), kNotShown},
@@ -241,10 +245,439 @@ TEST_F(DevPets, ANewRollReplacesTheOfferNotTaken) {
     const NetPacket_IntIntInt after = Roll(1);
     const bool same = Shown(before.n1) == Shown(after.n1) && Shown(before.n2) == Shown(after.n2) &&
                       Shown(before.n3) == Shown(after.n3);
-    if (!same)
+    if (!same) {
         EXPECT_EQ("资质数据不符",
                   Refusal(Feed(Accept(1, Shown(before.n1), Shown(before.n2), Shown(before.n3))), 314));
+    }
     EXPECT_EQ(312, IdOf(Feed(Accept(1, Shown(after.n1), Shown(after.n2), Shown(after.n3))).at(0)));
+}
+
+// ---- devouring and the star-up ----
+
+Bytes Devour(unsigned eater, const std::vector<unsigned>& pets, const std::vector<unsigned>& slots) {
+    NetPacket_GobbleUpArray p(308);
+    p.petIndex = eater;
+    p.pets = pets;
+    p.eggSlots = slots;
+    return FrameOf(p);
+}
+
+Bytes UseFromBag(unsigned slot) {
+    NetPacket_WalletUseGoods p(69);
+    p.unitIndex = 0;
+    p.walletNumber = 1;
+    p.operation = 2;
+    p.slot = slot;
+    return FrameOf(p);
+}
+
+// The demo pets' levels in list order: 12, 8, 15, 20 (the hero's), 5, 10, 16, 9.
+std::vector<uint32_t> Levels(const std::vector<devserver::WorldPet>& pets) {
+    std::vector<uint32_t> levels;
+    for (const devserver::WorldPet& p : pets) levels.push_back(p.level);
+    return levels;
+}
+
+// What a bag slot holds now: its count, 0 when empty.
+uint32_t BagCount(const devserver::DevSession& session, uint32_t slot) {
+    for (const devserver::WorldGoods& g : session.HeroWallets().wallets[1])
+        if (g.slot == slot) return g.count;
+    return 0;
+}
+
+TEST_F(DevPets, TheSampleBundleHasWhatDevouringReads) {
+    const devserver::WorldPets& pets = world.pets;
+    // db/csv/pet_level.csv: entry k takes a pet out of level k.
+    ASSERT_EQ(50u, pets.levelExp.size());
+    EXPECT_EQ(80u, pets.levelExp[0]);
+    EXPECT_EQ(1040u, pets.levelExp[12]);
+    EXPECT_EQ(4000u, pets.levelExp[49]);
+    // Every demo pet's experience stays below its level's threshold.
+    for (const devserver::WorldPet& pet : pets.heroPets)
+        EXPECT_LT(pet.exp, pets.levelExp[std::min<size_t>(pet.level, 49)]) << pet.level;
+    const struct {
+        uint32_t item;
+        uint32_t classify, exp;
+        bool devouring;
+    } foods[] = {
+        {3, 10, 0, false},     // an egg without an effector gives nothing
+        {12, 10, 200, false},  // 火狐蛋 hatches
+        {13, 11, 150, false},  // 狂暴内丹
+        {44, 10, 500, true},   // the devouring eggs
+        {45, 10, 1500, true},
+    };
+    for (const auto& f : foods) {
+        SCOPED_TRACE(f.item);
+        const auto found = pets.foods.find(f.item);
+        ASSERT_NE(pets.foods.end(), found);
+        EXPECT_EQ(f.classify, found->second.classify);
+        EXPECT_EQ(f.exp, found->second.exp);
+        EXPECT_EQ(f.devouring, found->second.devouringEgg);
+    }
+    EXPECT_EQ(0u, pets.foods.count(2)) << "a potion is no pet food";
+    // The bag holds both kinds of egg, the dan and the devouring eggs.
+    EXPECT_EQ(1u, BagCount(*session, 20));
+    EXPECT_EQ(1u, BagCount(*session, 21));
+    EXPECT_EQ(3u, BagCount(*session, 26));
+    EXPECT_EQ(1u, BagCount(*session, 27));
+}
+
+TEST_F(DevPets, ADevourFeedsThePetAsTheClientDoesAndIsEchoed) {
+    const struct {
+        const char* what;
+        unsigned eater;
+        std::vector<unsigned> pets, slots;
+        std::vector<uint32_t> levelsAfter;
+        unsigned eaterAfter;
+        uint32_t expAfter;
+        std::vector<std::pair<uint32_t, uint32_t>> bagAfter;  // slot, count
+        std::vector<unsigned> ids;
+    } cases[] = {
+        // 80 x (1 + .. + 8) + 150 for pet 2, 500 for one devouring egg: pet
+        // 5 climbs from level 5 to 10; two eggs stay in the slot (63).
+        {"a pet and one of a stack of eggs", 5, {2}, {26},
+         {12, 15, 20, 10, 10, 16, 9}, 4, 370, {{26, 2}}, {308, 63}},
+        // 11480 would carry pet 3 past level 20: it stops at that level's
+        // threshold.
+        {"more than the hero's level allows", 3, {7}, {},
+         {12, 8, 20, 20, 5, 10, 9}, 3, 1680, {}, {308}},
+        // A dan 150, the hatching egg 200, an egg without effector 0.
+        {"goods only, each slot emptied", 2, {}, {21, 20, 16},
+         {12, 8, 15, 20, 5, 10, 16, 9}, 2, 500, {{21, 0}, {20, 0}, {16, 0}}, {308}},
+        // 3700 + 1240: pets 8 and 5 go, named in any order; pet 6 moves up.
+        {"two pets before and after the eater", 6, {8, 5}, {}, {12, 8, 15, 20, 15, 16}, 5, 40, {}, {308}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(SignIn());
+        const Bytes ask = Devour(c.eater, c.pets, c.slots);
+        const std::vector<Bytes> frames = Feed(ask);
+        ASSERT_EQ(c.ids, Ids(frames));
+        // The echo carries the request's own fields.
+        EXPECT_EQ(ask, frames[0]);
+        const std::vector<devserver::WorldPet>& pets = session->Pets();
+        EXPECT_EQ(c.levelsAfter, Levels(pets));
+        ASSERT_LE(c.eaterAfter, pets.size());
+        EXPECT_EQ(c.expAfter, pets[c.eaterAfter - 1].exp);
+        for (const auto& slot : c.bagAfter)
+            EXPECT_EQ(slot.second, BagCount(*session, slot.first)) << slot.first;
+        if (frames.size() > 1) {
+            const NetPacket_WalletSlotChanged left = Parse<NetPacket_WalletSlotChanged>(frames[1], 63);
+            EXPECT_EQ(1, left.walletNumber);
+            EXPECT_EQ(26u, left.slot);
+            EXPECT_EQ(44u, left.goods.itemId);
+            EXPECT_EQ(2u, left.goods.count);
+        }
+    }
+}
+
+TEST_F(DevPets, AReRollOfferFollowsItsPetWhenEarlierPetsAreEaten) {
+    const NetPacket_IntIntInt offer = Roll(7);
+    ASSERT_EQ(308, IdOf(Feed(Devour(5, {2}, {})).at(0)));
+    // Pet 7 is pet 6 now: its offer is taken there, and pet 7 has none.
+    const unsigned s = Shown(offer.n1), i = Shown(offer.n2), p = Shown(offer.n3);
+    EXPECT_EQ("没有可替换的资质", Refusal(Feed(Accept(7, s, i, p)), 314));
+    const std::vector<Bytes> taken = Feed(Accept(6, s, i, p));
+    ASSERT_EQ(1u, taken.size());
+    EXPECT_EQ(6u, Parse<NetPacket_PetResetAtt>(taken[0], 312).petIndex);
+    EXPECT_EQ(s, session->Pets()[5].strength);
+}
+
+TEST_F(DevPets, ARefusedDevourChangesNothing) {
+    const std::vector<uint32_t> levels = Levels(session->Pets());
+    const struct {
+        const char* what;
+        Bytes ask;
+        const char* refusal;
+    } cases[] = {
+        {"nothing chosen", Devour(5, {}, {}), "请选择要吞噬的宠物或宠物蛋"},
+        {"no eater 0", Devour(0, {2}, {}), "宠物初始化错误"},
+        {"no eater past the list", Devour(9, {2}, {}), "宠物初始化错误"},
+        {"an eater at the hero's level", Devour(4, {2}, {26}), "宠物等级不能超过玩家等级！"},
+        {"the carried pet", Devour(5, {1}, {}), "出战状态的宠物不能被吞噬"},
+        {"the eater itself", Devour(5, {5}, {}), "吞噬的宠物不存在"},
+        {"a pet named twice", Devour(5, {2, 2}, {}), "吞噬的宠物不存在"},
+        {"pet 0", Devour(5, {0}, {}), "吞噬的宠物不存在"},
+        {"a pet past the list", Devour(5, {2, 9}, {}), "吞噬的宠物不存在"},
+        {"every pet of the list", Devour(5, {1, 2, 3, 4, 6, 7, 8, 2}, {}), "吞噬的目标不合法"},
+        {"a potion", Devour(5, {2}, {0}), "宠物蛋错误"},
+        {"an empty slot", Devour(5, {}, {24}), "宠物蛋错误"},
+        {"a slot past the bag", Devour(5, {}, {30}), "宠物蛋错误"},
+        {"the largest slot", Devour(5, {}, {0xFFFFFFFFu}), "宠物蛋错误"},
+        {"an egg named twice", Devour(5, {}, {26, 26}), "宠物蛋错误"},
+        {"a good slot, then a bad one", Devour(5, {2}, {26, 0}), "宠物蛋错误"},
+        {"more slots than the bag has", Devour(5, {}, std::vector<unsigned>(31, 26)), "吞噬的目标不合法"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.refusal, Refusal(Feed(c.ask), 308));
+    }
+    EXPECT_EQ(levels, Levels(session->Pets()));
+    EXPECT_EQ(300u, session->Pets()[0].exp);
+    EXPECT_EQ(40u, session->Pets()[4].exp);
+    EXPECT_EQ(3u, BagCount(*session, 26));
+    EXPECT_EQ(5u, BagCount(*session, 0));
+
+    // A pet's worth past 32 bits would reach the client as another amount.
+    world.pets.heroPets[1].level = 0x7FFFFFFF;
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    EXPECT_EQ("吞噬的经验过多", Refusal(Feed(Devour(5, {2}, {})), 308));
+    EXPECT_EQ(8u, session->Pets().size());
+}
+
+TEST_F(DevPets, UsingADevouringEggOnlyOpensTheDialog) {
+    // The client opened its devour dialog: nothing is used, nothing answered.
+    for (unsigned slot : {26u, 27u}) {
+        SCOPED_TRACE(slot);
+        EXPECT_TRUE(Feed(UseFromBag(slot)).empty());
+        EXPECT_FALSE(notes.empty());
+    }
+    EXPECT_EQ(3u, BagCount(*session, 26));
+    EXPECT_EQ(1u, BagCount(*session, 27));
+    // A hatching egg's use takes it, as any other use does.
+    EXPECT_EQ((std::vector<unsigned>{64}), Ids(Feed(UseFromBag(20))));
+    EXPECT_EQ(0u, BagCount(*session, 20));
+}
+
+// The demo pets and a few more the star-up needs: 9 another kind at star 0,
+// 10 another kind at star 4, 11 pet 7's kind at star 4 of another quality,
+// 12 pet 4's kind, quality and star (pet 4 has one dan), 13 of an egg the
+// tables do not have and 14 its star-up partner.
+class DevPetStars : public DevPets {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(LoadSample());
+        std::vector<devserver::WorldPet>& pets = world.pets.heroPets;
+        ASSERT_EQ(kDemoPets, pets.size());
+        const auto add = [&pets](uint32_t record, uint32_t egg, uint32_t quality, uint32_t star,
+                                 uint32_t growth) {
+            devserver::WorldPet p;
+            p.record = record;
+            p.egg = egg;
+            p.quality = quality;
+            p.star = star;
+            p.strength = p.intelligence = p.physique = growth;
+            pets.push_back(p);
+        };
+        add(2, 1, 1, 0, 900);
+        add(2, 2, 3, 4, 1800);
+        add(1, 2, 2, 4, 1800);
+        add(2, 1, 4, 3, 2000);
+        add(1, 99, 0, 0, 500);
+        add(1, 1, 0, 0, 500);
+        ASSERT_NO_FATAL_FAILURE(SignInAll());
+    }
+    // A new connection whose login lists the added pets too.
+    void SignInAll() {
+        session.reset(new devserver::DevSession(world, accounts));
+        devloop_support::Feed(*session, Handshake(), notes);
+        ASSERT_EQ(kDemoLoginFrames + kAdded, devloop_support::Feed(*session, DemoLogin(), notes).size());
+    }
+    static constexpr size_t kAdded = 6;
+    Bytes UpStar(int main, int second) { return IntInt(319, main, second); }
+};
+
+TEST_F(DevPetStars, AStarUpAppliesTheClientsRuleAndConsumesTheSecondPet) {
+    const struct {
+        const char* what;
+        int main, second;
+        uint32_t star, strength, intelligence, physique;
+    } cases[] = {
+        // Star 1 of quality 1: 85% of egg 2's maxima (1400, 1000, 1200)
+        // beats pet 1's strength and physique, not its intelligence.
+        {"the carried pet rises", 1, 5, 1, 1190, 860, 1020},
+        // Another kind is fine below star 3; 85% of egg 1's 1300.
+        {"another kind at star 0", 5, 9, 1, 1105, 1105, 1105},
+        // 100% of 1300, and the second pet's better physique.
+        {"the second pet's value is kept", 6, 2, 2, 1300, 1300, 1310},
+        {"star 4 to 5 of one kind", 7, 8, 5, 1900, 1300, 1650},
+        {"a second pet with one dan", 12, 4, 4, 2000, 2000, 2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(SignInAll());
+        const std::vector<devserver::WorldPet> before = session->Pets();
+        const Bytes ask = UpStar(c.main, c.second);
+        const std::vector<Bytes> frames = Feed(ask);
+        ASSERT_EQ(1u, frames.size());
+        EXPECT_EQ(ask, frames[0]);
+        const std::vector<devserver::WorldPet>& after = session->Pets();
+        ASSERT_EQ(before.size() - 1, after.size());
+        // The rising pet keeps its place unless the consumed one stood before it.
+        const size_t at = static_cast<size_t>(c.main - (c.second < c.main ? 2 : 1));
+        const devserver::WorldPet& risen = after[at];
+        EXPECT_EQ(before[static_cast<size_t>(c.main) - 1].record, risen.record);
+        EXPECT_EQ(c.star, risen.star);
+        EXPECT_EQ(c.strength, risen.strength);
+        EXPECT_EQ(c.intelligence, risen.intelligence);
+        EXPECT_EQ(c.physique, risen.physique);
+        // The pet after the consumed one moved up.
+        if (static_cast<size_t>(c.second) < before.size()) {
+            EXPECT_EQ(before[static_cast<size_t>(c.second)].strength,
+                      after[static_cast<size_t>(c.second) - 1].strength);
+        }
+    }
+}
+
+TEST_F(DevPetStars, AStarUpIsCheckedAsTheClientChecksIt) {
+    const char* const kMissing = "未选中宠物";
+    const char* const kFull = "主宠星级已满，请选择其他宠物";
+    const char* const kUnfit = "副宠不符合条件，请重新选择";
+    const char* const kCarried = "出战状态的宠物不能成为副宠，请取消出战";
+    const char* const kDans = "当前宠物身上镶嵌有内丹，不能成为副宠，请摘除内丹";
+    const struct {
+        const char* what;
+        int main, second;
+        const char* refusal;
+    } cases[] = {
+        {"no main pet", 0, 5, kMissing},
+        {"a negative main pet", -1, 5, kMissing},
+        {"no second pet", 5, 15, kMissing},
+        {"the pet itself", 5, 5, kUnfit},
+        {"another star", 2, 3, kUnfit},
+        {"another quality at star 4", 7, 11, kUnfit},
+        {"another kind at star 4", 7, 10, kUnfit},
+        {"the carried pet as the second", 5, 1, kCarried},
+        {"a second pet with two dans", 2, 6, kDans},
+        {"no egg record for the rise", 13, 14, "宠物升星数据错误"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.refusal, Refusal(Feed(UpStar(c.main, c.second)), 319));
+    }
+    ASSERT_EQ(kDemoPets + kAdded, session->Pets().size());
+    EXPECT_EQ(0u, session->Pets()[12].star);
+
+    // At star 5 a pet rises no more.
+    ASSERT_EQ(319, IdOf(Feed(UpStar(7, 8)).at(0)));
+    EXPECT_EQ(kFull, Refusal(Feed(UpStar(7, 9)), 319));
+    EXPECT_EQ(5u, session->Pets()[6].star);
+}
+
+// ---- the tables devouring reads ----
+
+class DevPetFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = MakeTempDir("devpets_files");
+        ASSERT_FALSE(root.empty());
+        WriteAll(root / "world" / "town.xml", "<town><npc unit=\"1\" npc=\"1\" x=\"0\" y=\"0\"/></town>");
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    // An item record with an effector of the given class.
+    static std::string Item(unsigned id, unsigned classify, const char* effector,
+                            const std::string& attributes) {
+        return "<item ID=\"" + std::to_string(id) + "\" Classify=\"" + std::to_string(classify) +
+               "\"><Effector ID=\"" + effector + "\" " + attributes + "/></item>";
+    }
+
+    fs::path root;
+};
+
+TEST_F(DevPetFiles, PetFoodIsWhatTheClientsEffectorsGive) {
+    const char* const kEgg = "0xF418F571525D028F";
+    const char* const kDan = "0x18FF4DE6539FBAD6";
+    WriteAll(root / "db" / "itemattribute.xml",
+             "<Table>" + Item(1, 10, kEgg, "PetEggClassify=\"1\" Exp=\"500\"") +
+                 Item(2, 10, kEgg, "PetEggClassify=\"0\" Exp=\"200\"") + Item(3, 11, kDan, "Exp=\"150\"") +
+                 // The effector of the other kind counts nothing, as the client's cast finds nothing.
+                 Item(4, 11, kEgg, "PetEggClassify=\"1\" Exp=\"700\"") + Item(5, 10, kDan, "Exp=\"700\"") +
+                 Item(6, 14, kEgg, "Exp=\"700\"") + "<item ID=\"7\" Classify=\"10\"/></Table>");
+    // Blank lines are skipped; the title row is not a level.
+    WriteAll(root / "db" / "csv" / "pet_level.csv", "等级,经验\r\n1,80\r\n\r\n2,160\r\n");
+    devserver::DevWorld world;
+    std::string error;
+    ASSERT_TRUE(devserver::LoadDevWorld((root / "world").string(), &world, &error)) << error;
+    EXPECT_EQ((std::vector<uint32_t>{80, 160}), world.pets.levelExp);
+    const struct {
+        uint32_t item, exp;
+        bool devouring;
+    } foods[] = {{1, 500, true}, {2, 200, false}, {3, 150, false},
+                 {4, 0, false},  {5, 0, false},   {7, 0, false}};
+    for (const auto& f : foods) {
+        SCOPED_TRACE(f.item);
+        const auto found = world.pets.foods.find(f.item);
+        ASSERT_NE(world.pets.foods.end(), found);
+        EXPECT_EQ(f.exp, found->second.exp);
+        EXPECT_EQ(f.devouring, found->second.devouringEgg);
+    }
+    EXPECT_EQ(0u, world.pets.foods.count(6)) << "not an egg or a dan";
+}
+
+TEST_F(DevPetFiles, FaultyTablesAreRefusedNamingTheFile) {
+    const struct {
+        const char* what;
+        const char* file;
+        std::string text;
+    } cases[] = {
+        {"a level without its experience", "csv/pet_level.csv", "等级,经验\n1,80\n2\n"},
+        {"an experience that is no number", "csv/pet_level.csv", "等级,经验\n1,abc\n"},
+        {"an experience past 31 bits", "csv/pet_level.csv", "等级,经验\n1,2147483648\n"},
+        {"a negative egg experience", "itemattribute.xml",
+         "<Table>" + Item(1, 10, "0xF418F571525D028F", "Exp=\"-1\"") + "</Table>"},
+        {"a dan experience that is no number", "itemattribute.xml",
+         "<Table>" + Item(1, 11, "0x18FF4DE6539FBAD6", "Exp=\"many\"") + "</Table>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root / "db");
+        WriteAll(root / "db" / c.file, c.text);
+        devserver::DevWorld world;
+        std::string error;
+        EXPECT_FALSE(devserver::LoadDevWorld((root / "world").string(), &world, &error));
+        EXPECT_NE(std::string::npos, error.find(fs::path(c.file).filename().string())) << error;
+    }
+    // Without the tables a devour only adds experience.
+    fs::remove_all(root / "db");
+    devserver::DevWorld world;
+    std::string error;
+    ASSERT_TRUE(devserver::LoadDevWorld((root / "world").string(), &world, &error)) << error;
+    EXPECT_TRUE(world.pets.levelExp.empty());
+    devserver::WorldPet pet;
+    pet.level = 3;
+    pet.exp = 10;
+    devserver::AddPetExp(world.pets, &pet, 5000, 20);
+    EXPECT_EQ(3u, pet.level);
+    EXPECT_EQ(5010u, pet.exp);
+}
+
+// Levels past the table cost its last entry, and a table of zeros still ends.
+TEST(DevPetLevels, ExperienceRunsThroughTheTableAndStopsAtTheHerosLevel) {
+    const struct {
+        const char* what;
+        std::vector<uint32_t> table;
+        uint32_t level, exp, gain, heroLevel;
+        uint32_t levelAfter, expAfter;
+    } cases[] = {
+        {"within the table", {100, 200, 300}, 0, 50, 400, 10, 2, 150},
+        {"past the table in one go", {100, 200}, 1, 0, 1000, 10, 6, 0},
+        {"past the table to the hero's level", {100, 200}, 1, 0, 1000, 4, 4, 200},
+        {"at the hero's level below the threshold", {100, 200}, 4, 50, 100, 4, 4, 150},
+        {"at the hero's level past it", {100, 200}, 4, 50, 300, 4, 4, 200},
+        {"entries of nothing", {0}, 1, 0, 0, 5, 5, 0},
+        {"the largest gain", {100}, 0, 10, 0xFFFFFFFFu, 3, 3, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        devserver::WorldPets pets;
+        pets.levelExp = c.table;
+        devserver::WorldPet pet;
+        pet.level = c.level;
+        pet.exp = c.exp;
+        devserver::AddPetExp(pets, &pet, c.gain, c.heroLevel);
+        EXPECT_EQ(c.levelAfter, pet.level);
+        EXPECT_EQ(c.expAfter, pet.exp);
+    }
+    // What a pet is worth: its levels' entries (past the table the last one) and its experience.
+    devserver::WorldPets pets;
+    pets.levelExp = {100, 200};
+    devserver::WorldPet pet;
+    pet.level = 5;
+    pet.exp = 7;
+    EXPECT_EQ(100u + 200u + 3u * 200u + 7u, devserver::PetDevourExp(pets, pet));
+    pet.level = 0x7FFFFFFF;
+    EXPECT_GT(devserver::PetDevourExp(pets, pet), uint64_t{UINT32_MAX});
 }
 
 }  // namespace devsessionpets_test

@@ -234,7 +234,7 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     const std::vector<std::pair<int, int>> wallets = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}};
     EXPECT_EQ(wallets, completed);
     EXPECT_EQ(1, askedUnit);  // the demo hero's buddy wears nothing
-    EXPECT_EQ((std::vector<size_t>{7, 25, 1, 0, 2, 2}), goodsPerWallet);
+    EXPECT_EQ((std::vector<size_t>{7, 27, 1, 0, 2, 2}), goodsPerWallet);
     EXPECT_EQ(2u, backpackPages);
 
     // Subjects: every page that asks for it is acknowledged, as the client does.
@@ -384,8 +384,8 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     EXPECT_EQ(1u, fox.petRecordId);
     EXPECT_EQ(2u, fox.petEggRecordId);
     EXPECT_EQ(-1, fox.danSlots[3]);
-    client.Send(IntRequest(309, 6));  // after the hero's five
-    EXPECT_EQ(6, Parse<NetPacket_Int>(client.Next(), 309).n1);
+    client.Send(IntRequest(309, 9));  // after the hero's eight
+    EXPECT_EQ(9, Parse<NetPacket_Int>(client.Next(), 309).n1);
     // A rename takes one of the goods in its bag slot and answers the name.
     client.Send(Rename(0, "新名字"));
     EXPECT_EQ(4u, Parse<NetPacket_WalletSlotNumber>(client.Next(), 64).stackCount);

@@ -291,18 +291,18 @@ TEST_F(LoadingEndToEnd, DemoAccountReachesTheMainScene) {
     ASSERT_TRUE(RunUntil([&] { return bagItem(23) == 8; }));
     EXPECT_EQ(1, (*backpack)[19]->stack);
     EXPECT_EQ(2, (*backpack)[23]->stack);
-    // The hero's five pets came with the login, the first one carried.
-    ASSERT_EQ(5u, hero->pets.size());
+    // The hero's eight pets came with the login, the first one carried.
+    ASSERT_EQ(8u, hero->pets.size());
     const stl::shared_ptr<Tessarine::QMPetUnit> first = hero->get_PetUnit(1);
     ASSERT_TRUE(first);
     EXPECT_EQ(1u, first->carried);
     // The egg: its use hatches (305), then the egg goes (69) and the fox comes.
     ASSERT_TRUE(hero->Wallet_UseGoods(20, Tessarine::Wallet_1, Tessarine::WalletSynch_Notify));
-    ASSERT_TRUE(RunUntil([&] { return hero->pets.size() == 6 && bagItem(20) == 0; }));
-    const stl::shared_ptr<Tessarine::QMPetUnit> fox = hero->get_PetUnit(6);
+    ASSERT_TRUE(RunUntil([&] { return hero->pets.size() == 9 && bagItem(20) == 0; }));
+    const stl::shared_ptr<Tessarine::QMPetUnit> fox = hero->get_PetUnit(9);
     ASSERT_TRUE(fox);
     EXPECT_EQ(0u, fox->carried);
-    ASSERT_TRUE(hero->Pet_Carry(6, true));
+    ASSERT_TRUE(hero->Pet_Carry(9, true));
     ASSERT_TRUE(RunUntil([&] { return fox->carried != 0; }));
     EXPECT_EQ(0u, first->carried);
     // Five more bag slots.

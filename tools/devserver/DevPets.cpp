@@ -3,7 +3,9 @@
 #include "devserver/DevPets.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <set>
 
 #include "base/XmlParse.h"
@@ -90,6 +92,59 @@ void LoadGlobal(const XmlNode& doc, const DevWorld& world, WorldPets* pets) {
     pets->resetCount = static_cast<uint32_t>(count);
 }
 
+// The effector classes whose Exp a devouring counts.
+const char c_PetEggEffector[] = "0XF418F571525D028F";
+const char c_InternalDanEffector[] = "0X18FF4DE6539FBAD6";
+const int64_t c_DevouringEggClassify = 1;
+const size_t c_MaxLevelRows = 4096;
+
+bool LoadFoods(const std::string& path, const XmlNode& doc, WorldPets* pets, std::string* error) {
+    for (const auto& child : doc.m_Nodes) {
+        if (!child || !w::NameIs(*child, "item")) continue;
+        uint32_t id = 0;
+        WorldPetFood food;
+        if (!UIntField(*child, "ID", 0xFFFFFFFFull, true, &id) ||
+            !UIntField(*child, "Classify", 0xFFFFFFFFull, false, &food.classify))
+            continue;  // the item table's own loader tells about such records
+        if (food.classify != WorldPetFood::c_PetEgg && food.classify != WorldPetFood::c_InternalDan) continue;
+        const XmlNode* effector = child->FindFirstNode("Effector");
+        std::string kind;
+        if (effector && w::TextAttr(*effector, "ID", 18, false, &kind)) {
+            kind = w::UpperCase(kind);
+            const bool counted = food.classify == WorldPetFood::c_PetEgg ? kind == c_PetEggEffector
+                                                                         : kind == c_InternalDanEffector;
+            int64_t exp = 0, eggClassify = 0;
+            // The client would add a negative Exp as a huge unsigned one.
+            if (!w::IntAttr(*effector, "Exp", 0, INT32_MAX, false, &exp) ||
+                !w::IntAttr(*effector, "PetEggClassify", INT32_MIN, INT32_MAX, false, &eggClassify)) {
+                *error = path + ": item " + std::to_string(id) +
+                         ": an effector's Exp is 0..2147483647 and its PetEggClassify a 32-bit number";
+                return false;
+            }
+            if (counted) food.exp = static_cast<uint32_t>(exp);
+            food.devouringEgg =
+                counted && food.classify == WorldPetFood::c_PetEgg && eggClassify == c_DevouringEggClassify;
+        }
+        pets->foods[id] = food;
+    }
+    return true;
+}
+
+// The client skips the title row; every further row needs its second column.
+bool LoadLevels(const std::string& path, WorldPets* pets, std::string* error) {
+    const std::vector<std::vector<std::string>> rows = w::CsvRows(path, c_MaxLevelRows + 1);
+    for (size_t i = 1; i < rows.size(); ++i) {
+        if (rows[i].size() == 1 && rows[i][0].empty()) continue;
+        uint32_t exp = 0;
+        if (!w::CsvCell(rows[i], 1, 0x7FFFFFFF, &exp)) {
+            *error = path + ": rows of level, experience (up to 2147483647)";
+            return false;
+        }
+        pets->levelExp.push_back(exp);
+    }
+    return true;
+}
+
 bool LoadPet(const XmlNode& node, WorldPet* pet) {
     std::string carried;
     if (!UIntField(node, "record", 0xFFFFFFFFull, true, &pet->record) || pet->record == 0 ||
@@ -168,6 +223,68 @@ bool PetRanges(const WorldPets& pets, const WorldPet& pet, PetAptitudeRange out[
     return true;
 }
 
+uint64_t PetDevourExp(const WorldPets& pets, const WorldPet& pet) {
+    uint64_t sum = pet.exp;
+    const std::vector<uint32_t>& rows = pets.levelExp;
+    if (rows.empty()) return sum;
+    const size_t listed = std::min<size_t>(pet.level, rows.size());
+    for (size_t i = 0; i < listed; ++i) sum += rows[i];
+    // Levels past the table all cost its last entry: counted at once.
+    if (pet.level > rows.size()) sum += static_cast<uint64_t>(pet.level - rows.size()) * rows.back();
+    return sum;
+}
+
+void AddPetExp(const WorldPets& pets, WorldPet* pet, uint32_t gain, uint32_t heroLevel) {
+    pet->exp = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(pet->exp) + gain, UINT32_MAX));
+    const std::vector<uint32_t>& rows = pets.levelExp;
+    if (rows.empty()) return;
+    const size_t last = rows.size() - 1;
+    for (;;) {
+        const uint32_t need = rows[std::min<size_t>(pet->level, last)];
+        if (pet->exp < need) return;
+        if (pet->level >= heroLevel) {
+            pet->exp = need;
+            return;
+        }
+        if (pet->level >= last) {
+            // Every further level costs the same: rise at once.
+            const uint32_t room = heroLevel - pet->level;
+            const uint32_t affordable = need == 0 ? room : pet->exp / need;
+            const uint32_t steps = std::min(room, affordable);
+            pet->level += steps;
+            pet->exp -= static_cast<uint32_t>(static_cast<uint64_t>(steps) * need);
+            continue;
+        }
+        pet->level += 1;
+        pet->exp -= need;
+    }
+}
+
+unsigned PetDanCount(const WorldPet& pet) {
+    unsigned n = 0;
+    for (int32_t dan : pet.dans) n += dan > 0 ? 1 : 0;
+    return n;
+}
+
+bool RaisePetStar(const WorldPets& pets, WorldPet* rising, const WorldPet& fed) {
+    const auto egg = pets.eggs.find(rising->egg);
+    const WorldStarPercent* pair = pets.StarPercent(rising->quality, rising->star + 1);
+    if (egg == pets.eggs.end() || !pair) return false;
+    rising->star += 1;
+    const float ratio = static_cast<float>(pair->low) / 100.0f;
+    const auto floor = [ratio](uint32_t eggMax) -> uint32_t {
+        const float v = ratio * static_cast<float>(eggMax);
+        if (!(v > 0.0f)) return 0;
+        if (v >= 4294967296.0f) return UINT32_MAX;
+        return static_cast<uint32_t>(v);
+    };
+    const WorldPetEgg& e = egg->second;
+    rising->strength = std::max({rising->strength, fed.strength, floor(e.strengthMax)});
+    rising->intelligence = std::max({rising->intelligence, fed.intelligence, floor(e.intelligenceMax)});
+    rising->physique = std::max({rising->physique, fed.physique, floor(e.physiqueMax)});
+    return true;
+}
+
 bool LoadWorldPets(DevWorld* world, std::string* error) {
     namespace p = devpets_detail;
     namespace w = devworld_detail;
@@ -192,6 +309,13 @@ bool LoadWorldPets(DevWorld* world, std::string* error) {
         if (w::ParseWorldFile(world->dir + "../db/global.xml", "global", &doc, &present, &ignored) && present)
             p::LoadGlobal(doc, *world, &pets);
     }
+    {
+        kdx_singlebyte::XmlParse doc;
+        const std::string path = world->dir + "../db/itemattribute.xml";
+        if (!w::ParseWorldFile(path, "Table", &doc, &present, error)) return false;
+        if (present && !p::LoadFoods(path, doc, &pets, error)) return false;
+    }
+    if (!p::LoadLevels(world->dir + "../db/csv/pet_level.csv", &pets, error)) return false;
     if (world->hasHero) {
         kdx_singlebyte::XmlParse doc;
         const std::string path = world->dir + "hero.xml";

@@ -41,6 +41,20 @@ struct WorldStarPercent {
     int32_t high = 0;
 };
 
+// What a pet may devour of an item record (pet eggs, Classify 10, and
+// internal dans, 11): the experience its effector gives, once a bag slot
+// whatever the stack, and whether using it from the bag only opens the
+// client's devour dialog (an egg with PetEggClassify 1).
+struct WorldPetFood {
+    static constexpr uint32_t c_PetEgg = 10;
+    static constexpr uint32_t c_InternalDan = 11;
+    uint32_t classify = 0;
+    // The effector's Exp as the client adds it (0 without an effector of the
+    // item's kind).
+    uint32_t exp = 0;
+    bool devouringEgg = false;
+};
+
 // The range a re-rolled aptitude falls in: [low, high] (hundredths).
 struct PetAptitudeRange {
     uint32_t low = 0;
@@ -62,6 +76,11 @@ struct WorldPets {
     // The first "PetOptionConsume" entry: the re-roll's material (0: none).
     uint32_t resetItem = 0;
     uint32_t resetCount = 0;
+    // Pet eggs and internal dans by item id.
+    std::map<uint32_t, WorldPetFood> foods;
+    // db/csv/pet_level.csv: entry k is the experience that takes a pet out
+    // of level k; levels past the table take its last entry.
+    std::vector<uint32_t> levelExp;
 
     // The pair for a pet's quality and star, or null when the table has
     // none (no row, or a star past the row's pairs).
@@ -73,6 +92,25 @@ struct WorldPets {
 // trunc(high% x egg maximum), in single precision. False without the egg
 // record or the star pair.
 bool PetRanges(const WorldPets& pets, const WorldPet& pet, PetAptitudeRange out[3]);
+
+// The experience a devoured pet gives, as the client counts it: the level
+// table's entries for levels 0 .. level - 1 plus the pet's own experience.
+// In 64 bits: the caller refuses what the client's 32 bits would not hold.
+uint64_t PetDevourExp(const WorldPets& pets, const WorldPet& pet);
+
+// Adds experience as the client's pet does: the pet rises through the level
+// table while below the hero's level; at that level its experience stops at
+// the level's threshold. Without a table it only gains the experience.
+void AddPetExp(const WorldPets& pets, WorldPet* pet, uint32_t gain, uint32_t heroLevel);
+
+// The inlaid internal dans of a pet (slots holding an item id).
+unsigned PetDanCount(const WorldPet& pet);
+
+// A star-up as the client's answer applies it: the rising pet gains a star
+// and each growth value becomes the better of the two pets' and at least the
+// new star's first percent of the egg's maximum (single precision). False,
+// nothing changed, without the egg record or the star pair.
+bool RaisePetStar(const WorldPets& pets, WorldPet* rising, const WorldPet& fed);
 
 // Reads the pets of hero.xml and the tables (petegg records, global.xml)
 // from the bundle around the world folder; after the item table. Missing

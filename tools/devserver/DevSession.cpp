@@ -184,6 +184,12 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
         case 314:
             OnPetSureReset(frame, length, out);
             return;
+        case 308:
+            OnPetGobbleUp(frame, length, out);
+            return;
+        case 319:
+            OnPetUpStar(frame, length, out);
+            return;
         case 81:
             OnBackpackAdd(frame, length, out);
             return;
@@ -765,7 +771,8 @@ WorldGoods* DevSession::HeroGoods(unsigned wallet, uint32_t slot) {
 
 // Only the hero's own use of goods is served (operation 2): one of the stack
 // goes (64), and the goods a use gives fill free bag slots (63) and show as
-// an award (79).
+// an award (79). A rename card or a devouring egg only opened a dialog on
+// the client: nothing goes.
 void DevSession::OnUseGoods(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
     namespace d = devsession_detail;
     Tessarine::NetPacket_WalletUseGoods ask(0);
@@ -807,6 +814,11 @@ void DevSession::OnUseGoods(const uint8_t* frame, size_t length, std::vector<Dev
     const auto record = m_world.items.find(item);
     if (record != m_world.items.end() && record->second.renameCard) {
         PushNote(out, "the rename card waits for the new name (390)");
+        return;
+    }
+    const auto food = m_world.pets.foods.find(item);
+    if (food != m_world.pets.foods.end() && food->second.devouringEgg) {
+        PushNote(out, "the devouring egg opened the devour dialog; it stays until a pet eats it (308)");
         return;
     }
     goods->count -= 1;

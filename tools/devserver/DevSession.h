@@ -95,6 +95,9 @@ public:
     const DevWorldBoss& WorldBoss() const { return m_worldBoss; }
     // The arena and the duel of this connection.
     const DevArena& Arena() const { return m_arena; }
+    // The hero's pets (client order) and wallets as this connection changed them.
+    const std::vector<WorldPet>& Pets() const { return m_pets; }
+    const WorldUnit& HeroWallets() const { return m_heroUnit; }
 
     // A payment made outside the game (DevServer::CompletePayment) for a
     // signed-in hero: gold (yuan × 10), the gold charged in total (27) and
@@ -273,6 +276,14 @@ private:
     void SendPets(std::vector<DevOutput>* out);
     void OnPetReroll(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnPetSureReset(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // Devouring (308: pets and bag eggs or dans into one pet's experience)
+    // and the star-up (319: a second pet consumed); granted requests are
+    // echoed, and the session's pets and bag change as the client's do.
+    void OnPetGobbleUp(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnPetUpStar(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // Takes the pets at these indexes (1-based) out of the list; later pets
+    // and their re-roll offers move up.
+    void RemovePets(const std::set<uint32_t>& indexes);
     void OnBackpackAdd(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnUnitPage(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnQueryUnit(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);

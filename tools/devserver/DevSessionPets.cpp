@@ -1,6 +1,9 @@
-// The session's pet requests: carrying and resting a pet, and re-rolling
-// its growth values, which the client then accepts or lets go.
+// The session's pet requests: carrying and resting a pet, re-rolling its
+// growth values, which the client then accepts or lets go, devouring and
+// the star-up.
+#include <cstdint>
 #include <random>
+#include <set>
 #include <string>
 
 #include "devserver/DevSession.h"
@@ -18,7 +21,13 @@ const unsigned short c_Rest = 310;
 const unsigned short c_ResetAtt = 312;
 const unsigned short c_ResetOffer = 313;
 const unsigned short c_SureReset = 314;
+const unsigned short c_GobbleUp = 308;
+const unsigned short c_UpStar = 319;
 const uint32_t c_OwnerLeadHero = 0;
+// From this star on the second pet must be of the main pet's own kind.
+const uint32_t c_SameKindFrom = 3;
+// A pet with this many inlaid dans cannot be consumed by a star-up.
+const unsigned c_DansKept = 2;
 // The client shows growth values in whole hundreds and refuses to accept a
 // value shown as 0.
 const uint32_t c_Hundred = 100;
@@ -171,6 +180,167 @@ void DevSession::OnPetSureReset(const uint8_t* frame, size_t length, std::vector
     reply.intelligenceGrowth = pet.intelligence;
     reply.muscleGrowth = pet.physique;
     d::PushFrame(out, d::SessionFrameOf(reply));
+}
+
+// Checked as the client checks it before sending (something chosen, the
+// eating pet there and below the hero's level), then what the client does
+// not check: each eaten pet there, not the eater, not carried, named once;
+// each bag slot within the bag, named once and holding a pet egg or dan.
+// Granted: the experience as the client computes it, then the echo, on
+// which the client applies the same change. The client empties each eaten
+// bag slot whole, while one item's experience is counted; only one of a
+// stack is eaten here, and the rest is told back after the echo (63).
+void DevSession::OnPetGobbleUp(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    namespace p = devsessionpets_detail;
+    Tessarine::NetPacket_GobbleUpArray ask(0);
+    if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a pet devouring", out)) return;
+    if (ask.pets.empty() && ask.eggSlots.empty()) {
+        Refuse(p::c_GobbleUp, "请选择要吞噬的宠物或宠物蛋", out);
+        return;
+    }
+    if (ask.petIndex < 1 || ask.petIndex > m_pets.size()) {
+        Refuse(p::c_GobbleUp, "宠物初始化错误", out);
+        return;
+    }
+    if (m_pets[ask.petIndex - 1].level >= m_heroLevel) {
+        Refuse(p::c_GobbleUp, "宠物等级不能超过玩家等级！", out);
+        return;
+    }
+    // Distinct names bound both lists: no more than the pets and the bag hold.
+    if (ask.pets.size() >= m_pets.size() || ask.eggSlots.size() > m_bagSlots) {
+        Refuse(p::c_GobbleUp, "吞噬的目标不合法", out);
+        return;
+    }
+    uint64_t gained = 0;
+    std::set<uint32_t> eaten;
+    for (uint32_t index : ask.pets) {
+        if (index < 1 || index > m_pets.size() || index == ask.petIndex || !eaten.insert(index).second) {
+            PushNote(out,
+                     "devouring: pet " + std::to_string(index) + " is not another pet of the list, once");
+            Refuse(p::c_GobbleUp, "吞噬的宠物不存在", out);
+            return;
+        }
+        const WorldPet& pet = m_pets[index - 1];
+        if (pet.carried) {
+            Refuse(p::c_GobbleUp, "出战状态的宠物不能被吞噬", out);
+            return;
+        }
+        gained += PetDevourExp(m_world.pets, pet);
+    }
+    std::set<uint32_t> slots;
+    for (uint32_t slot : ask.eggSlots) {
+        const WorldGoods* goods = slot < m_bagSlots ? HeroGoods(1, slot) : nullptr;
+        const auto food = goods ? m_world.pets.foods.find(goods->itemId) : m_world.pets.foods.end();
+        if (!goods || goods->count == 0 || food == m_world.pets.foods.end() || !slots.insert(slot).second) {
+            PushNote(out, "devouring: bag slot " + std::to_string(slot) +
+                              " holds no pet egg or dan, or is named twice");
+            Refuse(p::c_GobbleUp, "宠物蛋错误", out);
+            return;
+        }
+        gained += food->second.exp;
+    }
+    // The client sums in 32 bits: more would reach it as a different amount.
+    if (gained > UINT32_MAX) {
+        PushNote(out, "devouring: " + std::to_string(gained) + " experience is more than the client counts");
+        Refuse(p::c_GobbleUp, "吞噬的经验过多", out);
+        return;
+    }
+
+    WorldPet& eater = m_pets[ask.petIndex - 1];
+    AddPetExp(m_world.pets, &eater, static_cast<uint32_t>(gained), m_heroLevel);
+    PushNote(out, "pet " + std::to_string(ask.petIndex) + " devoured " + std::to_string(eaten.size()) +
+                      " pets and " + std::to_string(slots.size()) + " goods for " + std::to_string(gained) +
+                      " experience: level " + std::to_string(eater.level) + ", experience " +
+                      std::to_string(eater.exp));
+    std::vector<uint32_t> leftOver;
+    std::vector<WorldGoods>& bag = m_heroUnit.wallets[1];
+    for (uint32_t slot : slots) {
+        WorldGoods* goods = HeroGoods(1, slot);
+        goods->count -= 1;
+        if (goods->count > 0)
+            leftOver.push_back(slot);
+        else
+            bag.erase(bag.begin() + (goods - bag.data()));
+    }
+    RemovePets(eaten);
+
+    Tessarine::NetPacket_GobbleUpArray reply(p::c_GobbleUp);
+    reply.petIndex = ask.petIndex;
+    reply.pets = ask.pets;
+    reply.eggSlots = ask.eggSlots;
+    d::PushFrame(out, d::SessionFrameOf(reply));
+    for (uint32_t slot : leftOver) PushSlot(1, slot, out);
+}
+
+// Checked as the client checks it, in its order and with its texts, and the
+// two pets must differ; the rising pet then changes by the rule the
+// client's answer applies, so both sides hold the same values.
+void DevSession::OnPetUpStar(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    namespace p = devsessionpets_detail;
+    Tessarine::NetPacket_IntInt ask(0);
+    if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a pet star-up", out)) return;
+    const auto valid = [this](int index) {
+        return index >= 1 && static_cast<size_t>(index) <= m_pets.size();
+    };
+    if (!valid(ask.n1) || !valid(ask.n2)) {
+        Refuse(p::c_UpStar, "未选中宠物", out);
+        return;
+    }
+    const uint32_t mainIndex = static_cast<uint32_t>(ask.n1);
+    const uint32_t fedIndex = static_cast<uint32_t>(ask.n2);
+    WorldPet& rising = m_pets[mainIndex - 1];
+    const WorldPet& fed = m_pets[fedIndex - 1];
+    if (rising.star >= WorldPets::c_MaxStar) {
+        Refuse(p::c_UpStar, "主宠星级已满，请选择其他宠物", out);
+        return;
+    }
+    const bool matches = mainIndex != fedIndex && fed.star == rising.star && fed.quality == rising.quality &&
+                         (rising.star < p::c_SameKindFrom || fed.record == rising.record);
+    if (!matches) {
+        Refuse(p::c_UpStar, "副宠不符合条件，请重新选择", out);
+        return;
+    }
+    if (fed.carried) {
+        Refuse(p::c_UpStar, "出战状态的宠物不能成为副宠，请取消出战", out);
+        return;
+    }
+    if (PetDanCount(fed) >= p::c_DansKept) {
+        Refuse(p::c_UpStar, "当前宠物身上镶嵌有内丹，不能成为副宠，请摘除内丹", out);
+        return;
+    }
+    // The client's answer changes nothing without these: refused here.
+    if (!RaisePetStar(m_world.pets, &rising, fed)) {
+        PushNote(out, "pet " + std::to_string(mainIndex) + ": no egg record or star pair for its next star");
+        Refuse(p::c_UpStar, "宠物升星数据错误", out);
+        return;
+    }
+    PushNote(out, "pet " + std::to_string(mainIndex) + " rose to star " + std::to_string(rising.star) +
+                      " with " + p::Values(rising.strength, rising.intelligence, rising.physique) +
+                      ", consuming pet " + std::to_string(fedIndex));
+    RemovePets(std::set<uint32_t>{fedIndex});
+    Tessarine::NetPacket_IntInt reply(p::c_UpStar);
+    reply.n1 = ask.n1;
+    reply.n2 = ask.n2;
+    d::PushFrame(out, d::SessionFrameOf(reply));
+}
+
+void DevSession::RemovePets(const std::set<uint32_t>& indexes) {
+    std::vector<WorldPet> kept;
+    std::map<uint32_t, PetOffer> offers;
+    uint32_t removedBefore = 0;
+    for (uint32_t index = 1; index <= m_pets.size(); ++index) {
+        if (indexes.count(index)) {
+            ++removedBefore;
+            continue;
+        }
+        kept.push_back(m_pets[index - 1]);
+        const auto offer = m_petOffers.find(index);
+        if (offer != m_petOffers.end()) offers[index - removedBefore] = offer->second;
+    }
+    m_pets.swap(kept);
+    m_petOffers.swap(offers);
 }
 
 }  // namespace devserver
