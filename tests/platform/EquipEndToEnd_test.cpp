@@ -74,49 +74,7 @@ protected:
 
     void Shot(const std::string& step) { ShotIn("EquipEndToEnd", step); }
 
-    // A tap on a bag cell, then the popup's button of that function.
-    void UseFromBag(long cell, std::vector<Tessarine::ItemDescFuncClassify> wanted) {
-        CKitbagLayer* bag = Hud()->getKitbagLayer();
-        ASSERT_TRUE(Click(bag->getCell(cell))) << cell;
-        ItemDescCtl* popup = nullptr;
-        ASSERT_TRUE(RunUntil([&] { return (popup = Popup()) != nullptr; }, 120));
-        RunFrames(20);
-        Shot("popup_" + std::to_string(cell));
-        const std::vector<Tessarine::ItemDescFuncClassify>& funcs = popup->getFuncs();
-        for (size_t i = 0; i < funcs.size() && i < static_cast<size_t>(ItemDescCtl::kButtonCount); ++i) {
-            if (std::find(wanted.begin(), wanted.end(), funcs[i]) == wanted.end()) continue;
-            ASSERT_TRUE(Click(popup->funcButtons[i])) << "function " << funcs[i];
-            return;
-        }
-        FAIL() << "the popup offers none of the wanted functions";
-    }
-
     long SlotOf(unsigned item) { return BagSlotOf(*hero, item); }
-
-    static unsigned int PerPage(Tessarine::CommonPageScroll* scroll) {
-        const unsigned int n = scroll->getGridRows() * scroll->getGridCols();
-        return n ? n : 1;
-    }
-
-    // Swipes the bag a page at a time, across the shown page's first row,
-    // until that page shows.
-    void ToPage(CKitbagLayer* bag, unsigned int index) {
-        Tessarine::CommonPageScroll* scroll = bag->getPageScroll();
-        const auto centre = [](cocos2d::CCNode* n) {
-            return n->convertToWorldSpace(cocos2d::CCPoint(n->getContentSize().width / 2, n->getContentSize().height / 2));
-        };
-        for (int guard = 0; guard < 8 && scroll->getChoosedPageIndex() != index; ++guard) {
-            const long first = static_cast<long>(scroll->getChoosedPageIndex() * PerPage(scroll));
-            const cocos2d::CCPoint left = centre(bag->getCell(first));
-            const cocos2d::CCPoint right = centre(bag->getCell(first + 3));
-            if (scroll->getChoosedPageIndex() < index)
-                ASSERT_TRUE(DragAt(right, left));
-            else
-                ASSERT_TRUE(DragAt(left, right));
-            RunFrames(40);
-        }
-        ASSERT_EQ(index, scroll->getChoosedPageIndex());
-    }
 
     stl::shared_ptr<Tessarine::QMHeroUnit> hero;
 };
@@ -155,7 +113,7 @@ TEST_F(EquipEndToEnd, BagEquipmentFashionRenameAndAnotherPlayer) {
     // confirmed; the server adds them (81) and the hint moves on a row.
     Tessarine::CommonPageScroll* scroll = bag->getPageScroll();
     ASSERT_NE(nullptr, scroll);
-    ASSERT_NO_FATAL_FAILURE(ToPage(bag, 30 / PerPage(scroll)));
+    ASSERT_NO_FATAL_FAILURE(ToBagPage(bag, 30 / CellsPerPage(scroll)));
     ASSERT_TRUE(Click(bag->getCell(32)));
     ASSERT_TRUE(RunUntil([&] { return Box() != nullptr; }, 60));
     RunFrames(20);
@@ -181,8 +139,7 @@ TEST_F(EquipEndToEnd, BagEquipmentFashionRenameAndAnotherPlayer) {
     // shows it and the worn one comes back to the bag.
     const stl::shared_ptr<Tessarine::QMGoods> best = (*bagWallet)[0];
     ASSERT_TRUE(best);
-    ASSERT_NO_FATAL_FAILURE(ToPage(bag, 0));
-    ASSERT_NO_FATAL_FAILURE(UseFromBag(0, {Tessarine::ItemDescFunc_Equip}));
+    ASSERT_NO_FATAL_FAILURE(UseFromBag("EquipEndToEnd", 0, {Tessarine::ItemDescFunc_Equip}));
     ASSERT_TRUE(RunUntil([&] { return Sent(69) == 1 && page->getIcon(0)->getGoods() &&
                                       page->getIcon(0)->getGoods()->get_ForgeLev() == best->get_ForgeLev(); },
                          300))
@@ -219,8 +176,7 @@ TEST_F(EquipEndToEnd, BagEquipmentFashionRenameAndAnotherPlayer) {
     ASSERT_TRUE(RunUntil([&] { return Topmost<CKitbagLayer>() != nullptr; }, 60));
     const long card = SlotOf(kRenameCard);
     ASSERT_GE(card, 0);
-    ASSERT_NO_FATAL_FAILURE(ToPage(bag, static_cast<unsigned int>(card) / PerPage(scroll)));
-    ASSERT_NO_FATAL_FAILURE(UseFromBag(card, {Tessarine::ItemDescFunc_Use, Tessarine::ItemDescFunc_UseAndClose}));
+    ASSERT_NO_FATAL_FAILURE(UseFromBag("EquipEndToEnd", card, {Tessarine::ItemDescFunc_Use, Tessarine::ItemDescFunc_UseAndClose}));
     ASSERT_TRUE(RunUntil([&] { return Topmost<ChangeNameLayer>() != nullptr; }, 60));
     ChangeNameLayer* rename = Topmost<ChangeNameLayer>();
     // A single click is told once the double-click time has passed.

@@ -5,9 +5,16 @@
 // rest button); the reset dialog rolls its aptitudes for the material (312,
 // answered by 313 with the rolled values and their ranges) and the roll is
 // kept (314, answered by 312: the pet's aptitudes are the shown ones).
+// In a second run the carried pet devours what the automatic choice takes,
+// after the question about inlaid dans (308: its level and bar rise); the
+// star-up page gets both pets from the picker, previews star 5 and raises
+// the main pet (319); from the bag an egg hatches (the card, "查看宠物"
+// selects the new pet) and a devouring egg opens the devour dialog with it
+// chosen, the egg staying in the bag.
 // Each step is saved under build/screenshots/PetScreenEndToEnd/.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -18,20 +25,33 @@
 #include "ui/controls/NodeUtil.h"
 #include "ui/controls/PetWidgets.h"
 #include "ui/screens/hero/PetAttributeLayer.h"
+#include "ui/screens/entry/MessageLayer.h"
+#include "ui/screens/equip/CKitbagLayer.h"
 #include "ui/screens/hero/PetLayer.h"
+#include "ui/screens/hero/PetUpStarLayer.h"
+#include "ui/screens/hero/PetUpgradeLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPetUnit.h"
 
 namespace petscreenendtoend_test {
 
+using Tessarine::CPetInfoLayer;
 using Tessarine::CPetLayer;
+using Tessarine::PetChooseLayer;
+using Tessarine::PetUpStarLayer;
+using Tessarine::PetUpgradeLayer;
 using Tessarine::PetAttributeLayer;
 using Tessarine::PetResetLayer;
 namespace NodeUtil = Tessarine::NodeUtil;
 
 constexpr unsigned kShopkeeperUnit = 101;
 constexpr int kPetButton = 3;
+// The star-up tab of the pet screen's layout.
+constexpr int kUpStarTabTag = 31013;
+// The demo bag: a hatching egg (火狐蛋) and a devouring egg (灵宠经验蛋, a stack).
+constexpr unsigned kHatchingEgg = 12;
+constexpr unsigned kDevouringEgg = 44;
 
 class PetScreenEndToEnd : public shell_run_support::ShellRun {
 protected:
@@ -49,6 +69,34 @@ protected:
         if (!Click(node)) return false;
         RunFrames(30);
         return true;
+    }
+
+    // Opens the pet screen from the HUD; the screen once its attribute page shows.
+    CPetLayer* OpenPetScreen() {
+        Tessarine::CMainGameLayer* hud = Hud();
+        Tessarine::MainFuncBtn* petHud = FuncButton(hud, kPetButton);
+        Unfold(hud, petHud);
+        CPetLayer* screen = nullptr;
+        if (!Tap(petHud) || !RunUntil([&] { return (screen = Topmost<CPetLayer>()) != nullptr; }, 120) ||
+            !RunUntil([&] { return Shown(screen->getAttributePage()); }, 60))
+            return nullptr;
+        return screen;
+    }
+
+    // In the open picker, the icon of that pet, tapped, then "确定".
+    void PickInPicker(PetChooseLayer* picker, const stl::shared_ptr<Tessarine::QMPetUnit>& pet) {
+        Tessarine::CommonPageScroll* list = picker->getList();
+        ASSERT_NE(nullptr, list);
+        Tessarine::PetIconCtl* icon = nullptr;
+        for (unsigned i = 0; i < list->getUnitCounts() && !icon; ++i) {
+            Tessarine::PetIconCtl* each = dynamic_cast<Tessarine::PetIconCtl*>(list->getUnit(i));
+            if (each && each->getBindPet() == pet) icon = each;
+        }
+        ASSERT_NE(nullptr, icon);
+        ASSERT_TRUE(Tap(icon));
+        ASSERT_EQ(pet, picker->getHighlightedPet());
+        ASSERT_TRUE(Tap(FindItem(picker, menu_selector(PetChooseLayer::btnSureCallback))));
+        ASSERT_TRUE(RunUntil([&] { return !Shown(picker); }, 30));
     }
 
     stl::shared_ptr<Tessarine::QMHeroUnit> hero;
@@ -114,6 +162,124 @@ TEST_F(PetScreenEndToEnd, CarryAPetAndKeepARolledReset) {
     EXPECT_EQ(physique * 100, pet->muscleGrowth);
     RunFrames(10);
     Shot("kept");
+}
+
+TEST_F(PetScreenEndToEnd, DevourStarUpAndEggsFromTheBag) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(EnterTownBeside(kShopkeeperUnit));
+    hero = app->getLeadHero();
+    ASSERT_NE(nullptr, hero.get());
+    ASSERT_TRUE(RunUntil([&] { return hero->pets.size() == 8 && BagSlotOf(*hero, kDevouringEgg) >= 0; }))
+        << Transcript();
+    // Pets 7 and 8 stand at star 4, of one kind.
+    const stl::shared_ptr<Tessarine::QMPetUnit> rising = hero->pets[6];
+    const stl::shared_ptr<Tessarine::QMPetUnit> consumed = hero->pets[7];
+    CPetLayer* screen = OpenPetScreen();
+    ASSERT_NE(nullptr, screen);
+    PetAttributeLayer* page = screen->getAttributePage();
+
+    // ---- devour: the automatic choice, the dan question, 308 ----
+    const stl::shared_ptr<Tessarine::QMPetUnit> eater = screen->getSelectedPet();
+    ASSERT_TRUE(eater);
+    ASSERT_EQ(12u, eater->level);
+    ASSERT_TRUE(Tap(NodeUtil::getDeepChildByTag(page, PetAttributeLayer::kGobbleUpButtonTag)));
+    PetUpgradeLayer* devour = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return Shown(devour = page->getUpgradeLayer()); }, 60));
+    ASSERT_EQ(eater, devour->getPet());
+    ASSERT_TRUE(Tap(FindItem(devour, menu_selector(PetUpgradeLayer::btnAutoChooseCallback))));
+    // The lowest qualities first, up to the most the pet can hold at the
+    // hero's level: pet 5, one devouring egg, pets 2 and 6.
+    ASSERT_EQ(4u, devour->getChosen().size());
+    EXPECT_EQ("LV:19", Label(devour, PetUpgradeLayer::kLevelTag));
+    RunFrames(20);
+    Shot("devour_chosen");
+    ASSERT_TRUE(Tap(NodeUtil::getDeepChildByTag(devour, PetUpgradeLayer::kGobbleUpButtonTag)));
+    ASSERT_TRUE(RunUntil([&] { return Box() != nullptr; }, 30));
+    RunFrames(10);
+    Shot("devour_question");
+    ASSERT_TRUE(Tap(NodeUtil::getDeepChildByTag(Box(), Tessarine::MessageLayer::kTagButton1)));
+    ASSERT_TRUE(RunUntil([&] { return Got(308) == 1 && eater->level == 19; })) << Transcript();
+    EXPECT_EQ(1u, Sent(308));
+    EXPECT_EQ(5u, hero->pets.size());
+    ASSERT_TRUE(RunUntil([&] { return devour->getChosen().empty() && Label(devour, PetUpgradeLayer::kLevelTag) == "LV:19"; },
+                         30));
+    // 16010 experience in all: level 19 with 810 of the 1600 it needs.
+    EXPECT_EQ(810u, eater->exp);
+    char bar[16];
+    std::snprintf(bar, sizeof bar, "%.2f%%", static_cast<double>(static_cast<float>(810.0 / 1600.0 * 100.0)));
+    EXPECT_EQ(bar, Label(devour, PetUpgradeLayer::kExpLabelTag));
+    // The stack's other eggs come back.
+    ASSERT_TRUE(RunUntil([&] { return BagSlotOf(*hero, kDevouringEgg) >= 0; }, 60)) << Transcript();
+    RunFrames(20);
+    Shot("devoured");
+    devour->keyBackClicked();
+    RunFrames(10);
+
+    // ---- star-up: both cells from the picker, the preview, 319 ----
+    ASSERT_TRUE(Tap(NodeUtil::getDeepChildByTag(screen, kUpStarTabTag)));
+    PetUpStarLayer* upStar = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return Shown(upStar = screen->getUpStarPage()); }, 60));
+    ASSERT_TRUE(Tap(upStar->getMainCell()));
+    PetChooseLayer* picker = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return Shown(picker = upStar->getChooseLayer()); }, 60));
+    RunFrames(10);
+    Shot("picker");
+    ASSERT_NO_FATAL_FAILURE(PickInPicker(picker, rising));
+    ASSERT_EQ(rising, upStar->getMainCell()->getBindPet());
+    ASSERT_TRUE(Tap(upStar->getSecondCell()));
+    ASSERT_TRUE(RunUntil([&] { return Shown(picker); }, 60));
+    ASSERT_NO_FATAL_FAILURE(PickInPicker(picker, consumed));
+    ASSERT_EQ(consumed, upStar->getSecondCell()->getBindPet());
+    EXPECT_TRUE(Shown(NodeUtil::getDeepChildByTag(upStar, PetUpStarLayer::kNewStarTag)));
+    RunFrames(20);
+    Shot("upstar_preview");
+    ASSERT_TRUE(Tap(FindItem(upStar, menu_selector(PetUpStarLayer::btnPetUpStarCallback))));
+    ASSERT_TRUE(RunUntil([&] { return Got(319) == 1 && rising->stars == 5; })) << Transcript();
+    EXPECT_EQ(1u, Sent(319));
+    EXPECT_EQ(4u, hero->pets.size());
+    ASSERT_TRUE(RunUntil([&] { return !upStar->getSecondCell()->getBindPet(); }, 30));
+    EXPECT_EQ(rising, upStar->getMainCell()->getBindPet());
+    EXPECT_FALSE(Shown(NodeUtil::getDeepChildByTag(upStar, PetUpStarLayer::kNewStarTag)));
+    RunFrames(20);
+    Shot("upstar_done");
+    Hud()->closeAllUI();
+    RunFrames(30);
+
+    // ---- the bag: an egg hatches; the card's "查看宠物" selects the new pet ----
+    ASSERT_NE(nullptr, OpenBag());
+    ASSERT_NO_FATAL_FAILURE(UseFromBag("PetScreenEndToEnd", BagSlotOf(*hero, kHatchingEgg), {Tessarine::ItemDescFunc_Hatch}));
+    ASSERT_TRUE(RunUntil([&] { return Got(306) == 1 && hero->pets.size() == 5; })) << Transcript();
+    const stl::shared_ptr<Tessarine::QMPetUnit> hatched = hero->pets.back();
+    CPetInfoLayer* card = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return Shown(card = Hud()->getPetInfoLayer()) && card->getPet() == hatched; }, 60));
+    RunFrames(20);
+    Shot("hatched_card");
+    ASSERT_TRUE(Tap(FindItem(card, menu_selector(CPetInfoLayer::btnOpenCallback))));
+    ASSERT_TRUE(RunUntil([&] { return (screen = Topmost<CPetLayer>()) != nullptr; }, 60));
+    ASSERT_TRUE(RunUntil([&] { return screen->getSelectedPet() == hatched; }, 60));
+    RunFrames(20);
+    Shot("hatched_selected");
+    Hud()->closeAllUI();
+    RunFrames(30);
+
+    // ---- a devouring egg from the bag: the devour dialog with it chosen ----
+    const long eggSlot = BagSlotOf(*hero, kDevouringEgg);
+    ASSERT_GE(eggSlot, 0);
+    const size_t sentUses = Sent(69);
+    ASSERT_NE(nullptr, OpenBag());
+    ASSERT_NO_FATAL_FAILURE(UseFromBag("PetScreenEndToEnd", eggSlot,
+                                       {Tessarine::ItemDescFunc_Use, Tessarine::ItemDescFunc_UseAndClose}));
+    ASSERT_TRUE(RunUntil([&] { return (screen = Topmost<CPetLayer>()) != nullptr; }, 60));
+    page = screen->getAttributePage();
+    ASSERT_NE(nullptr, page);
+    ASSERT_TRUE(RunUntil([&] { return Shown(devour = page->getUpgradeLayer()); }, 60));
+    ASSERT_EQ(1u, devour->getChosen().size());
+    EXPECT_EQ(static_cast<uint32_t>(Tessarine::PetGobbleUp_Egg), devour->getChosen()[0]->kind);
+    EXPECT_EQ(static_cast<uint32_t>(eggSlot), devour->getChosen()[0]->slot);
+    ASSERT_TRUE(RunUntil([&] { return Sent(69) == sentUses + 1; }, 60)) << Transcript();
+    RunFrames(30);
+    EXPECT_EQ(eggSlot, BagSlotOf(*hero, kDevouringEgg));
+    Shot("egg_chosen");
 }
 
 }  // namespace petscreenendtoend_test

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -38,6 +39,8 @@
 #include "platform/PlatformSettings.h"
 #include "platform/ShellTestSupport.h"
 #include "support/NginxServer.h"
+#include "ui/controls/CMenuTTFLabel.h"
+#include "ui/controls/CommonPageScroll.h"
 #include "ui/controls/ItemDescCtl.h"
 #include "ui/controls/MainFuncBtn.h"
 #include "ui/controls/NodeUtil.h"
@@ -46,6 +49,7 @@
 #include "ui/screens/entry/LoginScene.h"
 #include "ui/screens/battle/BattleMainLayer.h"
 #include "ui/screens/battle/BattleScene.h"
+#include "ui/screens/equip/CKitbagLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "unit/QMGoods.h"
 #include "unit/QMHeroUnit.h"
@@ -303,6 +307,66 @@ protected:
         for (Tessarine::ItemDescCtl* popup : all)
             if (Shown(popup)) return popup;
         return nullptr;
+    }
+
+    // Opens the HUD's bag (in the function row the total button unfolds);
+    // the bag, or null.
+    Tessarine::CKitbagLayer* OpenBag() {
+        Tessarine::CMainGameLayer* hud = Hud();
+        cocos2d::CCMenuItem* bagButton = FindItem(hud, menu_selector(Tessarine::CMainGameLayer::btnBagCallback));
+        if (!bagButton) return nullptr;
+        if (!Shown(bagButton)) {
+            if (!Click(Tessarine::NodeUtil::getDeepChildByTag(hud, Tessarine::CMainGameLayer::kTagTotalButton)) ||
+                !RunUntil([&] { return Shown(bagButton); }, 60))
+                return nullptr;
+            RunFrames(40);
+        }
+        if (!Click(bagButton) || !RunUntil([&] { return Topmost<Tessarine::CKitbagLayer>() != nullptr; }, 60))
+            return nullptr;
+        return Topmost<Tessarine::CKitbagLayer>();
+    }
+    static unsigned int CellsPerPage(Tessarine::CommonPageScroll* scroll) {
+        const unsigned int n = scroll->getGridRows() * scroll->getGridCols();
+        return n ? n : 1;
+    }
+    // Swipes the bag a page at a time, across the shown page's first row,
+    // until that page shows.
+    void ToBagPage(Tessarine::CKitbagLayer* bag, unsigned int index) {
+        Tessarine::CommonPageScroll* scroll = bag->getPageScroll();
+        const auto centre = [](cocos2d::CCNode* n) {
+            return n->convertToWorldSpace(cocos2d::CCPoint(n->getContentSize().width / 2, n->getContentSize().height / 2));
+        };
+        for (int guard = 0; guard < 8 && scroll->getChoosedPageIndex() != index; ++guard) {
+            const long first = static_cast<long>(scroll->getChoosedPageIndex() * CellsPerPage(scroll));
+            const cocos2d::CCPoint left = centre(bag->getCell(first));
+            const cocos2d::CCPoint right = centre(bag->getCell(first + 3));
+            if (scroll->getChoosedPageIndex() < index)
+                ASSERT_TRUE(DragAt(right, left));
+            else
+                ASSERT_TRUE(DragAt(left, right));
+            RunFrames(40);
+        }
+        ASSERT_EQ(index, scroll->getChoosedPageIndex());
+    }
+    // A tap on a bag cell (its page shown first), then the popup's button of
+    // the first wanted function it offers; the popup is saved under suite.
+    void UseFromBag(const std::string& suite, long cell, std::vector<Tessarine::ItemDescFuncClassify> wanted) {
+        Tessarine::CKitbagLayer* bag = Hud()->getKitbagLayer();
+        ASSERT_NE(nullptr, bag);
+        ASSERT_NO_FATAL_FAILURE(
+            ToBagPage(bag, static_cast<unsigned int>(cell) / CellsPerPage(bag->getPageScroll())));
+        ASSERT_TRUE(Click(bag->getCell(cell))) << cell;
+        Tessarine::ItemDescCtl* popup = nullptr;
+        ASSERT_TRUE(RunUntil([&] { return (popup = Popup()) != nullptr; }, 120));
+        RunFrames(20);
+        ShotIn(suite, "popup_" + std::to_string(cell));
+        const std::vector<Tessarine::ItemDescFuncClassify>& funcs = popup->getFuncs();
+        for (size_t i = 0; i < funcs.size() && i < static_cast<size_t>(Tessarine::ItemDescCtl::kButtonCount); ++i) {
+            if (std::find(wanted.begin(), wanted.end(), funcs[i]) == wanted.end()) continue;
+            ASSERT_TRUE(Click(popup->funcButtons[i])) << "function " << funcs[i];
+            return;
+        }
+        FAIL() << "the popup offers none of the wanted functions";
     }
 
     // The first slot of the hero's bag holding that item; -1 without one.
