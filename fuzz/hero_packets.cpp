@@ -1,18 +1,27 @@
 // Wallet, pet and fashion frames from arbitrary bytes through the real receive
-// dispatch into a lead hero of the sample world, on an application whose game
-// connection captures what is sent. Nothing may fault, hang or leak.
+// dispatch into the lead hero of the sample town, with the pet screen open:
+// its attribute page, the devour and reset dialogs, and the star-up page with
+// both cells filled and the picker built, so every pet event reaches a
+// screen. The game connection captures what is sent. Nothing may fault, hang
+// or leak.
 //
-// Input: records of the ids below (fuzz/GameFrameRecords.h).
+// Input: records of the ids below (fuzz/GameFrameRecords.h); between records
+// the main scene runs one frame.
 #include <cstddef>
 #include <cstdint>
 
-#include "GameFrameRecords.h"
+#include "TownFuzzSupport.h"
 #include "app/AppDelegate.h"
 #include "base/shared_ptr.h"
-#include "cocos2d/CCFileUtils.h"
-#include "platform/StartupRegistrations.h"
-#include "tables/AttributeContent.h"
+#include "cocos2d/CCDirector.h"
+#include "net/NetPacket.h"
+#include "ui/screens/hero/PetAttributeLayer.h"
+#include "ui/screens/hero/PetLayer.h"
+#include "ui/screens/hero/PetUpStarLayer.h"
+#include "ui/screens/hero/PetUpgradeLayer.h"
+#include "ui/screens/main/CMainGameLayer.h"
 #include "unit/QMHeroUnit.h"
+#include "unit/QMPetUnit.h"
 
 namespace hero_packets_fuzz {
 
@@ -22,28 +31,67 @@ const unsigned short kIds[] = {62, 63, 64, 65, 66, 70, 76, 78, 79, 306, 307, 308
 const size_t kIdCount = sizeof(kIds) / sizeof(kIds[0]);
 const size_t kMaxInput = 16384;
 
-Tessarine::AppDelegate* Setup() {
-    cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TESSARINE_ASSETS_DIR);
-    Tessarine::RunStartupRegistrations();
-    Tessarine::theAtt.LoadAllAttribute();
-    Tessarine::theAtt.initGlobalDatabase();
-    Tessarine::RegisterGamePacketHandlers();
-    return fuzz_support::MakeCapturingApp();
+// Every input starts from the same three pets (records of the sample
+// world): the first carried, two of equal star and quality for a star-up.
+void SeedPets(const stl::shared_ptr<Tessarine::QMHeroUnit>& hero) {
+    // Above the pets, so a devour may be granted.
+    if (hero->attribute) hero->attribute->Level = 20;
+    while (!hero->pets.empty()) hero->Del_Pet(hero->pets.back());
+    const unsigned rows[3][6] = {{1, 12, 1, 0, 1, 2}, {2, 8, 2, 1, 0, 1}, {1, 6, 2, 1, 0, 2}};
+    for (const auto& row : rows) {
+        Tessarine::NetPacketSynchPet s(307);
+        s.w[1] = row[0];
+        s.w[3] = row[1];
+        s.w[4] = row[2];
+        s.w[5] = row[3];
+        s.w[6] = s.w[7] = s.w[8] = 900;
+        s.w[9] = row[4];
+        s.w[10] = row[5];
+        for (int& dan : s.d) dan = -1;
+        stl::shared_ptr<Tessarine::QMPetUnit> pet = stl::shared_ptr<Tessarine::QMPetUnit>::make();
+        if (pet->Initialize(hero, s)) hero->Pet_Add(pet, false);
+    }
+}
+
+void OpenPetScreens(Tessarine::CMainGameLayer* layer) {
+    layer->openPetDialog(0);
+    Tessarine::CPetLayer* screen = layer->getPetLayer();
+    if (!screen) return;
+    screen->switchChildLayer(Tessarine::CPetLayer::kUpStarPageTag);
+    if (Tessarine::PetUpStarLayer* upStar = screen->getUpStarPage()) {
+        const auto& pets = screen->getMaster() ? screen->getMaster()->pets
+                                               : std::vector<stl::shared_ptr<Tessarine::QMPetUnit>>();
+        if (pets.size() >= 3) {
+            upStar->SetFirstUnit(pets[1]);
+            upStar->SetSecondUnit(pets[2]);
+        }
+        upStar->OnUnitCtlClicked(upStar->getMainCell());
+        if (Tessarine::PetChooseLayer* picker = upStar->getChooseLayer()) picker->setVisible(false);
+        upStar->setVisible(true);
+    }
+    screen->switchChildLayer(Tessarine::CPetLayer::kAttributePageTag);
+    if (Tessarine::PetAttributeLayer* page = screen->getAttributePage()) {
+        page->btnPetResetCallback(nullptr);
+        page->btnPetUpgradeCallback(nullptr);
+        if (Tessarine::PetUpgradeLayer* devour = page->getUpgradeLayer()) devour->AutoChooseUnit();
+    }
 }
 
 }  // namespace hero_packets_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     namespace f = hero_packets_fuzz;
-    static Tessarine::AppDelegate* const app = f::Setup();
+    static Tessarine::AppDelegate* const app = fuzz_support::EnterTownOnce("hero_packets");
     if (size > f::kMaxInput) return 0;
+    const stl::shared_ptr<Tessarine::QMHeroUnit> hero = app->getLeadHero();
+    Tessarine::CMainGameLayer* layer = app->getMainGameLayer();
+    if (!hero || !layer) return 0;
 
-    stl::shared_ptr<Tessarine::QMHeroUnit> hero = Tessarine::QMHeroUnit::make();
-    if (!hero->PrepareLoad(static_cast<Tessarine::ProfessionClassify>(1))) return 0;
-    app->setLeadHero(hero);
-
-    fuzz_support::FeedRecords(app, f::kIds, f::kIdCount, data, size);
-    app->setLeadHero(stl::shared_ptr<Tessarine::QMHeroUnit>());
-    hero->Destroy();
+    f::SeedPets(hero);
+    f::OpenPetScreens(layer);
+    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+    fuzz_support::FeedRecords(app, f::kIds, f::kIdCount, data, size, [director] { director->mainLoop(); });
+    fuzz_support::PutAwayUI(layer);
+    app->getGameClient().ClearCapturedFrames();
     return 0;
 }
