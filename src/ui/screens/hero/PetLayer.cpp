@@ -163,18 +163,12 @@ void CPetLayer::keyBackClicked() {
 
 void CPetLayer::initPetWallet(long count) {
     if (!m_pList) return;
-    m_pList->clear();
-    UIXMLMgr* ui = UIXMLMgr::sharedUIXMLMgr();
-    for (long i = 0; ui && i < count; ++i) {
-        PetIconCtl* icon = ui->createNodeFromCommonCtlName<PetIconCtl>(kIconTemplate, nullptr);
-        if (!icon) break;
-        // The icon reports its tag on a click: the tag is its position. An
-        // empty icon answers too: a click there clears the selection.
-        icon->setTag(static_cast<int>(i));
-        icon->clickEvent += KDX::MultDelegate<void(int, unsigned int)>::DelegateType(this, &CPetLayer::OnPetIconCtlClicked);
-        m_pList->addUnit(icon, static_cast<unsigned long>(i), true, false);
-    }
-    m_pList->placePages(true, true, 0);
+    petlayer_detail::FillPetIcons(m_pList, count);
+    // An empty icon answers a click too: a click there clears the selection.
+    for (long i = 0; i < count; ++i)
+        if (PetIconCtl* icon = dynamic_cast<PetIconCtl*>(m_pList->getUnit(static_cast<unsigned long>(i))))
+            icon->clickEvent +=
+                KDX::MultDelegate<void(int, unsigned int)>::DelegateType(this, &CPetLayer::OnPetIconCtlClicked);
 }
 
 void CPetLayer::SortPets(std::vector<stl::shared_ptr<QMPetUnit>>& pets) {
@@ -189,29 +183,15 @@ void CPetLayer::updatePets() {
     if (!m_pList) return;
     std::vector<stl::shared_ptr<QMPetUnit>> pets;
     SortPets(pets);
-    const size_t shown = std::min(pets.size(), static_cast<size_t>(kIconCount));
-    for (size_t i = 0; i < shown; ++i) {
-        PetIconCtl* icon = dynamic_cast<PetIconCtl*>(m_pList->getUnit(static_cast<unsigned long>(i)));
-        if (!icon) break;
-        icon->setBindUnit(pets[i]);
-    }
+    petlayer_detail::BindPetIcons(m_pList, pets, static_cast<size_t>(kIconCount));
     updateChooseFrame(m_nSelectedPosition);
 }
 
 void CPetLayer::updateChooseFrame(long position) {
-    PetIconCtl* chosen = m_pList && position >= 0
-                             ? dynamic_cast<PetIconCtl*>(m_pList->getUnit(static_cast<unsigned long>(position)))
-                             : nullptr;
-    m_spSelectedPet = chosen ? chosen->getBindPet() : stl::shared_ptr<QMPetUnit>();
+    m_spSelectedPet = petlayer_detail::ChoosePetIcon(m_pList, position);
     m_nSelectedPosition = position;
     // An empty icon keeps the frame and the pages as they were.
     if (!m_spSelectedPet) return;
-    const unsigned int count = m_pList->getUnitCounts();
-    for (unsigned int i = 0; i < count; ++i) {
-        PetIconCtl* icon = dynamic_cast<PetIconCtl*>(m_pList->getUnit(i));
-        if (!icon) return;
-        icon->setChoose(static_cast<long>(i) == position);
-    }
     updateDatas();
 }
 

@@ -9,6 +9,10 @@
 #include "tables/AttributeContent.h"
 #include "tables/ItemAttribute.h"
 #include "ui/controls/CTTFLabel.h"
+#include "ui/controls/CommonPageScroll.h"
+#include "ui/controls/PetWidgets.h"
+#include "ui/layout/UIXMLMgr.h"
+#include "ui/screens/hero/PetLayer.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPetUnit.h"
 
@@ -95,6 +99,46 @@ int32_t CombatValue(const QMHeroUnit& hero, const stl::shared_ptr<QMPetUnit>& pe
     auto share = [&](uint32_t growth) { return Share(AttributeAt(level, growth), percent); };
     return hero.CombatValue_PetValue(pet, share(pet->strengthGrowth), share(pet->muscleGrowth),
                                      share(pet->intelligenceGrowth));
+}
+
+void FillPetIcons(CommonPageScroll* list, long count) {
+    if (!list) return;
+    list->clear();
+    UIXMLMgr* ui = UIXMLMgr::sharedUIXMLMgr();
+    for (long i = 0; ui && i < count; ++i) {
+        PetIconCtl* icon = ui->createNodeFromCommonCtlName<PetIconCtl>(CPetLayer::kIconTemplate, nullptr);
+        if (!icon) break;
+        icon->setTag(static_cast<int>(i));
+        list->addUnit(icon, static_cast<unsigned long>(i), true, false);
+    }
+    list->placePages(true, true, 0);
+}
+
+std::vector<PetIconCtl*> BindPetIcons(CommonPageScroll* list, const std::vector<stl::shared_ptr<QMPetUnit>>& pets,
+                                      size_t limit) {
+    std::vector<PetIconCtl*> bound;
+    if (!list) return bound;
+    const size_t shown = std::min(pets.size(), limit);
+    for (size_t i = 0; i < shown; ++i) {
+        PetIconCtl* icon = dynamic_cast<PetIconCtl*>(list->getUnit(static_cast<unsigned long>(i)));
+        if (!icon) break;
+        icon->setBindUnit(pets[i]);
+        bound.push_back(icon);
+    }
+    return bound;
+}
+
+stl::shared_ptr<QMPetUnit> ChoosePetIcon(CommonPageScroll* list, long position) {
+    PetIconCtl* chosen = list && position >= 0
+                             ? dynamic_cast<PetIconCtl*>(list->getUnit(static_cast<unsigned long>(position)))
+                             : nullptr;
+    const stl::shared_ptr<QMPetUnit> pet = chosen ? chosen->getBindPet() : stl::shared_ptr<QMPetUnit>();
+    if (!pet) return pet;
+    const unsigned int count = list->getUnitCounts();
+    for (unsigned int i = 0; i < count; ++i)
+        if (PetIconCtl* icon = dynamic_cast<PetIconCtl*>(list->getUnit(i)))
+            icon->setChoose(static_cast<long>(i) == position);
+    return pet;
 }
 
 }  // namespace petrules

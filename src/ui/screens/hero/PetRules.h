@@ -1,10 +1,12 @@
 #pragma once
 // What the pet screens read alike from a pet and the pet tables: quality
 // names and colours, the hero's share, the level table, the aptitude sum,
-// the egg record, the star table's pairs and the combat value. Qualities and
-// stars come from packets: they index names, colours and pairs only in range.
+// the egg record, the star table's pairs and the combat value; and the list
+// of pet icons the pet screen and the pet picker share. Qualities and stars
+// come from packets: they index names, colours and pairs only in range.
 
 #include <cstdint>
+#include <vector>
 
 #include "base/shared_ptr.h"
 #include "cocos2d/ccTypes.h"
@@ -12,6 +14,8 @@
 namespace Tessarine {
 
 class CTTFLabel;
+class CommonPageScroll;
+class PetIconCtl;
 class PetEggAttribute;
 class QMHeroUnit;
 class QMPetUnit;
@@ -51,6 +55,17 @@ uint64_t AttributeAt(uint64_t level, uint32_t growth);
 // The pet's combat value at a level: the hero's shares of its strength,
 // physique and intelligence there, as the attribute page shows it.
 int32_t CombatValue(const QMHeroUnit& hero, const stl::shared_ptr<QMPetUnit>& pet, uint64_t level);
+
+// Empties the list and fills it with count icons of "common_pet_icon", each
+// tagged with its position (an icon's click reports its tag).
+void FillPetIcons(CommonPageScroll* list, long count);
+// Binds the first pets (at most limit) to the list's icons in order; the
+// icons bound.
+std::vector<PetIconCtl*> BindPetIcons(CommonPageScroll* list, const std::vector<stl::shared_ptr<QMPetUnit>>& pets,
+                                      size_t limit);
+// The pet of the icon at position; with one, that icon alone gets the choose
+// frame. None for an empty icon or a position outside the list.
+stl::shared_ptr<QMPetUnit> ChoosePetIcon(CommonPageScroll* list, long position);
 
 }  // namespace petrules
 

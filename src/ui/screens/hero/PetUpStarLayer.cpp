@@ -38,7 +38,6 @@ using kdx_singlebyte::XString;
 using namespace petrules;
 
 const char* const kMissingLabelLog = "PetUpStarLayer::initAfterCreate faild : cannot find node by tag[%d]";
-const char* const kIconTemplate = "common_pet_icon";
 constexpr unsigned int kToastSeconds = 3;
 // From this star the second pet must also be of the main pet's kind.
 constexpr uint32_t kSameKindFromStar = 3;
@@ -475,20 +474,7 @@ void PetChooseLayer::SetUnitClassify(unsigned int cell) {
     m_nUnitClassify = cell;
 }
 
-void PetChooseLayer::initPetWallet(long count) {
-    if (!m_pList) return;
-    m_pList->clear();
-    UIXMLMgr* ui = UIXMLMgr::sharedUIXMLMgr();
-    for (long i = 0; ui && i < count; ++i) {
-        PetIconCtl* icon =
-            ui->createNodeFromCommonCtlName<PetIconCtl>(petupstarlayer_detail::kIconTemplate, nullptr);
-        if (!icon) break;
-        // The icon reports its tag on a click: the tag is its position.
-        icon->setTag(static_cast<int>(i));
-        m_pList->addUnit(icon, static_cast<unsigned long>(i), true, false);
-    }
-    m_pList->placePages(true, true, 0);
-}
+void PetChooseLayer::initPetWallet(long count) { petupstarlayer_detail::FillPetIcons(m_pList, count); }
 
 void PetChooseLayer::SortPets(std::vector<stl::shared_ptr<QMPetUnit>>& pets) {
     using namespace petupstarlayer_detail;
@@ -519,31 +505,16 @@ void PetChooseLayer::updatePets() {
 
     std::vector<stl::shared_ptr<QMPetUnit>> pets;
     SortPets(pets);
-    const size_t shown = std::min(pets.size(), static_cast<size_t>(kPetCount));
-    for (size_t i = 0; i < shown; ++i) {
-        PetIconCtl* icon = dynamic_cast<PetIconCtl*>(m_pList->getUnit(static_cast<unsigned long>(i)));
-        if (!icon) break;
-        icon->setBindUnit(pets[i]);
+    for (PetIconCtl* icon : petupstarlayer_detail::BindPetIcons(m_pList, pets, kPetCount))
         icon->clickEvent += KDX::MultDelegate<void(int, unsigned int)>::DelegateType(
             this, &PetChooseLayer::OnPetIconCtlClicked);
-    }
     updateChooseFrame(0);
 }
 
 void PetChooseLayer::updateChooseFrame(long position) {
-    PetIconCtl* chosen =
-        m_pList && position >= 0
-            ? dynamic_cast<PetIconCtl*>(m_pList->getUnit(static_cast<unsigned long>(position)))
-            : nullptr;
-    m_spPet = chosen ? chosen->getBindPet() : stl::shared_ptr<QMPetUnit>();
+    m_spPet = petupstarlayer_detail::ChoosePetIcon(m_pList, position);
     m_nPosition = position;
     if (!m_spPet) return;
-    const unsigned int count = m_pList->getUnitCounts();
-    for (unsigned int i = 0; i < count; ++i) {
-        PetIconCtl* icon = dynamic_cast<PetIconCtl*>(m_pList->getUnit(i));
-        if (!icon) return;
-        icon->setChoose(static_cast<long>(i) == position);
-    }
     updateDatas();
 }
 

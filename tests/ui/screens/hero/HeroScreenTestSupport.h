@@ -35,6 +35,27 @@ protected:
         return guide && guide->isVisible() ? guide->getShownStep() : 0;
     }
 
+    typedef std::vector<std::vector<unsigned char>> Frames;
+
+    // The frames one direct call sends.
+    template <class Call>
+    Frames framesOf(Call call) {
+        takeFrames();
+        call();
+        return takeFrames();
+    }
+
+    // The offscreen view, its pictures delivered and settled, saved as
+    // screenshots/<suite>/<step>.png.
+    void snapView(const char* suite, const char* step) {
+        ASSERT_TRUE(deliverPictures());
+        renderer.runFrames(10, 1.0f / 30);
+        ASSERT_TRUE(deliverPictures());
+        renderer.runFrames(2);
+        ASSERT_TRUE(renderer.readPixels());
+        EXPECT_TRUE(renderer.saveScreenshot(suite, step));
+    }
+
     // The ids of the frames sent since the last call.
     std::vector<unsigned short> sentIds() {
         std::vector<unsigned short> ids;

@@ -50,13 +50,6 @@ protected:
     cocos2d::CCProgressTimer* bar() {
         return dynamic_cast<cocos2d::CCProgressTimer*>(Tessarine::NodeUtil::getDeepChildByTag(page, A::kExpBarTag));
     }
-    // The frames one direct model call sends.
-    template <class Call>
-    Frames framesOf(Call call) {
-        takeFrames();
-        call();
-        return takeFrames();
-    }
 
     CPetLayer* screen = nullptr;
     PetAttributeLayer* page = nullptr;
@@ -385,14 +378,7 @@ TEST_F(PetResetRollTest, BackClosesTheDialog) {
 class PetAttributeRender : public PetResetRollTest {
 protected:
     bool offscreen() const override { return true; }
-    void snap(const char* step) {
-        ASSERT_TRUE(deliverPictures());
-        renderer.runFrames(10, 1.0f / 30);
-        ASSERT_TRUE(deliverPictures());
-        renderer.runFrames(2);
-        ASSERT_TRUE(renderer.readPixels());
-        EXPECT_TRUE(renderer.saveScreenshot("PetAttributeRender", step));
-    }
+    void snap(const char* step) { snapView("PetAttributeRender", step); }
 };
 
 TEST_F(PetAttributeRender, PageAndResetDialogHoldingARoll) {

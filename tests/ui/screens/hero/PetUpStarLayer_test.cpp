@@ -111,12 +111,6 @@ protected:
         cocos2d::CCNode* node = Tessarine::NodeUtil::getDeepChildByTag(page, tag);
         return node ? node->getContentSize().width : -1.0f;
     }
-    template <class Call>
-    Frames framesOf(Call call) {
-        takeFrames();
-        call();
-        return takeFrames();
-    }
 
     CPetLayer* screen = nullptr;
     PetUpStarLayer* page = nullptr;
@@ -576,14 +570,7 @@ TEST_F(PetUpStarTest, PickerWithoutItsListFails) {
 class PetUpStarRender : public PetUpStarTest {
 protected:
     bool offscreen() const override { return true; }
-    void snap(const char* step) {
-        ASSERT_TRUE(deliverPictures());
-        renderer.runFrames(10, 1.0f / 30);
-        ASSERT_TRUE(deliverPictures());
-        renderer.runFrames(2);
-        ASSERT_TRUE(renderer.readPixels());
-        EXPECT_TRUE(renderer.saveScreenshot("PetUpStarRender", step));
-    }
+    void snap(const char* step) { snapView("PetUpStarRender", step); }
 };
 
 TEST_F(PetUpStarRender, PageWithPreviewAndPicker) {

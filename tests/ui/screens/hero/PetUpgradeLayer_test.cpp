@@ -506,14 +506,7 @@ TEST_F(PetUpgradeTest, ExperienceOfOneCandidate) {
 class PetUpgradeRender : public PetUpgradeTest {
 protected:
     bool offscreen() const override { return true; }
-    void snap(const char* step) {
-        ASSERT_TRUE(deliverPictures());
-        renderer.runFrames(10, 1.0f / 30);
-        ASSERT_TRUE(deliverPictures());
-        renderer.runFrames(2);
-        ASSERT_TRUE(renderer.readPixels());
-        EXPECT_TRUE(renderer.saveScreenshot("PetUpgradeRender", step));
-    }
+    void snap(const char* step) { snapView("PetUpgradeRender", step); }
 };
 
 TEST_F(PetUpgradeRender, DialogWithAChoiceAndItsPreview) {
