@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "net/NetDispatch.h"
 #include "net/NetFrame.h"
 #include "tables/AttributeContent.h"
 #include "tables/GlobalTables.h"
@@ -25,6 +26,7 @@
 #include "ui/screens/hero/HeroScreenTestSupport.h"
 #include "unit/QMGoods.h"
 #include "unit/QMHeroUnit.h"
+#include "unit/PetPacketHandlers.h"
 #include "unit/QMPetUnit.h"
 #include "unit/QMWallet.h"
 
@@ -120,6 +122,9 @@ protected:
         takeFrames();
     }
     void TearDown() override {
+        // Answers fed through the real dispatch leave no handler behind.
+        if (petHandlers)
+            for (unsigned short id = 306; id <= 319; ++id) Tessarine::NetDispatch::SetGamePacketHandler(id, nullptr);
         // Pets point at this fixture's records: they go first.
         for (const stl::shared_ptr<Tessarine::QMHeroUnit>& other : others) other->pets.clear();
         others.clear();
@@ -246,6 +251,15 @@ protected:
         petItems.reset(new table_test_support::StoreTableSwap<Tessarine::ItemAttribute>(
             Tessarine::theAtt.m_ItemAttribute, table));
     }
+
+    // A frame from the server through the real receive dispatch, with the pet
+    // answers' handlers registered.
+    void receive(std::vector<unsigned char> bytes) {
+        if (!petHandlers) Tessarine::RegisterPetPacketHandlers();
+        petHandlers = true;
+        app->onReceiveClientData(&app->getGameClient(), bytes.data(), static_cast<long>(bytes.size()));
+    }
+    bool petHandlers = false;
 };
 
 }  // namespace pet_test_support

@@ -47,11 +47,6 @@ const int kPreviewTags[] = {U::kSumMarkTag,      U::kSumNewTag,           U::kSt
 
 class PetUpStarTest : public pet_test_support::PetFixture {
 protected:
-    void TearDown() override {
-        Tessarine::NetDispatch::SetGamePacketHandler(319, nullptr);
-        PetFixture::TearDown();
-    }
-
     // The lead hero's pet screen turned to the star-up page; the page or null.
     PetUpStarLayer* open() {
         mainLayer->openPetDialog(0);
@@ -369,7 +364,6 @@ TEST_F(PetUpStarTest, StarUpButtonSendsBothSlotsOrAsksForPets) {
 }
 
 TEST_F(PetUpStarTest, AnswerRaisesTheStarAndEmptiesTheSecondCell) {
-    Tessarine::RegisterPetPacketHandlers();
     const Pet main = addPet(0, 1, 10, 0, 0, 550, 700, 200);
     const Pet second = addPet(0, 1, 10, 0, 0, 580, 300, 390, kPetFox);
     ASSERT_NE(nullptr, open());
@@ -379,8 +373,7 @@ TEST_F(PetUpStarTest, AnswerRaisesTheStarAndEmptiesTheSecondCell) {
     EXPECT_EQ("6(6-12)", text(page, U::kStrengthNewTag));
     EXPECT_EQ("7(4-11)", text(page, U::kIntelligenceNewTag));
 
-    std::vector<unsigned char> bytes = test_support::IntIntPacketFrame(319, 1, 2);
-    app->onReceiveClientData(&app->getGameClient(), bytes.data(), static_cast<long>(bytes.size()));
+    receive(test_support::IntIntPacketFrame(319, 1, 2));
 
     EXPECT_EQ(2u, main->stars);
     ASSERT_EQ(1u, hero->pets.size());

@@ -13,6 +13,8 @@
 #include "PetTestSupport.h"
 #include "cocos2d/CCProgressTimer.h"
 #include "net/NetFrame.h"
+#include "net/packets/PetPackets.h"
+#include "support/GameTestSupport.h"
 #include "ui/controls/CMenuTTFLabel.h"
 #include "ui/controls/CommonPageScroll.h"
 #include "ui/controls/PetWidgets.h"
@@ -426,7 +428,11 @@ TEST_F(PetUpgradeTest, AnswerShowsTheGrownPetAndFreshCandidates) {
     click(0);
     dialog->btnGobbleUpCallback(nullptr);
     ASSERT_FALSE(enabled(U::kGobbleUpButtonTag));
-    ASSERT_TRUE(hero->Pet_GobbleUp(1, {2}, {}, false));
+    // The server's answer through the real dispatch.
+    Tessarine::NetPacket_GobbleUpArray answer(308);
+    answer.petIndex = 1;
+    answer.pets = {2};
+    receive(test_support::PacketFrame(answer));
     frame(0.0f);
     EXPECT_EQ(3u, pet->level);
     EXPECT_EQ("LV:3", text(dialog, U::kLevelTag));
