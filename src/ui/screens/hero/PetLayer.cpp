@@ -24,6 +24,7 @@
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "ui/screens/hero/PetAttributeLayer.h"
+#include "ui/screens/hero/PetInternalDanLayer.h"
 #include "ui/screens/hero/PetRules.h"
 #include "ui/screens/hero/PetUpStarLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
@@ -200,8 +201,11 @@ void CPetLayer::updateDatas() {
         m_pAttributePage->updateDatas(-1);
         m_pAttributePage->updatePetAtt();
     }
-    // PetInternalDanLayer::updateDatas(), updateUnits() and setUnitData() on
-    // m_pInternalDanPage, once the internal-dan page exists.
+    if (m_pInternalDanPage) {
+        m_pInternalDanPage->updateDatas();
+        m_pInternalDanPage->updateUnits();
+        m_pInternalDanPage->setUnitData();
+    }
 }
 
 void CPetLayer::setSelectUnit(int slot) {
@@ -297,8 +301,8 @@ void CPetLayer::tabPetUpStarCallback(cocos2d::CCObject*) { petlayer_detail::Open
 
 void CPetLayer::switchChildLayer(int pageTag) {
     if (m_pAttributePage) m_pAttributePage->setVisible(false);
+    if (m_pInternalDanPage) m_pInternalDanPage->setVisible(false);
     if (m_pUpStarPage) m_pUpStarPage->setVisible(false);
-    // The PetInternalDanLayer page hides here too once it exists.
 
     switch (pageTag) {
     case kAttributePageTag: {
@@ -313,11 +317,18 @@ void CPetLayer::switchChildLayer(int pageTag) {
         if (m_spSelectedPet) CLeadInfoLayer::ShowLead(petlayer_detail::kPageShownStep, m_pAttributePage, nullptr);
         break;
     }
-    case kInternalDanPageTag:
-        // PetInternalDanLayer from kInternalDanLayoutPath with this screen as
-        // parent (tag kInternalDanPageTag), shown, and DisableBtns() for
-        // another player's pets, once the internal-dan page exists.
+    case kInternalDanPageTag: {
+        if (!m_pInternalDanPage) {
+            UIXMLMgr* ui = UIXMLMgr::sharedUIXMLMgr();
+            m_pInternalDanPage =
+                ui ? ui->createLayerWithXmlByPath<PetInternalDanLayer>(kInternalDanLayoutPath, this) : nullptr;
+            if (!m_pInternalDanPage) return;
+            m_pInternalDanPage->setTag(kInternalDanPageTag);
+        }
+        m_pInternalDanPage->setVisible(true);
+        if (!isOwnMaster()) m_pInternalDanPage->DisableBtns();
         break;
+    }
     case kUpStarPageTag: {
         if (!m_pUpStarPage) {
             UIXMLMgr* ui = UIXMLMgr::sharedUIXMLMgr();

@@ -17,6 +17,7 @@
 #include "ui/screens/guild/CGuildHallLayer.h"
 #include "ui/screens/guild/CGuildLayer.h"
 #include "ui/screens/hero/PetAttributeLayer.h"
+#include "ui/screens/hero/PetInternalDanLayer.h"
 #include "ui/screens/hero/PetLayer.h"
 #include "ui/screens/hero/PetUpStarLayer.h"
 #include "ui/screens/hero/PetUpgradeLayer.h"
@@ -463,10 +464,11 @@ void MainSceneHooks::setPetResetChangeDatas(CMainGameLayer* layer, int strength,
 
 void MainSceneHooks::setGatherInternalDanData(CMainGameLayer* layer, int itemId) {
     CPetLayer* dialog = layer ? layer->getPetLayer() : nullptr;
-    if (!dialog) return;
-    // GatherInternalDanLayer::updateDatas(), then setUnitData(itemId), on the internal-dan page's gather
-    // dialog, once the pet screens exist.
-    (void)itemId;
+    PetInternalDanLayer* page = dialog ? dialog->getInternalDanPage() : nullptr;
+    GatherInternalDanLayer* gather = page ? page->getGatherLayer() : nullptr;
+    if (!gather) return;
+    gather->updateDatas();
+    gather->setUnitData(itemId);
 }
 
 void MainSceneHooks::setPetUpStarAttDatas(CMainGameLayer* layer, const stl::shared_ptr<QMPetUnit>& pet) {

@@ -23,6 +23,7 @@
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "ui/screens/hero/PetLayer.h"
+#include "ui/screens/hero/PetInternalDanLayer.h"
 #include "ui/screens/main/BattleStageChooseLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 
@@ -470,7 +471,8 @@ bool CMissionTrackLayer::runFixedAction(unsigned int missionId, CMainGameLayer* 
             if (!layer->getPetLayer()) return false;
             layer->openPetDialog(0);
             layer->getPetLayer()->tabPetInternalDanCallback(nullptr);
-            // PetInternalDanLayer::openGatherInternalDanLayer on that tab, once the internal-dan page exists.
+            if (PetInternalDanLayer* page = layer->getPetLayer()->getInternalDanPage())
+                page->openGatherInternalDanLayer(0);
             return false;
         case 275:
             activity = kActivityOf275;
