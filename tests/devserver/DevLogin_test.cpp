@@ -211,11 +211,11 @@ TEST(DevLoginServer, AnswersTheLoginOverTheGameConnection) {
     // Then its pets (307, owner 0), in the order hero.xml lists them.
     const auto Pet = [](unsigned record, unsigned egg, unsigned level, unsigned exp, unsigned quality,
                         unsigned star, unsigned s, unsigned i, unsigned p, unsigned carried, int dan0 = -1,
-                        int dan1 = -1) {
+                        int dan1 = -1, int dan2 = -1, int dan3 = -1) {
         Tessarine::NetPacketSynchPet pet(307);
         const unsigned w[11] = {0, record, exp, level, quality, star, s, i, p, carried, egg};
         std::copy(w, w + 11, pet.w);
-        const int d[4] = {dan0, dan1, -1, -1};
+        const int d[4] = {dan0, dan1, dan2, dan3};
         std::copy(d, d + 4, pet.d);
         return FrameBytes(pet);
     };
@@ -250,10 +250,12 @@ TEST(DevLoginServer, AnswersTheLoginOverTheGameConnection) {
     const Case cases[] = {
         {"demo-token", "demo#127.0.0.1",
          {Result(2, ""), PaymentUserId("pay-demo"), LoginBytes(hero.begin(), hero.end()), HiredBuddy(2, 1, 12, 300),
-          Pet(1, 2, 12, 300, 1, 0, 1120, 860, 930, 1), Pet(2, 1, 8, 150, 2, 1, 1040, 780, 1310, 0),
-          Pet(1, 2, 15, 900, 3, 2, 1500, 900, 1100, 0), Pet(2, 1, 20, 1200, 4, 3, 1700, 1600, 1800, 0, 13, 0),
-          Pet(1, 1, 5, 40, 1, 0, 760, 820, 700, 0), Pet(2, 1, 10, 300, 2, 1, 1200, 980, 1150, 0, 13, 13),
-          Pet(1, 2, 16, 600, 3, 4, 1900, 1300, 1500, 0), Pet(1, 2, 9, 100, 3, 4, 1750, 1200, 1650, 0),
+          Pet(1, 2, 12, 300, 1, 0, 1120, 860, 930, 1, 46, 0), Pet(2, 1, 8, 150, 2, 1, 1040, 780, 1310, 0, 47),
+          Pet(1, 2, 15, 900, 3, 2, 1500, 900, 1100, 0, 13, 48, 0),
+          Pet(2, 1, 20, 1200, 4, 3, 1700, 1600, 1800, 0, 13, 0), Pet(1, 1, 5, 40, 1, 0, 760, 820, 700, 0, 46),
+          Pet(2, 1, 10, 300, 2, 1, 1200, 980, 1150, 0, 13, 13),
+          Pet(1, 2, 16, 600, 3, 4, 1900, 1300, 1500, 0, 48, 13, 46, 0),
+          Pet(1, 2, 9, 100, 3, 4, 1750, 1200, 1650, 0, 46),
           MoneyProducts()}},
         {"bad-token", "demo#127.0.0.1", {Result(kLoginRefusedCode, devserver::kLoginRefusedText)}},
         {"new-token", "newbie#127.0.0.1", {Result(2, ""), NewbieComic()}},

@@ -1,7 +1,8 @@
 // The devserver's pets on the demo hero: the pets it starts with, carrying
 // and resting (309, 310), the growth re-roll (312 answered 313 after the
 // material is taken) and its acceptance (314 answered 312), devouring (308)
-// and the star-up (319), and the devouring egg's use (69).
+// and the star-up (319), the devouring egg's use (69), and the acupoints and
+// internal dans (315 to 318).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -554,6 +555,209 @@ TEST_F(DevPetStars, AStarUpIsCheckedAsTheClientChecksIt) {
     EXPECT_EQ(5u, session->Pets()[6].star);
 }
 
+// ---- acupoints and internal dans ----
+
+const uint32_t kFragment = 6;  // 护符碎片: acupoints and gathering
+const uint32_t kRageDan = 13;  // 狂暴内丹, bag slot 21
+const uint32_t kFrostDan = 46, kGuardDan = 47, kSpiritDan = 48;
+
+Bytes IntIntInt(unsigned short id, int n1, int n2, int n3) {
+    NetPacket_IntIntInt p(id);
+    p.n1 = n1;
+    p.n2 = n2;
+    p.n3 = n3;
+    return FrameOf(p);
+}
+
+std::vector<int32_t> Dans(const devserver::WorldPet& pet) { return {pet.dans, pet.dans + 4}; }
+
+// How many of an item the session's bag holds.
+uint32_t HeldInBag(const devserver::DevSession& session, uint32_t item) {
+    uint32_t n = 0;
+    for (const devserver::WorldGoods& g : session.HeroWallets().wallets[1])
+        if (g.itemId == item) n += g.count;
+    return n;
+}
+
+TEST_F(DevPets, TheSampleBundleHasWhatTheDansRead) {
+    const devserver::WorldPets& pets = world.pets;
+    // Acupoint 0 sets no rule; 1 to 3 ask for levels 5, 10, 15 and 2, 4, 6 fragments.
+    ASSERT_EQ(4u, pets.acupoints.size());
+    EXPECT_FALSE(pets.acupoints[0].material);
+    EXPECT_EQ(0, pets.acupoints[0].level);
+    const int32_t levels[] = {5, 10, 15}, counts[] = {2, 4, 6};
+    for (uint32_t k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        const devserver::WorldAcupointRule rule = pets.AcupointRule(k);
+        EXPECT_EQ(levels[k - 1], rule.level);
+        EXPECT_TRUE(rule.material);
+        EXPECT_EQ(kFragment, rule.item);
+        EXPECT_EQ(counts[k - 1], rule.count);
+    }
+    EXPECT_EQ(15, pets.AcupointRule(9).level) << "past the list: the last row";
+    // The re-roll keeps entry 0; gathering takes entry 1.
+    EXPECT_EQ(kMaterial, pets.resetItem);
+    EXPECT_EQ(kFragment, pets.gatherCost.item);
+    EXPECT_EQ(3, pets.gatherCost.count);
+    EXPECT_EQ((std::vector<uint32_t>{kRageDan, kFrostDan, kSpiritDan}), pets.produce.at(1));
+    EXPECT_EQ((std::vector<uint32_t>{kRageDan, kGuardDan, kSpiritDan}), pets.produce.at(2));
+    // Every demo pet carries its initial dan; the bag holds the fragments.
+    for (const devserver::WorldPet& pet : pets.heroPets) EXPECT_GT(pet.dans[0], 0);
+    EXPECT_EQ(16u, HeldInBag(*session, kFragment));
+}
+
+TEST_F(DevPets, GrantedDanRequestsAreEchoedAndKeepBothSidesInStep) {
+    const struct {
+        const char* what;
+        Bytes ask;
+        size_t pet;
+        std::vector<int32_t> dansAfter;
+        std::vector<unsigned> ids;  // the echo first
+        uint32_t item;              // what changed in the bag, and its count after
+        uint32_t heldAfter;
+    } cases[] = {
+        // The client's answer takes the four fragments itself: nothing told.
+        {"pet 1 opens acupoint 2", IntInt(315, 1, 2), 1, {kFrostDan, 0, 0, -1}, {315}, kFragment, 12},
+        {"pet 5 opens acupoint 1 at level 5", IntInt(315, 5, 1), 5, {kFrostDan, 0, -1, -1}, {315}, kFragment,
+         14},
+        // The client's answer takes the dan from its bag.
+        {"pet 1 inlays the bag's dan", IntIntInt(317, 1, 1, kRageDan), 1, {kFrostDan, kRageDan, -1, -1},
+         {317}, kRageDan, 0},
+        {"pet 7 fills its last slot", IntIntInt(317, 7, 3, kRageDan), 7,
+         {kSpiritDan, kRageDan, kFrostDan, kRageDan}, {317}, kRageDan, 0},
+        // The dan reaches the bag after the echo: a free slot (63) or its stack (64).
+        {"pet 3 gives back its second dan", IntInt(318, 3, 1), 3, {kRageDan, 0, 0, -1}, {318, 63}, kSpiritDan,
+         1},
+        {"pet 7 gives back a dan onto the stack", IntInt(318, 7, 1), 7, {kSpiritDan, 0, kFrostDan, 0},
+         {318, 64}, kRageDan, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(SignIn());
+        const std::vector<Bytes> frames = Feed(c.ask);
+        ASSERT_EQ(c.ids, Ids(frames));
+        EXPECT_EQ(c.ask, frames[0]);
+        EXPECT_EQ(c.dansAfter, Dans(session->Pets()[c.pet - 1]));
+        EXPECT_EQ(c.heldAfter, HeldInBag(*session, c.item));
+    }
+    // The dan given back goes to the first free bag slot.
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    const std::vector<Bytes> back = Feed(IntInt(318, 3, 1));
+    ASSERT_EQ(2u, back.size());
+    const NetPacket_WalletSlotChanged slot = Parse<NetPacket_WalletSlotChanged>(back[1], 63);
+    EXPECT_EQ(1, slot.walletNumber);
+    EXPECT_EQ(23u, slot.slot);
+    EXPECT_EQ(kSpiritDan, slot.goods.itemId);
+    EXPECT_EQ(1u, slot.goods.count);
+    // Opened, inlaid and given back again: the slot and the bag are where they began.
+    EXPECT_EQ(317, IdOf(Feed(IntIntInt(317, 3, 1, kSpiritDan)).at(0)));
+    EXPECT_EQ(kSpiritDan, static_cast<uint32_t>(session->Pets()[2].dans[1]));
+    EXPECT_EQ(0u, HeldInBag(*session, kSpiritDan));
+}
+
+TEST_F(DevPets, AGatheringPaysThenGivesADanOfThePetsSet) {
+    // Fragments in slots 6 (1), 7 (1) and 8 (2): the cost of 3 empties two
+    // and leaves one (63 each), then the dan (63 or 64), then its id (316).
+    const std::vector<Bytes> frames = Feed(IntRequest(316, 2));
+    ASSERT_EQ(5u, frames.size());
+    const uint32_t counts[] = {0, 0, 1};
+    for (uint32_t k = 0; k < 3; ++k) {
+        const NetPacket_WalletSlotChanged paid = Parse<NetPacket_WalletSlotChanged>(frames[k], 63);
+        EXPECT_EQ(6 + k, paid.slot);
+        EXPECT_EQ(counts[k], paid.hasGoods ? paid.goods.count : 0u) << k;
+    }
+    const uint32_t dan = static_cast<uint32_t>(Parse<NetPacket_Int>(frames[4], 316).n1);
+    const std::vector<uint32_t> set = {kRageDan, kGuardDan, kSpiritDan};
+    ASSERT_NE(set.end(), std::find(set.begin(), set.end(), dan)) << dan;
+    EXPECT_EQ(dan == kRageDan ? 64 : 63, IdOf(frames[3]));
+    EXPECT_EQ(dan == kRageDan ? 2u : 1u, HeldInBag(*session, dan));
+    EXPECT_EQ(13u, HeldInBag(*session, kFragment));
+    // The pets are untouched; more gatherings stay within the fox's set.
+    EXPECT_EQ((std::vector<int32_t>{kGuardDan, -1, -1, -1}), Dans(session->Pets()[1]));
+    for (int k = 0; k < 4; ++k) {
+        const std::vector<Bytes> more = Feed(IntRequest(316, 1));
+        ASSERT_EQ(316, IdOf(more.back()));
+        const uint32_t fox = static_cast<uint32_t>(Parse<NetPacket_Int>(more.back(), 316).n1);
+        EXPECT_TRUE(fox == kRageDan || fox == kFrostDan || fox == kSpiritDan) << fox;
+    }
+    EXPECT_EQ(1u, HeldInBag(*session, kFragment));
+    EXPECT_EQ("材料不足！", Refusal(Feed(IntRequest(316, 1)), 316));
+}
+
+TEST_F(DevPets, RefusedDanRequestsChangeNothing) {
+    const char* const kNoPet = "宠物不存在！";
+    const struct {
+        const char* what;
+        Bytes ask;
+        const char* refusal;
+    } cases[] = {
+        {"open: no pet 0", IntInt(315, 0, 1), kNoPet},
+        {"open: no pet past the list", IntInt(315, 9, 1), kNoPet},
+        {"open: the initial acupoint", IntInt(315, 2, 0), "灵穴不存在！"},
+        {"open: acupoint 4", IntInt(315, 2, 4), "灵穴不存在！"},
+        {"open: a negative acupoint", IntInt(315, 2, -1), "灵穴不存在！"},
+        {"open: an open acupoint would lose its dan", IntInt(315, 7, 2), "灵穴已开启！"},
+        {"open: an open empty acupoint", IntInt(315, 1, 1), "灵穴已开启！"},
+        {"open: pet 2 below level 10", IntInt(315, 2, 2), "宠物 10 级才能开启"},
+        {"open: pet 1 below level 15", IntInt(315, 1, 3), "宠物 15 级才能开启"},
+        {"gather: no pet", IntRequest(316, 9), kNoPet},
+        {"gather: a negative pet", IntRequest(316, -5), kNoPet},
+        {"inlay: no pet", IntIntInt(317, 0, 1, kRageDan), kNoPet},
+        {"inlay: a closed slot", IntIntInt(317, 2, 1, kRageDan), "灵穴未开启！"},
+        {"inlay: slot 4", IntIntInt(317, 1, 4, kRageDan), "灵穴未开启！"},
+        {"inlay: a negative slot", IntIntInt(317, 1, -1, kRageDan), "灵穴未开启！"},
+        {"inlay: onto the initial dan", IntIntInt(317, 1, 0, kRageDan), "该灵穴已镶嵌内丹！"},
+        {"inlay: a dan the bag lacks", IntIntInt(317, 1, 1, kGuardDan), "背包中没有该内丹！"},
+        {"inlay: a potion", IntIntInt(317, 1, 1, 2), "背包中没有该内丹！"},
+        {"inlay: no item", IntIntInt(317, 1, 1, -13), "背包中没有该内丹！"},
+        {"pick: no pet", IntInt(318, 9, 1), kNoPet},
+        {"pick: the initial dan", IntInt(318, 3, 0), "宠物初始内丹不可摘取哦！"},
+        {"pick: an empty slot", IntInt(318, 1, 1), "该灵穴没有内丹！"},
+        {"pick: a closed slot", IntInt(318, 1, 3), "该灵穴没有内丹！"},
+        {"pick: slot 4", IntInt(318, 3, 4), "该灵穴没有内丹！"},
+        {"pick: a negative slot", IntInt(318, 3, -1), "该灵穴没有内丹！"},
+    };
+    const std::vector<devserver::WorldPet> before = session->Pets();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.refusal, Refusal(Feed(c.ask), IdOf(c.ask)));
+    }
+    for (size_t k = 0; k < before.size(); ++k) EXPECT_EQ(Dans(before[k]), Dans(session->Pets()[k])) << k;
+    EXPECT_EQ(16u, HeldInBag(*session, kFragment));
+    EXPECT_EQ(1u, HeldInBag(*session, kRageDan));
+}
+
+TEST_F(DevPets, DanRequestsNeedTheMaterialAndABagSlot) {
+    // A bag with no free slot: no gathering and no dan given back, though a
+    // dan could stack (the client asks for a free slot).
+    world.hero.bagSlots = 23;  // slots 0 to 22, all taken
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    EXPECT_EQ("背包已满！", Refusal(Feed(IntRequest(316, 2)), 316));
+    EXPECT_EQ("背包已满！", Refusal(Feed(IntInt(318, 7, 1)), 318));
+    EXPECT_EQ(kRageDan, static_cast<uint32_t>(session->Pets()[6].dans[1]));
+    // Inlaying needs no room: it frees the slot.
+    EXPECT_EQ((std::vector<unsigned>{317}), Ids(Feed(IntIntInt(317, 1, 1, kRageDan))));
+    world.hero.bagSlots = 30;
+
+    // Three fragments left: not enough for acupoint 2 (4), enough for
+    // acupoint 1 (2), after which a gathering (3) is short.
+    std::vector<devserver::WorldGoods>& bag = world.hero.units[0].wallets[1];
+    const auto spare = [](const devserver::WorldGoods& g) { return g.itemId == kFragment && g.slot != 9; };
+    bag.erase(std::remove_if(bag.begin(), bag.end(), spare), bag.end());
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    ASSERT_EQ(3u, HeldInBag(*session, kFragment));
+    EXPECT_EQ("材料不足！", Refusal(Feed(IntInt(315, 1, 2)), 315));
+    EXPECT_EQ((std::vector<unsigned>{315}), Ids(Feed(IntInt(315, 2, 1))));
+    EXPECT_EQ(1u, HeldInBag(*session, kFragment));
+    EXPECT_EQ("材料不足！", Refusal(Feed(IntRequest(316, 1)), 316));
+
+    // A pet whose record names no item set of dans gathers nothing.
+    world.pets.produce.erase(2);
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    EXPECT_EQ("该宠物无法聚丹！", Refusal(Feed(IntRequest(316, 2)), 316));
+    EXPECT_EQ(3u, HeldInBag(*session, kFragment));
+}
+
 // ---- the tables devouring reads ----
 
 class DevPetFiles : public ::testing::Test {
@@ -640,6 +844,56 @@ TEST_F(DevPetFiles, FaultyTablesAreRefusedNamingTheFile) {
     devserver::AddPetExp(world.pets, &pet, 5000, 20);
     EXPECT_EQ(3u, pet.level);
     EXPECT_EQ(5010u, pet.exp);
+}
+
+TEST_F(DevPetFiles, DanTablesAreReadAsTheClientReadsThem) {
+    WriteAll(root / "db" / "itemattribute.xml",
+             "<Table><item ID=\"1\" Guid=\"1A000001-0000-0000-0000-000000000001\" Classify=\"13\"/>"
+             "<item ID=\"2\" Guid=\"1A000002-0000-0000-0000-000000000002\" Classify=\"11\"/>"
+             "<item ID=\"3\" Guid=\"1A000003-0000-0000-0000-000000000003\" Classify=\"11\"/></Table>");
+    // A token of fewer than three parts is skipped (empty parts do not
+    // count); numbers read as atoi reads them; "0" is the null GUID, a GUID
+    // the items lack names item 0; a lower-case GUID is the same GUID.
+    WriteAll(root / "db" / "global.xml",
+             "<global><PetOpenAcupointRequest>0&amp;0&amp;0 5&amp;&amp;1 "
+             "7x&amp;1a000001-0000-0000-0000-000000000001&amp;2;"
+             "9&amp;1A0000FF-0000-0000-0000-0000000000FF&amp;-3</PetOpenAcupointRequest>"
+             "<PetOptionConsume>1A000001-0000-0000-0000-000000000001&amp;4</PetOptionConsume></global>");
+    // The set names a material too, which is no dan to give; record 2's set is not there.
+    WriteAll(root / "db" / "itemsetattribute.xml",
+             "<Table><item ID=\"1\" Guid=\"2D000001-0000-0000-0000-000000000001\">"
+             "<item GuidItem=\"1A000003-0000-0000-0000-000000000003\"/>"
+             "<item GuidItem=\"1A000001-0000-0000-0000-000000000001\"/>"
+             "<item GuidItem=\"1A000002-0000-0000-0000-000000000002\"/></item></Table>");
+    WriteAll(root / "db" / "petattribute.xml",
+             "<Table><item ID=\"1\" ProduceItemList=\"2D000001-0000-0000-0000-000000000001\"/>"
+             "<item ID=\"2\" ProduceItemList=\"2D000009-0000-0000-0000-000000000009\"/>"
+             "<item ID=\"3\"/></Table>");
+    devserver::DevWorld world;
+    std::string error;
+    ASSERT_TRUE(devserver::LoadDevWorld((root / "world").string(), &world, &error)) << error;
+    const devserver::WorldPets& pets = world.pets;
+    ASSERT_EQ(3u, pets.acupoints.size());
+    const struct {
+        int32_t level;
+        bool material;
+        uint32_t item;
+        int32_t count;
+    } rows[] = {{0, false, 0, 0}, {7, true, 1, 2}, {9, true, 0, -3}};
+    for (size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(rows[k].level, pets.acupoints[k].level);
+        EXPECT_EQ(rows[k].material, pets.acupoints[k].material);
+        EXPECT_EQ(rows[k].item, pets.acupoints[k].item);
+        EXPECT_EQ(rows[k].count, pets.acupoints[k].count);
+    }
+    // One entry: the re-roll's is the gathering's too.
+    EXPECT_EQ(1u, pets.gatherCost.item);
+    EXPECT_EQ(4, pets.gatherCost.count);
+    EXPECT_EQ(1u, pets.resetItem);
+    EXPECT_EQ((std::vector<uint32_t>{3, 2}), pets.produce.at(1));
+    EXPECT_EQ(0u, pets.produce.count(2));
+    EXPECT_EQ(0u, pets.produce.count(3));
 }
 
 // Levels past the table cost its last entry, and a table of zeros still ends.

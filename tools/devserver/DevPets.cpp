@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <set>
 
@@ -63,6 +65,80 @@ std::set<uint32_t> RecordIds(const XmlNode& doc) {
     return ids;
 }
 
+const char c_ListSeparators[] = ",; \t\r\n\b";
+const size_t c_MaxListRows = 64;
+
+// C's atoi, clamped to 32 bits where atoi would overflow.
+int32_t AtoI(const std::string& text) {
+    const long long v = std::strtoll(text.c_str(), nullptr, 10);
+    return static_cast<int32_t>(std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, v)));
+}
+
+// A GUID read as the client reads it, in the upper-case form of the tables'
+// texts; false for the null GUID (also what text that is no GUID reads as).
+bool CanonicalGuid(const std::string& text, std::string* out) {
+    unsigned long d1 = 0;
+    unsigned d2 = 0, d3 = 0, b[8] = {};
+    if (std::sscanf(text.c_str(), "%8lx-%4x-%4x-%2x%2x-%2x%2x%2x%2x%2x%2x", &d1, &d2, &d3, &b[0], &b[1],
+                    &b[2], &b[3], &b[4], &b[5], &b[6], &b[7]) != 11)
+        return false;
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", d1, d2, d3,
+                  b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]);
+    *out = buffer;
+    return *out != "00000000-0000-0000-0000-000000000000";
+}
+
+uint32_t ItemOfGuid(const DevWorld& world, const std::string& guid) {
+    const auto item = world.itemIds.find(guid);
+    return item == world.itemIds.end() ? 0 : item->second;
+}
+
+// Each pet record's "ProduceItemList", when it names an item set.
+std::map<uint32_t, std::string> ProduceLists(const XmlNode& doc) {
+    std::map<uint32_t, std::string> lists;
+    for (const auto& child : doc.m_Nodes) {
+        uint32_t id = 0;
+        std::string text, guid;
+        if (child && w::NameIs(*child, "item") && UIntField(*child, "ID", 0xFFFFFFFFull, true, &id) &&
+            w::TextAttr(*child, "ProduceItemList", 64, false, &text) && CanonicalGuid(text, &guid))
+            lists[id] = guid;
+    }
+    return lists;
+}
+
+const size_t c_MaxSetItems = 256;
+
+// The dans of each item set a pet record names: its entries that are items
+// of Classify 11, in order. Other entries are no dan to give.
+void LoadProduce(const XmlNode& doc, const DevWorld& world, const std::map<uint32_t, std::string>& lists,
+                 WorldPets* pets) {
+    std::map<std::string, std::vector<uint32_t>> sets;
+    for (const auto& child : doc.m_Nodes) {
+        std::string text, guid;
+        if (!child || !w::NameIs(*child, "item") || !w::TextAttr(*child, "Guid", 64, false, &text) ||
+            !CanonicalGuid(text, &guid))
+            continue;
+        std::vector<uint32_t> dans;
+        size_t entries = 0;
+        for (const auto& entry : child->m_Nodes) {
+            if (!entry || !w::NameIs(*entry, "item") || ++entries > c_MaxSetItems) continue;
+            std::string itemText, itemGuid;
+            if (!w::TextAttr(*entry, "GuidItem", 64, false, &itemText) || !CanonicalGuid(itemText, &itemGuid))
+                continue;
+            const uint32_t item = ItemOfGuid(world, itemGuid);
+            const auto food = pets->foods.find(item);
+            if (food != pets->foods.end() && food->second.classify == WorldPetFood::c_InternalDan)
+                dans.push_back(item);
+        }
+        sets.emplace(guid, std::move(dans));
+    }
+    for (const auto& list : lists) {
+        const auto set = sets.find(list.second);
+        if (set != sets.end() && !set->second.empty()) pets->produce[list.first] = set->second;
+    }
+}
+
 // Rows the client would not read (fewer than six pairs, no numbers) are
 // skipped as it skips them.
 void LoadGlobal(const XmlNode& doc, const DevWorld& world, WorldPets* pets) {
@@ -81,11 +157,35 @@ void LoadGlobal(const XmlNode& doc, const DevWorld& world, WorldPets* pets) {
         }
         if (row.size() == static_cast<size_t>(WorldPets::c_Pairs)) pets->upStar.push_back(std::move(row));
     }
-    const std::vector<std::string> consumes = w::Split(GlobalList(doc, "PetOptionConsume"), ",; \t\r\n");
+    // The client keeps the tokens of at least two (three) '&'-parts, empty
+    // parts dropped, and reads their numbers as C's atoi does.
+    std::vector<std::vector<std::string>> consumes;
+    for (const std::string& token : w::Split(GlobalList(doc, "PetOptionConsume"), c_ListSeparators)) {
+        if (consumes.size() >= c_MaxListRows) break;
+        std::vector<std::string> parts = w::Split(token, "&");
+        if (parts.size() >= 2) consumes.push_back(std::move(parts));
+    }
+    for (const std::string& token : w::Split(GlobalList(doc, "PetOpenAcupointRequest"), c_ListSeparators)) {
+        if (pets->acupoints.size() >= c_MaxListRows) break;
+        const std::vector<std::string> parts = w::Split(token, "&");
+        if (parts.size() < 3) continue;
+        WorldAcupointRule rule;
+        rule.level = AtoI(parts[0]);
+        std::string guid;
+        rule.material = CanonicalGuid(parts[1], &guid);
+        rule.item = rule.material ? ItemOfGuid(world, guid) : 0;
+        rule.count = AtoI(parts[2]);
+        pets->acupoints.push_back(rule);
+    }
     if (consumes.empty()) return;
-    const std::vector<std::string> parts = w::Split(consumes[0], "&");
+    // Gathering: entry 1, or the last.
+    const std::vector<std::string>& gather = consumes[std::min<size_t>(1, consumes.size() - 1)];
+    std::string guid;
+    pets->gatherCost.item = CanonicalGuid(gather[0], &guid) ? ItemOfGuid(world, guid) : 0;
+    pets->gatherCost.count = AtoI(gather[1]);
+    const std::vector<std::string>& parts = consumes[0];
     uint64_t count = 0;
-    if (parts.size() < 2 || !w::ParseU64(parts[1].c_str(), 0x7FFFFFFF, &count)) return;
+    if (!w::ParseU64(parts[1].c_str(), 0x7FFFFFFF, &count)) return;
     const auto item = world.itemIds.find(w::UpperCase(parts[0]));
     if (item == world.itemIds.end()) return;
     pets->resetItem = item->second;
@@ -205,6 +305,11 @@ const WorldStarPercent* WorldPets::StarPercent(uint32_t quality, uint32_t star) 
     return star < row.size() ? &row[star] : nullptr;
 }
 
+WorldAcupointRule WorldPets::AcupointRule(uint32_t acupoint) const {
+    if (acupoints.empty()) return WorldAcupointRule();
+    return acupoints[std::min<size_t>(acupoint, acupoints.size() - 1)];
+}
+
 bool PetRanges(const WorldPets& pets, const WorldPet& pet, PetAptitudeRange out[3]) {
     const auto egg = pets.eggs.find(pet.egg);
     const WorldStarPercent* pair = pets.StarPercent(pet.quality, pet.star);
@@ -297,11 +402,15 @@ bool LoadWorldPets(DevWorld* world, std::string* error) {
         if (present && !p::LoadEggs(path, doc, &pets, error)) return false;
     }
     std::set<uint32_t> records;
+    std::map<uint32_t, std::string> produceLists;
     {
         kdx_singlebyte::XmlParse doc;
         const std::string path = world->dir + "../db/petattribute.xml";
         if (!w::ParseWorldFile(path, "Table", &doc, &present, error)) return false;
-        if (present) records = p::RecordIds(doc);
+        if (present) {
+            records = p::RecordIds(doc);
+            produceLists = p::ProduceLists(doc);
+        }
     }
     {
         kdx_singlebyte::XmlParse doc;
@@ -314,6 +423,12 @@ bool LoadWorldPets(DevWorld* world, std::string* error) {
         const std::string path = world->dir + "../db/itemattribute.xml";
         if (!w::ParseWorldFile(path, "Table", &doc, &present, error)) return false;
         if (present && !p::LoadFoods(path, doc, &pets, error)) return false;
+    }
+    if (!produceLists.empty()) {
+        kdx_singlebyte::XmlParse doc;
+        const std::string path = world->dir + "../db/itemsetattribute.xml";
+        if (!w::ParseWorldFile(path, "Table", &doc, &present, error)) return false;
+        if (present) p::LoadProduce(doc, *world, produceLists, &pets);
     }
     if (!p::LoadLevels(world->dir + "../db/csv/pet_level.csv", &pets, error)) return false;
     if (world->hasHero) {

@@ -55,6 +55,24 @@ struct WorldPetFood {
     bool devouringEgg = false;
 };
 
+// A row of "PetOpenAcupointRequest" as the client reads it: the pet level
+// the acupoint needs and its material. A null GUID asks for no material;
+// a GUID the item table does not have names item 0, which no bag holds.
+struct WorldAcupointRule {
+    int32_t level = 0;
+    bool material = false;
+    uint32_t item = 0;
+    int32_t count = 0;  // up to 0: costs nothing
+};
+
+// The cost of gathering a dan ("PetOptionConsume" entry 1, or the last):
+// a count up to 0 costs nothing; otherwise item 0 (a GUID the item table
+// does not have, or no list) cannot be paid.
+struct WorldPetCost {
+    uint32_t item = 0;
+    int32_t count = 0;
+};
+
 // The range a re-rolled aptitude falls in: [low, high] (hundredths).
 struct PetAptitudeRange {
     uint32_t low = 0;
@@ -76,6 +94,12 @@ struct WorldPets {
     // The first "PetOptionConsume" entry: the re-roll's material (0: none).
     uint32_t resetItem = 0;
     uint32_t resetCount = 0;
+    // Acupoint k takes row min(k, rows - 1); no rows: no rule.
+    std::vector<WorldAcupointRule> acupoints;
+    WorldPetCost gatherCost;
+    // The dans a pet record's "ProduceItemList" item set gives, in the set's
+    // order: item ids of records with Classify 11 only.
+    std::map<uint32_t, std::vector<uint32_t>> produce;
     // Pet eggs and internal dans by item id.
     std::map<uint32_t, WorldPetFood> foods;
     // db/csv/pet_level.csv: entry k is the experience that takes a pet out
@@ -85,6 +109,8 @@ struct WorldPets {
     // The pair for a pet's quality and star, or null when the table has
     // none (no row, or a star past the row's pairs).
     const WorldStarPercent* StarPercent(uint32_t quality, uint32_t star) const;
+    // The rule of an acupoint (no rule without rows).
+    WorldAcupointRule AcupointRule(uint32_t acupoint) const;
 };
 
 // The three ranges of a pet (strength, intelligence, physique), computed as

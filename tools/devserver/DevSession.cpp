@@ -187,6 +187,18 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
         case 308:
             OnPetGobbleUp(frame, length, out);
             return;
+        case 315:
+            OnPetOpenAcupoint(frame, length, out);
+            return;
+        case 316:
+            OnPetGatherDan(frame, length, out);
+            return;
+        case 317:
+            OnPetInlayDan(frame, length, out);
+            return;
+        case 318:
+            OnPetPickDan(frame, length, out);
+            return;
         case 319:
             OnPetUpStar(frame, length, out);
             return;

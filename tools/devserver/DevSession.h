@@ -281,6 +281,18 @@ private:
     // echoed, and the session's pets and bag change as the client's do.
     void OnPetGobbleUp(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnPetUpStar(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // Acupoints and internal dans, each echoed when granted. The client's
+    // answers open the acupoint taking its material (315) and inlay the dan
+    // taking it from the bag (317) on their own, so these take silently;
+    // the gathering (316) pays and gives through 63/64 and answers the dan's
+    // id, and a dan taken out (318) reaches the bag through 63/64 after the
+    // echo.
+    // Seeds the pet generator at its first use (a note tells the seed).
+    void SeedPetRandom(std::vector<DevOutput>* out);
+    void OnPetOpenAcupoint(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnPetGatherDan(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnPetInlayDan(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnPetPickDan(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     // Takes the pets at these indexes (1-based) out of the list; later pets
     // and their re-roll offers move up.
     void RemovePets(const std::set<uint32_t>& indexes);

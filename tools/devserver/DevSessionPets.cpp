@@ -1,6 +1,6 @@
 // The session's pet requests: carrying and resting a pet, re-rolling its
-// growth values, which the client then accepts or lets go, devouring and
-// the star-up.
+// growth values, which the client then accepts or lets go, devouring, the
+// star-up, and the acupoints and internal dans.
 #include <cstdint>
 #include <random>
 #include <set>
@@ -23,6 +23,11 @@ const unsigned short c_ResetOffer = 313;
 const unsigned short c_SureReset = 314;
 const unsigned short c_GobbleUp = 308;
 const unsigned short c_UpStar = 319;
+const unsigned short c_OpenAcupoint = 315;
+const unsigned short c_GatherDan = 316;
+const unsigned short c_InlayDan = 317;
+const unsigned short c_PickDan = 318;
+const unsigned c_Bag = 1;
 const uint32_t c_OwnerLeadHero = 0;
 // From this star on the second pet must be of the main pet's own kind.
 const uint32_t c_SameKindFrom = 3;
@@ -124,12 +129,7 @@ void DevSession::OnPetReroll(const uint8_t* frame, size_t length, std::vector<De
         Refuse(p::c_ResetAtt, "材料不足！", out);
         return;
     }
-    if (!m_petSeeded) {
-        const uint32_t seed = std::random_device()();
-        m_petRandom.seed(seed);
-        m_petSeeded = true;
-        PushNote(out, "pet re-rolls seeded with " + std::to_string(seed));
-    }
+    SeedPetRandom(out);
     PetOffer offer;
     offer.strength = p::Roll(m_petRandom, ranges[0]);
     offer.intelligence = p::Roll(m_petRandom, ranges[1]);
@@ -324,6 +324,181 @@ void DevSession::OnPetUpStar(const uint8_t* frame, size_t length, std::vector<De
     reply.n1 = ask.n1;
     reply.n2 = ask.n2;
     d::PushFrame(out, d::SessionFrameOf(reply));
+}
+
+void DevSession::SeedPetRandom(std::vector<DevOutput>* out) {
+    if (m_petSeeded) return;
+    const uint32_t seed = std::random_device()();
+    m_petRandom.seed(seed);
+    m_petSeeded = true;
+    PushNote(out, "pet re-rolls seeded with " + std::to_string(seed));
+}
+
+// ---- acupoints and internal dans ----
+
+// Checked as the client checks it (the acupoint's row: the pet's level, the
+// material in the bag) and, beyond, only acupoints 1 to 3 still closed: the
+// client's answer would otherwise empty a slot holding a dan. The answer
+// takes the material on the client without a word from here, so it goes
+// silently here too.
+void DevSession::OnPetOpenAcupoint(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    namespace p = devsessionpets_detail;
+    Tessarine::NetPacket_IntInt ask(0);
+    if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("an acupoint opening", out)) return;
+    if (ask.n1 < 1 || static_cast<size_t>(ask.n1) > m_pets.size()) {
+        Refuse(p::c_OpenAcupoint, "宠物不存在！", out);
+        return;
+    }
+    WorldPet& pet = m_pets[static_cast<size_t>(ask.n1) - 1];
+    if (ask.n2 < 1 || ask.n2 >= WorldPet::c_DanSlots) {
+        Refuse(p::c_OpenAcupoint, "灵穴不存在！", out);
+        return;
+    }
+    const uint32_t acupoint = static_cast<uint32_t>(ask.n2);
+    if (pet.dans[acupoint] >= 0) {
+        Refuse(p::c_OpenAcupoint, "灵穴已开启！", out);
+        return;
+    }
+    const WorldAcupointRule rule = m_world.pets.AcupointRule(acupoint);
+    if (static_cast<int64_t>(pet.level) < rule.level) {
+        const std::string text = "宠物 " + std::to_string(rule.level) + " 级才能开启";
+        Refuse(p::c_OpenAcupoint, text.c_str(), out);
+        return;
+    }
+    const bool paid = rule.material && rule.count > 0;
+    if (paid && (rule.item == 0 || CountItems(p::c_Bag, rule.item) < static_cast<uint32_t>(rule.count))) {
+        Refuse(p::c_OpenAcupoint, "材料不足！", out);
+        return;
+    }
+    if (paid) {
+        std::vector<DevOutput> unsaid;
+        TakeItems(p::c_Bag, rule.item, static_cast<uint32_t>(rule.count), &unsaid);
+    }
+    pet.dans[acupoint] = 0;
+    PushNote(out, "pet " + std::to_string(ask.n1) + " opened acupoint " + std::to_string(acupoint));
+    Tessarine::NetPacket_IntInt reply(p::c_OpenAcupoint);
+    reply.n1 = ask.n1;
+    reply.n2 = ask.n2;
+    d::PushFrame(out, d::SessionFrameOf(reply));
+}
+
+// Checked as the client checks it (the gathering cost in the bag, a free
+// bag slot). The client's answer only shows the dan, so the cost (63) and
+// the dan (63 or 64) are told first; the dan is one of the pet record's
+// item set, picked by the session's seeded generator.
+void DevSession::OnPetGatherDan(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    namespace p = devsessionpets_detail;
+    Tessarine::NetPacket_Int ask(0);
+    if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a dan gathering", out)) return;
+    if (ask.n1 < 1 || static_cast<size_t>(ask.n1) > m_pets.size()) {
+        Refuse(p::c_GatherDan, "宠物不存在！", out);
+        return;
+    }
+    const WorldPet& pet = m_pets[static_cast<size_t>(ask.n1) - 1];
+    const WorldPetCost& cost = m_world.pets.gatherCost;
+    const bool paid = cost.count > 0;
+    if (paid && (cost.item == 0 || CountItems(p::c_Bag, cost.item) < static_cast<uint32_t>(cost.count))) {
+        Refuse(p::c_GatherDan, "材料不足！", out);
+        return;
+    }
+    if (!BagHasRoom()) {
+        Refuse(p::c_GatherDan, "背包已满！", out);
+        return;
+    }
+    const auto produce = m_world.pets.produce.find(pet.record);
+    if (produce == m_world.pets.produce.end() || produce->second.empty()) {
+        PushNote(out, "pet record " + std::to_string(pet.record) + " names no item set of dans");
+        Refuse(p::c_GatherDan, "该宠物无法聚丹！", out);
+        return;
+    }
+    SeedPetRandom(out);
+    const std::vector<uint32_t>& dans = produce->second;
+    std::uniform_int_distribution<size_t> pick(0, dans.size() - 1);
+    const uint32_t dan = dans[pick(m_petRandom)];
+    if (paid) TakeItems(p::c_Bag, cost.item, static_cast<uint32_t>(cost.count), out);
+    PutInBag(dan, 1, out);
+    PushNote(out, "pet " + std::to_string(ask.n1) + " gathered dan " + std::to_string(dan));
+    Tessarine::NetPacket_Int reply(p::c_GatherDan);
+    reply.n1 = static_cast<int>(dan);
+    d::PushFrame(out, d::SessionFrameOf(reply));
+}
+
+// The client sends the dan's item id. Checked: the slot open and empty, the
+// dan (Classify 11) in the bag. The client's answer takes one from its bag,
+// so it goes silently here too.
+void DevSession::OnPetInlayDan(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    namespace p = devsessionpets_detail;
+    Tessarine::NetPacket_IntIntInt ask(0);
+    if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a dan inlay", out)) return;
+    if (ask.n1 < 1 || static_cast<size_t>(ask.n1) > m_pets.size()) {
+        Refuse(p::c_InlayDan, "宠物不存在！", out);
+        return;
+    }
+    WorldPet& pet = m_pets[static_cast<size_t>(ask.n1) - 1];
+    if (ask.n2 < 0 || ask.n2 >= WorldPet::c_DanSlots || pet.dans[ask.n2] < 0) {
+        Refuse(p::c_InlayDan, "灵穴未开启！", out);
+        return;
+    }
+    if (pet.dans[ask.n2] > 0) {
+        Refuse(p::c_InlayDan, "该灵穴已镶嵌内丹！", out);
+        return;
+    }
+    const auto food =
+        ask.n3 > 0 ? m_world.pets.foods.find(static_cast<uint32_t>(ask.n3)) : m_world.pets.foods.end();
+    if (food == m_world.pets.foods.end() || food->second.classify != WorldPetFood::c_InternalDan ||
+        CountItems(p::c_Bag, food->first) < 1) {
+        Refuse(p::c_InlayDan, "背包中没有该内丹！", out);
+        return;
+    }
+    std::vector<DevOutput> unsaid;
+    TakeItems(p::c_Bag, food->first, 1, &unsaid);
+    pet.dans[ask.n2] = ask.n3;
+    PushNote(out, "pet " + std::to_string(ask.n1) + " inlaid dan " + std::to_string(ask.n3) + " in slot " +
+                      std::to_string(ask.n2));
+    Tessarine::NetPacket_IntIntInt reply(p::c_InlayDan);
+    reply.n1 = ask.n1;
+    reply.n2 = ask.n2;
+    reply.n3 = ask.n3;
+    d::PushFrame(out, d::SessionFrameOf(reply));
+}
+
+// Checked as the client checks it, in its order. The client's answer only
+// empties the slot and tests again for a free bag slot, so the echo goes
+// first and the dan reaches the bag after it (63 or 64).
+void DevSession::OnPetPickDan(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    namespace p = devsessionpets_detail;
+    Tessarine::NetPacket_IntInt ask(0);
+    if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a dan pick", out)) return;
+    if (ask.n1 < 1 || static_cast<size_t>(ask.n1) > m_pets.size()) {
+        Refuse(p::c_PickDan, "宠物不存在！", out);
+        return;
+    }
+    WorldPet& pet = m_pets[static_cast<size_t>(ask.n1) - 1];
+    if (ask.n2 == 0) {
+        Refuse(p::c_PickDan, "宠物初始内丹不可摘取哦！", out);
+        return;
+    }
+    if (ask.n2 < 0 || ask.n2 >= WorldPet::c_DanSlots || pet.dans[ask.n2] < 1) {
+        Refuse(p::c_PickDan, "该灵穴没有内丹！", out);
+        return;
+    }
+    if (!BagHasRoom()) {
+        Refuse(p::c_PickDan, "背包已满！", out);
+        return;
+    }
+    const uint32_t dan = static_cast<uint32_t>(pet.dans[ask.n2]);
+    pet.dans[ask.n2] = 0;
+    PushNote(out, "pet " + std::to_string(ask.n1) + " gave back dan " + std::to_string(dan) + " from slot " +
+                      std::to_string(ask.n2));
+    Tessarine::NetPacket_IntInt reply(p::c_PickDan);
+    reply.n1 = ask.n1;
+    reply.n2 = ask.n2;
+    d::PushFrame(out, d::SessionFrameOf(reply));
+    PutInBag(dan, 1, out);
 }
 
 void DevSession::RemovePets(const std::set<uint32_t>& indexes) {
