@@ -1,8 +1,8 @@
 // Wallet, pet and fashion frames from arbitrary bytes through the real receive
 // dispatch into the lead hero of the sample town, with the pet screen open:
-// its attribute page, the devour and reset dialogs, and the star-up page with
-// both cells filled and the picker built, so every pet event reaches a
-// screen. The game connection captures what is sent. Nothing may fault, hang
+// its attribute page, the devour and reset dialogs, the internal-dan page
+// with its four dialogs, and the star-up page with both cells filled and the
+// picker built, so every pet event reaches a screen. The game connection captures what is sent. Nothing may fault, hang
 // or leak.
 //
 // Input: records of the ids below (fuzz/GameFrameRecords.h); between records
@@ -16,6 +16,7 @@
 #include "cocos2d/CCDirector.h"
 #include "net/NetPacket.h"
 #include "ui/screens/hero/PetAttributeLayer.h"
+#include "ui/screens/hero/PetInternalDanLayer.h"
 #include "ui/screens/hero/PetLayer.h"
 #include "ui/screens/hero/PetUpStarLayer.h"
 #include "ui/screens/hero/PetUpgradeLayer.h"
@@ -32,7 +33,8 @@ const size_t kIdCount = sizeof(kIds) / sizeof(kIds[0]);
 const size_t kMaxInput = 16384;
 
 // Every input starts from the same three pets (records of the sample
-// world): the first carried, two of equal star and quality for a star-up.
+// world): the first carried with a dan, two of equal star and quality for a
+// star-up.
 void SeedPets(const stl::shared_ptr<Tessarine::QMHeroUnit>& hero) {
     // Above the pets, so a devour may be granted.
     if (hero->attribute) hero->attribute->Level = 20;
@@ -47,7 +49,11 @@ void SeedPets(const stl::shared_ptr<Tessarine::QMHeroUnit>& hero) {
         s.w[6] = s.w[7] = s.w[8] = 900;
         s.w[9] = row[4];
         s.w[10] = row[5];
-        for (int& dan : s.d) dan = -1;
+        // The first pet's initial dan (狂暴内丹) and an open, empty slot.
+        const bool first = &row == &rows[0];
+        s.d[0] = first ? 13 : -1;
+        s.d[1] = first ? 0 : -1;
+        s.d[2] = s.d[3] = -1;
         stl::shared_ptr<Tessarine::QMPetUnit> pet = stl::shared_ptr<Tessarine::QMPetUnit>::make();
         if (pet->Initialize(hero, s)) hero->Pet_Add(pet, false);
     }
@@ -68,6 +74,14 @@ void OpenPetScreens(Tessarine::CMainGameLayer* layer) {
         upStar->OnUnitCtlClicked(upStar->getMainCell());
         if (Tessarine::PetChooseLayer* picker = upStar->getChooseLayer()) picker->setVisible(false);
         upStar->setVisible(true);
+    }
+    screen->switchChildLayer(Tessarine::CPetLayer::kInternalDanPageTag);
+    if (Tessarine::PetInternalDanLayer* dans = screen->getInternalDanPage()) {
+        dans->openInternalDanInlayLayer(1);
+        dans->openPetAcupointLayer(2);
+        dans->openGatherInternalDanLayer(0);
+        if (Tessarine::GatherInternalDanLayer* gather = dans->getGatherLayer()) gather->btnLookAtCallback(nullptr);
+        dans->setVisible(true);
     }
     screen->switchChildLayer(Tessarine::CPetLayer::kAttributePageTag);
     if (Tessarine::PetAttributeLayer* page = screen->getAttributePage()) {

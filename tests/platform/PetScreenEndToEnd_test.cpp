@@ -10,7 +10,11 @@
 // star-up page gets both pets from the picker, previews star 5 and raises
 // the main pet (319); from the bag an egg hatches (the card, "查看宠物"
 // selects the new pet) and a devouring egg opens the devour dialog with it
-// chosen, the egg staying in the bag.
+// chosen, the egg staying in the bag. In a third run the internal-dan tab
+// inlays the bag's dan into the carried pet's open slot (317), takes it out
+// again (318), gathers a dan (316: it lands in the bag) and opens the second
+// acupoint through its dialog (315); another pet's closed first acupoint
+// opens on a tap (315).
 // Each step is saved under build/screenshots/PetScreenEndToEnd/.
 #include <gtest/gtest.h>
 
@@ -27,12 +31,14 @@
 #include "ui/screens/hero/PetAttributeLayer.h"
 #include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/equip/CKitbagLayer.h"
+#include "ui/screens/hero/PetInternalDanLayer.h"
 #include "ui/screens/hero/PetLayer.h"
 #include "ui/screens/hero/PetUpStarLayer.h"
 #include "ui/screens/hero/PetUpgradeLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPetUnit.h"
+#include "unit/QMWallet.h"
 
 namespace petscreenendtoend_test {
 
@@ -49,6 +55,10 @@ constexpr unsigned kShopkeeperUnit = 101;
 constexpr int kPetButton = 3;
 // The star-up tab of the pet screen's layout.
 constexpr int kUpStarTabTag = 31013;
+constexpr int kInternalDanTabTag = 31012;
+// The bag's 狂暴内丹 and the acupoints' material, 护符碎片.
+constexpr unsigned kBagDan = 13;
+constexpr unsigned kAcupointMaterial = 6;
 // The demo bag: a hatching egg (火狐蛋) and a devouring egg (灵宠经验蛋, a stack).
 constexpr unsigned kHatchingEgg = 12;
 constexpr unsigned kDevouringEgg = 44;
@@ -97,6 +107,12 @@ protected:
         ASSERT_EQ(pet, picker->getHighlightedPet());
         ASSERT_TRUE(Tap(FindItem(picker, menu_selector(PetChooseLayer::btnSureCallback))));
         ASSERT_TRUE(RunUntil([&] { return !Shown(picker); }, 30));
+    }
+
+    // How many of that item the bag holds.
+    unsigned Held(unsigned item) {
+        const stl::shared_ptr<Tessarine::QMWallet> bag = hero->GetWallet(Tessarine::Wallet_1);
+        return bag ? bag->NumOfItem(item) : 0u;
     }
 
     stl::shared_ptr<Tessarine::QMHeroUnit> hero;
@@ -280,6 +296,102 @@ TEST_F(PetScreenEndToEnd, DevourStarUpAndEggsFromTheBag) {
     RunFrames(30);
     EXPECT_EQ(eggSlot, BagSlotOf(*hero, kDevouringEgg));
     Shot("egg_chosen");
+}
+
+TEST_F(PetScreenEndToEnd, InternalDansInlayPickGatherAndAcupoints) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(EnterTownBeside(kShopkeeperUnit));
+    hero = app->getLeadHero();
+    ASSERT_NE(nullptr, hero.get());
+    ASSERT_TRUE(RunUntil([&] { return hero->pets.size() == 8 && Held(kBagDan) == 1; })) << Transcript();
+    CPetLayer* screen = OpenPetScreen();
+    ASSERT_NE(nullptr, screen);
+    const stl::shared_ptr<Tessarine::QMPetUnit> pet = screen->getSelectedPet();
+    ASSERT_TRUE(pet);
+    ASSERT_EQ(0, pet->danSlots[1]);
+    ASSERT_TRUE(Tap(NodeUtil::getDeepChildByTag(screen, kInternalDanTabTag)));
+    Tessarine::PetInternalDanLayer* page = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return Shown(page = screen->getInternalDanPage()); }, 60));
+    RunFrames(20);
+    Shot("dans");
+
+    // ---- the open slot 1: the inlay dialog, the bag's dan, 317 ----
+    ASSERT_TRUE(Tap(page->getSlot(1)));
+    Tessarine::InternalDanInlayLayer* inlay = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return Shown(inlay = page->getInlayLayer()); }, 60));
+    ASSERT_EQ(1u, inlay->getTargetSlot());
+    Tessarine::PetInternalDanUnitCtl* cell =
+        dynamic_cast<Tessarine::PetInternalDanUnitCtl*>(inlay->getList()->getUnit(0));
+    ASSERT_NE(nullptr, cell);
+    ASSERT_EQ(static_cast<int>(kBagDan), cell->getItemId());
+    ASSERT_TRUE(Tap(cell));
+    RunFrames(10);
+    Shot("inlay_chosen");
+    ASSERT_TRUE(Tap(FindItem(inlay, menu_selector(Tessarine::InternalDanInlayLayer::btnInlayCallback))));
+    ASSERT_TRUE(RunUntil([&] { return Got(317) == 1 && pet->danSlots[1] == static_cast<int>(kBagDan); }))
+        << Transcript();
+    EXPECT_FALSE(Shown(inlay));
+    EXPECT_EQ(0u, Held(kBagDan));
+    EXPECT_EQ(static_cast<int>(kBagDan), page->getSlot(1)->getItemId());
+    RunFrames(20);
+    Shot("inlaid");
+
+    // ---- the filled slot: the pick button, 318: the dan back in the bag ----
+    ASSERT_TRUE(Tap(page->getSlot(1)));
+    cocos2d::CCNode* pick = NodeUtil::getDeepChildByTag(page, Tessarine::PetInternalDanLayer::kPickButtonTag);
+    ASSERT_TRUE(RunUntil([&] { return Shown(pick); }, 30));
+    RunFrames(10);
+    Shot("pick_offered");
+    ASSERT_TRUE(Tap(pick));
+    ASSERT_TRUE(RunUntil([&] { return Got(318) == 1 && pet->danSlots[1] == 0 && Held(kBagDan) == 1; }))
+        << Transcript();
+
+    // ---- gathering: 316, a dan of the pet's set lands in the bag ----
+    const unsigned material = Held(kAcupointMaterial);
+    ASSERT_TRUE(Tap(NodeUtil::getDeepChildByTag(page, Tessarine::PetInternalDanLayer::kGatherButtonTag)));
+    Tessarine::GatherInternalDanLayer* gather = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return Shown(gather = page->getGatherLayer()); }, 60));
+    ASSERT_TRUE(gather->isPreviewing());
+    RunFrames(40);
+    Shot("gather");
+    ASSERT_TRUE(Tap(FindItem(gather, menu_selector(Tessarine::GatherInternalDanLayer::btnSureCallback))));
+    ASSERT_TRUE(RunUntil([&] { return Got(316) == 1; })) << Transcript();
+    EXPECT_FALSE(gather->isPreviewing());
+    ASSERT_TRUE(RunUntil([&] { return Held(kAcupointMaterial) == material - 3; }, 60)) << Transcript();
+    RunFrames(20);
+    Shot("gathered");
+    ASSERT_TRUE(Tap(FindItem(gather, menu_selector(Tessarine::CommonFullScreenFuncLayer::btnCloseCallback))));
+    ASSERT_TRUE(RunUntil([&] { return !Shown(gather); }, 30));
+    ASSERT_EQ(screen, Topmost<CPetLayer>());
+
+    // ---- the closed slot 2: its dialog, 315 ----
+    ASSERT_LT(pet->danSlots[2], 0);
+    ASSERT_TRUE(Tap(page->getSlot(2)));
+    Tessarine::OpenPetAcupointLayer* acupoint = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return Shown(acupoint = page->getAcupointLayer()); }, 60));
+    EXPECT_EQ(2u, acupoint->getAcupoint());
+    RunFrames(10);
+    Shot("acupoint");
+    ASSERT_TRUE(Tap(FindItem(acupoint, menu_selector(Tessarine::OpenPetAcupointLayer::btnSureCallback))));
+    ASSERT_TRUE(RunUntil([&] { return Got(315) == 1 && pet->danSlots[2] == 0; })) << Transcript();
+    EXPECT_FALSE(Shown(acupoint));
+    EXPECT_EQ(material - 3 - 4, Held(kAcupointMaterial));
+
+    // ---- another pet's closed slot 1 opens on a tap (315) ----
+    const stl::shared_ptr<Tessarine::QMPetUnit> other = hero->pets[1];
+    ASSERT_LT(other->danSlots[1], 0);
+    Tessarine::PetIconCtl* icon = nullptr;
+    for (unsigned i = 0; i < screen->getList()->getUnitCounts() && !icon; ++i) {
+        Tessarine::PetIconCtl* each = dynamic_cast<Tessarine::PetIconCtl*>(screen->getList()->getUnit(i));
+        if (each && each->getBindPet() == other) icon = each;
+    }
+    ASSERT_NE(nullptr, icon);
+    ASSERT_TRUE(Tap(icon));
+    ASSERT_EQ(other, screen->getSelectedPet());
+    ASSERT_TRUE(Tap(page->getSlot(1)));
+    ASSERT_TRUE(RunUntil([&] { return Got(315) == 2 && other->danSlots[1] == 0; })) << Transcript();
+    RunFrames(20);
+    Shot("acupoint_opened");
 }
 
 }  // namespace petscreenendtoend_test
