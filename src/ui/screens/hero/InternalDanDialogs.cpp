@@ -43,6 +43,7 @@ const char* const GatherInternalDanLayer::kListLayoutPath =
 namespace internaldandialogs_detail {
 
 using kdx_singlebyte::XString;
+using namespace petrules;
 
 const char* const kCellTemplate = "common_pet_internaldan_ctl";
 const char* const kNoInlayListLog =
@@ -69,35 +70,6 @@ constexpr int kMaterialImageTag = -3;
 
 void Toast(const char* text) {
     TipInfoLayer::create(__language_translate_utf8(text), kToastSeconds, false);
-}
-
-stl::shared_ptr<QMHeroUnit> LeadHero() {
-    AppDelegate* app = sharedAppDelegate();
-    return app ? app->getLeadHero() : stl::shared_ptr<QMHeroUnit>();
-}
-
-CMainGameLayer* MainLayer() {
-    AppDelegate* app = sharedAppDelegate();
-    return app ? app->getMainGameLayer() : nullptr;
-}
-
-CPetLayer* PetScreen() {
-    CMainGameLayer* layer = MainLayer();
-    return layer ? layer->getPetLayer() : nullptr;
-}
-
-// The pet the pet screen has chosen.
-stl::shared_ptr<QMPetUnit> CurrentPet() {
-    CPetLayer* screen = PetScreen();
-    return screen ? screen->getSelectedPet() : stl::shared_ptr<QMPetUnit>();
-}
-
-// The 1-based slot of the current pet among the hero's pets, 0 without one.
-unsigned int CurrentPetIndex(const QMHeroUnit& hero) {
-    const stl::shared_ptr<QMPetUnit> pet = CurrentPet();
-    if (!pet) return 0;
-    const int32_t slot = hero.FindFirstPetSlot(pet);
-    return slot > 0 ? static_cast<unsigned int>(slot) : 0u;
 }
 
 const ItemAttribute* ItemById(int id) {
@@ -304,7 +276,7 @@ void InternalDanInlayLayer::btnInlayCallback(cocos2d::CCObject*) {
     using namespace internaldandialogs_detail;
     const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
     if (!MainLayer() || !hero || !m_pChosen || m_pChosen->getItemId() <= 0) return;
-    const unsigned int pet = CurrentPetIndex(*hero);
+    const unsigned int pet = PetSlot(*hero, SelectedPet());
     if (pet == 0) return;
     if (!hero->Pet_InlayInternalDan(pet, m_nTargetSlot, static_cast<unsigned int>(m_pChosen->getItemId()),
                                     true))
@@ -367,7 +339,7 @@ cocos2d::SEL_MenuHandler GatherInternalDanLayer::getMenuSelectorFunc(const char*
 void GatherInternalDanLayer::updateDatas() {
     using namespace internaldandialogs_detail;
     cleanUnitData();
-    const stl::shared_ptr<QMPetUnit> pet = MainLayer() ? CurrentPet() : stl::shared_ptr<QMPetUnit>();
+    const stl::shared_ptr<QMPetUnit> pet = MainLayer() ? SelectedPet() : stl::shared_ptr<QMPetUnit>();
     if (!pet) return;
     if (CTTFLabel* name = LabelOf(this, kPetNameTag)) {
         XString text;
@@ -395,7 +367,7 @@ void GatherInternalDanLayer::updataTime(float) {
 
 void GatherInternalDanLayer::RandomShowUnit() {
     using namespace internaldandialogs_detail;
-    const ItemSetAttribute* set = ProducedSet(CurrentPet());
+    const ItemSetAttribute* set = ProducedSet(SelectedPet());
     if (!set || set->Entries.empty()) return;
     const size_t pick = static_cast<size_t>(KDX::RandomSource::Next()) % set->Entries.size();
     const ItemAttribute* item = ItemByGuid(set->Entries[pick].GuidItem);
@@ -425,7 +397,7 @@ void GatherInternalDanLayer::btnSureCallback(cocos2d::CCObject*) {
     using namespace internaldandialogs_detail;
     const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
     if (!MainLayer() || !hero) return;
-    const unsigned int pet = CurrentPetIndex(*hero);
+    const unsigned int pet = PetSlot(*hero, SelectedPet());
     if (pet == 0 || !hero->Pet_GatherInternalDan(pet, true)) return;
     Toast(kGatheredToast);
     // The preview keeps the dan it shows.
@@ -517,7 +489,7 @@ void OpenPetAcupointLayer::btnSureCallback(cocos2d::CCObject*) {
     using namespace internaldandialogs_detail;
     const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
     if (!MainLayer() || !hero) return;
-    const unsigned int pet = CurrentPetIndex(*hero);
+    const unsigned int pet = PetSlot(*hero, SelectedPet());
     if (pet == 0 || !hero->Pet_OpenAcupoint(pet, m_nAcupoint, true)) return;
     setVisible(false);
     Toast(kOpenedToast);
@@ -571,7 +543,7 @@ void InternalDanListLayer::updateUnits() {
     if (!m_pList) return;
     ForgetListeners(m_pList);
     m_pList->clear();
-    const ItemSetAttribute* set = ProducedSet(CurrentPet());
+    const ItemSetAttribute* set = ProducedSet(SelectedPet());
     if (!set || set->Entries.empty()) return;
     for (size_t i = 0; i < set->Entries.size(); ++i) {
         PetInternalDanUnitCtl* cell = MakeCell();

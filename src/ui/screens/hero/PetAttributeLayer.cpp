@@ -105,26 +105,6 @@ const int kRolledParts[] = {
 
 void Toast(const char* text) { TipInfoLayer::create(__language_translate_utf8(text), kToastSeconds, false); }
 
-stl::shared_ptr<QMHeroUnit> LeadHero() {
-    AppDelegate* app = sharedAppDelegate();
-    return app ? app->getLeadHero() : stl::shared_ptr<QMHeroUnit>();
-}
-
-CMainGameLayer* MainLayer() {
-    AppDelegate* app = sharedAppDelegate();
-    return app ? app->getMainGameLayer() : nullptr;
-}
-
-CPetLayer* PetScreen() {
-    CMainGameLayer* layer = MainLayer();
-    return layer ? layer->getPetLayer() : nullptr;
-}
-
-stl::shared_ptr<QMPetUnit> SelectedPet() {
-    CPetLayer* screen = PetScreen();
-    return screen ? screen->getSelectedPet() : stl::shared_ptr<QMPetUnit>();
-}
-
 // The hero's 1-based slot of the selected pet; without a selected pet the
 // player is told and 0 is given, as for a pet the hero does not hold.
 int32_t SelectedPetSlot(const QMHeroUnit& hero) {

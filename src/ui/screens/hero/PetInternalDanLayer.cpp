@@ -1,4 +1,5 @@
 #include "ui/screens/hero/PetInternalDanLayer.h"
+#include "ui/screens/hero/PetRules.h"
 
 #include <cstdint>
 #include <cstring>
@@ -38,6 +39,7 @@ const char* const PetInternalDanLayer::kAcupointLayoutPath = "ui/config/pet/ui_c
 namespace petinternaldanlayer_detail {
 
 using kdx_singlebyte::XString;
+using namespace petrules;
 
 const char* const kNoHeroLog = "PetHatchLayer::initAfterCreate() failed: LeadPlayer is null";
 const char* const kMissingTagLog = "PetInternalDanLayer::initAfterCreate faild : cannot find node by tag[%d]";
@@ -54,29 +56,6 @@ constexpr int kEffectMs = 1000;
 constexpr unsigned int kDirectAcupoint = 1;
 constexpr unsigned int kFirstDialogAcupoint = 2;
 constexpr unsigned int kPickFlag = 1;
-
-stl::shared_ptr<QMHeroUnit> LeadHero() {
-    AppDelegate* app = sharedAppDelegate();
-    return app ? app->getLeadHero() : stl::shared_ptr<QMHeroUnit>();
-}
-
-CMainGameLayer* MainLayer() {
-    AppDelegate* app = sharedAppDelegate();
-    return app ? app->getMainGameLayer() : nullptr;
-}
-
-stl::shared_ptr<QMPetUnit> CurrentPet() {
-    CMainGameLayer* main = MainLayer();
-    CPetLayer* screen = main ? main->getPetLayer() : nullptr;
-    return screen ? screen->getSelectedPet() : stl::shared_ptr<QMPetUnit>();
-}
-
-// The pet's 1-based slot; 0 (refused by the hero's tests) for a pet it does
-// not hold.
-unsigned int PetIndex(const QMHeroUnit& hero, const stl::shared_ptr<QMPetUnit>& pet) {
-    const int32_t found = hero.FindFirstPetSlot(pet);
-    return found > 0 ? static_cast<unsigned int>(found) : 0u;
-}
 
 void Toast(const char* text) { TipInfoLayer::create(__language_translate_utf8(text), kToastSeconds, false); }
 
@@ -213,14 +192,14 @@ void PetInternalDanLayer::updateDatas() {
     using namespace petinternaldanlayer_detail;
     CTTFLabel* name = Find<CTTFLabel>(this, kPetNameTag);
     if (!name) return;
-    const stl::shared_ptr<QMPetUnit> pet = CurrentPet();
+    const stl::shared_ptr<QMPetUnit> pet = SelectedPet();
     name->setString(pet && pet->petAttribute ? pet->petAttribute->Name.c_str() : "");
 }
 
 void PetInternalDanLayer::updateUnits() {
     using namespace petinternaldanlayer_detail;
     setPickBtn(false);
-    const stl::shared_ptr<QMPetUnit> pet = CurrentPet();
+    const stl::shared_ptr<QMPetUnit> pet = SelectedPet();
     if (!pet) return;
     for (unsigned int i = 0; i < kSlotCount; ++i) {
         if (!m_pSlots[i]) continue;
@@ -233,7 +212,7 @@ void PetInternalDanLayer::updateUnits() {
 void PetInternalDanLayer::checkCanOpen() {
     using namespace petinternaldanlayer_detail;
     const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
-    const stl::shared_ptr<QMPetUnit> pet = CurrentPet();
+    const stl::shared_ptr<QMPetUnit> pet = SelectedPet();
     if (!hero || !pet) return;
     const stl::shared_ptr<QMWallet> backpack = hero->GetWallet(Wallet_1);
     for (unsigned int i = 0; i < kSlotCount; ++i) {
@@ -335,10 +314,10 @@ void PetInternalDanLayer::openPetAcupointLayer(unsigned int slot) {
         return;
     }
     if (slot != kDirectAcupoint) return;
-    const stl::shared_ptr<QMPetUnit> pet = CurrentPet();
+    const stl::shared_ptr<QMPetUnit> pet = SelectedPet();
     const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
     if (!pet || !hero) return;
-    if (hero->Pet_OpenAcupoint(PetIndex(*hero, pet), slot, true)) Toast(kOpenedToast);
+    if (hero->Pet_OpenAcupoint(PetSlot(*hero, pet), slot, true)) Toast(kOpenedToast);
 }
 
 void PetInternalDanLayer::openInternalDanInlayLayer(unsigned int slot) {
@@ -414,7 +393,7 @@ void PetInternalDanLayer::onOpenChestCallback(unsigned int flags) {
     using namespace petinternaldanlayer_detail;
     if (!(flags & kPickFlag)) return;
     setPickBtn(false);
-    const stl::shared_ptr<QMPetUnit> pet = CurrentPet();
+    const stl::shared_ptr<QMPetUnit> pet = SelectedPet();
     const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
     if (!pet || !hero) return;
     unsigned int index = kSlotCount;
@@ -424,7 +403,7 @@ void PetInternalDanLayer::onOpenChestCallback(unsigned int flags) {
         Toast(kNoChosenToast);
         return;
     }
-    if (hero->Pet_PickInternalDan(PetIndex(*hero, pet), index, true)) Toast(kPickedToast);
+    if (hero->Pet_PickInternalDan(PetSlot(*hero, pet), index, true)) Toast(kPickedToast);
 }
 
 }  // namespace Tessarine

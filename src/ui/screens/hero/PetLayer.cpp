@@ -51,16 +51,6 @@ const unsigned int kCardStep = 154;
 const char* const kIdleAction = "待机";
 const float kModelLift = 20.0f + 100.0f;
 
-stl::shared_ptr<QMHeroUnit> LeadHero() {
-    AppDelegate* app = sharedAppDelegate();
-    return app ? app->getLeadHero() : stl::shared_ptr<QMHeroUnit>();
-}
-
-CMainGameLayer* MainLayer() {
-    AppDelegate* app = sharedAppDelegate();
-    return app ? app->getMainGameLayer() : nullptr;
-}
-
 template <class T>
 T* Find(cocos2d::CCNode* root, int tag) {
     return dynamic_cast<T*>(NodeUtil::getDeepChildByTag(root, tag));

@@ -4,6 +4,7 @@
 #include <climits>
 #include <vector>
 
+#include "app/AppDelegate.h"
 #include "app/CommonHeader.h"
 #include "app/Language.h"
 #include "tables/AttributeContent.h"
@@ -13,6 +14,7 @@
 #include "ui/controls/PetWidgets.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/hero/PetLayer.h"
+#include "ui/screens/main/CMainGameLayer.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPetUnit.h"
 
@@ -28,6 +30,32 @@ constexpr unsigned int kColourCount = sizeof(c_vQualityColors) / sizeof(c_vQuali
 constexpr uint64_t kLevelBase = 19;
 
 }  // namespace
+
+stl::shared_ptr<QMHeroUnit> LeadHero() {
+    AppDelegate* app = sharedAppDelegate();
+    return app ? app->getLeadHero() : stl::shared_ptr<QMHeroUnit>();
+}
+
+CMainGameLayer* MainLayer() {
+    AppDelegate* app = sharedAppDelegate();
+    return app ? app->getMainGameLayer() : nullptr;
+}
+
+CPetLayer* PetScreen() {
+    CMainGameLayer* layer = MainLayer();
+    return layer ? layer->getPetLayer() : nullptr;
+}
+
+stl::shared_ptr<QMPetUnit> SelectedPet() {
+    CPetLayer* screen = PetScreen();
+    return screen ? screen->getSelectedPet() : stl::shared_ptr<QMPetUnit>();
+}
+
+unsigned int PetSlot(const QMHeroUnit& hero, const stl::shared_ptr<QMPetUnit>& pet) {
+    if (!pet) return 0;
+    const int32_t slot = hero.FindFirstPetSlot(pet);
+    return slot > 0 ? static_cast<unsigned int>(slot) : 0u;
+}
 
 bool KnownQuality(uint32_t quality) { return quality < kQualityCount; }
 

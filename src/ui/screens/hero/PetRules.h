@@ -13,6 +13,8 @@
 
 namespace Tessarine {
 
+class CMainGameLayer;
+class CPetLayer;
 class CTTFLabel;
 class CommonPageScroll;
 class PetIconCtl;
@@ -21,6 +23,16 @@ class QMHeroUnit;
 class QMPetUnit;
 
 namespace petrules {
+
+// The player's own hero, the main game layer, its pet screen and the pet that
+// screen has chosen; none when one of them is missing.
+stl::shared_ptr<QMHeroUnit> LeadHero();
+CMainGameLayer* MainLayer();
+CPetLayer* PetScreen();
+stl::shared_ptr<QMPetUnit> SelectedPet();
+// The pet's 1-based slot among the hero's pets; 0 (which the hero's tests
+// refuse) for none or a pet the hero does not hold.
+unsigned int PetSlot(const QMHeroUnit& hero, const stl::shared_ptr<QMPetUnit>& pet);
 
 bool KnownQuality(uint32_t quality);
 // Translated; "未知品质" past the names.

@@ -71,16 +71,6 @@ const int kDetailLabels[] = {
     PetChooseLayer::kPhysiqueAptTag, PetChooseLayer::kCombatTag,      PetChooseLayer::kExpLabelTag,
 };
 
-stl::shared_ptr<QMHeroUnit> LeadHero() {
-    AppDelegate* app = sharedAppDelegate();
-    return app ? app->getLeadHero() : stl::shared_ptr<QMHeroUnit>();
-}
-
-CMainGameLayer* MainLayer() {
-    AppDelegate* app = sharedAppDelegate();
-    return app ? app->getMainGameLayer() : nullptr;
-}
-
 PetUpStarLayer* UpStarPage() {
     CMainGameLayer* main = MainLayer();
     CPetLayer* screen = main ? main->getPetLayer() : nullptr;
@@ -193,11 +183,6 @@ void ShowStar(cocos2d::CCNode* root, int tag, uint32_t star) {
     NodeUtil::createBgImage(node, path.c_str(), cocos2d::CCRect(0, 0, 0, 0), kStarImageZ, kStarImageTag,
                             false, false);
     node->setVisible(true);
-}
-
-// A pet's 1-based slot; 0 (refused by the hero's test) for a pet it no longer holds.
-unsigned int SlotOf(const QMHeroUnit& hero, const stl::shared_ptr<QMPetUnit>& pet) {
-    return static_cast<unsigned int>(std::max<int32_t>(0, hero.FindFirstPetSlot(pet)));
 }
 
 }  // namespace petupstarlayer_detail
@@ -410,7 +395,7 @@ void PetUpStarLayer::btnPetUpStarCallback(cocos2d::CCObject*) {
     }
     const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
     if (!hero) return;
-    hero->Pet_UpStar(SlotOf(*hero, main), SlotOf(*hero, second), true);
+    hero->Pet_UpStar(PetSlot(*hero, main), PetSlot(*hero, second), true);
 }
 
 void PetUpStarLayer::OnUnitCtlClicked(cocos2d::CCObject* sender) {

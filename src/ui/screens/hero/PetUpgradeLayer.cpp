@@ -64,11 +64,6 @@ const int kPreviewTags[] = {
 
 void Toast(const char* text) { TipInfoLayer::create(__language_translate_utf8(text), kToastSeconds, false); }
 
-stl::shared_ptr<QMHeroUnit> LeadHero() {
-    AppDelegate* app = sharedAppDelegate();
-    return app ? app->getLeadHero() : stl::shared_ptr<QMHeroUnit>();
-}
-
 cocos2d::CCNode* Part(cocos2d::CCNode* host, int tag) { return NodeUtil::getDeepChildByTag(host, tag); }
 
 CTTFLabel* LabelOf(cocos2d::CCNode* host, int tag) { return dynamic_cast<CTTFLabel*>(Part(host, tag)); }
