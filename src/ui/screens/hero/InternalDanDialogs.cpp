@@ -12,7 +12,6 @@
 #include "app/Language.h"
 #include "base/RandomSource.h"
 #include "cocos2d/CCCommon.h"
-#include "map/ShapeFunction.h"
 #include "tables/AttributeContent.h"
 #include "tables/GlobalTables.h"
 #include "tables/ItemAttribute.h"
@@ -52,7 +51,6 @@ const char* const kNoDanListLog = "InternalDanListLayer::initAfterCreate faild :
 const char* const kInlaidToast = "镶嵌内丹成功！";
 const char* const kGatheredToast = "聚丹成功！";
 const char* const kOpenedToast = "成功开启灵穴！";
-constexpr unsigned int kToastSeconds = 3;
 // The gathering cost is this entry of the option costs (the last one when
 // the list is shorter).
 constexpr size_t kGatherCostEntry = 1;
@@ -60,17 +58,12 @@ constexpr size_t kGatherCostEntry = 1;
 constexpr unsigned int kStoreMaterialPage = 2;
 // The "dan gathered" picture of the ImgPath list, above the preview.
 constexpr uint32_t kGatherEffectImage = 24;
-constexpr int kEffectZOffset = 10;
 // Operation log of a gathering.
 constexpr unsigned int kLogPet = 9;
 constexpr unsigned int kLogGather = 3;
 // The material picture behind node 3001.
 constexpr int kMaterialImageZ = -2;
 constexpr int kMaterialImageTag = -3;
-
-void Toast(const char* text) {
-    TipInfoLayer::create(__language_translate_utf8(text), kToastSeconds, false);
-}
 
 const ItemAttribute* ItemById(int id) {
     if (id <= 0) return nullptr;
@@ -403,16 +396,7 @@ void GatherInternalDanLayer::btnSureCallback(cocos2d::CCObject*) {
     // The preview keeps the dan it shows.
     unschedule(schedule_selector(GatherInternalDanLayer::updataTime));
     m_bPreviewing = false;
-    cocos2d::CCNode* preview = Part(this, kPreviewTag);
-    UIXMLMgr* ui = UIXMLMgr::sharedUIXMLMgr();
-    if (preview && ui) {
-        const XString path = ui->get_ImgPath(kGatherEffectImage);
-        const cocos2d::CCSize size = preview->getContentSize();
-        if (!path.IsEmpty())
-            ShapeFunction::AddDelayRemoveShape(preview, path,
-                                               cocos2d::CCPoint(size.width / 2, size.height / 2),
-                                               kEffectZOffset, 1.0f, false);
-    }
+    PlayEffect(Part(this, kPreviewTag), kGatherEffectImage);
     if (AppDelegate* app = sharedAppDelegate()) app->WriteOperateLog(kLogPet, kLogGather, 0);
 }
 

@@ -53,7 +53,6 @@ const char* const kNoLeadLog = "PetHatchLayer::initAfterCreate() failed: LeadPla
 const char* const kNoPetToast = "未选中宠物";
 const char* const kIdleAction = "待机";
 const char* const kCarrySound = "Sound/OpenFight";
-constexpr unsigned int kToastSeconds = 3;
 constexpr float kBarSeconds = 1.0f;
 // The model stands this high above the bottom of its layer.
 constexpr float kModelLift = 20.0f + 100.0f;
@@ -102,8 +101,6 @@ const int kRolledParts[] = {
     PetResetLayer::kIntelligenceRolledTag, PetResetLayer::kIntelligenceRangeTag,
     PetResetLayer::kPhysiqueRolledTag,    PetResetLayer::kPhysiqueRangeTag,
 };
-
-void Toast(const char* text) { TipInfoLayer::create(__language_translate_utf8(text), kToastSeconds, false); }
 
 // The hero's 1-based slot of the selected pet; without a selected pet the
 // player is told and 0 is given, as for a pet the hero does not hold.

@@ -10,7 +10,6 @@
 #include "base/XString.h"
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCGeometry.h"
-#include "map/ShapeFunction.h"
 #include "tables/AttributeContent.h"
 #include "tables/GlobalTables.h"
 #include "tables/ItemAttribute.h"
@@ -47,17 +46,13 @@ const char* const kFirstDanToast = "初始内丹不能摘取！";
 const char* const kOpenedToast = "成功开启灵穴！";
 const char* const kNoChosenToast = "未选中内丹！";
 const char* const kPickedToast = "摘取内丹成功！";
-constexpr unsigned int kToastSeconds = 3;
-// ImgPath entries of the success effects, and how long they show.
+// ImgPath entries of the success effects.
 constexpr unsigned int kAcupointEffectImage = 23;
 constexpr unsigned int kInlayEffectImage = 25;
-constexpr int kEffectMs = 1000;
 // Slot 1 opens at once; 2 and 3 through the dialog; 0 is always open.
 constexpr unsigned int kDirectAcupoint = 1;
 constexpr unsigned int kFirstDialogAcupoint = 2;
 constexpr unsigned int kPickFlag = 1;
-
-void Toast(const char* text) { TipInfoLayer::create(__language_translate_utf8(text), kToastSeconds, false); }
 
 template <class T>
 T* Find(cocos2d::CCNode* root, int tag) {
@@ -66,17 +61,6 @@ T* Find(cocos2d::CCNode* root, int tag) {
 
 void EnableButton(cocos2d::CCNode* root, int tag, bool enabled) {
     if (CMenuTTFLabel* button = Find<CMenuTTFLabel>(root, tag)) button->setEnabled(enabled);
-}
-
-// The one-shot success picture centred on a slot.
-void PlayEffect(cocos2d::CCNode* on, unsigned int image) {
-    UIXMLMgr* ui = UIXMLMgr::sharedUIXMLMgr();
-    if (!on || !ui) return;
-    const XString path = ui->get_ImgPath(image);
-    if (path.IsEmpty()) return;
-    const cocos2d::CCSize size = on->getContentSize();
-    ShapeFunction::AddDelayRemoveShape(on, path, cocos2d::CCPoint(size.width / 2, size.height / 2), kEffectMs, 1.0f,
-                                       false);
 }
 
 bool IsNullGuid(const _GUID& guid) { return guid == _GUID(); }

@@ -39,7 +39,6 @@ using kdx_singlebyte::XString;
 using namespace petrules;
 
 const char* const kNoListLog = "CPetLayer::initAfterCreate : cannot find node by tag[%d]";
-const unsigned int kToastSeconds = 3;
 // Function-open ids of the tabs; any other tab index asks kOtherTabFunction.
 const int kTabFunctions[] = {3, 40, 42};
 const int kOtherTabFunction = 48;
@@ -55,8 +54,6 @@ template <class T>
 T* Find(cocos2d::CCNode* root, int tag) {
     return dynamic_cast<T*>(NodeUtil::getDeepChildByTag(root, tag));
 }
-
-void Toast(const char* text) { TipInfoLayer::create(text, kToastSeconds, false); }
 
 }  // namespace petlayer_detail
 
@@ -252,13 +249,13 @@ bool CPetLayer::BeforeUnitBtnActive(unsigned int index) {
     if (!isOwnMaster()) {
         // Another player's pets: their star-up page is not for others to see.
         if (index != kStarUpTab) return true;
-        Toast(__language_translate_utf8("其他人的升星不能开放,无法查看"));
+        Toast("其他人的升星不能开放,无法查看");
         return false;
     }
     const int function = index < 3 ? kTabFunctions[index] : kOtherTabFunction;
     const OpenMainBtnClassify classify = static_cast<OpenMainBtnClassify>(function);
     if (lead->IsFuncOpened(classify)) return true;
-    Toast(lead->GetFuncOpenRuleDescription(classify).c_str());
+    ToastText(lead->GetFuncOpenRuleDescription(classify).c_str());
     return false;
 }
 
@@ -339,7 +336,7 @@ void CPetLayer::switchChildLayer(int pageTag) {
 void CPetLayer::carrySelected(PetAttributeLayer* page) {
     using namespace petlayer_detail;
     if (!m_spSelectedPet) {
-        Toast(__language_translate_utf8("请选择要出战的宠物"));
+        Toast("请选择要出战的宠物");
         return;
     }
     const stl::shared_ptr<QMHeroUnit> lead = LeadHero();
@@ -356,7 +353,7 @@ void CPetLayer::carrySelected(PetAttributeLayer* page) {
 void CPetLayer::restSelected(PetAttributeLayer* page) {
     using namespace petlayer_detail;
     if (!m_spSelectedPet) {
-        Toast(__language_translate_utf8("未选中宠物"));
+        Toast("未选中宠物");
         return;
     }
     const stl::shared_ptr<QMHeroUnit> lead = LeadHero();

@@ -7,12 +7,14 @@
 #include "app/AppDelegate.h"
 #include "app/CommonHeader.h"
 #include "app/Language.h"
+#include "map/ShapeFunction.h"
 #include "tables/AttributeContent.h"
 #include "tables/ItemAttribute.h"
 #include "ui/controls/CTTFLabel.h"
 #include "ui/controls/CommonPageScroll.h"
 #include "ui/controls/PetWidgets.h"
 #include "ui/layout/UIXMLMgr.h"
+#include "ui/screens/entry/TipInfoLayer.h"
 #include "ui/screens/hero/PetLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "unit/QMHeroUnit.h"
@@ -28,6 +30,9 @@ constexpr unsigned int kQualityCount = sizeof(c_vPegQualityClassify) / sizeof(c_
 constexpr unsigned int kColourCount = sizeof(c_vQualityColors) / sizeof(c_vQualityColors[0]);
 // Every pet comes with 19 levels' worth of growth.
 constexpr uint64_t kLevelBase = 19;
+constexpr unsigned int kToastSeconds = 3;
+// Effects stand this far above the node's other children.
+constexpr int kEffectDepth = 1000;
 
 }  // namespace
 
@@ -55,6 +60,20 @@ unsigned int PetSlot(const QMHeroUnit& hero, const stl::shared_ptr<QMPetUnit>& p
     if (!pet) return 0;
     const int32_t slot = hero.FindFirstPetSlot(pet);
     return slot > 0 ? static_cast<unsigned int>(slot) : 0u;
+}
+
+void Toast(const char* source) { ToastText(__language_translate_utf8(source)); }
+
+void ToastText(const char* text) { TipInfoLayer::create(text, kToastSeconds, false); }
+
+void PlayEffect(cocos2d::CCNode* node, unsigned int image) {
+    UIXMLMgr* ui = UIXMLMgr::sharedUIXMLMgr();
+    if (!node || !ui) return;
+    const kdx_singlebyte::XString path = ui->get_ImgPath(image);
+    if (path.IsEmpty()) return;
+    const cocos2d::CCSize size = node->getContentSize();
+    ShapeFunction::AddDelayRemoveShape(node, path, cocos2d::CCPoint(size.width / 2, size.height / 2),
+                                       kEffectDepth, 1.0f, false);
 }
 
 bool KnownQuality(uint32_t quality) { return quality < kQualityCount; }

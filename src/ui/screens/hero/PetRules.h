@@ -11,6 +11,10 @@
 #include "base/shared_ptr.h"
 #include "cocos2d/ccTypes.h"
 
+namespace cocos2d {
+class CCNode;
+}
+
 namespace Tessarine {
 
 class CMainGameLayer;
@@ -33,6 +37,13 @@ stl::shared_ptr<QMPetUnit> SelectedPet();
 // The pet's 1-based slot among the hero's pets; 0 (which the hero's tests
 // refuse) for none or a pet the hero does not hold.
 unsigned int PetSlot(const QMHeroUnit& hero, const stl::shared_ptr<QMPetUnit>& pet);
+
+// A toast of the system's text (translated here), and of a text that is
+// already the player's.
+void Toast(const char* source);
+void ToastText(const char* text);
+// The one-shot picture number image of the ImgPath list, centred on node.
+void PlayEffect(cocos2d::CCNode* node, unsigned int image);
 
 bool KnownQuality(uint32_t quality);
 // Translated; "未知品质" past the names.

@@ -38,7 +38,6 @@ using kdx_singlebyte::XString;
 using namespace petrules;
 
 const char* const kMissingLabelLog = "PetUpStarLayer::initAfterCreate faild : cannot find node by tag[%d]";
-constexpr unsigned int kToastSeconds = 3;
 // From this star the second pet must also be of the main pet's kind.
 constexpr uint32_t kSameKindFromStar = 3;
 // A pet with this many inlaid dans cannot be consumed.
@@ -75,10 +74,6 @@ PetUpStarLayer* UpStarPage() {
     CMainGameLayer* main = MainLayer();
     CPetLayer* screen = main ? main->getPetLayer() : nullptr;
     return screen ? screen->getUpStarPage() : nullptr;
-}
-
-void Toast(const char* text) {
-    TipInfoLayer::create(__language_translate_utf8(text), kToastSeconds, false);
 }
 
 template <class T>

@@ -45,7 +45,6 @@ const char* const kFullToast = "经验已满！";
 const char* const kAskDans = "要吞噬的宠物有内丹，是否确认吞噬？";
 const char* const kAskPetQuality = "要吞噬的宠物中有品质较高的，是否确认吞噬？";
 const char* const kAskEggQuality = "要吞噬的宠物蛋中有品质较高的，是否确认吞噬？";
-constexpr unsigned int kToastSeconds = 3;
 // From this quality up, eating a pet or an egg is asked first.
 constexpr uint32_t kAskFromQuality = 3;
 // A pet with this many inlaid dans is asked about.
@@ -61,8 +60,6 @@ const int kPreviewTags[] = {
     PetUpgradeLayer::kIntelligenceMarkTag, PetUpgradeLayer::kIntelligenceNewTag,
     PetUpgradeLayer::kCombatMarkTag,       PetUpgradeLayer::kCombatNewTag,
 };
-
-void Toast(const char* text) { TipInfoLayer::create(__language_translate_utf8(text), kToastSeconds, false); }
 
 cocos2d::CCNode* Part(cocos2d::CCNode* host, int tag) { return NodeUtil::getDeepChildByTag(host, tag); }
 
