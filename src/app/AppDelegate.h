@@ -299,6 +299,13 @@ public:
     virtual void setPetResetChangeDatas(CMainGameLayer* layer, int strength, int intelligence, int muscle);
     virtual void setGatherInternalDanData(CMainGameLayer* layer, int itemId);
     virtual void setPetUpStarAttDatas(CMainGameLayer* layer, const stl::shared_ptr<QMPetUnit>& pet);
+    // The original-spirit screen when it is built: whether it is, a roll
+    // arrived (StartcultureSuccess), the roll was applied (CultureOk), the
+    // day's training count changed (UpdateCoumseData(0)).
+    virtual bool originalspiritBuilt(CMainGameLayer* layer);
+    virtual void originalspiritStartculture(CMainGameLayer* layer);
+    virtual void originalspiritCultureOk(CMainGameLayer* layer);
+    virtual void originalspiritUpdateCosts(CMainGameLayer* layer);
     // The private chat with that player (openPrivateChatDialog).
     virtual void openPrivateChatDialog(CMainGameLayer* layer, const kdx_singlebyte::XString& name);
     // CMailBoxLayer::updateLists on the mailbox, which the layer's getter

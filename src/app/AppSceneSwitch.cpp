@@ -275,6 +275,14 @@ void AppSceneHooks::setGatherInternalDanData(CMainGameLayer*, int) {}
 
 void AppSceneHooks::setPetUpStarAttDatas(CMainGameLayer*, const stl::shared_ptr<QMPetUnit>&) {}
 
+bool AppSceneHooks::originalspiritBuilt(CMainGameLayer*) { return false; }
+
+void AppSceneHooks::originalspiritStartculture(CMainGameLayer*) {}
+
+void AppSceneHooks::originalspiritCultureOk(CMainGameLayer*) {}
+
+void AppSceneHooks::originalspiritUpdateCosts(CMainGameLayer*) {}
+
 void AppSceneHooks::openPrivateChatDialog(CMainGameLayer*, const kdx_singlebyte::XString&) {}
 
 void AppSceneHooks::updateMailBoxLists(CMainGameLayer*) {}

@@ -23,6 +23,7 @@
 #include "subject/QMBattleSchedule.h"
 #include "subject/QMGlobalBossSubject.h"
 #include "subject/QMHeroStateSubject.h"
+#include "subject/QMCultureGodSubject.h"
 #include "subject/QMMissionDailySubject.h"
 #include "subject/GuildPacketHandlers.h"
 #include "subject/QMHomeSubject.h"
@@ -211,6 +212,7 @@ void RegisterGamePacketHandlers() {
     RegisterGlobalBossPacketHandlers();
     RegisterMissionPacketHandlers();
     RegisterMissionDailyPacketHandlers();
+    RegisterCultureGodPacketHandlers();
     RegisterProgressPacketHandlers();
     RegisterTimePrisionPacketHandlers();
     RegisterSkillPacketHandlers();

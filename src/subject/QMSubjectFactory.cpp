@@ -5,6 +5,7 @@
 #include "cocos2d/CCCommon.h"
 #include "subject/QMAthleticsSubject.h"
 #include "subject/QMBattleSchedule.h"
+#include "subject/QMCultureGodSubject.h"
 #include "subject/QMFashionSubject.h"
 #include "subject/QMGlobalBossSubject.h"
 #include "subject/QMGuildSubject.h"
@@ -52,7 +53,7 @@ const QMSubjectFactory::KindEntry c_SubjectKinds[] = {
     {"Famous", 0, 32, 0, nullptr},            // CFamousPersonSubject
     {"RewardSubject", 0, 33, 0, nullptr},     // QMLoginReward
     {"FixTime", 0, 34, 0, nullptr},           // QMFixTimeActivitySubject
-    {"CultureGod", 0, 35, 0, nullptr},        // QMCultureGodSubject
+    {"CultureGod", 0, 35, 0, &QMSubjectFactory::MakeFactory<QMCultureGodSubject>},
     {"Activity", 0, 36, 0, nullptr},          // QMGameActivity
     {"RandSceneNpc", 0, 37, 0, nullptr},      // QMRandSceneNpcActivitySubject
     {"ShootSun", 0, 33, 1, nullptr},          // QMShootSunSubject

@@ -8,6 +8,7 @@
 #include "app/Language.h"
 #include "cocos2d/CCCommon.h"
 #include "subject/QMBattleSchedule.h"
+#include "subject/QMCultureGodSubject.h"
 #include "subject/QMFashionSubject.h"
 #include "subject/QMGuildSubject.h"
 #include "subject/QMHomeSubject.h"
@@ -68,7 +69,9 @@ const TypedSubjectSlot c_TypedSubjectSlots[] = {
     {"ShootSun", nullptr},      {"LotteryDraw", nullptr},
     {"TimePrision",
      [](QMHeroUnit& h) { h.timePrisionSubject = h.QuerySubject<QMTimePrisionSubject>("TimePrision"); }},
-    {"RewardSubject", nullptr}, {"FixTime", nullptr},        {"CultureGod", nullptr},
+    {"RewardSubject", nullptr}, {"FixTime", nullptr},
+    {"CultureGod",
+     [](QMHeroUnit& h) { h.cultureGodSubject = h.QuerySubject<QMCultureGodSubject>("CultureGod"); }},
     {"Activity", nullptr},      {"RandSceneNpc", nullptr},
     {"Fashion", [](QMHeroUnit& h) { h.fashionSubject = h.QuerySubject<QMFashionSubject>("Fashion"); }},
     {"Store", [](QMHeroUnit& h) { h.storeSubject = h.QuerySubject<QMStoreSubject>("Store"); }},

@@ -171,7 +171,6 @@ TEST_F(QMSubjectFactoryGameKinds, KindsWithoutAClassYetCreateNothingAndSaySo) {
     const Case cases[] = {
         {"Famous", "QMSubjectFactory::CreateSubject: no class for subject \"Famous\" yet"},
         {"BattleActivity", "QMSubjectFactory::CreateSubject: no class for subject \"BattleActivity\" yet"},
-        {"CultureGod", "QMSubjectFactory::CreateSubject: no class for subject \"CultureGod\" yet"},
         {"FriendBattle", nullptr},
         {"YearnHometown", nullptr},
         {"herostate", nullptr},
@@ -186,7 +185,7 @@ TEST_F(QMSubjectFactoryGameKinds, KindsWithoutAClassYetCreateNothingAndSaySo) {
     }
     // The hero drops such a name like an unknown one.
     stl::shared_ptr<QMHeroUnit> hero = MakeHero(30);
-    EXPECT_EQ(hero->EnableSubject("CultureGod", true), nullptr);
+    EXPECT_EQ(hero->EnableSubject("Famous", true), nullptr);
     EXPECT_TRUE(hero->subjectList.empty());
     table_test_support::TakeLog();
 }

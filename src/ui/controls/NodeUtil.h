@@ -74,6 +74,22 @@ T* getChildOfClassByTag(cocos2d::CCNode* parent, int tag) {
     return nullptr;
 }
 
+// The first node under root (in depth, child order) with that tag that is a
+// T: a layout may give one tag to nodes of different kinds.
+template <class T>
+T* getDeepChildOfClassByTag(cocos2d::CCNode* root, int tag) {
+    cocos2d::CCArray* children = root ? root->getChildren() : nullptr;
+    if (!children) return nullptr;
+    for (unsigned int i = 0; i < children->count(); ++i) {
+        cocos2d::CCNode* child = dynamic_cast<cocos2d::CCNode*>(children->objectAtIndex(i));
+        if (!child) continue;
+        if (child->getTag() == tag)
+            if (T* found = dynamic_cast<T*>(child)) return found;
+        if (T* found = getDeepChildOfClassByTag<T>(child, tag)) return found;
+    }
+    return nullptr;
+}
+
 // Shows the part `tag` of host (searched in depth), made on first need from
 // the 9-slice template with that size and position (anchor (0, 0), z-order
 // z); hides it when show is false. False when the template does not build

@@ -31,6 +31,7 @@
 #include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/equip/EquipLayer.h"
 #include "ui/screens/equip/RoleAttLayer.h"
+#include "ui/screens/hero/OriginalspiritLayer.h"
 #include "ui/screens/hero/PetLayer.h"
 #include "ui/screens/hero/SkillLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
@@ -574,8 +575,10 @@ void BuddyEquipUnitLayer::Link2OtherOriginal(cocos2d::CCObject*) {
     CMainGameLayer* layer = buddyequipunit_detail::MainLayer();
     if (!layer) return;
     const stl::shared_ptr<QMHeroUnit> target = buddyequipunit_detail::TargetHero(layer);
-    // OriginalspiritLayer::SetMaster(target), pushUI(spirits, 0, true) once OriginalspiritLayer exists.
-    (void)target;
+    OriginalspiritLayer* spirit = layer->getOriginalspiritLayer();
+    if (!spirit) return;
+    spirit->SetMaster(target);
+    layer->pushUI(spirit, 0, true);
 }
 
 }  // namespace Tessarine

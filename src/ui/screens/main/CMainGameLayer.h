@@ -251,6 +251,7 @@ public:
     cocos2d::CCNode* getBuiltChargeInputLayer() const { return m_pChargeInputLayer; }
     cocos2d::CCNode* getBuiltTreasureShopLayer() const { return m_pTreasureShopLayer; }
     cocos2d::CCNode* getBuiltEquipForgeLayer() const { return m_pEquipForgeLayer; }
+    cocos2d::CCNode* getBuiltOriginalspiritLayer() const { return m_pOriginalspiritLayer; }
 
     // ---- cached getters (null while the dialog cannot be built) ----
     CEquipLayer* getEquipLayer();

@@ -45,6 +45,7 @@
 #include "ui/screens/equip/FashionLayer.h"
 #include "ui/screens/equip/MagicEquipLayer.h"
 #include "ui/screens/equip/RoleAttLayer.h"
+#include "ui/screens/hero/OriginalspiritLayer.h"
 #include "ui/screens/hero/PetLayer.h"
 #include "ui/screens/hero/SkillLayer.h"
 #include "ui/screens/shop/CCPurchaseInterface.h"
@@ -674,8 +675,7 @@ CSkillLayer* CMainGameLayer::getSkillLayer() {
 
 OriginalspiritLayer* CMainGameLayer::getOriginalspiritLayer() {
     using namespace mainrouter_detail;
-    // Once OriginalspiritLayer exists: return cachedDialog<OriginalspiritLayer>(this, m_pOriginalspiritLayer, kOriginalspirit);
-    return nullptr;
+    return cachedDialog<OriginalspiritLayer>(this, m_pOriginalspiritLayer, kOriginalspirit);
 }
 
 InteractiveLayer* CMainGameLayer::getInteractiveLayer() {
@@ -885,8 +885,10 @@ void CMainGameLayer::openSkillDialog(int page, int item) {
 }
 
 void CMainGameLayer::openOriginalDialog() {
-    if (!getOriginalspiritLayer()) return;
-    // OriginalspiritLayer::SetMaster(hero) once the original-spirit dialog exists.
+    OriginalspiritLayer* spirit = getOriginalspiritLayer();
+    if (!spirit) return;
+    AppDelegate* app = sharedAppDelegate();
+    spirit->SetMaster(app ? app->getLeadHero() : stl::shared_ptr<QMHeroUnit>());
     pushUI(m_pOriginalspiritLayer, 0, true);
 }
 

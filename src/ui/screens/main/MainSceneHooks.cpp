@@ -16,6 +16,7 @@
 #include "ui/screens/equip/EquipmentGemLayer.h"
 #include "ui/screens/guild/CGuildHallLayer.h"
 #include "ui/screens/guild/CGuildLayer.h"
+#include "ui/screens/hero/OriginalspiritLayer.h"
 #include "ui/screens/hero/PetAttributeLayer.h"
 #include "ui/screens/hero/PetInternalDanLayer.h"
 #include "ui/screens/hero/PetLayer.h"
@@ -476,6 +477,32 @@ void MainSceneHooks::setPetUpStarAttDatas(CMainGameLayer* layer, const stl::shar
     PetUpStarLayer* page = dialog ? dialog->getUpStarPage() : nullptr;
     if (!page || !pet) return;
     page->SetAttDatas(pet);
+}
+
+namespace mainscenehooks_detail {
+
+// Only a built screen hears the answers: a closed one is gone, and the next
+// opening reads everything afresh.
+OriginalspiritLayer* BuiltOriginalspirit(CMainGameLayer* layer) {
+    return layer ? static_cast<OriginalspiritLayer*>(layer->getBuiltOriginalspiritLayer()) : nullptr;
+}
+
+}  // namespace mainscenehooks_detail
+
+bool MainSceneHooks::originalspiritBuilt(CMainGameLayer* layer) {
+    return mainscenehooks_detail::BuiltOriginalspirit(layer) != nullptr;
+}
+
+void MainSceneHooks::originalspiritStartculture(CMainGameLayer* layer) {
+    if (OriginalspiritLayer* dialog = mainscenehooks_detail::BuiltOriginalspirit(layer)) dialog->StartcultureSuccess();
+}
+
+void MainSceneHooks::originalspiritCultureOk(CMainGameLayer* layer) {
+    if (OriginalspiritLayer* dialog = mainscenehooks_detail::BuiltOriginalspirit(layer)) dialog->CultureOk();
+}
+
+void MainSceneHooks::originalspiritUpdateCosts(CMainGameLayer* layer) {
+    if (OriginalspiritLayer* dialog = mainscenehooks_detail::BuiltOriginalspirit(layer)) dialog->UpdateCoumseData(0);
 }
 
 void MainSceneHooks::openPrivateChatDialog(CMainGameLayer* layer, const kdx_singlebyte::XString& name) {

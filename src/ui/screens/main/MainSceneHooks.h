@@ -89,6 +89,10 @@ public:
     void setPetResetChangeDatas(CMainGameLayer* layer, int strength, int intelligence, int muscle) override;
     void setGatherInternalDanData(CMainGameLayer* layer, int itemId) override;
     void setPetUpStarAttDatas(CMainGameLayer* layer, const stl::shared_ptr<QMPetUnit>& pet) override;
+    bool originalspiritBuilt(CMainGameLayer* layer) override;
+    void originalspiritStartculture(CMainGameLayer* layer) override;
+    void originalspiritCultureOk(CMainGameLayer* layer) override;
+    void originalspiritUpdateCosts(CMainGameLayer* layer) override;
     void openPrivateChatDialog(CMainGameLayer* layer, const kdx_singlebyte::XString& name) override;
     void updateMailBoxLists(CMainGameLayer* layer) override;
     void playFetchedVoice(CMainGameLayer* layer, unsigned int voiceId, float length) override;

@@ -5,6 +5,7 @@
 #include "app/AppDelegate.h"
 #include "base/shared_ptr.h"
 #include "cocos2d/CCNode.h"
+#include "subject/QMCultureGodSubject.h"
 #include "subject/QMGuildSubject.h"
 #include "subject/QMSkillSubject.h"
 #include "ui/controls/MainFuncBtn.h"
@@ -74,7 +75,8 @@ void NotifyManager::RefreshAllVisible() {
         for (auto& entry : dots) {
             switch (entry.first) {
                 case 2:
-                    // The culture-god subject's IsShowNotify() decides it once that subject exists.
+                    // Left as it is while the hero has no such subject.
+                    if (hero->cultureGodSubject) entry.second->setVisible(hero->cultureGodSubject->IsShowNotify());
                     break;
                 case 8:
                     entry.second->setVisible(hero->IsShowNotify());
