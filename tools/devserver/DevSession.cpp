@@ -202,6 +202,9 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
         case 319:
             OnPetUpStar(frame, length, out);
             return;
+        case 326:
+            OnCulture(frame, length, out);
+            return;
         case 81:
             OnBackpackAdd(frame, length, out);
             return;
@@ -358,6 +361,7 @@ void DevSession::SignIn(const WorldHero& hero) {
     m_arena.SetHero(hero);
     const WorldSubject* page = m_world.FindSubject("Skill");
     m_skills.Load(m_world, page ? page->xml : std::string(), hero.profession, hero.level);
+    StartCulture();
 }
 
 void DevSession::Resume(std::vector<DevOutput>* out) {
@@ -550,6 +554,7 @@ void DevSession::SendSubjects(std::vector<DevOutput>* out) {
             current.xml = m_skills.PageXml();
             if (!SubjectPageFrame(current, 0x7FFF, 0x7FFF).empty()) s = current;
         }
+        if (s.name == "CultureGod") s.xml = m_culture.page.Xml();
         if (!s.ack) {
             d::PushFrame(out, SubjectPageFrame(s, -1, page));
             continue;

@@ -296,6 +296,16 @@ private:
     // Takes the pets at these indexes (1-based) out of the list; later pets
     // and their re-roll offers move up.
     void RemovePets(const std::set<uint32_t>& indexes);
+    // The original spirit (DevSessionCulture.cpp): a training (326, modes 0
+    // to 3) is checked as the client checks it, its pills and price are taken
+    // (113), then the day's count (328) and the roll (326) follow; the
+    // roll's acceptance (326 with 4) is applied and answered with the
+    // potential it used (327, after 113 for the potential).
+    void OnCulture(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void TrainCulture(uint32_t mode, std::vector<DevOutput>* out);
+    void AcceptCulture(std::vector<DevOutput>* out);
+    // The signed-in hero's original spirit as the world starts it.
+    void StartCulture();
     void OnBackpackAdd(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnUnitPage(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnQueryUnit(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
@@ -446,6 +456,11 @@ private:
     std::map<uint32_t, PetOffer> m_petOffers;
     std::mt19937 m_petRandom;
     bool m_petSeeded = false;
+
+    // The hero's original spirit on this connection: its "CultureGod" page
+    // (sent as it stands), the roll not yet accepted, and the potential.
+    CultureState m_culture;
+    uint32_t m_potential = 0;
 
     // The town on this connection: whether the client has asked for its
     // units, the steps taken, each unit's place on its route and who left.

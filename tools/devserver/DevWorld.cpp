@@ -1486,6 +1486,8 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
     if (!LoadWorldHome(&world, error)) return false;
     // With the item table: the re-roll's material is an item.
     if (!LoadWorldPets(&world, error)) return false;
+    // After the hero and the subject pages.
+    if (!LoadWorldCulture(&world, error)) return false;
     {
         // After the town and both gates, and with the item table for the awards.
         const std::string path = world.dir + "arena.xml";

@@ -13,6 +13,7 @@
 
 #include "base/KdxHelper.h"
 #include "devserver/DevChat.h"
+#include "devserver/DevCulture.h"
 #include "devserver/DevGuild.h"
 #include "devserver/DevHome.h"
 #include "devserver/DevPets.h"
@@ -522,6 +523,7 @@ struct DevWorld {
     WorldHome home;       // friends and farms; no friends' farms when home.xml is not there
     WorldForge forge;     // empty when the bundle's forge tables are not there
     WorldPets pets;       // the hero's pets and the pet tables; empty parts when their files are not there
+    WorldCulture culture;  // the original spirit's tables; empty when their files are not there
 
     // The client's skill records; empty when the table is not there.
     std::vector<WorldSkill> skills;
