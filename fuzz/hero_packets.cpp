@@ -2,8 +2,9 @@
 // dispatch into the lead hero of the sample town, with the pet screen open:
 // its attribute page, the devour and reset dialogs, the internal-dan page
 // with its four dialogs, and the star-up page with both cells filled and the
-// picker built, so every pet event reaches a screen. The game connection captures what is sent. Nothing may fault, hang
-// or leak.
+// picker built, so every pet event reaches a screen; and the original spirit
+// screen with a roll shown, for the culture frames. The game connection
+// captures what is sent. Nothing may fault, hang or leak.
 //
 // Input: records of the ids below (fuzz/GameFrameRecords.h); between records
 // the main scene runs one frame.
@@ -15,6 +16,8 @@
 #include "base/shared_ptr.h"
 #include "cocos2d/CCDirector.h"
 #include "net/NetPacket.h"
+#include "subject/QMCultureGodSubject.h"
+#include "ui/screens/hero/OriginalspiritLayer.h"
 #include "ui/screens/hero/PetAttributeLayer.h"
 #include "ui/screens/hero/PetInternalDanLayer.h"
 #include "ui/screens/hero/PetLayer.h"
@@ -27,8 +30,8 @@
 namespace hero_packets_fuzz {
 
 // The ids whose handlers act on the hero's wallets, pets and fashion.
-const unsigned short kIds[] = {62, 63, 64, 65, 66, 70, 76, 78, 79, 306, 307, 308, 309, 310, 311, 312, 313,
-                               314, 315, 316, 317, 318, 319, 367, 368, 387};
+const unsigned short kIds[] = {62,  63,  64,  65,  66,  70,  76,  78,  79,  306, 307, 308, 309, 310,
+                               311, 312, 313, 314, 315, 316, 317, 318, 319, 367, 368, 387, 325, 326, 327, 328};
 const size_t kIdCount = sizeof(kIds) / sizeof(kIds[0]);
 const size_t kMaxInput = 16384;
 
@@ -91,6 +94,18 @@ void OpenPetScreens(Tessarine::CMainGameLayer* layer) {
     }
 }
 
+// The spirit screen over the pet screen, showing a roll.
+void OpenSpiritScreen(Tessarine::CMainGameLayer* layer, const stl::shared_ptr<Tessarine::QMHeroUnit>& hero) {
+    if (!hero->cultureGodSubject) {
+        hero->EnableSubject("CultureGod", true);
+        hero->cultureGodSubject = hero->QuerySubject<Tessarine::QMCultureGodSubject>("CultureGod");
+    }
+    if (!hero->cultureGodSubject) return;
+    layer->openOriginalDialog();
+    hero->cultureGodSubject->SetPktAttri({{0, 50}, {3, -30}});
+    if (Tessarine::OriginalspiritLayer* spirit = layer->getOriginalspiritLayer()) spirit->StartcultureSuccess();
+}
+
 }  // namespace hero_packets_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -103,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     f::SeedPets(hero);
     f::OpenPetScreens(layer);
+    f::OpenSpiritScreen(layer, hero);
     cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
     fuzz_support::FeedRecords(app, f::kIds, f::kIdCount, data, size, [director] { director->mainLoop(); });
     fuzz_support::PutAwayUI(layer);
