@@ -23,6 +23,8 @@
 #include "cocos2d/CCScene.h"
 #include "net/NetDispatch.h"
 #include "net/packets/ProgressPackets.h"
+#include "subject/QMSubjectFactory.h"
+#include "subject/SubjectPages.h"
 #include "support/GameTestSupport.h"
 #include "support/MainLayerHooksTestSupport.h"
 #include "tables/AttributeContent.h"
@@ -489,6 +491,25 @@ TEST_F(CultureGodFixture, PageRoundTrip) {
 // ---- packets ----
 
 // The application notes sounds instead of playing them.
+TEST_F(CultureGodFixture, FactoryMakesTheKindAndTheViewedHeroCachesIt) {
+    Tessarine::QMSubjectFactory::RegisterAllFactory();
+    EXPECT_TRUE(subject_test_support::As<QMCultureGodSubject>(
+        Tessarine::QMSubjectFactory::CreateSubject("CultureGod")));
+
+    // Packet 42 for the player on show fills its typed pointer from the page.
+    const stl::shared_ptr<QMHeroUnit> viewed = subject_test_support::MakeHero(30, "Other");
+    Tessarine::NetPacket_EnableSubject page(42);
+    page.owner = 1;
+    page.name = "CultureGod";
+    page.xml = "<CultureGod nMaxLife=\"70\" nMagicDefence=\"-3\"/>";
+    EXPECT_TRUE(Tessarine::ApplyEnableSubject(stl::shared_ptr<QMHeroUnit>(), viewed, page));
+    ASSERT_TRUE(viewed->cultureGodSubject);
+    EXPECT_EQ(viewed->cultureGodSubject, viewed->FindSubject("CultureGod"));
+    EXPECT_EQ(70, viewed->cultureGodSubject->GetAttriValue(QMCultureGodSubject::Kind_MaxLife));
+    EXPECT_EQ(-3, viewed->cultureGodSubject->GetAttriValue(QMCultureGodSubject::Kind_MagicDefence));
+    TakeFrames();
+}
+
 class QuietApp : public Tessarine::AppDelegate {
 public:
     unsigned int PlaySound(const char* file, bool) override {
