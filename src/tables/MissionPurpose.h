@@ -69,6 +69,12 @@ struct NavigateRefPopulace {
         Kind_OpenFunction = 7,
         Kind_ClearStage = 8,
         Kind_CollectInStage = 9,
+        // Set by the screens, not by goals: a counterpart NPC (the activity
+        // dialog instead), and a difficulty level's NPC whose talk opens the
+        // stage choice on the material or the potential page.
+        Kind_Counterpart = 10,
+        Kind_Material = 11,
+        Kind_Potential = 12,
     };
 
     NavigateRefPopulace() : target(), kind(Kind_None), tag(), value() {}

@@ -41,19 +41,13 @@ int32_t AtoiPart(const std::string& part) {
     return static_cast<int32_t>(std::max<long long>(std::min<long long>(v, INT32_MAX), INT32_MIN));
 }
 
-std::string GlobalList(const kdx_singlebyte::XmlNode& doc, const char* name) {
-    for (const auto& child : doc.m_Nodes)
-        if (child && w::NameIs(*child, name)) return w::Text(child->m_NameText.value);
-    return std::string();
-}
-
 void LoadConsumes(const std::string& path, WorldCulture* culture) {
     kdx_singlebyte::XmlParse doc;
     bool present = false;
     std::string ignored;
     if (!w::ParseWorldFile(path, "global", &doc, &present, &ignored) || !present) return;
     // An entry of fewer than four '&'-parts is skipped, as the client skips it.
-    for (const std::string& token : w::Split(GlobalList(doc, "consume"), c_ListSeparators)) {
+    for (const std::string& token : w::Split(w::GlobalList(doc, "consume"), c_ListSeparators)) {
         const std::vector<std::string> parts = w::Split(token, "&");
         if (parts.size() < 4) continue;
         if (culture->pills.size() >= C::c_MaxConsumes) break;

@@ -134,20 +134,13 @@ bool LoadTitle(const XmlNode& node, const DevWorld& world, WorldGuild* guild) {
 
 // ---- the client's tables: read as far as they read ----
 
-// The text of a top-level element of db/global.xml.
-std::string GlobalList(const XmlNode& doc, const char* name) {
-    for (const auto& child : doc.m_Nodes)
-        if (child && w::NameIs(*child, name)) return w::Text(child->m_NameText.value);
-    return std::string();
-}
-
 void LoadGlobalRows(const std::string& path, WorldGuild* guild) {
     kdx_singlebyte::XmlParse doc;
     bool present = false;
     std::string ignored;
     if (!w::ParseWorldFile(path, "global", &doc, &present, &ignored) || !present) return;
     // Tokens are cut at commas, semicolons and blanks; an offer's parts at '&'.
-    for (const std::string& token : w::Split(GlobalList(doc, "GuildContributionAtt"), ",; \t\r\n")) {
+    for (const std::string& token : w::Split(w::GlobalList(doc, "GuildContributionAtt"), ",; \t\r\n")) {
         const std::vector<std::string> parts = w::Split(token, "&");
         WorldGuildOffer offer;
         if (guild->offers.size() >= G::c_MaxOffers || parts.size() < 4 ||
@@ -158,7 +151,7 @@ void LoadGlobalRows(const std::string& path, WorldGuild* guild) {
             break;
         guild->offers.push_back(offer);
     }
-    for (const std::string& token : w::Split(GlobalList(doc, "GuildQiFuList"), ",; \t\r\n")) {
+    for (const std::string& token : w::Split(w::GlobalList(doc, "GuildQiFuList"), ",; \t\r\n")) {
         int32_t price = 0;
         if (guild->prayerPrices.size() >= G::c_MaxPrayerPrices ||
             !ParseSigned(token, G::c_MaxTableValue, &price))

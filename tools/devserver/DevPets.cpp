@@ -25,12 +25,6 @@ using w::UIntField;
 // Table values stay well inside 31 bits.
 const uint64_t c_MaxTableValue = 100000000;
 
-std::string GlobalList(const XmlNode& doc, const char* name) {
-    for (const auto& child : doc.m_Nodes)
-        if (child && w::NameIs(*child, name)) return w::Text(child->m_NameText.value);
-    return std::string();
-}
-
 bool LoadEggs(const std::string& path, const XmlNode& doc, WorldPets* pets, std::string* error) {
     for (const auto& child : doc.m_Nodes) {
         if (!child || !w::NameIs(*child, "item")) continue;
@@ -142,7 +136,7 @@ void LoadProduce(const XmlNode& doc, const DevWorld& world, const std::map<uint3
 // Rows the client would not read (fewer than six pairs, no numbers) are
 // skipped as it skips them.
 void LoadGlobal(const XmlNode& doc, const DevWorld& world, WorldPets* pets) {
-    for (const std::string& token : w::Split(GlobalList(doc, "PetUpStarTable"), ",; \t\r\n")) {
+    for (const std::string& token : w::Split(w::GlobalList(doc, "PetUpStarTable"), ",; \t\r\n")) {
         if (pets->upStar.size() >= WorldPets::c_MaxRows) break;
         const std::vector<std::string> rowPairs = w::Split(token, "-");
         if (rowPairs.size() < static_cast<size_t>(WorldPets::c_Pairs)) continue;
@@ -160,12 +154,12 @@ void LoadGlobal(const XmlNode& doc, const DevWorld& world, WorldPets* pets) {
     // The client keeps the tokens of at least two (three) '&'-parts, empty
     // parts dropped, and reads their numbers as C's atoi does.
     std::vector<std::vector<std::string>> consumes;
-    for (const std::string& token : w::Split(GlobalList(doc, "PetOptionConsume"), c_ListSeparators)) {
+    for (const std::string& token : w::Split(w::GlobalList(doc, "PetOptionConsume"), c_ListSeparators)) {
         if (consumes.size() >= c_MaxListRows) break;
         std::vector<std::string> parts = w::Split(token, "&");
         if (parts.size() >= 2) consumes.push_back(std::move(parts));
     }
-    for (const std::string& token : w::Split(GlobalList(doc, "PetOpenAcupointRequest"), c_ListSeparators)) {
+    for (const std::string& token : w::Split(w::GlobalList(doc, "PetOpenAcupointRequest"), c_ListSeparators)) {
         if (pets->acupoints.size() >= c_MaxListRows) break;
         const std::vector<std::string> parts = w::Split(token, "&");
         if (parts.size() < 3) continue;

@@ -38,6 +38,12 @@ bool NameIs(const XmlNode& node, const char* name) {
     return node.m_NameText.name == name;
 }
 
+std::string GlobalList(const XmlNode& doc, const char* name) {
+    for (const auto& child : doc.m_Nodes)
+        if (child && NameIs(*child, name)) return Text(child->m_NameText.value);
+    return std::string();
+}
+
 // False when the file is there but cannot be read whole within the bound.
 bool ReadWorldFile(const std::string& path, bool* present, std::string* text) {
     const BoundedRead read = ReadBoundedFile(path, static_cast<size_t>(Limits::c_MaxFileBytes), text);

@@ -15,6 +15,9 @@ namespace devworld_detail {
 std::string Text(const kdx_singlebyte::XString& s);
 kdx_singlebyte::XString XStr(const std::string& s);
 bool NameIs(const kdx_singlebyte::XmlNode& node, const char* name);
+// The text of doc's first top-level element of that name (db/global.xml's
+// lists); empty without one.
+std::string GlobalList(const kdx_singlebyte::XmlNode& doc, const char* name);
 // False when the file is there but cannot be read whole within the bound.
 bool ReadWorldFile(const std::string& path, bool* present, std::string* text);
 bool ParseU64(const char* text, uint64_t maxValue, uint64_t* out);

@@ -1,5 +1,6 @@
 #include "ui/screens/hero/OriginalspiritLayer.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -52,6 +53,7 @@ namespace originalspirit_detail {
 
 using kdx_singlebyte::XString;
 using petrules::LeadHero;
+using petrules::CreateDialog;
 using petrules::MainLayer;
 
 const char* const kNoHeroLog = "OriginalspiritLayer::initAfterCreate() failed: LeadPlayer is null";
@@ -94,8 +96,6 @@ constexpr float kFloatHoldSeconds = 0.5f;
 constexpr float kFloatFadeSeconds = 0.5f;
 constexpr float kProgressSeconds = 1.0f;
 
-// The navigation kind that walks to a stage's NPC for a difficulty level.
-constexpr uint32_t kStageLevelNavigateKind = 12;
 // The difficulty whose clearing gives potential.
 constexpr size_t kSourceLevelIndex = 2;
 
@@ -183,9 +183,8 @@ long long FirstGoldTrainingVip(uint32_t from) {
 }
 
 bool GoldTrainingAllowed(uint32_t vip) {
-    const std::vector<VipCapability>& rows = theAtt.vipCapabilities;
-    if (rows.empty()) return false;
-    return (vip < rows.size() ? rows[vip] : rows.back()).originalSpiritHatch;
+    const VipCapability* row = theAtt.GetVipCapability(static_cast<int>(std::min<uint32_t>(vip, INT_MAX)));
+    return row && row->originalSpiritHatch;
 }
 
 // The stage list a scene file names; only the root's attribute is read.
@@ -237,12 +236,6 @@ const BattleStageDLevelAttribute* NextPotentialSource(const QMHeroUnit& hero) {
         }
     }
     return nullptr;
-}
-
-template <class Dialog>
-Dialog* CreateDialog(const char* path, cocos2d::CCNode* parent) {
-    UIXMLMgr* ui = UIXMLMgr::sharedUIXMLMgr();
-    return ui ? ui->createLayerWithXmlByPath<Dialog>(path, parent) : nullptr;
 }
 
 }  // namespace originalspirit_detail
@@ -715,7 +708,7 @@ void COriginalspiritGetResourceLayer::btnGo(cocos2d::CCObject*) {
     }
     NavigateRefPopulace ref;
     ref.target = level->RefPopulace;
-    ref.kind = kStageLevelNavigateKind;
+    ref.kind = NavigateRefPopulace::Kind_Potential;
     ref.SetValueNumber(level->ID);
     AppDelegate* app = sharedAppDelegate();
     AppSceneHooks* hooks = AppDelegate::getSceneHooks();

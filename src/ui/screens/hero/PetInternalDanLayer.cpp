@@ -72,12 +72,6 @@ const PetOpenAcupointRequest* AcupointRule(unsigned int acupoint) {
     return acupoint < rules.size() ? &rules[acupoint] : &rules.back();
 }
 
-template <class Dialog>
-Dialog* CreateDialog(const char* path, cocos2d::CCNode* parent) {
-    UIXMLMgr* ui = UIXMLMgr::sharedUIXMLMgr();
-    return ui ? ui->createLayerWithXmlByPath<Dialog>(path, parent) : nullptr;
-}
-
 }  // namespace petinternaldanlayer_detail
 
 PetInternalDanLayer::PetInternalDanLayer()

@@ -10,6 +10,7 @@
 
 #include "base/shared_ptr.h"
 #include "cocos2d/ccTypes.h"
+#include "ui/layout/UIXMLMgr.h"
 
 namespace cocos2d {
 class CCNode;
@@ -32,6 +33,13 @@ namespace petrules {
 // screen has chosen; none when one of them is missing.
 stl::shared_ptr<QMHeroUnit> LeadHero();
 CMainGameLayer* MainLayer();
+// A screen's dialog built from its layout as the screen's child; null when
+// the layout does not build.
+template <class Dialog>
+Dialog* CreateDialog(const char* path, cocos2d::CCNode* parent) {
+    UIXMLMgr* ui = UIXMLMgr::sharedUIXMLMgr();
+    return ui ? ui->createLayerWithXmlByPath<Dialog>(path, parent) : nullptr;
+}
 CPetLayer* PetScreen();
 stl::shared_ptr<QMPetUnit> SelectedPet();
 // The pet's 1-based slot among the hero's pets; 0 (which the hero's tests

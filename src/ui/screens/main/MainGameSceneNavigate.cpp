@@ -42,21 +42,18 @@ const unsigned int kToastSeconds = 3;
 const char* const kHubConfigKey = "WorldScene/path";
 const char* const kWordSeparators = " \t";
 // A counterpart NPC opens the activity dialog (function 34) instead.
-const uint32_t kCounterpartKind = 10;
 const uint32_t kCounterpartFunction = 34;
-const uint32_t kMaterialKind = 11;
-const uint32_t kQiannengKind = 12;
 
 // The talk, then (with a difficulty level and the tracker) the stage choice
-// opened on that level: kind 11 on the material page, 12 on the potential
-// page, any other on the dungeon page.
+// opened on that level: the material or the potential page for those kinds,
+// the dungeon page for any other.
 cocos2d::CCAction* TalkThenStage(cocos2d::CCFiniteTimeAction* talk, CMainGameLayer* layer, uint32_t kind,
                                  const BattleStageDLevelAttribute* level) {
     CMissionTrackLayer* tracker = layer ? layer->getMissionTrackLayer() : nullptr;
     if (!talk || !level || !tracker) return talk;
     cocos2d::SEL_CallFuncND show = callfuncND_selector(CMissionTrackLayer::ShowDungeon);
-    if (kind == kMaterialKind) show = callfuncND_selector(CMissionTrackLayer::ShowMaterial);
-    if (kind == kQiannengKind) show = callfuncND_selector(CMissionTrackLayer::ShowQianneng);
+    if (kind == NavigateRefPopulace::Kind_Material) show = callfuncND_selector(CMissionTrackLayer::ShowMaterial);
+    if (kind == NavigateRefPopulace::Kind_Potential) show = callfuncND_selector(CMissionTrackLayer::ShowQianneng);
     // The record lives in the loaded table for the whole run.
     void* record = const_cast<BattleStageDLevelAttribute*>(level);
     return cocos2d::CCSequence::create(talk, cocos2d::CCCallFuncND::create(tracker, show, record), nullptr);
@@ -299,7 +296,7 @@ bool MainGameScene::NavigateToNpc(NavigateRefPopulace& ref) {
     if (!record) {
         if (AttributeContent::__LoadAttributeList__<CounterpartData>("db/CounterpartData.xml")
                 .FindAttributeByGuid(ref.target)) {
-            ref.kind = kCounterpartKind;
+            ref.kind = NavigateRefPopulace::Kind_Counterpart;
             ref.SetValueNumber(kCounterpartFunction);
             if (m_pMainLayer) m_pMainLayer->DelayFunctionCallback(static_cast<int>(kCounterpartFunction));
             return true;
@@ -318,7 +315,7 @@ bool MainGameScene::NavigateToNpc(NavigateRefPopulace& ref) {
     const bool stageKind = ref.kind == NavigateRefPopulace::Kind_KillInStage ||
                            ref.kind == NavigateRefPopulace::Kind_ClearStage ||
                            ref.kind == NavigateRefPopulace::Kind_CollectInStage;
-    const bool levelKind = stageKind || ref.kind == kMaterialKind || ref.kind == kQiannengKind;
+    const bool levelKind = stageKind || ref.kind == NavigateRefPopulace::Kind_Material || ref.kind == NavigateRefPopulace::Kind_Potential;
     const unsigned int levelId = levelKind ? id : 0;
     // After the talk the stage choice opens on that level (kinds 3, 8, 9 the dungeon page).
     const BattleStageDLevelAttribute* followLevel =
