@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cocos2d/CCCommon.h"
+#include "subject/CFamousPersonSubject.h"
 #include "subject/QMAthleticsSubject.h"
 #include "subject/QMBattleSchedule.h"
 #include "subject/QMCultureGodSubject.h"
@@ -50,7 +51,7 @@ const QMSubjectFactory::KindEntry c_SubjectKinds[] = {
     {"Fashion", 0, 22, 1, &QMSubjectFactory::MakeFactory<QMFashionSubject>},
     {"GlobalBoss", 0, 30, 1, &QMSubjectFactory::MakeFactory<QMGlobalBossSubject>},
     {"MissionDaily", 0, 31, 1, &QMSubjectFactory::MakeFactory<QMMissionDailySubject>},
-    {"Famous", 0, 32, 0, nullptr},            // CFamousPersonSubject
+    {"Famous", 0, 32, 0, &QMSubjectFactory::MakeFactory<CFamousPersonSubject>},
     {"RewardSubject", 0, 33, 0, nullptr},     // QMLoginReward
     {"FixTime", 0, 34, 0, nullptr},           // QMFixTimeActivitySubject
     {"CultureGod", 0, 35, 0, &QMSubjectFactory::MakeFactory<QMCultureGodSubject>},

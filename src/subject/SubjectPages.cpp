@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "base/XmlParse.h"
 #include "net/NetPacket.h"
+#include "subject/CFamousPersonSubject.h"
 #include "subject/QMCultureGodSubject.h"
 #include "subject/QMSkillSubject.h"
 #include "subject/QMSubject.h"
@@ -102,10 +103,10 @@ bool ApplyEnableSubject(const stl::shared_ptr<QMHeroUnit>& leadHero, const stl::
     if (subject) loaded = LoadSubjectPage(*subject, packet.xml);
     // Owner 1 also refreshes the viewed hero's typed pointers: its subjects
     // arrive here, never through the loading that fills the lead hero's.
-    // ("Famous" joins once its kind exists.)
     if (!forLead) {
         hero->skillSubject = hero->QuerySubject<QMSkillSubject>("Skill");
         hero->cultureGodSubject = hero->QuerySubject<QMCultureGodSubject>("CultureGod");
+        hero->famousSubject = hero->QuerySubject<CFamousPersonSubject>("Famous");
     }
     return loaded;
 }

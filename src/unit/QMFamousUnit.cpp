@@ -11,7 +11,9 @@ QMFamousUnit::QMFamousUnit()
       visitValue(0),
       visitGoods(),
       goodsTakenFlag(0),
-      relationState(0) {}
+      relationState(0),
+      m_nType(0),
+      m_nID(0) {}
 
 stl::shared_ptr<QMFamousUnit> QMFamousUnit::make(const QMFamousUnit* source) {
     if (!source) return stl::shared_ptr<QMFamousUnit>();

@@ -34,6 +34,10 @@ public:
     uint32_t goodsTakenFlag;
     // "m_nState": relation stage 0..4.
     uint32_t relationState;
+    // "m_nType" and "m_nID": what the server attached to this person's
+    // recruitment. They belong to the person, not to the shared table record.
+    uint32_t m_nType;
+    uint32_t m_nID;
 };
 
 }  // namespace Tessarine

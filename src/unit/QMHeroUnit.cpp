@@ -7,6 +7,7 @@
 #include "app/AppDelegate.h"
 #include "app/Language.h"
 #include "cocos2d/CCCommon.h"
+#include "subject/CFamousPersonSubject.h"
 #include "subject/QMBattleSchedule.h"
 #include "subject/QMCultureGodSubject.h"
 #include "subject/QMFashionSubject.h"
@@ -65,7 +66,7 @@ const TypedSubjectSlot c_TypedSubjectSlots[] = {
     {"Society", [](QMHeroUnit& h) { h.societySubject = h.QuerySubject<QMSocietySubject>("Society"); }},
     {"Skill", [](QMHeroUnit& h) { h.skillSubject = h.QuerySubject<QMSkillSubject>("Skill"); }},
     {"Guild", [](QMHeroUnit& h) { h.guildSubject = h.QuerySubject<QMGuildSubject>("Guild"); }},
-    {"Famous", nullptr},
+    {"Famous", [](QMHeroUnit& h) { h.famousSubject = h.QuerySubject<CFamousPersonSubject>("Famous"); }},
     {"ShootSun", nullptr},      {"LotteryDraw", nullptr},
     {"TimePrision",
      [](QMHeroUnit& h) { h.timePrisionSubject = h.QuerySubject<QMTimePrisionSubject>("TimePrision"); }},

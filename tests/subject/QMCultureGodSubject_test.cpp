@@ -47,18 +47,9 @@ using Tessarine::QMHeroUnit;
 using Tessarine::theAtt;
 typedef QMCultureGodSubject::attri Attri;
 
-std::vector<std::string>& Log() {
-    static std::vector<std::string> lines;
-    return lines;
-}
-void CaptureLog(const char* line) {
-    Log().push_back(line ? line : "");
-}
-bool Logged(const std::string& part) {
-    for (const std::string& line : Log())
-        if (line.find(part) != std::string::npos) return true;
-    return false;
-}
+using subject_test_support::CaptureLog;
+using subject_test_support::Log;
+using subject_test_support::Logged;
 
 GodConsumeAtt Consume(int gold, int pills) {
     GodConsumeAtt e;

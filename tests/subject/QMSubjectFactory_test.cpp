@@ -169,7 +169,7 @@ TEST_F(QMSubjectFactoryGameKinds, KindsWithoutAClassYetCreateNothingAndSaySo) {
         const char* logged;  // null: nothing logged
     };
     const Case cases[] = {
-        {"Famous", "QMSubjectFactory::CreateSubject: no class for subject \"Famous\" yet"},
+        {"FixTime", "QMSubjectFactory::CreateSubject: no class for subject \"FixTime\" yet"},
         {"BattleActivity", "QMSubjectFactory::CreateSubject: no class for subject \"BattleActivity\" yet"},
         {"FriendBattle", nullptr},
         {"YearnHometown", nullptr},
@@ -185,7 +185,7 @@ TEST_F(QMSubjectFactoryGameKinds, KindsWithoutAClassYetCreateNothingAndSaySo) {
     }
     // The hero drops such a name like an unknown one.
     stl::shared_ptr<QMHeroUnit> hero = MakeHero(30);
-    EXPECT_EQ(hero->EnableSubject("Famous", true), nullptr);
+    EXPECT_EQ(hero->EnableSubject("BattleActivity", true), nullptr);
     EXPECT_TRUE(hero->subjectList.empty());
     table_test_support::TakeLog();
 }

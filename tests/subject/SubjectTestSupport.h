@@ -1,7 +1,8 @@
 #pragma once
 // Shared by the subject tests: probe kinds that record what the hero and the
 // pages do to them, a registry of probe kinds in place of the game's, and a
-// hero with a record of a given level.
+// hero with a record of a given level, and the engine's log lines kept for
+// a test to search.
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,20 @@ inline void RegisterProbeKinds() {
 }
 
 // A hero whose record says its name and level.
+// The engine log as CaptureLog collects it (install with CCSetLogHandler).
+inline std::vector<std::string>& Log() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+inline void CaptureLog(const char* line) {
+    Log().push_back(line ? line : "");
+}
+inline bool Logged(const std::string& part) {
+    for (const std::string& line : Log())
+        if (line.find(part) != std::string::npos) return true;
+    return false;
+}
+
 inline stl::shared_ptr<QMHeroUnit> MakeHero(int level, const char* name = "Hero") {
     stl::shared_ptr<QMHeroUnit> hero = QMHeroUnit::make();
     REF<Tessarine::RoleAttribute> record;
