@@ -101,7 +101,7 @@ void UIXMLMgr::purgeData() {
 }
 
 bool UIXMLMgr::registAllXmlLoader() {
-    // In element-table order: all 56 element types.
+    // In element-table order: all 59 element types.
     if (!registXmlLoader("node", CNodeXmlLoader::create())) return false;
     if (!registXmlLoader("label", CLabelXmlLoader::create())) return false;
     if (!registXmlLoader("bmplabel", CBMPLabelXmlLoader::create())) return false;
@@ -159,6 +159,9 @@ bool UIXMLMgr::registAllXmlLoader() {
     if (!registXmlLoader("main_func_btn", CMainFuncBtnLoader::create())) return false;
     if (!registXmlLoader("notify_red_point", CNotifyRedPointXmlLoader::create())) return false;
     if (!registXmlLoader("wheel_scroll", CWheelScrollXmlLoader::create())) return false;
+    if (!registXmlLoader("famous_item_icon_ctl", CFamousItemIconXmlLoader::create())) return false;
+    if (!registXmlLoader("famous_formation_ctl", CFamousFormationIconXmlLoader::create())) return false;
+    if (!registXmlLoader("visit_famous_info_ctl", CVisitFamousInfoXmlLoader::create())) return false;
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "ui/controls/BDValueCtl.h"
 #include "ui/controls/BuddyIconCtl.h"
 #include "ui/controls/CLabelSpriteCtl.h"
+#include "ui/controls/FamousWidgets.h"
 #include "ui/controls/FarmCells.h"
 #include "ui/controls/FeatureCells.h"
 #include "ui/controls/ItemIconCtl.h"
@@ -185,6 +186,12 @@ typedef CTypeXmlLoader<CFarmlandUnitCtl> CFarmlandUnitXmlLoader;
 typedef CTypeXmlLoader<CFarmHuntCtl> CFarmHuntXmlLoader;
 typedef CTypeXmlLoader<CCeremonyIconCtl> CCeremonyIconXmlLoader;
 typedef CTypeXmlLoader<GlobalMapUnitCtl> CGlobalMapUnitXmlLoader;
+
+// `famous_item_icon_ctl`, `famous_formation_ctl` and `visit_famous_info_ctl`:
+// a famous person's card, a formation slot and a visit card.
+typedef CTypeXmlLoader<FamousItemIconCtl> CFamousItemIconXmlLoader;
+typedef CTypeXmlLoader<FamousFormationIconCtl> CFamousFormationIconXmlLoader;
+typedef CTypeXmlLoader<VistFamousInfoCtl> CVisitFamousInfoXmlLoader;
 
 // `main_func_btn` -> MainFuncBtn: its images while detached (img_sel and
 // img_dis only from the node that gave img_normal); once attached the images
