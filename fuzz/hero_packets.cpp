@@ -3,7 +3,9 @@
 // its attribute page, the devour and reset dialogs, the internal-dan page
 // with its four dialogs, and the star-up page with both cells filled and the
 // picker built, so every pet event reaches a screen; and the original spirit
-// screen with a roll shown, for the culture frames. The game connection
+// screen with a roll shown, for the culture frames; and the famous-person
+// dialog with a person's details and gifts shown, for the famous frames
+// (252-258). The game connection
 // captures what is sent. Nothing may fault, hang or leak.
 //
 // Input: records of the ids below (fuzz/GameFrameRecords.h); between records
@@ -16,7 +18,10 @@
 #include "base/shared_ptr.h"
 #include "cocos2d/CCDirector.h"
 #include "net/NetPacket.h"
+#include "subject/CFamousPersonSubject.h"
 #include "subject/QMCultureGodSubject.h"
+#include "ui/screens/hero/FamousInfoLayer.h"
+#include "ui/screens/hero/FamousLayer.h"
 #include "ui/screens/hero/OriginalspiritLayer.h"
 #include "ui/screens/hero/PetAttributeLayer.h"
 #include "ui/screens/hero/PetInternalDanLayer.h"
@@ -31,7 +36,8 @@ namespace hero_packets_fuzz {
 
 // The ids whose handlers act on the hero's wallets, pets and fashion.
 const unsigned short kIds[] = {62,  63,  64,  65,  66,  70,  76,  78,  79,  306, 307, 308, 309, 310,
-                               311, 312, 313, 314, 315, 316, 317, 318, 319, 367, 368, 387, 325, 326, 327, 328};
+                               311, 312, 313, 314, 315, 316, 317, 318, 319, 367, 368, 387, 325, 326, 327, 328,
+                               252, 253, 255, 256, 257, 258};
 const size_t kIdCount = sizeof(kIds) / sizeof(kIds[0]);
 const size_t kMaxInput = 16384;
 
@@ -106,6 +112,21 @@ void OpenSpiritScreen(Tessarine::CMainGameLayer* layer, const stl::shared_ptr<Te
     if (Tessarine::OriginalspiritLayer* spirit = layer->getOriginalspiritLayer()) spirit->StartcultureSuccess();
 }
 
+// The famous-person dialog over the rest: a recruited person's details
+// (the sample's 诸葛亮) with his gifts shown.
+void OpenFamousScreens(Tessarine::CMainGameLayer* layer, const stl::shared_ptr<Tessarine::QMHeroUnit>& hero) {
+    if (!hero->famousSubject) {
+        hero->EnableSubject("Famous", true);
+        hero->famousSubject = hero->QuerySubject<Tessarine::CFamousPersonSubject>("Famous");
+    }
+    if (!hero->famousSubject) return;
+    layer->openFamousDialog();
+    Tessarine::CFamousLayer* roster = layer->getFamousLayer();
+    if (!roster) return;
+    roster->OpenFamousInfoDialog(3);
+    if (Tessarine::FamousInfoLayer* info = roster->getInfoLayer()) info->btnGiveGoods(nullptr);
+}
+
 }  // namespace hero_packets_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -119,6 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     f::SeedPets(hero);
     f::OpenPetScreens(layer);
     f::OpenSpiritScreen(layer, hero);
+    f::OpenFamousScreens(layer, hero);
     cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
     fuzz_support::FeedRecords(app, f::kIds, f::kIdCount, data, size, [director] { director->mainLoop(); });
     fuzz_support::PutAwayUI(layer);

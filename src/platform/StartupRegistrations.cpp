@@ -40,6 +40,7 @@
 #include "ui/screens/entry/DownloadScene.h"
 #include "ui/screens/battle/BattleSceneHooks.h"
 #include "ui/screens/battle/BattleScenePacketHandlers.h"
+#include "ui/screens/hero/FamousPacketHandlers.h"
 #include "unit/ChatPacketHandlers.h"
 #include "unit/HeroPacketHandlers.h"
 #include "unit/ItemEffectors.h"
@@ -222,6 +223,7 @@ void RegisterGamePacketHandlers() {
     RegisterBattleEntryPacketHandlers();
     RegisterBattleScenePacketHandlers();
     RegisterStorePacketHandlers();
+    RegisterFamousPacketHandlers();
     RegisterGuildPacketHandlers();
     RegisterHomePacketHandlers();
 }

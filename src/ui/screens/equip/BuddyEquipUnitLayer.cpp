@@ -31,6 +31,7 @@
 #include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/equip/EquipLayer.h"
 #include "ui/screens/equip/RoleAttLayer.h"
+#include "ui/screens/hero/FamousLayer.h"
 #include "ui/screens/hero/OriginalspiritLayer.h"
 #include "ui/screens/hero/PetLayer.h"
 #include "ui/screens/hero/SkillLayer.h"
@@ -567,8 +568,10 @@ void BuddyEquipUnitLayer::Link2OtherFamous(cocos2d::CCObject*) {
     CMainGameLayer* layer = buddyequipunit_detail::MainLayer();
     if (!layer) return;
     const stl::shared_ptr<QMHeroUnit> target = buddyequipunit_detail::TargetHero(layer);
-    // CFamousLayer::SetMaster(target), pushUI(famous, 0, true) once CFamousLayer exists.
-    (void)target;
+    CFamousLayer* famous = layer->getFamousLayer();
+    if (!famous) return;
+    famous->SetMaster(target);
+    layer->pushUI(famous, 0, true);
 }
 
 void BuddyEquipUnitLayer::Link2OtherOriginal(cocos2d::CCObject*) {

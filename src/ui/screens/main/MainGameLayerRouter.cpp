@@ -45,6 +45,7 @@
 #include "ui/screens/equip/FashionLayer.h"
 #include "ui/screens/equip/MagicEquipLayer.h"
 #include "ui/screens/equip/RoleAttLayer.h"
+#include "ui/screens/hero/FamousLayer.h"
 #include "ui/screens/hero/OriginalspiritLayer.h"
 #include "ui/screens/hero/PetLayer.h"
 #include "ui/screens/hero/SkillLayer.h"
@@ -648,8 +649,7 @@ TopListLayer* CMainGameLayer::getTopListLayer() {
 
 CFamousLayer* CMainGameLayer::getFamousLayer() {
     using namespace mainrouter_detail;
-    // Once CFamousLayer exists: return cachedDialog<CFamousLayer>(this, m_pFamousLayer, kFamous);
-    return nullptr;
+    return cachedDialog<CFamousLayer>(this, m_pFamousLayer, kFamous);
 }
 
 CFamousMeetLayer* CMainGameLayer::getFamousMeetLayer() {
@@ -846,8 +846,9 @@ void CMainGameLayer::openMissionDialog() {
 }
 
 void CMainGameLayer::openFamousDialog() {
-    if (!getFamousLayer()) return;
-    // CFamousLayer::SetMaster(hero) once the roster exists.
+    CFamousLayer* famous = getFamousLayer();
+    if (!famous) return;
+    famous->SetMaster(mainrouter_detail::LeadHero());
     pushUI(m_pFamousLayer, 0, true);
 }
 

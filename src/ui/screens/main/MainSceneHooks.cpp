@@ -16,6 +16,7 @@
 #include "ui/screens/equip/EquipmentGemLayer.h"
 #include "ui/screens/guild/CGuildHallLayer.h"
 #include "ui/screens/guild/CGuildLayer.h"
+#include "ui/screens/hero/FamousLayer.h"
 #include "ui/screens/hero/OriginalspiritLayer.h"
 #include "ui/screens/hero/PetAttributeLayer.h"
 #include "ui/screens/hero/PetInternalDanLayer.h"
@@ -235,9 +236,7 @@ void MainSceneHooks::btnOpenStoreCallback(CMainGameLayer* layer) {
 
 void MainSceneHooks::openFamousInfoDialog(CMainGameLayer* layer, unsigned int famousId) {
     CFamousLayer* dialog = layer ? layer->getFamousLayer() : nullptr;
-    if (!dialog) return;
-    // CFamousLayer::OpenFamousInfoDialog(famousId) once the famous-person dialog exists.
-    (void)famousId;
+    if (dialog) dialog->OpenFamousInfoDialog(famousId);
 }
 
 void MainSceneHooks::openLevelUpgradeGiftDialog(CMainGameLayer* layer) {

@@ -5,6 +5,7 @@
 #include "app/AppDelegate.h"
 #include "base/shared_ptr.h"
 #include "cocos2d/CCNode.h"
+#include "subject/CFamousPersonSubject.h"
 #include "subject/QMCultureGodSubject.h"
 #include "subject/QMGuildSubject.h"
 #include "subject/QMSkillSubject.h"
@@ -85,7 +86,12 @@ void NotifyManager::RefreshAllVisible() {
                     entry.second->setVisible(hero->skillSubject && hero->skillSubject->IsShowNotify());
                     break;
                 case 17:
-                    // The famous-person subject's InitVisitList(), SynVisitTime(), then IsShowNotify() once it exists.
+                    // Left as it is while the hero has no such subject.
+                    if (hero->famousSubject) {
+                        hero->famousSubject->InitVisitList();
+                        hero->famousSubject->SynVisitTime();
+                        entry.second->setVisible(hero->famousSubject->IsShowNotify());
+                    }
                     break;
                 case 20:
                     entry.second->setVisible(hero->guildSubject && hero->guildSubject->IsShowNotify());

@@ -22,6 +22,7 @@
 #include "ui/controls/NodeUtil.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/entry/TipInfoLayer.h"
+#include "ui/screens/hero/FamousLayer.h"
 #include "ui/screens/hero/PetLayer.h"
 #include "ui/screens/hero/PetInternalDanLayer.h"
 #include "ui/screens/main/BattleStageChooseLayer.h"
@@ -453,9 +454,11 @@ bool CMissionTrackLayer::runFixedAction(unsigned int missionId, CMainGameLayer* 
             if (hooks) hooks->openFamousInfoDialog(layer, 7);
             return false;
         case 271:
-            if (!layer->getFamousLayer()) return false;
-            layer->openFamousDialog();
-            // CFamousLayer::SetTabIndex(1) and btnTabNotMake(nullptr) once CFamousLayer exists.
+            if (CFamousLayer* famous = layer->getFamousLayer()) {
+                layer->openFamousDialog();
+                famous->SetTabIndex(1);
+                famous->btnTabNotMake(nullptr);
+            }
             return false;
         case 272:
         case 274:

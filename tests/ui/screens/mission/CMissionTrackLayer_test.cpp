@@ -544,6 +544,9 @@ TEST_F(TrackerTest, FixedActionsNeverWalk) {
         // The pet screen's attribute and internal-dan tabs the pet actions open.
         setRule(3, 0, 0, 1);
         setRule(40, 0, 0, 1);
+        // The famous roster and its visit tab the visit action opens.
+        setRule(17, 0, 0, 1);
+        setRule(18, 0, 0, 1);
         TipInfoLayerReset();
         hooks.famous.clear();
         full();
