@@ -163,7 +163,7 @@ TEST_F(DevShop, SoldGoodsGoToTheBuyBackWalletAndComeBackForTheSamePrice) {
     EXPECT_EQ(std::make_pair(0u, 12000), Value(f[2]));
 
     EXPECT_EQ("该物品不能出售", Refusal(Feed(SlotOperation(1, 3, 16)), 69));  // a pet egg
-    EXPECT_EQ("物品不存在", Refusal(Feed(SlotOperation(1, 3, 25)), 69));
+    EXPECT_EQ("物品不存在", Refusal(Feed(SlotOperation(1, 3, 24)), 69));
     EXPECT_EQ("物品不存在", Refusal(Feed(SlotOperation(2, 4, 1)), 69));
     EXPECT_EQ("该操作暂不支持", Refusal(Feed(SlotOperation(0, 3, 1)), 69));
 }

@@ -36,6 +36,7 @@ constexpr uint32_t kBookPassive = 17;  // 金钟罩: level 12, 800 copper, its b
 constexpr uint32_t kRage = 16;  // 霸王怒, the XP family
 constexpr uint32_t kPoem = 11;  // 青莲剑歌, assist
 constexpr uint32_t kGust = 22;  // 茅屋秋风, assist
+constexpr uint32_t kEightArray = 23;  // 八阵图, assist (诸葛亮 teaches it)
 constexpr uint32_t kWhirl = 21;  // 旋风斩: level 18, 1500 copper, not learned
 constexpr uint32_t kBook = 43;  // 金钟罩's book, bag slot 28
 const uint32_t kNone = devserver::DevSkillBook::c_NoSkill;
@@ -256,7 +257,7 @@ TEST_F(DevSkillSampleWorld, TheProfessionListsFirstLevelsOfTheirKind) {
         {"LearnActive", 0, {kBlaze1, kShout1, kWhirl}},
         {"LearnPassive", 1, {kGuard, kBookPassive}},
         {"LearnXP", 5, {kRage}},
-        {"LearnFamous", 6, {kPoem, kGust}},
+        {"LearnFamous", 6, {kPoem, kGust, kEightArray}},
     };
     for (const auto& l : lists) {
         SCOPED_TRACE(l.list);

@@ -234,7 +234,7 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     const std::vector<std::pair<int, int>> wallets = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}};
     EXPECT_EQ(wallets, completed);
     EXPECT_EQ(1, askedUnit);  // the demo hero's buddy wears nothing
-    EXPECT_EQ((std::vector<size_t>{7, 27, 1, 0, 2, 2}), goodsPerWallet);
+    EXPECT_EQ((std::vector<size_t>{7, 28, 1, 0, 2, 2}), goodsPerWallet);
     EXPECT_EQ(2u, backpackPages);
 
     // Subjects: every page that asks for it is acknowledged, as the client does.
@@ -251,11 +251,11 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
         if (page.sequenceA >= 0) client.Send(IntRequest(41, (page.sequenceB + 1) | (page.sequenceA << 16)));
     }
     EXPECT_EQ((std::vector<std::string>{"HeroState", "BattleSchedule", "Mission", "TimePool", "Skill", "Society",
-                                        "Home", "MissionDaily", "TimePrision", "GlobalBoss", "CultureGod"}),
+                                        "Home", "MissionDaily", "TimePrision", "GlobalBoss", "CultureGod", "Famous"}),
               names);
     const std::vector<std::pair<int, int>> expectedSequences = {{0, 0}, {0, 1}, {-1, 2}, {0, 3}, {0, 4},
                                                                 {0, 5}, {0, 6}, {-1, 7}, {0, 8}, {0, 9},
-                                                                {0, 10}};
+                                                                {0, 10}, {0, 11}};
     EXPECT_EQ(expectedSequences, sequences);
 
     // The end of the loading: tips, then the mail list and the map entry.

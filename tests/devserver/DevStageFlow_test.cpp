@@ -232,7 +232,7 @@ TEST_F(DevStageFlow, PutOnAndTakeOffTellBothSlots) {
     } refused[] = {
         {"the goods already moved", PutOn(0, 1, 24), "物品不存在"},
         {"a potion", PutOn(0, 1, 0), "该物品不能装备"},
-        {"an empty slot", PutOn(0, 1, 25), "物品不存在"},
+        {"an empty slot", PutOn(0, 1, 24), "物品不存在"},
         {"nothing worn there", PutOn(0, 0, 8), "物品不存在"},
         {"another unit's bag", PutOn(1, 1, 12), "该操作暂不支持"},
     };

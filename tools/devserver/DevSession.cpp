@@ -205,6 +205,15 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
         case 326:
             OnCulture(frame, length, out);
             return;
+        case 251:
+            OnFamousGift(frame, length, out);
+            return;
+        case 255:
+            OnFamousVisit(frame, length, out);
+            return;
+        case 256:
+            OnFamousVisitTimes(frame, length, out);
+            return;
         case 81:
             OnBackpackAdd(frame, length, out);
             return;
@@ -362,6 +371,7 @@ void DevSession::SignIn(const WorldHero& hero) {
     const WorldSubject* page = m_world.FindSubject("Skill");
     m_skills.Load(m_world, page ? page->xml : std::string(), hero.profession, hero.level);
     StartCulture();
+    StartFamous();
 }
 
 void DevSession::Resume(std::vector<DevOutput>* out) {
@@ -555,6 +565,7 @@ void DevSession::SendSubjects(std::vector<DevOutput>* out) {
             if (!SubjectPageFrame(current, 0x7FFF, 0x7FFF).empty()) s = current;
         }
         if (s.name == "CultureGod") s.xml = m_culture.page.Xml();
+        if (s.name == "Famous") s.xml = m_famous.Xml();
         if (!s.ack) {
             d::PushFrame(out, SubjectPageFrame(s, -1, page));
             continue;
@@ -828,6 +839,7 @@ void DevSession::OnUseGoods(const uint8_t* frame, size_t length, std::vector<Dev
         return;
     }
     const uint32_t item = goods->itemId;
+    if (UseFamousItem(ask.walletNumber, ask.slot, item, out)) return;
     const auto record = m_world.items.find(item);
     if (record != m_world.items.end() && record->second.renameCard) {
         PushNote(out, "the rename card waits for the new name (390)");

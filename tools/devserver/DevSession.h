@@ -21,6 +21,7 @@
 #include "base/KdxHelper.h"
 #include "devserver/DevArena.h"
 #include "devserver/DevBattle.h"
+#include "devserver/DevFamous.h"
 #include "devserver/DevLogin.h"
 #include "devserver/DevSkills.h"
 #include "devserver/DevWorldBoss.h"
@@ -306,6 +307,20 @@ private:
     void AcceptCulture(std::vector<DevOutput>* out);
     // The signed-in hero's original spirit as the world starts it.
     void StartCulture();
+    // The famous persons (DevSessionFamous.cpp): a gift (251) is checked
+    // and paid (63/64 or 113), raises the relation and the state, and is
+    // answered with 252 kind 16 (after 299 for an assist skill it unlocks);
+    // a bought visit (255 kind 24) is paid and answered with 257 kind 25;
+    // the visit times (256) with one 256 per visiting person and 257 kind 26.
+    void OnFamousGift(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnFamousVisit(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnFamousVisitTimes(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // The use (69) of goods that introduce a famous person: one is taken
+    // (64), the person recruited and told (252 kind 15). False when the item
+    // introduces nobody (the use is then not served here).
+    bool UseFamousItem(unsigned wallet, uint32_t slot, uint32_t item, std::vector<DevOutput>* out);
+    // The signed-in hero's famous persons as the world starts them.
+    void StartFamous();
     void OnBackpackAdd(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnUnitPage(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnQueryUnit(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
@@ -461,6 +476,12 @@ private:
     // (sent as it stands), the roll not yet accepted, and the potential.
     CultureState m_culture;
     uint32_t m_potential = 0;
+
+    // The hero's famous persons on this connection: the tables they are
+    // checked against (read at the sign-in) and the "Famous" page, sent as
+    // it stands.
+    WorldFamous m_famousTables;
+    FamousPage m_famous;
 
     // The town on this connection: whether the client has asked for its
     // units, the steps taken, each unit's place on its route and who left.
