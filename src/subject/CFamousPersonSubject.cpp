@@ -139,6 +139,43 @@ bool IsNamed(const REF<kdx_singlebyte::XmlNode>& node, const char* name) {
     return node && std::strcmp(node->m_NameText.name.c_str(), name) == 0;
 }
 
+// Every "Famous" child of the dynasty elements "0".."6" under parent whose
+// "nID" names a record: fn(dynasty, child, record).
+template <class Fn>
+void ForEachPagePerson(kdx_singlebyte::XmlNode& parent, Fn fn) {
+    using kdx_singlebyte::XmlNode;
+    for (unsigned int d = 0; d < CFamousPersonSubject::c_DynastyCount; ++d) {
+        XmlNode* dynasty = parent.FindFirstNode(DynastyName(d).c_str());
+        if (!dynasty) continue;
+        for (const REF<XmlNode>& child : dynasty->m_Nodes) {
+            if (!IsNamed(child, "Famous")) continue;
+            unsigned int id = 0;
+            SerializeXmlAttCvtEx(1, *child, "nID", id);
+            if (const FamousAttribute* record = CFamousPersonSubject::getAttriFamousById(id)) fn(d, *child, record);
+        }
+    }
+}
+
+// A recruited person's keys after its id, read or written.
+void RecruitedKeys(signed char load, kdx_singlebyte::XmlNode& node, QMFamousUnit& unit) {
+    SerializeXmlAttCvtEx(load, node, "Relation", unit.relation);
+    SerializeXmlAttCvtEx(load, node, "bVisit", unit.visiting);
+    long long startTime = unit.visitStartTime;
+    SerializeXmlAttCvtEx(load, node, "VisitStartTime", startTime);
+    unit.visitStartTime = startTime;
+    SerializeXmlAttCvtEx(load, node, "m_nGetGoodsFlg", unit.goodsTakenFlag);
+    SerializeXmlAttCvtEx(load, node, "m_nState", unit.relationState);
+}
+
+void VisitEventKeys(signed char load, kdx_singlebyte::XmlNode& node, VisitEventInfo& info) {
+    SerializeXmlAttCvtEx(load, node, "nID", info.nID);
+    SerializeXmlAttCvtEx(load, node, "nEvent", info.nEvent);
+    SerializeXmlAttCvtEx(load, node, "nSuccess", info.nSuccess);
+    SerializeXmlAttCvtEx(load, node, "goodsguid", info.goodsguid);
+    SerializeXmlAttCvtEx(load, node, "nMoney", info.nMoney);
+    SerializeXmlAttCvtEx(load, node, "goodstype", info.goodstype);
+}
+
 // Whether every listed person is recruited at least at its listed state.
 template <class Subject>
 bool MembersReady(const Subject& subject, const FormationAttribute& next) {
@@ -179,38 +216,18 @@ bool CFamousPersonSubject::SerializeXml(kdx_singlebyte::XmlNode& node, signed ch
     SerializeXmlAttCvtEx(load, node, "nGoldNum", boughtVisits);
 
     if (load) {
-        for (unsigned int d = 0; d < c_DynastyCount; ++d) {
-            XmlNode* dynasty = node.FindFirstNode(cfp::DynastyName(d).c_str());
-            if (!dynasty) continue;
-            for (const REF<XmlNode>& child : dynasty->m_Nodes) {
-                if (!cfp::IsNamed(child, "Famous")) continue;
-                unsigned int id = 0;
-                SerializeXmlAttCvtEx(load, *child, "nID", id);
-                const FamousAttribute* record = getAttriFamousById(id);
-                if (!record) continue;
-                stl::shared_ptr<QMFamousUnit> unit = stl::shared_ptr<QMFamousUnit>::make();
-                unit->record = record;
-                SerializeXmlAttCvtEx(load, *child, "Relation", unit->relation);
-                SerializeXmlAttCvtEx(load, *child, "bVisit", unit->visiting);
-                long long startTime = 0;
-                SerializeXmlAttCvtEx(load, *child, "VisitStartTime", startTime);
-                unit->visitStartTime = startTime;
-                SerializeXmlAttCvtEx(load, *child, "m_nGetGoodsFlg", unit->goodsTakenFlag);
-                SerializeXmlAttCvtEx(load, *child, "m_nState", unit->relationState);
-                SerializeXmlAttCvtEx(load, *child, "m_nType", unit->m_nType);
-                SerializeXmlAttCvtEx(load, *child, "m_nID", unit->m_nID);
-                m_Recruited[d].push_back(unit);
-            }
-        }
+        cfp::ForEachPagePerson(node, [&](unsigned int d, XmlNode& child, const FamousAttribute* record) {
+            stl::shared_ptr<QMFamousUnit> unit = stl::shared_ptr<QMFamousUnit>::make();
+            unit->record = record;
+            cfp::RecruitedKeys(load, child, *unit);
+            SerializeXmlAttCvtEx(load, child, "m_nType", unit->m_nType);
+            SerializeXmlAttCvtEx(load, child, "m_nID", unit->m_nID);
+            m_Recruited[d].push_back(unit);
+        });
         for (const REF<XmlNode>& child : node.m_Nodes) {
             if (!cfp::IsNamed(child, "VisitEvent")) continue;
             VisitEventInfo info;
-            SerializeXmlAttCvtEx(load, *child, "nID", info.nID);
-            SerializeXmlAttCvtEx(load, *child, "nEvent", info.nEvent);
-            SerializeXmlAttCvtEx(load, *child, "nSuccess", info.nSuccess);
-            SerializeXmlAttCvtEx(load, *child, "goodsguid", info.goodsguid);
-            SerializeXmlAttCvtEx(load, *child, "nMoney", info.nMoney);
-            SerializeXmlAttCvtEx(load, *child, "goodstype", info.goodstype);
+            cfp::VisitEventKeys(load, *child, info);
             m_VisitLog.push_back(info);
         }
         // A longer page keeps its newest entries, as additions do.
@@ -218,21 +235,12 @@ bool CFamousPersonSubject::SerializeXml(kdx_singlebyte::XmlNode& node, signed ch
             m_VisitLog.erase(m_VisitLog.begin(), m_VisitLog.end() - c_VisitLogMax);
 
         if (XmlNode* others = node.FindFirstNode("FamousNotExchange")) {
-            for (unsigned int d = 0; d < c_DynastyCount; ++d) {
-                XmlNode* dynasty = others->FindFirstNode(cfp::DynastyName(d).c_str());
-                if (!dynasty) continue;
-                for (const REF<XmlNode>& child : dynasty->m_Nodes) {
-                    if (!cfp::IsNamed(child, "Famous")) continue;
-                    unsigned int id = 0;
-                    SerializeXmlAttCvtEx(load, *child, "nID", id);
-                    const FamousAttribute* record = getAttriFamousById(id);
-                    if (!record) continue;
-                    stl::shared_ptr<QMFamousUnit> unit = cfp::NewUnit(record);
-                    SerializeXmlAttCvtEx(load, *child, "Relation", unit->relation);
-                    SerializeXmlAttCvtEx(load, *child, "m_nState", unit->relationState);
-                    m_NotRecruited[d].push_back(unit);
-                }
-            }
+            cfp::ForEachPagePerson(*others, [&](unsigned int d, XmlNode& child, const FamousAttribute* record) {
+                stl::shared_ptr<QMFamousUnit> unit = cfp::NewUnit(record);
+                SerializeXmlAttCvtEx(load, child, "Relation", unit->relation);
+                SerializeXmlAttCvtEx(load, child, "m_nState", unit->relationState);
+                m_NotRecruited[d].push_back(unit);
+            });
         }
 
         if (XmlNode* formations = node.FindFirstNode("FamousFormation")) {
@@ -260,12 +268,7 @@ bool CFamousPersonSubject::SerializeXml(kdx_singlebyte::XmlNode& node, signed ch
                 unsigned int id = unit->record->ID;
                 SerializeXmlAttCvtEx(load, *child, "nID", id);
             }
-            SerializeXmlAttCvtEx(load, *child, "Relation", unit->relation);
-            SerializeXmlAttCvtEx(load, *child, "bVisit", unit->visiting);
-            long long startTime = unit->visitStartTime;
-            SerializeXmlAttCvtEx(load, *child, "VisitStartTime", startTime);
-            SerializeXmlAttCvtEx(load, *child, "m_nGetGoodsFlg", unit->goodsTakenFlag);
-            SerializeXmlAttCvtEx(load, *child, "m_nState", unit->relationState);
+            cfp::RecruitedKeys(load, *child, *unit);
             if (unit->record) {
                 SerializeXmlAttCvtEx(load, *child, "m_nType", unit->m_nType);
                 SerializeXmlAttCvtEx(load, *child, "m_nID", unit->m_nID);
@@ -274,13 +277,7 @@ bool CFamousPersonSubject::SerializeXml(kdx_singlebyte::XmlNode& node, signed ch
     }
     for (VisitEventInfo& info : m_VisitLog) {
         XmlNode* child = node.AddNode(XString("VisitEvent"));
-        if (!child) continue;
-        SerializeXmlAttCvtEx(load, *child, "nID", info.nID);
-        SerializeXmlAttCvtEx(load, *child, "nEvent", info.nEvent);
-        SerializeXmlAttCvtEx(load, *child, "nSuccess", info.nSuccess);
-        SerializeXmlAttCvtEx(load, *child, "goodsguid", info.goodsguid);
-        SerializeXmlAttCvtEx(load, *child, "nMoney", info.nMoney);
-        SerializeXmlAttCvtEx(load, *child, "goodstype", info.goodstype);
+        if (child) cfp::VisitEventKeys(load, *child, info);
     }
     if (XmlNode* others = node.AddNode(XString("FamousNotExchange"))) {
         for (DynastyMap::iterator it = m_NotRecruited.begin(); it != m_NotRecruited.end(); ++it) {

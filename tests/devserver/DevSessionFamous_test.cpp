@@ -310,12 +310,13 @@ TEST_F(DevFamousTest, AnItemGiftWithoutAPriceNeedsTheItem) {
              "<Table>" + person + "<itemGUID GuidItem=\"1A000008-0000-0000-0000-000000000008\" Relation=\"5\"/></item></Table>");
     fs::create_directories(root / "world");
     world.dir = (root / "world").string() + "/";
+    std::string error;
+    ASSERT_TRUE(devserver::LoadWorldFamous(world, &world.famous, &error)) << error;
     SignIn();
     EXPECT_EQ("你背包的物品不足", Refusal(Feed(Gift(kZhuGe, 0)), 251));
 
     // A gift of an item the world does not know, or a dynasty past 6, is no table.
     devserver::WorldFamous tables;
-    std::string error;
     for (const std::string& bad :
          {person + "<itemGUID GuidItem=\"1AFFFFFF-0000-0000-0000-000000000001\"/></item>",
           std::string("<item ID=\"3\" nChaoDai=\"7\"/>"), person + "</item>" + person + "</item>"}) {

@@ -477,10 +477,8 @@ private:
     CultureState m_culture;
     uint32_t m_potential = 0;
 
-    // The hero's famous persons on this connection: the tables they are
-    // checked against (read at the sign-in) and the "Famous" page, sent as
-    // it stands.
-    WorldFamous m_famousTables;
+    // The hero's famous persons on this connection: the "Famous" page, sent
+    // as it stands (checked against the world's famous tables).
     FamousPage m_famous;
 
     // The town on this connection: whether the client has asked for its

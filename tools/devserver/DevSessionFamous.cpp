@@ -92,11 +92,7 @@ uint32_t VisitLeft(int64_t start, uint32_t seconds) {
 }  // namespace devsessionfamous_detail
 
 void DevSession::StartFamous() {
-    m_famousTables = WorldFamous();
     m_famous = FamousPage();
-    std::string error;
-    // Tables the world cannot read leave every gift and purchase refused.
-    if (!LoadWorldFamous(m_world, &m_famousTables, &error)) m_famousTables = WorldFamous();
     const WorldSubject* page = m_world.FindSubject("Famous");
     if (page && !m_famous.Read(page->xml)) m_famous = FamousPage();
 }
@@ -110,7 +106,7 @@ void DevSession::OnFamousGift(const uint8_t* frame, size_t length, std::vector<D
     namespace f = devsessionfamous_detail;
     Tessarine::NetPacket_FamousConnect ask(0);
     if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a famous person's gift", out)) return;
-    const FamousPerson* person = m_famousTables.Find(ask.famousId);
+    const FamousPerson* person = m_world.famous.Find(ask.famousId);
     FamousMember* member = person ? m_famous.Recruited(ask.famousId) : nullptr;
     if (!member) {
         PushNote(out, "famous gift: person " + std::to_string(ask.famousId) + " is not recruited");
@@ -186,13 +182,13 @@ void DevSession::OnFamousVisit(const uint8_t* frame, size_t length, std::vector<
         Refuse(f::c_Visit, f::c_TextVisitClosed, out);
         return;
     }
-    const uint32_t limit = m_famousTables.BuyLimit(m_vipLevel);
+    const uint32_t limit = m_world.famous.BuyLimit(m_vipLevel);
     if (m_famous.bought >= limit) {
         Refuse(f::c_Visit, f::c_TextBuyLimit, out);
         return;
     }
     uint32_t price = 0;
-    if (!m_famousTables.VisitPrice(m_famous.bought, &price)) {
+    if (!m_world.famous.VisitPrice(m_famous.bought, &price)) {
         PushNote(out, "famous visit: db/csv/forgepapermoney.csv has no price rows: purchase refused");
         Refuse(f::c_Visit, f::c_TextData, out);
         return;
@@ -217,7 +213,7 @@ void DevSession::OnFamousVisitTimes(const uint8_t* frame, size_t length, std::ve
     for (const auto& dynasty : m_famous.recruited)
         for (const FamousMember& m : dynasty.second) {
             if (!m.visiting) continue;
-            const FamousPerson* person = m_famousTables.Find(m.id);
+            const FamousPerson* person = m_world.famous.Find(m.id);
             f::PushIntInt(out, f::c_VisitTime, m.id, f::VisitLeft(m.visitStart, person ? person->visitSeconds : 0));
         }
     f::PushIntInt(out, f::c_VisitData, f::c_DataCountdown, f::SecondsToMidnight());
@@ -226,9 +222,9 @@ void DevSession::OnFamousVisitTimes(const uint8_t* frame, size_t length, std::ve
 bool DevSession::UseFamousItem(unsigned wallet, uint32_t slot, uint32_t item, std::vector<DevOutput>* out) {
     namespace d = devsession_detail;
     namespace f = devsessionfamous_detail;
-    const auto introduction = m_famousTables.introductions.find(item);
-    if (introduction == m_famousTables.introductions.end()) return false;
-    const FamousPerson* person = m_famousTables.Find(introduction->second);
+    const auto introduction = m_world.famous.introductions.find(item);
+    if (introduction == m_world.famous.introductions.end()) return false;
+    const FamousPerson* person = m_world.famous.Find(introduction->second);
     WorldGoods* goods = HeroGoods(wallet, slot);
     if (!person || !goods || goods->count == 0) return false;
     if (m_famous.Recruited(person->id)) {

@@ -1495,6 +1495,12 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
     // After the hero and the subject pages.
     if (!LoadWorldCulture(&world, error)) return false;
     {
+        // With the item and skill tables: gifts and entries name them. Tables
+        // that cannot be read leave every gift and purchase refused.
+        std::string unread;
+        if (!LoadWorldFamous(world, &world.famous, &unread)) world.famous = WorldFamous();
+    }
+    {
         // After the town and both gates, and with the item table for the awards.
         const std::string path = world.dir + "arena.xml";
         kdx_singlebyte::XmlParse doc;

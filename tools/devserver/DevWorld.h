@@ -14,6 +14,7 @@
 #include "base/KdxHelper.h"
 #include "devserver/DevChat.h"
 #include "devserver/DevCulture.h"
+#include "devserver/DevFamous.h"
 #include "devserver/DevGuild.h"
 #include "devserver/DevHome.h"
 #include "devserver/DevPets.h"
@@ -524,6 +525,7 @@ struct DevWorld {
     WorldForge forge;     // empty when the bundle's forge tables are not there
     WorldPets pets;       // the hero's pets and the pet tables; empty parts when their files are not there
     WorldCulture culture;  // the original spirit's tables; empty when their files are not there
+    WorldFamous famous;    // the famous persons' tables; empty when they cannot be read
 
     // The client's skill records; empty when the table is not there.
     std::vector<WorldSkill> skills;

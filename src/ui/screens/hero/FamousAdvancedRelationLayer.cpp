@@ -29,6 +29,7 @@
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "ui/screens/hero/FamousInfoLayer.h"
 #include "ui/screens/hero/FamousLayer.h"
+#include "ui/screens/hero/SkillRules.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "unit/QMFamousUnit.h"
 #include "unit/QMWallet.h"
@@ -263,11 +264,7 @@ void CFamousAdvancedRelationLayer::UpdateIconNum(unsigned int k) {
 void CFamousAdvancedRelationLayer::UpdateSkillDes() {
     CTTFLabel* label = famousadvancedrelationlayer_detail::Find<CTTFLabel>(this, kSkillDescTag);
     if (!label) return;
-    const SkillAttribute* skill =
-        m_SkillGuid == _GUID()
-            ? nullptr
-            : AttributeContent::__LoadAttributeList__<SkillAttribute>("db/SkillAttribute.xml").FindAttributeByGuid(
-                  m_SkillGuid);
+    const SkillAttribute* skill = skillrules::RecordOf(m_SkillGuid);
     label->setString(skill ? skill->Desc.c_str() : __language_translate_utf8("暂无描述"));
 }
 

@@ -34,6 +34,7 @@
 #include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/hero/FamousAdvancedRelationLayer.h"
 #include "ui/screens/hero/FamousLayer.h"
+#include "ui/screens/hero/SkillRules.h"
 #include "ui/screens/main/CMainGameFuncLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "unit/QMFamousUnit.h"
@@ -112,28 +113,10 @@ void SetButtonText(cocos2d::CCNode* root, int tag, const char* source) {
     if (CMenuTTFLabel* button = Find<CMenuTTFLabel>(root, tag)) button->setString(__language_translate_utf8(source));
 }
 
-int Bounded(uint32_t value) { return static_cast<int>(std::min<uint32_t>(value, INT_MAX)); }
-
-float Percent(uint32_t value, uint32_t threshold) {
-    if (threshold == 0) return 0.0f;
-    return std::min(100.0f, static_cast<float>(value) * 100.0f / static_cast<float>(threshold));
-}
-
 void MoveBar(CProgressTimer* bar, float percent) {
     if (!bar) return;
     bar->stopAllActions();
     bar->runAction(cocos2d::CCProgressFromTo::create(kBarSeconds, bar->getPercentage(), percent));
-}
-
-XString Fraction(const char* format, uint32_t value, uint32_t threshold) {
-    XString text;
-    text.Format(format, Bounded(value), Bounded(threshold));
-    return text;
-}
-
-const SkillAttribute* SkillByGuid(const _GUID& guid) {
-    if (guid == _GUID()) return nullptr;
-    return AttributeContent::__LoadAttributeList__<SkillAttribute>("db/SkillAttribute.xml").FindAttributeByGuid(guid);
 }
 
 const ItemAttribute* ItemByGuid(const _GUID& guid) {
@@ -389,9 +372,9 @@ void FamousInfoLayer::updateData(int part) {
         case kRelationPart: {
             if (!m_pProgress) return;
             const uint32_t threshold = CFamousPersonSubject::GetRelationValue(rec->ID, state);
-            MoveBar(m_pProgress, Percent(value, threshold));
+            MoveBar(m_pProgress, CFamousLayer::RelationPercent(value, threshold));
             SetText(m_pPanel, kRelationTextTag,
-                    Fraction(__language_translate_format_utf8("%d/%d"), value, threshold).c_str());
+                    CFamousLayer::RelationText(__language_translate_format_utf8("%d/%d"), value, threshold).c_str());
             if (state < kQualityCount && !m_BarImages[state].IsEmpty())
                 if (cocos2d::CCSprite* picture = cocos2d::CCSprite::create(m_BarImages[state].c_str())) {
                     m_pProgress->setSprite(picture);
@@ -409,12 +392,12 @@ void FamousInfoLayer::updateData(int part) {
             float percent = 0.0f;
             if (state == stage) {
                 shown = value;
-                percent = Percent(value, threshold);
+                percent = CFamousLayer::RelationPercent(value, threshold);
             } else if (state > stage) {
                 shown = threshold;
                 percent = 100.0f;
             }
-            SetText(this, part, Fraction("%d/%d", shown, threshold).c_str());
+            SetText(this, part, CFamousLayer::RelationText("%d/%d", shown, threshold).c_str());
             MoveBar(Find<CProgressTimer>(this, kFirstStageBarTag + static_cast<int>(stage) - 1), percent);
             return;
         }
@@ -599,7 +582,7 @@ bool FamousInfoLayer::InitSkillIcon() {
         if (const ItemAttribute* item = ItemByGuid(entry.goods)) {
             if (icon) icon->setItemAtt(item, 0);
             SetText(slot, kSlotNameTag, item->Name.c_str());
-        } else if (const SkillAttribute* skill = SkillByGuid(entry.skill)) {
+        } else if (const SkillAttribute* skill = skillrules::RecordOf(entry.skill)) {
             if (icon) icon->setItemIcon(skill->IconPath);
             SetText(slot, kSlotNameTag, skill->Name.c_str());
         }
@@ -638,7 +621,7 @@ void FamousInfoLayer::ItemClick(int, int tag) {
     if (index < 0 || index >= kSlotCount) return;
     const std::vector<CFamousPersonSubject::Skill> entries = CFamousPersonSubject::getSkillForGuid(m_Guid);
     if (static_cast<size_t>(index) >= entries.size()) return;
-    const SkillAttribute* skill = famousinfolayer_detail::SkillByGuid(entries[static_cast<size_t>(index)].skill);
+    const SkillAttribute* skill = skillrules::RecordOf(entries[static_cast<size_t>(index)].skill);
     if (!skill) return;
     if (!m_pSkillDesc) {
         UIXMLMgr* ui = UIXMLMgr::sharedUIXMLMgr();
@@ -650,8 +633,7 @@ void FamousInfoLayer::ItemClick(int, int tag) {
 }
 
 void FamousInfoLayer::OnSkillChanged(SkillEventClassify, SkillClassify, unsigned int skillId, int) {
-    const SkillAttribute* skill =
-        AttributeContent::__LoadAttributeList__<SkillAttribute>("db/SkillAttribute.xml").FindAttribute(skillId);
+    const SkillAttribute* skill = skillrules::RecordOf(skillId);
     if (!skill) return;
     for (const CFamousPersonSubject::Skill& entry : CFamousPersonSubject::getSkillForGuid(m_Guid))
         if (entry.skill == skill->Guid) {

@@ -1,6 +1,7 @@
 #include "ui/screens/hero/FamousLayer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -13,7 +14,6 @@
 #include "subject/CFamousPersonSubject.h"
 #include "subject/QMSkillSubject.h"
 #include "tables/AttributeContent.h"
-#include "tables/CsvTables.h"
 #include "tables/FamousAttribute.h"
 #include "tables/MissionAttribute.h"
 #include "ui/controls/CLeadInfoLayer.h"
@@ -121,12 +121,6 @@ XString Format(const char* format, unsigned int a) {
     return XString(text);
 }
 
-XString Format(const char* format, unsigned int a, unsigned int b) {
-    char text[256];
-    std::snprintf(text, sizeof text, __language_translate_format_utf8(format), a, b);
-    return XString(text);
-}
-
 void SetLabel(cocos2d::CCNode* node, const XString& text) {
     if (CTTFLabel* label = dynamic_cast<CTTFLabel*>(node)) label->setString(text.c_str());
 }
@@ -189,7 +183,6 @@ CFamousLayer::~CFamousLayer() {
     m_wpSubscribed = stl::weak_ptr<QMHeroUnit>();
     if (m_pMainTabs && m_pMainTabs->getDelegate() == this) m_pMainTabs->setDelegate(nullptr);
     m_pMaster = stl::shared_ptr<QMHeroUnit>();
-    m_NotExchangeMap.clear();
     m_NotExchange.clear();
 }
 
@@ -348,11 +341,10 @@ void CFamousLayer::refreshLists(std::vector<stl::shared_ptr<QMFamousUnit>>& exch
     // selected again before its list is read.
     famous->SetChaoDaiIndex(m_nCurPage);
     exchanged = famous->getSelectedDynasty();
-    m_NotExchangeMap = famous->getNotRecruited();
     m_NotExchange.clear();
-    std::map<unsigned int, std::vector<stl::shared_ptr<QMFamousUnit>>>::const_iterator found =
-        m_NotExchangeMap.find(m_nCurPage);
-    if (found != m_NotExchangeMap.end()) m_NotExchange = found->second;
+    const CFamousPersonSubject::DynastyMap& others = famous->getNotRecruited();
+    const CFamousPersonSubject::DynastyMap::const_iterator found = others.find(m_nCurPage);
+    if (found != others.end()) m_NotExchange = found->second;
     std::stable_sort(m_NotExchange.begin(), m_NotExchange.end(), famouslayer_detail::_CmpQuality);
 }
 
@@ -483,11 +475,9 @@ void CFamousLayer::UpdateData(bool animated) {
                 continue;
             }
             const unsigned int threshold = CFamousPersonSubject::GetRelationValue(record->ID, unit->relationState);
-            SetLabel(relation, Format(kRelationFormat, unit->relation, threshold));
-            // A relation past its threshold shows a full bar.
-            const float percent =
-                threshold ? std::min(100.0f, static_cast<float>(unit->relation) * 100.0f / threshold) : 0.0f;
-            card->SetPorgress(percent, animated);
+            SetLabel(relation,
+                     RelationText(__language_translate_format_utf8(kRelationFormat), unit->relation, threshold));
+            card->SetPorgress(RelationPercent(unit->relation, threshold), animated);
         }
 }
 
@@ -632,7 +622,9 @@ void CFamousLayer::UpdateVisitUI() {
     using namespace famouslayer_detail;
     CFamousPersonSubject* famous = subject();
     if (!m_pVisitCount || !famous) return;
-    m_pVisitCount->setString(Format(kRelationFormat, famous->visitsMade, famous->GetVisitNum()).c_str());
+    m_pVisitCount->setString(
+        RelationText(__language_translate_format_utf8(kRelationFormat), famous->visitsMade, famous->GetVisitNum())
+            .c_str());
     SetLabel(NodeUtil::getDeepChildByTag(this, kBoughtVisitsTag),
              famous->boughtVisits ? Format(kBoughtFormat, famous->boughtVisits) : XString());
 }
@@ -641,8 +633,7 @@ void CFamousLayer::btnVisitAdd(cocos2d::CCObject*) {
     using namespace famouslayer_detail;
     CFamousPersonSubject* lead = leadSubject();
     if (!lead) return;
-    const ItemForgeMoneyAttribute* row = theAtt.GetItemForgeMoneyRow(lead->boughtVisits);
-    const unsigned int cost = row && row->goldPrice > 0 ? static_cast<unsigned int>(row->goldPrice) : 0u;
+    const unsigned int cost = lead->NextVisitPrice();
     if (MessageWithValueLayer::isAffirmed(__language_translate_utf8(kVisitAddKey))) {
         lead->AddVsisitNum();
         SetTabNotifyVisible();
@@ -701,6 +692,18 @@ cocos2d::ccColor3B CFamousLayer::GetColorByQuality(unsigned int quality) {
     return quality < m_vecColor.size() ? m_vecColor[quality] : famouslayer_detail::kOutOfRange;
 }
 
+float CFamousLayer::RelationPercent(uint32_t value, uint32_t threshold) {
+    if (threshold == 0) return 0.0f;
+    return std::min(100.0f, static_cast<float>(value) * 100.0f / static_cast<float>(threshold));
+}
+
+kdx_singlebyte::XString CFamousLayer::RelationText(const char* format, uint32_t value, uint32_t threshold) {
+    const auto bounded = [](uint32_t n) { return static_cast<int>(std::min<uint32_t>(n, INT_MAX)); };
+    kdx_singlebyte::XString text;
+    text.Format(format, bounded(value), bounded(threshold));
+    return text;
+}
+
 // ---- animations ----
 
 void CFamousLayer::PlayAnimate(unsigned int id, unsigned int state, unsigned int value) {
@@ -732,7 +735,7 @@ void CFamousLayer::PlayAnimate(unsigned int id, unsigned int state, unsigned int
     // fill starts from this person's own value.
     bar->stopAllActions();
     const unsigned int threshold = CFamousPersonSubject::GetRelationValue(id, unit->relationState);
-    bar->setPercentage(threshold ? std::min(100.0f, static_cast<float>(unit->relation) * 100.0f / threshold) : 0.0f);
+    bar->setPercentage(RelationPercent(unit->relation, threshold));
     bar->runAction(cocos2d::CCSequence::create(
         cocos2d::CCDelayTime::create(famouslayer_detail::kFillDelaySeconds),
         cocos2d::CCProgressFromTo::create(famouslayer_detail::kFillSeconds, bar->getPercentage(), 100.0f),
@@ -812,9 +815,8 @@ void CFamousLayer::SynRelationValue(const _GUID& guid, unsigned int, bool, bool 
 
 void CFamousLayer::AddMakeList(const _GUID& guid, unsigned int, unsigned int) {
     if (!CFamousPersonSubject::getAttriFamous(guid) || !m_pGrid || !subject()) return;
-    SetChaoDat(m_nCurPage);
+    // The card pass reads the page again and fills the cards.
     rebuildCards(false);
-    InitHeadPhoto(false);
     // CFamousVisitLayer::InitVisitInfoList() once the visit page exists.
 }
 
@@ -849,9 +851,7 @@ void CFamousLayer::UpdateVisitTime(unsigned int id, unsigned int seconds) {
     CFamousPersonSubject* lead = leadSubject();
     if (!lead) return;
     lead->InitVisitList();
-    SetTabNotifyVisible();
-    if (CMainGameLayer* main = MainLayer())
-        if (NotifyManager* notices = main->GetNotifyManager()) notices->SetNotifyVisible(kFamousFunction, lead->IsShowNotify());
+    refreshNotices(*lead);
 }
 
 void CFamousLayer::SynFormation(unsigned int) {
@@ -861,9 +861,15 @@ void CFamousLayer::SynFormation(unsigned int) {
     if (!lead) return;
     if (cocos2d::CCNode* effect = m_pFormationTab ? m_pFormationTab->getChildByTag(kUpgradeEffectTag) : nullptr)
         effect->setVisible(lead->IsUpLevFormation());
+    refreshNotices(*lead);
+}
+
+void CFamousLayer::refreshNotices(const CFamousPersonSubject& lead) {
+    using namespace famouslayer_detail;
     SetTabNotifyVisible();
     if (CMainGameLayer* main = MainLayer())
-        if (NotifyManager* notices = main->GetNotifyManager()) notices->SetNotifyVisible(kFamousFunction, lead->IsShowNotify());
+        if (NotifyManager* notices = main->GetNotifyManager())
+            notices->SetNotifyVisible(kFamousFunction, lead.IsShowNotify());
 }
 
 }  // namespace Tessarine

@@ -5,7 +5,6 @@
 // through it.
 
 #include <cstdint>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -102,6 +101,11 @@ public:
     static void InitQualityColor();
     static kdx_singlebyte::XString GetFamousStateString(unsigned int state);
     static cocos2d::ccColor3B GetColorByQuality(unsigned int quality);
+    // A relation bar: value over threshold in percent, full past the
+    // threshold, empty without one.
+    static float RelationPercent(uint32_t value, uint32_t threshold);
+    // "value/threshold" in the format given, both numbers bounded to int.
+    static kdx_singlebyte::XString RelationText(const char* format, uint32_t value, uint32_t threshold);
     static std::vector<kdx_singlebyte::XString> m_QualityFormationColor;
     static std::vector<kdx_singlebyte::XString> m_QualityColorHeadBg;
     static std::vector<kdx_singlebyte::XString> m_QualityProgressColorBg;
@@ -173,6 +177,8 @@ protected:
     void selectDynasty(unsigned int page);
     // The card pass of ShowIndexFamous; withGuide also looks for step 400.
     void rebuildCards(bool withGuide);
+    // The tab dots and the main screen's famous dot, from the player's own persons.
+    void refreshNotices(const CFamousPersonSubject& lead);
 
     stl::shared_ptr<QMHeroUnit> m_pMaster;
     CommonPageScroll* m_pGrid;
@@ -188,7 +194,6 @@ protected:
     cocos2d::CCNode* m_pVisitPanel;
     unsigned int m_nClickedId;
     unsigned int m_nCurPage;
-    std::map<unsigned int, std::vector<stl::shared_ptr<QMFamousUnit>>> m_NotExchangeMap;
     std::vector<stl::shared_ptr<QMFamousUnit>> m_NotExchange;
     unsigned int m_nAnimateId;
     unsigned int m_nAnimateState;
