@@ -115,10 +115,17 @@ TEST_F(ChatMailEndToEnd, ChatVoicePrivateChatBannersAndMail) {
     ASSERT_TRUE(Click(NodeUtil::getDeepChildByTag(chat, ChatLayer::kSendTag)));
     ASSERT_TRUE(RunUntil([&] { return Got(57) >= 1 && Got(372) >= 1; })) << Transcript();
     EXPECT_EQ(1u, Sent(57));
-    RunFrames(20);
-    // The own line echoed, the partner's line and its voice line.
-    ASSERT_NE(nullptr, LineOf(chat, kPartner));
+    // The own line echoed, the partner's line and its voice line: the
+    // transcript notes a frame when it is sent, the list shows it once read.
     std::vector<Tessarine::VoiceChatInfoCtl*> voices;
+    ASSERT_TRUE(RunUntil([&] {
+        voices.clear();
+        FindAll(chat->getList(), voices);
+        return LineOf(chat, kPartner) != nullptr && !voices.empty();
+    }, 300)) << Transcript();
+    RunFrames(20);
+    ASSERT_NE(nullptr, LineOf(chat, kPartner));
+    voices.clear();
     FindAll(chat->getList(), voices);
     ASSERT_EQ(1u, voices.size());
     Shot("world_chat");
