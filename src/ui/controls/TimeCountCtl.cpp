@@ -88,6 +88,8 @@ void TimeCountCtl::setSecs(unsigned int seconds, int mode, int format) {
     unschedule(schedule_selector(TimeCountCtl::updateSecs));
     unschedule(schedule_selector(TimeCountCtl::updateSecsPassCallback));
     if (mode == 0 || (seconds == 0 && mode != 2)) {
+        // A stopped timer has no time left, whatever it counted before.
+        baseTime = nowSeconds();
         SetSecsLabel(mode == 0 ? seconds : 0);
         return;
     }

@@ -134,6 +134,21 @@ TEST_F(TimeCountCtlTest, CountDownEndsOnceOnTheClock) {
     EXPECT_EQ(0u, timer->getLastSecs());
 }
 
+TEST_F(TimeCountCtlTest, StoppingACountDownLeavesNoTimeAndNoEnd) {
+    for (int mode : {1, 0}) {
+        SCOPED_TRACE(mode);
+        TimeCountCtl* timer = makeTimer();
+        timer->setListener(recorder, static_cast<TimeCountCtl::EndHandler>(&CallRecorder::onEnd));
+        timer->setSecs(90, 1, 0);
+        start();
+        seconds(10);
+        timer->setSecs(mode == 1 ? 0 : 45, mode, 0);
+        EXPECT_EQ(0u, timer->getLastSecs()) << "a price or a wait read afterwards sees no time left";
+        seconds(100);
+        EXPECT_EQ(0, recorder->ends);
+    }
+}
+
 TEST_F(TimeCountCtlTest, CountUpStartsAtTheGivenSeconds) {
     TimeCountCtl* timer = makeTimer();
     timer->setListener(recorder, static_cast<TimeCountCtl::EndHandler>(&CallRecorder::onEnd));
