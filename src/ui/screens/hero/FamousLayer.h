@@ -5,7 +5,6 @@
 // through it.
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "base/KdxHelper.h"
@@ -14,6 +13,7 @@
 #include "cocos2d/ccTypes.h"
 #include "ui/controls/CTabControlButton.h"
 #include "ui/controls/CommonFullScreenFuncLayer.h"
+#include "ui/screens/hero/FamousVisitTexts.h"
 #include "unit/QMFamousUnit.h"
 #include "unit/QMHeroUnit.h"
 
@@ -205,11 +205,8 @@ private:
     // The current page's acquainted persons into exchanged and its persons
     // not yet acquainted into m_NotExchange, read afresh from the subject.
     void refreshLists(std::vector<stl::shared_ptr<QMFamousUnit>>& exchanged);
-    // Puts back the talks the meeting animation rewrote in the shared script.
-    void restoreAnimateTalks();
-
-    MissionAnimateAttribute* m_pRewrittenAnimate;
-    std::vector<std::pair<kdx_singlebyte::XString, kdx_singlebyte::XString>> m_SavedTalkFaces;
+    // The shared script the meeting animation rewrote.
+    famous_visit_texts::TalkBackup m_TalkBackup;
 };
 
 }  // namespace Tessarine
