@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the famous-person roster's art under ui/image/famous/: the card
-frame of each quality (green, blue, purple, yellow, red), the smaller
-formation frames, the relation bar of each colour with its trough and the
-roster backdrop. The persons' heads are made by make_famous_heads.py.
+frame of each quality (green, blue, purple, yellow, red), the relation bar
+of each colour with its trough and the roster backdrop. The formation frames
+are made by make_famous_formation_art.py. The persons' heads are made by make_famous_heads.py.
 
 Run from the repository: python3 tools/art/make_famous_art.py
 The output is committed; run again only after changing it.
@@ -42,10 +42,6 @@ def card_frame(colour):
         return mix(c, colour, 0.35 * glow)
 
     return pixel
-
-
-def formation_frame(colour):
-    return rounded(120, 120, 12, (50, 40, 34, 255), (30, 24, 20, 255), colour, 5)
 
 
 def bar(colour):
@@ -89,7 +85,6 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     for name, colour in QUALITIES:
         png(os.path.join(OUT, "card_%s.png" % name), CARD_W, CARD_H, card_frame(colour))
-        png(os.path.join(OUT, "formation_%s.png" % name), 120, 120, formation_frame(colour))
         png(os.path.join(OUT, "bar_%s.png" % name), BAR_W, BAR_H, bar(colour))
     png(os.path.join(OUT, "bar_trough.png"), BAR_W + 4, BAR_H + 4, trough)
     png(os.path.join(OUT, "backdrop.png"), 568, 320, backdrop(568, 320))
