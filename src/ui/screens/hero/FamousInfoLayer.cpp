@@ -34,6 +34,7 @@
 #include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/hero/FamousAdvancedRelationLayer.h"
 #include "ui/screens/hero/FamousLayer.h"
+#include "ui/screens/hero/FamousVisitLayer.h"
 #include "ui/screens/hero/SkillRules.h"
 #include "ui/screens/main/CMainGameFuncLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
@@ -562,7 +563,10 @@ void FamousInfoLayer::btnVisit(cocos2d::CCObject*) {
     if (!roster) return;
     roster->SetTabIndex(1);
     roster->btnTabNotMake(nullptr);
-    // m_pVisitLayer->btnClickVisit(id, 0) once the visit page exists.
+    // The roster's page is the one SetVisitLayer gave this dialog; read from the
+    // roster since the close above may have released this dialog.
+    if (CFamousVisitLayer* visit = roster->getVisitLayer())
+        visit->btnClickVisit(static_cast<int>(id), CFamousVisitLayer::kVisitEvent);
 }
 
 // ---- skills and goods ----

@@ -27,8 +27,10 @@
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/entry/TipInfoLayer.h"
+#include "ui/screens/hero/FamousFormationLayer.h"
 #include "ui/screens/hero/FamousInfoLayer.h"
 #include "ui/screens/hero/FamousSkillLayer.h"
+#include "ui/screens/hero/FamousVisitLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/main/NotifyManager.h"
 #include "ui/screens/mission/MissionAnimateLayer.h"
@@ -174,10 +176,10 @@ CFamousLayer::CFamousLayer()
       m_nAnimateId(0),
       m_nAnimateState(0),
       m_nAnimateValue(0),
-      m_pRewrittenAnimate(nullptr) {}
+      m_TalkBackup() {}
 
 CFamousLayer::~CFamousLayer() {
-    restoreAnimateTalks();
+    m_TalkBackup.restore();
     if (stl::shared_ptr<QMHeroUnit> lead = m_wpSubscribed.lock())
         lead->singleValueEvent -= famouslayer_detail::SingleValueHandler(this);
     m_wpSubscribed = stl::weak_ptr<QMHeroUnit>();
@@ -559,7 +561,8 @@ void CFamousLayer::btnTabMake(cocos2d::CCObject*) {
     ShowIndexFamous(m_nCurPage);
     m_pRosterPanel->setVisible(true);
     Show(m_pDynastyTabs, true);
-    // CFamousVisitLayer and CFamousFormationLayer hide here once their pages exist.
+    Show(m_pVisitLayer, false);
+    Show(m_pFormationLayer, false);
     Show(m_pSkillLayer, false);
     Show(m_pVisitPanel, false);
 }
@@ -570,8 +573,12 @@ void CFamousLayer::btnTabNotMake(cocos2d::CCObject*) {
     m_pRosterPanel->setVisible(false);
     m_pGrid->setVisible(false);
     Show(m_pDynastyTabs, false);
-    // CFamousVisitLayer from kVisitLayoutPath is created and shown here once the
-    // visit page exists; the details dialog then gets it through SetVisitLayer.
+    if (!m_pVisitLayer)
+        m_pVisitLayer =
+            UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<CFamousVisitLayer>(kVisitLayoutPath, this);
+    Show(m_pVisitLayer, true);
+    if (m_pInfoLayer) m_pInfoLayer->SetVisitLayer(m_pVisitLayer);
+    Show(m_pFormationLayer, false);
     Show(m_pSkillLayer, false);
     Show(m_pVisitPanel, true);
     UpdateVisitUI();
@@ -580,12 +587,18 @@ void CFamousLayer::btnTabNotMake(cocos2d::CCObject*) {
 
 void CFamousLayer::btnFormation(cocos2d::CCObject*) {
     using namespace famouslayer_detail;
-    // CFamousFormationLayer from kFormationLayoutPath is created, given the
-    // viewed hero (SetMaster) and shown here once the formation page exists.
+    if (!m_pFormationLayer)
+        m_pFormationLayer =
+            UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<CFamousFormationLayer>(kFormationLayoutPath, this);
+    if (m_pFormationLayer) {
+        m_pFormationLayer->SetMaster(m_pMaster);
+        m_pFormationLayer->setVisible(true);
+    }
     if (!m_pGrid || !m_pRosterPanel || !m_pDynastyTabs) return;
     m_pGrid->setVisible(false);
     m_pRosterPanel->setVisible(false);
     m_pDynastyTabs->setVisible(false);
+    Show(m_pVisitLayer, false);
     Show(m_pSkillLayer, false);
     Show(m_pVisitPanel, false);
 }
@@ -599,7 +612,8 @@ void CFamousLayer::btnSkill(cocos2d::CCObject*) {
     m_pGrid->setVisible(false);
     m_pRosterPanel->setVisible(false);
     m_pDynastyTabs->setVisible(false);
-    // CFamousVisitLayer and CFamousFormationLayer hide here once their pages exist.
+    Show(m_pVisitLayer, false);
+    Show(m_pFormationLayer, false);
     if (m_pSkillLayer) {
         m_pSkillLayer->SetMaster(m_pMaster);
         m_pSkillLayer->setVisible(true);
@@ -761,12 +775,9 @@ void CFamousLayer::SetSelfAnimateID(const FamousAttribute* record, cocos2d::CCNo
     }
     // The script is the shared table record: its talks are rewritten for this
     // person and put back when the scene ends.
-    restoreAnimateTalks();
+    m_TalkBackup.restore();
     MissionAnimateAttribute* script = layer->getCurrentRecord();
-    m_pRewrittenAnimate = script;
-    m_SavedTalkFaces.clear();
-    for (const MissionAnimateAttribute_SingleTalk& talk : script->talks)
-        m_SavedTalkFaces.push_back(std::make_pair(talk.Head, talk.Name));
+    m_TalkBackup.save(script);
     SetMissionAnimateAttribute(script, record);
     layer->PlayStep(0);
     layer->setVisible(true);
@@ -781,18 +792,8 @@ void CFamousLayer::SetMissionAnimateAttribute(MissionAnimateAttribute* animation
     }
 }
 
-void CFamousLayer::restoreAnimateTalks() {
-    if (m_pRewrittenAnimate && m_pRewrittenAnimate->talks.size() == m_SavedTalkFaces.size())
-        for (size_t i = 0; i < m_SavedTalkFaces.size(); ++i) {
-            m_pRewrittenAnimate->talks[i].Head = m_SavedTalkFaces[i].first;
-            m_pRewrittenAnimate->talks[i].Name = m_SavedTalkFaces[i].second;
-        }
-    m_pRewrittenAnimate = nullptr;
-    m_SavedTalkFaces.clear();
-}
-
 void CFamousLayer::CallBackAnimate() {
-    restoreAnimateTalks();
+    m_TalkBackup.restore();
     if (m_pInfoLayer) m_pInfoLayer->AnimateCallBack();
 }
 
@@ -817,22 +818,25 @@ void CFamousLayer::AddMakeList(const _GUID& guid, unsigned int, unsigned int) {
     if (!CFamousPersonSubject::getAttriFamous(guid) || !m_pGrid || !subject()) return;
     // The card pass reads the page again and fills the cards.
     rebuildCards(false);
-    // CFamousVisitLayer::InitVisitInfoList() once the visit page exists.
+    if (m_pVisitLayer) m_pVisitLayer->InitVisitInfoList();
 }
 
 void CFamousLayer::SetAnimate(const _GUID& person, const _GUID& animation) {
     if (m_pInfoLayer) m_pInfoLayer->SetAnimate(person, animation);
 }
 
-void CFamousLayer::VisitStart(unsigned int, unsigned int, unsigned int, unsigned int, const _GUID&, unsigned int) {
-    // CFamousVisitLayer::VisitStart(...) while the visit page is visible, once it exists.
-    if (famouslayer_detail::Shown(m_pInfoLayer)) m_pInfoLayer->VisitEvent(true);
+void CFamousLayer::VisitStart(unsigned int type, unsigned int result, unsigned int id, unsigned int amount,
+                              const _GUID& goods, unsigned int value) {
+    using namespace famouslayer_detail;
+    if (Shown(m_pVisitLayer)) m_pVisitLayer->VisitStart(type, result, id, amount, goods, value);
+    if (Shown(m_pInfoLayer)) m_pInfoLayer->VisitEvent(true);
     UpdateVisitUI();
 }
 
-void CFamousLayer::VisitEnd(unsigned int) {
-    // CFamousVisitLayer::VisitEnd(id) while the visit page is visible, once it exists.
-    if (famouslayer_detail::Shown(m_pInfoLayer)) m_pInfoLayer->VisitEvent(false);
+void CFamousLayer::VisitEnd(unsigned int id) {
+    using namespace famouslayer_detail;
+    if (Shown(m_pVisitLayer)) m_pVisitLayer->VisitEnd(id);
+    if (Shown(m_pInfoLayer)) m_pInfoLayer->VisitEvent(false);
     SetTabNotifyVisible();
 }
 
@@ -840,13 +844,13 @@ void CFamousLayer::UpdateVisitData(unsigned int kind, unsigned int value) {
     const unsigned int kBoughtVisitsKind = 25;
     if (kind == kBoughtVisitsKind)
         if (CFamousPersonSubject* lead = leadSubject()) lead->SetGoldVisitNum(value);
-    // CFamousVisitLayer::UpdateVisitData(kind, value) while the visit page is visible, once it exists.
+    if (famouslayer_detail::Shown(m_pVisitLayer)) m_pVisitLayer->UpdateVisitData(kind, value);
     UpdateVisitUI();
 }
 
 void CFamousLayer::UpdateVisitTime(unsigned int id, unsigned int seconds) {
     using namespace famouslayer_detail;
-    // CFamousVisitLayer::UpdateVisitTime(id, seconds) while the visit page is visible, once it exists.
+    if (Shown(m_pVisitLayer)) m_pVisitLayer->UpdateVisitTime(id, seconds);
     if (Shown(m_pInfoLayer)) m_pInfoLayer->UpdateVisitTime(id, seconds);
     CFamousPersonSubject* lead = leadSubject();
     if (!lead) return;
@@ -854,9 +858,9 @@ void CFamousLayer::UpdateVisitTime(unsigned int id, unsigned int seconds) {
     refreshNotices(*lead);
 }
 
-void CFamousLayer::SynFormation(unsigned int) {
+void CFamousLayer::SynFormation(unsigned int formationId) {
     using namespace famouslayer_detail;
-    // CFamousFormationLayer::SynFormationLayer(id) while the formation page is visible, once it exists.
+    if (Shown(m_pFormationLayer)) m_pFormationLayer->SynFormationLayer(static_cast<int>(formationId));
     CFamousPersonSubject* lead = leadSubject();
     if (!lead) return;
     if (cocos2d::CCNode* effect = m_pFormationTab ? m_pFormationTab->getChildByTag(kUpgradeEffectTag) : nullptr)

@@ -46,6 +46,7 @@
 #include "ui/screens/equip/MagicEquipLayer.h"
 #include "ui/screens/equip/RoleAttLayer.h"
 #include "ui/screens/hero/FamousLayer.h"
+#include "ui/screens/hero/FamousMeetLayer.h"
 #include "ui/screens/hero/OriginalspiritLayer.h"
 #include "ui/screens/hero/PetLayer.h"
 #include "ui/screens/hero/SkillLayer.h"
@@ -654,8 +655,7 @@ CFamousLayer* CMainGameLayer::getFamousLayer() {
 
 CFamousMeetLayer* CMainGameLayer::getFamousMeetLayer() {
     using namespace mainrouter_detail;
-    // Once CFamousMeetLayer exists: return cachedDialog<CFamousMeetLayer>(this, m_pFamousMeetLayer, kFamousMeet);
-    return nullptr;
+    return cachedDialog<CFamousMeetLayer>(this, m_pFamousMeetLayer, kFamousMeet);
 }
 
 CPetLayer* CMainGameLayer::getPetLayer() {

@@ -2,8 +2,9 @@
 // change (252/16) stored and shown, or opening the dialog on the person, or
 // left alone while the dialog shows; a person joining (252/15) with and
 // without the show flag; an unknown person; visits starting and ending
-// (255); visit times and data (256, 257); the formation in force (258); and
-// 253 only building the dialog.
+// (255); visit times and data (256, 257); the formation in force (258); the
+// same frames reaching the open visit and formation pages; and 253 only
+// building the dialog.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,9 +14,16 @@
 #include "net/NetDispatch.h"
 #include "net/packets/FamousPackets.h"
 #include "support/GameTestSupport.h"
+#include "ui/controls/CommonGrid.h"
+#include "ui/controls/CommonPageScroll.h"
+#include "ui/controls/NodeUtil.h"
+#include "ui/controls/TimeCountCtl.h"
+#include "ui/screens/hero/FamousFormationLayer.h"
 #include "ui/screens/hero/FamousLayer.h"
 #include "ui/screens/hero/FamousPacketHandlers.h"
 #include "ui/screens/hero/FamousTestSupport.h"
+#include "ui/screens/hero/FamousVisitLayer.h"
+#include "ui/screens/hero/FamousVisitSceneLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 
 namespace famouspackethandlers_test {
@@ -186,6 +194,72 @@ TEST_F(FamousPackets, VisitDataTimesFormationsAndTheExchangeTime) {
     EXPECT_EQ(200, famousOf().battleData.MaxLife.x);
     receive(test_support::IntPacketFrame(258, 77));
     EXPECT_EQ(1u, famousOf().getFormations().size());
+}
+
+TEST_F(FamousPackets, FramesReachTheOpenVisitAndFormationPages) {
+    using Tessarine::CFamousVisitLayer;
+    mainLayer->openFamousDialog();
+    frame(0.0f);
+    screen = mainLayer->getFamousLayer();
+    ASSERT_NE(nullptr, screen);
+    screen->btnTabNotMake(nullptr);
+    frame(0.0f);
+    CFamousVisitLayer* page = screen->getVisitLayer();
+    ASSERT_NE(nullptr, page);
+    ASSERT_TRUE(page->isVisible());
+    auto partShown = [&](unsigned int id, int tag) {
+        cocos2d::CCNode* card = page->getCard(id);
+        cocos2d::CCNode* part = card ? Tessarine::NodeUtil::getDeepChildByTag(card, tag) : nullptr;
+        return part && part->isVisible();
+    };
+    ASSERT_TRUE(partShown(kJi, CFamousVisitLayer::kCardVisitTag));
+
+    // A goods visit: the card counts down, no scene.
+    visit(NetPacket_FamousVisit::c_KindStart, kJi, 1, 0, 3);
+    EXPECT_FALSE(partShown(kJi, CFamousVisitLayer::kCardVisitTag));
+    EXPECT_TRUE(partShown(kJi, CFamousVisitLayer::kCardSpeedTag));
+    EXPECT_TRUE(page->getScene() == nullptr || !page->getScene()->isVisible());
+    EXPECT_EQ(1u, page->getLogGrid()->getUnits().size());
+
+    // A meeting visit opens the scene.
+    NetPacket_FamousVisit meeting(255);
+    meeting.famousId = kZeng;
+    meeting.kind = NetPacket_FamousVisit::c_KindStart;
+    meeting.eventType = 0;
+    meeting.valueP = 2;
+    meeting.guid = FamousGuid(kLin);
+    receive(meeting);
+    ASSERT_NE(nullptr, page->getScene());
+    EXPECT_TRUE(page->getScene()->isVisible());
+    EXPECT_EQ(2u, page->getLogGrid()->getUnits().size());
+
+    // The end of the first visit, the times of the second and the page's count-down.
+    visit(NetPacket_FamousVisit::c_KindEnd, kJi);
+    EXPECT_TRUE(partShown(kJi, CFamousVisitLayer::kCardVisitTag));
+    receive(test_support::IntIntPacketFrame(256, kZeng, 30));
+    Tessarine::TimeCountCtl* timer = dynamic_cast<Tessarine::TimeCountCtl*>(
+        Tessarine::NodeUtil::getDeepChildByTag(page->getCard(kZeng), CFamousVisitLayer::kCardTimerTag));
+    ASSERT_NE(nullptr, timer);
+    EXPECT_EQ(30u, timer->getLastSecs());
+    receive(test_support::IntIntPacketFrame(257, 26, 500));
+    Tessarine::TimeCountCtl* pageTimer = dynamic_cast<Tessarine::TimeCountCtl*>(
+        Tessarine::NodeUtil::getDeepChildByTag(page, CFamousVisitLayer::kPageTimerTag));
+    ASSERT_NE(nullptr, pageTimer);
+    EXPECT_EQ(500u, pageTimer->getLastSecs());
+
+    // The formation tab: the answer to an upgrade marks the line's card.
+    screen->btnFormation(nullptr);
+    frame(0.0f);
+    Tessarine::CFamousFormationLayer* formations = screen->getFormationLayer();
+    ASSERT_NE(nullptr, formations);
+    ASSERT_TRUE(formations->isVisible());
+    EXPECT_FALSE(page->isVisible());
+    receive(test_support::IntPacketFrame(258, 2));
+    Tessarine::FamousFormationIconCtl* card =
+        dynamic_cast<Tessarine::FamousFormationIconCtl*>(formations->getGrid()->getUnitByTag(1));
+    ASSERT_NE(nullptr, card) << "the line's card";
+    EXPECT_EQ(2, card->formationId) << "shows the level reached";
+    EXPECT_NE(nullptr, card->getChildByTag(Tessarine::CFamousFormationLayer::kEffectTag));
 }
 
 TEST_F(FamousPackets, ExchangeTimeOnlyBuildsTheDialog) {

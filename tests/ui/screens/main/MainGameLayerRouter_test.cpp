@@ -10,6 +10,7 @@
 #include "ui/screens/equip/EquipmentForgeLayer.h"
 #include "ui/screens/equip/MagicEquipLayer.h"
 #include "unit/QMWallet.h"
+#include "ui/screens/hero/FamousMeetLayer.h"
 #include "ui/screens/hero/PetLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/social/ChatPrivateLayer.h"
@@ -220,6 +221,25 @@ TEST_F(MainGameLayerRouterTest, LevelUpNoticeIsReleasedOnClose) {
     EXPECT_FALSE(again->isVisible());
 }
 
+TEST_F(MainGameLayerRouterTest, TheMeetCardIsReleasedOnClose) {
+    Tessarine::CFamousMeetLayer* card = router->getFamousMeetLayer();
+    ASSERT_NE(card, nullptr) << "the bundle's meet card layout";
+    EXPECT_FALSE(card->isVisible());
+    EXPECT_TRUE(card->releaseOnClose);
+    EXPECT_EQ(router->getFamousMeetLayer(), card);
+
+    router->openMeetFamousDialog();
+    ASSERT_EQ(router->getUIStack().size(), 1u);
+    EXPECT_EQ(router->getUIStack()[0].node, card);
+    EXPECT_FALSE(router->getUIStack()[0].fullscreen);
+    router->popTopmostUI(card, false);
+    frame(0.0f);
+    EXPECT_TRUE(router->getUIStack().empty());
+    Tessarine::CFamousMeetLayer* again = router->getFamousMeetLayer();
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->isVisible());
+}
+
 TEST_F(MainGameLayerRouterTest, CreateLayerNeedsAPathThatBuilds) {
     EXPECT_EQ(router->createLayer<RouterDialog>(nullptr), nullptr);
     EXPECT_EQ(router->createLayer<RouterDialog>(""), nullptr);
@@ -272,7 +292,6 @@ TEST_F(MainGameLayerRouterTest, OpenersOfDialogsNotBuiltPushNothing) {
     const int children = router->getChildrenCount();
     router->openPrivateChatDialog("");
     router->openFamousDialog();
-    router->openMeetFamousDialog();
     router->openOriginalDialog();
     router->openRedeemCodeDialog();
     router->openBattleActivityDialog();
