@@ -20,6 +20,7 @@ using kdx_singlebyte::XmlNode;
 const char* const c_IntroductionEffector = "0x484F3C495423CA24";
 // File row of db/csv/vip.csv (from 0) with the visits a level may buy.
 const size_t c_VipBuyRow = 56;
+const size_t c_VipVisitRow = 57;
 const uint64_t c_U32 = 0xFFFFFFFFull;
 
 bool GuidAttr(const XmlNode& node, const char* name, _GUID* out) {
@@ -37,8 +38,43 @@ bool IsNull(const _GUID& guid) {
     return guid == _GUID();
 }
 
+// The visit fields of a record; the persons it meets stay GUIDs until every
+// record is read.
+bool ReadVisitFields(const XmlNode& node, const DevWorld& world, FamousPerson* p, std::vector<_GUID>* meets) {
+    static const char* const c_EventKeys[F::c_VisitKinds] = {"nRandEvent0", "nRandEvent1", "nRandEvent2",
+                                                             "nRandEvent3"};
+    for (uint32_t k = 0; k < F::c_VisitKinds; ++k)
+        if (!w::UIntField(node, c_EventKeys[k], F::c_MaxTableValue, false, &p->eventWeights[k])) return false;
+    if (!w::UIntField(node, "nRandFamousSuccess", 100, false, &p->successPercent) ||
+        !w::UIntField(node, "Relation", F::c_MaxTableValue, false, &p->relation) ||
+        !w::UIntField(node, "nVisitAddSpeedGold", F::c_MaxTableValue, false, &p->speedGold) ||
+        !w::UIntField(node, "nStartMoney", F::c_MaxTableValue, false, &p->copperMin) ||
+        !w::UIntField(node, "nEndMoney", F::c_MaxTableValue, false, &p->copperMax) || p->copperMax < p->copperMin)
+        return false;
+    long pos = 0;
+    while (const XmlNode* entry = node.FindNextNode(pos, "FamousGuidVect")) {
+        _GUID guid = {};
+        if (meets->size() >= F::c_MaxEntries || !GuidAttr(*entry, "GuidFamous", &guid) || IsNull(guid)) return false;
+        meets->push_back(guid);
+    }
+    pos = 0;
+    while (const XmlNode* entry = node.FindNextNode(pos, "goodsvect")) {
+        FamousVisitGoods g;
+        if (p->goods.size() >= F::c_MaxEntries || !GuidAttr(*entry, "goodguid", &g.guid) || IsNull(g.guid) ||
+            !w::UIntField(*entry, "nType", F::c_MaxTableValue, false, &g.type) ||
+            !w::UIntField(*entry, "nMin", F::c_MaxTableValue, false, &g.min) ||
+            !w::UIntField(*entry, "nMax", F::c_MaxTableValue, false, &g.max) || g.max < g.min)
+            return false;
+        const auto found = world.itemIds.find(GuidKey(g.guid));
+        if (found == world.itemIds.end()) return false;
+        g.item = found->second;
+        p->goods.push_back(g);
+    }
+    return true;
+}
+
 bool ReadPerson(const XmlNode& node, const DevWorld& world, const std::map<std::string, uint32_t>& skills,
-                FamousPerson* p) {
+                FamousPerson* p, std::vector<_GUID>* meets) {
     static const char* const c_StateKeys[5] = {"nStateValue0", "nStateValue1", "nStateValue2", "nStateValue3",
                                                "nStateValue4"};
     if (!w::UIntField(node, "ID", c_U32, true, &p->id) || p->id == 0 || !GuidAttr(node, "Guid", &p->guid) ||
@@ -50,6 +86,7 @@ bool ReadPerson(const XmlNode& node, const DevWorld& world, const std::map<std::
         return false;
     for (int s = 0; s < 5; ++s)
         if (!w::UIntField(node, c_StateKeys[s], F::c_MaxTableValue, false, &p->stateValue[s])) return false;
+    if (!ReadVisitFields(node, world, p, meets)) return false;
     long pos = 0;
     while (const XmlNode* gift = node.FindNextNode(pos, "itemGUID")) {
         FamousGift g;
@@ -90,15 +127,65 @@ bool LoadPersons(const std::string& path, const DevWorld& world, WorldFamous* ou
     if (!present) return true;
     std::map<std::string, uint32_t> skills;
     for (const WorldSkill& s : world.skills) skills.emplace(GuidKey(s.guid), s.id);
+    std::vector<std::vector<_GUID>> meets;
     for (const auto& child : doc.m_Nodes) {
         if (!child || !w::NameIs(*child, "item")) continue;
         FamousPerson p;
-        if (out->persons.size() >= F::c_MaxPersons || !ReadPerson(*child, world, skills, &p) || out->Find(p.id)) {
+        meets.emplace_back();
+        if (out->persons.size() >= F::c_MaxPersons || !ReadPerson(*child, world, skills, &p, &meets.back()) ||
+            out->Find(p.id)) {
             *error = path + ": up to 256 persons with unique ids above 0, nChaoDai 0..6, 31-bit state values, "
-                            "up to 16 gifts and skill entries naming items and skills of the world";
+                            "up to 16 gifts, skill, goods and meeting entries naming items, skills and persons "
+                            "of the world, nRandFamousSuccess 0..100, nMin <= nMax, nStartMoney <= nEndMoney";
             return false;
         }
         out->persons.push_back(std::move(p));
+    }
+    for (size_t i = 0; i < out->persons.size(); ++i)
+        for (const _GUID& guid : meets[i]) {
+            const FamousPerson* met = nullptr;
+            for (const FamousPerson& p : out->persons)
+                if (p.guid == guid) met = &p;
+            if (!met) {
+                *error = path + ": " + out->persons[i].name + " meets " + GuidKey(guid) + ", a person of no record";
+                return false;
+            }
+            out->persons[i].meets.push_back(met->id);
+        }
+    return true;
+}
+
+// The formation levels; a person it names without a record makes that level
+// unreachable, a next level or chain without a record ends the chain there.
+bool LoadFormations(const std::string& path, WorldFamous* out, std::string* error) {
+    kdx_singlebyte::XmlParse doc;
+    bool present = false;
+    if (!w::ParseWorldFile(path, "Table", &doc, &present, error)) return false;
+    if (!present) return true;
+    for (const auto& child : doc.m_Nodes) {
+        if (!child || !w::NameIs(*child, "item")) continue;
+        FormationLevel level;
+        bool ok = out->formations.size() < F::c_MaxFormations && w::UIntField(*child, "ID", c_U32, true, &level.id) &&
+                  level.id != 0 && !out->FindFormation(level.id) && GuidAttr(*child, "Guid", &level.guid) &&
+                  GuidAttr(*child, "nextFormation", &level.next) && GuidAttr(*child, "FormationLev1", &level.first);
+        long pos = 0;
+        while (ok) {
+            const XmlNode* member = child->FindNextNode(pos, "FamousFormation");
+            if (!member) break;
+            _GUID person = {};
+            uint32_t state = 0;
+            ok = level.members.size() < F::c_MaxEntries && GuidAttr(*member, "GUID", &person) &&
+                 w::UIntField(*member, "state", F::c_MaxTableValue, false, &state);
+            uint32_t id = 0;
+            for (const FamousPerson& p : out->persons)
+                if (!IsNull(person) && p.guid == person) id = p.id;
+            level.members.emplace_back(id, state);
+        }
+        if (!ok) {
+            *error = path + ": up to 256 levels with unique ids above 0 and up to 16 persons each";
+            return false;
+        }
+        out->formations.push_back(std::move(level));
     }
     return true;
 }
@@ -134,17 +221,28 @@ void LoadPrices(const std::string& path, WorldFamous* out) {
     }
 }
 
-// The VIP table's columns after the first are the levels from 0.
-void LoadBuyLimits(const std::string& path, WorldFamous* out) {
-    const std::vector<std::vector<std::string>> rows = w::CsvRows(path, c_VipBuyRow + 1);
-    if (rows.size() <= c_VipBuyRow || rows[0].size() < 2) return;
+// The VIP table's columns after the first are the levels from 0; a cell
+// that does not read is 0.
+void LoadVipRows(const std::string& path, WorldFamous* out) {
+    const std::vector<std::vector<std::string>> rows = w::CsvRows(path, c_VipVisitRow + 1);
+    if (rows.empty() || rows[0].size() < 2) return;
     const size_t levels = std::min(rows[0].size() - 1, F::c_MaxVipLevels);
-    const std::vector<std::string>& row = rows[c_VipBuyRow];
-    for (size_t level = 0; level < levels; ++level) {
-        uint32_t limit = 0;
-        if (!w::CsvCell(row, level + 1, F::c_MaxTableValue, &limit)) limit = 0;
-        out->buyLimits.push_back(limit);
+    const std::pair<size_t, std::vector<uint32_t>*> wanted[] = {{c_VipBuyRow, &out->buyLimits},
+                                                                {c_VipVisitRow, &out->extraVisits}};
+    for (const auto& w2 : wanted) {
+        if (rows.size() <= w2.first) continue;
+        const std::vector<std::string>& row = rows[w2.first];
+        for (size_t level = 0; level < levels; ++level) {
+            uint32_t value = 0;
+            if (!w::CsvCell(row, level + 1, F::c_MaxTableValue, &value)) value = 0;
+            w2.second->push_back(value);
+        }
     }
+}
+
+uint32_t ByVip(const std::vector<uint32_t>& list, uint32_t vip) {
+    if (list.empty()) return 0;
+    return list[std::min<size_t>(vip, list.size() - 1)];
 }
 
 bool ReadBool(const XmlNode& node, const char* name, bool* out) {
@@ -217,8 +315,48 @@ bool WorldFamous::VisitPrice(uint32_t bought, uint32_t* price) const {
 }
 
 uint32_t WorldFamous::BuyLimit(uint32_t vip) const {
-    if (buyLimits.empty()) return 0;
-    return buyLimits[std::min<size_t>(vip, buyLimits.size() - 1)];
+    return devfamous_detail::ByVip(buyLimits, vip);
+}
+
+uint32_t WorldFamous::ExtraVisits(uint32_t vip) const {
+    return devfamous_detail::ByVip(extraVisits, vip);
+}
+
+const FormationLevel* WorldFamous::FindFormation(uint32_t id) const {
+    for (const FormationLevel& f : formations)
+        if (f.id == id) return &f;
+    return nullptr;
+}
+
+const FormationLevel* WorldFamous::FindFormation(const _GUID& guid) const {
+    if (devfamous_detail::IsNull(guid)) return nullptr;
+    for (const FormationLevel& f : formations)
+        if (f.guid == guid) return &f;
+    return nullptr;
+}
+
+FamousVisitDraw DrawVisit(const FamousPerson& visitor, const std::function<uint64_t(uint64_t)>& next) {
+    FamousVisitDraw draw;
+    uint64_t total = 0;
+    for (uint32_t weight : visitor.eventWeights) total += weight;
+    if (total == 0) return draw;
+    uint64_t r = next(total);
+    uint32_t kind = 0;
+    while (kind + 1 < WorldFamous::c_VisitKinds && r >= visitor.eventWeights[kind]) r -= visitor.eventWeights[kind++];
+    if (kind == 0 && !visitor.meets.empty()) {
+        draw.kind = 0;
+        draw.person = visitor.meets[next(visitor.meets.size())];
+        draw.success = next(100) < visitor.successPercent;
+    } else if (kind == 1 && !visitor.goods.empty()) {
+        draw.kind = 1;
+        draw.goods = &visitor.goods[next(visitor.goods.size())];
+        draw.amount = draw.goods->min + static_cast<uint32_t>(next(uint64_t(draw.goods->max) - draw.goods->min + 1));
+    } else if (kind == 3) {
+        draw.kind = 3;
+        const uint64_t span = uint64_t(visitor.copperMax) - visitor.copperMin + 1;
+        draw.amount = visitor.copperMin + static_cast<uint32_t>(next(span));
+    }
+    return draw;
 }
 
 bool FamousPage::Read(const std::string& xml) {
@@ -324,6 +462,19 @@ FamousMember* FamousPage::Recruit(const FamousPerson& person) {
     return &list.back();
 }
 
+void FamousPage::Log(const FamousVisitEvent& event) {
+    events.push_back(event);
+    if (events.size() > c_MaxEvents) events.erase(events.begin(), events.end() - c_MaxEvents);
+}
+
+uint32_t FamousPage::OwnedFormation(const WorldFamous& tables, const _GUID& first) const {
+    for (uint32_t id : formations) {
+        const FormationLevel* level = tables.FindFormation(id);
+        if (level && level->first == first) return id;
+    }
+    return 0;
+}
+
 void FamousPage::Unmet(uint32_t id) {
     for (auto& dynasty : met) {
         std::vector<FamousMember>& list = dynasty.second;
@@ -338,7 +489,8 @@ bool LoadWorldFamous(const DevWorld& world, WorldFamous* out, std::string* error
     if (!d::LoadPersons(world.dir + "../db/famousattribute.xml", world, &famous, error)) return false;
     d::LoadIntroductions(world.dir + "../db/itemattribute.xml", &famous);
     d::LoadPrices(world.dir + "../db/csv/forgepapermoney.csv", &famous);
-    d::LoadBuyLimits(world.dir + "../db/csv/vip.csv", &famous);
+    d::LoadVipRows(world.dir + "../db/csv/vip.csv", &famous);
+    if (!d::LoadFormations(world.dir + "../db/formationattribute.xml", &famous, error)) return false;
     *out = std::move(famous);
     return true;
 }

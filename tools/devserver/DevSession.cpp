@@ -43,6 +43,8 @@ uint32_t DevSession::BowlWinnings(uint32_t t) {
 void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
     namespace d = devsession_detail;
     if (length < Tessarine::c_NetFrameHeaderSize) return;
+    // Visits whose time ran out while the connection was quiet end first.
+    if (m_hero) EndDueVisits(NowMs(), out);
     switch (Tessarine::NetFrameId(frame)) {
         case 6: {
             // The client closes the connection itself when the protocol differs.
@@ -213,6 +215,9 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
             return;
         case 256:
             OnFamousVisitTimes(frame, length, out);
+            return;
+        case 258:
+            OnFamousFormation(frame, length, out);
             return;
         case 81:
             OnBackpackAdd(frame, length, out);
@@ -1075,7 +1080,8 @@ int64_t DevSession::NextStepIn(int64_t nowMs) const {
     const int64_t town = TownStepIn(nowMs);
     int64_t due = m_battle.NextStepIn(nowMs);
     for (const int64_t other :
-         {town, m_worldBoss.NextStepIn(nowMs), m_arena.NextStepIn(nowMs), TreasureStepIn(nowMs), GuildStepIn(nowMs)})
+         {town, m_worldBoss.NextStepIn(nowMs), m_arena.NextStepIn(nowMs), TreasureStepIn(nowMs), GuildStepIn(nowMs),
+          FamousStepIn(nowMs)})
         if (other >= 0 && (due < 0 || other < due)) due = other;
     return due;
 }
@@ -1099,6 +1105,7 @@ void DevSession::Step(int64_t nowMs, std::vector<DevOutput>* out) {
     m_arena.Step(nowMs, out);
     StepTreasure(nowMs, out);
     StepGuild(nowMs, out);
+    if (m_hero) EndDueVisits(nowMs, out);
     if (TownStepIn(nowMs) != 0) return;
     const WorldTown& town = m_world.town;
     // The first call only starts the schedule.

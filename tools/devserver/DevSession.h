@@ -312,9 +312,29 @@ private:
     // answered with 252 kind 16 (after 299 for an assist skill it unlocks);
     // a bought visit (255 kind 24) is paid and answered with 257 kind 25;
     // the visit times (256) with one 256 per visiting person and 257 kind 26.
+    // A visit (255 kind 19) is checked as the client checks it, drawn from
+    // the visitor's record and answered 255 kind 19 before what it brings
+    // (252, 63/64 or 113); it ends (255 kind 20) once its time is over, at
+    // the next frame or step, or at once when paid for (kind 22, 113 first).
+    // A formation level is upgraded (258) when the next level's persons are
+    // ready, answered 258 with the next level.
     void OnFamousGift(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnFamousVisit(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnFamousVisitTimes(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnFamousFormation(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void StartVisit(uint32_t id, std::vector<DevOutput>* out);
+    void SpeedUpVisit(uint32_t id, std::vector<DevOutput>* out);
+    void BuyVisits(std::vector<DevOutput>* out);
+    // Ends every visit due by nowMs (255 kind 20 each).
+    void EndDueVisits(int64_t nowMs, std::vector<DevOutput>* out);
+    void EndVisit(FamousMember& member, std::vector<DevOutput>* out);
+    int64_t FamousStepIn(int64_t nowMs) const;
+    // Adds to a recruited person's relation and raises its state as far as it
+    // reaches, teaching the assist skills the new states unlock (299).
+    void RaiseRelation(const FamousPerson& person, FamousMember& member, uint32_t amount,
+                       std::vector<DevOutput>* out);
+    // A number in 0..n-1 from the session's visit generator.
+    uint64_t DrawVisitNumber(uint64_t n);
     // The use (69) of goods that introduce a famous person: one is taken
     // (64), the person recruited and told (252 kind 15). False when the item
     // introduces nobody (the use is then not served here).
@@ -480,6 +500,10 @@ private:
     // The hero's famous persons on this connection: the "Famous" page, sent
     // as it stands (checked against the world's famous tables).
     FamousPage m_famous;
+    // When each running visit ends (person id -> session clock ms), and the
+    // generator its outcome is drawn from (seeded from the world's tables).
+    std::map<uint32_t, int64_t> m_visitDueMs;
+    std::minstd_rand m_visitRandom;
 
     // The town on this connection: whether the client has asked for its
     // units, the steps taken, each unit's place on its route and who left.
