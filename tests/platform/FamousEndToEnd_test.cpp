@@ -69,13 +69,6 @@ protected:
 
     void Shot(const std::string& step) { ShotIn("FamousEndToEnd", step); }
 
-    // A tap, then the double-click window passes so the next press stands alone.
-    bool Tap(cocos2d::CCNode* node) {
-        if (!Click(node)) return false;
-        RunFrames(30);
-        return true;
-    }
-
     const Tessarine::QMFamousUnit* Zhuge() const { return hero->famousSubject->getUnitByID(kZhuge); }
 
     // The roster's card of a person, or null.
@@ -85,21 +78,6 @@ protected:
             if (card && card->getTag() == static_cast<int>(id)) return card;
         }
         return nullptr;
-    }
-
-    // Taps through a meeting animation while it shows; true once it is gone.
-    bool PlayThroughAnimation() {
-        for (int i = 0; i < 40; ++i) {
-            std::vector<Tessarine::MissionAnimateLayer*> all;
-            FindAll(Running(), all);
-            Tessarine::MissionAnimateLayer* animation = nullptr;
-            for (Tessarine::MissionAnimateLayer* a : all)
-                if (Shown(a)) animation = a;
-            if (!animation) return true;
-            ClickAt(cocos2d::CCPoint(568, 320));
-            RunFrames(40);
-        }
-        return false;
     }
 
     stl::shared_ptr<Tessarine::QMHeroUnit> hero;

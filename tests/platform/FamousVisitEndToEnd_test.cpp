@@ -60,37 +60,12 @@ protected:
 
     void Shot(const std::string& step) { ShotIn("FamousVisitEndToEnd", step); }
 
-    bool Tap(cocos2d::CCNode* node) {
-        if (!Click(node)) return false;
-        RunFrames(30);
-        return true;
-    }
-
     Tessarine::CFamousPersonSubject& Famous() const { return *hero->famousSubject; }
     const Tessarine::QMFamousUnit* Unit(unsigned id) const { return Famous().getUnitByID(id); }
 
     cocos2d::CCNode* CardPart(CFamousVisitLayer* page, unsigned id, int tag) {
         cocos2d::CCNode* card = page->getCard(id);
         return card ? NodeUtil::getDeepChildByTag(card, tag) : nullptr;
-    }
-
-    // The animation on top, or null.
-    Tessarine::MissionAnimateLayer* ShownAnimation() {
-        std::vector<Tessarine::MissionAnimateLayer*> all;
-        FindAll(Running(), all);
-        for (Tessarine::MissionAnimateLayer* a : all)
-            if (Shown(a)) return a;
-        return nullptr;
-    }
-
-    // Taps through the animation showing now; true once it is gone.
-    bool PlayThroughAnimation() {
-        for (int i = 0; i < 40; ++i) {
-            if (!ShownAnimation()) return true;
-            ClickAt(cocos2d::CCPoint(568, 320));
-            RunFrames(40);
-        }
-        return false;
     }
 
     stl::shared_ptr<Tessarine::QMHeroUnit> hero;

@@ -51,12 +51,6 @@ protected:
     void Shot(const std::string& step) { ShotIn("OriginalSpiritEndToEnd", step); }
 
     // A tap, then the double-click window passes so the next press stands alone.
-    bool Tap(cocos2d::CCNode* node) {
-        if (!Click(node)) return false;
-        RunFrames(30);
-        return true;
-    }
-
     static bool Enabled(cocos2d::CCNode* root, int tag) {
         cocos2d::CCMenuItem* item = dynamic_cast<cocos2d::CCMenuItem*>(NodeUtil::getDeepChildByTag(root, tag));
         return item && item->isEnabled();

@@ -75,12 +75,6 @@ protected:
     static std::string Label(cocos2d::CCNode* root, int tag) { return TextOf(NodeUtil::getDeepChildByTag(root, tag)); }
 
     // A tap, then the double-click window passes so the next press stands alone.
-    bool Tap(cocos2d::CCNode* node) {
-        if (!Click(node)) return false;
-        RunFrames(30);
-        return true;
-    }
-
     // Opens the pet screen from the HUD; the screen once its attribute page shows.
     CPetLayer* OpenPetScreen() {
         Tessarine::CMainGameLayer* hud = Hud();

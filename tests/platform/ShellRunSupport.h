@@ -56,6 +56,7 @@
 #include "unit/QMWallet.h"
 #include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/main/MainGameScene.h"
+#include "ui/screens/mission/MissionAnimateLayer.h"
 #include "unit/QMPopulaceUnit.h"
 
 namespace shell_run_support {
@@ -266,6 +267,29 @@ protected:
     }
     // On the middle of a shown node.
     bool Click(cocos2d::CCNode* node) { return Shown(node) && ClickOn(node); }
+    // A tap, then the double-click window passes so the next press stands alone.
+    bool Tap(cocos2d::CCNode* node) {
+        if (!Click(node)) return false;
+        RunFrames(30);
+        return true;
+    }
+    // The cut-scene showing now, or null.
+    Tessarine::MissionAnimateLayer* ShownAnimation() {
+        std::vector<Tessarine::MissionAnimateLayer*> all;
+        FindAll(Running(), all);
+        for (Tessarine::MissionAnimateLayer* a : all)
+            if (Shown(a)) return a;
+        return nullptr;
+    }
+    // Taps through the cut-scenes showing, one after the other; true once none shows.
+    bool PlayThroughAnimation() {
+        for (int i = 0; i < 40; ++i) {
+            if (!ShownAnimation()) return true;
+            ClickAt(cocos2d::CCPoint(568, 320));
+            RunFrames(40);
+        }
+        return false;
+    }
     // The HUD's function button of that classify.
     static Tessarine::MainFuncBtn* FuncButton(Tessarine::CMainGameLayer* hud, int classify) {
         std::vector<Tessarine::MainFuncBtn*> buttons;
