@@ -110,13 +110,6 @@ KDX::Delegate<void(int, unsigned int)> CardHandler(CFamousLayer* layer) {
     return KDX::Delegate<void(int, unsigned int)>(layer, &CFamousLayer::OnEventChanged);
 }
 
-// Quality highest first; persons without a record last.
-bool _CmpQuality(const stl::shared_ptr<QMFamousUnit>& a, const stl::shared_ptr<QMFamousUnit>& b) {
-    const long qa = a && a->record ? static_cast<long>(a->record->Quality) : -1;
-    const long qb = b && b->record ? static_cast<long>(b->record->Quality) : -1;
-    return qa > qb;
-}
-
 XString Format(const char* format, unsigned int a) {
     char text[256];
     std::snprintf(text, sizeof text, __language_translate_format_utf8(format), a);
@@ -347,7 +340,7 @@ void CFamousLayer::refreshLists(std::vector<stl::shared_ptr<QMFamousUnit>>& exch
     const CFamousPersonSubject::DynastyMap& others = famous->getNotRecruited();
     const CFamousPersonSubject::DynastyMap::const_iterator found = others.find(m_nCurPage);
     if (found != others.end()) m_NotExchange = found->second;
-    std::stable_sort(m_NotExchange.begin(), m_NotExchange.end(), famouslayer_detail::_CmpQuality);
+    std::stable_sort(m_NotExchange.begin(), m_NotExchange.end(), _CmpQuality);
 }
 
 // ---- the roster ----
@@ -680,6 +673,12 @@ void CFamousLayer::SynTime() {
 }
 
 // ---- class-wide tables ----
+
+bool CFamousLayer::_CmpQuality(const stl::shared_ptr<QMFamousUnit>& a, const stl::shared_ptr<QMFamousUnit>& b) {
+    const long qa = a && a->record ? static_cast<long>(a->record->Quality) : -1;
+    const long qb = b && b->record ? static_cast<long>(b->record->Quality) : -1;
+    return qa > qb;
+}
 
 void CFamousLayer::InitQualityColor() {
     using namespace famouslayer_detail;

@@ -106,6 +106,9 @@ public:
     static float RelationPercent(uint32_t value, uint32_t threshold);
     // "value/threshold" in the format given, both numbers bounded to int.
     static kdx_singlebyte::XString RelationText(const char* format, uint32_t value, uint32_t threshold);
+    // Quality highest first; persons without a record last (the card and
+    // visit orders).
+    static bool _CmpQuality(const stl::shared_ptr<QMFamousUnit>& a, const stl::shared_ptr<QMFamousUnit>& b);
     static std::vector<kdx_singlebyte::XString> m_QualityFormationColor;
     static std::vector<kdx_singlebyte::XString> m_QualityColorHeadBg;
     static std::vector<kdx_singlebyte::XString> m_QualityProgressColorBg;

@@ -75,13 +75,6 @@ stl::shared_ptr<QMHeroUnit> LeadHero() {
     return app ? app->getLeadHero() : stl::shared_ptr<QMHeroUnit>();
 }
 
-// Quality highest first; persons without a record last.
-bool _CmpQuality(const stl::shared_ptr<QMFamousUnit>& a, const stl::shared_ptr<QMFamousUnit>& b) {
-    const long qa = a && a->record ? static_cast<long>(a->record->Quality) : -1;
-    const long qb = b && b->record ? static_cast<long>(b->record->Quality) : -1;
-    return qa > qb;
-}
-
 // A grid in the content of a scroll layer; the content node has no tag of
 // its own, so the search starts at the container.
 CommonGrid* FindGrid(CommonScrollLayer* scroll, int tag) {
@@ -318,7 +311,7 @@ void CFamousVisitLayer::InitVisitInfoList() {
     if (famous) {
         famous->InitVisitList();
         CFamousPersonSubject::FamousList persons = famous->getVisitList();
-        std::stable_sort(persons.begin(), persons.end(), _CmpQuality);
+        std::stable_sort(persons.begin(), persons.end(), CFamousLayer::_CmpQuality);
         unsigned int index = 0;
         for (const stl::shared_ptr<QMFamousUnit>& person : persons) {
             if (!person || !person->record) continue;
