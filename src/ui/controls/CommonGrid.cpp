@@ -4,6 +4,7 @@
 
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCProtocols.h"
+#include "extensions/CCScrollView.h"
 #include "ui/controls/NodeUtil.h"
 
 namespace Tessarine {
@@ -29,6 +30,14 @@ CommonGrid::CommonGrid()
       m_tUnitAnchor(0.0f, 0.0f) {}
 
 CommonGrid::~CommonGrid() {}
+
+CommonGrid* CommonGrid::FindInScroll(cocos2d::extension::CCScrollView* scroll, int tag) {
+    cocos2d::CCNode* container = scroll ? scroll->getContainer() : nullptr;
+    if (!container) return nullptr;
+    if (CommonGrid* grid = dynamic_cast<CommonGrid*>(container))
+        if (grid->getUITag() == tag) return grid;
+    return dynamic_cast<CommonGrid*>(NodeUtil::getDeepChildByTag(container, tag));
+}
 
 CommonGrid* CommonGrid::createWithData(const cocos2d::CCSize& unitSize, unsigned int rows, unsigned int cols,
                                        const cocos2d::CCSize& margin, unsigned int rowSpace, unsigned int colSpace) {

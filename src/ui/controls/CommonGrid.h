@@ -12,6 +12,12 @@
 #include "cocos2d/CCNode.h"
 #include "ui/controls/UIProtocols.h"
 
+namespace cocos2d {
+namespace extension {
+class CCScrollView;
+}  // namespace extension
+}  // namespace cocos2d
+
 namespace Tessarine {
 
 class CommonGrid : public cocos2d::CCLayerColor, public UITagProtocol {
@@ -20,6 +26,11 @@ public:
     static constexpr unsigned int kGridTouchFlags = 0x60000000u;
     // The background picture child that follows the grid's size.
     static constexpr int kBgImageTag = -3;
+
+    // The grid of that tag in a scroll layer's content: the content node
+    // itself or below it (the content has no tag of its own, so a tag search
+    // from the scroll layer does not go through it). Null when missing.
+    static CommonGrid* FindInScroll(cocos2d::extension::CCScrollView* scroll, int tag);
 
     // One row, one column, no cells, zero sizes.
     CommonGrid();

@@ -75,16 +75,6 @@ stl::shared_ptr<QMHeroUnit> LeadHero() {
     return app ? app->getLeadHero() : stl::shared_ptr<QMHeroUnit>();
 }
 
-// A grid in the content of a scroll layer; the content node has no tag of
-// its own, so the search starts at the container.
-CommonGrid* FindGrid(CommonScrollLayer* scroll, int tag) {
-    cocos2d::CCNode* container = scroll ? scroll->getContainer() : nullptr;
-    if (!container) return nullptr;
-    if (CommonGrid* grid = dynamic_cast<CommonGrid*>(container))
-        if (grid->getUITag() == tag) return grid;
-    return dynamic_cast<CommonGrid*>(NodeUtil::getDeepChildByTag(container, tag));
-}
-
 void SetLabel(cocos2d::CCNode* node, const XString& text) {
     if (CTTFLabel* label = dynamic_cast<CTTFLabel*>(node)) label->setString(text.c_str());
 }
@@ -234,13 +224,13 @@ bool CFamousVisitLayer::initAfterCreate() {
     m_pSceneTimer->setListener(this,
                                static_cast<TimeCountCtl::FloatHandler>(&CFamousVisitLayer::VisitSceneClose));
     m_pCardScroll = dynamic_cast<CommonScrollLayer*>(NodeUtil::getDeepChildByTag(this, kCardScrollTag));
-    m_pCardGrid = FindGrid(m_pCardScroll, kCardGridTag);
+    m_pCardGrid = CommonGrid::FindInScroll(m_pCardScroll, kCardGridTag);
     if (!m_pCardGrid) {
         cocos2d::CCLog(kNoPartLog, kCardGridTag);
         return false;
     }
     m_pLogScroll = dynamic_cast<CommonScrollLayer*>(NodeUtil::getDeepChildByTag(this, kLogScrollTag));
-    m_pLogGrid = FindGrid(m_pLogScroll, kLogGridTag);
+    m_pLogGrid = CommonGrid::FindInScroll(m_pLogScroll, kLogGridTag);
     if (!m_pLogGrid) {
         cocos2d::CCLog(kNoPartLog, kLogGridTag);
         return false;

@@ -89,13 +89,8 @@ const ItemAttribute* FindItem(const _GUID& guid) {
 
 // The grid inside the scroll layer's container; null when either is missing.
 CommonGrid* FindGrid(cocos2d::CCNode* page, int scrollTag, int gridTag) {
-    CommonScrollLayer* scroll = dynamic_cast<CommonScrollLayer*>(NodeUtil::getDeepChildByTag(page, scrollTag));
-    cocos2d::CCNode* container = scroll ? scroll->getContainer() : nullptr;
-    if (!container) return nullptr;
-    if (CommonGrid* grid = dynamic_cast<CommonGrid*>(container)) {
-        if (grid->getUITag() == gridTag) return grid;
-    }
-    return dynamic_cast<CommonGrid*>(NodeUtil::getDeepChildByTag(container, gridTag));
+    return CommonGrid::FindInScroll(dynamic_cast<CommonScrollLayer*>(NodeUtil::getDeepChildByTag(page, scrollTag)),
+                                    gridTag);
 }
 
 // The scroll's content follows the grid's size.

@@ -147,13 +147,8 @@ bool IsTextKind(int kind) {
 }
 
 CommonGrid* GridInScroll(cocos2d::CCNode* owner, int scrollTag, int gridTag) {
-    cocos2d::extension::CCScrollView* scroll =
-        dynamic_cast<cocos2d::extension::CCScrollView*>(NodeUtil::getDeepChildByTag(owner, scrollTag));
-    cocos2d::CCNode* container = scroll ? scroll->getContainer() : nullptr;
-    if (!container) return nullptr;
-    if (CommonGrid* grid = dynamic_cast<CommonGrid*>(container))
-        if (grid->getUITag() == gridTag) return grid;
-    return dynamic_cast<CommonGrid*>(NodeUtil::getDeepChildByTag(container, gridTag));
+    return CommonGrid::FindInScroll(
+        dynamic_cast<cocos2d::extension::CCScrollView*>(NodeUtil::getDeepChildByTag(owner, scrollTag)), gridTag);
 }
 
 void FitScroll(cocos2d::CCNode* owner, int scrollTag, CommonGrid* grid) {

@@ -51,16 +51,6 @@ void ShowPart(cocos2d::CCNode* root, int tag, bool show) {
     if (cocos2d::CCNode* node = NodeUtil::getDeepChildByTag(root, tag)) node->setVisible(show);
 }
 
-// A grid in the content of a scroll layer. The content node itself has no
-// tag of its own, so the tag search does not go through it.
-CommonGrid* FindGrid(CommonScrollLayer* scroll, int tag) {
-    cocos2d::CCNode* container = scroll ? scroll->getContainer() : nullptr;
-    if (!container) return nullptr;
-    if (CommonGrid* grid = dynamic_cast<CommonGrid*>(container))
-        if (grid->getUITag() == tag) return grid;
-    return dynamic_cast<CommonGrid*>(NodeUtil::getDeepChildByTag(container, tag));
-}
-
 // Amounts and counts are plain decimal digits within int range: no sign,
 // no spaces, nothing after. Anything else is not a number (false).
 bool ParseDecimal(const char* text, int& value) {
@@ -163,7 +153,7 @@ CMailBoxLayer* CMailBoxLayer::create() {
 bool CMailBoxLayer::initAfterCreate() {
     using namespace mailboxlayer_detail;
     m_llSelectedMailId = 0;
-    m_pMailGrid = FindGrid(
+    m_pMailGrid = CommonGrid::FindInScroll(
         dynamic_cast<CommonScrollLayer*>(NodeUtil::getDeepChildByTag(this, kMailScrollTag)), kMailGridTag);
     if (!m_pMailGrid) cocos2d::CCLog(kNoNodeLog, kMailGridTag);
     if (cocos2d::CCNode* attachments = NodeUtil::getDeepChildByTag(this, kAttachmentScrollTag))
@@ -284,7 +274,7 @@ void CMailBoxLayer::updateMailDescLayer() {
     ShowPart(this, kNoAttachmentsTag, false);
     if (!scroll) return;
     scroll->setVisible(true);
-    CommonGrid* grid = FindGrid(scroll, kAttachmentGridTag);
+    CommonGrid* grid = CommonGrid::FindInScroll(scroll, kAttachmentGridTag);
     if (!grid) return;
     grid->clear();
     unsigned int index = 0;
