@@ -197,16 +197,6 @@ protected:
         return icon ? labelText(icon->valueLabel) : "<none>";
     }
 
-    static Tessarine::MessageLayer* box() {
-        cocos2d::CCScene* running = cocos2d::CCDirector::sharedDirector()->getRunningScene();
-        return running ? dynamic_cast<Tessarine::MessageLayer*>(running->getChildByTag(Tessarine::MessageLayer::kBoxTag))
-                       : nullptr;
-    }
-    static std::string boxText() {
-        Tessarine::MessageLayer* on = box();
-        return on ? labelText(on->findPart(Tessarine::MessageLayer::kTagContent)) : "<no box>";
-    }
-
     std::unique_ptr<table_test_support::StoreTableSwap<Tessarine::ItemAttribute>> giftItems;
     std::unique_ptr<table_test_support::StoreTableSwap<Tessarine::SkillAttribute>> assistSkills;
     D* details = nullptr;

@@ -57,16 +57,6 @@ protected:
         return a.r == b.r && a.g == b.g && a.b == b.b;
     }
 
-    static MessageLayer* box() {
-        cocos2d::CCScene* running = cocos2d::CCDirector::sharedDirector()->getRunningScene();
-        return running ? dynamic_cast<MessageLayer*>(running->getChildByTag(MessageLayer::kBoxTag)) : nullptr;
-    }
-    static std::string boxText() {
-        MessageLayer* shown = box();
-        cocos2d::CCLabelTTF* label =
-            shown ? dynamic_cast<cocos2d::CCLabelTTF*>(shown->findPart(MessageLayer::kTagContent)) : nullptr;
-        return label && label->getString() ? label->getString() : "<no box>";
-    }
     std::vector<unsigned short> visitFrames() {
         std::vector<unsigned short> ids;
         for (unsigned short id : sentIds())

@@ -64,17 +64,7 @@ TEST(FamousVisitSpeedCost, EveryStartedMinuteCostsAndTheSumSaturates) {
 
 class FamousVisitLayerTest : public VisitFixture {
 protected:
-    static MessageLayer* box() {
-        cocos2d::CCScene* running = cocos2d::CCDirector::sharedDirector()->getRunningScene();
-        return running ? dynamic_cast<MessageLayer*>(running->getChildByTag(MessageLayer::kBoxTag)) : nullptr;
-    }
-    static std::string boxText() {
-        MessageLayer* shown = box();
-        cocos2d::CCLabelTTF* label =
-            shown ? dynamic_cast<cocos2d::CCLabelTTF*>(shown->findPart(MessageLayer::kTagContent)) : nullptr;
-        return label && label->getString() ? label->getString() : "<no box>";
-    }
-    static void closeBox() {
+    void closeBox() {
         if (MessageLayer* shown = box()) shown->removeFromParentAndCleanup(true);
     }
 

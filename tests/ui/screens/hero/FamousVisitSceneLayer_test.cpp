@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "FamousTestSupport.h"
+#include "FamousVisitTestSupport.h"
 #include "base/RandomSource.h"
 #include "tables/MissionAttribute.h"
 #include "ui/screens/mission/MissionAnimateLayer.h"
 #include "ui/controls/TimeCountCtl.h"
-#include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/hero/FamousVisitLayer.h"
 #include "ui/screens/hero/FamousVisitSceneLayer.h"
 #include "unit/QMFamousUnit.h"
@@ -181,23 +181,8 @@ TEST_F(VisitSceneTest, TheResultAnimationsCarryTheTalksTheirRewritingNeeds) {
 
 // ---- with the visit page as its owner ----
 
-class VisitSceneOwnerTest : public VisitSceneTest {
+class VisitSceneOwnerTest : public famous_visit_test_support::VisitFixture {
 protected:
-    typedef Tessarine::CFamousVisitLayer V;
-
-    V* openPage() {
-        if (!open()) return nullptr;
-        screen->btnTabNotMake(nullptr);
-        page = screen->getVisitLayer();
-        if (!page)
-            page = Tessarine::UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<V>(F::kVisitLayoutPath,
-                                                                                      screen);
-        if (!page) return nullptr;
-        page->setVisible(true);
-        frame(0.0f);
-        takeFrames();
-        return page;
-    }
     // 纪晓岚 sets out on a meeting visit that will fail.
     CVistSceneLayer* startMeeting() {
         unsigned int type = 0, result = 0, id = kJi, amount = 0;
@@ -211,8 +196,6 @@ protected:
         Tessarine::MissionAnimateLayer* result = page->getResultAnimation();
         return result && result->isVisible();
     }
-
-    V* page = nullptr;
 };
 
 TEST_F(VisitSceneOwnerTest, ClosingByHandPlaysTheResultAtOnceAndOnlyOnce) {

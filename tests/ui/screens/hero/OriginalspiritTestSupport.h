@@ -133,18 +133,6 @@ protected:
         return tags;
     }
 
-    static Tessarine::MessageLayer* box() {
-        cocos2d::CCScene* running = cocos2d::CCDirector::sharedDirector()->getRunningScene();
-        return running ? dynamic_cast<Tessarine::MessageLayer*>(running->getChildByTag(Tessarine::MessageLayer::kBoxTag))
-                       : nullptr;
-    }
-    static std::string boxText() {
-        Tessarine::MessageLayer* shown = box();
-        cocos2d::CCLabelTTF* label =
-            shown ? dynamic_cast<cocos2d::CCLabelTTF*>(shown->findPart(Tessarine::MessageLayer::kTagContent)) : nullptr;
-        return label && label->getString() ? label->getString() : "<no box>";
-    }
-
     // The frames of packet 326 with a mode, and of an operation log line.
     Frames cultureFrames(unsigned int mode) {
         return framesOf([&] {

@@ -285,6 +285,11 @@ protected:
                              running->getChildByTag(Tessarine::MessageLayer::kBoxTag))
                        : nullptr;
     }
+    // The message box's text; "<no box>" without one.
+    std::string boxText() {
+        Tessarine::MessageLayer* on = box();
+        return on ? labelText(on->findPart(Tessarine::MessageLayer::kTagContent)) : "<no box>";
+    }
 
     // Advances the clock and runs one director frame.
     void frame(float seconds) {
