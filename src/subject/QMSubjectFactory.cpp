@@ -4,15 +4,18 @@
 
 #include "cocos2d/CCCommon.h"
 #include "subject/CFamousPersonSubject.h"
+#include "subject/QMAchievementSubject.h"
 #include "subject/QMAthleticsSubject.h"
 #include "subject/QMBattleSchedule.h"
 #include "subject/QMCultureGodSubject.h"
 #include "subject/QMFashionSubject.h"
+#include "subject/QMGameActivity.h"
 #include "subject/QMGlobalBossSubject.h"
 #include "subject/QMGuildSubject.h"
 #include "subject/QMHomeSubject.h"
 #include "subject/QMSocietySubject.h"
 #include "subject/QMHeroStateSubject.h"
+#include "subject/QMLotteryDrawSubject.h"
 #include "subject/QMMissionSubject.h"
 #include "subject/QMMissionDailySubject.h"
 #include "subject/QMSkillSubject.h"
@@ -55,9 +58,9 @@ const QMSubjectFactory::KindEntry c_SubjectKinds[] = {
     {"RewardSubject", 0, 33, 0, nullptr},     // QMLoginReward
     {"FixTime", 0, 34, 0, nullptr},           // QMFixTimeActivitySubject
     {"CultureGod", 0, 35, 0, &QMSubjectFactory::MakeFactory<QMCultureGodSubject>},
-    {"Activity", 0, 36, 0, nullptr},          // QMGameActivity
+    {"Activity", 0, 36, 0, &QMSubjectFactory::MakeFactory<QMGameActivity>},
     {"RandSceneNpc", 0, 37, 0, nullptr},      // QMRandSceneNpcActivitySubject
-    {"ShootSun", 0, 33, 1, nullptr},          // QMShootSunSubject
+    {"ShootSun", 0, 33, 1, &QMSubjectFactory::MakeFactory<QMShootSunSubject>},
     {"TimePrision", 0, 34, 1, &QMSubjectFactory::MakeFactory<QMTimePrisionSubject>},
     {"OnlineAward", 0, 35, 1, nullptr},       // QMOnlineAwardSubject
     {"BattleActivity", 0, 36, 1, nullptr},    // QMBattleActivitySubject
@@ -65,10 +68,10 @@ const QMSubjectFactory::KindEntry c_SubjectKinds[] = {
     {"Store", 0, 1, 1, &QMSubjectFactory::MakeFactory<QMStoreSubject>},
     {"VIPStore", 0, 1, 1, &QMSubjectFactory::MakeFactory<QMSubjectVIPBag>},
     {"LoginSevenSubject", 0, 33, 0, nullptr}, // QMLoginSevenDay
-    {"LotteryDraw", 0, 33, 1, nullptr},       // QMLotteryDrawSubject
+    {"LotteryDraw", 0, 33, 1, &QMSubjectFactory::MakeFactory<QMLotteryDrawSubject>},
     {"Active", 0, 39, 0, nullptr},            // QMActiteSubject
     {"MonthlyCard", 0, 1, 1, nullptr},        // QMMonthlyCardSubject
-    {"Achievement", 0, 1, 1, nullptr},        // QMAchievementSubject
+    {"Achievement", 0, 1, 1, &QMSubjectFactory::MakeFactory<QMAchievementSubject>},
 };
 const size_t c_SubjectKindCount = sizeof(c_SubjectKinds) / sizeof(c_SubjectKinds[0]);
 

@@ -8,13 +8,16 @@
 #include "app/Language.h"
 #include "cocos2d/CCCommon.h"
 #include "subject/CFamousPersonSubject.h"
+#include "subject/QMAchievementSubject.h"
 #include "subject/QMBattleSchedule.h"
 #include "subject/QMCultureGodSubject.h"
 #include "subject/QMFashionSubject.h"
+#include "subject/QMGameActivity.h"
 #include "subject/QMGuildSubject.h"
 #include "subject/QMHomeSubject.h"
 #include "subject/QMSocietySubject.h"
 #include "subject/QMHeroStateSubject.h"
+#include "subject/QMLotteryDrawSubject.h"
 #include "subject/QMMissionSubject.h"
 #include "subject/QMSkillSubject.h"
 #include "subject/QMStoreSubject.h"
@@ -67,18 +70,23 @@ const TypedSubjectSlot c_TypedSubjectSlots[] = {
     {"Skill", [](QMHeroUnit& h) { h.skillSubject = h.QuerySubject<QMSkillSubject>("Skill"); }},
     {"Guild", [](QMHeroUnit& h) { h.guildSubject = h.QuerySubject<QMGuildSubject>("Guild"); }},
     {"Famous", [](QMHeroUnit& h) { h.famousSubject = h.QuerySubject<CFamousPersonSubject>("Famous"); }},
-    {"ShootSun", nullptr},      {"LotteryDraw", nullptr},
+    {"ShootSun", [](QMHeroUnit& h) { h.shootSunSubject = h.QuerySubject<QMShootSunSubject>("ShootSun"); }},
+    {"LotteryDraw",
+     [](QMHeroUnit& h) { h.lotteryDrawSubject = h.QuerySubject<QMLotteryDrawSubject>("LotteryDraw"); }},
     {"TimePrision",
      [](QMHeroUnit& h) { h.timePrisionSubject = h.QuerySubject<QMTimePrisionSubject>("TimePrision"); }},
     {"RewardSubject", nullptr}, {"FixTime", nullptr},
     {"CultureGod",
      [](QMHeroUnit& h) { h.cultureGodSubject = h.QuerySubject<QMCultureGodSubject>("CultureGod"); }},
-    {"Activity", nullptr},      {"RandSceneNpc", nullptr},
+    {"Activity", [](QMHeroUnit& h) { h.gameActivity = h.QuerySubject<QMGameActivity>("Activity"); }},
+    {"RandSceneNpc", nullptr},
     {"Fashion", [](QMHeroUnit& h) { h.fashionSubject = h.QuerySubject<QMFashionSubject>("Fashion"); }},
     {"Store", [](QMHeroUnit& h) { h.storeSubject = h.QuerySubject<QMStoreSubject>("Store"); }},
     {"VIPStore", [](QMHeroUnit& h) { h.vipStoreSubject = h.QuerySubject<QMSubjectVIPBag>("VIPStore"); }},
           {"BattleActivity", nullptr},
-    {"LoginSevenSubject", nullptr}, {"Active", nullptr},     {"Achievement", nullptr},
+    {"LoginSevenSubject", nullptr}, {"Active", nullptr},
+    {"Achievement",
+     [](QMHeroUnit& h) { h.achievementSubject = h.QuerySubject<QMAchievementSubject>("Achievement"); }},
 };
 
 // A value the snapshot gives as a single attribute.

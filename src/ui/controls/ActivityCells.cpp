@@ -3,7 +3,9 @@
 #include <climits>
 #include <cstring>
 
+#include "app/AppDelegate.h"
 #include "cocos2d/CCNode.h"
+#include "subject/QMGameActivity.h"
 #include "tables/AttributeContent.h"
 #include "tables/ItemAttribute.h"
 #include "ui/controls/CTTFLabel.h"
@@ -11,6 +13,7 @@
 #include "ui/controls/IconValueCtl.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/layout/UIXMLMgr.h"
+#include "unit/QMHeroUnit.h"
 
 namespace Tessarine {
 
@@ -63,9 +66,11 @@ cocos2d::SEL_MenuHandler GameActivityCtl::getMenuSelectorFunc(const char* name) 
 
 void GameActivityCtl::SetActivityUnit(const unsigned int& id) {
     activityId = id;
-    // Open call: the lead hero's activity subject, GetGameActivity(activityId);
-    // with an entry, ShowActivity(entry). Without a hero, subject or entry
-    // only the id is kept.
+    // Without a hero, subject or entry only the id is kept.
+    AppDelegate* app = sharedAppDelegate();
+    const stl::shared_ptr<QMHeroUnit> hero = app ? app->getLeadHero() : stl::shared_ptr<QMHeroUnit>();
+    if (!hero || !hero->gameActivity) return;
+    if (const GameActivity* entry = hero->gameActivity->GetGameActivity(activityId)) ShowActivity(entry->record);
 }
 
 void GameActivityCtl::ShowActivity(const CounterpartData& entry) {

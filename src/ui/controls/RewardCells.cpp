@@ -3,14 +3,17 @@
 #include <climits>
 #include <cstring>
 
+#include "app/AppDelegate.h"
 #include "app/Language.h"
 #include "base/XString.h"
 #include "cocos2d/CCMenuItem.h"
+#include "subject/QMLotteryDrawSubject.h"
 #include "tables/AttributeContent.h"
 #include "ui/controls/CTTFLabel.h"
 #include "ui/controls/ItemIconCtl.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/layout/UIXMLMgr.h"
+#include "unit/QMHeroUnit.h"
 
 namespace Tessarine {
 
@@ -32,6 +35,13 @@ void setText(cocos2d::CCNode* owner, int tag, const char* text, bool show) {
         label->setString(text ? text : "");
         if (show) label->setVisible(true);
     }
+}
+
+// The lead hero's luxury-draw subject, or null.
+QMShootSunSubject* leadShootSun() {
+    AppDelegate* app = sharedAppDelegate();
+    const stl::shared_ptr<QMHeroUnit> hero = app ? app->getLeadHero() : stl::shared_ptr<QMHeroUnit>();
+    return hero ? hero->shootSunSubject.get() : nullptr;
 }
 
 }  // namespace rewardcells_detail
@@ -230,9 +240,9 @@ bool RedeemItemUnitCtl::IsRedeemed(int tag, uint32_t redeemedBits) {
 
 void RedeemItemUnitCtl::setBtnState() {
     if (!entry) return;
-    // Open call: the lead hero's lottery subject; with it,
-    // setBtnState(subject->redeemItem, subject->Shoots). Without a hero or
-    // subject the button stays as it is.
+    // Without a hero or subject the button stays as it is.
+    const QMShootSunSubject* lottery = rewardcells_detail::leadShootSun();
+    if (lottery) setBtnState(lottery->redeemItem, lottery->Shoots);
 }
 
 void RedeemItemUnitCtl::setBtnState(uint32_t redeemedBits, int64_t points) {
@@ -248,8 +258,10 @@ void RedeemItemUnitCtl::setBtnState(uint32_t redeemedBits, int64_t points) {
 }
 
 void RedeemItemUnitCtl::btnCallback(cocos2d::CCObject*) {
-    // Open call: the lead hero's lottery subject, RedeemItem(getTag()) (its
-    // local test, then the exchange request).
+    // The subject tests the offer locally (and refuses a tag past its bits)
+    // before it sends the exchange request.
+    if (QMShootSunSubject* lottery = rewardcells_detail::leadShootSun())
+        lottery->RedeemItem(static_cast<unsigned int>(getTag()));
 }
 
 unsigned int RedeemItemUnitCtl::rnOnNativeTouchEvent(const cocos2d::CCPoint&, unsigned int event,

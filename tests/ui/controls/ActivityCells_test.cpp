@@ -11,6 +11,7 @@
 
 #include "cocos2d/CCMenuItem.h"
 #include "cocos2d/CCNode.h"
+#include "subject/QMGameActivity.h"
 #include "ui/controls/CommonUtil.h"
 #include "ui/controls/IconValueCtl.h"
 #include "ui/controls/RewardCellsTestSupport.h"
@@ -117,6 +118,31 @@ TEST_F(ActivityCellsTest, ActivityShowsItsPicturesWithTheFallbackIcon) {
         for (size_t i = restorers.size(); i > 0; --i) restorers[i - 1]();
         restorers.clear();
     }
+}
+
+TEST_F(ActivityCellsTest, ActivityUnitShowsTheLeadHerosEntry) {
+    useLeadHero(30);
+    stl::shared_ptr<Tessarine::QMGameActivity> activities = stl::shared_ptr<Tessarine::QMGameActivity>::make();
+    Tessarine::GameActivity entry;
+    entry.record.ID = 5;
+    entry.record.Icon = "rc/icon.png";
+    entry.record.AwardIcon = "rc/award.png";
+    activities->activities.push_back(entry);
+    GameActivityCtl* cell = build<GameActivityCtl>("rc_activity");
+    ASSERT_NE(nullptr, cell);
+
+    // Without the subject, and for an id it does not hold, only the id is kept.
+    cell->SetActivityUnit(5u);
+    EXPECT_FALSE(partOf(cell, GameActivityCtl::kIconTag)->isVisible());
+    hero->gameActivity = activities;
+    cell->SetActivityUnit(6u);
+    EXPECT_EQ(6u, cell->getActivityId());
+    EXPECT_FALSE(partOf(cell, GameActivityCtl::kIconTag)->isVisible());
+
+    cell->SetActivityUnit(5u);
+    EXPECT_EQ(30, backgroundSize(partOf(cell, GameActivityCtl::kIconTag)));
+    EXPECT_EQ(31, backgroundSize(partOf(cell, GameActivityCtl::kAwardTag)));
+    EXPECT_TRUE(partOf(cell, GameActivityCtl::kIconTag)->isVisible());
 }
 
 TEST_F(ActivityCellsTest, ActivityPicturesOfAReusedCellAreReplaced) {

@@ -13,12 +13,15 @@
 #include "app/Language.h"
 #include "cocos2d/CCMenuItem.h"
 #include "cocos2d/CCNode.h"
+#include "subject/QMLotteryDrawSubject.h"
+#include "ui/screens/entry/TipInfoLayer.h"
 #include "ui/controls/CTTFLabel.h"
 #include "ui/controls/ItemIconCtl.h"
 #include "ui/controls/RewardCellsTestSupport.h"
 
 namespace rewardcells_test {
 
+using cells_test_support::cellsLogCount;
 using cocos2d::CCNode;
 using cocos2d::CCObject;
 using reward_cells_test_support::RewardCellsFixture;
@@ -395,6 +398,49 @@ TEST_F(RewardCellsTest, ExchangeButtonFollowsBitsAndPoints) {
         EXPECT_EQ(c.caption, caption(cell, RedeemItemUnitCtl::kButtonTag));
         cell->removeFromParent();
     }
+}
+
+
+// The lead hero's luxury-draw subject drives the button and takes the press.
+TEST_F(RewardCellsTest, ExchangeButtonAndPressGoThroughTheLeadHerosLottery) {
+    addItem(1, "青铜剑", "rc/item.png");
+    RedeemItemUnitCtl* cell = build<RedeemItemUnitCtl>("rc_redeem");
+    ASSERT_NE(nullptr, cell);
+    cocos2d::CCMenuItem* button = dynamic_cast<cocos2d::CCMenuItem*>(partOf(cell, RedeemItemUnitCtl::kButtonTag));
+    ASSERT_NE(nullptr, button);
+    Tessarine::RedeemItemAttribute offer;
+    offer.Item = guidOf(1, 1);
+    offer.Integral = 50;
+    cell->SetUnit(&offer, scene);
+    cell->setTag(3);
+    copyFixture("ui/config/ui_config_tipinfo.xml", "ui/config/ui_config_tipinfo.xml");
+
+    // No hero: the button stays as the layout made it, a press does nothing.
+    cell->setBtnState();
+    EXPECT_FALSE(button->isVisible());
+    cell->btnCallback(nullptr);
+    EXPECT_EQ(0u, cellsLogCount("TipInfoLayer: 已经领过这个奖品了"));
+
+    useLeadHero(30);
+    stl::shared_ptr<Tessarine::QMShootSunSubject> lottery = stl::shared_ptr<Tessarine::QMShootSunSubject>::make();
+    ASSERT_TRUE(hero->AddSubject(lottery));
+    hero->shootSunSubject = lottery;
+    lottery->redeemItem = 1u << 3;
+    lottery->Shoots = 100;
+    cell->setBtnState();
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ("已领取", caption(cell, RedeemItemUnitCtl::kButtonTag));
+
+    // The press asks the subject with the cell's tag, which tests it first.
+    // (The toast panel writes each toast to the log.)
+    cell->btnCallback(nullptr);
+    EXPECT_EQ(1u, cellsLogCount("TipInfoLayer: 已经领过这个奖品了"));
+    Tessarine::TipInfoLayer::purgeData();  // the next toast shows at once
+    cell->setTag(-1);
+    cell->btnCallback(nullptr);
+    EXPECT_EQ(1u, cellsLogCount("TipInfoLayer: 物品错误！")) << "a negative tag is no offer";
+    Tessarine::TipInfoLayer::purgeData();
 }
 
 }  // namespace rewardcells_test
