@@ -189,9 +189,8 @@ TEST_F(DevTownWorld, AnNpcStandsWithinTalkingRangeOfTheMapEntry) {
 
 TEST_F(DevTownWorld, TownRequestsAreTakenQuietlyAndOthersNoted) {
     SignIn();
-    NetPacket_IntInt activities(329);
-    activities.n1 = 0;
-    activities.n2 = 6;
+    // The activity states' request (329) brings the rewards' progress
+    // (DevSessionRewards_test).
     const struct {
         const char* what;
         Bytes frame;
@@ -199,7 +198,6 @@ TEST_F(DevTownWorld, TownRequestsAreTakenQuietlyAndOthersNoted) {
         {"map name", StringRequest(112, "town1")},
         {"rob-soul state", NullRequest(209)},
         {"world-boss state", NullRequest(214)},
-        {"activity states", FrameOf(activities)},
     };
     for (const auto& q : quiet) {
         EXPECT_TRUE(Feed(q.frame).empty()) << q.what;

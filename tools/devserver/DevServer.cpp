@@ -584,7 +584,10 @@ void DevServer::Accept(int listenFd, bool list) {
         c->list = list;
         c->number = m_nextConnection++;
         c->silenceMark = m_silenceRequests.load();
-        if (!list) c->session.reset(new DevSession(m_devWorld, m_accounts));
+        if (!list) {
+            c->session.reset(new DevSession(m_devWorld, m_accounts));
+            c->session->SetRewardLedger(&m_rewardLedger);
+        }
         Log(c->Name() + " open");
         m_connections.push_back(std::move(c));
     }

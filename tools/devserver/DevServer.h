@@ -169,6 +169,8 @@ private:
     WorldServerList m_world;
     std::vector<WorldAccount> m_accounts;
     DevWorld m_devWorld;
+    // Every hero's rewards, shared by the sessions so a new login keeps them.
+    RewardLedger m_rewardLedger;
     int m_listFd = -1;
     int m_gameFd = -1;
     int m_listPort = 0;

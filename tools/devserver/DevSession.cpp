@@ -219,6 +219,28 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
         case 258:
             OnFamousFormation(frame, length, out);
             return;
+        // Rewards (DevSessionRewards.cpp).
+        case 342:
+            OnAchievementGift(frame, length, out);
+            return;
+        case 237:
+            OnLevelGift(frame, length, out);
+            return;
+        case 352:
+            OnNormalDrawInfo(frame, length, out);
+            return;
+        case 346:
+            OnLuxuryDrawInfo(frame, length, out);
+            return;
+        case 351:
+            OnNormalDraw(frame, length, out);
+            return;
+        case 344:
+            OnLuxuryDraw(frame, length, out);
+            return;
+        case 350:
+            OnRedeem(frame, length, out);
+            return;
         case 81:
             OnBackpackAdd(frame, length, out);
             return;
@@ -329,10 +351,14 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
             OnFirstGuild(frame, length, out);
             return;
         // Sent on the way into the town: the map name, the rob-soul state
-        // and the activity states. The devserver has none of these to tell.
+        // and the activity states. The devserver has none of these to tell;
+        // the activity states' request (329 {0, 6}) is when the client's
+        // main scene stands, and the rewards' progress goes then.
+        case 329:
+            OnActivityStates(frame, length, out);  // rewards
+            return;
         case 112:
         case 209:
-        case 329:
             return;
         case 214:  // the world boss's state, answered on the clock
             if (NeedsHero("world boss state (214)", out)) m_worldBoss.OnStateAsk();
@@ -377,6 +403,7 @@ void DevSession::SignIn(const WorldHero& hero) {
     m_skills.Load(m_world, page ? page->xml : std::string(), hero.profession, hero.level);
     StartCulture();
     StartFamous();
+    StartRewards();  // rewards
 }
 
 void DevSession::Resume(std::vector<DevOutput>* out) {
@@ -571,6 +598,7 @@ void DevSession::SendSubjects(std::vector<DevOutput>* out) {
         }
         if (s.name == "CultureGod") s.xml = m_culture.page.Xml();
         if (s.name == "Famous") s.xml = m_famous.Xml();
+        RewardPage(s.name, &s.xml);  // rewards
         if (!s.ack) {
             d::PushFrame(out, SubjectPageFrame(s, -1, page));
             continue;

@@ -4,7 +4,8 @@
 // exchange (hero, wallet pages, subject pages, tips, mail list, map entry),
 // the town, the stage battle (DevBattle), the world boss (DevWorldBoss), the
 // arena and the duel (DevArena), the shops and payments, chat and mail, the
-// guild, friends and the home farm, and pushed files.
+// guild, friends and the home farm, the rewards (achievements, level gifts,
+// the lotteries), and pushed files.
 // No sockets here: a frame goes in, reply frames and transcript notes come
 // out, so the socket layer stays plain and the exchange stays easy to follow.
 #include <cstddef>
@@ -23,6 +24,7 @@
 #include "devserver/DevBattle.h"
 #include "devserver/DevFamous.h"
 #include "devserver/DevLogin.h"
+#include "devserver/DevRewards.h"
 #include "devserver/DevSkills.h"
 #include "devserver/DevWorldBoss.h"
 #include "devserver/DevWorld.h"
@@ -125,6 +127,17 @@ public:
     // Notices of ripe crops ("_PlantRipe", 135) not taken yet at most; a
     // further ripening sends none.
     static constexpr size_t c_MaxHomeTips = 16;
+
+    // ---- rewards (DevSessionRewards.cpp) ----
+    // Where the heroes' rewards are kept: a server hands every session the
+    // same ledger so that a new login finds them again; without one a session
+    // keeps its own. Set before the login.
+    void SetRewardLedger(RewardLedger* ledger);
+    // The reward tables, when the server read them once for every session;
+    // otherwise the session reads them at its first sign-in.
+    void SetRewardTables(const WorldRewards& tables);
+    // The signed-in hero's rewards, or null.
+    const RewardState* Rewards() const { return m_rewards; }
 
     // Pushed files go out a chunk at a time, as the connection drains.
     bool HasFileChunk() const { return !m_files.empty(); }
@@ -341,6 +354,44 @@ private:
     bool UseFamousItem(unsigned wallet, uint32_t slot, uint32_t item, std::vector<DevOutput>* out);
     // The signed-in hero's famous persons as the world starts them.
     void StartFamous();
+    // ---- rewards (DevSessionRewards.cpp) ----
+    // An achievement award (342) is checked, paid (113, 63/64) and shown
+    // (79 kind 2), then answered with the new gift flags; a level gift (237)
+    // is checked, marked (113 kind 32), given (63/64) and shown (79 kind 5).
+    // The draw states (352, 346) are answered with their records (353, 347);
+    // a draw (351, 344) is checked and paid, its wins go to the bag and are
+    // shown (79 kind 4 normal, 1 luxury), answered (351, 344), recorded
+    // (354, 348) and counted toward the draw achievement (340). A points
+    // exchange (350) is answered with the taken bits and the points (344).
+    void OnAchievementGift(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnLevelGift(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnNormalDrawInfo(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnLuxuryDrawInfo(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnNormalDraw(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnLuxuryDraw(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnRedeem(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // The signed-in hero's rewards: found in the ledger, else started from
+    // the world's pages.
+    void StartRewards();
+    // The activity states' request (329 {0, 6}), sent once the client's main
+    // scene stands: the progress map (341) and a taken level-gift mask (113
+    // kind 32) go then. Other 329 requests are not served.
+    void OnActivityStates(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void SendRewardsAfterLoad(std::vector<DevOutput>* out);
+    // The page of a reward subject as the hero's rewards stand; false for
+    // other subjects.
+    bool RewardPage(const std::string& name, std::string* xml) const;
+    // Adds to the progress of an achievement type (340 old and new state).
+    void CountAchievement(int32_t type, uint32_t amount, std::vector<DevOutput>* out);
+    // Whether the bag takes all of them at once, and putting them there.
+    bool BagTakesAll(const RewardItems& items);
+    void GiveAll(const RewardItems& items, std::vector<DevOutput>* out);
+    // Whether the hero can pay a draw's price; refused when not.
+    bool AffordDraw(unsigned short id, int32_t cost, std::vector<DevOutput>* out);
+    // Draws `count` wins from a wheel; false (refused, nothing drawn kept)
+    // when the bag cannot take them.
+    bool DrawWins(unsigned short id, const std::vector<WheelRow>& wheel, uint32_t count, RewardItems* wins,
+                  std::vector<DevOutput>* out);
     void OnBackpackAdd(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnUnitPage(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnQueryUnit(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
@@ -652,6 +703,14 @@ private:
     };
     SessionHome m_home;
     std::function<int64_t()> m_clock;
+
+    // The rewards (DevSessionRewards.cpp): the tables, read at the first
+    // sign-in, the ledger and the signed-in hero's entry in it.
+    WorldRewards m_rewardTables;
+    bool m_rewardTablesRead = false;
+    RewardLedger m_ownRewards;
+    RewardLedger* m_rewardLedger = &m_ownRewards;
+    RewardState* m_rewards = nullptr;
 
     DevBattle m_battle;
     DevWorldBoss m_worldBoss;
