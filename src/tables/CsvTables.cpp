@@ -22,11 +22,11 @@ bool AttFromLevel::FromCSV(unsigned long index, const kdx_singlebyte::XString& c
 
 bool ActivityList::FromCSV(unsigned long index, const kdx_singlebyte::XString& cell) {
     switch (index) {
-    case 0: id = CSVCellInt(cell); return true;
-    case 1: text1 = cell; return true;
-    case 2: text2 = cell; return true;
-    case 3: text3 = cell; return true;
-    case 4: text4 = cell; return true;
+    case 0: kind = CSVCellInt(cell); return true;
+    case 1: name = cell; return true;
+    case 2: iconPath = cell; return true;
+    case 3: layoutPath = cell; return true;
+    case 4: listFileName = cell; return true;
     default: return false;
     }
 }
@@ -380,6 +380,16 @@ void AttributeCsvTables::LoadCsvTablesBeforeVip() {
         FillCSVTable(rows, scratch, kLevelCsv, 1, kAttFromLevelColumns[k - 1]);
         attFromLevelByProfession[k] = rows;
     }
+}
+
+bool AttributeCsvTables::RefillActivityLists(const CSVStringTable& table) {
+    using namespace csvtables_detail;
+    if (table.size() < 2) return false;
+    // Filled aside: a broken copy must not take the rows the screen shows.
+    std::vector<ActivityList> rows;
+    if (!FillCSVTable(rows, table, "db/csv/activity_list.csv", 1, kActivityListColumns)) return false;
+    activityLists.swap(rows);
+    return true;
 }
 
 void AttributeCsvTables::LoadCsvTablesAfterVip() {

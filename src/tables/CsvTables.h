@@ -30,12 +30,14 @@ struct AttFromLevel {
     bool FromCSV(unsigned long index, const kdx_singlebyte::XString& cell);
 };
 
+// db/csv/activity_list.csv: one button of the activity list. The server
+// sends fresh copies of the file, so its texts are outside input.
 struct ActivityList {
-    int id = 0;
-    kdx_singlebyte::XString text1;
-    kdx_singlebyte::XString text2;
-    kdx_singlebyte::XString text3;
-    kdx_singlebyte::XString text4;
+    int kind = 0;                          // what the row opens
+    kdx_singlebyte::XString name;          // button caption
+    kdx_singlebyte::XString iconPath;      // empty: no icon
+    kdx_singlebyte::XString layoutPath;    // layout of the description page
+    kdx_singlebyte::XString listFileName;  // files to fetch first; empty: none
     bool FromCSV(unsigned long index, const kdx_singlebyte::XString& cell);
 };
 
@@ -327,6 +329,11 @@ struct AttributeCsvTables {
     // The CSV tables it reads after the VIP tables, db/csv/activity_list.csv
     // to db/csv/culturegod.csv, in that order.
     void LoadCsvTablesAfterVip();
+    // Replaces the activity rows with those of a fresh copy of
+    // db/csv/activity_list.csv (the first row a header). A table with no data
+    // row, or with a row lacking one of the five columns, keeps the rows there
+    // are. True when the rows were replaced.
+    bool RefillActivityLists(const CSVStringTable& table);
 };
 
 }  // namespace Tessarine

@@ -129,7 +129,7 @@ TEST_F(CsvTablesFixtureDb, RecordsTakeTheirMappedColumns) {
     m_tables->LoadCsvTablesAfterVip();
     const AttributeCsvTables& t = *m_tables;
 
-    EXPECT_EQ(Str(t.activityLists[1].text2), "12:00,20:00");
+    EXPECT_EQ(Str(t.activityLists[1].iconPath), "12:00,20:00");
 
     // Columns 2, 3, 4 are the numbers, 1 and 5 the texts; column 0 unread.
     const Tessarine::MainBtnOpenRuleAtt& forge = t.mainBtnOpenRules[1];
