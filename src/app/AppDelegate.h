@@ -104,6 +104,7 @@ class QMStore;
 class QMVIPStore;
 class BattleUnitsManager;
 class NetPacket_LoadPopulace;
+class NetPacket_AwardItemsShowTip;
 class NetPacket_FriendFarmData;
 class NetPacket_LoadPlayer;
 class NetPacket_EnterBattleScene;
@@ -292,6 +293,11 @@ public:
                                           unsigned int amount);
     // CEquipmentGemLayer::showDigHoleAnimation on the gem dialog.
     virtual void showDigHoleAnimation(CMainGameLayer* layer, int unitIndex, int slot);
+    // The award display of kinds 1 (luxury) and 4 (normal) on the lottery
+    // dialog's wheel of that kind, while both are shown.
+    virtual void showLotteryAward(CMainGameLayer* layer, NetPacket_AwardItemsShowTip& packet);
+    // The award display of kind 5: the chest-opening dialog's drop view.
+    virtual void openChestsDropLayer(CMainGameLayer* layer, NetPacket_AwardItemsShowTip& packet);
     // CEquipmentForgeLayer::PlayAnimate (0 success, 1 failure).
     virtual void playForgeAnimate(CMainGameLayer* layer, int result);
     // The pet dialog's reset dialog (setChangeDatas), gather dialog

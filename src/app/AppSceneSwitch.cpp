@@ -266,6 +266,8 @@ void AppSceneHooks::refreshTreasureBowlRecord(CMainGameLayer*, const kdx_singleb
 void AppSceneHooks::insertTreasureBowlRecord(CMainGameLayer*, const kdx_singlebyte::XString&, unsigned int) {}
 
 void AppSceneHooks::showDigHoleAnimation(CMainGameLayer*, int, int) {}
+void AppSceneHooks::showLotteryAward(CMainGameLayer*, NetPacket_AwardItemsShowTip&) {}
+void AppSceneHooks::openChestsDropLayer(CMainGameLayer*, NetPacket_AwardItemsShowTip&) {}
 
 void AppSceneHooks::playForgeAnimate(CMainGameLayer*, int) {}
 

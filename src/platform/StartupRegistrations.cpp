@@ -37,6 +37,8 @@
 #include "tables/PopulaceAttribute.h"
 #include "ui/layout/UIMgr.h"
 #include "ui/layout/UIXMLMgr.h"
+#include "ui/screens/activity/AchievementPacketHandlers.h"
+#include "ui/screens/activity/LotteryPacketHandlers.h"
 #include "ui/screens/entry/DownloadScene.h"
 #include "ui/screens/battle/BattleSceneHooks.h"
 #include "ui/screens/battle/BattleScenePacketHandlers.h"
@@ -224,6 +226,8 @@ void RegisterGamePacketHandlers() {
     RegisterBattleScenePacketHandlers();
     RegisterStorePacketHandlers();
     RegisterFamousPacketHandlers();
+    RegisterAchievementPacketHandlers();
+    RegisterLotteryPacketHandlers();
     RegisterGuildPacketHandlers();
     RegisterHomePacketHandlers();
 }

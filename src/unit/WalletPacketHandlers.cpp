@@ -113,12 +113,12 @@ void ProcessPacket_AwardItemsShowTip(Iocp::Android::TcpClient*, NetPacket_AwardI
     switch (packet.showWhere) {
         case 1:
         case 4:
-            // The main game layer's lottery dialog (its luxury part for 1, its
-            // normal part for 4) plays its award animation here once it exists.
+            if (CMainGameLayer* layer = app->getMainGameLayer())
+                AppDelegate::getSceneHooks()->showLotteryAward(layer, packet);
             break;
         case 5:
-            // The main game layer's chest-opening dialog opens its drop view
-            // here (openChestsDropLayer) once it exists.
+            if (CMainGameLayer* layer = app->getMainGameLayer())
+                AppDelegate::getSceneHooks()->openChestsDropLayer(layer, packet);
             break;
         case 2:
             walletpackethandlers_detail::ShowOnMainOverlay(app, packet, false);

@@ -15,6 +15,7 @@
 #include "ui/controls/CLeadInfoLayer.h"
 #include "ui/controls/IconValueCtl_Anime.h"
 #include "ui/layout/UIXMLMgr.h"
+#include "ui/screens/activity/ActivityAwardResultLayer.h"
 #include "ui/screens/equip/MaterialRequestLayer.h"
 
 namespace Tessarine {
@@ -359,13 +360,14 @@ CommonLayer* CMainGameFuncLayer::awardItem(const kdx_singlebyte::XString& title,
         }
     }
     if (!dialog) {
-        // ActivityAwardResultLayer is built here from kAwardResultLayoutPath with this layer as
-        // parent and kept in awardResultLayers once that dialog exists.
-        return nullptr;
+        dialog = UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<ActivityAwardResultLayer>(
+            kAwardResultLayoutPath, this);
+        if (!dialog) return nullptr;
+        awardResultLayers.push_back(dialog);
     }
-    // ActivityAwardResultLayer::setContentData(title) and setDatas(items) once that dialog exists.
-    (void)title;
-    (void)items;
+    ActivityAwardResultLayer* result = static_cast<ActivityAwardResultLayer*>(dialog);
+    result->setContentData(title.c_str());
+    result->setDatas(items);
     dialog->setVisible(true);
     cmaingamefunclayer_detail::PlayConfiguredSound("Sound/Award");
     return dialog;

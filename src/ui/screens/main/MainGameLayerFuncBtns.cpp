@@ -3,6 +3,7 @@
 // level and mission, and the attention effects remembered per hero.
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCGeometry.h"
 #include "cocos2d/CCNode.h"
+#include "subject/QMGameActivity.h"
 #include "tables/AttributeContent.h"
 #include "tables/CsvTables.h"
 #include "ui/controls/CLeadInfoLayer.h"
@@ -699,9 +701,17 @@ void CMainGameLayer::updateSevenLoginBtn() {
     // and the hero's level reaches the open level of clampedOpenRule(36); disabled otherwise.
 }
 
-bool CMainGameLayer::testisOpenActivityEffect(unsigned int) {
-    // CGameActivityLayer's activity model: an activity opening above the hero's level and at or below this one,
-    // without a count limit or below it, once the game-activity model exists.
+bool CMainGameLayer::testisOpenActivityEffect(unsigned int level) {
+    // An activity that the new level opens (above the hero's level, at or
+    // below the new one) and that can still be entered today.
+    stl::shared_ptr<QMHeroUnit> hero = mainfuncbtns_detail::leadHero();
+    if (!hero || !hero->gameActivity) return false;
+    const int heroLevel = hero->get_Level();
+    for (const GameActivity& entry : hero->gameActivity->activities) {
+        const uint32_t open = entry.record.nLevel;
+        if (static_cast<int64_t>(open) <= heroLevel || open > level) continue;
+        if (entry.record.nNum == 0 || entry.nNum < entry.record.nNum) return true;
+    }
     return false;
 }
 

@@ -20,6 +20,12 @@
 #include "subject/QMSubjectFactory.h"
 #include "ui/controls/CLeadInfoLayer.h"
 #include "ui/controls/CLevelUpInfoLayer.h"
+#include "ui/screens/activity/AchievementsLayer.h"
+#include "ui/screens/activity/ActivityListLayer.h"
+#include "ui/screens/activity/ChestsOpenLayer.h"
+#include "ui/screens/activity/ItemSetlistLayer.h"
+#include "ui/screens/activity/LevelUpGiftLayer.h"
+#include "ui/screens/activity/LotteryDrawLayer.h"
 #include "ui/screens/battle/BattleFailLayer.h"
 #include "ui/screens/guild/CGuildLayer.h"
 #include "ui/screens/home/CHomeFarmLayer.h"
@@ -480,8 +486,7 @@ MissionAnimateLayer* CMainGameLayer::getMissionAnimateLayer() {
 
 CAchievementsLayer* CMainGameLayer::getAchievementsLayer() {
     using namespace mainrouter_detail;
-    // Once CAchievementsLayer exists: return cachedDialog<CAchievementsLayer>(this, m_pAchievementsLayer, kAchievements);
-    return nullptr;
+    return cachedDialog<CAchievementsLayer>(this, m_pAchievementsLayer, kAchievements);
 }
 
 CActiveLayer* CMainGameLayer::getActiveLayer() {
@@ -492,8 +497,7 @@ CActiveLayer* CMainGameLayer::getActiveLayer() {
 
 CActivityListLayer* CMainGameLayer::getActivityListLayer() {
     using namespace mainrouter_detail;
-    // Once CActivityListLayer exists: return cachedDialog<CActivityListLayer>(this, m_pActivityListLayer, kActivityList);
-    return nullptr;
+    return cachedDialog<CActivityListLayer>(this, m_pActivityListLayer, kActivityList);
 }
 
 CGameActivityLayer* CMainGameLayer::getGameActivityLayer() {
@@ -552,14 +556,12 @@ GlobalMapLayer* CMainGameLayer::getGlobalMapLayer() {
 
 CLotteryDrawLayer* CMainGameLayer::getLotteryDrawLayer() {
     using namespace mainrouter_detail;
-    // Once CLotteryDrawLayer exists: return cachedDialog<CLotteryDrawLayer>(this, m_pLotteryDrawLayer, kLotteryDraw);
-    return nullptr;
+    return cachedDialog<CLotteryDrawLayer>(this, m_pLotteryDrawLayer, kLotteryDraw);
 }
 
 CLevelUpGiftLayer* CMainGameLayer::getLevelUpGiftLayer() {
     using namespace mainrouter_detail;
-    // Once CLevelUpGiftLayer exists: return cachedDialog<CLevelUpGiftLayer>(this, m_pLevelUpGiftLayer, kLevelUpGift);
-    return nullptr;
+    return cachedDialog<CLevelUpGiftLayer>(this, m_pLevelUpGiftLayer, kLevelUpGift);
 }
 
 CTotalLoginAwardLayer* CMainGameLayer::getTotalLoginAwardLayer() {
@@ -576,8 +578,7 @@ CLoginSevenDayActivityLayer* CMainGameLayer::getLoginSevenDayActivityLayer() {
 
 CItemSetlistLayer* CMainGameLayer::getItemSetlistLayer() {
     using namespace mainrouter_detail;
-    // Once CItemSetlistLayer exists: return cachedDialog<CItemSetlistLayer>(this, m_pItemSetlistLayer, kItemSetlist);
-    return nullptr;
+    return cachedDialog<CItemSetlistLayer>(this, m_pItemSetlistLayer, kItemSetlist);
 }
 
 HelperLayer* CMainGameLayer::getHelperLayer() {
@@ -588,8 +589,7 @@ HelperLayer* CMainGameLayer::getHelperLayer() {
 
 CChestsOpenLayer* CMainGameLayer::getChestsOpenLayer() {
     using namespace mainrouter_detail;
-    // Once CChestsOpenLayer exists: return cachedDialog<CChestsOpenLayer>(this, m_pChestsOpenLayer, kChestsOpen);
-    return nullptr;
+    return cachedDialog<CChestsOpenLayer>(this, m_pChestsOpenLayer, kChestsOpen);
 }
 
 CLevelUpInfoLayer* CMainGameLayer::getLevelUpInfoLayer() {
@@ -1063,16 +1063,14 @@ void CMainGameLayer::openActivityListDialog() {
 
 void CMainGameLayer::openItemSetListDialog(const _GUID& dropList) {
     if (!getItemSetlistLayer()) return;
-    // CItemSetlistLayer::setDatas(dropList) once the item list exists.
+    static_cast<CItemSetlistLayer*>(m_pItemSetlistLayer)->setDatas(dropList);
     pushUI(m_pItemSetlistLayer, kWideMask, false);
-    (void)dropList;
 }
 
 void CMainGameLayer::openItemSetListDialog(const ItemDropSumListAttribute* dropList) {
     if (!getItemSetlistLayer()) return;
-    // CItemSetlistLayer::setDatas(dropList) once the item list exists.
+    static_cast<CItemSetlistLayer*>(m_pItemSetlistLayer)->setDatas(dropList);
     pushUI(m_pItemSetlistLayer, kWideMask, false);
-    (void)dropList;
 }
 
 void CMainGameLayer::openHomeDialog() {

@@ -21,8 +21,10 @@
 #include "net/NetPacket.h"
 #include "net/packets/HeroPackets.h"
 #include "net/packets/ScenePackets.h"
+#include "subject/QMAchievementSubject.h"
 #include "tables/AttributeContent.h"
 #include "ui/layout/UIXMLMgr.h"
+#include "ui/screens/activity/AchievementPopupLayer.h"
 #include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "ui/screens/main/CMainGameFuncLayer.h"
@@ -46,6 +48,11 @@ const char* const kOverlookNode = "OverlookLocation";
 const int kTrackAnimationLevel = 21;
 const float kOverlookStep = 1.0f;
 const float kIdleSecond = 1.0f;
+// The reached-achievement popup: its prefix, how long it stays, and the main
+// button effect that points at the achievements.
+const char* const kAchievementPrefix = "获得成就: ";
+const unsigned int kAchievementPopupSeconds = 2;
+const int kAchievementEffect = 43;
 // Connection kinds and the reconnect box's buttons.
 const int kGameConnection = 0;
 const unsigned int kReconnectButtons = MessageLayer::kResultFirst | MessageLayer::kResultSecond;
@@ -483,9 +490,16 @@ void MainGameScene::update(float dt) {
             m_pMainLayer->ShowTalkToNpcBtn(nearest.get());
         }
     }
-    // One new achievement a second: "获得成就: " + its name in an
-    // AchievementPopupLayer(text, 2, 0) and setMainBtnEffect(43, true), once
-    // the hero's achievement subject and that popup exist.
+    // One new achievement a second.
+    QMAchievementSubject* achievements = hero ? hero->achievementSubject.get() : nullptr;
+    if (achievements && achievements->GetNewAchievementCount() > 0) {
+        const Achievement_SubAttribute reached = achievements->GetNewAchievement();
+        const kdx_singlebyte::XString text = __language_translate_utf8(maingamescene_detail::kAchievementPrefix) +
+                                             reached.Name;
+        AchievementPopupLayer::create(text.c_str(), maingamescene_detail::kAchievementPopupSeconds, false);
+        m_pMainLayer->setMainBtnEffect(static_cast<OpenMainBtnClassify>(maingamescene_detail::kAchievementEffect),
+                                       true);
+    }
 }
 
 void MainGameScene::onEnter() {

@@ -11,6 +11,8 @@
 #include "subject/QMGuildSubject.h"
 #include "ui/controls/CommonScene.h"
 #include "ui/controls/IconValueCtl.h"
+#include "ui/screens/activity/ChestsOpenLayer.h"
+#include "ui/screens/activity/LotteryPacketHandlers.h"
 #include "ui/screens/equip/ChangeNameLayer.h"
 #include "ui/screens/equip/EquipmentForgeLayer.h"
 #include "ui/screens/equip/EquipmentGemLayer.h"
@@ -442,6 +444,14 @@ void MainSceneHooks::showDigHoleAnimation(CMainGameLayer* layer, int unitIndex, 
     cocos2d::CCNode* built = layer ? layer->getBuiltEquipForgeLayer() : nullptr;
     CEquipmentGemLayer* gems = built ? static_cast<CEquipmentForgeLayer*>(built)->getGemLayer() : nullptr;
     if (gems) gems->showDigHoleAnimation(unitIndex, slot);
+}
+
+void MainSceneHooks::showLotteryAward(CMainGameLayer* layer, NetPacket_AwardItemsShowTip& packet) {
+    if (layer) ShowLotteryAward(packet);
+}
+
+void MainSceneHooks::openChestsDropLayer(CMainGameLayer* layer, NetPacket_AwardItemsShowTip& packet) {
+    if (CChestsOpenLayer* chests = layer ? layer->getChestsOpenLayer() : nullptr) chests->openChestsDropLayer(packet);
 }
 
 void MainSceneHooks::playForgeAnimate(CMainGameLayer* layer, int result) {

@@ -85,6 +85,8 @@ public:
     void insertTreasureBowlRecord(CMainGameLayer* layer, const kdx_singlebyte::XString& name,
                                   unsigned int amount) override;
     void showDigHoleAnimation(CMainGameLayer* layer, int unitIndex, int slot) override;
+    void showLotteryAward(CMainGameLayer* layer, NetPacket_AwardItemsShowTip& packet) override;
+    void openChestsDropLayer(CMainGameLayer* layer, NetPacket_AwardItemsShowTip& packet) override;
     void playForgeAnimate(CMainGameLayer* layer, int result) override;
     void setPetResetChangeDatas(CMainGameLayer* layer, int strength, int intelligence, int muscle) override;
     void setGatherInternalDanData(CMainGameLayer* layer, int itemId) override;

@@ -14,6 +14,7 @@
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCTouch.h"
 #include "map/SceneWithRole.h"
+#include "subject/QMGameActivity.h"
 #include "tables/AttributeContent.h"
 #include "tables/MissionAttribute.h"
 #include "tables/MissionPurpose.h"
@@ -494,11 +495,12 @@ bool CMissionTrackLayer::runFixedAction(unsigned int missionId, CMainGameLayer* 
     }
     // Without the activity subject or its record no walk starts.
     if (!hero.gameActivity) return false;
-    // QMGameActivity::EnterGameActivity(activity), then GetGameActivity(activity)->npcID as target.target
-    // with target.kind 0 (return true when the record exists), once QMGameActivity exists.
-    (void)activity;
-    (void)target;
-    return false;
+    hero.gameActivity->EnterGameActivity(activity);
+    const GameActivity* entry = hero.gameActivity->GetGameActivity(activity);
+    if (!entry) return false;
+    target.target = entry->record.npcID;
+    target.kind = 0;
+    return true;
 }
 
 // ---- handlers ----

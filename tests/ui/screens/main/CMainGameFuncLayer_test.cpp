@@ -367,11 +367,19 @@ TEST_F(FuncLayerTest, TheEffectReplacesTheLastInTheCentreOfItsHost) {
     EXPECT_FLOAT_EQ(effect->getPositionX(), host->getContentSize().width / 2);
 }
 
-TEST_F(FuncLayerTest, WithoutTheirDialogsTheAwardCallsDoNothingButTheMaterialPopupIsBuilt) {
+TEST_F(FuncLayerTest, AwardPopupsArePooledAndTheMaterialPopupIsBuiltOnce) {
     std::vector<std::pair<unsigned int, unsigned int>> award{{10, 2}};
-    EXPECT_EQ(overlay->awardItem("获得下列物品：", award), nullptr);
-    EXPECT_EQ(overlay->awardItem("获得下列物品：", 10, 1), nullptr);
-    EXPECT_FALSE(overlay->isAwardItemLayerShow());
+    Tessarine::CommonLayer* first = overlay->awardItem("获得下列物品：", award);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getParent(), overlay);
+    EXPECT_TRUE(overlay->isAwardItemLayerShow());
+    // A popup on show is never reused: a second award gets its own.
+    Tessarine::CommonLayer* second = overlay->awardItem("获得下列物品：", 10, 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    first->setVisible(false);
+    EXPECT_EQ(overlay->awardItem("获得下列物品：", award), first);
+    EXPECT_EQ(overlay->getAwardResultLayers().size(), 2u);
     // The material popup is built on first use, as the overlay's child.
     Tessarine::CommonLayer* material = overlay->showMaterialLayer(nullptr);
     ASSERT_NE(material, nullptr);

@@ -5,6 +5,11 @@
 // do, the target buttons' requests, and the total and social buttons on a
 // laid-out layer.
 
+#include "ui/screens/activity/AchievementsLayer.h"
+#include "ui/screens/activity/ActivityListLayer.h"
+#include "ui/screens/activity/ItemSetlistLayer.h"
+#include "ui/screens/activity/LevelUpGiftLayer.h"
+#include "ui/screens/activity/LotteryDrawLayer.h"
 #include "ui/screens/battle/BattleFailLayer.h"
 #include "ui/screens/guild/CGuildLayer.h"
 #include "ui/screens/equip/EquipmentForgeLayer.h"
@@ -302,15 +307,9 @@ TEST_F(MainGameLayerRouterTest, OpenersOfDialogsNotBuiltPushNothing) {
     router->openLandReward();
     router->openSevenLogin();
     router->openGolbalMapLayer();
-    router->openActivityLotteryDrawLayer();
-    router->openLevelUpgradeGiftDialog();
     router->openTotalLoginAwardDialog();
     router->openFixTimeActivity();
     router->openHelperDialog(1);
-    router->openActivityListDialog();
-    router->openItemSetListDialog(_GUID());
-    router->openItemSetListDialog(static_cast<const Tessarine::ItemDropSumListAttribute*>(nullptr));
-    router->openAchievementsDialog();
     router->refreshActiveLayre(5);
     router->openNewbieGuidLayer(nullptr, true, 1);
 
@@ -321,6 +320,40 @@ TEST_F(MainGameLayerRouterTest, OpenersOfDialogsNotBuiltPushNothing) {
     EXPECT_EQ(router->getGameActivity(), nullptr);
     EXPECT_EQ(TakeToast(), "");
     EXPECT_TRUE(takeFrames().empty());
+}
+
+// The reward screens' openers each push their one dialog: the list-like ones
+// with the wide corner mask and not full-screen.
+TEST_F(MainGameLayerRouterTest, RewardOpenersPushTheirDialogs) {
+    setLevel(30);
+    const struct {
+        const char* what;
+        std::function<void()> open;
+        std::function<cocos2d::CCNode*()> dialog;
+        unsigned int mask;
+        bool full;
+    } cases[] = {
+        {"lottery", [this] { router->openActivityLotteryDrawLayer(); },
+         [this] { return router->getLotteryDrawLayer(); }, 0, true},
+        {"level gifts", [this] { router->openLevelUpgradeGiftDialog(); },
+         [this] { return router->getLevelUpGiftLayer(); }, 0, true},
+        {"activity list", [this] { router->openActivityListDialog(); },
+         [this] { return router->getActivityListLayer(); }, 911, false},
+        {"item set", [this] { router->openItemSetListDialog(_GUID()); },
+         [this] { return router->getItemSetlistLayer(); }, 911, false},
+        {"achievements", [this] { router->openAchievementsDialog(); },
+         [this] { return router->getAchievementsLayer(); }, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.open();
+        ASSERT_EQ(router->getUIStack().size(), 1u);
+        EXPECT_EQ(router->getUIStack().back().node, c.dialog());
+        EXPECT_EQ(router->getUIStack().back().mask, c.mask);
+        EXPECT_EQ(router->getUIStack().back().fullscreen, c.full);
+        router->closeAllUI();
+        frame(0.0f);
+    }
 }
 
 // The pet screen opens on the lead hero's pets at its attribute tab; the
