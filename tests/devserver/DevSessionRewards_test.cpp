@@ -158,8 +158,9 @@ protected:
         std::map<int, int> values;
         for (const Bytes& f : frames)
             if (IdOf(f) == 113) {
+                // Keyed by kind: the high bits only ask the client to notify.
                 const NetPacket_IntInt v = Parse<NetPacket_IntInt>(f, 113);
-                values[v.n1] = v.n2;
+                values[v.n1 & 0xFFFF] = v.n2;
             }
         return values;
     }

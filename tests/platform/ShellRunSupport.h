@@ -20,6 +20,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/AppDelegate.h"
@@ -468,6 +469,11 @@ protected:
     // The sample world in this run's folder, its files linked but one, whose
     // text has every match of pattern replaced; the folder to launch with.
     std::string SampleWorldWith(const std::string& file, const std::string& pattern, const std::string& replacement) {
+        return SampleWorldWith(file, {{pattern, replacement}});
+    }
+    // The same with several (pattern, replacement) pairs, applied in order.
+    std::string SampleWorldWith(const std::string& file,
+                                const std::vector<std::pair<std::string, std::string>>& replacements) {
         namespace fs = std::filesystem;
         const fs::path sample = devserver::ResolveWorldDir("assets/devserver/");
         const fs::path world = fs::path(folder) / "world";
@@ -476,11 +482,14 @@ protected:
             if (entry.path().filename() != file)
                 fs::create_symlink(fs::absolute(entry.path()), world / entry.path().filename());
         fs::create_symlink(fs::absolute(sample / ".." / "db"), fs::path(folder) / "db");
-        const std::string text = ReadText((sample / file).string());
-        const std::regex match(pattern);
-        EXPECT_TRUE(std::regex_search(text, match)) << file << " has no " << pattern;
+        std::string text = ReadText((sample / file).string());
+        for (const auto& r : replacements) {
+            const std::regex match(r.first);
+            EXPECT_TRUE(std::regex_search(text, match)) << file << " has no " << r.first;
+            text = std::regex_replace(text, match, r.second);
+        }
         std::ofstream out(world / file, std::ios::binary);
-        out << std::regex_replace(text, match, replacement);
+        out << text;
         return world.string() + "/";
     }
 

@@ -126,11 +126,13 @@ std::pair<uint32_t, uint32_t> DrawPrice(int32_t cost) {
 }
 
 // The level-gift mask (113 kind 32) goes as its 32 bits: bit 31 is a gift
-// like the others, not a sign to clamp.
+// like the others, not a sign to clamp. The notify bit makes the client
+// refresh the gift screens.
 void PushMask(std::vector<DevOutput>* out, uint32_t mask) {
     namespace d = devsession_detail;
+    const int notifyBit = 1 << 16;
     Tessarine::NetPacket_IntInt single(113);
-    single.n1 = c_LevelGiftValue;
+    single.n1 = c_LevelGiftValue | notifyBit;
     single.n2 = static_cast<int>(mask);
     d::PushFrame(out, d::SessionFrameOf(single));
 }
