@@ -5,7 +5,8 @@
 // picker built, so every pet event reaches a screen; and the original spirit
 // screen with a roll shown, for the culture frames; and the famous-person
 // dialog with a person's details and gifts shown, for the famous frames
-// (252-258). The game connection
+// (252-258); and the achievements screen and the lottery screen with both
+// wheels, for the achievement and lottery frames (339-354). The game connection
 // captures what is sent. Nothing may fault, hang or leak.
 //
 // Input: records of the ids below (fuzz/GameFrameRecords.h); between records
@@ -19,7 +20,10 @@
 #include "cocos2d/CCDirector.h"
 #include "net/NetPacket.h"
 #include "subject/CFamousPersonSubject.h"
+#include "subject/QMAchievementSubject.h"
+#include "subject/QMLotteryDrawSubject.h"
 #include "subject/QMCultureGodSubject.h"
+#include "ui/screens/activity/LotteryDrawLayer.h"
 #include "ui/screens/hero/FamousInfoLayer.h"
 #include "ui/screens/hero/FamousLayer.h"
 #include "ui/screens/hero/OriginalspiritLayer.h"
@@ -37,7 +41,8 @@ namespace hero_packets_fuzz {
 // The ids whose handlers act on the hero's wallets, pets and fashion.
 const unsigned short kIds[] = {62,  63,  64,  65,  66,  70,  76,  78,  79,  306, 307, 308, 309, 310,
                                311, 312, 313, 314, 315, 316, 317, 318, 319, 367, 368, 387, 325, 326, 327, 328,
-                               252, 253, 255, 256, 257, 258};
+                               252, 253, 255, 256, 257, 258, 339, 340, 341, 342, 343, 344, 345, 346, 347,
+                               348, 349, 350, 351, 352, 353, 354};
 const size_t kIdCount = sizeof(kIds) / sizeof(kIds[0]);
 const size_t kMaxInput = 16384;
 
@@ -127,6 +132,27 @@ void OpenFamousScreens(Tessarine::CMainGameLayer* layer, const stl::shared_ptr<T
     if (Tessarine::FamousInfoLayer* info = roster->getInfoLayer()) info->btnGiveGoods(nullptr);
 }
 
+void OpenRewardScreens(Tessarine::CMainGameLayer* layer, const stl::shared_ptr<Tessarine::QMHeroUnit>& hero) {
+    if (!hero->achievementSubject) {
+        hero->EnableSubject("Achievement", true);
+        hero->achievementSubject = hero->QuerySubject<Tessarine::QMAchievementSubject>("Achievement");
+    }
+    if (!hero->lotteryDrawSubject) {
+        hero->EnableSubject("LotteryDraw", true);
+        hero->lotteryDrawSubject = hero->QuerySubject<Tessarine::QMLotteryDrawSubject>("LotteryDraw");
+    }
+    if (!hero->shootSunSubject) {
+        hero->EnableSubject("ShootSun", true);
+        hero->shootSunSubject = hero->QuerySubject<Tessarine::QMShootSunSubject>("ShootSun");
+    }
+    layer->openAchievementsDialog();
+    layer->openActivityLotteryDrawLayer();
+    if (Tessarine::CLotteryDrawLayer* lottery = layer->getLotteryDrawLayer()) {
+        lottery->switchChildLayer(Tessarine::CLotteryDrawLayer::kLuxuryTag);
+        lottery->switchChildLayer(Tessarine::CLotteryDrawLayer::kNormalTag);
+    }
+}
+
 }  // namespace hero_packets_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -141,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     f::OpenPetScreens(layer);
     f::OpenSpiritScreen(layer, hero);
     f::OpenFamousScreens(layer, hero);
+    f::OpenRewardScreens(layer, hero);
     cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
     fuzz_support::FeedRecords(app, f::kIds, f::kIdCount, data, size, [director] { director->mainLoop(); });
     fuzz_support::PutAwayUI(layer);
