@@ -34,14 +34,6 @@ struct Target {
     CLotteryDrawLayer* dialog = nullptr;
 };
 
-CLotteryDrawLayer* BuiltDialog(CMainGameLayer* layer) {
-    cocos2d::CCArray* children = layer ? layer->getChildren() : nullptr;
-    if (!children) return nullptr;
-    for (unsigned int i = 0; i < children->count(); ++i)
-        if (CLotteryDrawLayer* dialog = dynamic_cast<CLotteryDrawLayer*>(children->objectAtIndex(i))) return dialog;
-    return nullptr;
-}
-
 Target Find() {
     Target t;
     AppDelegate* app = sharedAppDelegate();
@@ -52,7 +44,7 @@ Target Find() {
         t.normal = t.hero->lotteryDrawSubject.get();
     }
     t.layer = app->getMainGameLayer();
-    t.dialog = BuiltDialog(t.layer);
+    if (t.layer) t.dialog = static_cast<CLotteryDrawLayer*>(t.layer->getBuiltLotteryDrawLayer());
     return t;
 }
 

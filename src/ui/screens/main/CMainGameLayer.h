@@ -252,6 +252,7 @@ public:
     cocos2d::CCNode* getBuiltTreasureShopLayer() const { return m_pTreasureShopLayer; }
     cocos2d::CCNode* getBuiltEquipForgeLayer() const { return m_pEquipForgeLayer; }
     cocos2d::CCNode* getBuiltOriginalspiritLayer() const { return m_pOriginalspiritLayer; }
+    cocos2d::CCNode* getBuiltLotteryDrawLayer() const { return m_pLotteryDrawLayer; }
 
     // ---- cached getters (null while the dialog cannot be built) ----
     CEquipLayer* getEquipLayer();

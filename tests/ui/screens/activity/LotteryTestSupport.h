@@ -163,7 +163,7 @@ protected:
         takeFrames();
     }
     void TearDown() override {
-        if (screen) screen->removeFromParentAndCleanup(true);
+        // The main layer owns the screen it built.
         screen = nullptr;
         if (hero) {
             hero->shootSunSubject.reset();
@@ -181,11 +181,10 @@ protected:
         items.reset();
     }
 
-    // The lottery screen from the bundle on the main game layer, shown; the
+    // The lottery screen the main game layer builds from the bundle, shown; the
     // frames its opening sent are dropped.
     Screen* open() {
-        screen = Tessarine::UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<Screen>(Screen::kLayoutPath,
-                                                                                         mainLayer);
+        screen = mainLayer->getLotteryDrawLayer();
         if (!screen) return nullptr;
         screen->setVisible(true);
         frame(0.0f);
