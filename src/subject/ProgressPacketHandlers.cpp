@@ -4,6 +4,7 @@
 #include "net/NetDispatch.h"
 #include "net/NetPacket.h"
 #include "net/packets/ProgressPackets.h"
+#include "subject/QMActiteSubject.h"
 #include "unit/QMHeroUnit.h"
 
 namespace Tessarine {
@@ -77,19 +78,20 @@ void ProcessPacket_LoginSevenDay(Iocp::Android::TcpClient*, NetPacket_LoginSeven
 
 void ProcessPacket_Active(Iocp::Android::TcpClient*, NetPacket_Active& packet) {
     CMainGameLayer* layer = MainLayer();
-    if (!layer || !LeadHero()) return;
+    const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
+    if (!layer || !hero) return;
+    QMActiteSubject* active = hero->activeSubject.get();
     switch (packet.kind) {
         case NetPacket_Active::c_NewDay:
-            // QMActiteSubject::Clear() once the activeness subject exists.
+            if (active) active->Clear();
             AppDelegate::getSceneHooks()->refreshActiveLayre(layer, 0);
             break;
         case NetPacket_Active::c_AwardFlags:
-            // QMActiteSubject::GetGoodsFlg = packet.value once the activeness subject exists.
+            if (active) active->GetGoodsFlg = static_cast<uint8_t>(packet.value);
             AppDelegate::getSceneHooks()->refreshActiveLayre(layer, 1);
             break;
         case NetPacket_Active::c_TypeCount:
-            // QMActiteSubject::SynActiveTypeNum(packet.activityType, packet.value) once the activeness subject
-            // exists.
+            if (active) active->SynActiveTypeNum(packet.activityType, packet.value);
             break;
         default:
             break;

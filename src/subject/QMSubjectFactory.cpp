@@ -4,6 +4,7 @@
 
 #include "cocos2d/CCCommon.h"
 #include "subject/CFamousPersonSubject.h"
+#include "subject/QMActiteSubject.h"
 #include "subject/QMAchievementSubject.h"
 #include "subject/QMAthleticsSubject.h"
 #include "subject/QMBattleSchedule.h"
@@ -69,7 +70,7 @@ const QMSubjectFactory::KindEntry c_SubjectKinds[] = {
     {"VIPStore", 0, 1, 1, &QMSubjectFactory::MakeFactory<QMSubjectVIPBag>},
     {"LoginSevenSubject", 0, 33, 0, nullptr}, // QMLoginSevenDay
     {"LotteryDraw", 0, 33, 1, &QMSubjectFactory::MakeFactory<QMLotteryDrawSubject>},
-    {"Active", 0, 39, 0, nullptr},            // QMActiteSubject
+    {"Active", 0, 39, 0, &QMSubjectFactory::MakeFactory<QMActiteSubject>},
     {"MonthlyCard", 0, 1, 1, nullptr},        // QMMonthlyCardSubject
     {"Achievement", 0, 1, 1, &QMSubjectFactory::MakeFactory<QMAchievementSubject>},
 };

@@ -8,6 +8,7 @@
 #include "app/Language.h"
 #include "cocos2d/CCCommon.h"
 #include "subject/CFamousPersonSubject.h"
+#include "subject/QMActiteSubject.h"
 #include "subject/QMAchievementSubject.h"
 #include "subject/QMBattleSchedule.h"
 #include "subject/QMCultureGodSubject.h"
@@ -84,7 +85,8 @@ const TypedSubjectSlot c_TypedSubjectSlots[] = {
     {"Store", [](QMHeroUnit& h) { h.storeSubject = h.QuerySubject<QMStoreSubject>("Store"); }},
     {"VIPStore", [](QMHeroUnit& h) { h.vipStoreSubject = h.QuerySubject<QMSubjectVIPBag>("VIPStore"); }},
           {"BattleActivity", nullptr},
-    {"LoginSevenSubject", nullptr}, {"Active", nullptr},
+    {"LoginSevenSubject", nullptr},
+    {"Active", [](QMHeroUnit& h) { h.activeSubject = h.QuerySubject<QMActiteSubject>("Active"); }},
     {"Achievement",
      [](QMHeroUnit& h) { h.achievementSubject = h.QuerySubject<QMAchievementSubject>("Achievement"); }},
 };
@@ -385,6 +387,7 @@ void QMHeroUnit::OnFinalDestroy() {
     skillSubject.reset();
     shootSunSubject.reset();
     lotteryDrawSubject.reset();
+    activeSubject.reset();
     notices.reset();
     fashionSubject.reset();
     storeSubject.reset();
