@@ -217,6 +217,14 @@ bool Scene::IsSceneFolderPath(const kdx_singlebyte::XString& path) {
     return text && std::strncmp(text, kFolder, prefix) == 0 && IsSafeMapName(kdx_singlebyte::XString(text + prefix));
 }
 
+std::vector<uint32_t> Scene::ReadBattleStages(const kdx_singlebyte::XString& path) {
+    std::vector<uint32_t> stages;
+    kdx_singlebyte::XmlParse doc;
+    if (!LoadXmlFromFile(doc, path.c_str(), true, false)) return stages;
+    SerializeXmlAttCvtEx(static_cast<signed char>(1), doc, "BattleStages", stages);
+    return stages;
+}
+
 bool Scene::PrepareLoadScene(const kdx_singlebyte::XString& path) {
     kdx_singlebyte::XmlParse doc;
     if (!LoadXmlFromFile(doc, path.c_str(), false, true)) return false;

@@ -59,6 +59,8 @@ public:
     static bool IsSafeMapName(const kdx_singlebyte::XString& name);
     // Whether a scene file is "scene/" followed by a safe map name.
     static bool IsSceneFolderPath(const kdx_singlebyte::XString& path);
+    // The stage ids a scene file's "BattleStages" names; only the root is read.
+    static std::vector<uint32_t> ReadBattleStages(const kdx_singlebyte::XString& path);
 
     // Preloads the files a scene's "Refs" element lists.
     static bool PrepareLoadScene(const kdx_singlebyte::XString& path);

@@ -187,15 +187,6 @@ bool GoldTrainingAllowed(uint32_t vip) {
     return row && row->originalSpiritHatch;
 }
 
-// The stage list a scene file names; only the root's attribute is read.
-std::vector<uint32_t> SceneStages(const XString& path) {
-    std::vector<uint32_t> stages;
-    kdx_singlebyte::XmlParse doc;
-    if (!LoadXmlFromFile(doc, path.c_str(), true, false)) return stages;
-    SerializeXmlAttCvtEx(static_cast<signed char>(1), doc, "BattleStages", stages);
-    return stages;
-}
-
 const BattleStageAttribute* FindStage(uint32_t id) {
     return AttributeContent::__LoadAttributeList__<BattleStageAttribute>("db/BattleStageAttribute.xml")
         .FindAttribute(id);
@@ -227,7 +218,7 @@ const BattleStageDLevelAttribute* NextPotentialSource(const QMHeroUnit& hero) {
             cocos2d::CCLog(kUnsafeSceneLog, map->Scene.c_str());
             continue;
         }
-        for (uint32_t stageId : SceneStages(map->Scene)) {
+        for (uint32_t stageId : Scene::ReadBattleStages(map->Scene)) {
             const BattleStageAttribute* stage = FindStage(stageId);
             if (!stage || stage->DLvels.size() <= kSourceLevelIndex) continue;
             const uint32_t levelId = stage->DLvels[kSourceLevelIndex];
