@@ -38,6 +38,7 @@
 #include "ui/layout/UIMgr.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/activity/AchievementPacketHandlers.h"
+#include "ui/screens/activity/HelperLayer.h"
 #include "ui/screens/activity/LotteryPacketHandlers.h"
 #include "ui/screens/entry/DownloadScene.h"
 #include "ui/screens/battle/BattleSceneHooks.h"
@@ -80,6 +81,7 @@ const StartupRegistration kStartupRegistrations[] = {
 
 void RunAllStartupRegistrations() {
     RunStartupRegistrations(nullptr);
+    RegisterHelperCanDoChecks();
 }
 
 // Two-phase teardown: marked now, torn down by the update.
