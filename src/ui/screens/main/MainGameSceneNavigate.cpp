@@ -26,6 +26,7 @@
 #include "tables/MissionPurpose.h"
 #include "tables/PopulaceAttribute.h"
 #include "tables/SceneAttribute.h"
+#include "ui/screens/activity/GlobalMapLayer.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "ui/screens/equip/EquipmentForgeLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
@@ -257,8 +258,9 @@ void MainGameScene::ExecuteCommand(const kdx_singlebyte::XString& command) {
                 Toast("未找到光阴之城传送门");
                 return;
             }
-            // Wave 3 (world map dialog): when the main layer has it, it keeps parsed.mapName as the
-            // selected destination.
+            // The world map picks this map by itself when the talk opens it.
+            if (GlobalMapLayer* worldMap = m_pMainLayer ? m_pMainLayer->getGlobalMapLayer() : nullptr)
+                worldMap->setTargetSceneFile(parsed.mapName);
             const ActionShape* shape = portal->GetActionShape();
             const cocos2d::CCPoint at = shape ? shape->get_Location() : cocos2d::CCPoint();
             walkHero(at.x, at.y, PopulaceInteractionAction::create(stl::weak_ptr<QMPopulaceUnit>(portal)));
