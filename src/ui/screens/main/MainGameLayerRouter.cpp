@@ -21,8 +21,12 @@
 #include "ui/controls/CLeadInfoLayer.h"
 #include "ui/controls/CLevelUpInfoLayer.h"
 #include "ui/screens/activity/AchievementsLayer.h"
+#include "ui/screens/activity/ActiveLayer.h"
 #include "ui/screens/activity/ActivityListLayer.h"
 #include "ui/screens/activity/ChestsOpenLayer.h"
+#include "ui/screens/activity/DailyMissionLayer.h"
+#include "ui/screens/activity/GlobalMapLayer.h"
+#include "ui/screens/activity/HelperLayer.h"
 #include "ui/screens/activity/ItemSetlistLayer.h"
 #include "ui/screens/activity/LevelUpGiftLayer.h"
 #include "ui/screens/activity/LotteryDrawLayer.h"
@@ -475,8 +479,7 @@ CMissionLayer* CMainGameLayer::getMissionLayer() {
 
 DailyMissionLayer* CMainGameLayer::getDailyMissionLayer() {
     using namespace mainrouter_detail;
-    // Once DailyMissionLayer exists: return cachedDialog<DailyMissionLayer>(this, m_pDailyMissionLayer, kDailyMission);
-    return nullptr;
+    return cachedDialog<DailyMissionLayer>(this, m_pDailyMissionLayer, kDailyMission);
 }
 
 MissionAnimateLayer* CMainGameLayer::getMissionAnimateLayer() {
@@ -491,8 +494,7 @@ CAchievementsLayer* CMainGameLayer::getAchievementsLayer() {
 
 CActiveLayer* CMainGameLayer::getActiveLayer() {
     using namespace mainrouter_detail;
-    // Once CActiveLayer exists: return cachedDialog<CActiveLayer>(this, m_pActiveLayer, kActive);
-    return nullptr;
+    return cachedDialog<CActiveLayer>(this, m_pActiveLayer, kActive);
 }
 
 CActivityListLayer* CMainGameLayer::getActivityListLayer() {
@@ -550,8 +552,7 @@ RedeemCodeLayer* CMainGameLayer::getRedeemCodeLayer() {
 
 GlobalMapLayer* CMainGameLayer::getGlobalMapLayer() {
     using namespace mainrouter_detail;
-    // Once GlobalMapLayer exists: return cachedDialog<GlobalMapLayer>(this, m_pGlobalMapLayer, kGlobalMap);
-    return nullptr;
+    return cachedDialog<GlobalMapLayer>(this, m_pGlobalMapLayer, kGlobalMap);
 }
 
 CLotteryDrawLayer* CMainGameLayer::getLotteryDrawLayer() {
@@ -583,8 +584,7 @@ CItemSetlistLayer* CMainGameLayer::getItemSetlistLayer() {
 
 HelperLayer* CMainGameLayer::getHelperLayer() {
     using namespace mainrouter_detail;
-    // Once HelperLayer exists: return cachedDialog<HelperLayer>(this, m_pHelperLayer, kHelper);
-    return nullptr;
+    return cachedDialog<HelperLayer>(this, m_pHelperLayer, kHelper);
 }
 
 CChestsOpenLayer* CMainGameLayer::getChestsOpenLayer() {
@@ -1045,10 +1045,10 @@ void CMainGameLayer::openFixTimeActivity() {
 }
 
 void CMainGameLayer::openHelperDialog(unsigned int choose) {
-    if (!getHelperLayer()) return;
-    // HelperLayer::setChoose(choose) once the helper exists.
-    pushUI(m_pHelperLayer, 0, true);
-    (void)choose;
+    HelperLayer* helper = getHelperLayer();
+    if (!helper) return;
+    helper->setChoose(choose);
+    pushUI(helper, 0, true);
 }
 
 void CMainGameLayer::openMailBoxDialog() {
@@ -1112,9 +1112,7 @@ void CMainGameLayer::PlayMissionAnimate(const _GUID& id) {
 
 void CMainGameLayer::refreshActiveLayre(unsigned int value) {
     // Never builds the dialog: only one already open is refreshed.
-    if (!m_pActiveLayer) return;
-    // CActiveLayer::Refreshlayer(value) once the activeness dialog exists.
-    (void)value;
+    if (CActiveLayer* active = dynamic_cast<CActiveLayer*>(m_pActiveLayer)) active->Refreshlayer(value);
 }
 
 bool CMainGameLayer::isFamousDialogVisible() {
@@ -1318,9 +1316,9 @@ void CMainGameLayer::btnOpenSevenLoginCallback(cocos2d::CCObject*) {
 }
 
 void CMainGameLayer::btnOpenbtnActiveCallback(cocos2d::CCObject*) {
+    setMainBtnEffect(static_cast<OpenMainBtnClassify>(37), false);
     getActiveLayer();
     pushUI(m_pActiveLayer, 0, true);
-    setMainBtnEffect(static_cast<OpenMainBtnClassify>(37), false);
 }
 
 void CMainGameLayer::btnOpenCombatSortCallback(cocos2d::CCObject*) {

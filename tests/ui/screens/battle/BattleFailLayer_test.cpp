@@ -21,6 +21,7 @@
 #include "net/TcpClient.h"
 #include "support/GameTestSupport.h"
 #include "ui/layout/UIXMLMgr.h"
+#include "ui/screens/activity/HelperLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/main/MainLayerTestSupport.h"
 #include "ui/screens/main/MainSceneHooks.h"
@@ -141,7 +142,11 @@ TEST_F(BattleFailLayerTest, TheFixtureLayoutsButtonIsBound) {
     ASSERT_NE(nullptr, button);
     button->activate();
     run(1.0f);
-    EXPECT_TRUE(mainLayer->getUIStack().empty());
+    // The helper takes its place, on its first topic.
+    ASSERT_EQ(1u, mainLayer->getUIStack().size());
+    Tessarine::HelperLayer* helper = dynamic_cast<Tessarine::HelperLayer*>(mainLayer->getUIStack().back().node);
+    ASSERT_NE(nullptr, helper);
+    EXPECT_EQ(BattleFailLayer::kHelperPage, helper->getChoose());
     EXPECT_EQ(std::vector<Bytes>{LogFrame(6, 1, 0)}, takeFrames());
 }
 

@@ -6,6 +6,10 @@
 // laid-out layer.
 
 #include "ui/screens/activity/AchievementsLayer.h"
+#include "ui/screens/activity/ActiveLayer.h"
+#include "ui/screens/activity/DailyMissionLayer.h"
+#include "ui/screens/activity/GlobalMapLayer.h"
+#include "ui/screens/activity/HelperLayer.h"
 #include "ui/screens/activity/ActivityListLayer.h"
 #include "ui/screens/activity/ItemSetlistLayer.h"
 #include "ui/screens/activity/LevelUpGiftLayer.h"
@@ -306,10 +310,8 @@ TEST_F(MainGameLayerRouterTest, OpenersOfDialogsNotBuiltPushNothing) {
     router->openEveryDayGameActivity();
     router->openLandReward();
     router->openSevenLogin();
-    router->openGolbalMapLayer();
     router->openTotalLoginAwardDialog();
     router->openFixTimeActivity();
-    router->openHelperDialog(1);
     router->refreshActiveLayre(5);
     router->openNewbieGuidLayer(nullptr, true, 1);
 
@@ -343,6 +345,13 @@ TEST_F(MainGameLayerRouterTest, RewardOpenersPushTheirDialogs) {
          [this] { return router->getItemSetlistLayer(); }, 911, false},
         {"achievements", [this] { router->openAchievementsDialog(); },
          [this] { return router->getAchievementsLayer(); }, 0, true},
+        {"daily missions", [this] { router->btnDailyMissionLayerCallback(nullptr); },
+         [this] { return router->getDailyMissionLayer(); }, 0, true},
+        {"activeness", [this] { router->btnOpenbtnActiveCallback(nullptr); },
+         [this] { return router->getActiveLayer(); }, 0, true},
+        {"helper", [this] { router->openHelperDialog(2); }, [this] { return router->getHelperLayer(); }, 0, true},
+        {"world map", [this] { router->openGolbalMapLayer(); },
+         [this] { return router->getGlobalMapLayer(); }, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
