@@ -27,6 +27,7 @@
 #include "net/packets/CombatPackets.h"
 #include "net/packets/FriendBattlePackets.h"
 #include "net/packets/PetPackets.h"
+#include "net/packets/ProgressPackets.h"
 #include "net/packets/WalletPackets.h"
 
 namespace devarena_test {
@@ -181,7 +182,14 @@ TEST_F(DevArenaRun, ChallengesEnterAnNpcRivalOrAPlayersCopy) {
     // The client counts places from the last card: place 4 is the third
     // of the list, the NPC 山贼.
     const std::vector<Bytes> npc = Ask(IntRequest(141, 4), 1000);
-    ASSERT_EQ(1u, npc.size());
+    // The fight counts toward the day (386, 242).
+    ASSERT_EQ((std::vector<unsigned>{264, 386, 242}), Ids(npc));
+    const NetPacket_Active count = Parse<NetPacket_Active>(npc[1], 386);
+    EXPECT_EQ(12u, count.activityType);
+    EXPECT_EQ(3u, count.value) << "the sample page counts 2";
+    EXPECT_EQ(0u, count.kind);
+    EXPECT_EQ(7, Parse<NetPacket_IntInt>(npc[2], 242).n1);
+    EXPECT_EQ(1, Parse<NetPacket_IntInt>(npc[2], 242).n2);
     const NetPacket_EnterJJC_NpcRival enterNpc = Parse<NetPacket_EnterJJC_NpcRival>(npc[0], 264);
     EXPECT_EQ(kHero, enterNpc.heroBattleId);
     EXPECT_EQ(1u, enterNpc.battleInstanceId);

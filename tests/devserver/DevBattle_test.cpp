@@ -189,7 +189,8 @@ TEST_F(DevBattleWorld, ALevelIsWonThroughItsWavesAndDoor) {
     EXPECT_EQ(1, Parse<NetPacket_Int>(frames[1], 292).n1);
     Step(73500);
     frames = Kill({9}, 2);
-    ASSERT_EQ((std::vector<unsigned>{278, 284, 112}), Ids(frames));
+    // The day's counts of a won stage battle follow (386, 242).
+    ASSERT_EQ((std::vector<unsigned>{278, 284, 112, 386, 242}), Ids(frames));
     const NetPacket_BattleCompleteResult win = Parse<NetPacket_BattleCompleteResult>(frames[1], 284);
     EXPECT_EQ(3u, win.result);
     EXPECT_EQ(72u, win.duration);

@@ -425,7 +425,8 @@ TEST_F(DevRewardsTest, TheNormalStateComesWithItsRecords) {
 
 TEST_F(DevRewardsTest, TheFreeDrawStartsTheCoolDownAndTheNextOneIsPaid) {
     std::vector<Bytes> frames = Feed(IntRequest(351, 0));
-    EXPECT_EQ((std::vector<unsigned>{63, 79, 351, 354, 340}), Ids(frames)) << Refusal(frames, 351);
+    // The day's counts of a draw close it (386, 242).
+    EXPECT_EQ((std::vector<unsigned>{63, 79, 351, 354, 340, 386, 242}), Ids(frames)) << Refusal(frames, 351);
     EXPECT_TRUE(Values(frames).empty());  // nothing paid
     NetPacket_IntIntInt answer = Parse<NetPacket_IntIntInt>(frames[2], 351);
     EXPECT_EQ(4, answer.n1);
@@ -561,7 +562,7 @@ TEST_F(DevRewardsTest, TheLuxuryStateComesWithItsRecords) {
 
 TEST_F(DevRewardsTest, ALuxuryDrawEarnsAPointFreeFirstThenInGold) {
     std::vector<Bytes> frames = Feed(IntRequest(344, 0));
-    EXPECT_EQ((std::vector<unsigned>{63, 79, 344, 348, 340}), Ids(frames)) << Refusal(frames, 344);
+    EXPECT_EQ((std::vector<unsigned>{63, 79, 344, 348, 340, 386, 242}), Ids(frames)) << Refusal(frames, 344);
     EXPECT_EQ((RewardItems{{kRuby, 1}}), Shown(frames[1], 1));
     NetPacket_IntInt answer = Parse<NetPacket_IntInt>(frames[2], 344);
     EXPECT_EQ(0, answer.n1);

@@ -252,12 +252,12 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     }
     EXPECT_EQ((std::vector<std::string>{"HeroState", "BattleSchedule", "Mission", "TimePool", "Skill", "Society",
                                         "Home", "MissionDaily", "TimePrision", "GlobalBoss", "CultureGod", "Famous",
-                                        "Achievement", "Activity", "LotteryDraw", "ShootSun"}),
+                                        "Achievement", "Activity", "LotteryDraw", "ShootSun", "Active"}),
               names);
     const std::vector<std::pair<int, int>> expectedSequences = {{0, 0}, {0, 1}, {-1, 2}, {0, 3}, {0, 4},
                                                                 {0, 5}, {0, 6}, {-1, 7}, {0, 8}, {0, 9},
                                                                 {0, 10}, {0, 11}, {0, 12}, {0, 13},
-                                                                {0, 14}, {0, 15}};
+                                                                {0, 14}, {0, 15}, {0, 16}};
     EXPECT_EQ(expectedSequences, sequences);
 
     // The end of the loading: tips, then the mail list and the map entry.
@@ -306,13 +306,16 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     client.Send(IntRequest(46, 2));
     EXPECT_EQ(106u, Parse<NetPacket_LoadPopulace>(client.Next(), 49).unitId);
     EXPECT_EQ(107u, Parse<NetPacket_LoadPopulace>(client.Next(), 49).unitId);
+    EXPECT_EQ(108u, Parse<NetPacket_LoadPopulace>(client.Next(), 49).unitId);
     EXPECT_EQ(-1, Parse<NetPacket_Int>(client.Next(), 46).n1);
 
-    // Daily missions: the counters of the world, then an award taken once.
+    // Daily missions: the counters of the world, then an award whose goals
+    // they reach taken once: its copper (113), then the awards taken.
     client.Send(NullRequest(241));
     EXPECT_EQ((std::vector<int>{0, 3, 1, 0, 0, 2}),
               Parse<NetPacket_MissionDaily_FlushAll>(client.Next(), 241).values);
     client.Send(IntRequest(243, 1));
+    EXPECT_EQ(113u, IdOf(client.Next()));
     EXPECT_EQ(std::vector<int>{1}, Parse<NetPacket_MissionDaily_Award>(client.Next(), 243).awardIds);
     client.Send(IntRequest(243, 1));
     // Missions: (npc, id) in, the progress out; the page's mission 3 keeps its

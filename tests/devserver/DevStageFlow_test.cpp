@@ -20,6 +20,7 @@
 #include "net/NetPacket.h"
 #include "net/packets/BattlePackets.h"
 #include "net/packets/HeroPackets.h"
+#include "net/packets/ProgressPackets.h"
 #include "net/packets/WalletPackets.h"
 
 namespace devstageflow_test {
@@ -263,10 +264,13 @@ TEST_F(DevStageFlow, TheWinTellsThePaidChestPriceAndAFirstClear) {
         if (c.grade102) world.grades[102] = c.grade102;
         SignIn();
         const std::vector<Bytes> frames = Win(c.level);
-        ASSERT_FALSE(frames.empty());
-        ASSERT_EQ(112u, IdOf(frames.back())) << c.level;
+        // The win's result, then the day's counts (386, 242).
+        ASSERT_GE(frames.size(), 4u);
+        ASSERT_EQ((std::vector<unsigned>{112, 386, 242}),
+                  Ids(std::vector<Bytes>(frames.end() - 3, frames.end())))
+            << c.level;
         const NetPacket_BattleCompleteResult win =
-            Parse<NetPacket_BattleCompleteResult>(frames[frames.size() - 2], 284);
+            Parse<NetPacket_BattleCompleteResult>(frames[frames.size() - 4], 284);
         EXPECT_EQ(c.gold, win.customCoin1) << c.level;
         EXPECT_EQ(0u, win.customCoin2) << c.level;
         EXPECT_EQ(c.firstClear, win.resultExtra) << c.level;
@@ -395,6 +399,29 @@ TEST_F(DevStageFlow, ATreasureBoxOpensOnceIntoTheBag) {
     EXPECT_EQ(3u, Feed(IntRequest(270, 301)).size());
 }
 
+// A won stage battle counts toward the day: activeness type 0 (386 kind 0)
+// and daily counter 9 (242), from where the hero's day stood.
+TEST_F(DevStageFlow, AWinCountsTowardTheDay) {
+    for (int win = 1; win <= 2; ++win) {
+        const std::vector<Bytes> frames = Win(101);
+        ASSERT_GE(frames.size(), 2u);
+        const NetPacket_Active count = Parse<NetPacket_Active>(frames[frames.size() - 2], 386);
+        EXPECT_EQ(0u, count.activityType);
+        EXPECT_EQ(4u + win, count.value) << "the sample page counts 4";
+        EXPECT_EQ(0u, count.kind);
+        const NetPacket_IntInt daily = Parse<NetPacket_IntInt>(frames.back(), 242);
+        EXPECT_EQ(9, daily.n1);
+        EXPECT_EQ(win, daily.n2);
+        Feed(NullRequest(262));
+    }
+    const std::vector<int> counters =
+        Parse<NetPacket_MissionDaily_FlushAll>(Feed(NullRequest(241)).at(0), 241).values;
+    ASSERT_EQ(10u, counters.size());
+    EXPECT_EQ(2, counters[9]);
+    EXPECT_EQ(3, counters[1]) << "the world's counters stay";
+    EXPECT_EQ(21u + 2, session->Active()->Points()) << "21 points on the sample page, two wins more";
+}
+
 // A win's grade opens what depends on it; a better one is kept.
 TEST_F(DevStageFlow, WonGradesOpenTheLevelsThatFollow) {
     Win(102);  // three stars
@@ -403,7 +430,9 @@ TEST_F(DevStageFlow, WonGradesOpenTheLevelsThatFollow) {
     Feed(NullRequest(262));
     ExpectRefused(Feed(IntInt(260, 103, 1)), 260, "前置关卡尚未通关", "three stars on the harder level");
     // Level 101 won with three stars keeps its four, also in the schedule.
-    EXPECT_EQ(4, Parse<NetPacket_IntInt>(Win(101).back(), 112).n2);
+    const std::vector<Bytes> won = Win(101);
+    ASSERT_GE(won.size(), 3u);
+    EXPECT_EQ(4, Parse<NetPacket_IntInt>(won[won.size() - 3], 112).n2);
     Feed(NullRequest(262));
     EXPECT_EQ(260u, IdOf(Feed(IntInt(260, 102, 1)).back()));
 }

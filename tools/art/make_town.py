@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the sample bundle's town: the scene file scene/town1 (the name the
-map entry, the world map and the NPCs' "Navigate" entries use), its layer
-pictures under scene/art/town1/, and the figures of the town's NPCs
-(act/npcN.act) and pets (act/petN.act).
+"""Writes the sample bundle's towns: the scene files scene/town1 and
+scene/town2 (the names the map entry, the world map and the NPCs' "Navigate"
+entries use), their layer pictures under scene/art/<town>/, and the figures
+of the towns' NPCs (act/npcN.act) and pets (act/petN.act).
 
 Run from the repository: python3 tools/art/make_town.py
 The output is committed; run again only after changing it.
@@ -17,8 +17,6 @@ from make_placeholder_art import png, mix, ring  # noqa: E402
 from make_figures import FRAME_W, FRAME_H, FRAMES, CLEAR, strip, tpxml  # noqa: E402
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
-ART = "scene/art/town1"
-
 WIDTH = 1440
 HEIGHT = 720
 TILE = 32
@@ -30,6 +28,19 @@ NPCS = [
     # (record id, guid, location, colour)
     (1, "4C000001-0000-0000-0000-000000000001", (640, 200), (60, 150, 90, 255)),
     (2, "4C000002-0000-0000-0000-000000000002", (1100, 180), (150, 110, 40, 255)),
+]
+# Each town: its scene file, title, stages, where a hero is born, the NPCs
+# placed in the scene itself, and its colours.
+TOWNS = [
+    {"name": "town1", "title": "青石村", "stages": "1;2;3", "born": (120, 340), "npcs": NPCS,
+     "sky": ((90, 150, 225, 255), (235, 220, 190, 255)), "sun": (780, 120, (255, 240, 180, 255)),
+     "hills": ((70, 110, 80, 255), (120, 150, 150, 255)), "wall": (220, 205, 175, 255),
+     "roof": ((160, 55, 45, 255), (120, 40, 35, 255)), "grass": (90, 150, 70)},
+    # The town at the end of the valley, in the evening light.
+    {"name": "town2", "title": "落霞镇", "stages": "2;3", "born": (160, 320), "npcs": [],
+     "sky": ((110, 60, 130, 255), (250, 160, 90, 255)), "sun": (300, 380, (255, 190, 110, 255)),
+     "hills": ((80, 60, 85, 255), (140, 100, 120, 255)), "wall": (230, 210, 180, 255),
+     "roof": ((60, 75, 140, 255), (45, 50, 105, 255)), "grass": (125, 135, 65)},
 ]
 PETS = [(1, (235, 120, 40, 255)), (2, (110, 130, 100, 255))]
 # Costumes by (profession, fashion class): the robe's colour.
@@ -170,27 +181,36 @@ def effects():
         png(os.path.join(ASSETS, "ui", "image", "vip", "ring_%d.png" % level), 64, 64, ring(64, colour, 6))
 
 
-def sky(x, y):
-    t = y / float(HEIGHT)
-    colour = mix((90, 150, 225, 255), (235, 220, 190, 255), t)
-    if math.hypot(x - 780, y - 120) < 46:
-        return (255, 240, 180, 255)
-    return colour
+def sky_of(town):
+    top, bottom = town["sky"]
+    sx, sy, sun = town["sun"]
+
+    def sky(x, y):
+        t = y / float(HEIGHT)
+        colour = mix(top, bottom, t)
+        if math.hypot(x - sx, y - sy) < 46:
+            return sun
+        return colour
+    return sky
 
 
-def hills(x, y):
-    """Far hills: two rows of soft ridges above the ground's horizon."""
-    top = HEIGHT - HORIZON
-    far = top - 150 - 40 * math.sin(x / 97.0) - 25 * math.sin(x / 41.0 + 1)
-    near = top - 70 - 30 * math.sin(x / 63.0 + 2) - 12 * math.sin(x / 23.0)
-    if y >= near:
-        return (70, 110, 80, 255)
-    if y >= far:
-        return (120, 150, 150, 255)
-    return CLEAR
+def hills_of(town):
+    near_colour, far_colour = town["hills"]
+
+    def hills(x, y):
+        """Far hills: two rows of soft ridges above the ground's horizon."""
+        top = HEIGHT - HORIZON
+        far = top - 150 - 40 * math.sin(x / 97.0) - 25 * math.sin(x / 41.0 + 1)
+        near = top - 70 - 30 * math.sin(x / 63.0 + 2) - 12 * math.sin(x / 23.0)
+        if y >= near:
+            return near_colour
+        if y >= far:
+            return far_colour
+        return CLEAR
+    return hills
 
 
-def house(x, sy):
+def house(x, sy, town):
     """A house every 240 points along the back of the street: wall, door,
     window and a pitched roof; None off the houses."""
     hx = x % 240
@@ -205,28 +225,32 @@ def house(x, sy):
             return (90, 55, 30, 255)            # door
         if (50 <= hx < 80 or 160 <= hx < 190) and base + 50 <= sy < base + 80:
             return (120, 170, 210, 255)         # windows
-        return (220, 205, 175, 255)             # wall
+        return town["wall"]                     # wall
     if sy < wall_top + 70 - abs(hx - 120) * 70 / 100.0:
-        return (160, 55, 45, 255) if (sy - wall_top) % 14 else (120, 40, 35, 255)   # roof tiles
+        return town["roof"][0] if (sy - wall_top) % 14 else town["roof"][1]   # roof tiles
     return None
 
 
-def ground(x, y):
-    """Scene y = HEIGHT - 1 - y: grass, houses along the back, a paved street."""
-    sy = HEIGHT - 1 - y
-    built = house(x, sy)
-    if built:
-        return built
-    if sy >= HORIZON:
-        return CLEAR
-    if STREET[0] <= sy < STREET[1]:
-        edge = sy - STREET[0] < 4 or STREET[1] - sy <= 4
-        joint = (sy - STREET[0]) % 32 == 0 or (x + (16 if (sy // 32) % 2 else 0)) % 48 == 0
-        if edge:
-            return (110, 100, 90, 255)
-        return (150, 145, 135, 255) if joint else (185, 178, 165, 255)
-    shade = 10 if ((x // 8) * 7 + (sy // 8) * 3) % 5 == 0 else 0
-    return (90 + shade, 150 + shade, 70, 255)
+def ground_of(town):
+    gr, gg, gb = town["grass"]
+
+    def ground(x, y):
+        """Scene y = HEIGHT - 1 - y: grass, houses along the back, a paved street."""
+        sy = HEIGHT - 1 - y
+        built = house(x, sy, town)
+        if built:
+            return built
+        if sy >= HORIZON:
+            return CLEAR
+        if STREET[0] <= sy < STREET[1]:
+            edge = sy - STREET[0] < 4 or STREET[1] - sy <= 4
+            joint = (sy - STREET[0]) % 32 == 0 or (x + (16 if (sy // 32) % 2 else 0)) % 48 == 0
+            if edge:
+                return (110, 100, 90, 255)
+            return (150, 145, 135, 255) if joint else (185, 178, 165, 255)
+        shade = 10 if ((x // 8) * 7 + (sy // 8) * 3) % 5 == 0 else 0
+        return (gr + shade, gg + shade, gb, 255)
+    return ground
 
 
 FORE_W = 2880
@@ -316,41 +340,52 @@ def figures(name, guid_base, draw):
     sprite_file(name + ".act", guid_base, name)
 
 
-def scene():
+def art_of(town):
+    return "scene/art/" + town["name"]
+
+
+def scene(town):
     w, h, grid = walk_grid()
-    refs = [ART + "/sky.png", ART + "/hills.png", ART + "/ground.png", ART + "/fore.png"]
-    refs += ["act/npc%d.act" % n for n, _, _, _ in NPCS]
+    art = art_of(town)
+    refs = [art + "/sky.png", art + "/hills.png", art + "/ground.png", art + "/fore.png"]
+    refs += ["act/npc%d.act" % n for n, _, _, _ in town["npcs"]]
     lines = ['<?xml version="1.0" encoding="UTF-8"?>',
-             '<Scene Version="1" Size="%d,%d" BattleOrigin="480,160" BornLocation="120,340" Classify="1" '
-             'SceneName="青石村" MinLevel="1" MaxLevel="0" Music="" BattleStages="1;2;3">' % (WIDTH, HEIGHT),
+             '<Scene Version="1" Size="%d,%d" BattleOrigin="480,160" BornLocation="%d,%d" Classify="1" '
+             'SceneName="%s" MinLevel="1" MaxLevel="0" Music="" BattleStages="%s">'
+             % (WIDTH, HEIGHT, town["born"][0], town["born"][1], town["title"], town["stages"]),
              "\t<Refs>%s</Refs>" % "\n".join(refs),
-             '\t<Layer Index="0" Flags="1" Distance="10000" Background="%s/sky.png"/>' % ART,
-             '\t<Layer Index="1" Flags="1" Distance="800" Background="%s/hills.png"/>' % ART,
-             '\t<Layer Index="4" Flags="1" Distance="100" Background="%s/ground.png">' % ART,
+             '\t<Layer Index="0" Flags="1" Distance="10000" Background="%s/sky.png"/>' % art,
+             '\t<Layer Index="1" Flags="1" Distance="800" Background="%s/hills.png"/>' % art,
+             '\t<Layer Index="4" Flags="1" Distance="100" Background="%s/ground.png">' % art,
              '\t\t<walktile Width="%d" Height="%d">%s</walktile>' % (w, h, grid),
              "\t</Layer>",
              '\t<Layer Index="5" Flags="1" Distance="100">']
-    for n, guid, (x, y), _ in NPCS:
+    for n, guid, (x, y), _ in town["npcs"]:
         # Shown unless a rule says otherwise; the first rule always matches.
         lines.append('\t\t<Shape ClassID="%s" Flags="1" Location="%d,%d" Populace="%s" BID="%d" Show="True">'
                      % (POPULACE_CLASS, x, y, guid, n))
         lines.append('\t\t\t<rule Classify="0" Show="1"/>')
         lines.append("\t\t</Shape>")
     lines += ["\t</Layer>",
-              '\t<Layer Index="7" Flags="1" Distance="25" Background="%s/fore.png"/>' % ART,
+              '\t<Layer Index="7" Flags="1" Distance="25" Background="%s/fore.png"/>' % art,
               "</Scene>", ""]
     os.makedirs(os.path.join(ASSETS, "scene"), exist_ok=True)
-    with open(os.path.join(ASSETS, "scene", "town1"), "w", encoding="utf-8") as f:
+    with open(os.path.join(ASSETS, "scene", town["name"]), "w", encoding="utf-8") as f:
         f.write("\n".join(lines))
 
 
-def main():
-    art = os.path.join(ASSETS, ART)
+def town_art(town):
+    art = os.path.join(ASSETS, art_of(town))
     # As wide as the view: the sky does not scroll.
-    png(os.path.join(art, "sky.png"), 1280, HEIGHT, sky)
-    png(os.path.join(art, "hills.png"), 1120, HEIGHT, hills)
-    png(os.path.join(art, "ground.png"), WIDTH, HEIGHT, ground)
+    png(os.path.join(art, "sky.png"), 1280, HEIGHT, sky_of(town))
+    png(os.path.join(art, "hills.png"), 1120, HEIGHT, hills_of(town))
+    png(os.path.join(art, "ground.png"), WIDTH, HEIGHT, ground_of(town))
     png(os.path.join(art, "fore.png"), FORE_W, FORE_H, foreground)
+
+
+def main():
+    for town in TOWNS:
+        town_art(town)
     for n, _, _, colour in NPCS:
         figures("npc%d" % n, "AC1000%02X" % n, lambda running, c=colour: strip(c, running))
     for n, colour in PETS:
@@ -359,7 +394,8 @@ def main():
         figures("fashion%d_%d" % (prof, kind), "AC30%02X%02X" % (prof, kind),
                 lambda running, c=colour: strip(c, running))
     effects()
-    scene()
+    for town in TOWNS:
+        scene(town)
     return 0
 
 

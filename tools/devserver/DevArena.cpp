@@ -212,6 +212,7 @@ void DevArena::Challenge(int place, int64_t nowMs, std::vector<DevOutput>* out) 
         enter.battleSceneId = m_world.sceneId;
         enter.rivalRecordId = r.npcId;
         PushPacket(out, enter);
+        if (m_purse) m_purse->OnArenaFightBegun(out);
         return;
     }
     Tessarine::NetPacket_EnterJJC_HeroRival enter(d::c_PacketHeroRival);
@@ -220,6 +221,7 @@ void DevArena::Challenge(int place, int64_t nowMs, std::vector<DevOutput>* out) 
     enter.battleSceneId = m_world.sceneId;
     d::CopyRival(r, &enter);
     PushPacket(out, enter);
+    if (m_purse) m_purse->OnArenaFightBegun(out);
 }
 
 // One gold a started minute of the cooldown left.

@@ -32,6 +32,8 @@ public:
     virtual bool GiveToBag(uint32_t item, uint32_t count, std::vector<DevOutput>* out) = 0;
     // The result packet (9) with the failure bit.
     virtual void Refuse(unsigned short id, const char* text, std::vector<DevOutput>* out) = 0;
+    // An arena challenge was granted and its fight begins.
+    virtual void OnArenaFightBegun(std::vector<DevOutput>* out) { (void)out; }
 };
 
 class DevArena {

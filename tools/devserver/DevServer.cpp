@@ -587,6 +587,7 @@ void DevServer::Accept(int listenFd, bool list) {
         if (!list) {
             c->session.reset(new DevSession(m_devWorld, m_accounts));
             c->session->SetRewardLedger(&m_rewardLedger);
+            c->session->SetActiveLedger(&m_activeLedger);
         }
         Log(c->Name() + " open");
         m_connections.push_back(std::move(c));

@@ -171,6 +171,8 @@ private:
     DevWorld m_devWorld;
     // Every hero's rewards, shared by the sessions so a new login keeps them.
     RewardLedger m_rewardLedger;
+    // Every hero's day (activeness, daily missions), shared likewise.
+    ActiveLedger m_activeLedger;
     int m_listFd = -1;
     int m_gameFd = -1;
     int m_listPort = 0;

@@ -19,7 +19,6 @@ namespace devserver {
 DevSession::DevSession(const DevWorld& world, std::vector<WorldAccount>& accounts)
     : m_world(world),
       m_accounts(accounts),
-      m_dailyAwarded(world.daily.awarded),
       m_grades(world.grades),
       m_battle(world.battle),
       m_worldBoss(world.worldBoss),
@@ -102,6 +101,12 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
             return;
         case 243:
             OnDailyAward(frame, length, out);
+            return;
+        case 386:
+            OnActiveChest(frame, length, out);
+            return;
+        case 120:
+            OnTransfer(frame, length, out);
             return;
         case 84:
             OnMissionAccept(frame, length, out);
@@ -404,6 +409,8 @@ void DevSession::SignIn(const WorldHero& hero) {
     StartCulture();
     StartFamous();
     StartRewards();  // rewards
+    m_townAt = 0;
+    StartActive();  // the day's activeness
 }
 
 void DevSession::Resume(std::vector<DevOutput>* out) {
@@ -414,6 +421,7 @@ void DevSession::Resume(std::vector<DevOutput>* out) {
     m_worldBoss.Drop();
     m_arena.Drop();
     WorldEntry entry = m_world.hero.entry;
+    entry.scene = TownScene();
     entry.command.clear();
     entry.x = m_heroX;
     entry.y = m_heroY;
@@ -599,6 +607,7 @@ void DevSession::SendSubjects(std::vector<DevOutput>* out) {
         if (s.name == "CultureGod") s.xml = m_culture.page.Xml();
         if (s.name == "Famous") s.xml = m_famous.Xml();
         RewardPage(s.name, &s.xml);  // rewards
+        ActivePage(s.name, &s.xml);  // the day's activeness
         if (!s.ack) {
             d::PushFrame(out, SubjectPageFrame(s, -1, page));
             continue;
@@ -693,37 +702,6 @@ bool DevSession::NextFileChunk(DevFrame* frame) {
     // An empty file still goes out as one chunk of 0 bytes.
     if (t.offset >= t.bytes.size()) m_files.pop_front();
     return true;
-}
-
-// ---- daily missions ----
-
-void DevSession::OnDailyCounters(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
-    namespace d = devsession_detail;
-    Tessarine::NetPacket_Null ask(0);
-    if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("daily counters", out)) return;
-    Tessarine::NetPacket_MissionDaily_FlushAll reply(241);
-    reply.values = m_world.daily.counters;
-    d::PushFrame(out, d::SessionFrameOf(reply));
-}
-
-// The devserver does not know the daily tables: it grants any award not
-// taken yet and answers with the whole set, as the client expects.
-void DevSession::OnDailyAward(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
-    namespace d = devsession_detail;
-    Tessarine::NetPacket_Int ask(0);
-    if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a daily award", out)) return;
-    if (std::find(m_dailyAwarded.begin(), m_dailyAwarded.end(), ask.n1) != m_dailyAwarded.end()) {
-        PushNote(out, "daily award " + std::to_string(ask.n1) + " already taken: ignored");
-        return;
-    }
-    if (m_dailyAwarded.size() >= DevWorldLimits::c_MaxDailyAwards) {
-        PushNote(out, "daily award " + std::to_string(ask.n1) + ": too many awards taken, ignored");
-        return;
-    }
-    m_dailyAwarded.push_back(ask.n1);
-    Tessarine::NetPacket_MissionDaily_Award reply(243);
-    reply.awardIds = m_dailyAwarded;
-    d::PushFrame(out, d::SessionFrameOf(reply));
 }
 
 // ---- missions ----
@@ -1065,12 +1043,13 @@ void DevSession::OnUnitPage(const uint8_t* frame, size_t length, std::vector<Dev
     namespace d = devsession_detail;
     Tessarine::NetPacket_Int ask(0);
     if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a unit page", out)) return;
-    const WorldTown& town = m_world.town;
+    const WorldTown& town = CurrentTown();
+    const std::vector<bool>& left = TownLeft();
     const size_t page = ask.n1 > 0 ? static_cast<size_t>(ask.n1) : 0;
     const size_t first = page * town.pageSize;  // pageSize <= 64: no overflow below 2^31 pages
     size_t sent = 0;
     for (size_t i = first; i < town.units.size() && sent < town.pageSize; ++i, ++sent)
-        if (!m_left[i]) d::PushFrame(out, TownUnitFrame(town.units[i]));
+        if (!left[i]) d::PushFrame(out, TownUnitFrame(town.units[i]));
     const bool more = first + town.pageSize < town.units.size();
     Tessarine::NetPacket_Int end(46);
     end.n1 = more ? static_cast<int>(page) : -1;
@@ -1085,9 +1064,10 @@ void DevSession::OnQueryUnit(const uint8_t* frame, size_t length, std::vector<De
     namespace d = devsession_detail;
     Tessarine::NetPacket_Int ask(0);
     if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a unit query", out)) return;
-    const std::vector<WorldTownUnit>& units = m_world.town.units;
+    const std::vector<WorldTownUnit>& units = CurrentTown().units;
+    const std::vector<bool>& left = TownLeft();
     for (size_t i = 0; i < units.size(); ++i) {
-        if (units[i].unitId != static_cast<uint32_t>(ask.n1) || m_left[i]) continue;
+        if (units[i].unitId != static_cast<uint32_t>(ask.n1) || left[i]) continue;
         d::PushFrame(out, TownUnitFrame(units[i]));
         return;
     }
@@ -1117,9 +1097,11 @@ int64_t DevSession::NextStepIn(int64_t nowMs) const {
 int64_t DevSession::TownStepIn(int64_t nowMs) const {
     if (!m_townShown) return -1;
     bool walking = false;
-    for (size_t i = 0; i < m_world.town.units.size(); ++i) {
-        const WorldTownUnit& u = m_world.town.units[i];
-        if (!m_left[i] && (!u.route.empty() || u.leaveAfter != 0)) walking = true;
+    const WorldTown& town = CurrentTown();
+    const std::vector<bool>& left = TownLeft();
+    for (size_t i = 0; i < town.units.size(); ++i) {
+        const WorldTownUnit& u = town.units[i];
+        if (!left[i] && (!u.route.empty() || u.leaveAfter != 0)) walking = true;
     }
     if (!walking) return -1;
     if (m_nextStepMs < 0) return 0;
@@ -1135,7 +1117,9 @@ void DevSession::Step(int64_t nowMs, std::vector<DevOutput>* out) {
     StepGuild(nowMs, out);
     if (m_hero) EndDueVisits(nowMs, out);
     if (TownStepIn(nowMs) != 0) return;
-    const WorldTown& town = m_world.town;
+    const WorldTown& town = CurrentTown();
+    std::vector<bool>& left = TownLeft();
+    std::vector<size_t>& routeAt = TownRouteAt();
     // The first call only starts the schedule.
     if (m_nextStepMs < 0) {
         m_nextStepMs = nowMs + town.periodMs;
@@ -1145,17 +1129,17 @@ void DevSession::Step(int64_t nowMs, std::vector<DevOutput>* out) {
     ++m_steps;
     for (size_t i = 0; i < town.units.size(); ++i) {
         const WorldTownUnit& u = town.units[i];
-        if (m_left[i]) continue;
+        if (left[i]) continue;
         if (u.leaveAfter != 0 && m_steps >= u.leaveAfter) {
-            m_left[i] = true;
+            left[i] = true;
             Tessarine::NetPacket_Int gone(47);
             gone.n1 = static_cast<int>(u.unitId);
             d::PushFrame(out, d::SessionFrameOf(gone));
             continue;
         }
         if (u.route.empty()) continue;
-        const std::pair<int32_t, int32_t>& to = u.route[m_routeAt[i]];
-        m_routeAt[i] = (m_routeAt[i] + 1) % u.route.size();
+        const std::pair<int32_t, int32_t>& to = u.route[routeAt[i]];
+        routeAt[i] = (routeAt[i] + 1) % u.route.size();
         Tessarine::NetPacket_Server_MoveTo walk(107);
         walk.unitId = u.unitId;
         walk.x = to.first;
@@ -1261,7 +1245,7 @@ void DevSession::OnBattle(unsigned short id, const uint8_t* frame, size_t length
             m_battle.OnArea(static_cast<uint32_t>(one.n1), out);
             return;
     }
-    RecordWin();
+    RecordWin(out);
 }
 
 void DevSession::OnArenaFight(unsigned short id, const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
@@ -1331,12 +1315,13 @@ uint32_t DevSession::GradeOf(uint32_t level) const {
     return it == m_grades.end() ? 0 : it->second;
 }
 
-void DevSession::RecordWin() {
+void DevSession::RecordWin(std::vector<DevOutput>* out) {
     const WorldBattleLevel* level = m_battle.Level();
     if (m_winRecorded || m_battle.GetPhase() != DevBattle::kWon || !level) return;
     m_winRecorded = true;
     uint32_t& grade = m_grades[level->levelId];
     grade = std::max(grade, std::max<uint32_t>(level->evaluation, 1));
+    CountDay(c_StageActiveType, c_StageDailyIndex, out);
 }
 
 void DevSession::Settle(DevBattle::Phase was, std::vector<DevOutput>* out) {

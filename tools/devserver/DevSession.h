@@ -5,7 +5,8 @@
 // the town, the stage battle (DevBattle), the world boss (DevWorldBoss), the
 // arena and the duel (DevArena), the shops and payments, chat and mail, the
 // guild, friends and the home farm, the rewards (achievements, level gifts,
-// the lotteries), and pushed files.
+// the lotteries), the day's activeness and daily missions, the world map's
+// transfers between towns, and pushed files.
 // No sockets here: a frame goes in, reply frames and transcript notes come
 // out, so the socket layer stays plain and the exchange stays easy to follow.
 #include <cstddef>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "base/KdxHelper.h"
+#include "devserver/DevActive.h"
 #include "devserver/DevArena.h"
 #include "devserver/DevBattle.h"
 #include "devserver/DevFamous.h"
@@ -139,6 +141,18 @@ public:
     // The signed-in hero's rewards, or null.
     const RewardState* Rewards() const { return m_rewards; }
 
+    // ---- the day's activeness, daily missions, world map (DevSessionActive.cpp) ----
+    // Where the heroes' days are kept, as the reward ledger: a server hands
+    // every session the same one. Set before the login.
+    void SetActiveLedger(ActiveLedger* ledger);
+    // The tables, when the caller read them; otherwise the session reads them
+    // at its first sign-in.
+    void SetActiveTables(const ActiveTables& tables);
+    // The signed-in hero's day, or null.
+    const ActiveState* Active() const { return m_active; }
+    // The scene of the town the hero is in (as the map entry names it).
+    const std::string& TownScene() const;
+
     // Pushed files go out a chunk at a time, as the connection drains.
     bool HasFileChunk() const { return !m_files.empty(); }
     // The next chunk frame; false when none waits.
@@ -223,6 +237,34 @@ private:
     void RipenSwitch(std::vector<DevOutput>* out);
     void SetThroneFree(const std::string& owner, bool free, std::vector<DevOutput>* out);
     void OfflineSwitch(std::vector<DevOutput>* out);
+    // ---- the day's activeness, daily missions, world map (DevSessionActive.cpp) ----
+    // What counts toward the day: the activeness type and the daily counter
+    // of a stage battle won, a lottery draw and an arena fight.
+    static constexpr int64_t c_StageActiveType = 0;
+    static constexpr int64_t c_StageDailyIndex = 9;
+    static constexpr int64_t c_DrawActiveType = 10;
+    static constexpr int64_t c_DrawDailyIndex = 10;
+    static constexpr int64_t c_ArenaActiveType = 12;
+    static constexpr int64_t c_ArenaDailyIndex = 7;
+    // A chest of the day's activeness (386 kind 1) is checked (index, points,
+    // not opened, the hero's band), marked (386 kind 1 with the flags) and
+    // given (63/64, 79 kind 2). A transfer (120) to a world-map entry the hero
+    // may enter is answered with the map entry (44) of its town.
+    void OnActiveChest(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnTransfer(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void StartActive();
+    // The "Active" page as the hero's day stands; false for other subjects.
+    bool ActivePage(const std::string& name, std::string* xml) const;
+    // What the hero did counts toward the day: an activeness type (386 kind
+    // 0) and a daily counter (242), each only when given (-1: none).
+    void CountDay(int64_t activeType, int64_t dailyIndex, std::vector<DevOutput>* out);
+    void OnArenaFightBegun(std::vector<DevOutput>* out) override;
+    // The town the hero is in: its units, and who of them left and where each
+    // walks next (the first town's in m_left and m_routeAt).
+    const WorldTown& CurrentTown() const;
+    std::vector<bool>& TownLeft() { return m_townAt == 0 ? m_left : m_otherLeft; }
+    const std::vector<bool>& TownLeft() const { return m_townAt == 0 ? m_left : m_otherLeft; }
+    std::vector<size_t>& TownRouteAt() { return m_townAt == 0 ? m_routeAt : m_otherRouteAt; }
     void OnDailyCounters(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnDailyAward(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnMissionAccept(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
@@ -424,8 +466,9 @@ private:
     // the level's access and costs are checked, the costs taken (113) and
     // the battle entered.
     void EnterStage(unsigned short id, uint32_t level, std::vector<DevOutput>* out);
-    // A won battle's grade is kept once (the best one stays).
-    void RecordWin();
+    // A won battle's grade is kept once (the best one stays), and the win
+    // counts toward the day.
+    void RecordWin(std::vector<DevOutput>* out);
     // The hero's best grade on a level, 0 when not cleared.
     uint32_t GradeOf(uint32_t level) const;
     // After the leave (262) of a finished battle: its award (118).
@@ -519,11 +562,10 @@ private:
 
     std::deque<FileTransfer> m_files;
 
-    // The hero's missions and daily awards on this connection, started from
+    // The hero's missions on this connection, started from
     // the world and changed by the client's requests (not kept past it).
     std::map<uint32_t, int32_t> m_accepted;  // mission id -> progress
     std::set<uint32_t> m_completed;
-    std::vector<int32_t> m_dailyAwarded;
 
     // The hero's wallets and pets as this connection changed them.
     WorldUnit m_heroUnit;
@@ -711,6 +753,20 @@ private:
     RewardLedger m_ownRewards;
     RewardLedger* m_rewardLedger = &m_ownRewards;
     RewardState* m_rewards = nullptr;
+
+    // The day's activeness, daily missions and the world map
+    // (DevSessionActive.cpp): the tables, the ledger and the hero's entry.
+    ActiveTables m_activeTables;
+    bool m_activeTablesRead = false;
+    ActiveLedger m_ownActive;
+    ActiveLedger* m_activeLedger = &m_ownActive;
+    ActiveState* m_active = nullptr;
+    // The town the hero is in: 0 the first (m_world.town), k the world's
+    // other town k - 1, whose units' state is kept here while the hero stays.
+    size_t m_townAt = 0;
+    std::string m_townScene;  // the scene of a town other than the first
+    std::vector<bool> m_otherLeft;
+    std::vector<size_t> m_otherRouteAt;
 
     DevBattle m_battle;
     DevWorldBoss m_worldBoss;

@@ -471,6 +471,7 @@ void DevSession::OnNormalDraw(const uint8_t* frame, size_t length, std::vector<D
     }
     PushNote(out, "normal draw of " + std::to_string(count) + (free ? ", free" : ""));
     CountAchievement(WorldRewards::c_DrawAchievementType, count, out);
+    CountDay(c_DrawActiveType, c_DrawDailyIndex, out);
 }
 
 // Checked as the client checks it (the index's price), and the event open;
@@ -518,6 +519,7 @@ void DevSession::OnLuxuryDraw(const uint8_t* frame, size_t length, std::vector<D
     }
     PushNote(out, "luxury draw of " + std::to_string(count) + (free ? ", free" : ""));
     CountAchievement(WorldRewards::c_DrawAchievementType, count, out);
+    CountDay(c_DrawActiveType, c_DrawDailyIndex, out);
 }
 
 // Checked as the client checks it: not taken, a prize of the table whose

@@ -209,10 +209,12 @@ void DevSession::OnNpcShopBuy(const uint8_t* frame, size_t length, std::vector<D
     const uint32_t unit = static_cast<uint32_t>(ask.n1);
     const uint32_t position = static_cast<uint32_t>(ask.n2) & 0xFFFFu;
     const uint32_t index = static_cast<uint32_t>(ask.n2) >> 16;
-    const std::vector<WorldTownUnit>& units = m_world.town.units;
+    // The shopkeepers of the town the hero stands in.
+    const std::vector<WorldTownUnit>& units = CurrentTown().units;
+    const std::vector<bool>& left = TownLeft();
     const WorldTownUnit* npc = nullptr;
     for (size_t i = 0; i < units.size(); ++i)
-        if (units[i].npc && units[i].unitId == unit && !m_left[i]) npc = &units[i];
+        if (units[i].npc && units[i].unitId == unit && !left[i]) npc = &units[i];
     const std::vector<WorldSaleRow>* rows = nullptr;
     if (npc) {
         const auto shops = m_world.shop.npcShops.find(npc->npcId);

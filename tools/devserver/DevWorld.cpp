@@ -503,7 +503,8 @@ bool LoadTownUnit(const XmlNode& node, WorldTownUnit* u) {
 }
 
 bool LoadTown(const std::string& path, const XmlNode& doc, WorldTown* town, std::string* error) {
-    if (!UIntField(doc, "page", 64, false, &town->pageSize) || town->pageSize == 0 ||
+    if (!TextAttr(doc, "scene", Limits::c_MaxName, false, &town->scene) ||
+        !UIntField(doc, "page", 64, false, &town->pageSize) || town->pageSize == 0 ||
         !UIntField(doc, "period", 3600000, false, &town->periodMs) || town->periodMs == 0) {
         *error = path + ": <town> needs a page of 1 to 64 units and a period of 1 to 3600000 ms";
         return false;
@@ -1436,6 +1437,18 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
         if (!d::ParseWorldFile(path, "town", &doc, &present, error)) return false;
         if (present && !d::LoadTown(path, doc, &world.town, error)) return false;
         if (present && !LoadWorldChat(path, doc, &world, error)) return false;
+    }
+    {
+        const std::string path = world.dir + "town2.xml";
+        kdx_singlebyte::XmlParse doc;
+        if (!d::ParseWorldFile(path, "town", &doc, &present, error)) return false;
+        WorldTown other;
+        if (present && !d::LoadTown(path, doc, &other, error)) return false;
+        if (present && other.scene.empty()) {
+            *error = path + ": <town> needs the scene it stands in";
+            return false;
+        }
+        if (present) world.otherTowns.push_back(std::move(other));
     }
     {
         // After the town: its gate is one of the town's NPCs.

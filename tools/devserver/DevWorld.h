@@ -219,6 +219,7 @@ struct WorldTalkGoal {
 };
 
 struct WorldTown {
+    std::string scene;        // as the map entry (44) names it; empty: the hero's entry scene
     uint32_t pageSize = 8;    // units a page of 46
     uint32_t periodMs = 1000;  // between two steps of the wanderers
     std::vector<WorldTownUnit> units;
@@ -511,6 +512,8 @@ struct DevWorld {
     std::vector<WorldItemUse> uses;
     std::vector<WorldEgg> eggs;
     WorldTown town;
+    // The towns a world-map transfer (120) reaches besides the first (town2.xml).
+    std::vector<WorldTown> otherTowns;
     std::vector<WorldTip> tips;
     std::vector<WorldMail> mail;
     unsigned mailRefresh = 0;
@@ -604,7 +607,7 @@ struct DevWorldLimits {
     static constexpr uint32_t c_MaxArenaSecs = 7 * 24 * 3600;
 };
 
-// Reads hero.xml, subjects.xml, items.xml, town.xml, battle.xml, worldboss.xml, arena.xml, shop.xml,
+// Reads hero.xml, subjects.xml, items.xml, town.xml, town2.xml, battle.xml, worldboss.xml, arena.xml, shop.xml,
 // guild.xml, home.xml and tips.xml of dir, the skill, item and NPC tables ../db/skillattribute.xml, ../db/itemattribute.xml,
 // ../db/populaceattribute.xml, the rank awards ../db/csv/athletics_top_list_award.csv and the VIP table
 // ../db/csv/vip.csv. A missing file means
