@@ -6,7 +6,8 @@
 // screen with a roll shown, for the culture frames; and the famous-person
 // dialog with a person's details and gifts shown, for the famous frames
 // (252-258); and the achievements screen and the lottery screen with both
-// wheels, for the achievement and lottery frames (339-354). The game connection
+// wheels, for the achievement and lottery frames (339-354), and the activeness
+// screen for its frames (386). The game connection
 // captures what is sent. Nothing may fault, hang or leak.
 //
 // Input: records of the ids below (fuzz/GameFrameRecords.h); between records
@@ -21,6 +22,7 @@
 #include "net/NetPacket.h"
 #include "subject/CFamousPersonSubject.h"
 #include "subject/QMAchievementSubject.h"
+#include "subject/QMActiteSubject.h"
 #include "subject/QMLotteryDrawSubject.h"
 #include "subject/QMCultureGodSubject.h"
 #include "ui/screens/activity/LotteryDrawLayer.h"
@@ -42,7 +44,7 @@ namespace hero_packets_fuzz {
 const unsigned short kIds[] = {62,  63,  64,  65,  66,  70,  76,  78,  79,  306, 307, 308, 309, 310,
                                311, 312, 313, 314, 315, 316, 317, 318, 319, 367, 368, 387, 325, 326, 327, 328,
                                252, 253, 255, 256, 257, 258, 339, 340, 341, 342, 343, 344, 345, 346, 347,
-                               348, 349, 350, 351, 352, 353, 354};
+                               348, 349, 350, 351, 352, 353, 354, 386};
 const size_t kIdCount = sizeof(kIds) / sizeof(kIds[0]);
 const size_t kMaxInput = 16384;
 
@@ -145,7 +147,12 @@ void OpenRewardScreens(Tessarine::CMainGameLayer* layer, const stl::shared_ptr<T
         hero->EnableSubject("ShootSun", true);
         hero->shootSunSubject = hero->QuerySubject<Tessarine::QMShootSunSubject>("ShootSun");
     }
+    if (!hero->activeSubject) {
+        hero->EnableSubject("Active", true);
+        hero->activeSubject = hero->QuerySubject<Tessarine::QMActiteSubject>("Active");
+    }
     layer->openAchievementsDialog();
+    layer->btnOpenbtnActiveCallback(nullptr);
     layer->openActivityLotteryDrawLayer();
     if (Tessarine::CLotteryDrawLayer* lottery = layer->getLotteryDrawLayer()) {
         lottery->switchChildLayer(Tessarine::CLotteryDrawLayer::kLuxuryTag);
