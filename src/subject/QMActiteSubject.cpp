@@ -36,16 +36,29 @@ bool QMActiteSubject::Initialize(QMHeroUnit* ownerHero, unsigned int bit, QMSubj
     return QMSubject::Initialize(ownerHero, bit, parentSubject);
 }
 
+const ActiveTable* QMActiteSubject::NamedRow(unsigned int kind) {
+    const ActiveTable* named = nullptr;
+    for (const ActiveTable& row : asd::TaskRows())
+        if (row.id >= 0 && static_cast<unsigned int>(row.id) == kind) named = &row;
+    return named;
+}
+
 const ActiveTable* QMActiteSubject::RowOfKind(unsigned int kind) {
     const std::vector<ActiveTable>& rows = asd::TaskRows();
     if (rows.empty()) return nullptr;
-    // The row naming the kind (the last one, as the screen reads it); a kind
-    // no row names falls back to the row at its index, clamped to the last.
-    const ActiveTable* named = nullptr;
-    for (const ActiveTable& row : rows)
-        if (row.id >= 0 && static_cast<unsigned int>(row.id) == kind) named = &row;
-    if (named) return named;
+    // The row naming the kind, as the screen reads it; a kind no row names
+    // falls back to the row at its index, clamped to the last.
+    if (const ActiveTable* named = NamedRow(kind)) return named;
     return &rows[std::min<size_t>(kind, rows.size() - 1)];
+}
+
+int QMActiteSubject::ChestValue(const ActiveItem& row, unsigned int chest) {
+    switch (chest) {
+        case 0: return row.value1;
+        case 1: return row.value2;
+        case 2: return row.value3;
+        default: return row.value4;
+    }
 }
 
 void QMActiteSubject::MarkDone(st_activetable& task) const {
@@ -127,11 +140,11 @@ void QMActiteSubject::SynActiveTypeNum(unsigned int kind, unsigned int number) {
     const std::vector<ActiveItem>& chests = asd::ChestRows();
     if (chests.empty()) return;
     const ActiveItem& thresholds = chests.front();
-    const int values[c_ChestCount] = {thresholds.value1, thresholds.value2, thresholds.value3, thresholds.value4};
     const unsigned long long sum = GetCurActiveNum();
     bool light = false;
     for (unsigned int i = 0; i < c_ChestCount; ++i) {
-        const bool reached = values[i] <= 0 || static_cast<unsigned long long>(values[i]) <= sum;
+        const int value = ChestValue(thresholds, i);
+        const bool reached = value <= 0 || static_cast<unsigned long long>(value) <= sum;
         if (reached && !IsComplete(i)) light = true;
     }
     if (!light) return;

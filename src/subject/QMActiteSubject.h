@@ -12,6 +12,7 @@
 
 namespace Tessarine {
 
+struct ActiveItem;
 struct ActiveTable;
 
 struct st_activetable {
@@ -55,6 +56,11 @@ public:
 
     // The table row that gives a kind's target; null for an empty table.
     static const ActiveTable* RowOfKind(unsigned int kind);
+    // The last table row naming the kind; null when none does.
+    static const ActiveTable* NamedRow(unsigned int kind);
+    // Value chest (0..3) of a chest table row: a threshold in row 0, an item
+    // set in the bands below it.
+    static int ChestValue(const ActiveItem& row, unsigned int chest);
     // Unfinished tasks first.
     void SortTasks();
 

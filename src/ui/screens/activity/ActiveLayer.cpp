@@ -76,29 +76,8 @@ XString FormatPoints(long long points) {
     return text;
 }
 
-const std::vector<ActiveTable>& TaskRows() {
-    return theAtt.activeTables;
-}
-
 const std::vector<ActiveItem>& ChestRows() {
     return theAtt.activeItems;
-}
-
-int Threshold(const ActiveItem& row, unsigned int i) {
-    switch (i) {
-        case 0: return row.value1;
-        case 1: return row.value2;
-        case 2: return row.value3;
-        default: return row.value4;
-    }
-}
-
-// The activity row of a type: the last one naming it.
-const ActiveTable* TaskRowOfType(uint32_t type) {
-    const ActiveTable* found = nullptr;
-    for (const ActiveTable& row : TaskRows())
-        if (row.id >= 0 && static_cast<uint32_t>(row.id) == type) found = &row;
-    return found;
 }
 
 void SetImage(cocos2d::CCNode* node, const char* path) {
@@ -220,7 +199,7 @@ void CActiveLayer::InitBox() {
     for (unsigned int i = 0; i < kChestCount; ++i) {
         cocos2d::CCNode* chest = NodeUtil::getDeepChildByTag(this, kFirstChestTag + static_cast<int>(i));
         if (!chest) continue;
-        const int threshold = ald::Threshold(thresholds, i);
+        const int threshold = QMActiteSubject::ChestValue(thresholds, i);
         // A full bar of no points places nothing.
         if (bar && top > 0) {
             const float x = bar->getPositionX() +
@@ -284,7 +263,7 @@ void CActiveLayer::UpdateActive() {
 
 void CActiveLayer::InitActive(cocos2d::CCNode* row, st_activetable* entry) {
     if (!row || !entry) return;
-    const ActiveTable* record = ald::TaskRowOfType(entry->ntype);
+    const ActiveTable* record = QMActiteSubject::NamedRow(entry->ntype);
     if (!record) return;
     CTTFLabel* name = NodeUtil::getDeepChildOfClassByTag<CTTFLabel>(row, kRowNameTag);
     if (!name) return;
@@ -335,7 +314,7 @@ void CActiveLayer::OnBtnOpen(cocos2d::CCObject* sender) {
     if (level < base) return;
     const unsigned long long band = static_cast<unsigned long long>(level - base) / ald::kRewardBandLevels + 1;
     const size_t k = static_cast<size_t>(std::min<unsigned long long>(band, rows.size() - 1));
-    const int setId = ald::Threshold(rows[k], chest);
+    const int setId = QMActiteSubject::ChestValue(rows[k], chest);
     if (setId <= 0) return;
     const ItemSetAttribute* set =
         AttributeContent::__LoadAttributeList__<ItemSetAttribute>("db/ItemSetAttribute.xml")
