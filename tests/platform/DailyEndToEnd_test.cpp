@@ -18,6 +18,7 @@
 #include "platform/ShellRunSupport.h"
 #include "subject/QMActiteSubject.h"
 #include "subject/QMMissionDailySubject.h"
+#include "subject/QMSubjectFactory.h"
 #include "tables/FamousAttribute.h"
 #include "tables/PopulaceAttribute.h"
 #include "ui/controls/CommonGrid.h"

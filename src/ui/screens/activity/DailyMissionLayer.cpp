@@ -8,6 +8,7 @@
 #include "subject/QMGlobalBossSubject.h"
 #include "subject/QMHomeSubject.h"
 #include "subject/QMMissionDailySubject.h"
+#include "subject/QMSubjectFactory.h"
 #include "tables/AttributeContent.h"
 #include "tables/MissionAttribute.h"
 #include "ui/controls/CMenuTTFLabel.h"

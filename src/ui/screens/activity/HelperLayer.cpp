@@ -11,6 +11,7 @@
 #include "subject/QMAthleticsSubject.h"
 #include "subject/QMGameActivity.h"
 #include "subject/QMHomeSubject.h"
+#include "subject/QMSubjectFactory.h"
 #include "tables/AttributeContent.h"
 #include "tables/GlobalTables.h"
 #include "ui/controls/CMenuTTFLabel.h"
