@@ -110,6 +110,8 @@ class NetPacket_LoadPlayer;
 class NetPacket_EnterBattleScene;
 class NetPacket_EnterNextBattleScene;
 class NetPacket_EnterTimePrision;
+class NetPacket_TimePrisionTopList;
+class ItemDropSumListAttribute;
 class NetPacket_EnterJJC_NpcRival;
 class NetPacket_EnterJJC_HeroRival;
 class NetPacket_EnterPK_HeroRival;
@@ -336,6 +338,16 @@ public:
     virtual void updateLoginSevenDay(CMainGameLayer* layer);
     // An open activeness dialog refreshes (0 a new day, 1 the awards taken).
     virtual void refreshActiveLayre(CMainGameLayer* layer, unsigned int value);
+    // The tower's ranking, while it is built and shown, takes a ranking packet.
+    virtual void updateTimePrisionTopList(CMainGameLayer* layer, const NetPacket_TimePrisionTopList& packet);
+    // The battle activity dialog, once built, shows new entry counts.
+    virtual void refreshBattleActivityConsume(CMainGameLayer* layer);
+    // The fixed-time stamina dialog, while it exists, plays the claim.
+    virtual void synFixTimeRewardFlg(CMainGameLayer* layer, int flags);
+    // Dialogs that wait for a battle re-enable their enter buttons.
+    virtual void onBattleSceneExit(CMainGameLayer* layer);
+    // The item-set list dialog shows the next online award's drop list.
+    virtual void openOnlineAwardDropList(CMainGameLayer* layer, const ItemDropSumListAttribute* dropList);
     // The equipment panel's character page, when the panel exists, redraws.
     virtual void updateEquipPage(CMainGameLayer* layer);
     // The guild screen through its getter (built hidden when closed):

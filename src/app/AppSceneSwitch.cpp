@@ -306,6 +306,11 @@ void AppSceneHooks::synLandRewardNum(CMainGameLayer*, int) {}
 void AppSceneHooks::updateLoginSevenDay(CMainGameLayer*) {}
 
 void AppSceneHooks::refreshActiveLayre(CMainGameLayer*, unsigned int) {}
+void AppSceneHooks::updateTimePrisionTopList(CMainGameLayer*, const NetPacket_TimePrisionTopList&) {}
+void AppSceneHooks::refreshBattleActivityConsume(CMainGameLayer*) {}
+void AppSceneHooks::synFixTimeRewardFlg(CMainGameLayer*, int) {}
+void AppSceneHooks::onBattleSceneExit(CMainGameLayer*) {}
+void AppSceneHooks::openOnlineAwardDropList(CMainGameLayer*, const ItemDropSumListAttribute*) {}
 void AppSceneHooks::updateEquipPage(CMainGameLayer*) {}
 void AppSceneHooks::setGuildTotalCombatValue(CMainGameLayer*, uint64_t) {}
 void AppSceneHooks::refreshGuildHall(CMainGameLayer*) {}

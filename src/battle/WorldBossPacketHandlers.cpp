@@ -16,7 +16,9 @@
 #include "net/NetPacket.h"
 #include "net/packets/CombatPackets.h"
 #include "net/packets/WorldBossPackets.h"
+#include "subject/QMFixTimeActivitySubject.h"
 #include "subject/QMGlobalBossSubject.h"
+#include "subject/QMRandSceneNpcActivitySubject.h"
 #include "subject/QMSubjectFactory.h"
 #include "tables/AttributeContent.h"
 #include "tables/CsvTables.h"
@@ -108,7 +110,18 @@ void ShowEventButtons(int status) {
         hooks->setMainBtnEffect(layer, c_EventButtonB, 1);
         return;
     }
-    // QMRandSceneNpcActivitySubject + QMFixTimeActivitySubject (later): off unless one runs or TestGetAwardGoods().
+    // The same buttons serve the thief event, the timed stamina and the award
+    // goods: they stay lit while any of these still wants the player.
+    const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
+    if (!hero) return;
+    const stl::shared_ptr<QMRandSceneNpcActivitySubject> thief =
+        hero->QuerySubject<QMRandSceneNpcActivitySubject>("RandSceneNpc");
+    const stl::shared_ptr<QMFixTimeActivitySubject> fixTime = hero->QuerySubject<QMFixTimeActivitySubject>("FixTime");
+    if (!thief || !fixTime) return;
+    if (IsRunning(thief->state) || IsRunning(fixTime->StartStamina) || hero->TestGetAwardGoods()) return;
+    AppSceneHooks* hooks = AppDelegate::getSceneHooks();
+    hooks->setMainBtnEffect(layer, c_EventButtonA, 0);
+    hooks->setMainBtnEffect(layer, c_EventButtonB, 0);
 }
 
 // The event is over: the hero stands again and the doors are final.

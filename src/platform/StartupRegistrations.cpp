@@ -20,6 +20,7 @@
 #include "cocos2d/CCUtil.h"
 #include "platform/ChannelBridge.h"
 #include "subject/QMAthleticsSubject.h"
+#include "subject/QMBattleActivitySubject.h"
 #include "subject/QMBattleSchedule.h"
 #include "subject/QMGlobalBossSubject.h"
 #include "subject/QMHeroStateSubject.h"
@@ -33,6 +34,7 @@
 #include "subject/QMSkillSubject.h"
 #include "subject/QMTimePoolSubject.h"
 #include "subject/QMTimePrisionSubject.h"
+#include "subject/QMOnlineAwardSubject.h"
 #include "tables/AttributeContent.h"
 #include "tables/PopulaceAttribute.h"
 #include "ui/layout/UIMgr.h"
@@ -220,6 +222,8 @@ void RegisterGamePacketHandlers() {
     RegisterCultureGodPacketHandlers();
     RegisterProgressPacketHandlers();
     RegisterTimePrisionPacketHandlers();
+    RegisterOnlineAwardPacketHandlers();
+    RegisterBattleActivityPacketHandlers();
     RegisterSkillPacketHandlers();
     RegisterCombatPacketHandlers();
     RegisterWorldBossPacketHandlers();

@@ -7,9 +7,11 @@
 #include "subject/QMActiteSubject.h"
 #include "subject/QMAchievementSubject.h"
 #include "subject/QMAthleticsSubject.h"
+#include "subject/QMBattleActivitySubject.h"
 #include "subject/QMBattleSchedule.h"
 #include "subject/QMCultureGodSubject.h"
 #include "subject/QMFashionSubject.h"
+#include "subject/QMFixTimeActivitySubject.h"
 #include "subject/QMGameActivity.h"
 #include "subject/QMGlobalBossSubject.h"
 #include "subject/QMGuildSubject.h"
@@ -19,6 +21,9 @@
 #include "subject/QMLotteryDrawSubject.h"
 #include "subject/QMMissionSubject.h"
 #include "subject/QMMissionDailySubject.h"
+#include "subject/QMMonthlyCardSubject.h"
+#include "subject/QMOnlineAwardSubject.h"
+#include "subject/QMRandSceneNpcActivitySubject.h"
 #include "subject/QMSkillSubject.h"
 #include "subject/QMStoreSubject.h"
 #include "subject/QMTimePoolSubject.h"
@@ -57,21 +62,21 @@ const QMSubjectFactory::KindEntry c_SubjectKinds[] = {
     {"MissionDaily", 0, 31, 1, &QMSubjectFactory::MakeFactory<QMMissionDailySubject>},
     {"Famous", 0, 32, 0, &QMSubjectFactory::MakeFactory<CFamousPersonSubject>},
     {"RewardSubject", 0, 33, 0, nullptr},     // QMLoginReward
-    {"FixTime", 0, 34, 0, nullptr},           // QMFixTimeActivitySubject
+    {"FixTime", 0, 34, 0, &QMSubjectFactory::MakeFactory<QMFixTimeActivitySubject>},
     {"CultureGod", 0, 35, 0, &QMSubjectFactory::MakeFactory<QMCultureGodSubject>},
     {"Activity", 0, 36, 0, &QMSubjectFactory::MakeFactory<QMGameActivity>},
-    {"RandSceneNpc", 0, 37, 0, nullptr},      // QMRandSceneNpcActivitySubject
+    {"RandSceneNpc", 0, 37, 0, &QMSubjectFactory::MakeFactory<QMRandSceneNpcActivitySubject>},
     {"ShootSun", 0, 33, 1, &QMSubjectFactory::MakeFactory<QMShootSunSubject>},
     {"TimePrision", 0, 34, 1, &QMSubjectFactory::MakeFactory<QMTimePrisionSubject>},
-    {"OnlineAward", 0, 35, 1, nullptr},       // QMOnlineAwardSubject
-    {"BattleActivity", 0, 36, 1, nullptr},    // QMBattleActivitySubject
-    {"BattleActivity", 0, 38, 1, nullptr},    // the same kind again: dropped as a duplicate
+    {"OnlineAward", 0, 35, 1, &QMSubjectFactory::MakeFactory<QMOnlineAwardSubject>},
+    {"BattleActivity", 0, 36, 1, &QMSubjectFactory::MakeFactory<QMBattleActivitySubject>},
+    {"BattleActivity", 0, 38, 1, &QMSubjectFactory::MakeFactory<QMBattleActivitySubject>},    // the same kind again: dropped as a duplicate
     {"Store", 0, 1, 1, &QMSubjectFactory::MakeFactory<QMStoreSubject>},
     {"VIPStore", 0, 1, 1, &QMSubjectFactory::MakeFactory<QMSubjectVIPBag>},
     {"LoginSevenSubject", 0, 33, 0, nullptr}, // QMLoginSevenDay
     {"LotteryDraw", 0, 33, 1, &QMSubjectFactory::MakeFactory<QMLotteryDrawSubject>},
     {"Active", 0, 39, 0, &QMSubjectFactory::MakeFactory<QMActiteSubject>},
-    {"MonthlyCard", 0, 1, 1, nullptr},        // QMMonthlyCardSubject
+    {"MonthlyCard", 0, 1, 1, &QMSubjectFactory::MakeFactory<QMMonthlyCardSubject>},
     {"Achievement", 0, 1, 1, &QMSubjectFactory::MakeFactory<QMAchievementSubject>},
 };
 const size_t c_SubjectKindCount = sizeof(c_SubjectKinds) / sizeof(c_SubjectKinds[0]);

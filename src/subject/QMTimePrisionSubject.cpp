@@ -11,6 +11,7 @@
 #include "app/Language.h"
 #include "cocos2d/CCCommon.h"
 #include "net/NetDispatch.h"
+#include "net/packets/ActivityPackets.h"
 #include "tables/AttributeContent.h"
 #include "tables/AttributeConverters.h"
 #include "tables/CsvTables.h"
@@ -322,6 +323,13 @@ void ProcessPacket_TimePrision_ExtraBuff(Iocp::Android::TcpClient*, NetPacket_In
         tower->OnAddExtraBuff(static_cast<BattleDataClassify>(packet.n1), static_cast<unsigned int>(packet.n2));
 }
 
+void ProcessPacket_TimePrision_TopList(Iocp::Android::TcpClient*, NetPacket_TimePrisionTopList& packet) {
+    if (QMTimePrisionSubject* tower = qmtimeprisionsubject_detail::LeadTower()) tower->tFloor = packet.ownValue;
+    // The ranking page shows it only while it is open.
+    if (AppDelegate* app = sharedAppDelegate())
+        AppDelegate::getSceneHooks()->updateTimePrisionTopList(app->getMainGameLayer(), packet);
+}
+
 void RegisterTimePrisionPacketHandlers() {
     using namespace qmtimeprisionsubject_detail;
     NetDispatch::SetGamePacketHandler(c_PacketReset,
@@ -332,6 +340,8 @@ void RegisterTimePrisionPacketHandlers() {
                                       &NetDispatch::ReadThen<NetPacket_Int, &ProcessPacket_TimePrision_DayHighest>);
     NetDispatch::SetGamePacketHandler(
         c_PacketCompleteFloor, &NetDispatch::ReadThen<NetPacket_Int, &ProcessPacket_TimePrision_CompleteFloor>);
+    NetDispatch::SetGamePacketHandler(
+        c_PacketTopList, &NetDispatch::ReadThen<NetPacket_TimePrisionTopList, &ProcessPacket_TimePrision_TopList>);
     NetDispatch::SetGamePacketHandler(c_PacketExtraBuff,
                                       &NetDispatch::ReadThen<NetPacket_IntInt, &ProcessPacket_TimePrision_ExtraBuff>);
 }

@@ -21,6 +21,8 @@ class TcpClient;
 
 namespace Tessarine {
 
+class NetPacket_TimePrisionTopList;
+
 // The event's codes; the second argument is in brackets.
 enum TimePrisionEvent : int {
     TPE_HighestChanged = 0,  // (floor)
@@ -88,6 +90,8 @@ void ProcessPacket_TimePrision_HistoryHighest(Iocp::Android::TcpClient* client, 
 void ProcessPacket_TimePrision_DayHighest(Iocp::Android::TcpClient* client, NetPacket_Int& packet);
 void ProcessPacket_TimePrision_CompleteFloor(Iocp::Android::TcpClient* client, NetPacket_Int& packet);
 void ProcessPacket_TimePrision_ExtraBuff(Iocp::Android::TcpClient* client, NetPacket_IntInt& packet);
+// 361: keeps the hero's ranking value and passes the list to the ranking page.
+void ProcessPacket_TimePrision_TopList(Iocp::Android::TcpClient* client, NetPacket_TimePrisionTopList& packet);
 void RegisterTimePrisionPacketHandlers();
 
 }  // namespace Tessarine

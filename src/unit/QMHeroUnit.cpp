@@ -13,19 +13,24 @@
 #include "subject/QMBattleSchedule.h"
 #include "subject/QMCultureGodSubject.h"
 #include "subject/QMFashionSubject.h"
+#include "subject/QMFixTimeActivitySubject.h"
 #include "subject/QMGameActivity.h"
 #include "subject/QMGuildSubject.h"
 #include "subject/QMHomeSubject.h"
 #include "subject/QMSocietySubject.h"
 #include "subject/QMHeroStateSubject.h"
 #include "subject/QMLotteryDrawSubject.h"
+#include "subject/QMMonthlyCardSubject.h"
 #include "subject/QMMissionSubject.h"
+#include "subject/QMOnlineAwardSubject.h"
+#include "subject/QMRandSceneNpcActivitySubject.h"
 #include "subject/QMSkillSubject.h"
 #include "subject/QMStoreSubject.h"
 #include "subject/QMSubject.h"
 #include "subject/QMSubjectFactory.h"
 #include "subject/QMTimePoolSubject.h"
 #include "subject/QMTimePrisionSubject.h"
+#include "subject/QMBattleActivitySubject.h"
 #include "tables/AttributeContent.h"
 #include "tables/AttributeConverters.h"
 #include "unit/QMBuddyUnit.h"
@@ -76,17 +81,24 @@ const TypedSubjectSlot c_TypedSubjectSlots[] = {
      [](QMHeroUnit& h) { h.lotteryDrawSubject = h.QuerySubject<QMLotteryDrawSubject>("LotteryDraw"); }},
     {"TimePrision",
      [](QMHeroUnit& h) { h.timePrisionSubject = h.QuerySubject<QMTimePrisionSubject>("TimePrision"); }},
-    {"RewardSubject", nullptr}, {"FixTime", nullptr},
+    {"OnlineAward",
+     [](QMHeroUnit& h) { h.onlineAwardSubject = h.QuerySubject<QMOnlineAwardSubject>("OnlineAward"); }},
+    {"RewardSubject", nullptr},
+    {"FixTime", [](QMHeroUnit& h) { h.fixTimeSubject = h.QuerySubject<QMFixTimeActivitySubject>("FixTime"); }},
     {"CultureGod",
      [](QMHeroUnit& h) { h.cultureGodSubject = h.QuerySubject<QMCultureGodSubject>("CultureGod"); }},
     {"Activity", [](QMHeroUnit& h) { h.gameActivity = h.QuerySubject<QMGameActivity>("Activity"); }},
-    {"RandSceneNpc", nullptr},
+    {"RandSceneNpc",
+     [](QMHeroUnit& h) { h.randSceneNpcSubject = h.QuerySubject<QMRandSceneNpcActivitySubject>("RandSceneNpc"); }},
     {"Fashion", [](QMHeroUnit& h) { h.fashionSubject = h.QuerySubject<QMFashionSubject>("Fashion"); }},
     {"Store", [](QMHeroUnit& h) { h.storeSubject = h.QuerySubject<QMStoreSubject>("Store"); }},
     {"VIPStore", [](QMHeroUnit& h) { h.vipStoreSubject = h.QuerySubject<QMSubjectVIPBag>("VIPStore"); }},
-          {"BattleActivity", nullptr},
+    {"BattleActivity",
+     [](QMHeroUnit& h) { h.battleActivitySubject = h.QuerySubject<QMBattleActivitySubject>("BattleActivity"); }},
     {"LoginSevenSubject", nullptr},
     {"Active", [](QMHeroUnit& h) { h.activeSubject = h.QuerySubject<QMActiteSubject>("Active"); }},
+    {"MonthlyCard",
+     [](QMHeroUnit& h) { h.monthlyCardSubject = h.QuerySubject<QMMonthlyCardSubject>("MonthlyCard"); }},
     {"Achievement",
      [](QMHeroUnit& h) { h.achievementSubject = h.QuerySubject<QMAchievementSubject>("Achievement"); }},
 };
@@ -393,6 +405,8 @@ void QMHeroUnit::OnFinalDestroy() {
     storeSubject.reset();
     vipStoreSubject.reset();
     achievementSubject.reset();
+    onlineAwardSubject.reset();
+    monthlyCardSubject.reset();
     heroAttribute = nullptr;
     for (int i = 0; i < kChatCount; ++i) chats[i].reset();
 }

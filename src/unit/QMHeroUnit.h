@@ -57,6 +57,8 @@ class QMBattleActivitySubject;
 class QMLoginSevenDay;
 class QMActiteSubject;
 class QMAchievementSubject;
+class QMOnlineAwardSubject;
+class QMMonthlyCardSubject;
 class ItemSaleAttribute;
 
 // The hero's single values 20..39 (and the level, 19, in its events).
@@ -309,6 +311,8 @@ public:
     stl::shared_ptr<QMLoginSevenDay> loginSevenDay;
     stl::shared_ptr<QMActiteSubject> activeSubject;
     stl::shared_ptr<QMAchievementSubject> achievementSubject;
+    stl::shared_ptr<QMOnlineAwardSubject> onlineAwardSubject;
+    stl::shared_ptr<QMMonthlyCardSubject> monthlyCardSubject;
 
     SubjectMap subjectsByName;
     std::vector<stl::shared_ptr<QMSubject>> subjectList;

@@ -4,6 +4,11 @@
 #include "net/NetDispatch.h"
 #include "net/packets/ActivityPackets.h"
 #include "net/packets/FriendBattlePackets.h"
+#include "subject/QMFixTimeActivitySubject.h"
+#include "subject/QMGlobalBossSubject.h"
+#include "subject/QMRandSceneNpcActivitySubject.h"
+#include "subject/QMSubjectFactory.h"
+#include "unit/QMHeroUnit.h"
 
 namespace Tessarine {
 
@@ -12,6 +17,29 @@ namespace toplistpackethandlers_detail {
 template <class P, void (*H)(Iocp::Android::TcpClient*, P&)>
 void Register(unsigned short id) {
     NetDispatch::SetGamePacketHandler(id, &NetDispatch::ReadThen<P, H>);
+}
+
+// The main buttons that point at the timed events.
+const int c_EventButtonA = 28;
+const int c_EventButtonB = 39;
+// World-boss statuses from this one on mean the boss event is over.
+const int c_BossOverStatus = 2;
+
+stl::shared_ptr<QMHeroUnit> LeadHero() {
+    AppDelegate* app = sharedAppDelegate();
+    return app ? app->getLeadHero() : stl::shared_ptr<QMHeroUnit>();
+}
+
+CMainGameLayer* MainLayer() {
+    AppDelegate* app = sharedAppDelegate();
+    return app ? app->getMainGameLayer() : nullptr;
+}
+
+void SetEventButtons(CMainGameLayer* layer, bool on) {
+    if (!layer) return;
+    AppSceneHooks* hooks = AppDelegate::getSceneHooks();
+    hooks->setMainBtnEffect(layer, c_EventButtonA, on ? 1 : 0);
+    hooks->setMainBtnEffect(layer, c_EventButtonB, on ? 1 : 0);
 }
 
 }  // namespace toplistpackethandlers_detail
@@ -44,14 +72,39 @@ void ProcessPacket_Common_TopList(Iocp::Android::TcpClient*, NetPacket_SoltTopLi
         AppDelegate::getSceneHooks()->showCommonTopList(layer, packet);
 }
 
-// QMFixTimeActivitySubject (wave 3): StartFixTimeActivity(open, period), the
-// main buttons' glow 28 and 39 and the daily-activity screen's refresh. The
-// hero holds no such subject yet, so the status is dropped.
-void ProcessPacket_SynStaminaStart(Iocp::Android::TcpClient*, NetPacket_IntInt&) {}
+// The fixed periods' status: the main buttons 28 and 39 glow while the open
+// period's stamina is untaken; between periods they go dark only when no
+// other event (world boss, thief, award goods) keeps them lit.
+void ProcessPacket_SynStaminaStart(Iocp::Android::TcpClient*, NetPacket_IntInt& packet) {
+    using namespace toplistpackethandlers_detail;
+    const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
+    const stl::shared_ptr<QMFixTimeActivitySubject> fixTime =
+        hero ? hero->QuerySubject<QMFixTimeActivitySubject>("FixTime") : stl::shared_ptr<QMFixTimeActivitySubject>();
+    if (!fixTime) return;
+    CMainGameLayer* layer = MainLayer();
+    fixTime->StartFixTimeActivity(packet.n1, packet.n2);
+    const int period = packet.n2;
+    if (period == QMFixTimeActivitySubject::c_FirstPeriod || period == QMFixTimeActivitySubject::c_SecondPeriod) {
+        SetEventButtons(layer, !fixTime->GetRewardFlg());
+    } else {
+        const stl::shared_ptr<QMRandSceneNpcActivitySubject> thief =
+            hero->QuerySubject<QMRandSceneNpcActivitySubject>("RandSceneNpc");
+        const stl::shared_ptr<QMGlobalBossSubject> boss = hero->QuerySubject<QMGlobalBossSubject>("GlobalBoss");
+        if (thief && boss && !thief->IsRunning() && boss->status >= c_BossOverStatus && !hero->TestGetAwardGoods())
+            SetEventButtons(layer, false);
+    }
+    // The daily activity screen's UpdateAllUI() belongs here once that screen exists.
+}
 
-// QMFixTimeActivitySubject (wave 3): SetRewardFlg(mask) and the timed-activity
-// screen's synGetRewardFlg(mask); dropped without the subject.
-void ProcessPacket_SynGetRewardFlg(Iocp::Android::TcpClient*, NetPacket_Int&) {}
+// The periods taken today, stored and played on the stamina screen (the
+// hook does both, only while the screen can be had).
+void ProcessPacket_SynGetRewardFlg(Iocp::Android::TcpClient*, NetPacket_Int& packet) {
+    using namespace toplistpackethandlers_detail;
+    CMainGameLayer* layer = MainLayer();
+    const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
+    if (!layer || !hero || !hero->QuerySubject<QMFixTimeActivitySubject>("FixTime")) return;
+    AppDelegate::getSceneHooks()->synFixTimeRewardFlg(layer, packet.n1);
+}
 
 void RegisterTopListPacketHandlers() {
     using toplistpackethandlers_detail::Register;

@@ -2,9 +2,9 @@
 // The server's packets around the side battles: the arena's three leaders
 // (148), the friend-battle helpers (130, 132, 133), the rob-soul replies
 // (204-212), the general top list (157), the player rankings (388) and the
-// timed stamina activity (323, 324). The client keeps the leaders and shows
-// the rankings; the rest is read and dropped until the models that use it
-// exist (no friend-battle model is kept at all).
+// timed stamina activity (323, 324). The client keeps the leaders, shows
+// the rankings and keeps the timed stamina's state in the hero's fixed-time
+// subject; the rest is read and dropped (no friend-battle model is kept).
 
 #include "net/NetPacket.h"
 

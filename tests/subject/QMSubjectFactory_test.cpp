@@ -169,8 +169,8 @@ TEST_F(QMSubjectFactoryGameKinds, KindsWithoutAClassYetCreateNothingAndSaySo) {
         const char* logged;  // null: nothing logged
     };
     const Case cases[] = {
-        {"FixTime", "QMSubjectFactory::CreateSubject: no class for subject \"FixTime\" yet"},
-        {"BattleActivity", "QMSubjectFactory::CreateSubject: no class for subject \"BattleActivity\" yet"},
+        {"RewardSubject", "QMSubjectFactory::CreateSubject: no class for subject \"RewardSubject\" yet"},
+        {"LoginSevenSubject", "QMSubjectFactory::CreateSubject: no class for subject \"LoginSevenSubject\" yet"},
         {"FriendBattle", nullptr},
         {"YearnHometown", nullptr},
         {"herostate", nullptr},
@@ -185,7 +185,7 @@ TEST_F(QMSubjectFactoryGameKinds, KindsWithoutAClassYetCreateNothingAndSaySo) {
     }
     // The hero drops such a name like an unknown one.
     stl::shared_ptr<QMHeroUnit> hero = MakeHero(30);
-    EXPECT_EQ(hero->EnableSubject("BattleActivity", true), nullptr);
+    EXPECT_EQ(hero->EnableSubject("RewardSubject", true), nullptr);
     EXPECT_TRUE(hero->subjectList.empty());
     table_test_support::TakeLog();
 }

@@ -6,7 +6,9 @@
 #include "app/AppDelegate.h"
 #include "app/Language.h"
 #include "net/NetPacket.h"
+#include "subject/QMMonthlyCardSubject.h"
 #include "tables/PopulaceAttribute.h"
+#include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMHeroUnit.h"
 
 namespace Tessarine {
@@ -14,6 +16,7 @@ namespace Tessarine {
 namespace ccpurchaseinterface_detail {
 
 const char* const c_MonthCardMark = "month";
+const char* const c_MonthCardDaysFormat = "当前已购买月卡，还有%d天到期，可以提前%d天再次购买";
 
 stl::shared_ptr<QMHeroUnit> LeadHero() {
     AppDelegate* app = sharedAppDelegate();
@@ -56,10 +59,16 @@ bool AuthPurchaseInterface::buyGoods(unsigned long index) const {
     if (index >= products.size() || !hero) return false;
     const IAPSaleAttribute& product = products[index];
     if (product.productId.Find(c_MonthCardMark) >= 0) {
-        // The hero's "MonthlyCard" subject decides whether a new card may be
-        // bought (CanAddCard, with the days toast); until the subject exists
-        // a monthly card is refused without a notice.
-        return false;
+        // A card is bought only near the end of the running one.
+        QMMonthlyCardSubject* card = hero->monthlyCardSubject.get();
+        if (!card) return false;
+        if (!card->CanAddCard()) {
+            kdx_singlebyte::XString text;
+            text.Format(__language_translate_format_utf8(c_MonthCardDaysFormat), card->CanGetNum,
+                        QMMonthlyCardSubject::GetAddCardDayLimit());
+            TipInfoLayer::create(text.c_str(), 3, false);
+            return false;
+        }
     }
     AppDelegate* app = sharedAppDelegate();
     if (!app || !AppDelegate::s_pfnPaymentAuthEx) return true;

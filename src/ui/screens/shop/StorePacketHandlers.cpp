@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/Language.h"
 #include "net/NetDispatch.h"
+#include "subject/QMMonthlyCardSubject.h"
 #include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
@@ -29,6 +30,12 @@ CMainGameLayer* MainLayer() {
     return app ? app->getMainGameLayer() : nullptr;
 }
 
+// The lead hero's "MonthlyCard" subject, or null.
+QMMonthlyCardSubject* MonthlyCard() {
+    const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
+    return hero ? hero->monthlyCardSubject.get() : nullptr;
+}
+
 }  // namespace storepackethandlers_detail
 
 void ProcessPacket_UpdatePaymentOrderId(Iocp::Android::TcpClient*, NetPacket_PaymentOrderId& packet) {
@@ -47,15 +54,21 @@ void ProcessPacket_AppleInAppPurchase(Iocp::Android::TcpClient*, NetPacket_IntSt
     MessageLayer::create(packet.str2.c_str(), MessageLayer::kResultFirst, __language_translate_utf8("购 买"));
 }
 
-// The three monthly-card answers update the hero's "MonthlyCard" subject
-// (RefreshGetDayGold with event 2 and the daily activity screen's
-// UpdateAllUI, RefreshAll with event 0, RefreshAddCard with event 1) once
-// QMMonthlyCardSubject exists; until then there is nothing to update.
-void ProcessPacket_MonthlyCard_GetDayGold(Iocp::Android::TcpClient*, NetPacket_IntInt&) {}
+// The three monthly-card answers update the hero's "MonthlyCard" subject.
+void ProcessPacket_MonthlyCard_GetDayGold(Iocp::Android::TcpClient*, NetPacket_IntInt& packet) {
+    QMMonthlyCardSubject* card = storepackethandlers_detail::MonthlyCard();
+    if (!card) return;
+    card->RefreshGetDayGold(packet);
+    // The daily activity screen (CGameEveryDayActivityLayer::UpdateAllUI) refreshes here once it exists.
+}
 
-void ProcessPacket_MonthlyCard_RefreshAll(Iocp::Android::TcpClient*, NetPacket_IntInt&) {}
+void ProcessPacket_MonthlyCard_RefreshAll(Iocp::Android::TcpClient*, NetPacket_IntInt& packet) {
+    if (QMMonthlyCardSubject* card = storepackethandlers_detail::MonthlyCard()) card->RefreshAll(packet);
+}
 
-void ProcessPacket_MonthlyCard_AddCard(Iocp::Android::TcpClient*, NetPacket_Int&) {}
+void ProcessPacket_MonthlyCard_AddCard(Iocp::Android::TcpClient*, NetPacket_Int& packet) {
+    if (QMMonthlyCardSubject* card = storepackethandlers_detail::MonthlyCard()) card->RefreshAddCard(packet);
+}
 
 void ProcessPacket_SynchChargeRecord(Iocp::Android::TcpClient*, NetPacket_IntString& packet) {
     using namespace storepackethandlers_detail;
