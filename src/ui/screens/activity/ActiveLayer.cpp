@@ -17,8 +17,10 @@
 #include "map/Scene.h"
 #include "subject/QMActiteSubject.h"
 #include "subject/QMBattleSchedule.h"
+#include "subject/QMFixTimeActivitySubject.h"
 #include "subject/QMGameActivity.h"
 #include "subject/QMMissionSubject.h"
+#include "subject/QMSubjectFactory.h"
 #include "tables/AttributeContent.h"
 #include "tables/AttributeConverters.h"
 #include "tables/CsvTables.h"
@@ -51,6 +53,7 @@ const char* const kCountFormat = "(%d/%d)";
 const char* const kPerTimeFormat = "%d点/次";
 const char* const kFuncClosedText = "该功能尚未开放";
 const char* const kFixTimeSubject = "FixTime";
+const char* const kNotOpenYetText = "不到开放时间";
 // Game activities the go-to types enter.
 const uint32_t kTowerRecord = 1;
 const uint32_t kNightActivity = 9;
@@ -376,12 +379,19 @@ void CActiveLayer::OnBtnGoTo(cocos2d::CCObject* sender) {
             if (main) main->openTimePrisionDialog();
             return;
         }
-        case 6:
-            // The fixed-time activity subject tells whether its activity is
-            // open; a hero without it has nowhere to go.
-            if (!m_pHero->FindSubject(ald::kFixTimeSubject)) return;
+        case 6: {
+            // The fixed-time activity subject tells whether a period is open;
+            // the activeness dialog stays under the lamp.
+            const stl::shared_ptr<QMFixTimeActivitySubject> fixTime =
+                m_pHero->QuerySubject<QMFixTimeActivitySubject>(ald::kFixTimeSubject);
+            if (!fixTime) return;
+            if (!fixTime->IsStaminaRunning()) {
+                ald::Toast(ald::kNotOpenYetText);
+                return;
+            }
             if (main) main->openFixTimeActivity();
             return;
+        }
         case 7:
             Close();
             if (main) main->openTotalLoginAwardDialog();

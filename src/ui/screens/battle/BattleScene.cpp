@@ -1084,7 +1084,7 @@ void CBattleScene::onExit() {
     m_bReady = false;
     AppDelegate* app = bsd::App();
     if (app && app->getBattleScene() == this) app->setBattleScene(nullptr);
-    // The battle activity and time-prison dialogs' OnBattleSceneExit (wave 3).
+    if (app) AppDelegate::getSceneHooks()->onBattleSceneExit(app->getMainGameLayer());
 }
 
 }  // namespace Tessarine

@@ -12,6 +12,7 @@
 #include "cocos2d/CCMenuItem.h"
 #include "cocos2d/CCObject.h"
 #include "subject/QMHeroStateSubject.h"
+#include "subject/QMOnlineAwardSubject.h"
 #include "subject/QMSubjectFactory.h"
 #include "ui/controls/CommonGrid.h"
 #include "ui/controls/MainFuncBtn.h"
@@ -213,9 +214,19 @@ bool CMainGameLayer::initAfterCreate() {
     }
     m_pChatLayer->setVisible(false);
 
-    // With the hero's "OnlineAward" subject: SynchInfo(), subscribe onOnlineAwardChanged, schedule
-    // updateOnlineAwardChanged every 0.5 s and show the subject; that subject is not built yet.
-    onOnlineAwardChanged(nullptr);
+    // The online-award button follows the hero's "OnlineAward" subject; without one it stays hidden.
+    AppDelegate* awardApp = sharedAppDelegate();
+    if (awardApp && awardApp->getLeadHero())
+        onlineAwardSubject = awardApp->getLeadHero()->QuerySubject<QMOnlineAwardSubject>("OnlineAward");
+    if (onlineAwardSubject) {
+        onlineAwardSubject->SynchInfo();
+        onlineAwardSubject->event +=
+            QMOnlineAwardSubject::AwardEvent::DelegateType(this, &CMainGameLayer::onOnlineAwardChanged);
+        schedule(schedule_selector(CMainGameLayer::updateOnlineAwardChanged), 0.5f);
+        onOnlineAwardChanged(onlineAwardSubject.get());
+    } else {
+        onOnlineAwardChanged(nullptr);
+    }
 
     sceneNameLabel = dynamic_cast<cocos2d::CCLabelTTF*>(NodeUtil::getDeepChildByTag(this, kTagSceneName));
     if (sceneNameLabel) sceneNameHome = sceneNameLabel->getPosition();
@@ -325,7 +336,10 @@ void CMainGameLayer::unsubscribeHero() {
                 QMBaseChat::ChatEventDelegate::DelegateType(this, &CMainGameLayer::onChatChanged);
         chat = stl::shared_ptr<QMBaseChat>();
     }
-    // The online-award subject's event is left here once that subject is built.
+    if (onlineAwardSubject)
+        onlineAwardSubject->event -=
+            QMOnlineAwardSubject::AwardEvent::DelegateType(this, &CMainGameLayer::onOnlineAwardChanged);
+    onlineAwardSubject = stl::shared_ptr<QMOnlineAwardSubject>();
     missionSubject = stl::shared_ptr<QMMissionSubject>();
     subscribedNotices = stl::shared_ptr<QMTipinfo>();
     heroStateSubject = stl::shared_ptr<QMHeroStateSubject>();

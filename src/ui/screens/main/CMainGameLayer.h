@@ -253,6 +253,8 @@ public:
     cocos2d::CCNode* getBuiltEquipForgeLayer() const { return m_pEquipForgeLayer; }
     cocos2d::CCNode* getBuiltOriginalspiritLayer() const { return m_pOriginalspiritLayer; }
     cocos2d::CCNode* getBuiltLotteryDrawLayer() const { return m_pLotteryDrawLayer; }
+    cocos2d::CCNode* getBuiltTimePrisionLayer() const { return m_pTimePrisionLayer; }
+    cocos2d::CCNode* getBuiltBattleActivityLayer() const { return m_pBattleActivityLayer; }
 
     // ---- cached getters (null while the dialog cannot be built) ----
     CEquipLayer* getEquipLayer();
@@ -722,6 +724,8 @@ protected:
     stl::shared_ptr<QMHeroUnit> subscribedHero;
     stl::shared_ptr<QMHeroStateSubject> heroStateSubject;
     stl::shared_ptr<QMTipinfo> subscribedNotices;
+    // The online-award subject onOnlineAwardChanged is subscribed to.
+    stl::shared_ptr<QMOnlineAwardSubject> onlineAwardSubject;
     stl::shared_ptr<QMBaseChat> subscribedChats[2];
 
     // ---- notices, mission track and guide (members) ----

@@ -17,8 +17,10 @@
 #include "cocos2d/CCNode.h"
 #include "cocos2d/ccTypes.h"
 #include "subject/QMMissionSubject.h"
+#include "subject/QMOnlineAwardSubject.h"
 #include "tables/AttributeContent.h"
 #include "tables/CsvTables.h"
+#include "tables/ItemAttribute.h"
 #include "tables/MissionAttribute.h"
 #include "ui/controls/CLeadInfoLayer.h"
 #include "ui/controls/CLevelUpInfoLayer.h"
@@ -51,6 +53,8 @@ const int kAchievementButtonTag = 8008;
 // Children of the online-award and achievement buttons.
 const int kCountdownTag = 1;
 const int kReadyMarkerTag = 2;
+// The online award's drop-list icon.
+const int kOnlineAwardIconTag = 101;
 // Guide steps: a prerequisite of 9999 is never walked to.
 const int kNeverWalkedStep = 9999;
 
@@ -188,10 +192,33 @@ void CMainGameLayer::onOnlineAwardChanged(QMOnlineAwardSubject* subject) {
         button->setVisible(false);
         return;
     }
-    // Once QMOnlineAwardSubject exists: hidden without get_NextAward(); else shown, the award's drop list
-    // (db/ItemDropSumListAttribute.xml by its GUID) as the icon of child 101, OnCDTimerOut as the countdown's
-    // listener, and below 1 s left: countdown 0, "可领取" in green, marker 2 shown; otherwise the seconds
-    // left counting in white with marker 2 hidden.
+    const OnlineAwardAttribute* award = subject->get_NextAward();
+    if (!award) {
+        button->setVisible(false);
+        return;
+    }
+    button->setVisible(true);
+    const ItemDropSumListAttribute* dropList =
+        AttributeContent::__LoadAttributeList__<ItemDropSumListAttribute>("db/ItemDropSumListAttribute.xml")
+            .FindAttributeByGuid(award->itemGuid);
+    cocos2d::CCNode* icon = button->getChildByTag(kOnlineAwardIconTag);
+    if (icon && dropList && !dropList->Image.IsEmpty())
+        NodeUtil::createBgImage(icon, dropList->Image.c_str(), cocos2d::CCRectZero, -2, -3, false, false);
+    const bool ready = subject->CD < 1;
+    if (TimeCountCtl* countdown = dynamic_cast<TimeCountCtl*>(button->getChildByTag(kCountdownTag))) {
+        countdown->setListener(this, static_cast<TimeCountCtl::EndHandler>(&CMainGameLayer::OnCDTimerOut));
+        if (ready) {
+            countdown->setSecs(0, 0, 0);
+            cocos2d::CCNode* text = countdown->getChildByTag(TimeCountCtl::kLabelTag);
+            if (CTTFLabel* label = dynamic_cast<CTTFLabel*>(text))
+                label->setString(__language_translate_utf8("可领取"));
+            countdown->setColor(cocos2d::ccGREEN);
+        } else {
+            countdown->setSecs(static_cast<unsigned int>(subject->CD), 1, 0);
+            countdown->setColor(cocos2d::ccWHITE);
+        }
+    }
+    if (cocos2d::CCNode* marker = button->getChildByTag(kReadyMarkerTag)) marker->setVisible(ready);
 }
 
 void CMainGameLayer::OnCDTimerOut() {

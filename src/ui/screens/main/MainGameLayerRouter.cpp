@@ -17,19 +17,24 @@
 #include "cocos2d/CCNode.h"
 #include "cocos2d/CCObject.h"
 #include "subject/QMGlobalBossSubject.h"
+#include "subject/QMOnlineAwardSubject.h"
 #include "subject/QMSubjectFactory.h"
 #include "ui/controls/CLeadInfoLayer.h"
 #include "ui/controls/CLevelUpInfoLayer.h"
 #include "ui/screens/activity/AchievementsLayer.h"
 #include "ui/screens/activity/ActiveLayer.h"
 #include "ui/screens/activity/ActivityListLayer.h"
+#include "ui/screens/activity/BattleActivityLayer.h"
+#include "ui/screens/activity/Battleactivityfixtimelayer.h"
 #include "ui/screens/activity/ChestsOpenLayer.h"
 #include "ui/screens/activity/DailyMissionLayer.h"
+#include "ui/screens/activity/FixTimeActivityLayer.h"
 #include "ui/screens/activity/GlobalMapLayer.h"
 #include "ui/screens/activity/HelperLayer.h"
 #include "ui/screens/activity/ItemSetlistLayer.h"
 #include "ui/screens/activity/LevelUpGiftLayer.h"
 #include "ui/screens/activity/LotteryDrawLayer.h"
+#include "ui/screens/activity/TimePrisionLayer.h"
 #include "ui/screens/battle/BattleFailLayer.h"
 #include "ui/screens/guild/CGuildLayer.h"
 #include "ui/screens/home/CHomeFarmLayer.h"
@@ -516,20 +521,18 @@ CGameEveryDayActivityLayer* CMainGameLayer::getGameEveryDayActivityLayer() {
 
 CFixTimeActivityLayer* CMainGameLayer::getFixTimeActivityLayer() {
     using namespace mainrouter_detail;
-    // Once CFixTimeActivityLayer exists: return cachedDialog<CFixTimeActivityLayer>(this, m_pFixTimeActivityLayer, kFixTimeActivity);
-    return nullptr;
+    return cachedDialog<CFixTimeActivityLayer>(this, m_pFixTimeActivityLayer, kFixTimeActivity);
 }
 
 CBattleActivityLayer* CMainGameLayer::getBattleActivityLayer() {
     using namespace mainrouter_detail;
-    // Once CBattleActivityLayer exists: return cachedDialog<CBattleActivityLayer>(this, m_pBattleActivityLayer, kBattleActivity);
-    return nullptr;
+    return cachedDialog<CBattleActivityLayer>(this, m_pBattleActivityLayer, kBattleActivity);
 }
 
 CBattleactivityfixtimelayer* CMainGameLayer::getBattleactivityfixtimelayer() {
     using namespace mainrouter_detail;
-    // Once CBattleactivityfixtimelayer exists: return cachedDialog<CBattleactivityfixtimelayer>(this, m_pBattleactivityfixtimelayer, kBattleactivityfixtimelayer);
-    return nullptr;
+    return cachedDialog<CBattleactivityfixtimelayer>(this, m_pBattleactivityfixtimelayer,
+                                                     kBattleactivityfixtimelayer);
 }
 
 CLandRewardLayer* CMainGameLayer::getLandRewardLayer() {
@@ -540,8 +543,7 @@ CLandRewardLayer* CMainGameLayer::getLandRewardLayer() {
 
 CTimePrisionLayer* CMainGameLayer::getTimePrisionLayer() {
     using namespace mainrouter_detail;
-    // Once CTimePrisionLayer exists: return cachedDialog<CTimePrisionLayer>(this, m_pTimePrisionLayer, kTimePrision);
-    return nullptr;
+    return cachedDialog<CTimePrisionLayer>(this, m_pTimePrisionLayer, kTimePrision);
 }
 
 RedeemCodeLayer* CMainGameLayer::getRedeemCodeLayer() {
@@ -972,10 +974,10 @@ void CMainGameLayer::openBattleActivityDialog() {
 
 void CMainGameLayer::openBattleActivityFixTimeDialog(unsigned int activity) {
     closeTopmostUI();
-    if (!getBattleactivityfixtimelayer()) return;
-    // CBattleactivityfixtimelayer keeps activity once the fixed-time battle activity exists.
+    CBattleactivityfixtimelayer* dialog = getBattleactivityfixtimelayer();
+    if (!dialog) return;
+    dialog->SetCounterpartID(activity);
     pushUI(m_pBattleactivityfixtimelayer, 0, true);
-    (void)activity;
 }
 
 void CMainGameLayer::openTimePrisionDialog() {
@@ -1039,8 +1041,9 @@ void CMainGameLayer::openTotalLoginAwardDialog() {
 }
 
 void CMainGameLayer::openFixTimeActivity() {
-    if (!getFixTimeActivityLayer()) return;
-    // CFixTimeActivityLayer::InitLayer() once the fixed-time activity exists.
+    CFixTimeActivityLayer* lamp = getFixTimeActivityLayer();
+    if (!lamp) return;
+    lamp->InitLayer();
     pushUI(m_pFixTimeActivityLayer, 0, true);
 }
 
@@ -1403,7 +1406,13 @@ void CMainGameLayer::btnTalkToNpcCallback(cocos2d::CCObject*) {
 }
 
 void CMainGameLayer::btnOnlineAwardCallback(cocos2d::CCObject*) {
-    // The hero's "OnlineAward" subject: SynchInfo(), then NextOnlineAward(), once that subject exists.
+    AppDelegate* app = sharedAppDelegate();
+    const stl::shared_ptr<QMHeroUnit> hero = app ? app->getLeadHero() : stl::shared_ptr<QMHeroUnit>();
+    if (!hero) return;
+    const stl::shared_ptr<QMOnlineAwardSubject> award = hero->QuerySubject<QMOnlineAwardSubject>("OnlineAward");
+    if (!award) return;
+    award->SynchInfo();
+    award->NextOnlineAward();
 }
 
 void CMainGameLayer::btnCallbackRemind(cocos2d::CCObject*) {

@@ -8,11 +8,17 @@
 #include "net/packets/ArenaPackets.h"
 #include "net/packets/HeroPackets.h"
 #include "net/packets/ScenePackets.h"
+#include "subject/QMFixTimeActivitySubject.h"
 #include "subject/QMGuildSubject.h"
+#include "subject/QMSubjectFactory.h"
 #include "ui/controls/CommonScene.h"
 #include "ui/controls/IconValueCtl.h"
+#include "ui/screens/activity/BattleActivityLayer.h"
+#include "ui/screens/activity/Battleactivityfixtimelayer.h"
 #include "ui/screens/activity/ChestsOpenLayer.h"
+#include "ui/screens/activity/FixTimeActivityLayer.h"
 #include "ui/screens/activity/LotteryPacketHandlers.h"
+#include "ui/screens/activity/TimePrisionLayer.h"
 #include "ui/screens/equip/ChangeNameLayer.h"
 #include "ui/screens/equip/EquipmentForgeLayer.h"
 #include "ui/screens/equip/EquipmentGemLayer.h"
@@ -329,10 +335,7 @@ void MainSceneHooks::openTargetDialog(CMainGameLayer* layer) {
 
 void MainSceneHooks::setBattleActivityID(CMainGameLayer* layer, const _GUID& battle, unsigned int activity) {
     CBattleActivityLayer* dialog = layer ? layer->getBattleActivityLayer() : nullptr;
-    if (!dialog) return;
-    // CBattleActivityLayer::SetBattleActivityID(battle, activity) once the battle activity dialog exists.
-    (void)battle;
-    (void)activity;
+    if (dialog) dialog->SetBattleActivityID(battle, activity);
 }
 
 void MainSceneHooks::openBattleActivityDialog(CMainGameLayer* layer) {
@@ -342,9 +345,8 @@ void MainSceneHooks::openBattleActivityDialog(CMainGameLayer* layer) {
 void MainSceneHooks::enterBattleActivityFixTime(CMainGameLayer* layer, unsigned int activity) {
     CBattleactivityfixtimelayer* dialog = layer ? layer->getBattleactivityfixtimelayer() : nullptr;
     if (!dialog) return;
-    // The dialog keeps activity and, when its IsEnterInterface() answers 1,
-    // layer->openBattleActivityFixTimeDialog(activity), once the timed battle activity dialog exists.
-    (void)activity;
+    dialog->SetCounterpartID(activity);
+    if (dialog->IsEnterInterface()) layer->openBattleActivityFixTimeDialog(activity);
 }
 
 void MainSceneHooks::openBattleStageChooseDialog(CMainGameLayer* layer) {
@@ -567,6 +569,43 @@ void MainSceneHooks::updateLoginSevenDay(CMainGameLayer* layer) {
 
 void MainSceneHooks::refreshActiveLayre(CMainGameLayer* layer, unsigned int value) {
     if (layer) layer->refreshActiveLayre(value);
+}
+
+void MainSceneHooks::updateTimePrisionTopList(CMainGameLayer* layer, const NetPacket_TimePrisionTopList& packet) {
+    // Only a tower dialog already built takes the list; none is built for it.
+    if (CTimePrisionLayer* dialog = layer ? static_cast<CTimePrisionLayer*>(layer->getBuiltTimePrisionLayer()) : nullptr)
+        dialog->updateList(packet);
+}
+
+void MainSceneHooks::refreshBattleActivityConsume(CMainGameLayer* layer) {
+    // Only a dialog already built: a count packet never builds it.
+    if (CBattleActivityLayer* dialog =
+            layer ? static_cast<CBattleActivityLayer*>(layer->getBuiltBattleActivityLayer()) : nullptr)
+        dialog->UpdateConsume();
+}
+
+void MainSceneHooks::synFixTimeRewardFlg(CMainGameLayer* layer, int flags) {
+    CFixTimeActivityLayer* lamp = layer ? layer->getFixTimeActivityLayer() : nullptr;
+    AppDelegate* app = sharedAppDelegate();
+    const stl::shared_ptr<QMHeroUnit> hero = app ? app->getLeadHero() : stl::shared_ptr<QMHeroUnit>();
+    const stl::shared_ptr<QMFixTimeActivitySubject> fixTime =
+        hero ? hero->QuerySubject<QMFixTimeActivitySubject>("FixTime") : stl::shared_ptr<QMFixTimeActivitySubject>();
+    if (!lamp || !fixTime) return;
+    fixTime->SetRewardFlg(flags);
+    lamp->synGetRewardFlg(flags);
+}
+
+void MainSceneHooks::onBattleSceneExit(CMainGameLayer* layer) {
+    if (!layer) return;
+    if (CBattleActivityLayer* dialog = static_cast<CBattleActivityLayer*>(layer->getBuiltBattleActivityLayer()))
+        dialog->OnBattleSceneExit();
+    if (CTimePrisionLayer* dialog = static_cast<CTimePrisionLayer*>(layer->getBuiltTimePrisionLayer()))
+        dialog->OnBattleSceneExit();
+}
+
+void MainSceneHooks::openOnlineAwardDropList(CMainGameLayer* layer,
+                                             const ItemDropSumListAttribute* dropList) {
+    if (layer && dropList) layer->openItemSetListDialog(dropList);
 }
 
 void MainSceneHooks::updateEquipPage(CMainGameLayer* layer) {

@@ -106,6 +106,11 @@ public:
     void synLandRewardNum(CMainGameLayer* layer, int value) override;
     void updateLoginSevenDay(CMainGameLayer* layer) override;
     void refreshActiveLayre(CMainGameLayer* layer, unsigned int value) override;
+    void updateTimePrisionTopList(CMainGameLayer* layer, const NetPacket_TimePrisionTopList& packet) override;
+    void refreshBattleActivityConsume(CMainGameLayer* layer) override;
+    void synFixTimeRewardFlg(CMainGameLayer* layer, int flags) override;
+    void onBattleSceneExit(CMainGameLayer* layer) override;
+    void openOnlineAwardDropList(CMainGameLayer* layer, const ItemDropSumListAttribute* dropList) override;
     void updateEquipPage(CMainGameLayer* layer) override;
     void setGuildTotalCombatValue(CMainGameLayer* layer, uint64_t total) override;
     void refreshGuildHall(CMainGameLayer* layer) override;

@@ -14,11 +14,13 @@
 #include "battle/BattleStageAttribute.h"
 #include "cocos2d/CCProgressTimer.h"
 #include "subject/QMBattleSchedule.h"
+#include "subject/QMFixTimeActivitySubject.h"
 #include "subject/QMGameActivity.h"
 #include "ui/controls/CMenuTTFLabel.h"
 #include "ui/controls/CTTFLabel.h"
 #include "ui/controls/CommonGrid.h"
 #include "ui/screens/activity/ActiveTestSupport.h"
+#include "ui/screens/activity/FixTimeActivityLayer.h"
 #include "ui/screens/activity/ItemSetlistLayer.h"
 
 namespace activelayer_test {
@@ -266,6 +268,25 @@ TEST_F(ActiveScreenTest, TheTowerWaitsForItsLevelAndTheTimedActivityForItsSubjec
     goTo(6);
     EXPECT_EQ("", lastToast());
     EXPECT_TRUE(stacked(screen));
+
+    // With it: refused while no period is open, else the lamp opens over
+    // the activeness dialog.
+    stl::shared_ptr<Tessarine::QMFixTimeActivitySubject> fixTime =
+        stl::shared_ptr<Tessarine::QMFixTimeActivitySubject>::make();
+    ASSERT_TRUE(hero->AddSubject(fixTime));
+    fixTime->StartFixTimeActivity(0, 4);
+    goTo(6);
+    EXPECT_EQ("不到开放时间", lastToast());
+    EXPECT_TRUE(stacked(screen));
+    EXPECT_EQ(screen, mainLayer->getUIStack().back().node);
+    clearToasts();
+    fixTime->StartFixTimeActivity(1, 4);
+    goTo(6);
+    EXPECT_EQ("", lastToast());
+    EXPECT_TRUE(stacked(screen)) << "the dialog stays";
+    ASSERT_FALSE(mainLayer->getUIStack().empty());
+    cocos2d::CCNode* lamp = mainLayer->getUIStack().back().node;
+    EXPECT_NE(nullptr, dynamic_cast<Tessarine::CFixTimeActivityLayer*>(lamp));
 }
 
 TEST_F(ActiveScreenTest, GameActivitiesAreEnteredAndTheirNpcVisited) {

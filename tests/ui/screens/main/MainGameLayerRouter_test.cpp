@@ -7,13 +7,17 @@
 
 #include "ui/screens/activity/AchievementsLayer.h"
 #include "ui/screens/activity/ActiveLayer.h"
+#include "ui/screens/activity/BattleActivityLayer.h"
+#include "ui/screens/activity/Battleactivityfixtimelayer.h"
 #include "ui/screens/activity/DailyMissionLayer.h"
+#include "ui/screens/activity/FixTimeActivityLayer.h"
 #include "ui/screens/activity/GlobalMapLayer.h"
 #include "ui/screens/activity/HelperLayer.h"
 #include "ui/screens/activity/ActivityListLayer.h"
 #include "ui/screens/activity/ItemSetlistLayer.h"
 #include "ui/screens/activity/LevelUpGiftLayer.h"
 #include "ui/screens/activity/LotteryDrawLayer.h"
+#include "ui/screens/activity/TimePrisionLayer.h"
 #include "ui/screens/battle/BattleFailLayer.h"
 #include "ui/screens/guild/CGuildLayer.h"
 #include "ui/screens/equip/EquipmentForgeLayer.h"
@@ -300,24 +304,17 @@ TEST_F(MainGameLayerRouterTest, OpenersOfDialogsNotBuiltPushNothing) {
     app->setBagMode(7);
     const int children = router->getChildrenCount();
     router->openPrivateChatDialog("");
-    router->openFamousDialog();
-    router->openOriginalDialog();
     router->openRedeemCodeDialog();
-    router->openBattleActivityDialog();
-    router->openBattleActivityFixTimeDialog(1);
-    router->openTimePrisionDialog();
     router->openGameActivity();
     router->openEveryDayGameActivity();
     router->openLandReward();
     router->openSevenLogin();
     router->openTotalLoginAwardDialog();
-    router->openFixTimeActivity();
     router->refreshActiveLayre(5);
     router->openNewbieGuidLayer(nullptr, true, 1);
 
     EXPECT_TRUE(router->getUIStack().empty());
     EXPECT_EQ(router->getChildrenCount(), children);
-    EXPECT_FALSE(router->isFamousDialogVisible());
     EXPECT_EQ(router->getEveryDayActivityLayer(), nullptr);
     EXPECT_EQ(router->getGameActivity(), nullptr);
     EXPECT_EQ(TakeToast(), "");
@@ -352,6 +349,14 @@ TEST_F(MainGameLayerRouterTest, RewardOpenersPushTheirDialogs) {
         {"helper", [this] { router->openHelperDialog(2); }, [this] { return router->getHelperLayer(); }, 0, true},
         {"world map", [this] { router->openGolbalMapLayer(); },
          [this] { return router->getGlobalMapLayer(); }, 0, true},
+        {"tower", [this] { router->openTimePrisionDialog(); },
+         [this] { return router->getTimePrisionLayer(); }, 0, false},
+        {"battle activity", [this] { router->openBattleActivityDialog(); },
+         [this] { return router->getBattleActivityLayer(); }, 0, true},
+        {"fixed-time battle", [this] { router->openBattleActivityFixTimeDialog(5); },
+         [this] { return router->getBattleactivityfixtimelayer(); }, 0, true},
+        {"fixed-time stamina", [this] { router->openFixTimeActivity(); },
+         [this] { return router->getFixTimeActivityLayer(); }, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
