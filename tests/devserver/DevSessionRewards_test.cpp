@@ -399,7 +399,8 @@ TEST_F(DevRewardsTest, ANewLoginFindsTheTakenGiftsAndFlags) {
     ASSERT_EQ(0, GiftAnswer(Feed(Gift(kDrawType, 0))).result);
     ASSERT_NO_FATAL_FAILURE(Connect());
     const std::vector<Bytes> frames = Feed(IntInt(329, 0, 6));
-    EXPECT_EQ((std::vector<unsigned>{341, 113}), Ids(frames));
+    // Then the battle activities' day (382).
+    EXPECT_EQ((std::vector<unsigned>{341, 113, 382}), Ids(frames));
     EXPECT_EQ((std::map<int, int>{{32, 1}}), Values(frames));
     EXPECT_EQ(1u, Parse<NetPacket_AchievementProgress>(frames[0], 341).progress.at(kDrawType).giftFlags);
     EXPECT_EQ("你已经领过这个等级的奖励了", Refusal(Feed(IntRequest(237, 0)), 237));

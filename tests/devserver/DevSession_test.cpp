@@ -289,7 +289,7 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     EXPECT_EQ(250, enter.y);
     EXPECT_EQ(1u, enter.unitId);
 
-    // The town of the world: three pages of units.
+    // The town of the world: four pages of units.
     client.Send(IntRequest(46, 0));
     std::vector<unsigned> unitIds;
     for (int i = 0; i < 4; ++i) unitIds.push_back(IdOf(client.Next()));
@@ -307,6 +307,10 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     EXPECT_EQ(106u, Parse<NetPacket_LoadPopulace>(client.Next(), 49).unitId);
     EXPECT_EQ(107u, Parse<NetPacket_LoadPopulace>(client.Next(), 49).unitId);
     EXPECT_EQ(108u, Parse<NetPacket_LoadPopulace>(client.Next(), 49).unitId);
+    EXPECT_EQ(109u, Parse<NetPacket_LoadPopulace>(client.Next(), 49).unitId);
+    EXPECT_EQ(2, Parse<NetPacket_Int>(client.Next(), 46).n1);
+    client.Send(IntRequest(46, 3));
+    EXPECT_EQ(110u, Parse<NetPacket_LoadPopulace>(client.Next(), 49).unitId);
     EXPECT_EQ(-1, Parse<NetPacket_Int>(client.Next(), 46).n1);
 
     // Daily missions: the counters of the world, then an award whose goals

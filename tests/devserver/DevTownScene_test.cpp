@@ -203,8 +203,8 @@ TEST_F(DevTownWorld, TownRequestsAreTakenQuietlyAndOthersNoted) {
         EXPECT_TRUE(Feed(q.frame).empty()) << q.what;
         EXPECT_TRUE(notes.empty()) << q.what << ": " << (notes.empty() ? "" : notes[0]);
     }
-    EXPECT_TRUE(Feed(NullRequest(361)).empty());
-    EXPECT_EQ(std::vector<std::string>{"packet 361 not served: ignored"}, notes);
+    EXPECT_TRUE(Feed(NullRequest(376)).empty());
+    EXPECT_EQ(std::vector<std::string>{"packet 376 not served: ignored"}, notes);
 }
 
 TEST_F(DevTownWorld, TheSkillPageHoldsSkillsOfTheHerosProfession) {

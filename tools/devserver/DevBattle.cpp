@@ -25,6 +25,7 @@ Tessarine::MonsterFlashList Flashes(const WorldBattleWave& wave, const std::vect
 }
 
 const unsigned short c_PacketEnter = 260;
+const unsigned short c_PacketEnterTower = 267;
 const unsigned short c_PacketNextScene = 261;
 const unsigned short c_PacketLeave = 262;
 const unsigned short c_PacketXP = 275;
@@ -89,7 +90,43 @@ void DevBattle::OnEnter(uint32_t level, uint32_t isNew, std::vector<DevOutput>* 
         PushNote(out, "level " + std::to_string(level) + " is not in battle.xml: no battle");
         return;
     }
-    m_level = found;
+    std::vector<unsigned int> ids;
+    Start(*found, grade, 0, &ids);
+    Tessarine::NetPacket_EnterBattleScene enter(d::c_PacketEnter);
+    enter.heroBattleId = m_world.heroBattleId;
+    enter.battleInstanceId = m_instance;
+    enter.levelId = m_level->levelId;
+    enter.sceneId = Scene().sceneId;
+    enter.tutorial = 0;
+    enter.monsters = d::Flashes(Scene().waves[0], ids);
+    PushPacket(out, enter);
+}
+
+void DevBattle::OnEnterTower(const WorldBattleLevel& level, uint32_t floor, std::vector<DevOutput>* out) {
+    namespace d = devbattle_detail;
+    if (InBattle()) {
+        PushNote(out, "tower floor " + std::to_string(floor) + " asked for during a battle: ignored");
+        return;
+    }
+    if (floor == 0 || level.scenes.empty() || level.scenes[0].waves.empty()) {
+        PushNote(out, "tower floor " + std::to_string(floor) + " has no fight: no battle");
+        return;
+    }
+    std::vector<unsigned int> ids;
+    Start(level, 0, floor, &ids);
+    Tessarine::NetPacket_EnterTimePrision enter(d::c_PacketEnterTower);
+    enter.heroBattleId = m_world.heroBattleId;
+    enter.battleInstanceId = m_instance;
+    enter.sceneId = Scene().sceneId;
+    enter.floor = floor;
+    enter.monsters = d::Flashes(Scene().waves[0], ids);
+    PushPacket(out, enter);
+}
+
+void DevBattle::Start(const WorldBattleLevel& level, uint32_t grade, uint32_t towerFloor,
+                      std::vector<unsigned int>* ids) {
+    m_level = &level;
+    m_towerFloor = towerFloor;
     m_grade = grade;
     m_scene = 0;
     m_wave = 0;
@@ -103,16 +140,7 @@ void DevBattle::OnEnter(uint32_t level, uint32_t isNew, std::vector<DevOutput>* 
     m_xpOn = false;
     m_xpAttacks = 0;
     m_potionsUsed = 0;
-    std::vector<unsigned int> ids;
-    AddWave(0, &ids);
-    Tessarine::NetPacket_EnterBattleScene enter(d::c_PacketEnter);
-    enter.heroBattleId = m_world.heroBattleId;
-    enter.battleInstanceId = m_instance;
-    enter.levelId = m_level->levelId;
-    enter.sceneId = Scene().sceneId;
-    enter.tutorial = 0;
-    enter.monsters = d::Flashes(Scene().waves[0], ids);
-    PushPacket(out, enter);
+    AddWave(0, ids);
     m_phase = kLoading;
 }
 
@@ -180,12 +208,13 @@ void DevBattle::Died(uint32_t id, std::vector<DevOutput>* out) {
 
 void DevBattle::AfterDeath(std::vector<DevOutput>* out) {
     namespace d = devbattle_detail;
-    if (m_wave + 1 < Scene().waves.size()) {
+    // A tower scene has no areas and no door: its one wave decides.
+    if (!IsTower() && m_wave + 1 < Scene().waves.size()) {
         m_waitingArea = true;
         PushInt(out, d::c_PacketNextArea, Scene().waves[m_wave + 1].area);
         return;
     }
-    if (m_scene + 1 < m_level->scenes.size()) {
+    if (!IsTower() && m_scene + 1 < m_level->scenes.size()) {
         m_phase = kDoorOpen;
         PushNull(out, d::c_PacketDoor);
         return;
@@ -201,6 +230,7 @@ void DevBattle::AfterDeath(std::vector<DevOutput>* out) {
     win.customCoin2 = m_level->chests.CopperPrice(0);
     win.resultExtra = m_grade == 0 ? 1 : 0;
     PushPacket(out, win);
+    if (IsTower()) return;  // the session tells the tower's floors
     Tessarine::NetPacket_IntInt schedule(d::c_PacketSchedule);
     schedule.n1 = static_cast<int>(m_level->levelId);
     schedule.n2 = static_cast<int>(std::max(m_grade, m_level->evaluation));

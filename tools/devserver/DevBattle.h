@@ -35,6 +35,10 @@ public:
     void OnEnter(uint32_t level, uint32_t isNew, std::vector<DevOutput>* out,
                  uint32_t grade = 0);                                           // 260
     void OnTalk(uint32_t unit, std::vector<DevOutput>* out);                    // 82
+    // A tower floor's fight (267): the level's first scene is a tower scene,
+    // fought on its first wave alone; clearing it wins (284, without the
+    // stage's 112). The level must outlive the battle.
+    void OnEnterTower(const WorldBattleLevel& level, uint32_t floor, std::vector<DevOutput>* out);
     void OnReady(std::vector<DevOutput>* out);                                  // 295
     void OnAttack(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);  // 276
     void OnArea(uint32_t area, std::vector<DevOutput>* out);                    // 296
@@ -60,12 +64,18 @@ public:
     uint32_t InstanceId() const { return m_instance; }
     // The level of the running or last battle; null before the first.
     const WorldBattleLevel* Level() const { return m_level; }
+    // The running or last battle is a tower floor, and which (0: none).
+    bool IsTower() const { return m_towerFloor != 0; }
+    uint32_t TowerFloor() const { return m_towerFloor; }
     // Living monsters of the current scene by battle id, with the hits each
     // still takes.
     const std::map<uint32_t, uint32_t>& Alive() const { return m_alive; }
 
 private:
     const WorldBattleScene& Scene() const { return m_level->scenes[m_scene]; }
+    // A new battle on a level (towerFloor 0: a stage level): its state
+    // afresh and the first wave numbered into ids.
+    void Start(const WorldBattleLevel& level, uint32_t grade, uint32_t towerFloor, std::vector<unsigned int>* ids);
     // Numbers the monsters of wave w of the current scene and keeps them.
     void AddWave(size_t w, std::vector<unsigned int>* ids);
     // After a death: the next area (297), the door (283) or the win.
@@ -84,6 +94,7 @@ private:
     uint32_t m_goalDeaths = 0;              // this scene's, for 292
     bool m_waitingArea = false;             // 297 went out, the wave not yet
     uint32_t m_grade = 0;
+    uint32_t m_towerFloor = 0;  // a tower floor's fight (0: a stage level)
     // The clock: kStartPending until Step sees the first run phase.
     static constexpr int64_t kNoTimer = -1;
     static constexpr int64_t kStartPending = -2;

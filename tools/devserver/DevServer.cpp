@@ -588,6 +588,8 @@ void DevServer::Accept(int listenFd, bool list) {
             c->session.reset(new DevSession(m_devWorld, m_accounts));
             c->session->SetRewardLedger(&m_rewardLedger);
             c->session->SetActiveLedger(&m_activeLedger);
+            c->session->SetTowerLedger(&m_towerLedger);
+            c->session->SetTimedLedger(&m_timedLedger);
         }
         Log(c->Name() + " open");
         m_connections.push_back(std::move(c));

@@ -173,6 +173,10 @@ private:
     RewardLedger m_rewardLedger;
     // Every hero's day (activeness, daily missions), shared likewise.
     ActiveLedger m_activeLedger;
+    // Every hero's tower and battle-activity counts, likewise.
+    TowerLedger m_towerLedger;
+    // Every hero's stamina periods, online awards and card, likewise.
+    TimedLedger m_timedLedger;
     int m_listFd = -1;
     int m_gameFd = -1;
     int m_listPort = 0;

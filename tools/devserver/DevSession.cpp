@@ -289,6 +289,24 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
         case 270:
             OnOpenBox(frame, length, out);
             return;
+        // ---- the tower and battle activities (DevSessionTower.cpp) ----
+        case 355:
+            OnTowerNext(frame, length, out);
+            return;
+        case 356:
+            OnTowerOneKey(frame, length, out);
+            return;
+        case 357:
+            OnTowerReset(frame, length, out);
+            return;
+        case 361:
+            OnTowerRanking(frame, length, out);
+            return;
+        case 364:
+        case 365:
+            OnBattleActivity(Tessarine::NetFrameId(frame), frame, length, out);
+            return;
+        // ---- end of the tower and battle activities ----
         case 287:
             OnChest(frame, length, out);
             return;
@@ -361,10 +379,30 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
         // main scene stands, and the rewards' progress goes then.
         case 329:
             OnActivityStates(frame, length, out);  // rewards
+            OnActivityDay(frame, length, out);     // the battle activities
             return;
         case 112:
-        case 209:
             return;
+        // ---- timed stamina, online award, monthly card (DevSessionTimed.cpp) ----
+        case 209:  // at each main-scene entry: the rob-soul state is not served
+            OnTownEntered(frame, length, out);
+            return;
+        case 322:
+            OnFixTimeStamina(frame, length, out);
+            return;
+        case 335:
+            OnMonthlyCardGold(frame, length, out);
+            return;
+        case 366:
+            OnThiefTransfer(frame, length, out);
+            return;
+        case 369:
+            OnOnlineAward(frame, length, out);
+            return;
+        case 370:
+            OnOnlineAwardState(frame, length, out);
+            return;
+        // ---- end of timed stamina, online award, monthly card ----
         case 214:  // the world boss's state, answered on the clock
             if (NeedsHero("world boss state (214)", out)) m_worldBoss.OnStateAsk();
             return;
@@ -411,6 +449,8 @@ void DevSession::SignIn(const WorldHero& hero) {
     StartRewards();  // rewards
     m_townAt = 0;
     StartActive();  // the day's activeness
+    StartTower();   // the tower and battle activities
+    StartTimed();   // timed stamina, online award, monthly card
 }
 
 void DevSession::Resume(std::vector<DevOutput>* out) {
@@ -608,6 +648,8 @@ void DevSession::SendSubjects(std::vector<DevOutput>* out) {
         if (s.name == "Famous") s.xml = m_famous.Xml();
         RewardPage(s.name, &s.xml);  // rewards
         ActivePage(s.name, &s.xml);  // the day's activeness
+        TowerPage(s.name, &s.xml);   // the tower
+        TimedPage(s.name, &s.xml);   // timed stamina, online award, monthly card
         if (!s.ack) {
             d::PushFrame(out, SubjectPageFrame(s, -1, page));
             continue;
@@ -1089,7 +1131,7 @@ int64_t DevSession::NextStepIn(int64_t nowMs) const {
     int64_t due = m_battle.NextStepIn(nowMs);
     for (const int64_t other :
          {town, m_worldBoss.NextStepIn(nowMs), m_arena.NextStepIn(nowMs), TreasureStepIn(nowMs), GuildStepIn(nowMs),
-          FamousStepIn(nowMs)})
+          FamousStepIn(nowMs), TimedStepIn(nowMs)})
         if (other >= 0 && (due < 0 || other < due)) due = other;
     return due;
 }
@@ -1116,6 +1158,7 @@ void DevSession::Step(int64_t nowMs, std::vector<DevOutput>* out) {
     StepTreasure(nowMs, out);
     StepGuild(nowMs, out);
     if (m_hero) EndDueVisits(nowMs, out);
+    StepTimed(nowMs, out);  // the online award's countdown
     if (TownStepIn(nowMs) != 0) return;
     const WorldTown& town = CurrentTown();
     std::vector<bool>& left = TownLeft();
@@ -1319,6 +1362,7 @@ void DevSession::RecordWin(std::vector<DevOutput>* out) {
     const WorldBattleLevel* level = m_battle.Level();
     if (m_winRecorded || m_battle.GetPhase() != DevBattle::kWon || !level) return;
     m_winRecorded = true;
+    if (TowerWon(out)) return;  // the tower and battle activities
     uint32_t& grade = m_grades[level->levelId];
     grade = std::max(grade, std::max<uint32_t>(level->evaluation, 1));
     CountDay(c_StageActiveType, c_StageDailyIndex, out);

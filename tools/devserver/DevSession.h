@@ -28,6 +28,8 @@
 #include "devserver/DevLogin.h"
 #include "devserver/DevRewards.h"
 #include "devserver/DevSkills.h"
+#include "devserver/DevTower.h"
+#include "devserver/DevTimed.h"
 #include "devserver/DevWorldBoss.h"
 #include "devserver/DevWorld.h"
 
@@ -152,6 +154,56 @@ public:
     const ActiveState* Active() const { return m_active; }
     // The scene of the town the hero is in (as the map entry names it).
     const std::string& TownScene() const;
+
+    // ---- the tower and battle activities (DevSessionTower.cpp) ----
+    // Where the heroes' towers and battle-activity counts are kept, as the
+    // active ledger: a server hands every session the same one. Set before
+    // the login.
+    void SetTowerLedger(TowerLedger* ledger);
+    // The tables, when the caller read them; otherwise the session reads them
+    // at its first sign-in. Set before a tower battle.
+    void SetTowerTables(const TowerTables& tables);
+    // The signed-in hero's tower, or null.
+    const TowerState* Tower() const { return m_tower; }
+
+private:
+    // The tower: the next floor (355, entered with 267), a floor won (360,
+    // 359, 358 on a new best), the one-key challenge of ten floors (356),
+    // the daily reset (357) and the ranking (361). The battle activities:
+    // an entry (364, 365) checked and paid, fought as a stage battle and
+    // counted when won (381).
+    void StartTower();
+    void OnTowerNext(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnTowerOneKey(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnTowerReset(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnTowerRanking(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnBattleActivity(unsigned short id, const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // A won battle of the tower is told here (true); a battle activity's
+    // count is told (381) and its stage win left to the caller (false), as
+    // a stage battle's.
+    bool TowerWon(std::vector<DevOutput>* out);
+    // The "TimePrision" page as the hero's tower stands; false for other subjects.
+    bool TowerPage(const std::string& name, std::string* xml) const;
+    // At the first activity states' request (329 {0, 6}) of a login, once
+    // the client's main scene stands: the training-room value (382), then
+    // the entries counted today (381 each), which 382 clears on the client.
+    void OnActivityDay(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // A floor reached today: 360, 359, and 358 when it beats the history.
+    void ReachFloor(uint32_t floor, std::vector<DevOutput>* out);
+    bool Fighting() const;
+    // A new battle's chests start closed and its win unrecorded.
+    void ResetBattleChests();
+    TowerTables m_towerTables;
+    bool m_towerTablesRead = false;
+    TowerLedger m_ownTower;
+    TowerLedger* m_towerLedger = &m_ownTower;
+    TowerState* m_tower = nullptr;
+    bool m_activityDaySent = false;
+    // The battle activity being fought (0: none) and its battle's instance.
+    uint32_t m_activityUnit = 0;
+    uint32_t m_activityInstance = 0;
+
+public:
 
     // Pushed files go out a chunk at a time, as the connection drains.
     bool HasFileChunk() const { return !m_files.empty(); }
@@ -771,6 +823,52 @@ private:
     DevBattle m_battle;
     DevWorldBoss m_worldBoss;
     DevArena m_arena;
+
+    // ---- timed stamina, online award, monthly card (DevSessionTimed.cpp) ----
+public:
+    // Where the heroes' timed rewards are kept, as the reward ledger: a
+    // server hands every session the same one. Set before the login.
+    void SetTimedLedger(TimedLedger* ledger);
+    // The tables, when the caller read them; otherwise the session reads them
+    // at its first sign-in.
+    void SetTimedTables(const TimedTables& tables);
+    // The signed-in hero's timed rewards, or null.
+    const TimedState* Timed() const { return m_timed; }
+
+private:
+    void StartTimed();
+    // The "FixTime", "OnlineAward" and "MonthlyCard" pages as the hero's
+    // state stands; false for other subjects.
+    bool TimedPage(const std::string& name, std::string* xml) const;
+    // A main-scene entry (209): the next step tells the fixed-time state
+    // (323), and after the sign-in the monthly card's (336).
+    void OnTownEntered(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // A stamina claim (322): stamina (113) and the taken flags (324).
+    void OnFixTimeStamina(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // The card's gold of the day (335): gold (113) and 335 {days, 1}.
+    void OnMonthlyCardGold(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // The thief event's transfer (366): 366 {1, 0} and the map entry (44).
+    void OnThiefTransfer(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // The online award: taken (369: goods, 79 kind 2, 369), its state (370),
+    // and 371 on the clock when a countdown ends.
+    void OnOnlineAward(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void OnOnlineAwardState(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void SendOnlineAwardState(std::vector<DevOutput>* out);
+    int64_t TimedStepIn(int64_t nowMs) const;
+    void StepTimed(int64_t nowMs, std::vector<DevOutput>* out);
+
+    TimedTables m_timedTables;
+    bool m_timedTablesRead = false;
+    TimedLedger m_ownTimed;
+    TimedLedger* m_timedLedger = &m_ownTimed;
+    TimedState* m_timed = nullptr;
+    // This sign-in: a main scene was entered and its states told, the card's
+    // state was sent, the next award's end of countdown was told (371).
+    bool m_townEntered = false;
+    bool m_entryTold = true;
+    bool m_cardSent = false;
+    bool m_awardNoticed = false;
+    // ---- end of timed stamina, online award, monthly card ----
 };
 
 }  // namespace devserver
