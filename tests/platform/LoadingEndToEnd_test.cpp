@@ -205,9 +205,9 @@ TEST_F(LoadingEndToEnd, DemoAccountReachesTheMainScene) {
     ASSERT_TRUE(hero->timePoolSubject);
     EXPECT_TRUE(hero->timePoolSubject->HasTimer(Tessarine::TPC_PetHouse));
     ASSERT_TRUE(hero->timePrisionSubject);
-    // Floor 0 gives 50 life, floor 1 80 attack; the page's extra buff 100 life.
-    EXPECT_EQ(150, hero->timePrisionSubject->GetBuffValue(static_cast<Tessarine::BattleDataClassify>(1)));
-    EXPECT_EQ(80, hero->timePrisionSubject->GetBuffValue(static_cast<Tessarine::BattleDataClassify>(4)));
+    // The entrance gives nothing, floor 1 40 attack; the page's extra buff 100 life.
+    EXPECT_EQ(100, hero->timePrisionSubject->GetBuffValue(static_cast<Tessarine::BattleDataClassify>(1)));
+    EXPECT_EQ(40, hero->timePrisionSubject->GetBuffValue(static_cast<Tessarine::BattleDataClassify>(4)));
     const stl::shared_ptr<Tessarine::QMGlobalBossSubject> boss =
         hero->QuerySubject<Tessarine::QMGlobalBossSubject>("GlobalBoss");
     ASSERT_TRUE(boss);

@@ -201,9 +201,9 @@ TEST_F(SampleBundle, TablesLoadWithoutALogLineAndTheirReferencesResolve) {
     for (const Tessarine::SevenDay& day : s.sevenDays)
         EXPECT_TRUE(Has(s.m_ItemAttribute, static_cast<uint32_t>(day.value)))
             << "seven-day gift of day " << day.day;
-    for (int floor : s.timePrisionList)
-        EXPECT_TRUE(Has(s.m_TimePrisionSceneAttribute, static_cast<uint32_t>(floor)))
-            << "tower floor " << floor;
+    // The tower ranking's rewards, one per place of the 70.
+    EXPECT_LE(s.timePrisionList.size(), 70u);
+    for (int reward : s.timePrisionList) EXPECT_GE(reward, 0) << "tower ranking reward";
     for (const auto& goods : s.m_StoreGoodsAttribute.records) {
         const Tessarine::ItemAttribute* item = s.m_ItemAttribute.FindAttribute(goods->gameItemID);
         ASSERT_NE(nullptr, item) << goods->ID;

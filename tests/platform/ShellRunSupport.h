@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -474,22 +475,29 @@ protected:
     // The same with several (pattern, replacement) pairs, applied in order.
     std::string SampleWorldWith(const std::string& file,
                                 const std::vector<std::pair<std::string, std::string>>& replacements) {
+        return SampleWorldWith({{file, replacements}});
+    }
+    // The same for several files, each with its pairs.
+    using Replacements = std::vector<std::pair<std::string, std::string>>;
+    std::string SampleWorldWith(const std::map<std::string, Replacements>& files) {
         namespace fs = std::filesystem;
         const fs::path sample = devserver::ResolveWorldDir("assets/devserver/");
         const fs::path world = fs::path(folder) / "world";
         fs::create_directories(world);
         for (const fs::directory_entry& entry : fs::directory_iterator(sample))
-            if (entry.path().filename() != file)
+            if (!files.count(entry.path().filename().string()))
                 fs::create_symlink(fs::absolute(entry.path()), world / entry.path().filename());
         fs::create_symlink(fs::absolute(sample / ".." / "db"), fs::path(folder) / "db");
-        std::string text = ReadText((sample / file).string());
-        for (const auto& r : replacements) {
-            const std::regex match(r.first);
-            EXPECT_TRUE(std::regex_search(text, match)) << file << " has no " << r.first;
-            text = std::regex_replace(text, match, r.second);
+        for (const auto& f : files) {
+            std::string text = ReadText((sample / f.first).string());
+            for (const auto& r : f.second) {
+                const std::regex match(r.first);
+                EXPECT_TRUE(std::regex_search(text, match)) << f.first << " has no " << r.first;
+                text = std::regex_replace(text, match, r.second);
+            }
+            std::ofstream out(world / f.first, std::ios::binary);
+            out << text;
         }
-        std::ofstream out(world / file, std::ios::binary);
-        out << text;
         return world.string() + "/";
     }
 
