@@ -7,7 +7,9 @@
 // dialog with a person's details and gifts shown, for the famous frames
 // (252-258); and the achievements screen and the lottery screen with both
 // wheels, for the achievement and lottery frames (339-354), and the activeness
-// screen for its frames (386). The game connection
+// screen for its frames (386); the tower with its ranking, the battle activity
+// and the stamina lamp for the activity frames (323, 324, 335-337, 361, 366,
+// 369-371, 381, 382). The game connection
 // captures what is sent. Nothing may fault, hang or leak.
 //
 // Input: records of the ids below (fuzz/GameFrameRecords.h); between records
@@ -23,9 +25,16 @@
 #include "subject/CFamousPersonSubject.h"
 #include "subject/QMAchievementSubject.h"
 #include "subject/QMActiteSubject.h"
+#include "subject/QMBattleActivitySubject.h"
+#include "subject/QMFixTimeActivitySubject.h"
+#include "subject/QMMonthlyCardSubject.h"
+#include "subject/QMOnlineAwardSubject.h"
+#include "subject/QMRandSceneNpcActivitySubject.h"
 #include "subject/QMLotteryDrawSubject.h"
+#include "subject/QMSubjectFactory.h"
 #include "subject/QMCultureGodSubject.h"
 #include "ui/screens/activity/LotteryDrawLayer.h"
+#include "ui/screens/activity/TimePrisionLayer.h"
 #include "ui/screens/hero/FamousInfoLayer.h"
 #include "ui/screens/hero/FamousLayer.h"
 #include "ui/screens/hero/OriginalspiritLayer.h"
@@ -44,7 +53,8 @@ namespace hero_packets_fuzz {
 const unsigned short kIds[] = {62,  63,  64,  65,  66,  70,  76,  78,  79,  306, 307, 308, 309, 310,
                                311, 312, 313, 314, 315, 316, 317, 318, 319, 367, 368, 387, 325, 326, 327, 328,
                                252, 253, 255, 256, 257, 258, 339, 340, 341, 342, 343, 344, 345, 346, 347,
-                               348, 349, 350, 351, 352, 353, 354, 386};
+                               348, 349, 350, 351, 352, 353, 354, 386, 323, 324, 335, 336, 337, 361,
+                               366, 369, 370, 371, 381, 382};
 const size_t kIdCount = sizeof(kIds) / sizeof(kIds[0]);
 const size_t kMaxInput = 16384;
 
@@ -151,7 +161,19 @@ void OpenRewardScreens(Tessarine::CMainGameLayer* layer, const stl::shared_ptr<T
         hero->EnableSubject("Active", true);
         hero->activeSubject = hero->QuerySubject<Tessarine::QMActiteSubject>("Active");
     }
+    // The activity subjects the frames above act on.
+    for (const char* kind : {"MonthlyCard", "OnlineAward", "BattleActivity", "FixTime", "RandSceneNpc"})
+        if (!hero->FindSubject(kind)) hero->EnableSubject(kind, true);
+    hero->monthlyCardSubject = hero->QuerySubject<Tessarine::QMMonthlyCardSubject>("MonthlyCard");
+    hero->onlineAwardSubject = hero->QuerySubject<Tessarine::QMOnlineAwardSubject>("OnlineAward");
+    hero->battleActivitySubject = hero->QuerySubject<Tessarine::QMBattleActivitySubject>("BattleActivity");
+    hero->fixTimeSubject = hero->QuerySubject<Tessarine::QMFixTimeActivitySubject>("FixTime");
+    hero->randSceneNpcSubject = hero->QuerySubject<Tessarine::QMRandSceneNpcActivitySubject>("RandSceneNpc");
     layer->openAchievementsDialog();
+    layer->openBattleActivityDialog();
+    layer->openFixTimeActivity();
+    layer->openTimePrisionDialog();
+    if (Tessarine::CTimePrisionLayer* tower = layer->getTimePrisionLayer()) tower->btnTopListCallBack(nullptr);
     layer->btnOpenbtnActiveCallback(nullptr);
     layer->openActivityLotteryDrawLayer();
     if (Tessarine::CLotteryDrawLayer* lottery = layer->getLotteryDrawLayer()) {
