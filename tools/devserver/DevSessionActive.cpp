@@ -31,8 +31,6 @@ const unsigned short c_Active = 386;
 const unsigned short c_DailySingle = 242;
 const unsigned short c_DailyAll = 241;
 const unsigned short c_DailyAward = 243;
-const unsigned short c_AwardShow = 79;
-const int c_ShowMain = 2;
 const uint32_t c_Gold = 1;
 const uint32_t c_Copper = 0;
 // Daily award kinds paid in money.
@@ -48,18 +46,6 @@ void PushActive(std::vector<DevOutput>* out, uint32_t type, uint32_t value, uint
     d::PushFrame(out, d::SessionFrameOf(packet));
 }
 
-void PushItemsShown(std::vector<DevOutput>* out, const RewardItems& items) {
-    namespace d = devsession_detail;
-    Tessarine::NetPacket_AwardItemsShowTip show(c_AwardShow);
-    show.showWhere = c_ShowMain;
-    for (const auto& item : items) {
-        Tessarine::AwardItemNetDefine entry;
-        entry.itemId = item.first;
-        entry.count = item.second;
-        show.items.push_back(entry);
-    }
-    d::PushFrame(out, d::SessionFrameOf(show));
-}
 
 }  // namespace devsessionactive_detail
 
@@ -217,7 +203,7 @@ void DevSession::OnActiveChest(const uint8_t* frame, size_t length, std::vector<
     s.chests |= 1u << chest;
     a::PushActive(out, 0, s.chests, Tessarine::NetPacket_Active::c_AwardFlags);
     GiveAll(*items, out);
-    a::PushItemsShown(out, *items);
+    devsession_detail::PushItemsShown(out, *items);
     PushNote(out, name + " opened");
 }
 

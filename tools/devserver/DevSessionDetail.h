@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "devserver/DevRewards.h"
 #include "devserver/DevWorld.h"
 #include "net/NetPacket.h"
+#include "net/packets/WalletPackets.h"
 
 namespace devserver {
 namespace devsession_detail {
@@ -41,6 +43,19 @@ template <class P>
 bool ReadPacket(const uint8_t* frame, size_t length, P* packet) {
     Tessarine::NetReadStream in(frame, static_cast<unsigned long>(length));
     return packet->ReadStream(in);
+}
+
+// Goods given, shown over the town (79 of kind 2).
+inline void PushItemsShown(std::vector<DevOutput>* out, const RewardItems& items) {
+    Tessarine::NetPacket_AwardItemsShowTip show(79);
+    show.showWhere = 2;
+    for (const auto& item : items) {
+        Tessarine::AwardItemNetDefine entry;
+        entry.itemId = item.first;
+        entry.count = item.second;
+        show.items.push_back(entry);
+    }
+    PushFrame(out, SessionFrameOf(show));
 }
 
 }  // namespace devsession_detail

@@ -33,8 +33,6 @@ const unsigned short c_WorldTransfer = 120;
 const unsigned short c_NextAward = 369;
 const unsigned short c_AwardState = 370;
 const unsigned short c_AwardDue = 371;
-const unsigned short c_AwardShow = 79;
-const int c_ShowMain = 2;
 const uint32_t c_Gold = 1;
 // GainCrop's kinds.
 const uint32_t c_YieldCopper = 0;
@@ -49,18 +47,6 @@ void PushIntInt(std::vector<DevOutput>* out, unsigned short id, int n1, int n2) 
     d::PushFrame(out, d::SessionFrameOf(p));
 }
 
-void PushItemsShown(std::vector<DevOutput>* out, const RewardItems& items) {
-    namespace d = devsession_detail;
-    Tessarine::NetPacket_AwardItemsShowTip show(c_AwardShow);
-    show.showWhere = c_ShowMain;
-    for (const auto& item : items) {
-        Tessarine::AwardItemNetDefine entry;
-        entry.itemId = item.first;
-        entry.count = item.second;
-        show.items.push_back(entry);
-    }
-    d::PushFrame(out, d::SessionFrameOf(show));
-}
 
 bool HasFrame(const std::vector<DevOutput>& out) {
     return std::any_of(out.begin(), out.end(), [](const DevOutput& o) { return !o.frame.empty(); });
@@ -259,7 +245,7 @@ void DevSession::OnOnlineAward(const uint8_t* frame, size_t length, std::vector<
     if (row->copper != 0) GainCrop(t::c_YieldCopper, row->copper, out);
     if (row->exp != 0) GainCrop(t::c_YieldExp, row->exp, out);
     GiveAll(row->items, out);
-    if (!row->items.empty()) t::PushItemsShown(out, row->items);
+    if (!row->items.empty()) devsession_detail::PushItemsShown(out, row->items);
     ++s.awardIndex;
     m_awardNoticed = false;
     s.awardDueMs = s.awardIndex < rows.size() ? now + int64_t(rows[s.awardIndex].seconds) * t::c_SecondMs : now;

@@ -42,8 +42,6 @@ const unsigned short c_Completed = 360;
 const unsigned short c_Ranking = 361;
 const unsigned short c_ActivityCount = 381;
 const unsigned short c_ActivityDay = 382;
-const unsigned short c_AwardShow = 79;
-const int c_ShowMain = 2;
 const int c_Gold = 1;
 const int c_Copper = 0;
 // The client's "no floor" marker of today's floor.
@@ -53,18 +51,6 @@ const int c_TodayLianGongFang = 1;
 const uint32_t c_OneKeyHistory = 10;
 const int c_AskActivityStates = 6;
 
-void PushItemsShown(std::vector<DevOutput>* out, const RewardItems& items) {
-    namespace d = devsession_detail;
-    Tessarine::NetPacket_AwardItemsShowTip show(c_AwardShow);
-    show.showWhere = c_ShowMain;
-    for (const auto& item : items) {
-        Tessarine::AwardItemNetDefine entry;
-        entry.itemId = item.first;
-        entry.count = item.second;
-        show.items.push_back(entry);
-    }
-    d::PushFrame(out, d::SessionFrameOf(show));
-}
 
 }  // namespace devsessiontower_detail
 
@@ -236,7 +222,7 @@ void DevSession::OnTowerOneKey(const uint8_t* frame, size_t length, std::vector<
     for (uint64_t f = first; f <= last; ++f) ReachFloor(static_cast<uint32_t>(f), out);
     if (!items.empty()) {
         GiveAll(items, out);
-        t::PushItemsShown(out, items);
+        devsession_detail::PushItemsShown(out, items);
     }
     if (boxes && boxGold != 0) {
         m_gold = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(m_gold) + boxGold, c_MaxValue));
