@@ -5,6 +5,8 @@
 #include "net/NetPacket.h"
 #include "net/packets/ProgressPackets.h"
 #include "subject/QMActiteSubject.h"
+#include "subject/QMLoginReward.h"
+#include "subject/QMLoginSevenDay.h"
 #include "unit/QMHeroUnit.h"
 
 namespace Tessarine {
@@ -56,10 +58,8 @@ void ProcessPacket_SynLandRewardNum(Iocp::Android::TcpClient*, NetPacket_Int& pa
 }
 
 void ProcessPacket_LandRewardSuccess(Iocp::Android::TcpClient*, NetPacket_Int& packet) {
-    if (!LeadHero()) return;
-    // QMLoginReward::SetShowAwardFlg(packet.n1 != 0) (which also sends 239 of kind 2) once the login reward
-    // subject exists.
-    (void)packet;
+    const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
+    if (hero && hero->loginReward) hero->loginReward->SetShowAwardFlg(packet.n1 != 0);
 }
 
 void ProcessPacket_RandSceneNpc(Iocp::Android::TcpClient*, NetPacket_IntInt& packet) {
@@ -70,9 +70,12 @@ void ProcessPacket_RandSceneNpc(Iocp::Android::TcpClient*, NetPacket_IntInt& pac
 }
 
 void ProcessPacket_LoginSevenDay(Iocp::Android::TcpClient*, NetPacket_LoginSevenDay& packet) {
-    if (!LeadHero()) return;
-    // QMLoginSevenDay::synDay(packet.value) for kind 0 and synGetFlg(packet.value) for kind 2 once the seven-day
-    // subject exists.
+    const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
+    if (!hero) return;
+    if (QMLoginSevenDay* subject = hero->loginSevenDay.get()) {
+        if (packet.kind == QMLoginSevenDay::c_KindDay) subject->synDay(packet.value);
+        else if (packet.kind == QMLoginSevenDay::c_KindFlags) subject->synGetFlg(packet.value);
+    }
     if (CMainGameLayer* layer = MainLayer()) AppDelegate::getSceneHooks()->updateLoginSevenDay(layer);
 }
 

@@ -18,6 +18,8 @@
 #include "subject/QMHomeSubject.h"
 #include "subject/QMSocietySubject.h"
 #include "subject/QMHeroStateSubject.h"
+#include "subject/QMLoginReward.h"
+#include "subject/QMLoginSevenDay.h"
 #include "subject/QMLotteryDrawSubject.h"
 #include "subject/QMMissionSubject.h"
 #include "subject/QMMissionDailySubject.h"
@@ -61,7 +63,7 @@ const QMSubjectFactory::KindEntry c_SubjectKinds[] = {
     {"GlobalBoss", 0, 30, 1, &QMSubjectFactory::MakeFactory<QMGlobalBossSubject>},
     {"MissionDaily", 0, 31, 1, &QMSubjectFactory::MakeFactory<QMMissionDailySubject>},
     {"Famous", 0, 32, 0, &QMSubjectFactory::MakeFactory<CFamousPersonSubject>},
-    {"RewardSubject", 0, 33, 0, nullptr},     // QMLoginReward
+    {"RewardSubject", 0, 33, 0, &QMSubjectFactory::MakeFactory<QMLoginReward>},
     {"FixTime", 0, 34, 0, &QMSubjectFactory::MakeFactory<QMFixTimeActivitySubject>},
     {"CultureGod", 0, 35, 0, &QMSubjectFactory::MakeFactory<QMCultureGodSubject>},
     {"Activity", 0, 36, 0, &QMSubjectFactory::MakeFactory<QMGameActivity>},
@@ -73,7 +75,7 @@ const QMSubjectFactory::KindEntry c_SubjectKinds[] = {
     {"BattleActivity", 0, 38, 1, &QMSubjectFactory::MakeFactory<QMBattleActivitySubject>},    // the same kind again: dropped as a duplicate
     {"Store", 0, 1, 1, &QMSubjectFactory::MakeFactory<QMStoreSubject>},
     {"VIPStore", 0, 1, 1, &QMSubjectFactory::MakeFactory<QMSubjectVIPBag>},
-    {"LoginSevenSubject", 0, 33, 0, nullptr}, // QMLoginSevenDay
+    {"LoginSevenSubject", 0, 33, 0, &QMSubjectFactory::MakeFactory<QMLoginSevenDay>},
     {"LotteryDraw", 0, 33, 1, &QMSubjectFactory::MakeFactory<QMLotteryDrawSubject>},
     {"Active", 0, 39, 0, &QMSubjectFactory::MakeFactory<QMActiteSubject>},
     {"MonthlyCard", 0, 1, 1, &QMSubjectFactory::MakeFactory<QMMonthlyCardSubject>},

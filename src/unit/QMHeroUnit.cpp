@@ -19,6 +19,8 @@
 #include "subject/QMHomeSubject.h"
 #include "subject/QMSocietySubject.h"
 #include "subject/QMHeroStateSubject.h"
+#include "subject/QMLoginReward.h"
+#include "subject/QMLoginSevenDay.h"
 #include "subject/QMLotteryDrawSubject.h"
 #include "subject/QMMonthlyCardSubject.h"
 #include "subject/QMMissionSubject.h"
@@ -83,7 +85,8 @@ const TypedSubjectSlot c_TypedSubjectSlots[] = {
      [](QMHeroUnit& h) { h.timePrisionSubject = h.QuerySubject<QMTimePrisionSubject>("TimePrision"); }},
     {"OnlineAward",
      [](QMHeroUnit& h) { h.onlineAwardSubject = h.QuerySubject<QMOnlineAwardSubject>("OnlineAward"); }},
-    {"RewardSubject", nullptr},
+    {"RewardSubject",
+     [](QMHeroUnit& h) { h.loginReward = h.QuerySubject<QMLoginReward>("RewardSubject"); }},
     {"FixTime", [](QMHeroUnit& h) { h.fixTimeSubject = h.QuerySubject<QMFixTimeActivitySubject>("FixTime"); }},
     {"CultureGod",
      [](QMHeroUnit& h) { h.cultureGodSubject = h.QuerySubject<QMCultureGodSubject>("CultureGod"); }},
@@ -95,7 +98,8 @@ const TypedSubjectSlot c_TypedSubjectSlots[] = {
     {"VIPStore", [](QMHeroUnit& h) { h.vipStoreSubject = h.QuerySubject<QMSubjectVIPBag>("VIPStore"); }},
     {"BattleActivity",
      [](QMHeroUnit& h) { h.battleActivitySubject = h.QuerySubject<QMBattleActivitySubject>("BattleActivity"); }},
-    {"LoginSevenSubject", nullptr},
+    {"LoginSevenSubject",
+     [](QMHeroUnit& h) { h.loginSevenDay = h.QuerySubject<QMLoginSevenDay>("LoginSevenSubject"); }},
     {"Active", [](QMHeroUnit& h) { h.activeSubject = h.QuerySubject<QMActiteSubject>("Active"); }},
     {"MonthlyCard",
      [](QMHeroUnit& h) { h.monthlyCardSubject = h.QuerySubject<QMMonthlyCardSubject>("MonthlyCard"); }},

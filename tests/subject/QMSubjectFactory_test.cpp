@@ -163,14 +163,17 @@ TEST_F(QMSubjectFactoryGameKinds, QuerySubjectsStopsAtTheFirstHigherLevel) {
 }
 
 TEST_F(QMSubjectFactoryGameKinds, KindsWithoutAClassYetCreateNothingAndSaySo) {
+    // Every kind of the game's table has its class: a kind registered without one stands in.
+    QMSubjectFactory::RegisterSubjectFactory(
+        stl::shared_ptr<QMSubjectFactory>(stl::shared_ptr<Tessarine::QMSubjectFactoryPending>::make("LaterKind", 0)),
+        0, 40);
     QMSubjectFactory::RegisterAllFactory();
     struct Case {
         const char* name;
         const char* logged;  // null: nothing logged
     };
     const Case cases[] = {
-        {"RewardSubject", "QMSubjectFactory::CreateSubject: no class for subject \"RewardSubject\" yet"},
-        {"LoginSevenSubject", "QMSubjectFactory::CreateSubject: no class for subject \"LoginSevenSubject\" yet"},
+        {"LaterKind", "QMSubjectFactory::CreateSubject: no class for subject \"LaterKind\" yet"},
         {"FriendBattle", nullptr},
         {"YearnHometown", nullptr},
         {"herostate", nullptr},
@@ -185,7 +188,7 @@ TEST_F(QMSubjectFactoryGameKinds, KindsWithoutAClassYetCreateNothingAndSaySo) {
     }
     // The hero drops such a name like an unknown one.
     stl::shared_ptr<QMHeroUnit> hero = MakeHero(30);
-    EXPECT_EQ(hero->EnableSubject("RewardSubject", true), nullptr);
+    EXPECT_EQ(hero->EnableSubject("LaterKind", true), nullptr);
     EXPECT_TRUE(hero->subjectList.empty());
     table_test_support::TakeLog();
 }
