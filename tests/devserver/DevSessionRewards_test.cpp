@@ -6,6 +6,7 @@
 // new login of the hero finds again through the server's ledger.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -303,8 +304,9 @@ TEST_F(DevRewardsTest, TheMainScenesActivityRequestBringsTheProgressMap) {
     EXPECT_EQ(12, progress.at(kDrawType).progressValue);
     EXPECT_EQ(5, progress.at(39).progressValue);
     EXPECT_EQ(0u, progress.at(39).giftFlags);
-    // Other kinds of the activity request are not answered.
-    EXPECT_TRUE(Feed(IntInt(329, 1, 1)).empty());
+    // Other kinds of the activity request bring no progress.
+    const std::vector<Bytes> entry = Feed(IntInt(329, 1, 1));
+    EXPECT_FALSE(std::any_of(entry.begin(), entry.end(), [](const Bytes& f) { return IdOf(f) == 341; }));
 }
 
 TEST_F(DevRewardsTest, AnAwardIsCheckedByTypeStepAndProgress) {
@@ -399,8 +401,8 @@ TEST_F(DevRewardsTest, ANewLoginFindsTheTakenGiftsAndFlags) {
     ASSERT_EQ(0, GiftAnswer(Feed(Gift(kDrawType, 0))).result);
     ASSERT_NO_FATAL_FAILURE(Connect());
     const std::vector<Bytes> frames = Feed(IntInt(329, 0, 6));
-    // Then the battle activities' day (382).
-    EXPECT_EQ((std::vector<unsigned>{341, 113, 382}), Ids(frames));
+    // Then the running activities (329 each) and the battle activities' day (382).
+    EXPECT_EQ((std::vector<unsigned>{341, 113, 329, 329, 329, 329, 382}), Ids(frames));
     EXPECT_EQ((std::map<int, int>{{32, 1}}), Values(frames));
     EXPECT_EQ(1u, Parse<NetPacket_AchievementProgress>(frames[0], 341).progress.at(kDrawType).giftFlags);
     EXPECT_EQ("你已经领过这个等级的奖励了", Refusal(Feed(IntRequest(237, 0)), 237));

@@ -69,6 +69,8 @@ protected:
         session->SetClock([this] { return nowMs; });
         session->SetTimedLedger(&ledger);
         session->SetTimedTables(tables);
+        // The login values the same step tells are DevSessionLogin_test's.
+        session->SetLoginRewardTables(devserver::LoginRewardTables());
         devloop_support::Feed(*session, Handshake(), notes);
         ASSERT_EQ(kDemoLoginFrames, devloop_support::Feed(*session, DemoLogin(), notes).size());
         ASSERT_NE(nullptr, session->Timed());

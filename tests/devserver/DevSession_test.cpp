@@ -252,12 +252,14 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     }
     EXPECT_EQ((std::vector<std::string>{"HeroState", "BattleSchedule", "Mission", "TimePool", "Skill", "Society",
                                         "Home", "MissionDaily", "TimePrision", "GlobalBoss", "CultureGod", "Famous",
-                                        "Achievement", "Activity", "LotteryDraw", "ShootSun", "Active"}),
+                                        "Achievement", "Activity", "LotteryDraw", "ShootSun", "Active",
+                                        "RewardSubject", "LoginSevenSubject"}),
               names);
     const std::vector<std::pair<int, int>> expectedSequences = {{0, 0}, {0, 1}, {-1, 2}, {0, 3}, {0, 4},
                                                                 {0, 5}, {0, 6}, {-1, 7}, {0, 8}, {0, 9},
                                                                 {0, 10}, {0, 11}, {0, 12}, {0, 13},
-                                                                {0, 14}, {0, 15}, {0, 16}};
+                                                                {0, 14}, {0, 15}, {0, 16},
+                                                                {0, 17}, {0, 18}};
     EXPECT_EQ(expectedSequences, sequences);
 
     // The end of the loading: tips, then the mail list and the map entry.
@@ -311,6 +313,7 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     EXPECT_EQ(2, Parse<NetPacket_Int>(client.Next(), 46).n1);
     client.Send(IntRequest(46, 3));
     EXPECT_EQ(110u, Parse<NetPacket_LoadPopulace>(client.Next(), 49).unitId);
+    EXPECT_EQ(111u, Parse<NetPacket_LoadPopulace>(client.Next(), 49).unitId);
     EXPECT_EQ(-1, Parse<NetPacket_Int>(client.Next(), 46).n1);
 
     // Daily missions: the counters of the world, then an award whose goals

@@ -589,7 +589,9 @@ void DevServer::Accept(int listenFd, bool list) {
             c->session->SetRewardLedger(&m_rewardLedger);
             c->session->SetActiveLedger(&m_activeLedger);
             c->session->SetTowerLedger(&m_towerLedger);
+            c->session->SetActivityLedger(&m_activityLedger);  // the game activities
             c->session->SetTimedLedger(&m_timedLedger);
+            c->session->SetLoginRewardLedger(&m_loginRewardLedger);
         }
         Log(c->Name() + " open");
         m_connections.push_back(std::move(c));

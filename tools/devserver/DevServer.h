@@ -175,8 +175,12 @@ private:
     ActiveLedger m_activeLedger;
     // Every hero's tower and battle-activity counts, likewise.
     TowerLedger m_towerLedger;
+    // Every hero's game-activity entries today, likewise.
+    ActivityLedger m_activityLedger;
     // Every hero's stamina periods, online awards and card, likewise.
     TimedLedger m_timedLedger;
+    // Every hero's login rewards and redeem codes, likewise.
+    LoginRewardLedger m_loginRewardLedger;
     int m_listFd = -1;
     int m_gameFd = -1;
     int m_listPort = 0;

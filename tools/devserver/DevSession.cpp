@@ -379,6 +379,7 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
         // main scene stands, and the rewards' progress goes then.
         case 329:
             OnActivityStates(frame, length, out);  // rewards
+            OnGameActivity(frame, length, out);    // the game activities
             OnActivityDay(frame, length, out);     // the battle activities
             return;
         case 112:
@@ -386,6 +387,7 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
         // ---- timed stamina, online award, monthly card (DevSessionTimed.cpp) ----
         case 209:  // at each main-scene entry: the rob-soul state is not served
             OnTownEntered(frame, length, out);
+            OnLoginTownEntered(frame, length);  // login rewards
             return;
         case 322:
             OnFixTimeStamina(frame, length, out);
@@ -403,6 +405,20 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
             OnOnlineAwardState(frame, length, out);
             return;
         // ---- end of timed stamina, online award, monthly card ----
+        // ---- login rewards and redeem codes (DevSessionLogin.cpp) ----
+        case 213:
+            OnRedeemCode(frame, length, out);
+            return;
+        case 238:
+            OnTotalLoginGift(frame, length, out);
+            return;
+        case 239:
+            OnLandReward(frame, length, out);
+            return;
+        case 384:
+            OnLoginSevenDay(frame, length, out);
+            return;
+        // ---- end of login rewards and redeem codes ----
         case 214:  // the world boss's state, answered on the clock
             if (NeedsHero("world boss state (214)", out)) m_worldBoss.OnStateAsk();
             return;
@@ -451,6 +467,8 @@ void DevSession::SignIn(const WorldHero& hero) {
     StartActive();  // the day's activeness
     StartTower();   // the tower and battle activities
     StartTimed();   // timed stamina, online award, monthly card
+    StartLoginRewards();  // login rewards and redeem codes
+    StartActivities();  // the game activities
 }
 
 void DevSession::Resume(std::vector<DevOutput>* out) {
@@ -650,6 +668,8 @@ void DevSession::SendSubjects(std::vector<DevOutput>* out) {
         ActivePage(s.name, &s.xml);  // the day's activeness
         TowerPage(s.name, &s.xml);   // the tower
         TimedPage(s.name, &s.xml);   // timed stamina, online award, monthly card
+        LoginRewardPage(s.name, &s.xml);  // login rewards
+        ActivityPage(s.name, &s.xml);  // the game activities
         if (!s.ack) {
             d::PushFrame(out, SubjectPageFrame(s, -1, page));
             continue;
@@ -1131,7 +1151,7 @@ int64_t DevSession::NextStepIn(int64_t nowMs) const {
     int64_t due = m_battle.NextStepIn(nowMs);
     for (const int64_t other :
          {town, m_worldBoss.NextStepIn(nowMs), m_arena.NextStepIn(nowMs), TreasureStepIn(nowMs), GuildStepIn(nowMs),
-          FamousStepIn(nowMs), TimedStepIn(nowMs)})
+          FamousStepIn(nowMs), TimedStepIn(nowMs), LoginStepIn(nowMs)})
         if (other >= 0 && (due < 0 || other < due)) due = other;
     return due;
 }
@@ -1159,6 +1179,7 @@ void DevSession::Step(int64_t nowMs, std::vector<DevOutput>* out) {
     StepGuild(nowMs, out);
     if (m_hero) EndDueVisits(nowMs, out);
     StepTimed(nowMs, out);  // the online award's countdown
+    StepLogin(nowMs, out);  // the login values at a town entry
     if (TownStepIn(nowMs) != 0) return;
     const WorldTown& town = CurrentTown();
     std::vector<bool>& left = TownLeft();
@@ -1362,7 +1383,10 @@ void DevSession::RecordWin(std::vector<DevOutput>* out) {
     const WorldBattleLevel* level = m_battle.Level();
     if (m_winRecorded || m_battle.GetPhase() != DevBattle::kWon || !level) return;
     m_winRecorded = true;
+    // the game activities: a battle activity's win may finish an entered one
+    const bool activityBattle = m_activityUnit != 0 && m_battle.InstanceId() == m_activityInstance;
     if (TowerWon(out)) return;  // the tower and battle activities
+    if (activityBattle) FinishEnteredActivity(out);  // the game activities
     uint32_t& grade = m_grades[level->levelId];
     grade = std::max(grade, std::max<uint32_t>(level->evaluation, 1));
     CountDay(c_StageActiveType, c_StageDailyIndex, out);

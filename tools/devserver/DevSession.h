@@ -22,10 +22,12 @@
 
 #include "base/KdxHelper.h"
 #include "devserver/DevActive.h"
+#include "devserver/DevActivity.h"  // the game activities
 #include "devserver/DevArena.h"
 #include "devserver/DevBattle.h"
 #include "devserver/DevFamous.h"
 #include "devserver/DevLogin.h"
+#include "devserver/DevLoginRewards.h"
 #include "devserver/DevRewards.h"
 #include "devserver/DevSkills.h"
 #include "devserver/DevTower.h"
@@ -824,6 +826,43 @@ private:
     DevWorldBoss m_worldBoss;
     DevArena m_arena;
 
+    // ---- the game activities (DevSessionActivity.cpp) ----
+public:
+    // Where the heroes' activity days are kept, as the tower ledger: a
+    // server hands every session the same one. Set before the login.
+    void SetActivityLedger(ActivityLedger* ledger);
+    // The tables, when the caller read them; otherwise the session reads them
+    // at its first sign-in.
+    void SetActivityTables(const ActivityTables& tables);
+    // The signed-in hero's activity days, or null.
+    const ActivityState* Activities() const { return m_activities; }
+
+private:
+    void StartActivities();
+    // The "Activity" page as the hero's days stand; false for other subjects.
+    bool ActivityPage(const std::string& name, std::string* xml) const;
+    // 329 requests: the states (6) tell each running activity (329 {id, 0});
+    // an entry (1) is checked and answered 329 {id, 1}; one more entry (4)
+    // is paid and answered 329 {id, 5}. Refusals go with the result (9).
+    void OnGameActivity(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    void EnterGameActivity(uint32_t id, std::vector<DevOutput>* out);
+    void BuyActivityEntry(uint32_t id, std::vector<DevOutput>* out);
+    // The battle of an entered battle-type activity was won: it counts and
+    // the client is told 329 {id, 2}.
+    void FinishEnteredActivity(std::vector<DevOutput>* out);
+    // Counts one entry of today (saturating).
+    void CountActivityEntry(uint32_t id);
+
+    ActivityTables m_activityTables;
+    bool m_activityTablesRead = false;
+    ActivityLedger m_ownActivities;
+    ActivityLedger* m_activityLedger = &m_ownActivities;
+    ActivityState* m_activities = nullptr;
+    // The battle-type activity entered on this sign-in whose battle is not
+    // won yet (0: none).
+    uint32_t m_enteredActivity = 0;
+    // ---- end of the game activities ----
+
     // ---- timed stamina, online award, monthly card (DevSessionTimed.cpp) ----
 public:
     // Where the heroes' timed rewards are kept, as the reward ledger: a
@@ -869,6 +908,46 @@ private:
     bool m_cardSent = false;
     bool m_awardNoticed = false;
     // ---- end of timed stamina, online award, monthly card ----
+
+    // ---- login rewards and redeem codes (DevSessionLogin.cpp) ----
+public:
+    // Where the heroes' login rewards are kept, as the reward ledger: a
+    // server hands every session the same one. Set before the login.
+    void SetLoginRewardLedger(LoginRewardLedger* ledger);
+    // The tables, when the caller read them; otherwise the session reads them
+    // at its first sign-in.
+    void SetLoginRewardTables(const LoginRewardTables& tables);
+    // The signed-in hero's login rewards, or null.
+    const LoginRewardState* LoginRewards() const { return m_login; }
+
+private:
+    void StartLoginRewards();
+    // The "RewardSubject" and "LoginSevenSubject" pages as the hero's state
+    // stands; false for other subjects.
+    bool LoginRewardPage(const std::string& name, std::string* xml) const;
+    // A main-scene entry (209): the next step tells the login values.
+    void OnLoginTownEntered(const uint8_t* frame, size_t length);
+    // 239 {index, kind}: a day card (0), a series prize (1), the award flag (2).
+    void OnLandReward(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // 384 {1, day}: the seven-day gift of today.
+    void OnLoginSevenDay(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // 238 {index}: a cumulative login gift.
+    void OnTotalLoginGift(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // 213 {code}: a redeem code.
+    void OnRedeemCode(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // The sign-in page again (41 without acknowledgement), as it now stands.
+    void PushRewardPage(std::vector<DevOutput>* out);
+    int64_t LoginStepIn(int64_t nowMs) const;
+    void StepLogin(int64_t nowMs, std::vector<DevOutput>* out);
+
+    LoginRewardTables m_loginTables;
+    bool m_loginTablesRead = false;
+    LoginRewardLedger m_ownLogin;
+    LoginRewardLedger* m_loginLedger = &m_ownLogin;
+    LoginRewardState* m_login = nullptr;
+    // A main-scene entry waits for its login values.
+    bool m_loginEntryPending = false;
+    // ---- end of login rewards and redeem codes ----
 };
 
 }  // namespace devserver
