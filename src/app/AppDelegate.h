@@ -348,6 +348,10 @@ public:
     virtual void onBattleSceneExit(CMainGameLayer* layer);
     // The item-set list dialog shows the next online award's drop list.
     virtual void openOnlineAwardDropList(CMainGameLayer* layer, const ItemDropSumListAttribute* dropList);
+    // The daily activity screen, once built, redraws every row.
+    virtual void refreshEveryDayActivity(CMainGameLayer* layer);
+    // The seven-day event is over: the main screen disables its button.
+    virtual void hideSevenLogin(CMainGameLayer* layer);
     // The equipment panel's character page, when the panel exists, redraws.
     virtual void updateEquipPage(CMainGameLayer* layer);
     // The guild screen through its getter (built hidden when closed):

@@ -311,6 +311,8 @@ void AppSceneHooks::refreshBattleActivityConsume(CMainGameLayer*) {}
 void AppSceneHooks::synFixTimeRewardFlg(CMainGameLayer*, int) {}
 void AppSceneHooks::onBattleSceneExit(CMainGameLayer*) {}
 void AppSceneHooks::openOnlineAwardDropList(CMainGameLayer*, const ItemDropSumListAttribute*) {}
+void AppSceneHooks::refreshEveryDayActivity(CMainGameLayer*) {}
+void AppSceneHooks::hideSevenLogin(CMainGameLayer*) {}
 void AppSceneHooks::updateEquipPage(CMainGameLayer*) {}
 void AppSceneHooks::setGuildTotalCombatValue(CMainGameLayer*, uint64_t) {}
 void AppSceneHooks::refreshGuildHall(CMainGameLayer*) {}

@@ -41,6 +41,7 @@
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/activity/AchievementPacketHandlers.h"
 #include "ui/screens/activity/HelperLayer.h"
+#include "ui/screens/activity/GameActivityPacketHandlers.h"
 #include "ui/screens/activity/LotteryPacketHandlers.h"
 #include "ui/screens/entry/DownloadScene.h"
 #include "ui/screens/battle/BattleSceneHooks.h"
@@ -234,6 +235,7 @@ void RegisterGamePacketHandlers() {
     RegisterFamousPacketHandlers();
     RegisterAchievementPacketHandlers();
     RegisterLotteryPacketHandlers();
+    RegisterGameActivityPacketHandlers();
     RegisterGuildPacketHandlers();
     RegisterHomePacketHandlers();
 }

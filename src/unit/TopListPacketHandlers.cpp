@@ -93,7 +93,7 @@ void ProcessPacket_SynStaminaStart(Iocp::Android::TcpClient*, NetPacket_IntInt& 
         if (thief && boss && !thief->IsRunning() && boss->status >= c_BossOverStatus && !hero->TestGetAwardGoods())
             SetEventButtons(layer, false);
     }
-    // The daily activity screen's UpdateAllUI() belongs here once that screen exists.
+    if (layer) AppDelegate::getSceneHooks()->refreshEveryDayActivity(layer);
 }
 
 // The periods taken today, stored and played on the stamina screen (the

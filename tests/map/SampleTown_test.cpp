@@ -82,7 +82,7 @@ TEST(SampleTownFiles, EveryFigureTheTownsUnitsWearHasItsActions) {
         size_t count;
     };
     const Source sources[] = {
-        {"db/populaceattribute.xml", "Action", 11},
+        {"db/populaceattribute.xml", "Action", 12},
         {"db/petattribute.xml", "Action", 2},
         {"db/fashionattribute.xml", "ActFile", 12},
     };

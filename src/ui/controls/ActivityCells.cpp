@@ -105,8 +105,9 @@ void GameActivityCtl::btnAddNum(cocos2d::CCObject*) {
     fire(kAddNumCode);
 }
 
-unsigned int GameActivityCtl::rnOnNativeTouchEvent(const cocos2d::CCPoint&, unsigned int, cocos2d::CCTouch*) {
-    return 0;
+unsigned int GameActivityCtl::rnOnNativeTouchEvent(const cocos2d::CCPoint&, unsigned int event, cocos2d::CCTouch*) {
+    // Only the flags the layout gives (its "child" passes presses on to the buttons).
+    return event & getTouchFlags();
 }
 
 // ---- StoreGoodsInfoCtl ----

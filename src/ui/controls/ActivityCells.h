@@ -45,7 +45,7 @@ public:
     void btnEnter(cocos2d::CCObject* sender);
     void btnAddNum(cocos2d::CCObject* sender);
 
-    // The cell takes no touches; its buttons do.
+    // The cell takes no touches of its own; its buttons do.
     unsigned int rnOnNativeTouchEvent(const cocos2d::CCPoint& point, unsigned int event,
                                       cocos2d::CCTouch* touch) override;
 

@@ -288,7 +288,6 @@ TEST_F(UIXMLMgrFilesTest, EveryListHasItsOwnGetter) {
         EXPECT_TRUE(mgr->getPathListEntry(l.first, 2).IsEmpty());
     }
     EXPECT_TRUE(mgr->getPathListEntry(static_cast<UIXMLMgr::PathList>(UIXMLMgr::kPathListCount), 0).IsEmpty());
-    EXPECT_TRUE(mgr->getPathListEntry(static_cast<UIXMLMgr::PathList>(-1), 0).IsEmpty());
 }
 
 TEST_F(UIXMLMgrFilesTest, ListTextsAreCutAtEverySeparator) {

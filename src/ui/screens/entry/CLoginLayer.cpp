@@ -20,6 +20,8 @@
 #include "ui/controls/CTTFLabel.h"
 #include "ui/controls/CommonSprite.h"
 #include "ui/controls/NodeUtil.h"
+#include "ui/layout/UIXMLMgr.h"
+#include "ui/screens/entry/ActivityOperationLayer.h"
 
 namespace Tessarine {
 
@@ -40,6 +42,7 @@ const float kWelcomeDrop = 50.0f;
 const float kWelcomeOut = 0.8f;
 const float kServerSlide = 0.1f;
 const float kServerSlideRate = 3.0f;
+const float kActivityNoticeDelay = 2.82f;
 const char* const kMissingPart = "CLoginLayer::initAfterCreate() faild: cannot find btn by tag[%d]";
 
 // The six menu items that follow the enter button, in tag order.
@@ -85,7 +88,8 @@ CLoginLayer::CLoginLayer()
       m_pWelcomeLabel(nullptr),
       m_pTitleAnimation(nullptr),
       m_pTitle(nullptr),
-      m_pContainer(nullptr) {}
+      m_pContainer(nullptr),
+      m_pActivityLayer(nullptr) {}
 
 CLoginLayer::~CLoginLayer() {}
 
@@ -168,11 +172,15 @@ bool CLoginLayer::initAfterCreate() {
         m_pWelcomeLabel->setVisible(true);
     }
 
-    // The activity file the update check found, else the bundled notice. The
-    // notice itself (CActivityOperationLayer built from this layout as a
-    // hidden child) comes with the activity screens.
+    // The activity file the update check found, else the bundled notice.
     AppDelegate* app = sharedAppDelegate();
     m_strActivityLayout = getActivityLayoutPath(app ? app->getActivityLayoutFile() : kdx_singlebyte::XString());
+    m_pActivityLayer =
+        UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<CActivityOperationLayer>(m_strActivityLayout.c_str(), this);
+    if (m_pActivityLayer)
+        m_pActivityLayer->setVisible(false);
+    else
+        cocos2d::CCLog("CActivityOperationLayer::initAfterCreate() faild");
     return true;
 }
 
@@ -229,8 +237,10 @@ void CLoginLayer::onEnter() {
             m_pTitle->runAction(cocos2d::CCFadeIn::create(kTitleFade));
     }
 
-    // The activity notice (shown 2.82 s into the first entrance, hidden on
-    // later ones) comes with the activity screens.
+    // The notice is offered once a run, as the first entrance settles.
+    if (m_pActivityLayer && first)
+        m_pActivityLayer->runAction(cocos2d::CCSequence::createWithTwoActions(
+            cocos2d::CCDelayTime::create(kActivityNoticeDelay), cocos2d::CCShow::create()));
 
     revealContainer(first ? kFirstEntranceDelay : 0.0f);
     g_bEnterSecond = true;

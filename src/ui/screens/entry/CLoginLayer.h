@@ -3,7 +3,8 @@
 // welcome line, and the buttons that sign in, pick a server, register,
 // change the account or its password and quit. Its entrance reveals the
 // parts one by one: slowly with the title art the first time in a run, at
-// once on every later entrance.
+// once on every later entrance. The operations notice shows over it once a
+// run, as the first entrance settles.
 
 #include "base/XString.h"
 #include "cocos2d/CCGeometry.h"
@@ -16,6 +17,7 @@ class CCNode;
 
 namespace Tessarine {
 
+class CActivityOperationLayer;
 class CTTFLabel;
 class CommonSprite;
 
@@ -93,6 +95,7 @@ public:
     CTTFLabel* getWelcomeLabel() const { return m_pWelcomeLabel; }
     cocos2d::CCNode* getContainer() const { return m_pContainer; }
     const kdx_singlebyte::XString& getActivityLayout() const { return m_strActivityLayout; }
+    CActivityOperationLayer* getActivityLayer() const { return m_pActivityLayer; }
 
 protected:
     // Stops the entrance's actions on a node and hides it.
@@ -114,6 +117,8 @@ protected:
     cocos2d::CCNode* m_pContainer;
     // The notice's layout, chosen when the layer was built.
     kdx_singlebyte::XString m_strActivityLayout;
+    // The notice built from it, a hidden child; null when it could not be built.
+    CActivityOperationLayer* m_pActivityLayer;
 };
 
 }  // namespace Tessarine

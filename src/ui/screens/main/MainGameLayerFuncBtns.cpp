@@ -17,6 +17,7 @@
 #include "cocos2d/CCGeometry.h"
 #include "cocos2d/CCNode.h"
 #include "subject/QMGameActivity.h"
+#include "subject/QMLoginSevenDay.h"
 #include "tables/AttributeContent.h"
 #include "tables/CsvTables.h"
 #include "ui/controls/CLeadInfoLayer.h"
@@ -695,10 +696,63 @@ void CMainGameLayer::hideSevenLogin() {
 }
 
 void CMainGameLayer::updateSevenLoginBtn() {
+    using namespace mainfuncbtns_detail;
+    const int kSevenLoginFunc = 36;
     CMenuTTFLabel* button = dynamic_cast<CMenuTTFLabel*>(NodeUtil::getDeepChildByTag(this, kTagSevenLoginButton));
-    if (!button || !mainfuncbtns_detail::leadHero()) return;
-    // The seven-day login subject's state once it exists: enabled while isStartActivity(), its day index is 0
-    // and the hero's level reaches the open level of clampedOpenRule(36); disabled otherwise.
+    const stl::shared_ptr<QMHeroUnit> hero = leadHero();
+    if (!button || !hero || !hero->loginSevenDay) return;
+    const QMLoginSevenDay& sevenDay = *hero->loginSevenDay;
+    // Without function-open records the open level is unknown: kept disabled.
+    const MainBtnOpenRuleAtt* rule = clampedOpenRule(kSevenLoginFunc);
+    button->setEnabled(sevenDay.isStartActivity() && sevenDay.m_CurDay == 0 && rule &&
+                       hero->get_Level() >= rule->requireLevel);
+}
+
+// Every 0.5 s: the seven-day button follows the day and the level, and while
+// it is open it asks for attention for 20 s after a random 20-39 s rest. The
+// clock and the rest are kept across main layers.
+void CMainGameLayer::updateOnlineAwardChanged(float dt) {
+    using namespace mainfuncbtns_detail;
+    const int kSevenLoginFunc = 36;
+    const int kRestingTag = 8004;
+    const int kAttentionTag = 8005;
+    const int kMarkTag = 8006;
+    const float kAttentionSeconds = 20.0f;
+    static float s_fClock = 0.0f;
+    static float s_fThreshold = -1.0f;
+    const stl::shared_ptr<QMHeroUnit> hero = leadHero();
+    if (!hero || !hero->loginSevenDay || !hero->loginSevenDay->isStartActivity()) return;
+    CMenuTTFLabel* button = dynamic_cast<CMenuTTFLabel*>(NodeUtil::getDeepChildByTag(this, kTagSevenLoginButton));
+    if (!button) return;
+    const MainBtnOpenRuleAtt* rule = clampedOpenRule(kSevenLoginFunc);
+    if (hero->loginSevenDay->m_CurDay != 0 || !rule || hero->get_Level() < rule->requireLevel) {
+        if (button->isEnabled()) button->setEnabled(false);
+        return;
+    }
+    button->setEnabled(true);
+    if (s_fThreshold < 0.0f) s_fThreshold = static_cast<float>(std::rand() % 20 + 20);
+    cocos2d::CCNode* resting = NodeUtil::getDeepChildByTag(button, kRestingTag);
+    cocos2d::CCNode* attention = NodeUtil::getDeepChildByTag(button, kAttentionTag);
+    cocos2d::CCNode* mark = NodeUtil::getDeepChildByTag(button, kMarkTag);
+    if (s_fClock >= s_fThreshold && resting && attention && mark) {
+        attention->setVisible(true);
+        resting->setVisible(false);
+        if (!mark->isVisible()) {
+            mark->setVisible(true);
+            mark->runAction(cocos2d::CCSequence::createWithTwoActions(cocos2d::CCScaleTo::create(0.2f, 1.2f),
+                                                                      cocos2d::CCScaleTo::create(0.05f, 1.0f)));
+        }
+        if (s_fClock >= s_fThreshold + kAttentionSeconds) {
+            attention->setVisible(false);
+            resting->setVisible(true);
+            mark->setVisible(false);
+            s_fClock = 0.0f;
+            s_fThreshold = static_cast<float>(std::rand() % 20 + 20);
+        }
+    } else if (resting) {
+        resting->setVisible(true);
+    }
+    s_fClock += dt;
 }
 
 bool CMainGameLayer::testisOpenActivityEffect(unsigned int level) {

@@ -17,6 +17,7 @@
 #include "cocos2d/CCProgressTimer.h"
 #include "cocos2d/CCProtocols.h"
 #include "subject/QMHeroStateSubject.h"
+#include "subject/QMLoginSevenDay.h"
 #include "subject/QMSubjectFactory.h"
 #include "tables/AttributeContent.h"
 #include "tables/CsvTables.h"
@@ -236,9 +237,14 @@ void CMainGameLayer::OnSingleValueChanged(SingleValueClassify kind, int value, i
     const unsigned int level = value < 0 ? 0u : static_cast<unsigned int>(value);
     for (int i = 1; i <= kLastFuncClassify; ++i)
         showMainBtn(static_cast<OpenMainBtnClassify>(i), MissionEvent_Dropped, 0, level);
-    // Once per run, the seven-day login dialog goes full-screen when the
-    // hero's seven-day login subject has a reward to take (isGetReward); that
-    // subject is not built yet.
+    // Once per run (shared with the main scene's entry), the seven-day login
+    // dialog when today's gift waits.
+    AppDelegate* app = sharedAppDelegate();
+    const stl::shared_ptr<QMHeroUnit> hero = app ? app->getLeadHero() : stl::shared_ptr<QMHeroUnit>();
+    if (!MainGameScene::s_bSevenLoginShown && hero && hero->loginSevenDay && hero->loginSevenDay->isGetReward()) {
+        MainGameScene::s_bSevenLoginShown = true;
+        openSevenLogin();
+    }
 }
 
 void CMainGameLayer::OnPlayerChanged(PlayerEvent event, int) {

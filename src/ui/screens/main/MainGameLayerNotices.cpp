@@ -233,11 +233,6 @@ void CMainGameLayer::OnCDTimerOut() {
     if (cocos2d::CCNode* marker = button->getChildByTag(kReadyMarkerTag)) marker->setVisible(true);
 }
 
-void CMainGameLayer::updateOnlineAwardChanged(float) {
-    // Once the online-award and seven-day login subjects exist: the seven-day button's attention cycle
-    // (8004 resting, 8005 and 8006 attention, threshold rand() % 20 + 20 s shared by the run).
-}
-
 void CMainGameLayer::OnAchievementActive(bool on) {
     using namespace mainnotices_detail;
     cocos2d::CCNode* button = NodeUtil::getDeepChildByTag(this, kAchievementButtonTag);

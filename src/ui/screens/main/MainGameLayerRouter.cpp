@@ -29,12 +29,18 @@
 #include "ui/screens/activity/ChestsOpenLayer.h"
 #include "ui/screens/activity/DailyMissionLayer.h"
 #include "ui/screens/activity/FixTimeActivityLayer.h"
+#include "ui/screens/activity/GameActivityLayer.h"
+#include "ui/screens/activity/GameEveryDayActivityLayer.h"
 #include "ui/screens/activity/GlobalMapLayer.h"
 #include "ui/screens/activity/HelperLayer.h"
 #include "ui/screens/activity/ItemSetlistLayer.h"
+#include "ui/screens/activity/LandRewardLayer.h"
 #include "ui/screens/activity/LevelUpGiftLayer.h"
+#include "ui/screens/activity/LoginSevenDayActivityLayer.h"
 #include "ui/screens/activity/LotteryDrawLayer.h"
+#include "ui/screens/activity/RedeemCodeLayer.h"
 #include "ui/screens/activity/TimePrisionLayer.h"
+#include "ui/screens/activity/TotalLoginAwardLayer.h"
 #include "ui/screens/battle/BattleFailLayer.h"
 #include "ui/screens/guild/CGuildLayer.h"
 #include "ui/screens/home/CHomeFarmLayer.h"
@@ -509,14 +515,12 @@ CActivityListLayer* CMainGameLayer::getActivityListLayer() {
 
 CGameActivityLayer* CMainGameLayer::getGameActivityLayer() {
     using namespace mainrouter_detail;
-    // Once CGameActivityLayer exists: return cachedDialog<CGameActivityLayer>(this, m_pGameActivityLayer, kGameActivity);
-    return nullptr;
+    return cachedDialog<CGameActivityLayer>(this, m_pGameActivityLayer, kGameActivity);
 }
 
 CGameEveryDayActivityLayer* CMainGameLayer::getGameEveryDayActivityLayer() {
     using namespace mainrouter_detail;
-    // Once CGameEveryDayActivityLayer exists: return cachedDialog<CGameEveryDayActivityLayer>(this, m_pGameEveryDayActivityLayer, kGameEveryDayActivity);
-    return nullptr;
+    return cachedDialog<CGameEveryDayActivityLayer>(this, m_pGameEveryDayActivityLayer, kGameEveryDayActivity);
 }
 
 CFixTimeActivityLayer* CMainGameLayer::getFixTimeActivityLayer() {
@@ -537,8 +541,7 @@ CBattleactivityfixtimelayer* CMainGameLayer::getBattleactivityfixtimelayer() {
 
 CLandRewardLayer* CMainGameLayer::getLandRewardLayer() {
     using namespace mainrouter_detail;
-    // Once CLandRewardLayer exists: return cachedDialog<CLandRewardLayer>(this, m_pLandRewardLayer, kLandReward);
-    return nullptr;
+    return cachedDialog<CLandRewardLayer>(this, m_pLandRewardLayer, kLandReward);
 }
 
 CTimePrisionLayer* CMainGameLayer::getTimePrisionLayer() {
@@ -548,8 +551,7 @@ CTimePrisionLayer* CMainGameLayer::getTimePrisionLayer() {
 
 RedeemCodeLayer* CMainGameLayer::getRedeemCodeLayer() {
     using namespace mainrouter_detail;
-    // Once RedeemCodeLayer exists: return cachedDialog<RedeemCodeLayer>(this, m_pRedeemCodeLayer, kRedeemCode);
-    return nullptr;
+    return cachedDialog<RedeemCodeLayer>(this, m_pRedeemCodeLayer, kRedeemCode);
 }
 
 GlobalMapLayer* CMainGameLayer::getGlobalMapLayer() {
@@ -569,14 +571,12 @@ CLevelUpGiftLayer* CMainGameLayer::getLevelUpGiftLayer() {
 
 CTotalLoginAwardLayer* CMainGameLayer::getTotalLoginAwardLayer() {
     using namespace mainrouter_detail;
-    // Once CTotalLoginAwardLayer exists: return cachedDialog<CTotalLoginAwardLayer>(this, m_pTotalLoginAwardLayer, kTotalLoginAward);
-    return nullptr;
+    return cachedDialog<CTotalLoginAwardLayer>(this, m_pTotalLoginAwardLayer, kTotalLoginAward);
 }
 
 CLoginSevenDayActivityLayer* CMainGameLayer::getLoginSevenDayActivityLayer() {
     using namespace mainrouter_detail;
-    // Once CLoginSevenDayActivityLayer exists: return cachedDialog<CLoginSevenDayActivityLayer>(this, m_pLoginSevenDayActivityLayer, kLoginSevenDayActivity);
-    return nullptr;
+    return cachedDialog<CLoginSevenDayActivityLayer>(this, m_pLoginSevenDayActivityLayer, kLoginSevenDayActivity);
 }
 
 CItemSetlistLayer* CMainGameLayer::getItemSetlistLayer() {
@@ -694,13 +694,11 @@ InteractiveLayer* CMainGameLayer::getInteractiveLayer() {
 }
 
 CGameEveryDayActivityLayer* CMainGameLayer::getEveryDayActivityLayer() {
-    // Once CGameEveryDayActivityLayer exists: return static_cast<CGameEveryDayActivityLayer*>(m_pGameEveryDayActivityLayer);
-    return nullptr;
+    return static_cast<CGameEveryDayActivityLayer*>(m_pGameEveryDayActivityLayer);
 }
 
 CGameActivityLayer* CMainGameLayer::getGameActivity() {
-    // Once CGameActivityLayer exists: return static_cast<CGameActivityLayer*>(m_pGameActivityLayer);
-    return nullptr;
+    return static_cast<CGameActivityLayer*>(m_pGameActivityLayer);
 }
 
 void CMainGameLayer::updateEquipPage() {

@@ -22,6 +22,7 @@
 #include "net/packets/HeroPackets.h"
 #include "net/packets/ScenePackets.h"
 #include "subject/QMAchievementSubject.h"
+#include "subject/QMLoginSevenDay.h"
 #include "tables/AttributeContent.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/activity/AchievementPopupLayer.h"
@@ -517,9 +518,11 @@ void MainGameScene::onEnter() {
         SetOverlookScene();
     else if (m_pMainLayer)
         m_pMainLayer->openLeadLayerForMainMissionTrack(0, 0);
-    // Once a run, the seven-day login dialog (openSevenLogin, then
-    // s_bSevenLoginShown) when the hero's seven-day login subject has a
-    // reward to take (isGetReward); that subject is not built yet.
+    // Once a run, the seven-day login dialog when today's gift waits.
+    if (hero && hero->loginSevenDay && hero->loginSevenDay->isGetReward() && !s_bSevenLoginShown && m_pMainLayer) {
+        m_pMainLayer->openSevenLogin();
+        s_bSevenLoginShown = true;
+    }
     if (m_bPurgeOnEnter) {
         if (AppDelegate* app = sharedAppDelegate()) app->PurgeCachedData();
         m_bPurgeOnEnter = false;

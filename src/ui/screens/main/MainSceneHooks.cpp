@@ -10,6 +10,7 @@
 #include "net/packets/ScenePackets.h"
 #include "subject/QMFixTimeActivitySubject.h"
 #include "subject/QMGuildSubject.h"
+#include "subject/QMLoginSevenDay.h"
 #include "subject/QMSubjectFactory.h"
 #include "ui/controls/CommonScene.h"
 #include "ui/controls/IconValueCtl.h"
@@ -17,6 +18,10 @@
 #include "ui/screens/activity/Battleactivityfixtimelayer.h"
 #include "ui/screens/activity/ChestsOpenLayer.h"
 #include "ui/screens/activity/FixTimeActivityLayer.h"
+#include "ui/screens/activity/GameActivityLayer.h"
+#include "ui/screens/activity/GameEveryDayActivityLayer.h"
+#include "ui/screens/activity/LandRewardLayer.h"
+#include "ui/screens/activity/LoginSevenDayActivityLayer.h"
 #include "ui/screens/activity/LotteryPacketHandlers.h"
 #include "ui/screens/activity/TimePrisionLayer.h"
 #include "ui/screens/equip/ChangeNameLayer.h"
@@ -229,13 +234,13 @@ void MainSceneHooks::openEveryDayGameActivity(CMainGameLayer* layer) {
 void MainSceneHooks::setGameActivitySign(CMainGameLayer* layer, const char* sign) {
     CGameActivityLayer* dialog = layer ? layer->getGameActivityLayer() : nullptr;
     if (!dialog || !sign) return;
-    // CGameActivityLayer::setSign(sign) once the activity dialog exists.
+    dialog->setSign(kdx_singlebyte::XString(sign));
 }
 
 void MainSceneHooks::setEveryDayActivitySign(CMainGameLayer* layer, const char* sign) {
     CGameEveryDayActivityLayer* dialog = layer ? layer->getGameEveryDayActivityLayer() : nullptr;
     if (!dialog || !sign) return;
-    // CGameEveryDayActivityLayer::setSign(sign) once the every-day activity dialog exists.
+    dialog->setSign(kdx_singlebyte::XString(sign));
 }
 
 void MainSceneHooks::btnOpenStoreCallback(CMainGameLayer* layer) {
@@ -555,16 +560,15 @@ void MainSceneHooks::openLandReward(CMainGameLayer* layer) {
 
 void MainSceneHooks::synLandRewardNum(CMainGameLayer* layer, int value) {
     CLandRewardLayer* dialog = layer ? layer->getLandRewardLayer() : nullptr;
-    if (!dialog) return;
-    // CLandRewardLayer::SynRewardNum(value) once the login reward dialog exists.
-    (void)value;
+    if (dialog) dialog->SynRewardNum(static_cast<unsigned int>(value));
 }
 
 void MainSceneHooks::updateLoginSevenDay(CMainGameLayer* layer) {
     CLoginSevenDayActivityLayer* dialog = layer ? layer->getLoginSevenDayActivityLayer() : nullptr;
     if (!dialog) return;
-    // CLoginSevenDayActivityLayer::UpdateUnit(QMLoginSevenDay::isGetReward()) once the dialog and the
-    // seven-day subject exist.
+    AppDelegate* app = sharedAppDelegate();
+    const stl::shared_ptr<QMHeroUnit> hero = app ? app->getLeadHero() : stl::shared_ptr<QMHeroUnit>();
+    dialog->UpdateUnit(hero && hero->loginSevenDay && hero->loginSevenDay->isGetReward());
 }
 
 void MainSceneHooks::refreshActiveLayre(CMainGameLayer* layer, unsigned int value) {
@@ -606,6 +610,16 @@ void MainSceneHooks::onBattleSceneExit(CMainGameLayer* layer) {
 void MainSceneHooks::openOnlineAwardDropList(CMainGameLayer* layer,
                                              const ItemDropSumListAttribute* dropList) {
     if (layer && dropList) layer->openItemSetListDialog(dropList);
+}
+
+void MainSceneHooks::refreshEveryDayActivity(CMainGameLayer* layer) {
+    // Only a built screen redraws; nothing is built for it.
+    if (CGameEveryDayActivityLayer* dialog = layer ? layer->getEveryDayActivityLayer() : nullptr)
+        dialog->UpdateAllUI();
+}
+
+void MainSceneHooks::hideSevenLogin(CMainGameLayer* layer) {
+    if (layer) layer->hideSevenLogin();
 }
 
 void MainSceneHooks::updateEquipPage(CMainGameLayer* layer) {

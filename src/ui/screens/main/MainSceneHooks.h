@@ -111,6 +111,8 @@ public:
     void synFixTimeRewardFlg(CMainGameLayer* layer, int flags) override;
     void onBattleSceneExit(CMainGameLayer* layer) override;
     void openOnlineAwardDropList(CMainGameLayer* layer, const ItemDropSumListAttribute* dropList) override;
+    void refreshEveryDayActivity(CMainGameLayer* layer) override;
+    void hideSevenLogin(CMainGameLayer* layer) override;
     void updateEquipPage(CMainGameLayer* layer) override;
     void setGuildTotalCombatValue(CMainGameLayer* layer, uint64_t total) override;
     void refreshGuildHall(CMainGameLayer* layer) override;

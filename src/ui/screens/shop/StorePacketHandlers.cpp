@@ -59,7 +59,8 @@ void ProcessPacket_MonthlyCard_GetDayGold(Iocp::Android::TcpClient*, NetPacket_I
     QMMonthlyCardSubject* card = storepackethandlers_detail::MonthlyCard();
     if (!card) return;
     card->RefreshGetDayGold(packet);
-    // The daily activity screen (CGameEveryDayActivityLayer::UpdateAllUI) refreshes here once it exists.
+    if (CMainGameLayer* layer = storepackethandlers_detail::MainLayer())
+        AppDelegate::getSceneHooks()->refreshEveryDayActivity(layer);
 }
 
 void ProcessPacket_MonthlyCard_RefreshAll(Iocp::Android::TcpClient*, NetPacket_IntInt& packet) {

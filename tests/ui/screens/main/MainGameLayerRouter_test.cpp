@@ -18,6 +18,13 @@
 #include "ui/screens/activity/LevelUpGiftLayer.h"
 #include "ui/screens/activity/LotteryDrawLayer.h"
 #include "ui/screens/activity/TimePrisionLayer.h"
+#include "subject/QMGameActivity.h"
+#include "ui/screens/activity/GameActivityLayer.h"
+#include "ui/screens/activity/GameEveryDayActivityLayer.h"
+#include "ui/screens/activity/LandRewardLayer.h"
+#include "ui/screens/activity/LoginSevenDayActivityLayer.h"
+#include "ui/screens/activity/RedeemCodeLayer.h"
+#include "ui/screens/activity/TotalLoginAwardLayer.h"
 #include "ui/screens/battle/BattleFailLayer.h"
 #include "ui/screens/guild/CGuildLayer.h"
 #include "ui/screens/equip/EquipmentForgeLayer.h"
@@ -304,19 +311,11 @@ TEST_F(MainGameLayerRouterTest, OpenersOfDialogsNotBuiltPushNothing) {
     app->setBagMode(7);
     const int children = router->getChildrenCount();
     router->openPrivateChatDialog("");
-    router->openRedeemCodeDialog();
-    router->openGameActivity();
-    router->openEveryDayGameActivity();
-    router->openLandReward();
-    router->openSevenLogin();
-    router->openTotalLoginAwardDialog();
     router->refreshActiveLayre(5);
     router->openNewbieGuidLayer(nullptr, true, 1);
 
     EXPECT_TRUE(router->getUIStack().empty());
     EXPECT_EQ(router->getChildrenCount(), children);
-    EXPECT_EQ(router->getEveryDayActivityLayer(), nullptr);
-    EXPECT_EQ(router->getGameActivity(), nullptr);
     EXPECT_EQ(TakeToast(), "");
     EXPECT_TRUE(takeFrames().empty());
 }
@@ -357,6 +356,21 @@ TEST_F(MainGameLayerRouterTest, RewardOpenersPushTheirDialogs) {
          [this] { return router->getBattleactivityfixtimelayer(); }, 0, true},
         {"fixed-time stamina", [this] { router->openFixTimeActivity(); },
          [this] { return router->getFixTimeActivityLayer(); }, 0, true},
+        {"game activities", [this] {
+             const auto games = stl::shared_ptr<Tessarine::QMGameActivity>::make();
+             if (hero->AddSubject(games)) hero->gameActivity = games;
+             router->openGameActivity();
+         },
+         [this] { return router->getGameActivity(); }, 0, true},
+        {"daily activities", [this] { router->openEveryDayGameActivity(); },
+         [this] { return router->getEveryDayActivityLayer(); }, 0, true},
+        {"sign-in", [this] { router->openLandReward(); }, [this] { return router->getLandRewardLayer(); }, 0, true},
+        {"seven-day login", [this] { router->openSevenLogin(); },
+         [this] { return router->getLoginSevenDayActivityLayer(); }, 0, true},
+        {"cumulative login", [this] { router->openTotalLoginAwardDialog(); },
+         [this] { return router->getTotalLoginAwardLayer(); }, 0, true},
+        {"redeem code", [this] { router->openRedeemCodeDialog(); },
+         [this] { return router->getRedeemCodeLayer(); }, CMainGameLayer::kCenterMask, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
