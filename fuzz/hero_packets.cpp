@@ -9,7 +9,9 @@
 // wheels, for the achievement and lottery frames (339-354), and the activeness
 // screen for its frames (386); the tower with its ranking, the battle activity
 // and the stamina lamp for the activity frames (323, 324, 335-337, 361, 366,
-// 369-371, 381, 382). The game connection
+// 369-371, 381, 382); both activity lists, the sign-in, the seven-day and the
+// cumulative login screens for the login and activity frames (239, 320, 321,
+// 329, 384). The game connection
 // captures what is sent. Nothing may fault, hang or leak.
 //
 // Input: records of the ids below (fuzz/GameFrameRecords.h); between records
@@ -31,6 +33,8 @@
 #include "subject/QMOnlineAwardSubject.h"
 #include "subject/QMRandSceneNpcActivitySubject.h"
 #include "subject/QMLotteryDrawSubject.h"
+#include "subject/QMLoginReward.h"
+#include "subject/QMLoginSevenDay.h"
 #include "subject/QMSubjectFactory.h"
 #include "subject/QMCultureGodSubject.h"
 #include "ui/screens/activity/LotteryDrawLayer.h"
@@ -54,7 +58,7 @@ const unsigned short kIds[] = {62,  63,  64,  65,  66,  70,  76,  78,  79,  306,
                                311, 312, 313, 314, 315, 316, 317, 318, 319, 367, 368, 387, 325, 326, 327, 328,
                                252, 253, 255, 256, 257, 258, 339, 340, 341, 342, 343, 344, 345, 346, 347,
                                348, 349, 350, 351, 352, 353, 354, 386, 323, 324, 335, 336, 337, 361,
-                               366, 369, 370, 371, 381, 382};
+                               366, 369, 370, 371, 381, 382, 239, 320, 321, 329, 384};
 const size_t kIdCount = sizeof(kIds) / sizeof(kIds[0]);
 const size_t kMaxInput = 16384;
 
@@ -162,13 +166,21 @@ void OpenRewardScreens(Tessarine::CMainGameLayer* layer, const stl::shared_ptr<T
         hero->activeSubject = hero->QuerySubject<Tessarine::QMActiteSubject>("Active");
     }
     // The activity subjects the frames above act on.
-    for (const char* kind : {"MonthlyCard", "OnlineAward", "BattleActivity", "FixTime", "RandSceneNpc"})
+    for (const char* kind : {"MonthlyCard", "OnlineAward", "BattleActivity", "FixTime", "RandSceneNpc", "RewardSubject",
+                             "LoginSevenSubject"})
         if (!hero->FindSubject(kind)) hero->EnableSubject(kind, true);
     hero->monthlyCardSubject = hero->QuerySubject<Tessarine::QMMonthlyCardSubject>("MonthlyCard");
     hero->onlineAwardSubject = hero->QuerySubject<Tessarine::QMOnlineAwardSubject>("OnlineAward");
     hero->battleActivitySubject = hero->QuerySubject<Tessarine::QMBattleActivitySubject>("BattleActivity");
     hero->fixTimeSubject = hero->QuerySubject<Tessarine::QMFixTimeActivitySubject>("FixTime");
     hero->randSceneNpcSubject = hero->QuerySubject<Tessarine::QMRandSceneNpcActivitySubject>("RandSceneNpc");
+    hero->loginReward = hero->QuerySubject<Tessarine::QMLoginReward>("RewardSubject");
+    hero->loginSevenDay = hero->QuerySubject<Tessarine::QMLoginSevenDay>("LoginSevenSubject");
+    layer->openEveryDayGameActivity();
+    layer->openGameActivity();
+    layer->openLandReward();
+    layer->openSevenLogin();
+    layer->openTotalLoginAwardDialog();
     layer->openAchievementsDialog();
     layer->openBattleActivityDialog();
     layer->openFixTimeActivity();

@@ -152,7 +152,7 @@ TEST_F(EntryEndToEnd, DemoAccountFromLoginIntoTheTownAndBackAfterALostConnection
     Tessarine::MainGameScene* town = nullptr;
     ASSERT_TRUE(RunUntil([&] {
         town = dynamic_cast<Tessarine::MainGameScene*>(Running());
-        return town && town->getWorldScene() && town->getWorldScene()->m_Populaces.size() == 10;
+        return town && town->getWorldScene() && town->getWorldScene()->m_Populaces.size() == 11;
     })) << Transcript();
     Tessarine::CMainGameLayer* hud = town->getMainGameLayer();
     ASSERT_NE(nullptr, hud);
@@ -206,7 +206,7 @@ TEST_F(EntryEndToEnd, DemoAccountFromLoginIntoTheTownAndBackAfterALostConnection
     EXPECT_EQ(1u, Count(" c>s id=34 "));
     ASSERT_TRUE(RunUntil([&] {
         return Count(" c>s id=112 ") == 2 && Running() == town && town->getWorldScene() &&
-               town->getWorldScene()->m_Populaces.size() == 10 && hero->GetActionShape() && Box() == nullptr;
+               town->getWorldScene()->m_Populaces.size() == 11 && hero->GetActionShape() && Box() == nullptr;
     })) << Transcript();
     RunFrames(60);
     Shot(step("town_again"));

@@ -98,7 +98,10 @@ protected:
     // service and the shell, launched.
     void Launch(const std::string& world = std::string()) {
         devserver::DevServerOptions options;
-        if (!world.empty()) options.world = world;
+        if (!world.empty())
+            options.world = world;
+        else if (!loginPopups)
+            options.world = SampleWorldWith(std::map<std::string, Replacements>());
         options.transcript = folder + "/transcript.txt";
         server.reset(new devserver::DevServer(options));
         std::string error;
@@ -479,8 +482,15 @@ protected:
     }
     // The same for several files, each with its pairs.
     using Replacements = std::vector<std::pair<std::string, std::string>>;
-    std::string SampleWorldWith(const std::map<std::string, Replacements>& files) {
+    std::string SampleWorldWith(const std::map<std::string, Replacements>& asked) {
         namespace fs = std::filesystem;
+        std::map<std::string, Replacements> files = asked;
+        if (!loginPopups) {
+            // Today's sign-in and seven-day gift already taken: nothing covers the town on entry.
+            files["loginrewards.xml"].push_back({"signIn=\"1\"", "signIn=\"0\""});
+            files["subjects.xml"].push_back(
+                {"<LoginSevenSubject m_CurDay=\"0\" m_GetFlg=\"0\"/>", "<LoginSevenSubject m_CurDay=\"0\" m_GetFlg=\"1\"/>"});
+        }
         const fs::path sample = devserver::ResolveWorldDir("assets/devserver/");
         const fs::path world = fs::path(folder) / "world";
         fs::create_directories(world);
@@ -513,6 +523,9 @@ protected:
     size_t Sent(int id) const { return Count(" c>s id=" + std::to_string(id) + " "); }
     size_t Got(int id) const { return Count(" s>c id=" + std::to_string(id) + " "); }
 
+    // The sample world opens the sign-in and seven-day dialogs on entering
+    // the town; runs that do not look at them keep them shut.
+    bool loginPopups = false;
     std::string folder;
     std::unique_ptr<devserver::DevServer> server;
     std::thread serverThread;

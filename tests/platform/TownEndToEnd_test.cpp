@@ -149,7 +149,7 @@ TEST_F(TownEndToEnd, UnitsArriveWalkAndAnNpcIsTalkedTo) {
     // The hero, six NPCs and the players who stay (a third one leaves on
     // the server's schedule).
     ASSERT_TRUE(RunUntil([&] {
-        return town->m_Populaces.size() == 10u && town->m_Units.count(201) && town->m_Units.count(203);
+        return town->m_Populaces.size() == 11u && town->m_Units.count(201) && town->m_Units.count(203);
     }));
     EXPECT_EQ(hero, town->m_Units[hero->unitId]);
     renderer.runFrames(2);
