@@ -111,7 +111,7 @@ TEST_F(ProgressTimerTest, DefaultsClampingAndTypes) {
     EXPECT_FLOAT_EQ(timer->getMidpoint().x, 1.f);
     EXPECT_FLOAT_EQ(timer->getMidpoint().y, 0.f);
 
-    timer->setType(static_cast<CCProgressTimerType>(7));
+    timer->setType(static_cast<CCProgressTimerType>(3));
     EXPECT_EQ(timer->getType(), kCCProgressTimerTypeHorizontalBar);
     timer->setType(static_cast<CCProgressTimerType>(2));
     EXPECT_EQ(timer->getType(), kCCProgressTimerTypeHorizontalBar);

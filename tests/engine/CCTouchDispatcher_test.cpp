@@ -421,7 +421,7 @@ TEST_F(KeypadDispatcherTest, BackAndMenuGoToEveryDelegateInOrder) {
     EXPECT_EQ(a->retainCount(), 2u);
     EXPECT_TRUE(keypad->dispatchKeypadMSG(kTypeBackClicked));
     EXPECT_TRUE(keypad->dispatchKeypadMSG(kTypeMenuClicked));
-    EXPECT_FALSE(keypad->dispatchKeypadMSG(static_cast<ccKeypadMSGType>(7)));
+    EXPECT_FALSE(keypad->dispatchKeypadMSG(static_cast<ccKeypadMSGType>(3)));
     EXPECT_EQ(g_keyLog, (std::vector<std::string>{"a back", "b back", "a menu", "b menu"}));
 
     keypad->removeDelegate(a);
