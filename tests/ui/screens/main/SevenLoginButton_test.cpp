@@ -147,6 +147,48 @@ TEST_F(SevenLoginTest, TheButtonIsEnabledOnlyOnDayZeroFromTheOpenLevel) {
     EXPECT_FALSE(button()->isEnabled());
 }
 
+// Every half second the button follows the day and the level; while open it
+// rests 20-39 s, then asks for attention (8005 and 8006 over 8004) for 20 s.
+TEST_F(SevenLoginTest, TheOpenButtonAsksForAttentionInCycles) {
+    ASSERT_NE(nullptr, buildLayer(MainFixture("funcbtns_main.xml")));
+    cocos2d::CCNode* resting = Tessarine::NodeUtil::getDeepChildByTag(button(), 8004);
+    cocos2d::CCNode* attention = Tessarine::NodeUtil::getDeepChildByTag(button(), 8005);
+    cocos2d::CCNode* mark = Tessarine::NodeUtil::getDeepChildByTag(button(), 8006);
+    ASSERT_TRUE(resting && attention && mark);
+
+    // Shut on a later day: disabled, never calling.
+    sevenDay->m_CurDay = 1;
+    button()->setEnabled(true);
+    for (int tick = 0; tick < 120; ++tick) layer->updateOnlineAwardChanged(0.5f);
+    EXPECT_FALSE(button()->isEnabled());
+    EXPECT_FALSE(attention->isVisible());
+
+    // Open: within one rest and one call the attention comes and goes, and a
+    // whole call lasts 20 s.
+    sevenDay->m_CurDay = 0;
+    int started = -1;
+    int ended = -1;
+    int firstFull = -1;
+    for (int tick = 0; tick < 400 && firstFull < 0; ++tick) {
+        const bool was = attention->isVisible();
+        layer->updateOnlineAwardChanged(0.5f);
+        EXPECT_TRUE(button()->isEnabled());
+        EXPECT_NE(attention->isVisible(), resting->isVisible());
+        if (!was && attention->isVisible()) {
+            started = tick;
+            EXPECT_TRUE(mark->isVisible());
+        }
+        if (was && !attention->isVisible()) {
+            EXPECT_FALSE(mark->isVisible());
+            if (started >= 0) firstFull = tick - started;
+            ended = tick;
+        }
+    }
+    ASSERT_GE(ended, 0) << "the call ends";
+    ASSERT_GE(firstFull, 0) << "a whole call was seen";
+    EXPECT_NEAR(40, firstFull, 1) << "ticks of half a second";
+}
+
 TEST_F(SevenLoginTest, ALevelUpOpensTheDialogOnceARunWhenTheGiftWaits) {
     ASSERT_NE(nullptr, buildLayer(MainFixture("funcbtns_main.xml")));
     // Another unit's level, or no gift waiting: nothing.
