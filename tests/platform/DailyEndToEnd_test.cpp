@@ -241,29 +241,10 @@ TEST_F(DailyEndToEnd, DailyMissionsActivenessHelperAndTheWorldMap) {
     ASSERT_TRUE(RunUntil([&] { return hud->getUIStack().empty(); }, 120));
 
     // ---- the world map: the messenger, a place, the second town ----
-    Tessarine::MainGameScene* town = Town();
-    ASSERT_NE(nullptr, town);
-    const stl::shared_ptr<Tessarine::QMPopulaceUnit> messenger = town->getWorldScene()->m_Populaces[kMessengerUnit];
-    ASSERT_TRUE(messenger && messenger->GetActionShape());
-    const cocos2d::CCPoint feet = messenger->GetActionShape()->get_Location();
-    ASSERT_TRUE(ClickAt(OnScreen(*town, cocos2d::CCPoint(feet.x, feet.y + 40))));
-    Tessarine::InteractiveLayer* dialog = nullptr;
-    ASSERT_TRUE(RunUntil([&] {
-        dialog = hud->getInteractiveLayer();
-        return dialog && dialog->getParent() && Shown(dialog);
-    })) << Transcript();
-    RunFrames(40);
+    Tessarine::InteractiveLayer* dialog = TalkTo(kMessengerUnit);
+    ASSERT_NE(nullptr, dialog) << Transcript();
     Shot("12_messenger");
-    bool offered = false;
-    for (int tag = Tessarine::InteractiveLayer::kFirstCommandTag; tag <= Tessarine::InteractiveLayer::kLastCommandTag;
-         tag += Tessarine::InteractiveLayer::kCommandTagStep) {
-        if (!dynamic_cast<const Tessarine::PopulaceFunction_GlobalMap_Effector*>(dialog->getCommandEffector(tag)))
-            continue;
-        ASSERT_TRUE(Click(NodeUtil::getDeepChildByTag(dialog, tag)));
-        offered = true;
-        break;
-    }
-    ASSERT_TRUE(offered) << "the messenger offers the world map";
+    ASSERT_TRUE(ChooseCommand<Tessarine::PopulaceFunction_GlobalMap_Effector>(dialog)) << "the messenger offers the world map";
     GlobalMapLayer* map = nullptr;
     ASSERT_TRUE(RunUntil([&] { return Shown(map = Topmost<GlobalMapLayer>()); }, 300)) << Transcript();
     Tessarine::GlobalMapUnitCtl* place = map->getUnit(kSecondTownPlace);

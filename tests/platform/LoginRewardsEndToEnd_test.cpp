@@ -257,28 +257,10 @@ TEST_F(LoginRewardsEndToEnd, NoticeSignInSevenDayActivityListsAndARedeemCode) {
     ASSERT_NO_FATAL_FAILURE(CloseAll());
 
     // ---- the redeem NPC and a code ----
-    Tessarine::MainGameScene* town = Town();
-    const stl::shared_ptr<Tessarine::QMPopulaceUnit> npc = town->getWorldScene()->m_Populaces[kRedeemUnit];
-    ASSERT_TRUE(npc && npc->GetActionShape());
-    const cocos2d::CCPoint feet = npc->GetActionShape()->get_Location();
-    ASSERT_TRUE(ClickAt(OnScreen(*town, cocos2d::CCPoint(feet.x, feet.y + 40))));
-    Tessarine::InteractiveLayer* dialog = nullptr;
-    ASSERT_TRUE(RunUntil([&] {
-        dialog = hud->getInteractiveLayer();
-        return dialog && dialog->getParent() && Shown(dialog);
-    })) << Transcript();
-    RunFrames(40);
+    Tessarine::InteractiveLayer* dialog = TalkTo(kRedeemUnit);
+    ASSERT_NE(nullptr, dialog) << Transcript();
     Shot("15_redeem_npc");
-    bool offered = false;
-    for (int tag = Tessarine::InteractiveLayer::kFirstCommandTag; tag <= Tessarine::InteractiveLayer::kLastCommandTag;
-         tag += Tessarine::InteractiveLayer::kCommandTagStep) {
-        if (!dynamic_cast<const Tessarine::PopulaceFunction_RedeemCode_Effector*>(dialog->getCommandEffector(tag)))
-            continue;
-        ASSERT_TRUE(Click(NodeUtil::getDeepChildByTag(dialog, tag)));
-        offered = true;
-        break;
-    }
-    ASSERT_TRUE(offered) << "the NPC offers the redeem code";
+    ASSERT_TRUE(ChooseCommand<Tessarine::PopulaceFunction_RedeemCode_Effector>(dialog)) << "the NPC offers the redeem code";
     RedeemCodeLayer* redeem = nullptr;
     ASSERT_TRUE(RunUntil([&] { return Shown(redeem = Topmost<RedeemCodeLayer>()); }, 300)) << Transcript();
     ASSERT_TRUE(Click(Part(redeem, RedeemCodeLayer::kCodeFieldTag)));

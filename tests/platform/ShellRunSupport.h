@@ -53,6 +53,7 @@
 #include "ui/screens/battle/BattleScene.h"
 #include "ui/screens/equip/CKitbagLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/main/InteractiveLayer.h"
 #include "unit/QMGoods.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMWallet.h"
@@ -440,6 +441,34 @@ protected:
     static cocos2d::CCPoint OnScreen(Tessarine::MainGameScene& town, const cocos2d::CCPoint& at) {
         Tessarine::Layer* roles = town.getWorldScene()->GetLayer(Tessarine::Scene::kRoleLayer);
         return roles && roles->GetNode() ? roles->GetNode()->convertToWorldSpace(at) : at;
+    }
+
+    // The NPC unit's dialog, opened by a tap over its feet; null when it does not open.
+    Tessarine::InteractiveLayer* TalkTo(unsigned npcUnit) {
+        Tessarine::MainGameScene* town = Town();
+        if (!town || !town->getWorldScene() || !town->getWorldScene()->m_Populaces.count(npcUnit)) return nullptr;
+        const stl::shared_ptr<Tessarine::QMPopulaceUnit> npc = town->getWorldScene()->m_Populaces[npcUnit];
+        if (!npc || !npc->GetActionShape()) return nullptr;
+        const cocos2d::CCPoint feet = npc->GetActionShape()->get_Location();
+        if (!ClickAt(OnScreen(*town, cocos2d::CCPoint(feet.x, feet.y + 40)))) return nullptr;
+        Tessarine::InteractiveLayer* dialog = nullptr;
+        if (!RunUntil([&] {
+                dialog = app->getMainGameLayer() ? app->getMainGameLayer()->getInteractiveLayer() : nullptr;
+                return dialog && dialog->getParent() && Shown(dialog);
+            }))
+            return nullptr;
+        RunFrames(40);
+        return dialog;
+    }
+    // The dialog's first command whose function is an Effector, clicked.
+    template <typename Effector>
+    bool ChooseCommand(Tessarine::InteractiveLayer* dialog) {
+        if (!dialog) return false;
+        for (int tag = Tessarine::InteractiveLayer::kFirstCommandTag; tag <= Tessarine::InteractiveLayer::kLastCommandTag;
+             tag += Tessarine::InteractiveLayer::kCommandTagStep)
+            if (dynamic_cast<const Effector*>(dialog->getCommandEffector(tag)))
+                return Click(Tessarine::NodeUtil::getDeepChildByTag(dialog, tag));
+        return false;
     }
 
     // The running battle scene, and the town's main layer.

@@ -224,28 +224,11 @@ TEST_F(TowerEndToEnd, TheTrainingRoomNpcEntersTheBattleActivity) {
     Tessarine::CMainGameLayer* hud = Hud();
 
     // The NPC's dialog offers the training room.
-    Tessarine::MainGameScene* town = Town();
-    const stl::shared_ptr<Tessarine::QMPopulaceUnit> npc = town->getWorldScene()->m_Populaces[kTrainingRoomUnit];
-    ASSERT_TRUE(npc && npc->GetActionShape());
-    const cocos2d::CCPoint feet = npc->GetActionShape()->get_Location();
-    ASSERT_TRUE(ClickAt(OnScreen(*town, cocos2d::CCPoint(feet.x, feet.y + 40))));
-    Tessarine::InteractiveLayer* dialog = nullptr;
-    ASSERT_TRUE(RunUntil([&] {
-        dialog = hud->getInteractiveLayer();
-        return dialog && dialog->getParent() && Shown(dialog);
-    })) << Transcript();
-    RunFrames(40);
+    Tessarine::InteractiveLayer* dialog = TalkTo(kTrainingRoomUnit);
+    ASSERT_NE(nullptr, dialog) << Transcript();
     Shot("21_training_room_npc");
-    bool offered = false;
-    for (int tag = Tessarine::InteractiveLayer::kFirstCommandTag; tag <= Tessarine::InteractiveLayer::kLastCommandTag;
-         tag += Tessarine::InteractiveLayer::kCommandTagStep) {
-        if (!dynamic_cast<const Tessarine::PopulaceFunction_BattleActivityLayer_Effector*>(dialog->getCommandEffector(tag)))
-            continue;
-        ASSERT_TRUE(Click(NodeUtil::getDeepChildByTag(dialog, tag)));
-        offered = true;
-        break;
-    }
-    ASSERT_TRUE(offered) << "the NPC offers the battle activity";
+    ASSERT_TRUE(ChooseCommand<Tessarine::PopulaceFunction_BattleActivityLayer_Effector>(dialog))
+        << "the NPC offers the battle activity";
     CBattleActivityLayer* screen = nullptr;
     ASSERT_TRUE(RunUntil([&] { return Shown(screen = Topmost<CBattleActivityLayer>()); }, 300)) << Transcript();
     RunFrames(40);
