@@ -33,6 +33,10 @@ public:
     static constexpr int c_CodeFinish = 2;
     static constexpr int c_CodeEnd = 3;
     static constexpr int c_CodeBuyEntry = 4;
+    // Replies only: an entry bought, the thief hunt opened and over.
+    static constexpr int c_CodeBought = 5;
+    static constexpr int c_CodeHuntOpened = 6;
+    static constexpr int c_CodeHuntOver = 7;
     static constexpr int c_CodeClear = 8;
     // Gold an extra entry costs.
     static constexpr int c_ExtraEntryGold = 50;

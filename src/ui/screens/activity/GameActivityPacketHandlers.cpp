@@ -27,15 +27,8 @@ const int kDailyButton = 28;
 const int kGameButton = 34;
 const int kHallButton = 39;
 
-// Kinds of the reply.
-const int kKindStart = 0;
-const int kKindEnter = 1;
-const int kKindFinish = 2;
-const int kKindEnd = 3;
-const int kKindBought = 5;
-const int kKindHuntOpened = 6;
-const int kKindHuntOver = 7;
-const int kKindClear = 8;
+// The world boss's statuses from which it no longer keeps the buttons lit.
+const int kBossOverStatus = 2;
 
 // The first reply of a run decides the main buttons' highlights.
 bool s_firstReplySeen = false;
@@ -81,16 +74,16 @@ void ProcessPacket_GameActivity(Iocp::Android::TcpClient*, NetPacket_IntInt& pac
     const int value = packet.n1;
     const uint32_t id = static_cast<uint32_t>(value);
     switch (packet.n2) {
-        case kKindStart:
+        case QMGameActivity::c_CodeStart:
             if (subject) subject->ActivityStart(id);
             if (game) game->ActivityStart(value);
             if (daily) daily->ActivityStart(value);
             break;
-        case kKindEnter:
+        case QMGameActivity::c_CodeEnter:
             // Once per reply, whichever lists are built.
             GameActivityListLayer::PerformEntry(value);
             break;
-        case kKindFinish:
+        case QMGameActivity::c_CodeFinish:
             if (subject) subject->ActivityFinish(id);
             if (game) game->ActivityFinish(value);
             if (daily) daily->ActivityFinish(value);
@@ -99,18 +92,18 @@ void ProcessPacket_GameActivity(Iocp::Android::TcpClient*, NetPacket_IntInt& pac
                         dynamic_cast<CBattleActivityLayer*>(main->getBuiltBattleActivityLayer()))
                     battle->UpdateUI();
             break;
-        case kKindEnd:
+        case QMGameActivity::c_CodeEnd:
             if (subject) subject->ActivityEnd(id);
             if (game) game->ActivityEnd(value);
             if (daily) daily->ActivityEnd(value);
             break;
-        case kKindBought:
+        case QMGameActivity::c_CodeBought:
             // Counted here once; the lists only redraw the row.
             if (subject) subject->SynAddGoldNum(id);
             if (game) game->SynGameActivityNum(value);
             if (daily) daily->SynGameActivityNum(value);
             break;
-        case kKindHuntOpened:
+        case QMGameActivity::c_CodeHuntOpened:
             HuntLine(*hero, kHuntOpened);
             if (hero->randSceneNpcSubject) hero->randSceneNpcSubject->state = value;
             if (value == 1 || value == 4) {
@@ -119,20 +112,21 @@ void ProcessPacket_GameActivity(Iocp::Android::TcpClient*, NetPacket_IntInt& pac
             }
             if (daily) daily->UpdateAllUI();
             break;
-        case kKindHuntOver: {
+        case QMGameActivity::c_CodeHuntOver: {
             HuntLine(*hero, kHuntOver);
             if (hero->randSceneNpcSubject) hero->randSceneNpcSubject->state = value;
             QMFixTimeActivitySubject* fixTime = hero->fixTimeSubject.get();
             const stl::shared_ptr<QMGlobalBossSubject> boss = hero->QuerySubject<QMGlobalBossSubject>("GlobalBoss");
-            if (fixTime && boss && !hero->TestGetAwardGoods() && fixTime->StartStamina != 1 &&
-                fixTime->StartStamina != 4 && boss->status >= 2) {
+            if (fixTime && boss && !hero->TestGetAwardGoods() &&
+                fixTime->StartStamina != QMFixTimeActivitySubject::c_FirstPeriod &&
+                fixTime->StartStamina != QMFixTimeActivitySubject::c_SecondPeriod && boss->status >= kBossOverStatus) {
                 Effect(main, kDailyButton, false);
                 Effect(main, kHallButton, false);
             }
             if (daily) daily->UpdateAllUI();
             break;
         }
-        case kKindClear:
+        case QMGameActivity::c_CodeClear:
             if (subject) subject->ClearGameActivityData();
             break;
         default:
@@ -141,7 +135,8 @@ void ProcessPacket_GameActivity(Iocp::Android::TcpClient*, NetPacket_IntInt& pac
 }
 
 void RegisterGameActivityPacketHandlers() {
-    NetDispatch::SetGamePacketHandler(329, &NetDispatch::ReadThen<NetPacket_IntInt, &ProcessPacket_GameActivity>);
+    NetDispatch::SetGamePacketHandler(QMGameActivity::c_ActivityPacket,
+                                      &NetDispatch::ReadThen<NetPacket_IntInt, &ProcessPacket_GameActivity>);
 }
 
 }  // namespace Tessarine

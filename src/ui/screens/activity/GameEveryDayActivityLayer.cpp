@@ -169,7 +169,7 @@ bool CGameEveryDayActivityLayer::UpdateUI(int id) {
         } else {
             SetColour(cell, kTime3Tag, 255, 0, 0);
         }
-        const bool open = (state == 1 || state == 4) && levelReached;
+        const bool open = m_pHero->randSceneNpcSubject && m_pHero->randSceneNpcSubject->IsRunning() && levelReached;
         Enable(cell, open);
         Show(cell, kHighlightTag, open);
     } else if (record.type == kTypeWorldBoss) {

@@ -80,6 +80,16 @@ const MainBtnOpenRuleAtt* clampedOpenRule(int classify) {
     return &rows[index];
 }
 
+// The seven-day button is open on the event's first day from the level of
+// its function; without function-open records the level is unknown: shut.
+bool sevenLoginOpen(const QMHeroUnit& hero) {
+    const int kSevenLoginFunc = 36;
+    const QMLoginSevenDay* sevenDay = hero.loginSevenDay.get();
+    const MainBtnOpenRuleAtt* rule = clampedOpenRule(kSevenLoginFunc);
+    return sevenDay && sevenDay->isStartActivity() && sevenDay->m_CurDay == 0 && rule &&
+           hero.get_Level() >= rule->requireLevel;
+}
+
 const MainBtnOpenRuleAtt* openRule(int classify) {
     const std::vector<MainBtnOpenRuleAtt>& rows = theAtt.mainBtnOpenRules;
     if (classify < 0 || static_cast<size_t>(classify) >= rows.size()) return nullptr;
@@ -697,15 +707,10 @@ void CMainGameLayer::hideSevenLogin() {
 
 void CMainGameLayer::updateSevenLoginBtn() {
     using namespace mainfuncbtns_detail;
-    const int kSevenLoginFunc = 36;
     CMenuTTFLabel* button = dynamic_cast<CMenuTTFLabel*>(NodeUtil::getDeepChildByTag(this, kTagSevenLoginButton));
     const stl::shared_ptr<QMHeroUnit> hero = leadHero();
     if (!button || !hero || !hero->loginSevenDay) return;
-    const QMLoginSevenDay& sevenDay = *hero->loginSevenDay;
-    // Without function-open records the open level is unknown: kept disabled.
-    const MainBtnOpenRuleAtt* rule = clampedOpenRule(kSevenLoginFunc);
-    button->setEnabled(sevenDay.isStartActivity() && sevenDay.m_CurDay == 0 && rule &&
-                       hero->get_Level() >= rule->requireLevel);
+    button->setEnabled(sevenLoginOpen(*hero));
 }
 
 // Every 0.5 s: the seven-day button follows the day and the level, and while
@@ -713,7 +718,6 @@ void CMainGameLayer::updateSevenLoginBtn() {
 // clock and the rest are kept across main layers.
 void CMainGameLayer::updateOnlineAwardChanged(float dt) {
     using namespace mainfuncbtns_detail;
-    const int kSevenLoginFunc = 36;
     const int kRestingTag = 8004;
     const int kAttentionTag = 8005;
     const int kMarkTag = 8006;
@@ -724,8 +728,7 @@ void CMainGameLayer::updateOnlineAwardChanged(float dt) {
     if (!hero || !hero->loginSevenDay || !hero->loginSevenDay->isStartActivity()) return;
     CMenuTTFLabel* button = dynamic_cast<CMenuTTFLabel*>(NodeUtil::getDeepChildByTag(this, kTagSevenLoginButton));
     if (!button) return;
-    const MainBtnOpenRuleAtt* rule = clampedOpenRule(kSevenLoginFunc);
-    if (hero->loginSevenDay->m_CurDay != 0 || !rule || hero->get_Level() < rule->requireLevel) {
+    if (!sevenLoginOpen(*hero)) {
         if (button->isEnabled()) button->setEnabled(false);
         return;
     }
