@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "cocos2d/CCCommon.h"
 #include "subject/CFamousPersonSubject.h"
 #include "subject/QMActiteSubject.h"
 #include "subject/QMAchievementSubject.h"
@@ -46,9 +45,7 @@ Registry& TheRegistry() {
     return registry;
 }
 
-// The kinds in registration order. A kind's factory maker is filled in once
-// its class exists (QMSubjectFactory::MakeFactory<T>); until then the name
-// stands registered without a class.
+// The kinds in registration order, each with its class's factory.
 const QMSubjectFactory::KindEntry c_SubjectKinds[] = {
     {"HeroState", 0, 1, 1, &QMSubjectFactory::MakeFactory<QMHeroStateSubject>},
     {"BattleSchedule", 0, 3, 1, &QMSubjectFactory::MakeFactory<QMBattleSchedule>},
@@ -89,24 +86,11 @@ QMSubjectFactory::QMSubjectFactory() : key(0) {}
 
 QMSubjectFactory::~QMSubjectFactory() {}
 
-QMSubjectFactoryPending::QMSubjectFactoryPending(const char* kindName, int kindVersion) : version(kindVersion) {
-    name = kindName ? kindName : "";
-}
-
-stl::shared_ptr<QMSubject> QMSubjectFactoryPending::make() {
-    return stl::shared_ptr<QMSubject>();
-}
-
 void QMSubjectFactory::RegisterAllFactory() {
     using namespace qmsubjectfactory_detail;
     for (size_t i = 0; i < c_SubjectKindCount; ++i) {
         const KindEntry& kind = c_SubjectKinds[i];
-        stl::shared_ptr<QMSubjectFactory> factory;
-        if (kind.makeFactory) factory = kind.makeFactory();
-        if (!factory)
-            factory = stl::shared_ptr<QMSubjectFactory>(
-                stl::shared_ptr<QMSubjectFactoryPending>::make(kind.name, kind.version));
-        RegisterSubjectFactory(factory, kind.level, kind.order);
+        RegisterSubjectFactory(kind.makeFactory(), kind.level, kind.order);
     }
     SortFactories();
 }
@@ -141,9 +125,7 @@ void QMSubjectFactory::SortFactories() {
 stl::shared_ptr<QMSubject> QMSubjectFactory::CreateSubject(const char* kindName) {
     stl::shared_ptr<QMSubjectFactory> factory = FindFactory(kindName);
     if (!factory) return stl::shared_ptr<QMSubject>();
-    stl::shared_ptr<QMSubject> made = factory->make();
-    if (!made) cocos2d::CCLog("QMSubjectFactory::CreateSubject: no class for subject \"%s\" yet", kindName);
-    return made;
+    return factory->make();
 }
 
 int QMSubjectFactory::QuerySubjects(int level, std::vector<kdx_singlebyte::XString>& names) {

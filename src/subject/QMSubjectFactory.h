@@ -22,8 +22,7 @@ public:
         FactoryMap;
     typedef stl::shared_ptr<QMSubjectFactory> (*FactoryMaker)();
 
-    // One line of the start-up table. `makeFactory` is null while the kind's
-    // class does not exist: the name is then registered without a class.
+    // One line of the start-up table.
     struct KindEntry {
         const char* name;
         int level;
@@ -44,14 +43,13 @@ public:
     // Every kind of the start-up table (the second "BattleActivity" is
     // dropped as a duplicate), then the list sorted by key.
     static void RegisterAllFactory();
-    // Files the factory under the name its subjects report (for a kind
-    // without a class yet, the factory's own name) with key
-    // order | (level << 8); a name already filed wins and this one is dropped.
+    // Files the factory under the name its subjects report (else the
+    // factory's own name) with key order | (level << 8); a name already filed
+    // wins and this one is dropped.
     static void RegisterSubjectFactory(const stl::shared_ptr<QMSubjectFactory>& factory, int level, int order);
     // Sorts the list by key; RegisterAllFactory ends with it.
     static void SortFactories();
-    // Empty for an unknown name, and (with one log line) for a kind whose
-    // class does not exist yet.
+    // Empty for an unknown name.
     static stl::shared_ptr<QMSubject> CreateSubject(const char* name);
     // Appends the names a hero of that level may have, in sorted order, and
     // returns the vector's new size.
@@ -79,16 +77,6 @@ template <class T>
 class QMSubjectFactoryT : public QMSubjectFactory {
 public:
     stl::shared_ptr<QMSubject> make() override { return stl::shared_ptr<QMSubject>(stl::shared_ptr<T>::make()); }
-};
-
-// Stands for a kind whose class does not exist yet: keeps the name (and the
-// kind's version) so that the level listing is complete, and makes nothing.
-class QMSubjectFactoryPending : public QMSubjectFactory {
-public:
-    QMSubjectFactoryPending(const char* kindName, int kindVersion);
-    stl::shared_ptr<QMSubject> make() override;
-
-    int version;
 };
 
 template <class T>

@@ -57,10 +57,8 @@ const WalletSize c_HeroWalletSizes[] = {
     {Wallet_0, 11}, {Wallet_2, 8}, {Wallet_3, 8}, {Wallet_4, 60}, {Wallet_5, 50},
 };
 
-// One typed subject pointer: the subject's name and, once its class exists,
-// the step that fills the pointer through QuerySubject<T>, e.g.
-//   [](QMHeroUnit& h) { h.missionSubject = h.QuerySubject<QMMissionSubject>("Mission"); }
-// A kind without a class keeps its pointer empty.
+// One typed subject pointer: the subject's name and the step that fills the
+// pointer through QuerySubject<T>.
 struct TypedSubjectSlot {
     const char* name;
     void (*fill)(QMHeroUnit& hero);

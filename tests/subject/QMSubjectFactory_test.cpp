@@ -1,6 +1,6 @@
 // The subject registry: the start-up table with its duplicate, keys and the
-// sorted list, the listing by level, creation by name (kinds without a class
-// yet included), clearing, and the hero's typed lookup.
+// sorted list, the listing by level, creation by name, clearing, and the
+// hero's typed lookup.
 
 #include "subject/QMSubjectFactory.h"
 
@@ -38,6 +38,17 @@ class StandInBattleActivity : public ProbeSubject {
 public:
     StandInBattleActivity() : ProbeSubject("BattleActivity") {}
 };
+
+// A factory that makes nothing and goes by its own name.
+class EmptyNamedFactory : public QMSubjectFactory {
+public:
+    stl::shared_ptr<QMSubject> make() override { return stl::shared_ptr<QMSubject>(); }
+};
+stl::shared_ptr<QMSubjectFactory> EmptyFactory(const char* name) {
+    stl::shared_ptr<EmptyNamedFactory> factory = stl::shared_ptr<EmptyNamedFactory>::make();
+    factory->name = name;
+    return stl::shared_ptr<QMSubjectFactory>(factory);
+}
 
 // A kind derived from another, for the typed lookup.
 class DerivedProbe : public NamedProbe<subject_test_support::kAlpha> {};
@@ -162,33 +173,22 @@ TEST_F(QMSubjectFactoryGameKinds, QuerySubjectsStopsAtTheFirstHigherLevel) {
     for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i], list[i]->name);
 }
 
-TEST_F(QMSubjectFactoryGameKinds, KindsWithoutAClassYetCreateNothingAndSaySo) {
-    // Every kind of the game's table has its class: a kind registered without one stands in.
-    QMSubjectFactory::RegisterSubjectFactory(
-        stl::shared_ptr<QMSubjectFactory>(stl::shared_ptr<Tessarine::QMSubjectFactoryPending>::make("LaterKind", 0)),
-        0, 40);
+TEST_F(QMSubjectFactoryGameKinds, EveryKindMakesASubjectOfItsOwnNameAndOtherNamesNothing) {
     QMSubjectFactory::RegisterAllFactory();
-    struct Case {
-        const char* name;
-        const char* logged;  // null: nothing logged
-    };
-    const Case cases[] = {
-        {"LaterKind", "QMSubjectFactory::CreateSubject: no class for subject \"LaterKind\" yet"},
-        {"FriendBattle", nullptr},
-        {"YearnHometown", nullptr},
-        {"herostate", nullptr},
-        {"", nullptr},
-        {nullptr, nullptr},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(QMSubjectFactory::CreateSubject(c.name), nullptr) << (c.name ? c.name : "(null)");
-        const std::vector<std::string> expected = c.logged ? std::vector<std::string>{c.logged}
-                                                           : std::vector<std::string>{};
-        EXPECT_EQ(table_test_support::TakeLog(), expected) << (c.name ? c.name : "(null)");
+    size_t count = 0;
+    const QMSubjectFactory::KindEntry* table = QMSubjectFactory::GetKindTable(&count);
+    for (size_t i = 0; i < count; ++i) {
+        ASSERT_NE(table[i].makeFactory, nullptr) << table[i].name;
+        const stl::shared_ptr<QMSubject> made = QMSubjectFactory::CreateSubject(table[i].name);
+        ASSERT_NE(made, nullptr) << table[i].name;
+        EXPECT_STREQ(made->get_SubjectName(), table[i].name);
     }
-    // The hero drops such a name like an unknown one.
+    for (const char* name : {"FriendBattle", "YearnHometown", "herostate", "", static_cast<const char*>(nullptr)})
+        EXPECT_EQ(QMSubjectFactory::CreateSubject(name), nullptr) << (name ? name : "(null)");
+    EXPECT_TRUE(table_test_support::TakeLog().empty());
+    // The hero drops an unknown name.
     stl::shared_ptr<QMHeroUnit> hero = MakeHero(30);
-    EXPECT_EQ(hero->EnableSubject("LaterKind", true), nullptr);
+    EXPECT_EQ(hero->EnableSubject("FriendBattle", true), nullptr);
     EXPECT_TRUE(hero->subjectList.empty());
     table_test_support::TakeLog();
 }
@@ -216,15 +216,13 @@ TEST_F(QMSubjectFactoryGameKinds, RegistrationTakesTheSubjectsNameAndPacksTheKey
         const char* name;  // filed under; null: not filed
         int key;
     };
-    stl::shared_ptr<QMSubjectFactory> pending =
-        stl::shared_ptr<QMSubjectFactory>(stl::shared_ptr<Tessarine::QMSubjectFactoryPending>::make("Later", 1));
-    stl::shared_ptr<QMSubjectFactory> nameless =
-        stl::shared_ptr<QMSubjectFactory>(stl::shared_ptr<Tessarine::QMSubjectFactoryPending>::make(nullptr, 0));
+    stl::shared_ptr<QMSubjectFactory> pending = EmptyFactory("Later");
+    stl::shared_ptr<QMSubjectFactory> nameless = EmptyFactory("");
     const std::vector<Case> cases = {
         {"probe", FactoryOf<NamedProbe<subject_test_support::kAlpha>>(), 3, 7, "Alpha", 7 | (3 << 8)},
         {"same name again", FactoryOf<NamedProbe<subject_test_support::kAlpha>>(), 0, 1, nullptr, 0},
         {"order above 255 spills", FactoryOf<NamedProbe<subject_test_support::kBeta>>(), 2, 300, "Beta", 300 | 512},
-        {"kind without a class", pending, 2, 5, "Later", 5 | (2 << 8)},
+        {"factory whose subjects tell no name", pending, 2, 5, "Later", 5 | (2 << 8)},
         {"no name at all", nameless, 0, 1, nullptr, 0},
         {"no factory", stl::shared_ptr<QMSubjectFactory>(), 0, 1, nullptr, 0},
     };
