@@ -90,8 +90,8 @@ unsigned short PortValue(const char* text) {
     return port >= 0 && port <= 0xFFFF ? static_cast<unsigned short>(port) : 0;
 }
 
-// Stands in for the update scene until it exists: on the next frame it hands
-// over the way the update scene does when it ends.
+// Without an update scene (a host that registers none): on the next frame it
+// hands over the way the update scene does when it ends.
 class StartupHandover : public cocos2d::CCObject {
 public:
     static void schedule() {

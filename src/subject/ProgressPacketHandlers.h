@@ -1,5 +1,5 @@
 #pragma once
-// The small progress packets whose subjects and dialogs come with their own
+// The small progress packets whose subjects and dialogs live with their own
 // features: the hometown longing value (134), the login reward (239, 320,
 // 321), the transfer to the random scene NPC (366), the seven-day login gift
 // (384) and activeness (386). Each does nothing without the lead hero or the

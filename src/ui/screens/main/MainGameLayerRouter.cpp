@@ -1,10 +1,7 @@
 // The dialog router of the main game layer: one cached getter per feature
 // dialog, the operations that prepare a dialog and put it on the UI stack, and
-// the HUD's button handlers bound by name.
-//
-// Dialog classes that are declared but not built yet turn into a node only
-// through their cache slot, so their openers call the getter (null until the
-// class exists) and push the slot, which pushUI ignores while it is empty.
+// the HUD's button handlers bound by name. An opener pushes the cache slot its
+// getter filled; pushUI ignores a slot the layout could not fill.
 
 #include <algorithm>
 #include <cstring>
