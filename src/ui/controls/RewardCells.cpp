@@ -98,7 +98,11 @@ void ShootDayItemsUnitCtrl::showItemSet(const _GUID& setGuid) {
     if (!set) return;
 
     if (cocos2d::CCNode* picture = NodeUtil::getDeepChildByTag(this, kPictureTag)) {
-        NodeUtil::createBgImageNoDelay(picture, set->Image.c_str(), kNoMargins, kImageZOrder, kImageTag, false);
+        // A set without a picture of its own clears the one a reused cell had.
+        if (set->Image.IsEmpty())
+            NodeUtil::createBgImage(picture, "", kNoMargins, kImageZOrder, kImageTag, false, false);
+        else
+            NodeUtil::createBgImageNoDelay(picture, set->Image.c_str(), kNoMargins, kImageZOrder, kImageTag, false);
         picture->setVisible(true);
     }
     if (cocos2d::CCNode* frame = NodeUtil::getDeepChildByTag(this, kQualityFrameTag)) {

@@ -133,6 +133,25 @@ TEST_F(RewardCellsTest, PrizeShowsItsItemSetFromEitherWheel) {
     }
 }
 
+TEST_F(RewardCellsTest, PrizeWithoutAPictureClearsAReusedCellsPictureQuietly) {
+    addItemSet(1, "兵器宝箱", "rc/set.png", 2);
+    addItemSet(2, "无图宝箱", "", 2);
+    ShootDayItemsUnitCtrl* cell = build<ShootDayItemsUnitCtrl>("rc_shoot_day");
+    ASSERT_NE(nullptr, cell);
+    Tessarine::ShootDayItemAttribute first;
+    first.Item = guidOf(2, 1);
+    cell->SetUnit(&first);
+    ASSERT_TRUE(deliverPictures());
+    ASSERT_EQ(35, backgroundSize(partOf(cell, ShootDayItemsUnitCtrl::kPictureTag)));
+    Tessarine::ShootDayItemAttribute second;
+    second.Item = guidOf(2, 2);
+    cell->SetUnit(&second);
+    ASSERT_TRUE(deliverPictures());
+    EXPECT_EQ(0, backgroundSize(partOf(cell, ShootDayItemsUnitCtrl::kPictureTag)));
+    EXPECT_EQ("无图宝箱", text(cell, ShootDayItemsUnitCtrl::kNameTag));
+    EXPECT_EQ(0u, cells_test_support::cellsLogCount("NodeUtil::createBgImageNoDelay faild\xEF\xBC\x9A" "cannot find image by path[]"));
+}
+
 TEST_F(RewardCellsTest, PrizeOfQualityZeroTakesAReusedCellsFrameAway) {
     addItemSet(1, "兵器宝箱", "rc/set.png", 2);
     addItemSet(2, "空宝箱", "rc/set.png", 0);
