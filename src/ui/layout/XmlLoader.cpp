@@ -77,6 +77,8 @@ bool CXmlLoader::getCallBackFunc(const char* attrName, XmlNode* element, XmlNode
         found = true;
         break;
     }
+    // Otherwise the button silently does nothing when pressed.
+    if (!found) cocos2d::CCLog("layout button \"%s\" has no handler", handlerName.c_str());
 
     if (cocos2d::CCMenuItem* item = dynamic_cast<cocos2d::CCMenuItem*>(node)) {
         const kdx_singlebyte::XString sound = xmlloader_detail::elementElseTemplate(element, tmpl, "ClickSound");

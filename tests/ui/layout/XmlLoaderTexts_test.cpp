@@ -768,6 +768,36 @@ TEST_F(XmlLoaderTextsButtons, CallbackBindingAndClickSound) {
     EXPECT_NE(parent->getChildByTag(2)->getChildByTag(-3), nullptr);
 }
 
+// A handler name no ancestor answers is one log line naming it; an answered
+// name, a button without a name and a template's answered name are silent.
+TEST_F(XmlLoaderTextsButtons, UnansweredHandlerNameIsLogged) {
+    struct Case {
+        const char* element;
+        const char* line;  // null: no such line
+    } cases[] = {
+        {"<child ctype='btn' t='1' img_normal='img/blue.png' callback='btnGone'/>",
+         "layout button \"btnGone\" has no handler"},
+        {"<child ctype='lbbtn' t='2' str='x' callback='lbGone'/>", "layout button \"lbGone\" has no handler"},
+        {"<child ctype='tabbtn_unit' t='3' callback='tabGone'/>", "layout button \"tabGone\" has no handler"},
+        {"<child ctype='btn' t='4' img_normal='img/blue.png' callback='onTap'/>", nullptr},
+        {"<child ctype='btn' t='5' img_normal='img/blue.png'/>", nullptr},
+        {"<child common_type='btn_tpl' t='6'/>", nullptr},
+    };
+    for (const Case& c : cases) {
+        log->clear();
+        ASSERT_TRUE(build(c.element)) << c.element;
+        std::vector<std::string> handlerLines;
+        for (const std::string& line : log->lines())
+            if (line.find("has no handler") != std::string::npos) handlerLines.push_back(line);
+        if (c.line) {
+            ASSERT_EQ(handlerLines.size(), 1u) << c.element;
+            EXPECT_EQ(handlerLines[0], c.line);
+        } else {
+            EXPECT_TRUE(handlerLines.empty()) << c.element << ": " << handlerLines[0];
+        }
+    }
+}
+
 TEST_F(XmlLoaderTextsButtons, ClickActionOnImageButtonsOnly) {
     ASSERT_TRUE(
         build("<child ctype='btn' t='1' img_normal='img/blue.png'/>"
