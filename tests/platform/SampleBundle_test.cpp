@@ -1,6 +1,7 @@
 // The sample bundle the build assembles from assets/: its tables load without
-// a log line and refer only to records that exist, and every image its UI
-// data and layouts name is there.
+// a log line and refer only to records that exist, every image its UI data and
+// layouts name is there, every other file its documents name is there, and
+// every template a layout names is defined.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -301,6 +302,125 @@ TEST_F(SampleBundle, EveryImageTheUiDataTheLayoutsAndTheTablesNameExists) {
         }
     EXPECT_LT(0, images);
     for (const std::string& path : missing) ADD_FAILURE() << "missing " << path;
+}
+
+// The extensions of the files a document of the bundle may name.
+bool NamesAFile(const std::string& token) {
+    static const char* const kExtensions[] = {".xml", ".act", ".tpxml", ".pic", ".wav", ".mp3", ".ogg", ".fnt",
+                                              ".plist", ".csv", ".zip", ".png", ".jpg", ".jpeg"};
+    for (const char* extension : kExtensions) {
+        const size_t n = std::strlen(extension);
+        if (token.size() > n && token.compare(token.size() - n, n, extension) == 0) return true;
+    }
+    return false;
+}
+
+// The words of a value that could be paths: cut at blanks, commas, semicolons
+// and bars (lists of files, a scene's Refs lines).
+std::vector<std::string> PathTokens(const std::string& value) {
+    std::vector<std::string> tokens;
+    std::string token;
+    for (const char c : value + " ") {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ';' || c == '|') {
+            if (!token.empty() && NamesAFile(token)) tokens.push_back(token);
+            token.clear();
+        } else {
+            token += c;
+        }
+    }
+    return tokens;
+}
+
+// A silently missing sound, animation, font, sub-layout or template only shows
+// as a blank or a quiet screen in the client; here each fails the test.
+TEST_F(SampleBundle, EveryFileTheDocumentsNameExistsAndEveryTemplateIsDefined) {
+    const fs::path root(bundle);
+    std::vector<std::string> missing;
+    auto expect = [&](const fs::path& path, const std::string& where) {
+        if (!fs::is_regular_file(path)) missing.push_back(path.lexically_relative(root).string() + " (" + where + ")");
+    };
+
+    // The documents: layouts and their shared files, tables, configuration,
+    // maps, unit and effect animations. An animation names its picture beside
+    // itself; everything else names paths from the bundle's root.
+    struct Kind {
+        const char* folder;
+        const char* extension;  // "" : every file of the folder
+        bool besideItself;
+    };
+    const Kind kinds[] = {
+        {"ui/config", ".xml", false}, {"db", ".xml", false},   {"config", ".xml", false}, {"scene", "", false},
+        {"act", ".act", false},       {"hero", ".act", false}, {"act", ".tpxml", true},   {"hero", ".tpxml", true},
+        {"fx", ".tpxml", true},
+    };
+    int named = 0;
+    for (const Kind& kind : kinds) {
+        std::vector<fs::path> files;
+        if (kind.extension[0]) {
+            files = FilesUnder(root / kind.folder, kind.extension);
+        } else {
+            for (const std::string& relative : testsupport::ListFilesBelow((root / kind.folder).string()))
+                if (fs::path(relative).extension().empty()) files.push_back(root / kind.folder / relative);
+        }
+        EXPECT_FALSE(files.empty()) << kind.folder << " " << kind.extension;
+        for (const fs::path& file : files) {
+            // Its lists and path formats are checked above.
+            if (file == root / "ui/config/ui_data.xml") continue;
+            kdx_singlebyte::XmlParse doc;
+            ASSERT_TRUE(ParseFile(file, doc)) << file;
+            const fs::path base = kind.besideItself ? file.parent_path() : root;
+            const std::string where = file.lexically_relative(root).string();
+            VisitValues(doc, [&](const kdx_singlebyte::XmlNode&, const std::string& key, const char* value) {
+                for (const std::string& path : PathTokens(value)) {
+                    ++named;
+                    expect(base / path, where + (key.empty() ? "" : " " + key));
+                }
+            });
+        }
+    }
+    // The bitmap fonts name their page pictures beside themselves.
+    for (const fs::path& font : FilesUnder(root, ".fnt")) {
+        static const std::regex page("page id=[0-9]+ file=\"([^\"]+)\"");
+        const std::string text = testsupport::ReadFileBytes(font.string());
+        int pages = 0;
+        for (std::sregex_iterator it(text.begin(), text.end(), page), end; it != end; ++it, ++pages)
+            expect(font.parent_path() / (*it)[1].str(), font.lexically_relative(root).string());
+        EXPECT_LT(0, pages) << font;
+    }
+    // The tables in CSV form.
+    for (const fs::path& table : FilesUnder(root / "db", ".csv"))
+        for (const std::string& path : PathTokens(testsupport::ReadFileBytes(table.string())))
+            expect(root / path, table.lexically_relative(root).string());
+    // A configuration value naming a map by its name alone.
+    kdx_singlebyte::XmlParse client;
+    ASSERT_TRUE(ParseFile(root / "config/rn_client.xml", client));
+    if (const kdx_singlebyte::XmlNode* world = client.FindFirstNode("WorldScene")) {
+        const std::string map = world->FindAttribValue("path").c_str();
+        EXPECT_FALSE(map.empty());
+        expect(root / "scene" / map, "config/rn_client.xml WorldScene path");
+    }
+    EXPECT_LT(0, named);
+    for (const std::string& path : missing) ADD_FAILURE() << "missing " << path;
+
+    // Templates: a layout's child, root or wheel cell names one by common_type.
+    kdx_singlebyte::XmlParse common;
+    ASSERT_TRUE(ParseFile(root / "ui/config/ui_config_common.xml", common));
+    std::set<std::string> templates;
+    for (const REF<kdx_singlebyte::XmlNode>& child : common.m_Nodes)
+        if (child && !IsComment(*child)) templates.insert(child->FindAttribValue("name").c_str());
+    EXPECT_LT(0u, templates.size());
+    int uses = 0;
+    for (const fs::path& file : FilesUnder(root / "ui/config", ".xml")) {
+        kdx_singlebyte::XmlParse doc;
+        ASSERT_TRUE(ParseFile(file, doc)) << file;
+        VisitValues(doc, [&](const kdx_singlebyte::XmlNode&, const std::string& key, const char* value) {
+            if (key != "common_type") return;
+            ++uses;
+            EXPECT_EQ(1u, templates.count(value))
+                << "template \"" << value << "\" named in " << file.lexically_relative(root).string();
+        });
+    }
+    EXPECT_LT(0, uses);
 }
 
 }  // namespace samplebundle_test
