@@ -136,7 +136,8 @@ bool CFriendHomeLayer::initAfterCreate() {
     if (missing) cocos2d::CCLog(kMissingNodeFormat, missing);
     Show(this, homefarm::kPetHouseTag, false);
     reset();
-    // The visitor's own money and steals are not this home's.
+    // The visitor's own money and steals are not this home's: nor is their board.
+    Show(this, homefarm::kPurseTag, false);
     Show(this, homefarm::kCopperTag, false);
     Show(this, homefarm::kGoldTag, false);
     Show(this, homefarm::kVitalityTag, false);
@@ -158,8 +159,17 @@ cocos2d::SEL_MenuHandler CFriendHomeLayer::getMenuSelectorFunc(const char* name)
     if (std::strcmp(name, "btnAwardExp") == 0) return menu_selector(CFriendHomeLayer::btnAwardExpCallback);
     if (std::strcmp(name, "btnSpeedUpPray") == 0)
         return menu_selector(CFriendHomeLayer::btnSpeedupPrayExpCallback);
+    // The own farm's controls share the layout; on a visit they stay hidden
+    // and inert, bound so the layout names no button without a handler.
+    static const char* const kOwnFarmOnly[] = {"btnPlant",       "btnPlantMoney", "btnPlantExp",  "btnPlantVitality",
+                                               "btnFieldUpLevel", "btnFeedList",   "btnFindGod",   "btnKickOut",
+                                               "btnCloseAll"};
+    for (const char* own : kOwnFarmOnly)
+        if (std::strcmp(name, own) == 0) return menu_selector(CFriendHomeLayer::btnOwnFarmOnlyCallback);
     return nullptr;
 }
+
+void CFriendHomeLayer::btnOwnFarmOnlyCallback(cocos2d::CCObject*) {}
 
 void CFriendHomeLayer::keyBackClicked() {
     if (AppDelegate* app = sharedAppDelegate()) app->popTopmostUI(this, false);
@@ -375,7 +385,9 @@ void CFriendHomeLayer::onFarmfieldClicked(cocos2d::CCNode* node) {
 void CFriendHomeLayer::btnFeedCallback(cocos2d::CCObject* sender) {
     using namespace friendhome_detail;
     cocos2d::CCNode* button = dynamic_cast<cocos2d::CCNode*>(sender);
-    if (button) button->removeChildByTag(homefarm::kCleanAnimeTag, true);
+    // Only an earlier sweep is taken off: the engine logs a miss as a failure.
+    if (button && button->getChildByTag(homefarm::kCleanAnimeTag))
+        button->removeChildByTag(homefarm::kCleanAnimeTag, true);
     stl::shared_ptr<QMHomeSubject> home = HomeSubject();
     if (!home || !home->FeedChicken(m_strOwner)) return;
     if (AppDelegate* app = sharedAppDelegate()) app->PlayConfiguredSound("Sound/Feed");
@@ -385,7 +397,8 @@ void CFriendHomeLayer::btnFeedCallback(cocos2d::CCObject* sender) {
 }
 
 void CFriendHomeLayer::btnPrayCallback(cocos2d::CCObject* sender) {
-    if (cocos2d::CCNode* button = dynamic_cast<cocos2d::CCNode*>(sender))
+    cocos2d::CCNode* button = dynamic_cast<cocos2d::CCNode*>(sender);
+    if (button && button->getChildByTag(homefarm::kCleanAnimeTag))
         button->removeChildByTag(homefarm::kCleanAnimeTag, true);
     if (stl::shared_ptr<QMHomeSubject> home = friendhome_detail::HomeSubject())
         home->Cemetery_LiveInCemetery(m_strOwner);

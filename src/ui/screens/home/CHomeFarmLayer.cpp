@@ -781,7 +781,8 @@ void CHomeFarmLayer::btnFieldUpLevelCallback(cocos2d::CCObject*) {
 void CHomeFarmLayer::btnFeedCallback(cocos2d::CCObject* sender) {
     using namespace homefarmlayer_detail;
     cocos2d::CCNode* button = dynamic_cast<cocos2d::CCNode*>(sender);
-    if (button) button->removeChildByTag(kCleanAnimeTag, true);
+    // Only an earlier sweep is taken off: the engine logs a miss as a failure.
+    if (button && button->getChildByTag(kCleanAnimeTag)) button->removeChildByTag(kCleanAnimeTag, true);
     if (m_spHome && m_spHome->FeedChicken(m_spHome->MyName())) {
         if (AppDelegate* app = sharedAppDelegate()) app->PlayConfiguredSound(kFeedSound);
         if (button && m_spHome->GetChickenState() == QMHomeSubject::Chicken_Waiting) {

@@ -49,6 +49,8 @@ constexpr int kCopperTag = 14260;
 constexpr int kGoldTag = 14261;
 constexpr int kVitalityTag = 14262;
 constexpr int kStealsTag = 14263;
+// The board under the four counters above.
+constexpr int kPurseTag = 14264;
 constexpr int kThroneLevelTag = 14270;
 constexpr int kExpPerMinTag = 14271;
 constexpr int kExpGatheredTag = 14272;
@@ -210,6 +212,8 @@ public:
     void btnPrayCallback(cocos2d::CCObject* sender);
     void btnAwardExpCallback(cocos2d::CCObject* sender);
     void btnSpeedupPrayExpCallback(cocos2d::CCObject* sender);
+    // The own farm's buttons of the shared layout: nothing on a visit.
+    void btnOwnFarmOnlyCallback(cocos2d::CCObject* sender);
 
     const kdx_singlebyte::XString& getOwnerName() const { return m_strOwner; }
     const kdx_singlebyte::XString& getGuestName() const { return m_strGuest; }

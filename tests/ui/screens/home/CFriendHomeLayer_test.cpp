@@ -115,8 +115,8 @@ TEST_F(FriendHomeTest, BuiltWithTheEmptyLookAndNoOwnCounters) {
         EXPECT_FALSE(part(field(i), CFarmlandUnitCtl::kRipeMarkTag)) << i;
     }
     for (int tag :
-         {hf::kCopperTag, hf::kGoldTag, hf::kVitalityTag, hf::kStealsTag, hf::kPetHouseTag, hf::kFeedCountTag,
-          hf::kFeedTimerTag, hf::kGiftTag, hf::kThroneLevelTag, hf::kThroneUpTag, hf::kThroneTag})
+         {hf::kPurseTag, hf::kCopperTag, hf::kGoldTag, hf::kVitalityTag, hf::kStealsTag, hf::kPetHouseTag,
+          hf::kFeedCountTag, hf::kFeedTimerTag, hf::kGiftTag, hf::kThroneLevelTag, hf::kThroneUpTag, hf::kThroneTag})
         EXPECT_FALSE(shown(screen, tag)) << tag;
     EXPECT_EQ("清扫功能未开放", text(screen, hf::kPetHouseClosedTag));
     EXPECT_TRUE(shown(screen, hf::kPetHouseClosedTag));
@@ -172,6 +172,22 @@ TEST_F(FriendHomeTest, AMissingFieldIsLoggedAndTheScreenStillBuilds) {
     partial->setVisible(true);
     partial->setOwner(data);
     EXPECT_TRUE(part(partial->getField(3), CFarmlandUnitCtl::kRipeMarkTag));
+}
+
+TEST_F(FriendHomeTest, TheOwnFarmsButtonsAreBoundButDoNothingOnAVisit) {
+    main_layer_test_support::mainLog().clear();
+    CFriendHomeLayer* built = build<CFriendHomeLayer>(CFriendHomeLayer::kLayoutPath);
+    ASSERT_NE(nullptr, built);
+    EXPECT_FALSE(main_layer_test_support::mainLogged("has no handler"));
+    showHome(Home());
+    takeFrames();
+    for (const char* name : {"btnPlant", "btnPlantMoney", "btnPlantExp", "btnPlantVitality", "btnFieldUpLevel",
+                             "btnFeedList", "btnFindGod", "btnKickOut", "btnCloseAll"}) {
+        press(name, screen);
+        EXPECT_TRUE(takeFrames().empty()) << name;
+        EXPECT_EQ("", test_support::TakeToast()) << name;
+    }
+    EXPECT_EQ(kOwner, std::string(screen->getOwnerName().c_str()));
 }
 
 // ---- a visit ----
@@ -371,7 +387,10 @@ TEST_F(FeedButton, CleaningSendsPlaysAndSweeps) {
     cocos2d::CCNode* sender = button();
     ASSERT_NE(nullptr, sender);
     app->sounds.clear();
+    main_layer_test_support::mainLog().clear();
     press("btnFeed", sender);
+    // No earlier sweep to take off: nothing is reported missing.
+    EXPECT_FALSE(main_layer_test_support::mainLogged("not found"));
     Tessarine::NetPacket_String feed(90);
     feed.str1 = kOwner;
     EXPECT_EQ(1, sent(feed));
@@ -507,6 +526,11 @@ TEST_F(FriendHomeTest, ThroneButtonsActThroughTheHomeSubject) {
     data.prayerSecondsLeft = 60;
     showHome(data);
     cocos2d::CCNode* sender = cocos2d::CCNode::create();
+    main_layer_test_support::mainLog().clear();
+    press("btnPray", sender);
+    // No earlier sweep to take off: nothing is reported missing.
+    EXPECT_FALSE(main_layer_test_support::mainLogged("not found"));
+    takeFrames();
     sender->addChild(cocos2d::CCNode::create(), 0, hf::kCleanAnimeTag);
     press("btnPray", sender);
     EXPECT_EQ(nullptr, sender->getChildByTag(hf::kCleanAnimeTag));

@@ -443,7 +443,10 @@ TEST_F(HomeFarm, CleaningMyPetHousePlaysTheSoundAndSweeps) {
     home->chickenState = QMHomeSubject::Chicken_Waiting;
     cocos2d::CCNode* button = cocos2d::CCNode::create();
     farm()->addChild(button);
+    main_layer_test_support::mainLog().clear();
     farm()->btnFeedCallback(button);
+    // No earlier sweep to take off: nothing is reported missing.
+    EXPECT_FALSE(main_layer_test_support::mainLogged("not found"));
     EXPECT_EQ(std::vector<Bytes>{StringFrame(QMHomeSubject::c_FeedPacket, "Hero")}, takeFrames());
     ASSERT_FALSE(app->sounds.empty());
     EXPECT_EQ(app->getConfig().FindAttribValueEx("Sound/Feed").c_str(), app->sounds.back());
