@@ -220,6 +220,8 @@ void AthleticsHistoryUnit::Refresh(QMAthleticsSubject* subject, int kind) {
 void AthleticsHistoryUnit::keyBackClicked() {
     setVisible(false);
     m_bPending = false;
+    // Off the main layer's UI stack when the arena put it there.
+    if (CMainGameLayer* main = ald::MainLayer()) main->popTopmostUI(this, false);
 }
 
 void AthleticsHistoryUnit::btnCloseCallBack(cocos2d::CCObject*) {
@@ -322,8 +324,13 @@ void AthleticsLayer::Refresh(QMAthleticsSubject* subject, int kind) {
             break;
         case 3: {
             CMainGameLayer* main = ald::MainLayer();
-            if (AthleticsHistoryUnit* history = main ? main->getAthleticsHistoryUnit() : nullptr)
-                history->Refresh(subject, kind);
+            AthleticsHistoryUnit* history = main ? main->getAthleticsHistoryUnit() : nullptr;
+            if (!history) break;
+            const bool asked = history->isPending();
+            history->Refresh(subject, kind);
+            // On the UI stack, above this full-screen dialog: a plain child of
+            // the main layer would show under it.
+            if (asked && history->isVisible()) main->pushCenterUI(history);
             break;
         }
         default:

@@ -740,6 +740,57 @@ TEST_F(AthleticsTest, TheHistoryArrivesThroughTheRoutersDialog) {
     EXPECT_FALSE(routed->isPending());
 }
 
+// Asked for from the arena the HUD opened, the history stands above the
+// full-screen arena on the UI stack (a plain child of the main layer would
+// draw under it); its close takes it off and leaves the arena on top.
+TEST_F(AthleticsTest, TheAskedHistoryStandsAboveTheArenaUntilClosed) {
+    mainLayer->btnScdAthleticsCallback(nullptr);
+    AthleticsLayer* arena = mainLayer->getAthleticsLayer();
+    ASSERT_NE(nullptr, arena);
+    ASSERT_FALSE(mainLayer->getUIStack().empty());
+    ASSERT_EQ(arena, mainLayer->getUIStack().back().node);
+    receiveRivals(SixRivals());
+    arena->btnHistory(nullptr);
+    NetPacket_AthleticsHistory packet(144);
+    packet.count = 1;
+    packet.lines[0] = "乙挑战你失败";
+    test_support::ReceiveGamePacket(*app, packet);
+
+    AthleticsHistoryUnit* routed = mainLayer->getAthleticsHistoryUnit();
+    ASSERT_NE(nullptr, routed);
+    ASSERT_EQ(2u, mainLayer->getUIStack().size());
+    EXPECT_EQ(routed, mainLayer->getUIStack().back().node);
+    EXPECT_GT(routed->getZOrder(), arena->getZOrder());
+    EXPECT_TRUE(routed->isVisible());
+    EXPECT_TRUE(arena->isVisible()) << "a centre dialog keeps the arena under it";
+
+    // A second answer while it shows stacks it once.
+    arena->btnHistory(nullptr);
+    test_support::ReceiveGamePacket(*app, packet);
+    EXPECT_EQ(2u, mainLayer->getUIStack().size());
+
+    routed->btnCloseCallBack(nullptr);
+    ASSERT_EQ(1u, mainLayer->getUIStack().size());
+    EXPECT_EQ(arena, mainLayer->getUIStack().back().node);
+    EXPECT_TRUE(arena->isVisible());
+}
+
+// The back key, walked down the main layer as the window's key is, closes the arena the HUD opened (the arena has no back handler of its own
+// and leaves the key to the main layer).
+TEST_F(AthleticsTest, TheBackKeyClosesTheArena) {
+    mainLayer->btnScdAthleticsCallback(nullptr);
+    AthleticsLayer* arena = mainLayer->getAthleticsLayer();
+    ASSERT_NE(nullptr, arena);
+    ASSERT_EQ(1u, mainLayer->getUIStack().size());
+    // The town HUD's layout gives the main layer the back key; the town
+    // scene passes it down to it.
+    mainLayer->setTouchFlags(mainLayer->getTouchFlags() | static_cast<unsigned int>(cocos2d::kCCTouchEventKeyBack));
+    EXPECT_EQ(mainLayer, mainLayer->rnDisptchTouchEvent(cocos2d::CCPoint(),
+                                                        static_cast<unsigned int>(cocos2d::kCCTouchEventKeyBack), nullptr,
+                                                        cocos2d::CCNode::rnDisptchChildrenFirst));
+    EXPECT_TRUE(mainLayer->getUIStack().empty());
+}
+
 // A click on a card selects it in the main layer's arena dialog.
 TEST_F(AthleticsTest, AClickOnACardSelectsItInTheRoutersDialog) {
     AthleticsLayer* routed = mainLayer->getAthleticsLayer();
