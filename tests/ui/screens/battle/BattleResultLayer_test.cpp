@@ -185,6 +185,15 @@ TEST_F(BattleResultLayerTest, ABareLayerLogsTheLastMissingNodeAndStillBuilds) {
     EXPECT_FLOAT_EQ(0.0f, bare->getScale());
 }
 
+// Both results are built from their layouts without a missing part logged:
+// the arena result shares the stage result's star parts.
+TEST_F(BattleResultLayerTest, BothLayoutsHoldEveryPartTheResultLooksFor) {
+    table_test_support::ClearLog();
+    ASSERT_NE(nullptr, stageResult(3));
+    ASSERT_NE(nullptr, arenaResult(true, 5));
+    EXPECT_FALSE(table_test_support::LogHas("CBattleResultLayer::initAfterCreate faild"));
+}
+
 TEST_F(BattleResultLayerTest, TheArenaResultMarksWinOrLoss) {
     for (bool win : {true, false}) {
         SCOPED_TRACE(win);
