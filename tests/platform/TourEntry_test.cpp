@@ -1,0 +1,102 @@
+// The tour's way in: the login screen with its operation notice, the loading
+// screen, the sign-in and seven-day dialogs that greet the hero, the town with
+// its HUD, the function area and the social panel unfolded. The loading
+// exchange keeps a subject of every kind the hero's level allows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/TourSupport.h"
+#include "subject/QMSubjectFactory.h"
+#include "ui/screens/activity/LandRewardLayer.h"
+#include "ui/screens/activity/LoginSevenDayActivityLayer.h"
+#include "ui/screens/entry/ActivityOperationLayer.h"
+#include "unit/QMHeroUnit.h"
+
+namespace tourentry_test {
+
+namespace NodeUtil = Tessarine::NodeUtil;
+using Tessarine::CMainGameLayer;
+
+class TourEntry : public tour_support::TourRun {
+protected:
+    template <class T>
+    static T* First(cocos2d::CCNode* node) {
+        std::vector<T*> all;
+        FindAll(node, all);
+        return all.empty() ? nullptr : all.front();
+    }
+};
+
+TEST_F(TourEntry, LoginLoadingGreetingsAndTheTown) {
+    loginPopups = true;
+    ASSERT_NO_FATAL_FAILURE(Launch());
+
+    // The login screen, its notice 2.82 s after entering.
+    ASSERT_TRUE(RunUntil([&] {
+        return dynamic_cast<Tessarine::LoginScene*>(Running()) && !app->getServerName().IsEmpty();
+    })) << Transcript();
+    Tessarine::CLoginLayer* login = First<Tessarine::CLoginLayer>(Running());
+    ASSERT_NE(nullptr, login);
+    Tessarine::CActivityOperationLayer* notice = login->getActivityLayer();
+    ASSERT_NE(nullptr, notice);
+    ASSERT_TRUE(RunUntil([&] { return Shown(notice); }, 400));
+    RunFrames(20);
+    ExpectOnShow(notice, "login_notice");
+    ASSERT_TRUE(Tap(FindItem(notice, menu_selector(Tessarine::CActivityOperationLayer::btnCloseCallBack))));
+    ASSERT_TRUE(RunUntil([&] { return !Shown(notice); }, 60));
+    ExpectOnShow(login, "login");
+
+    // Entering: the loading screen, then the town.
+    ASSERT_TRUE(Click(NodeUtil::getDeepChildByTag(Running(), Tessarine::CLoginLayer::kTagEnter)));
+    ASSERT_TRUE(RunUntil([&] { return LoadingShown(); }, 600)) << Transcript();
+    Shot("loading");
+    ASSERT_TRUE(RunUntil([&] { return Town() && Town()->getWorldScene() && Hud(); })) << Transcript();
+
+    // The sign-in over the seven-day dialog; each closes as a player closes it.
+    Tessarine::CLandRewardLayer* signIn = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return Shown(signIn = Topmost<Tessarine::CLandRewardLayer>()); }, 600))
+        << Transcript();
+    RunFrames(90);  // the buttons fade in
+    ExpectOnShow(signIn, "sign_in");
+    ASSERT_TRUE(CloseTop<Tessarine::CLandRewardLayer>(
+        FindItem(signIn, menu_selector(Tessarine::CLandRewardLayer::btnCloseCallback))));
+    Tessarine::CLoginSevenDayActivityLayer* seven = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return Shown(seven = Topmost<Tessarine::CLoginSevenDayActivityLayer>()); }, 120));
+    RunFrames(30);
+    ExpectOnShow(seven, "seven_day_login");
+    ASSERT_TRUE(CloseTop<Tessarine::CLoginSevenDayActivityLayer>());
+    ASSERT_TRUE(RunUntil([&] { return Hud()->getUIStack().empty(); }, 120));
+
+    // The town and its HUD.
+    RunFrames(30);
+    ExpectOnShow(Hud(), "town");
+    ExpectOnShow(Town()->getWorldScene()->GetLayer(Tessarine::Scene::kRoleLayer)->GetNode(), "town_map");
+
+    // Every kind the hero's level allows was loaded and kept.
+    const stl::shared_ptr<Tessarine::QMHeroUnit> hero = app->getLeadHero();
+    ASSERT_NE(nullptr, hero.get());
+    std::vector<kdx_singlebyte::XString> allowed;
+    Tessarine::QMSubjectFactory::QuerySubjects(hero->get_Level(), allowed);
+    ASSERT_EQ(29u, allowed.size());
+    for (const kdx_singlebyte::XString& name : allowed)
+        EXPECT_NE(nullptr, hero->FindSubject(name.c_str()).get()) << name.c_str() << " was not kept";
+
+    // The function area and the social panel unfolded.
+    cocos2d::CCNode* total = NodeUtil::getDeepChildByTag(Hud(), CMainGameLayer::kTagTotalButton);
+    cocos2d::CCNode* row = NodeUtil::getDeepChildByTag(Hud(), CMainGameLayer::kTagFuncRow);
+    if (!Shown(row)) ASSERT_TRUE(Tap(total));
+    ASSERT_TRUE(RunUntil([&] { return Shown(row); }, 120));
+    RunFrames(30);
+    Shot("town_functions");
+    cocos2d::CCNode* panel = NodeUtil::getDeepChildByTag(Hud(), CMainGameLayer::kTagSocialPanel);
+    ASSERT_TRUE(Tap(FindItem(Hud(), menu_selector(CMainGameLayer::btnSocialCallback))));
+    ASSERT_TRUE(RunUntil([&] { return Shown(panel); }, 120));
+    RunFrames(30);
+    Shot("town_social");
+    ASSERT_TRUE(Tap(FindItem(Hud(), menu_selector(CMainGameLayer::btnSocialCallback))));
+    ASSERT_TRUE(RunUntil([&] { return !Shown(panel); }, 120));
+}
+
+}  // namespace tourentry_test

@@ -1,0 +1,131 @@
+#pragma once
+// The tour of the whole game through the real shell: every screen opened the
+// way a player opens it, by presses pushed into the window, looked at
+// (build/screenshots/Tour/<screen>.png) and closed again. Each screen's root
+// must hang on the running scene and be shown; no log line of the run may
+// report a failure to build or to read something.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "platform/PlatformStandInSupport.h"
+#include "platform/ShellRunSupport.h"
+#include "ui/controls/NodeUtil.h"
+#include "ui/screens/activity/GameActivityPacketHandlers.h"
+#include "ui/screens/entry/CLoginLayer.h"
+#include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/main/MainGameScene.h"
+
+namespace tour_support {
+
+// Lines that say something could not be built, found or read.
+inline bool ReportsFailure(const std::string& line) {
+    // The shot's own line names the screen, whatever words that name has.
+    if (line.compare(0, 19, "SaveViewScreenshot:") == 0) return false;
+    std::string lower(line);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* word : {"fail", "faild", "cannot", "not found", "no handler", "missing"})
+        if (lower.find(word) != std::string::npos) return true;
+    return false;
+}
+
+class TourRun : public shell_run_support::ShellRun {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(StartFolder("tour"));
+        // As on a fresh start of the program: earlier runs in this process
+        // have seen the login screen, the town and the first activity reply.
+        Tessarine::g_bEnterSecond = false;
+        Tessarine::MainGameScene::s_bSevenLoginShown = false;
+        Tessarine::ResetGameActivityFirstReply();
+    }
+    void TearDown() override {
+        ExpectNoFailureLines();
+        ShellRun::TearDown();
+    }
+
+    // The screen saved as build/screenshots/Tour/<name>.png.
+    void Shot(const std::string& name) { ShotIn("Tour", name); }
+
+    // Whether the node hangs on the running scene.
+    bool OnRunningScene(cocos2d::CCNode* node) {
+        cocos2d::CCScene* scene = Running();
+        for (cocos2d::CCNode* n = node; n; n = n->getParent())
+            if (n == scene) return true;
+        return false;
+    }
+    // The screen's root is on the running scene and shown; then its shot.
+    void ExpectOnShow(cocos2d::CCNode* root, const std::string& name) {
+        ASSERT_NE(nullptr, root) << name;
+        EXPECT_TRUE(OnRunningScene(root)) << name << ": not on the running scene";
+        EXPECT_TRUE(Shown(root)) << name << ": hidden";
+        Shot(name);
+    }
+
+    // Presses the button (unfolding the HUD's function area first when the
+    // button is folded away) and waits until a T is the top of the town's
+    // UI stack; it is looked at under name and returned.
+    template <class T>
+    T* OpenFrom(cocos2d::CCNode* button, const std::string& name, int frames = 300) {
+        EXPECT_NE(nullptr, button) << name << ": no button";
+        if (!button) return nullptr;
+        if (!Shown(button) && Hud()) {
+            cocos2d::CCNode* total =
+                Tessarine::NodeUtil::getDeepChildByTag(Hud(), Tessarine::CMainGameLayer::kTagTotalButton);
+            if (Click(total)) RunUntil([&] { return Shown(button); }, 120);
+            RunFrames(20);
+        }
+        EXPECT_TRUE(Tap(button)) << name << ": the button is not shown";
+        T* dialog = nullptr;
+        EXPECT_TRUE(RunUntil([&] { return (dialog = Topmost<T>()) != nullptr && Shown(dialog); }, frames))
+            << name << ": did not open\n"
+            << Transcript();
+        if (!dialog) return nullptr;
+        RunFrames(20);
+        ExpectOnShow(dialog, name);
+        return dialog;
+    }
+    // The HUD's button bound to that handler, pressed; see OpenFrom.
+    template <class T>
+    T* OpenFromHud(cocos2d::SEL_MenuHandler handler, const std::string& name, int frames = 300) {
+        return OpenFrom<T>(FindItem(Hud(), handler), name, frames);
+    }
+
+    // Presses each tab in turn and looks at the screen under name_<tab>.
+    void VisitTabs(cocos2d::CCNode* dialog, const std::vector<std::pair<int, std::string>>& tabs,
+                   const std::string& name) {
+        for (const auto& tab : tabs) {
+            cocos2d::CCNode* button = dialog ? Tessarine::NodeUtil::getDeepChildByTag(dialog, tab.first) : nullptr;
+            EXPECT_TRUE(Tap(button)) << name << ": no tab " << tab.first;
+            RunFrames(20);
+            ExpectOnShow(dialog, name + "_" + tab.second);
+        }
+    }
+
+    // Closes the dialog with the back key, else with the close button; true
+    // once it is off the top of the stack (released or hidden).
+    template <class T>
+    bool CloseTop(cocos2d::CCNode* closeButton = nullptr) {
+        T* dialog = Topmost<T>();
+        if (!dialog) return true;
+        if (closeButton)
+            Tap(closeButton);
+        else
+            PressBack();
+        return RunUntil([&] { return Topmost<T>() != dialog || !Shown(dialog); }, 120);
+    }
+
+    // Every logged line that reports a failure fails the run.
+    void ExpectNoFailureLines() {
+        for (const std::string& line : log.lines())
+            if (ReportsFailure(line) && !Allowed(line)) ADD_FAILURE() << "log: " << line;
+    }
+    // A failure line the run causes on purpose.
+    virtual bool Allowed(const std::string&) const { return false; }
+
+    platform_standin_support::LogCapture log;
+};
+
+}  // namespace tour_support
