@@ -19,6 +19,7 @@
 #include "subject/QMGlobalBossSubject.h"
 #include "subject/QMSubjectFactory.h"
 #include "ui/controls/CommonGrid.h"
+#include "ui/controls/CTabControlButton.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/controls/StageWidgets.h"
 #include "ui/screens/battle/BattleFailLayer.h"
@@ -239,6 +240,10 @@ TEST_F(TourBattles, StageWorldBossAndArenaBattlesEachToItsResultAndBack) {
         return ranks && ranks->getUnitCount() > 0 && Shown(ranks->getUnit(0));
     }, 120)) << Transcript();
     VisitTabs(side, {{31, "top"}, {32, "mine"}}, "world_boss_rank");
+    Tessarine::CTabControlButton* rankTabs =
+        dynamic_cast<Tessarine::CTabControlButton*>(NodeUtil::getDeepChildByTag(side, GlobalBossLayer::kTabBarTag));
+    ASSERT_NE(nullptr, rankTabs);
+    EXPECT_EQ(static_cast<unsigned>(GlobalBossLayer::kMyTab), rankTabs->getChoosedIndex()) << "the tab switched";
     ASSERT_TRUE(Click(NodeUtil::getDeepChildByTag(hud, CBattleMainLayer::kAutoButtonTag)));
     ASSERT_TRUE(RunUntil([&] { return hero->controller && hero->controller->IsAutoFight(); }, 10));
     ASSERT_TRUE(RunUntil([&] { return Got(279) >= 1; }, 60 * 15 + 600)) << Transcript();

@@ -77,6 +77,9 @@ bool GlobalBossLayer::initAfterCreate() {
         grid->placeUnits(false);
     }
     if (CTabControlButton* tabs = tabBar()) tabs->activateBtn(kTopTab, false);
+    // Presses reach the tab bar and the cells; the full-screen panel itself
+    // wants none, so the HUD's buttons under it still take theirs.
+    setTouchFlags(cocos2d::kCCNodeTouchChild | cocos2d::kCCNodeTouchPassOn);
     if (CommonGrid* grid = rankGrid()) {
         for (int i = 0; i < kRankCells; ++i) {
             GlobalBossInfoCtl* cell =
