@@ -170,13 +170,20 @@ TEST_F(TourActivities, MissionsActivitiesAndRewards) {
     ASSERT_NE(nullptr, hero.get());
     CMainGameLayer* hud = Hud();
 
-    // ---- on entering: the sign-in over the seven-day dialog ----
-    Tessarine::CLandRewardLayer* signIn = Await<Tessarine::CLandRewardLayer>("land_reward", 600, 90);  // its buttons fade in
-    ASSERT_NE(nullptr, signIn) << Transcript();
-    Close<Tessarine::CLandRewardLayer>("land_reward",
-                                       FindItem(signIn, menu_selector(Tessarine::CLandRewardLayer::btnCloseCallback)));
-    ASSERT_NE(nullptr, Await<Tessarine::CLoginSevenDayActivityLayer>("seven_day_on_entry", 120));
-    Close<Tessarine::CLoginSevenDayActivityLayer>("seven_day_on_entry");
+    // ---- on entering: the sign-in and the seven-day dialog, in the order
+    // the server's sign-in and the town's entry put them up ----
+    ASSERT_TRUE(RunUntil([&] { return hud->getUIStack().size() >= 2; }, 600)) << Transcript();
+    for (int closed = 0; closed < 2; ++closed) {
+        if (Topmost<Tessarine::CLandRewardLayer>()) {
+            Tessarine::CLandRewardLayer* signIn = Await<Tessarine::CLandRewardLayer>("land_reward", 60, 90);  // its buttons fade in
+            ASSERT_NE(nullptr, signIn);
+            Close<Tessarine::CLandRewardLayer>("land_reward",
+                                               FindItem(signIn, menu_selector(Tessarine::CLandRewardLayer::btnCloseCallback)));
+        } else {
+            ASSERT_NE(nullptr, Await<Tessarine::CLoginSevenDayActivityLayer>("seven_day_on_entry", 60));
+            Close<Tessarine::CLoginSevenDayActivityLayer>("seven_day_on_entry");
+        }
+    }
     ASSERT_NO_FATAL_FAILURE(CloseAll());
 
     // ---- missions ----

@@ -54,19 +54,31 @@ TEST_F(TourEntry, LoginLoadingGreetingsAndTheTown) {
     Shot("loading");
     ASSERT_TRUE(RunUntil([&] { return Town() && Town()->getWorldScene() && Hud(); })) << Transcript();
 
-    // The sign-in over the seven-day dialog; each closes as a player closes it.
-    Tessarine::CLandRewardLayer* signIn = nullptr;
-    ASSERT_TRUE(RunUntil([&] { return Shown(signIn = Topmost<Tessarine::CLandRewardLayer>()); }, 600))
-        << Transcript();
-    RunFrames(90);  // the buttons fade in
-    ExpectOnShow(signIn, "sign_in");
-    ASSERT_TRUE(CloseTop<Tessarine::CLandRewardLayer>(
-        FindItem(signIn, menu_selector(Tessarine::CLandRewardLayer::btnCloseCallback))));
-    Tessarine::CLoginSevenDayActivityLayer* seven = nullptr;
-    ASSERT_TRUE(RunUntil([&] { return Shown(seven = Topmost<Tessarine::CLoginSevenDayActivityLayer>()); }, 120));
-    RunFrames(30);
-    ExpectOnShow(seven, "seven_day_login");
-    ASSERT_TRUE(CloseTop<Tessarine::CLoginSevenDayActivityLayer>());
+    // The sign-in and the seven-day dialog, in the order the server's sign-in
+    // and the town's entry put them up; each is looked at on top and closed
+    // as a player closes it.
+    const auto stacked = [&](auto* kind) {
+        for (const auto& entry : Hud()->getUIStack())
+            if (dynamic_cast<decltype(kind)>(entry.node)) return true;
+        return false;
+    };
+    ASSERT_TRUE(RunUntil([&] {
+        return stacked(static_cast<Tessarine::CLandRewardLayer*>(nullptr)) &&
+               stacked(static_cast<Tessarine::CLoginSevenDayActivityLayer*>(nullptr));
+    }, 600)) << Transcript();
+    for (int closed = 0; closed < 2; ++closed) {
+        RunFrames(90);  // the sign-in's buttons fade in
+        if (Tessarine::CLandRewardLayer* signIn = Topmost<Tessarine::CLandRewardLayer>()) {
+            ExpectOnShow(signIn, "sign_in");
+            ASSERT_TRUE(CloseTop<Tessarine::CLandRewardLayer>(
+                FindItem(signIn, menu_selector(Tessarine::CLandRewardLayer::btnCloseCallback))));
+        } else if (Tessarine::CLoginSevenDayActivityLayer* seven = Topmost<Tessarine::CLoginSevenDayActivityLayer>()) {
+            ExpectOnShow(seven, "seven_day_login");
+            ASSERT_TRUE(CloseTop<Tessarine::CLoginSevenDayActivityLayer>());
+        } else {
+            FAIL() << "neither greeting is on top";
+        }
+    }
     ASSERT_TRUE(RunUntil([&] { return Hud()->getUIStack().empty(); }, 120));
 
     // The town and its HUD.
