@@ -173,7 +173,7 @@ TEST_F(TourSocial, FriendsGuildMailChatFarmTargetAndNpc) {
     CMainGameLayer* hud = Hud();
     ASSERT_NE(nullptr, hud);
     RunFrames(20);
-    Shot("town");
+    Shot("social_town");
 
     // ---- the talk button beside the shopkeeper: the NPC dialog ----
     ASSERT_TRUE(RunUntil([&] { return Shown(hud->getTalkButton()); }, 600)) << "no NPC near the hero";
