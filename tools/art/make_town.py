@@ -152,11 +152,13 @@ def vip_icon(level):
     tier = [(150, 150, 150, 255), (120, 200, 120, 255), (100, 150, 240, 255), (240, 190, 60, 255)][
         min(3, (level + 2) // 3)]
     text = str(level)
+    # Two digits are drawn smaller so that they fit the badge.
+    size, top = (3, 4) if len(text) == 1 else (2, 6)
 
     def pixel(x, y):
         if not (1 <= x < 39 and 1 <= y < 21):
             return CLEAR
-        if digit_at(text, x, y, 20, 4, 3):
+        if digit_at(text, x, y, 20, top, size):
             return (255, 255, 255, 255)
         if 4 <= y < 17 and (abs(x - 6 - (y - 4) * 0.35) < 1.6 or abs(x - 15 + (y - 4) * 0.35) < 1.6):
             return (255, 255, 255, 255)
