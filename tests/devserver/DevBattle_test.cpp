@@ -209,7 +209,7 @@ TEST_F(DevBattleWorld, ALevelIsWonThroughItsWavesAndDoor) {
 
     // Leaving returns the hero to the town point; the award follows.
     frames = Feed(NullRequest(262));
-    ASSERT_EQ((std::vector<unsigned>{262, 113, 63, 118}), Ids(frames));
+    ASSERT_EQ((std::vector<unsigned>{262, 113, 116, 63, 118}), Ids(frames));
     const NetPacket_LeaveBattleScene leave = Parse<NetPacket_LeaveBattleScene>(frames[0], 262);
     EXPECT_EQ(1040, leave.x);
     EXPECT_EQ(300, leave.y);

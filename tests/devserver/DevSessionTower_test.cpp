@@ -250,7 +250,7 @@ TEST_F(DevTowerTest, AWonFloorIsCompletedAndABetterOneBeatsTheHistory) {
     // Floor 2 equals the history: no 358. No stage progress (112) either.
     EXPECT_EQ((std::vector<std::string>{"360:2", "359:2"}), Ints(WinNextFloor(2)));
     const std::vector<Bytes> left = Feed(NullRequest(262));
-    EXPECT_EQ((std::vector<unsigned>{262, 113, 118}), Ids(left));
+    EXPECT_EQ((std::vector<unsigned>{262, 113, 116, 118}), Ids(left));
     EXPECT_EQ(300, Parse<NetPacket_BattleAward>(left.back(), 118).copper);
     // Floor 3 is fought in the second fight and beats the history.
     EXPECT_EQ((std::vector<std::string>{"360:3", "359:3", "358:3"}), Ints(WinNextFloor(3)));

@@ -37,8 +37,10 @@ Bytes PutOn(unsigned char unit, unsigned char wallet, unsigned slot) {
     return FrameOf(p);
 }
 
-// The demo hero: 12000 copper, 300 gold, 120 stamina, level 20, VIP 2.
+// The demo hero: 12000 copper, 300 gold, 120 stamina, level 20 with 3500
+// experience (44100 level it up: db/csv/level.csv), VIP 2.
 const int kCopper = 12000;
+const int kExp = 3500;
 const int kGold = 300;
 const int kStamina = 120;
 
@@ -333,10 +335,13 @@ TEST_F(DevStageFlow, ChestsOpenWithinTheirAllowancesAtTheServersPrices) {
 
     // The leave settles the win: its copper, experience and drop.
     frames = Feed(NullRequest(262));
-    ASSERT_EQ((std::vector<unsigned>{262, 113, 63, 118}), Ids(frames));
+    ASSERT_EQ((std::vector<unsigned>{262, 113, 116, 63, 118}), Ids(frames));
     EXPECT_EQ(0, Value(frames[1]).n1);
     EXPECT_EQ(kCopper - 2 * 200 + 500, Value(frames[1]).n2);
-    const NetPacket_BattleAward settled = Parse<NetPacket_BattleAward>(frames[3], 118);
+    const NetPacket_IntInt exp = Parse<NetPacket_IntInt>(frames[2], 116);
+    EXPECT_EQ(0, exp.n1);
+    EXPECT_EQ(kExp + 1200, exp.n2);
+    const NetPacket_BattleAward settled = Parse<NetPacket_BattleAward>(frames[4], 118);
     EXPECT_EQ(NetPacket_BattleAward::c_KindBattleResult, settled.kind);
     EXPECT_EQ(500, settled.copper);
     EXPECT_EQ(1200, settled.experience);
@@ -345,6 +350,49 @@ TEST_F(DevStageFlow, ChestsOpenWithinTheirAllowancesAtTheServersPrices) {
     EXPECT_EQ(2u, settled.items[0].count);
     // The chests went with the battle.
     ExpectRefused(Chest(1, 1), 287, "战斗尚未胜利", "after the leave");
+}
+
+// The won experience levels the hero up through the level table, as often as
+// it reaches the next level's experience; the table's end is the last level.
+TEST_F(DevStageFlow, AWinsExperienceLevelsTheHeroUp) {
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> table;  // by level; empty: none
+        int levels;                   // the level told (115), 0: none told
+        int expLeft;
+    };
+    std::vector<uint32_t> real = world.heroLevelExp;
+    ASSERT_GT(real.size(), 22u);
+    ASSERT_EQ(44100u, real[21]);
+    std::vector<uint32_t> cheap(23, 0);
+    cheap[21] = 1000;
+    cheap[22] = 150;
+    const std::vector<Case> cases = {
+        {"short of the next level", real, 0, kExp + 1200},
+        {"one level", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4000}, 21, kExp + 1200 - 4000},
+        {"two levels at once", cheap, 22, kExp + 1200 - 1000 - 150},
+        {"no table", {}, 0, kExp + 1200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world.heroLevelExp = c.table;
+        SignIn();
+        Win(101);
+        const std::vector<Bytes> frames = Feed(NullRequest(262));
+        std::vector<Bytes> level;
+        std::vector<Bytes> exp;
+        for (const Bytes& f : frames) {
+            if (IdOf(f) == 115) level.push_back(f);
+            if (IdOf(f) == 116) exp.push_back(f);
+        }
+        ASSERT_EQ(c.levels ? 1u : 0u, level.size());
+        if (c.levels) {
+            EXPECT_EQ(0, Parse<NetPacket_IntInt>(level[0], 115).n1);
+            EXPECT_EQ(c.levels, Parse<NetPacket_IntInt>(level[0], 115).n2);
+        }
+        ASSERT_EQ(1u, exp.size());
+        EXPECT_EQ(c.expLeft, Parse<NetPacket_IntInt>(exp[0], 116).n2);
+    }
 }
 
 TEST_F(DevStageFlow, ChestsAreRefusedWhatTheHeroCannotHaveOrPay) {

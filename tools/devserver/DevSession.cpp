@@ -1407,6 +1407,7 @@ void DevSession::Settle(DevBattle::Phase was, std::vector<DevOutput>* out) {
     if (level->copper != 0) SendValue(0, m_copper, out);
     award.copper = static_cast<int>(level->copper);
     award.experience = static_cast<int>(level->exp);
+    GainHeroExp(level->exp, out);
     for (const WorldItemCount& drop : level->drops) {
         if (!GiveToBag(drop.itemId, drop.count, out)) break;
         Tessarine::NetPacket_BattleAward::Item item;
@@ -1415,6 +1416,31 @@ void DevSession::Settle(DevBattle::Phase was, std::vector<DevOutput>* out) {
         award.items.push_back(item);
     }
     d::PushFrame(out, d::SessionFrameOf(award));
+}
+
+void DevSession::GainHeroExp(uint32_t gain, std::vector<DevOutput>* out) {
+    namespace d = devsession_detail;
+    if (gain == 0) return;
+    uint32_t& exp = m_home.exp;
+    exp = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(exp) + gain, c_MaxValue));
+    const std::vector<uint32_t>& table = m_world.heroLevelExp;
+    bool rose = false;
+    // A level the table does not price (or prices at 0) is the last one.
+    while (m_heroLevel + 1 < table.size() && table[m_heroLevel + 1] != 0 && exp >= table[m_heroLevel + 1]) {
+        exp -= table[m_heroLevel + 1];
+        ++m_heroLevel;
+        rose = true;
+    }
+    if (rose) {
+        Tessarine::NetPacket_IntInt level(115);
+        level.n1 = 0;
+        level.n2 = static_cast<int>(m_heroLevel);
+        d::PushFrame(out, d::SessionFrameOf(level));
+    }
+    Tessarine::NetPacket_IntInt experience(116);
+    experience.n1 = 0;
+    experience.n2 = static_cast<int>(exp);
+    d::PushFrame(out, d::SessionFrameOf(experience));
 }
 
 // The devserver's own prices and allowances decide; the client's price only

@@ -527,6 +527,9 @@ private:
     uint32_t GradeOf(uint32_t level) const;
     // After the leave (262) of a finished battle: its award (118).
     void Settle(DevBattle::Phase was, std::vector<DevOutput>* out);
+    // Adds experience to the hero, levelling it up through the world's level
+    // table: its new level (115) when it rose, then its experience (116).
+    void GainHeroExp(uint32_t gain, std::vector<DevOutput>* out);
     // A chest after a won stage or arena battle (287 {index, price}).
     void OnChest(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     // A treasure-box stage's box (270 {level}).

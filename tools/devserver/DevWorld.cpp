@@ -1419,6 +1419,23 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
         if (present && !d::LoadHero(path, doc, &world.hero, error)) return false;
         world.hasHero = present;
     }
+    if (world.hasHero) {
+        // Rows of level, experience; a world without the table keeps its levels.
+        const std::string path = world.dir + "../db/csv/level.csv";
+        const std::vector<std::vector<std::string>> rows = d::CsvRows(path, d::c_MaxHeroLevels + 1);
+        for (size_t i = 1; i < rows.size(); ++i) {
+            if (rows[i].size() == 1 && rows[i][0].empty()) continue;
+            uint32_t level = 0;
+            uint32_t exp = 0;
+            if (!d::CsvCell(rows[i], 0, d::c_MaxHeroLevels, &level) || !d::CsvCell(rows[i], 1, 0x7FFFFFFF, &exp)) {
+                *error = path + ": rows of level (up to " + std::to_string(d::c_MaxHeroLevels) +
+                         "), experience (up to 2147483647)";
+                return false;
+            }
+            if (world.heroLevelExp.size() <= level) world.heroLevelExp.resize(level + 1, 0);
+            world.heroLevelExp[level] = exp;
+        }
+    }
     {
         const std::string path = world.dir + "subjects.xml";
         kdx_singlebyte::XmlParse doc;

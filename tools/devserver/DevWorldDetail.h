@@ -37,6 +37,9 @@ std::string UpperCase(std::string text);
 // The pieces of text between any of the separators; empty pieces only
 // when keepEmpty is set.
 std::vector<std::string> Split(const std::string& text, const char* separators, bool keepEmpty = false);
+// Rows read of db/csv/level.csv, and the highest level a row may name.
+constexpr uint32_t c_MaxHeroLevels = 1000;
+
 // The first maxRows lines of a CSV file of the client's tables, split at
 // commas (ends of lines trimmed); none when the file is missing or unread.
 std::vector<std::vector<std::string>> CsvRows(const std::string& path, size_t maxRows);
