@@ -19,6 +19,7 @@
 #include "subject/QMGlobalBossSubject.h"
 #include "subject/QMSubjectFactory.h"
 #include "ui/controls/CommonGrid.h"
+#include "ui/controls/CLevelUpInfoLayer.h"
 #include "ui/controls/CTabControlButton.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/controls/StageWidgets.h"
@@ -69,11 +70,12 @@ protected:
         TourRun::TearDown();
     }
 
-    // The sample world with the gate's level (101) lost after a second and
-    // the hero fifth in the arena, so that an NPC stands above it.
+    // The sample world with the gate's level (101) lost after a second, the
+    // hero fifth in the arena, so that an NPC stands above it, and 600
+    // experience short of level 21, which the first stage won brings.
     std::string World() {
         return SampleWorldWith({{"battle.xml", {{"<level id=\"101\" seconds=\"[0-9]+\"", "<level id=\"101\" seconds=\"1\""}}},
-                                {"hero.xml", {{" Rank=\"[0-9]+\"", " Rank=\"5\""}}}});
+                                {"hero.xml", {{" Rank=\"[0-9]+\"", " Rank=\"5\""}, {" Exp=\"[0-9]+\"", " Exp=\"43500\""}}}});
     }
 
     // A tap over the NPC's feet: the hero walks up and talks to it.
@@ -182,6 +184,15 @@ TEST_F(TourBattles, StageWorldBossAndArenaBattlesEachToItsResultAndBack) {
 
     // Leave: the town and the won fight's settlement.
     ASSERT_TRUE(Click(NodeUtil::getDeepChildByTag(hud, CTreasureBoxLayer::kLeaveTag)));
+    // Back in the town the level the win brought is told first.
+    Tessarine::CLevelUpInfoLayer* levelUp = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return InTown() && Shown(levelUp = Topmost<Tessarine::CLevelUpInfoLayer>()); }))
+        << Transcript();
+    EXPECT_EQ(21, hero->get_Level());
+    RunFrames(40);
+    ExpectOnShow(levelUp, "level_up_info");
+    EXPECT_TRUE(CloseTop<Tessarine::CLevelUpInfoLayer>(
+        FindItem(levelUp, menu_selector(Tessarine::CLevelUpInfoLayer::btnCloseCallback))));
     FightResultLayer* settled = nullptr;
     ASSERT_TRUE(RunUntil([&] { return InTown() && Shown(settled = Topmost<FightResultLayer>()); })) << Transcript();
     EXPECT_EQ(nullptr, app->getBattleScene());
