@@ -220,7 +220,6 @@ void FashionLayer::keyBackClicked() {
 void FashionLayer::btnChargeCallBack(cocos2d::CCObject*) {
     AppDelegate* app = sharedAppDelegate();
     if (!app) return;
-    // The charge dialog itself (ChargeMainLayer) comes with the charge screens.
     AppDelegate::getSceneHooks()->openChargeInputDialog(app->getMainGameLayer());
 }
 

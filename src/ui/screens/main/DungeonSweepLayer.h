@@ -68,8 +68,7 @@ public:
     // "hideCallback": closes the dialog.
     void hideCallback(cocos2d::CCObject* sender);
 
-    // One round's award (kind 128 of the battle award). The award handler
-    // (118) reaches it through the scene hooks once that handler exists.
+    // One round's award (kind 128 of the battle award, from its handler).
     void AddAward(const NetPacket_BattleAward& award);
     // True when a running sweep was stopped.
     bool CancelAttack();
