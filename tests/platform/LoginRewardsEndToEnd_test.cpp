@@ -79,12 +79,6 @@ protected:
 
     void Shot(const std::string& step) { ShotIn("LoginRewardsEndToEnd", step); }
     cocos2d::CCNode* Part(cocos2d::CCNode* node, int tag) { return node ? NodeUtil::getDeepChildByTag(node, tag) : nullptr; }
-    template <typename T>
-    T* First(cocos2d::CCNode* node) {
-        std::vector<T*> all;
-        FindAll(node, all);
-        return all.empty() ? nullptr : all.front();
-    }
     bool Enabled(cocos2d::CCNode* node) {
         cocos2d::CCMenuItem* item = dynamic_cast<cocos2d::CCMenuItem*>(node);
         return item && item->isEnabled();

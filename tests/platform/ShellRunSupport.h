@@ -264,6 +264,14 @@ protected:
             FindAll<T>(dynamic_cast<cocos2d::CCNode*>(children->objectAtIndex(i)), out);
     }
 
+    // The first node of that class under node, in tree order; null for none.
+    template <class T>
+    static T* First(cocos2d::CCNode* node) {
+        std::vector<T*> all;
+        FindAll(node, all);
+        return all.empty() ? nullptr : all.front();
+    }
+
     // Whether node and every parent up to the scene are visible.
     static bool Shown(cocos2d::CCNode* node) {
         if (!node) return false;

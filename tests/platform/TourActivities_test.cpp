@@ -143,16 +143,6 @@ protected:
             << name << ": no row " << id;
         if (Await<T>(name)) Close<T>(name);
     }
-    // An NPC's dialog, then its command of that function.
-    template <class Effector>
-    bool Command(unsigned npc, const std::string& name) {
-        Tessarine::InteractiveLayer* dialog = TalkTo(npc);
-        EXPECT_NE(nullptr, dialog) << name << ": the NPC's dialog";
-        if (!dialog) return false;
-        const bool chosen = ChooseCommand<Effector>(dialog);
-        EXPECT_TRUE(chosen) << name << ": the NPC offers no such command";
-        return chosen;
-    }
 };
 
 TEST_F(TourActivities, MissionsActivitiesAndRewards) {

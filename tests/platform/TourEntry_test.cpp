@@ -19,15 +19,7 @@ namespace tourentry_test {
 namespace NodeUtil = Tessarine::NodeUtil;
 using Tessarine::CMainGameLayer;
 
-class TourEntry : public tour_support::TourRun {
-protected:
-    template <class T>
-    static T* First(cocos2d::CCNode* node) {
-        std::vector<T*> all;
-        FindAll(node, all);
-        return all.empty() ? nullptr : all.front();
-    }
-};
+class TourEntry : public tour_support::TourRun {};
 
 TEST_F(TourEntry, LoginLoadingGreetingsAndTheTown) {
     loginPopups = true;

@@ -76,18 +76,6 @@ protected:
         TourRun::TearDown();
     }
 
-    // Each tab unit of the dialog's tab bar in turn (their tags repeat
-    // elsewhere in the dialog, so they are looked up inside the bar).
-    void VisitBarTabs(cocos2d::CCNode* dialog, int barTag,
-                      const std::vector<std::pair<int, std::string>>& tabs, const std::string& name) {
-        cocos2d::CCNode* bar = dialog ? NodeUtil::getDeepChildByTag(dialog, barTag) : nullptr;
-        ASSERT_NE(nullptr, bar) << name << ": no tab bar";
-        for (const auto& tab : tabs) {
-            EXPECT_TRUE(Tap(NodeUtil::getDeepChildByTag(bar, tab.first))) << name << ": no tab " << tab.first;
-            RunFrames(20);
-            ExpectOnShow(dialog, name + "_" + tab.second);
-        }
-    }
     // The back key until the town's UI stack is empty (never once more: on
     // an empty stack it opens the settings).
     void CloseAll(const std::string& name) {
@@ -104,13 +92,6 @@ protected:
         ASSERT_NE(nullptr, popup) << name;
         ClickAt(cocos2d::CCPoint(20, 620));
         EXPECT_TRUE(RunUntil([&] { return Popup() == nullptr; }, 60)) << name << ": the popup stays";
-    }
-    // A tap on the NPC, then its command of kind F.
-    template <class F>
-    void TalkAndChoose(unsigned unit, const std::string& name) {
-        Tessarine::InteractiveLayer* dialog = TalkTo(unit);
-        ASSERT_NE(nullptr, dialog) << name << ": the NPC's dialog did not open";
-        ASSERT_TRUE(ChooseCommand<F>(dialog)) << name << ": the NPC offers no such command";
     }
     template <class T>
     void ExpectClosed(const std::string& name, cocos2d::CCNode* closeButton = nullptr) {
@@ -169,7 +150,7 @@ TEST_F(TourHeroEquipment, HeroEquipmentShopsAndPayment) {
     // ---- the magic equipment ----
     Tessarine::CMagicEquipLayer* magic = OpenFromHud<Tessarine::CMagicEquipLayer>(
         menu_selector(CMainGameLayer::btnScdbtnMagicEqiupCallback), "magic_equip");
-    VisitBarTabs(magic, Tessarine::CMagicEquipLayer::kTabsTag, {{2, "grade"}, {1, "star"}}, "magic_equip");
+    VisitTabs(magic, Tessarine::CMagicEquipLayer::kTabsTag, {{2, "grade"}, {1, "star"}}, "magic_equip");
     ExpectClosed<Tessarine::CMagicEquipLayer>("magic_equip");
 
     // ---- the skills ----
@@ -272,18 +253,17 @@ TEST_F(TourHeroEquipment, HeroEquipmentShopsAndPayment) {
     ExpectClosed<Tessarine::FashionLayer>("fashion");
 
     // ---- the shopkeeper's shop beside the bag, both tabs ----
-    ASSERT_NO_FATAL_FAILURE(
-        TalkAndChoose<Tessarine::PopulaceFunction_Shop_Effector>(kShopkeeperUnit, "shop"));
+    ASSERT_TRUE(Command<Tessarine::PopulaceFunction_Shop_Effector>(kShopkeeperUnit, "shop"));
     ASSERT_TRUE(RunUntil([&] { return Topmost<Tessarine::CKitbagLayer>() != nullptr; }, 120));
     Tessarine::CShopLayer* shop = Hud()->getShopLayer();
     RunFrames(20);
     ExpectOnShow(shop, "shop");
-    VisitBarTabs(shop, Tessarine::CShopLayer::kTabTag, {{2, "buy_back"}, {1, "buy"}}, "shop");
+    VisitTabs(shop, Tessarine::CShopLayer::kTabTag, {{2, "buy_back"}, {1, "buy"}}, "shop");
     CloseAll("shop");
 
     // ---- the treasure dealer's shop ----
-    ASSERT_NO_FATAL_FAILURE(TalkAndChoose<Tessarine::PopulaceFunction_TreasureShop_Effector>(
-        kTreasureDealerUnit, "treasure_shop"));
+    ASSERT_TRUE(
+        Command<Tessarine::PopulaceFunction_TreasureShop_Effector>(kTreasureDealerUnit, "treasure_shop"));
     Tessarine::CTreasureShopLayer* treasure = nullptr;
     ASSERT_TRUE(RunUntil(
         [&] {

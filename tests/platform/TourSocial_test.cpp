@@ -95,20 +95,6 @@ protected:
         return button;
     }
 
-    // Each tab of the bar under the dialog pressed in turn and looked at;
-    // the bar's own tags may repeat elsewhere in the dialog.
-    void VisitTabsOf(cocos2d::CCNode* dialog, int barTag,
-                     const std::vector<std::pair<int, std::string>>& tabs, const std::string& name) {
-        cocos2d::CCNode* bar = NodeUtil::getDeepChildByTag(dialog, barTag);
-        ASSERT_NE(nullptr, bar) << name << ": no tab bar";
-        for (const auto& tab : tabs) {
-            EXPECT_TRUE(Tap(NodeUtil::getDeepChildByTag(bar, tab.first)))
-                << name << ": no tab " << tab.second;
-            RunFrames(20);
-            ExpectOnShow(dialog, name + "_" + tab.second);
-        }
-    }
-
     // A field focused by a click, then typed into and closed with Return.
     void TypeInto(cocos2d::CCNode* field, const char* text) {
         ASSERT_TRUE(Click(field));
@@ -190,8 +176,8 @@ TEST_F(TourSocial, FriendsGuildMailChatFarmTargetAndNpc) {
     ASSERT_TRUE(RunUntil([&] { return Row(friends, kFriend) != nullptr; }, 120));
     RunFrames(20);
     Shot("friends");
-    VisitTabsOf(friends, SocietyLayer::kTabsTag,
-                {{kBlackListTab, "black_list"}, {kFriendListTab, "friend_list"}}, "friends");
+    VisitTabs(friends, SocietyLayer::kTabsTag,
+              {{kBlackListTab, "black_list"}, {kFriendListTab, "friend_list"}}, "friends");
     ASSERT_TRUE(RunUntil([&] { return Row(friends, kFriend) != nullptr; }, 120));
     Tessarine::SocietyUnitBtnsLayer* popup = OpenRowPopup(friends, kFriend);
     ASSERT_NE(nullptr, popup);
@@ -243,12 +229,12 @@ TEST_F(TourSocial, FriendsGuildMailChatFarmTargetAndNpc) {
     // The town player's application arrives a moment after the founding.
     ASSERT_TRUE(RunUntil([&] { return Got(168) >= 1; })) << Transcript();
     RunFrames(30);
-    VisitTabsOf(guild, CGuildLayer::kTabBarTag,
-                {{CGuildLayer::kTabInfo, "members"},
-                 {CGuildLayer::kTabList, "list"},
-                 {CGuildLayer::kTabApplicant, "applicants"},
-                 {CGuildLayer::kTabActivity, "activity"}},
-                "guild");
+    VisitTabs(guild, CGuildLayer::kTabBarTag,
+              {{CGuildLayer::kTabInfo, "members"},
+               {CGuildLayer::kTabList, "list"},
+               {CGuildLayer::kTabApplicant, "applicants"},
+               {CGuildLayer::kTabActivity, "activity"}},
+              "guild");
     EXPECT_EQ(1u, guild->getInfoLayer()->getList()->getUnitCounts());
     EXPECT_EQ(1u, guild->getApplicantLayer()->getList()->getUnitCounts());
     Tessarine::GuildActivityLayer* activity = guild->getActivityLayer();
@@ -320,10 +306,10 @@ TEST_F(TourSocial, FriendsGuildMailChatFarmTargetAndNpc) {
             if (line->getName() == kFriend) return true;
         return false;
     })) << Transcript();
-    VisitTabsOf(chat, Tessarine::ChatLayer::kTabsTag,
-                {{kPrivateTab, "private"}, {kSystemTab, "system"}, {kWorldTab, "world"}}, "chat");
+    VisitTabs(chat, Tessarine::ChatLayer::kTabsTag,
+              {{kPrivateTab, "private"}, {kSystemTab, "system"}, {kWorldTab, "world"}}, "chat");
     // The guild's channel with a line of the hero's own, which it shows itself.
-    VisitTabsOf(chat, Tessarine::ChatLayer::kTabsTag, {{kGuildTab, "guild"}}, "chat");
+    VisitTabs(chat, Tessarine::ChatLayer::kTabsTag, {{kGuildTab, "guild"}}, "chat");
     ASSERT_NO_FATAL_FAILURE(
         TypeInto(NodeUtil::getDeepChildByTag(chat, Tessarine::ChatLayer::kInputTag), "宗门集合"));
     const size_t guildLines = chat->getList()->getUnitCounts();

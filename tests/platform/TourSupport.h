@@ -16,6 +16,7 @@
 #include "ui/screens/activity/GameActivityPacketHandlers.h"
 #include "ui/screens/entry/CLoginLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/main/InteractiveLayer.h"
 #include "ui/screens/main/MainGameScene.h"
 
 namespace tour_support {
@@ -96,12 +97,26 @@ protected:
     // Presses each tab in turn and looks at the screen under name_<tab>.
     void VisitTabs(cocos2d::CCNode* dialog, const std::vector<std::pair<int, std::string>>& tabs,
                    const std::string& name) {
-        for (const auto& tab : tabs) {
-            cocos2d::CCNode* button = dialog ? Tessarine::NodeUtil::getDeepChildByTag(dialog, tab.first) : nullptr;
-            EXPECT_TRUE(Tap(button)) << name << ": no tab " << tab.first;
-            RunFrames(20);
-            ExpectOnShow(dialog, name + "_" + tab.second);
-        }
+        VisitTabsUnder(dialog, dialog, tabs, name);
+    }
+    // The same for the tabs of the dialog's tab bar barTag, whose tab tags
+    // may repeat elsewhere in the dialog.
+    void VisitTabs(cocos2d::CCNode* dialog, int barTag, const std::vector<std::pair<int, std::string>>& tabs,
+                   const std::string& name) {
+        cocos2d::CCNode* bar = dialog ? Tessarine::NodeUtil::getDeepChildByTag(dialog, barTag) : nullptr;
+        ASSERT_NE(nullptr, bar) << name << ": no tab bar";
+        VisitTabsUnder(dialog, bar, tabs, name);
+    }
+
+    // The NPC's dialog opened by a tap, then its command of that function.
+    template <class Effector>
+    bool Command(unsigned npc, const std::string& name) {
+        Tessarine::InteractiveLayer* dialog = TalkTo(npc);
+        EXPECT_NE(nullptr, dialog) << name << ": the NPC's dialog did not open";
+        if (!dialog) return false;
+        const bool chosen = ChooseCommand<Effector>(dialog);
+        EXPECT_TRUE(chosen) << name << ": the NPC offers no such command";
+        return chosen;
     }
 
     // Closes the dialog with the back key, else with the close button; true
@@ -115,6 +130,17 @@ protected:
         else
             PressBack();
         return RunUntil([&] { return Topmost<T>() != dialog || !Shown(dialog); }, 120);
+    }
+
+    void VisitTabsUnder(cocos2d::CCNode* dialog, cocos2d::CCNode* tabsRoot,
+                        const std::vector<std::pair<int, std::string>>& tabs, const std::string& name) {
+        for (const auto& tab : tabs) {
+            cocos2d::CCNode* button =
+                tabsRoot ? Tessarine::NodeUtil::getDeepChildByTag(tabsRoot, tab.first) : nullptr;
+            EXPECT_TRUE(Tap(button)) << name << ": no tab " << tab.first;
+            RunFrames(20);
+            ExpectOnShow(dialog, name + "_" + tab.second);
+        }
     }
 
     // Every logged line that reports a failure fails the run.
