@@ -12,6 +12,8 @@ PACKAGES=(
   libfreetype-dev fonts-wqy-microhei zlib1g-dev libminizip-dev libpng-dev libjpeg62-turbo-dev
   # crypto (MD5)
   libssl-dev
+  # the local server's store of player progress
+  libsqlite3-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev nginx-light
   # benchmark peers only
