@@ -65,6 +65,13 @@ private:
     LoadedDelegate m_OnLoaded;
 };
 
+// After a switch away from the main scene: the director lets it go with the
+// next frame, and its layer with it, so nothing may point at them.
+void ForgetMainScene(cocos2d::CCScene*& mainScene, Tessarine::CMainGameLayer*& mainLayer) {
+    mainScene = nullptr;
+    mainLayer = nullptr;
+}
+
 Tessarine::AppSceneHooks& DefaultSceneHooks() {
     static Tessarine::AppSceneHooks hooks;
     return hooks;
@@ -493,6 +500,7 @@ void AppDelegate::SwitchTo_ServerSelectScene(bool first) {
         showScene(scene, first);
         m_pRoleCreationScene = nullptr;
         m_pNewbieComicScene = nullptr;
+        appsceneswitch_detail::ForgetMainScene(m_pMainScene, m_pMainGameLayer);
     }
 }
 
@@ -502,6 +510,7 @@ void AppDelegate::SwitchTo_RoleCreationScene() {
     if (!scene) return;
     showScene(scene, false);
     m_pNewbieComicScene = nullptr;
+    appsceneswitch_detail::ForgetMainScene(m_pMainScene, m_pMainGameLayer);
 }
 
 void AppDelegate::SwitchTo_NewbieComicScene() {
@@ -510,6 +519,7 @@ void AppDelegate::SwitchTo_NewbieComicScene() {
     if (!scene) return;
     showScene(scene, false);
     m_pRoleCreationScene = nullptr;
+    appsceneswitch_detail::ForgetMainScene(m_pMainScene, m_pMainGameLayer);
 }
 
 void AppDelegate::SwitchTo_GameMainScene(const NetPacket_EnterScene& packet, bool withLoading) {

@@ -322,6 +322,46 @@ TEST_F(SceneSwitchEntry, RoleCreationAndComicAreRememberedWhileTheyRun) {
     EXPECT_EQ(running, cocos2d::CCDirector::sharedDirector()->getRunningScene());
 }
 
+// The main scene goes with the frame after a switch away from it: nothing
+// may point at it or at its layer then, and a later entry builds a new one.
+TEST_F(SceneSwitchEntry, LeavingTheMainSceneForgetsItAndItsLayer) {
+    struct Case {
+        const char* name;
+        void (*leave)(AppDelegate*);
+        int tag;
+    };
+    const Case cases[] = {
+        {"role creation", [](AppDelegate* a) { a->SwitchTo_RoleCreationScene(); }, kRoleCreation},
+        {"intro comic", [](AppDelegate* a) { a->SwitchTo_NewbieComicScene(); }, kNewbieComic},
+        {"server selection", [](AppDelegate* a) { a->SwitchTo_ServerSelectScene(false); }, kServerSelect},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->SwitchTo_GameMainScene(EnterPacket("town01", 10, 20), false);
+        frame();
+        ASSERT_EQ(kMain, runningTag());
+        ASSERT_NE(nullptr, app->getMainGameLayer());
+        capture.TakeFrames();
+
+        c.leave(app);
+        frame();
+        EXPECT_EQ(c.tag, runningTag());
+        EXPECT_EQ(nullptr, app->getMainScene());
+        EXPECT_EQ(nullptr, app->getMainGameLayer());
+        hooks.events.clear();
+        app->closeTopmostUI();
+        app->pushCenterUI(nullptr, 0);
+        EXPECT_TRUE(hooks.events.empty());
+
+        hooks.events.clear();
+        app->SwitchTo_GameMainScene(EnterPacket("town01", 10, 20), false);
+        EXPECT_EQ("create main town01", hooks.events.at(0));
+        EXPECT_EQ(6u, capture.TakeFrames().size());
+        frame();
+        EXPECT_EQ(kMain, runningTag());
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The main scene
 
