@@ -416,12 +416,26 @@ void ProcessPacket_BindUserPassword(Iocp::Android::TcpClient*, NetPacket_StringS
 
 void ProcessPacket_CreateNewAccount(Iocp::Android::TcpClient*, NetPacket_IntStringString&) {}
 
+// A hero in the world or a battle has its role: a late "no role yet" or
+// intro comic is no reason to pull the town out from under it.
 void ProcessPacket_NewHero(Iocp::Android::TcpClient*, NetPacket_Null&) {
-    if (AppDelegate* app = sharedAppDelegate()) app->SwitchTo_RoleCreationScene();
+    AppDelegate* app = sharedAppDelegate();
+    if (!app) return;
+    if (app->isInWorldOrBattle()) {
+        cocos2d::CCLog("NewHero: the hero is in the world, ignored");
+        return;
+    }
+    app->SwitchTo_RoleCreationScene();
 }
 
 void ProcessPacket_NewbieComic(Iocp::Android::TcpClient*, NetPacket_Null&) {
-    if (AppDelegate* app = sharedAppDelegate()) app->SwitchTo_NewbieComicScene();
+    AppDelegate* app = sharedAppDelegate();
+    if (!app) return;
+    if (app->isInWorldOrBattle()) {
+        cocos2d::CCLog("NewbieComic: the hero is in the world, ignored");
+        return;
+    }
+    app->SwitchTo_NewbieComicScene();
 }
 
 void ProcessPacket_ReportBug(Iocp::Android::TcpClient*, NetPacket_String& packet) {

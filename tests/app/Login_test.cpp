@@ -21,6 +21,7 @@
 #include "cocos2d/CCTime.h"
 #include "net/NetPacket.h"
 #include "net/TcpClient.h"
+#include "net/packets/HeroPackets.h"
 
 namespace login_test {
 
@@ -535,6 +536,39 @@ TEST_F(LoginReplies, RepliesArriveThroughTheReceiveEntry) {
     frame(0.0);
     EXPECT_EQ(std::vector<std::string>{"bbs https://example.org/bug"}, g_platformCalls);
     EXPECT_EQ(kTagRoleCreation, runningTag());
+}
+
+// Once the hero is in the world the account has its role: a late "no role
+// yet" or intro comic leaves the town running and pointed at.
+TEST_F(LoginReplies, NewHeroAndComicAreIgnoredInTheWorld) {
+    Tessarine::NetPacket_EnterScene enter(44);
+    enter.sceneName = "town01";
+    app->SwitchTo_GameMainScene(enter, false);
+    frame(0.0);
+    cocos2d::CCScene* town = app->getMainScene();
+    ASSERT_NE(nullptr, town);
+    ASSERT_EQ(town, cocos2d::CCDirector::sharedDirector()->getRunningScene());
+    capture.TakeFrames();
+    struct Case {
+        unsigned short id;
+        const char* line;
+    };
+    const Case cases[] = {
+        {39, "NewHero: the hero is in the world, ignored"},
+        {363, "NewbieComic: the hero is in the world, ignored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        g_loginLog.clear();
+        capture.Receive(Frame(c.id, {}));
+        frame(0.0);
+        EXPECT_EQ(town, cocos2d::CCDirector::sharedDirector()->getRunningScene());
+        EXPECT_EQ(town, app->getMainScene());
+        EXPECT_EQ(nullptr, app->getRoleCreationScene());
+        EXPECT_EQ(nullptr, app->getNewbieComicScene());
+        EXPECT_TRUE(logged(c.line));
+        EXPECT_TRUE(capture.TakeFrames().empty());
+    }
 }
 
 TEST_F(LoginReplies, ReportBugOpensOnlyAPlainWebAddress) {
