@@ -177,6 +177,13 @@ bool TcpClient::Update() {
 
     if (!skipReceive && m_nState == kStateConnected && !m_bPeerClosed && !m_bCaptureMode) ReadAvailable();
     if (m_nRecvCount >= static_cast<int>(Tessarine::c_NetFrameHeaderSize)) CutFrames();
+    // The peer ended the connection: once what it sent before is handed out,
+    // it is lost now rather than when the heartbeat gives up; the close
+    // follows on the next Update as for a receive error.
+    if (m_nEpoch == epoch && m_bPeerClosed && m_nState == kStateConnected) {
+        cocos2d::CCLog("TcpClient: the peer closed the connection");
+        m_nState = kStateClosing;
+    }
 
     m_bInUpdate = 0;
     return true;
@@ -214,7 +221,7 @@ void TcpClient::ReadAvailable() {
     if (n > 0) {
         m_nRecvCount += static_cast<int>(n);
     } else if (n == 0) {
-        // The peer ended its side; the heartbeat decides when to give up.
+        // The peer ended its side; Update closes once the frames are out.
         m_bPeerClosed = 1;
     } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
         m_nState = kStateClosing;

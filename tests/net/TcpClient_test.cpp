@@ -547,16 +547,60 @@ TEST(TcpClientFrames, LengthBelowHeaderDropsAndCloses) {
     }
 }
 
-// Zero-byte reads change nothing: the connection stays up (the heartbeat
-// decides), bytes can still be sent to a half-closed peer, and Close reports
-// that it had been connected.
-TEST(TcpClientFrames, PeerCloseGivesNoEventUntilClose) {
+// A peer that ends the connection is a lost connection at once: the frames
+// it sent before are handed out first, a frame it left half-sent is dropped,
+// then the close event (had-connected) follows within the next Updates.
+TEST(TcpClientFrames, PeerCloseIsALostConnectionAfterItsLastFrames) {
+    struct Case {
+        const char* name;
+        std::vector<size_t> whole;  // frame lengths sent in full before the close
+        size_t halfOf;              // a frame of that length cut in half last; 0: none
+        bool halfClose;             // the peer only shuts its sending side
+    };
+    const Case cases[] = {
+        {"nothing before", {}, 0, false},
+        {"two frames before", {10, 7}, 0, false},
+        {"a frame and half of another", {10}, 20, false},
+        {"two frames, then a half-close", {10, 7}, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s;
+        ASSERT_TRUE(s.Connect());
+        Bytes stream;
+        std::vector<std::string> expected = {"connect 1"};
+        for (size_t i = 0; i < c.whole.size(); ++i) {
+            Append(stream, MakeFrame(static_cast<unsigned short>(20 + i), c.whole[i], static_cast<unsigned>(i)));
+            expected.push_back("frame " + std::to_string(c.whole[i]));
+        }
+        if (c.halfOf) {
+            const Bytes half = MakeFrame(30, c.halfOf, 9);
+            stream.insert(stream.end(), half.begin(), half.begin() + static_cast<long>(c.halfOf / 2));
+        }
+        expected.push_back("close 1");
+        if (!stream.empty()) ASSERT_TRUE(s.PeerSend(stream, false));
+        ASSERT_TRUE(PollUntil([&] { return s.peer.Unacked() == 0; }));
+        if (c.halfClose)
+            s.peer.ShutdownWrite();
+        else
+            s.peer.CloseConnection();
+        ASSERT_TRUE(PollUntil([&] {
+            s.client.Update();
+            return !s.rec.closes.empty();
+        }));
+        EXPECT_EQ(expected, s.rec.log);
+        EXPECT_EQ(TcpClient::kStateIdle, s.client.GetState());
+        EXPECT_FALSE(s.client.Update());
+    }
+}
+
+// A peer that says nothing and keeps the connection is no event for the
+// client: the heartbeat above it decides. Close reports it had been up.
+TEST(TcpClientFrames, SilentPeerGivesNoEventUntilClose) {
     Session s;
     ASSERT_TRUE(s.Connect());
     Bytes last = MakeFrame(5, 10, 4);
     ASSERT_TRUE(s.Deliver(last));
-    s.peer.ShutdownWrite();
-    ASSERT_TRUE(PollUntil([&] { return s.peer.TcpState() == TCP_FIN_WAIT2; }));
     for (int i = 0; i < 20; ++i) EXPECT_TRUE(s.client.Update());
     EXPECT_EQ((std::vector<std::string>{"connect 1", "frame 10"}), s.rec.log);
     EXPECT_EQ(TcpClient::kStateConnected, s.client.GetState());
