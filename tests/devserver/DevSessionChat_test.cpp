@@ -542,6 +542,40 @@ TEST_F(DevChatLoop, ServerTextsReachEverySignedInSession) {
                                        std::string::npos; }));
 }
 
+// The raw-frame switch: only a whole frame is taken, and it reaches every
+// signed-in session byte for byte, after the texts queued before it.
+TEST_F(DevChatLoop, RawFramesReachEverySignedInSessionAsTheyAre) {
+    StartServer(-1, -1);
+    const struct {
+        const char* what;
+        std::vector<char> frame;
+    } refused[] = {
+        {"empty", {}},
+        {"shorter than a header", {39, 0, 3}},
+        {"length counts more", {39, 0, 5, 0}},
+        {"length counts less", {39, 0, 4, 0, 1}},
+        {"length below the header", {39, 0, 0, 0}},
+    };
+    for (const auto& r : refused) EXPECT_FALSE(server.server->SendRawFrame(r.frame)) << r.what;
+    LoopClient client;
+    ASSERT_NO_FATAL_FAILURE(EnterTown(client));
+    LoopClient bystander;
+    ASSERT_TRUE(bystander.Connect(server.GamePort()));
+    bystander.Send(Handshake());
+    ASSERT_EQ(6, IdOf(bystander.Next()));
+
+    ASSERT_TRUE(server.server->BroadcastNotice("全服公告"));
+    ASSERT_TRUE(server.server->SendRawFrame({39, 0, 4, 0}));
+    ASSERT_TRUE(server.server->SendRawFrame({0x6B, 0x01, 6, 0, 7, 8}));
+    EXPECT_EQ("全服公告", NextString(client, 151));
+    EXPECT_EQ((Bytes{39, 0, 4, 0}), client.Next());
+    EXPECT_EQ((Bytes{0x6B, 0x01, 6, 0, 7, 8}), client.Next());
+    bystander.Send(Ping());
+    EXPECT_EQ(10, IdOf(bystander.Next()));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ReadAll(transcript).find("raw frame id=363 of 6 bytes: 1 sessions") != std::string::npos; }));
+}
+
 TEST_F(DevChatLoop, TheSwitchesSendOnceAfterTheFirstMapEntry) {
     StartServer(0, 0);
     LoopClient client;

@@ -425,11 +425,26 @@ bool DevServer::QueueServerText(unsigned short id, const std::string& text) {
     return true;
 }
 
+bool DevServer::SendRawFrame(const std::vector<char>& frame) {
+    if (frame.size() < Tessarine::c_NetFrameHeaderSize || frame.size() > 65535 ||
+        Tessarine::NetFrameLength(reinterpret_cast<const uint8_t*>(frame.data())) != frame.size())
+        return false;
+    {
+        std::lock_guard<std::mutex> hold(m_textsLock);
+        if (m_rawFrames.size() >= c_MaxPendingTexts) return false;
+        m_rawFrames.push_back(frame);
+    }
+    Wake();
+    return true;
+}
+
 void DevServer::SendServerTexts() {
     std::vector<std::pair<unsigned short, std::string>> texts;
+    std::vector<std::vector<char>> rawFrames;
     {
         std::lock_guard<std::mutex> hold(m_textsLock);
         texts.swap(m_texts);
+        rawFrames.swap(m_rawFrames);
     }
     for (const auto& text : texts) {
         unsigned sent = 0;
@@ -442,6 +457,16 @@ void DevServer::SendServerTexts() {
         }
         Log("server text " + std::to_string(text.first) + " of " + std::to_string(text.second.size()) +
             " bytes: " + std::to_string(sent) + " sessions");
+    }
+    for (const std::vector<char>& frame : rawFrames) {
+        unsigned sent = 0;
+        for (const auto& c : m_connections) {
+            if (c->closed || c->closing || !c->session || !c->session->HasHero() || Silent(*c)) continue;
+            Send(*c, frame);
+            ++sent;
+        }
+        Log("raw frame id=" + std::to_string(Tessarine::NetFrameId(reinterpret_cast<const uint8_t*>(frame.data()))) +
+            " of " + std::to_string(frame.size()) + " bytes: " + std::to_string(sent) + " sessions");
     }
 }
 

@@ -117,6 +117,12 @@ public:
     bool OpenPrivateDialog(const std::string& name);
     static const size_t c_MaxServerTextBytes = 1024;
     static const size_t c_MaxPendingTexts = 64;
+    // A whole frame the server sends on its own (a test, the demo), after
+    // the texts that wait: on the next loop turn every signed-in game
+    // session gets it byte for byte. False unless its length field counts
+    // exactly its bytes (4 to 65535), or while c_MaxPendingTexts wait.
+    // Safe from another thread.
+    bool SendRawFrame(const std::vector<char>& frame);
 
     int ListPort() const { return m_listPort; }
     int GamePort() const { return m_gamePort; }
@@ -200,6 +206,8 @@ private:
     // Server texts (packet id, text) waiting for the loop.
     std::mutex m_textsLock;
     std::vector<std::pair<unsigned short, std::string>> m_texts;
+    // Raw frames waiting for the loop, under the same lock.
+    std::vector<std::vector<char>> m_rawFrames;
     bool m_noticeTimerUsed = false;
     bool m_privateTimerUsed = false;
 
