@@ -108,6 +108,10 @@ protected:
         std::string error;
         ASSERT_TRUE(server->Start(&error)) << error;
         serverThread = std::thread([this] { server->Run(); });
+        // A restart takes the same ports: the client's chosen server stays right.
+        serverOptions = options;
+        serverOptions.listPort = server->ListPort();
+        serverOptions.gamePort = server->GamePort();
         updateService.reset(new testsupport::NginxServer(std::string(TESSARINE_BUNDLE_DIR) + "/update",
                                                          folder + "/nginx"));
         ASSERT_TRUE(updateService->Start(&error)) << error;
@@ -142,6 +146,24 @@ protected:
         shell_test_support::TakeDownEngine();
         std::error_code ec;
         if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+    }
+
+    // The devserver stopped, as if killed: its connections close and its
+    // ports are free.
+    void StopServer() {
+        if (!server) return;
+        server->Stop();
+        if (serverThread.joinable()) serverThread.join();
+        server.reset();
+    }
+    // A new devserver on the ports and world of the one launched, so the
+    // client's chosen server points at it again; its transcript starts anew.
+    void RestartServer() {
+        StopServer();
+        server.reset(new devserver::DevServer(serverOptions));
+        std::string error;
+        ASSERT_TRUE(server->Start(&error)) << error;
+        serverThread = std::thread([this] { server->Run(); });
     }
 
     cocos2d::CCScene* Running() { return cocos2d::CCDirector::sharedDirector()->getRunningScene(); }
@@ -564,6 +586,7 @@ protected:
     // the town; runs that do not look at them keep them shut.
     bool loginPopups = false;
     std::string folder;
+    devserver::DevServerOptions serverOptions;
     std::unique_ptr<devserver::DevServer> server;
     std::thread serverThread;
     std::unique_ptr<testsupport::NginxServer> updateService;

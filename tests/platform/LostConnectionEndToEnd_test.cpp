@@ -1,0 +1,127 @@
+// The town's connection as a player meets its troubles, through the real
+// shell offscreen against the devserver: the server sends a stray "no role
+// yet" (39) and intro comic (363) while the hero stands in the town, then
+// town frames; the devserver goes away and the town asks at once whether to
+// reconnect; it comes back on the same ports, "重连" is pressed, and the
+// client is back in the town, directly or through the login screen.
+// Screens on the way are saved under build/screenshots/LostConnectionEndToEnd/.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "cocos2d/CCScene.h"
+#include "cocos2d/CCTime.h"
+#include "map/SceneWithRole.h"
+#include "net/NetPacket.h"
+#include "platform/PlatformStandInSupport.h"
+#include "platform/ShellRunSupport.h"
+#include "ui/controls/NodeUtil.h"
+#include "ui/screens/entry/CLoginLayer.h"
+#include "ui/screens/entry/LoginScene.h"
+#include "ui/screens/entry/MessageLayer.h"
+#include "ui/screens/main/MainGameScene.h"
+#include "unit/QMHeroUnit.h"
+
+namespace lostconnectionendtoend_test {
+
+using Tessarine::MessageLayer;
+
+constexpr unsigned kShopkeeperUnit = 101;
+// The sample town: six NPCs and the players who stay.
+constexpr size_t kTownPopulaces = 11;
+const char* const kLostText = "与游戏服务器的连接已断开\n是否尝试连接服务器，并继续游戏?";
+
+class LostConnectionEndToEnd : public shell_run_support::ShellRun {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(StartFolder("lost_e2e"));
+        ASSERT_NO_FATAL_FAILURE(Launch());
+    }
+    void Shot(const std::string& step) { ShotIn("LostConnectionEndToEnd", step); }
+
+    bool TownFilled() {
+        Tessarine::MainGameScene* town = Town();
+        return town && town == app->getMainScene() && town->getWorldScene() &&
+               town->getWorldScene()->m_Populaces.size() == kTownPopulaces && Box() == nullptr;
+    }
+    std::string BoxText() {
+        MessageLayer* box = Box();
+        return box ? TextOf(box->findPart(MessageLayer::kTagContent)) : std::string();
+    }
+
+    platform_standin_support::LogCapture log;
+};
+
+TEST_F(LostConnectionEndToEnd, StrayEntryFramesThenTheServerGoesAndComesBack) {
+    ASSERT_NO_FATAL_FAILURE(EnterTownBeside(kShopkeeperUnit));
+    ASSERT_TRUE(RunUntil([&] { return TownFilled(); })) << Transcript();
+    Tessarine::MainGameScene* town = Town();
+    const stl::shared_ptr<Tessarine::QMHeroUnit> hero = app->getLeadHero();
+    ASSERT_TRUE(hero);
+
+    // A "no role yet" and an intro comic with empty bodies, while the hero
+    // stands in the town: logged and left, the town stays.
+    ASSERT_TRUE(server->SendRawFrame({39, 0, 4, 0}));
+    ASSERT_TRUE(server->SendRawFrame({0x6B, 0x01, 4, 0}));
+    ASSERT_TRUE(RunUntil([&] {
+        return log.has("NewHero: the hero is in the world, ignored") &&
+               log.has("NewbieComic: the hero is in the world, ignored");
+    })) << Transcript();
+    EXPECT_EQ(1u, Got(39));
+    EXPECT_EQ(1u, Got(363));
+    EXPECT_EQ(town, Running());
+    EXPECT_EQ(town, app->getMainScene());
+    EXPECT_EQ(nullptr, app->getRoleCreationScene());
+    EXPECT_EQ(nullptr, app->getNewbieComicScene());
+
+    // Town frames after them (the units again: 49 and 48) reach the town.
+    const size_t populaces = Got(49);
+    Tessarine::NetPacket_Int units(46);
+    units.n1 = 0;
+    app->netSend(units);
+    ASSERT_TRUE(RunUntil([&] { return Got(49) > populaces && Got(48) > 0; })) << Transcript();
+    RunFrames(30);
+    EXPECT_TRUE(TownFilled());
+    EXPECT_EQ(hero, app->getLeadHero());
+    Shot("town_after_stray_frames");
+
+    // The devserver goes away: the town asks within 2 s of the game's clock.
+    const int64_t killedAt = cocos2d::CCClock::nowMicros();
+    StopServer();
+    ASSERT_TRUE(RunUntil([&] { return Box() != nullptr; }, 300));
+    EXPECT_LE(cocos2d::CCClock::nowMicros() - killedAt, 2000000);
+    EXPECT_EQ(kLostText, BoxText());
+    EXPECT_EQ(town, Running());
+    RunFrames(20);
+    Shot("connection_lost");
+
+    // It comes back on the same ports; "重连" is pressed. The new server holds
+    // no session to resume: it refuses, and the client is back at the login
+    // screen; otherwise it is back in the town at once.
+    ASSERT_NO_FATAL_FAILURE(RestartServer());
+    ASSERT_TRUE(Click(Tessarine::NodeUtil::getDeepChildByTag(Box(), MessageLayer::kTagButton1)));
+    ASSERT_TRUE(RunUntil([&] { return Sent(156) == 1; })) << Transcript();
+    const auto atLogin = [&] { return dynamic_cast<Tessarine::LoginScene*>(Running()) != nullptr; };
+    const auto resumed = [&] { return Count(" resumes the lost session of demo") == 1 && TownFilled(); };
+    ASSERT_TRUE(RunUntil([&] { return atLogin() || resumed(); })) << Transcript();
+    if (atLogin()) {
+        EXPECT_EQ(nullptr, app->getMainScene());
+        EXPECT_FALSE(app->getLeadHero());
+        // The server's refusal in its box, closed; then the login again.
+        ASSERT_TRUE(RunUntil([&] { return Box() != nullptr; }, 120));
+        Shot("back_at_login");
+        ASSERT_TRUE(Click(Tessarine::NodeUtil::getDeepChildByTag(Box(), MessageLayer::kTagButton1)));
+        ASSERT_TRUE(RunUntil([&] { return Box() == nullptr; }, 120));
+        ASSERT_NO_FATAL_FAILURE(EnterTownBeside(kShopkeeperUnit));
+        ASSERT_TRUE(RunUntil([&] { return TownFilled(); })) << Transcript();
+        EXPECT_EQ(1u, Sent(34));
+    }
+    ASSERT_TRUE(app->getLeadHero());
+    EXPECT_STREQ("demo", app->getLeadHero()->get_Name().c_str());
+    RunFrames(30);
+    Shot("town_again");
+}
+
+}  // namespace lostconnectionendtoend_test
