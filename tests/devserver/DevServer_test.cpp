@@ -523,4 +523,27 @@ TEST(DevServerProgram, TheSilenceSwitchComesFromTheEnvironmentUnlessGiven) {
     EXPECT_EQ(given.Wait(), 0);
 }
 
+TEST(DevServerTranscript, GuidsAreHidden) {
+    struct Case {
+        const char* line;
+        const char* shown;
+    };
+    const Case cases[] = {
+        // A GUID field's bytes.
+        {"s>c id=40 len=90 LoadHero guid=0100005d000000000000000000000001 paymentText=<10 bytes>",
+         "s>c id=40 len=90 LoadHero guid=<guid> paymentText=<10 bytes>"},
+        // A GUID's text, in either case, with or without braces.
+        {"str2=\"5D000001-0000-0000-0000-000000000001\"", "str2=\"<guid>\""},
+        {"item {1a000008-0000-0000-0000-000000000008} given", "item {<guid>} given"},
+        // One cut short where a long text is cut.
+        {"xml=\"<a g=5D000001-0000-00\"...(300 bytes)", "xml=\"<a g=<guid>\"...(300 bytes)"},
+        // Numbers, short hex and words are kept.
+        {"c>s id=46 len=5 QueryAllUnit n1=-7", "c>s id=46 len=5 QueryAllUnit n1=-7"},
+        {"scale=0000803f faded 12345678 2024-01-01", "scale=0000803f faded 12345678 2024-01-01"},
+        {"0123456789abcdef0123456789abcde", "0123456789abcdef0123456789abcde"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.shown, devserver::WithoutGuids(c.line)) << c.line;
+}
+
 }  // namespace devserver_test

@@ -1,8 +1,9 @@
 // The devserver's side of the town scene: the HUD values and the newbie
 // activity in the hero's snapshot, a main-line mission to track, an NPC
 // beside the map entry, the town requests it takes without a word, the
-// silence switch that lets the client's heartbeat cut the connection, and
-// the resume (156) of a session whose connection dropped.
+// silence switch that lets the client's heartbeat cut the connection, the
+// resume (156) of a session whose connection dropped, and a transcript that
+// shows no GUID.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -447,6 +448,49 @@ TEST_F(DevTownLoop, ResumesOfAnythingButAHeldSessionAreRefusedAndClosed) {
         client.Send(ResumeRequest(c.name, c.guid));
         ExpectRefused(client, c.what);
         server.Stop();
+    }
+}
+
+TEST_F(DevTownLoop, TheTranscriptShowsNoGuid) {
+    StartServer();
+    LoopClient dropped;
+    ASSERT_NO_FATAL_FAILURE(EnterWalkAndDrop(dropped, "game#1"));
+    LoopClient back;
+    ASSERT_TRUE(back.Connect(server.GamePort()));
+    back.Send(Handshake());
+    ASSERT_EQ(6, IdOf(back.Next()));
+    back.Send(ResumeRequest("demo", kDemoGuid));
+    ASSERT_EQ(44, IdOf(back.Next()));
+    // A GUID the client sends as bytes.
+    NetPacket_Guid fire(60);
+    fire.guid = _String2Guid("3D000001-0000-0000-0000-000000000001");
+    back.Send(FrameOf(fire));
+    back.Send(Ping());
+    unsigned short id = 0;
+    do {
+        id = IdOf(back.Next());
+        ASSERT_NE(0, id);
+    } while (id != 10);
+    ASSERT_TRUE(TranscriptHas("game#2 c>s id=60 "));
+    server.Stop();
+
+    std::string text = ReadAll(transcript);
+    EXPECT_NE(std::string::npos, text.find("s>c id=40 ")) << text;
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char ch) { return static_cast<char>(std::tolower(ch)); });
+    for (const char* guid : {kDemoGuid, "3D000001-0000-0000-0000-000000000001"}) {
+        // Its text, its digits alone, and its bytes as a field shows them.
+        std::string shown, digits, bytes;
+        for (const char* p = guid; *p; ++p) {
+            shown += static_cast<char>(std::tolower(*p));
+            if (*p != '-') digits += static_cast<char>(std::tolower(*p));
+        }
+        const _GUID value = _String2Guid(guid);
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(&value);
+        static const char hex[] = "0123456789abcdef";
+        for (size_t i = 0; i < sizeof(value); ++i) bytes += {hex[b[i] >> 4], hex[b[i] & 15]};
+        for (const std::string& form : {shown, digits, bytes})
+            EXPECT_EQ(std::string::npos, text.find(form)) << form;
     }
 }
 

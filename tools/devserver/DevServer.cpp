@@ -41,6 +41,10 @@ const size_t c_MaxWorldServers = 64;
 // Twice the largest frame, as the client holds.
 const size_t c_ReceiveBufferBytes = 2 * Tessarine::c_NetMaxFrameLength;
 
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
 bool ParseUnsigned(const char* text, unsigned long maxValue, unsigned long* out) {
     if (!text || !*text) return false;
     unsigned long v = 0;
@@ -157,6 +161,38 @@ bool ParseDevServerOptions(int argc, const char* const* argv, DevServerOptions* 
         }
     }
     return true;
+}
+
+std::string WithoutGuids(const std::string& line) {
+    namespace d = devserver_detail;
+    std::string out;
+    out.reserve(line.size());
+    size_t i = 0;
+    while (i < line.size()) {
+        if (!d::IsHexDigit(line[i])) {
+            out += line[i++];
+            continue;
+        }
+        // One run of hex digits and dashes.
+        size_t end = i, digits = 0, leading = 0;
+        bool inLead = true;
+        while (end < line.size() && (d::IsHexDigit(line[end]) || line[end] == '-')) {
+            if (line[end] == '-') {
+                inLead = false;
+            } else {
+                ++digits;
+                if (inLead) ++leading;
+            }
+            ++end;
+        }
+        const bool guidText = leading == 8 && end - i > 9 && line[i + 8] == '-' && d::IsHexDigit(line[i + 9]);
+        if (digits >= 32 || guidText)
+            out += "<guid>";
+        else
+            out.append(line, i, end - i);
+        i = end;
+    }
+    return out;
 }
 
 // ---- world ----
@@ -841,7 +877,7 @@ void DevServer::LogFrame(const Connection& c, bool fromClient, const uint8_t* fr
 
 void DevServer::Log(const std::string& line) {
     if (!m_transcript) return;
-    std::fputs(line.c_str(), m_transcript);
+    std::fputs(WithoutGuids(line).c_str(), m_transcript);
     std::fputc('\n', m_transcript);
     std::fflush(m_transcript);
 }

@@ -62,6 +62,11 @@ struct WorldServerList {
 // too large, malformed or holds values out of range.
 bool LoadWorldServerList(const std::string& dir, WorldServerList* out, std::string* error);
 
+// The line with every GUID-shaped run hidden: 32 or more hex digits (a GUID
+// field's bytes), or hex digits and dashes starting "XXXXXXXX-" (a GUID's
+// text, also one cut short). GUIDs open sessions, so no log shows one.
+std::string WithoutGuids(const std::string& line);
+
 // The folder the world is read from: an absolute path as it is; a relative
 // one against the working directory, else against the repository.
 std::string ResolveWorldDir(const std::string& dir);
