@@ -2,11 +2,12 @@
 // activity in the hero's snapshot, a main-line mission to track, an NPC
 // beside the map entry, the town requests it takes without a word, the
 // silence switch that lets the client's heartbeat cut the connection, the
-// resume (156) of a session whose connection dropped, and a transcript that
-// shows no GUID.
+// resume (156) of a session whose connection dropped, a transcript that
+// shows no GUID, and a quiet client kept while the town talks to it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <memory>
@@ -290,6 +291,19 @@ protected:
         options.silentAfterSeconds = silentAfter;
         ASSERT_TRUE(server.Start(options));
     }
+    // A server on a clock the test steps (Step), closing idle connections.
+    void StartSteppedServer(int64_t idleMs) {
+        devserver::DevServerOptions options;
+        options.world = RepoPath("assets/devserver");
+        options.transcript = transcript;
+        options.idleTimeoutMs = idleMs;
+        options.clock = [this] { return nowMs.load(); };
+        ASSERT_TRUE(server.Start(options));
+    }
+    void Step(int64_t ms) {
+        nowMs += ms;
+        server.server->Wake();
+    }
     bool TranscriptHas(const std::string& text) {
         return WaitUntil([&] { return ReadAll(transcript).find(text) != std::string::npos; });
     }
@@ -339,6 +353,7 @@ protected:
 
     fs::path dir;
     std::string transcript;
+    std::atomic<int64_t> nowMs{100000};
     RunningServer server;
 };
 
@@ -492,6 +507,45 @@ TEST_F(DevTownLoop, TheTranscriptShowsNoGuid) {
         for (const std::string& form : {shown, digits, bytes})
             EXPECT_EQ(std::string::npos, text.find(form)) << form;
     }
+}
+
+TEST_F(DevTownLoop, AQuietClientTheTownKeepsTalkingToStaysConnected) {
+    // The client pings only when it hears nothing for a minute; here the
+    // town's wanderers keep it hearing, so it says nothing at all.
+    const int64_t kIdle = 4000;
+    ASSERT_NO_FATAL_FAILURE(StartSteppedServer(kIdle));
+    LoopClient client;
+    ASSERT_NO_FATAL_FAILURE(EnterTown(client));
+    client.Send(IntRequest(46, 0));
+    client.Send(Ping());
+    for (unsigned short id = 46; id != 10;) {
+        id = IdOf(client.Next());
+        ASSERT_NE(0, id);
+    }
+    devserver::DevWorld world;
+    std::string error;
+    ASSERT_TRUE(devserver::LoadDevWorld(RepoPath("assets/devserver"), &world, &error)) << error;
+    const int64_t period = world.town.periodMs;
+    ASSERT_LT(period, kIdle);
+    // Well past the idle time, step by step: each step a wanderer walks.
+    for (int64_t passed = 0; passed <= 3 * kIdle; passed += period) {
+        Step(period);
+        const Bytes walk = client.Next();
+        ASSERT_FALSE(walk.empty()) << "after " << passed << " ms";
+        while (!client.frames.empty()) client.frames.pop_front();
+    }
+    EXPECT_EQ(std::string::npos, ReadAll(transcript).find("close: idle"));
+    client.Send(Ping());
+    EXPECT_EQ(10, IdOf(client.Next()));
+
+    // Gone quiet both ways, a connection is closed: its hero waits for a resume.
+    LoopClient other;
+    ASSERT_TRUE(other.Connect(server.GamePort()));
+    other.Send(Handshake());
+    ASSERT_EQ(6, IdOf(other.Next()));
+    Step(kIdle);
+    ASSERT_TRUE(TranscriptHas("game#2 close: idle"));
+    EXPECT_EQ(std::string::npos, ReadAll(transcript).find("game#1 close: idle"));
 }
 
 }  // namespace devtownscene_test
