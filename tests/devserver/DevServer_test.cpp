@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +26,7 @@
 #include <vector>
 
 #include "devserver/DevServer.h"
+#include "net/NetFrame.h"
 #include "net/NetPacket.h"
 #include "net/TcpClient.h"
 
@@ -521,6 +526,278 @@ TEST(DevServerProgram, TheSilenceSwitchComesFromTheEnvironmentUnlessGiven) {
     EXPECT_EQ(0u, given.FirstLine().find("listening list="));
     ASSERT_EQ(kill(given.pid, SIGTERM), 0);
     EXPECT_EQ(given.Wait(), 0);
+}
+
+// ---- many connections, idle ones, refusals ----
+
+ByteVec Handshake() {
+    NetPacket_IntIntString hello(6);
+    hello.n1 = 916;
+    hello.n2 = 916;
+    hello.str1 = "zh-Hans";
+    return FrameOf(hello);
+}
+
+ByteVec Ping() {
+    NetPacket_Ping ping(10);
+    return FrameOf(ping);
+}
+
+// The next whole frame on a bare socket; empty when the peer closed or
+// nothing came before the deadline (a safety net).
+ByteVec ReadFrame(int fd) {
+    ByteVec frame;
+    size_t want = c_NetFrameHeaderSize;
+    while (frame.size() < want) {
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 10000) <= 0) return ByteVec();
+        unsigned char buffer[4096];
+        const ssize_t n = recv(fd, buffer, std::min(sizeof(buffer), want - frame.size()), 0);
+        if (n <= 0) return ByteVec();
+        frame.insert(frame.end(), buffer, buffer + n);
+        if (frame.size() == c_NetFrameHeaderSize) {
+            want = NetFrameLength(frame.data());
+            if (want < c_NetFrameHeaderSize) return ByteVec();
+        }
+    }
+    return frame;
+}
+
+unsigned short IdOf(const ByteVec& frame) {
+    return frame.size() >= c_NetFrameHeaderSize ? NetFrameId(frame.data()) : 0;
+}
+
+// True while the peer has not closed: nothing to read right now.
+bool StillOpen(int fd) {
+    pollfd p = {fd, POLLIN, 0};
+    return poll(&p, 1, 0) == 0;
+}
+
+TEST_F(DevServerFixture, ManyConnectionsAtOnceAreAllServed) {
+    const size_t kClients = 100;
+    std::vector<std::unique_ptr<RawSocket>> clients;
+    for (size_t i = 0; i < kClients; ++i) {
+        clients.emplace_back(new RawSocket(server->GamePort()));
+        ASSERT_TRUE(clients.back()->ok) << i;
+    }
+    // All are open at once; each one's handshake is answered.
+    for (auto& c : clients) ASSERT_TRUE(c->Send(Handshake()));
+    for (size_t i = 0; i < kClients; ++i) EXPECT_EQ(6, IdOf(ReadFrame(clients[i]->fd))) << "client " << i;
+    EXPECT_EQ(std::string::npos, ReadText(transcript).find("refused"));
+}
+
+// A frame of the largest length, followed by a small one, both read whole.
+TEST_F(DevServerFixture, TheLargestFrameIsReadWhole) {
+    // The longest platform name that still fits one frame.
+    NetPacket_IntIntString ask(17);
+    ByteVec big;
+    for (size_t n = c_NetMaxFrameLength; big.empty() && n > 0; --n) {
+        ask.str1 = std::string(n, 'x').c_str();
+        NetWriteStream w;
+        if (ask.WriteFrame(w)) big.assign(w.buffer.begin(), w.buffer.end());
+    }
+    ASSERT_EQ(c_NetMaxFrameLength, big.size());
+    ByteVec both = big;
+    const ByteVec small = ServerListRequest("ios");
+    both.insert(both.end(), small.begin(), small.end());
+
+    RawSocket c(server->ListPort());
+    ASSERT_TRUE(c.ok);
+    ASSERT_TRUE(c.Send(both));
+    EXPECT_EQ(8, IdOf(ReadFrame(c.fd)));
+    EXPECT_EQ(8, IdOf(ReadFrame(c.fd)));
+}
+
+// A devserver on a clock the test steps.
+class DevServerSteppedClock : public DevServerFixture {
+protected:
+    void SetUp() override {}
+    void Start(int64_t idleMs, size_t perPeer = 0) {
+        dir = TempDir();
+        transcript = dir + "/transcript.txt";
+        DevServerOptions options;
+        options.transcript = transcript;
+        options.idleTimeoutMs = idleMs;
+        options.maxConnectionsPerPeer = perPeer;
+        options.clock = [this] { return nowMs.load(); };
+        server.reset(new DevServer(options));
+        std::string error;
+        ASSERT_TRUE(server->Start(&error)) << error;
+        runner = std::thread([this] { server->Run(); });
+    }
+    void Step(int64_t ms) {
+        nowMs += ms;
+        server->Wake();
+    }
+
+    std::atomic<int64_t> nowMs{50000};
+};
+
+TEST_F(DevServerSteppedClock, ConnectionsQuietForTheIdleTimeAreClosed) {
+    const int64_t kIdle = 1000;
+    ASSERT_NO_FATAL_FAILURE(Start(kIdle));
+    const ByteVec hello = Handshake();
+    struct Case {
+        const char* what;
+        bool list;
+        ByteVec sent;
+    };
+    const Case cases[] = {
+        {"game, nothing sent", false, {}},
+        {"list, nothing sent", true, {}},
+        {"game, half a frame", false, ByteVec(hello.begin(), hello.begin() + 5)},
+        {"game, quiet after the handshake", false, hello},
+    };
+    std::vector<std::unique_ptr<RawSocket>> quiet;
+    for (const Case& c : cases) {
+        quiet.emplace_back(new RawSocket(c.list ? server->ListPort() : server->GamePort()));
+        ASSERT_TRUE(quiet.back()->ok) << c.what;
+        if (!c.sent.empty()) ASSERT_TRUE(quiet.back()->Send(c.sent)) << c.what;
+    }
+    ASSERT_EQ(6, IdOf(ReadFrame(quiet.back()->fd)));
+    RawSocket busy(server->GamePort());
+    ASSERT_TRUE(busy.ok);
+    ASSERT_TRUE(busy.Send(hello));
+    ASSERT_EQ(6, IdOf(ReadFrame(busy.fd)));
+
+    // Just short of the idle time every connection stays.
+    Step(kIdle - 1);
+    ASSERT_TRUE(busy.Send(Ping()));
+    ASSERT_EQ(10, IdOf(ReadFrame(busy.fd)));
+    for (size_t i = 0; i < quiet.size(); ++i) EXPECT_TRUE(StillOpen(quiet[i]->fd)) << cases[i].what;
+
+    // At the idle time the quiet ones go; the one that pinged stays served.
+    Step(1);
+    for (size_t i = 0; i < quiet.size(); ++i) EXPECT_TRUE(quiet[i]->WaitClosed()) << cases[i].what;
+    ASSERT_TRUE(busy.Send(Ping()));
+    EXPECT_EQ(10, IdOf(ReadFrame(busy.fd)));
+    ASSERT_TRUE(TranscriptHas("list#"));
+    std::istringstream lines(ReadText(transcript));
+    std::string line;
+    size_t idleGame = 0, idleList = 0;
+    while (std::getline(lines, line)) {
+        if (line.find(" close: idle") == std::string::npos) continue;
+        ++(line.compare(0, 5, "list#") == 0 ? idleList : idleGame);
+    }
+    EXPECT_EQ(3u, idleGame);
+    EXPECT_EQ(1u, idleList);
+}
+
+TEST_F(DevServerSteppedClock, APeerPastItsConnectionLimitIsRefusedAndLogged) {
+    ASSERT_NO_FATAL_FAILURE(Start(0, 2));
+    RawSocket first(server->GamePort()), second(server->ListPort());
+    ASSERT_TRUE(first.ok && second.ok);
+    ASSERT_TRUE(first.Send(Handshake()));
+    ASSERT_EQ(6, IdOf(ReadFrame(first.fd)));
+    ASSERT_TRUE(second.Send(ServerListRequest("ios")));
+    ASSERT_EQ(8, IdOf(ReadFrame(second.fd)));
+
+    RawSocket third(server->GamePort());
+    ASSERT_TRUE(third.ok);
+    EXPECT_TRUE(third.WaitClosed());
+    EXPECT_TRUE(
+        TranscriptHas("game connection from 127.0.0.1 refused: too many connections from that address"));
+
+    // A connection that ends makes room.
+    close(first.fd);
+    first.fd = -1;
+    ASSERT_TRUE(TranscriptHas(" close: peer closed"));
+    RawSocket fourth(server->GamePort());
+    ASSERT_TRUE(fourth.ok);
+    ASSERT_TRUE(fourth.Send(Handshake()));
+    EXPECT_EQ(6, IdOf(ReadFrame(fourth.fd)));
+}
+
+// Lowers this process's descriptor limit for a while.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(rlim_t soft) {
+        getrlimit(RLIMIT_NOFILE, &m_saved);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = soft;
+        setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~DescriptorLimit() {
+        for (int fd : fillers) close(fd);
+        setrlimit(RLIMIT_NOFILE, &m_saved);
+    }
+    // Takes every descriptor left.
+    void Fill() {
+        for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) fillers.push_back(fd);
+    }
+    // Gives one back.
+    void FreeOne() {
+        if (fillers.empty()) return;
+        close(fillers.back());
+        fillers.pop_back();
+    }
+
+    std::vector<int> fillers;
+
+private:
+    rlimit m_saved;
+};
+
+TEST_F(DevServerFixture, RunningOutOfDescriptorsRefusesNewConnectionsAndGoesOn) {
+    RawSocket served(server->GamePort());
+    ASSERT_TRUE(served.ok);
+    ASSERT_TRUE(served.Send(Handshake()));
+    ASSERT_EQ(6, IdOf(ReadFrame(served.fd)));
+    {
+        // The next two descriptors go to the client's socket and the
+        // accepted one, which would eat into the reserve.
+        const int next = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(next, 0);
+        close(next);
+        DescriptorLimit limit(static_cast<rlim_t>(next + DevServer::c_ReservedDescriptors + 1));
+        RawSocket low(server->GamePort());
+        ASSERT_TRUE(low.ok);
+        EXPECT_TRUE(low.WaitClosed());
+
+        // None left at all: accept itself fails, and the connection is still refused.
+        limit.Fill();
+        limit.FreeOne();
+        RawSocket none(server->GamePort());
+        ASSERT_TRUE(none.ok);
+        EXPECT_TRUE(none.WaitClosed());
+    }
+    EXPECT_TRUE(TranscriptHas("game connection from 127.0.0.1 refused: out of descriptors"));
+    // With descriptors back, connections are served as before.
+    ASSERT_TRUE(served.Send(Ping()));
+    EXPECT_EQ(10, IdOf(ReadFrame(served.fd)));
+    RawSocket later(server->GamePort());
+    ASSERT_TRUE(later.ok);
+    ASSERT_TRUE(later.Send(Handshake()));
+    EXPECT_EQ(6, IdOf(ReadFrame(later.fd)));
+    const std::string text = ReadText(transcript);
+    size_t refusals = 0;
+    for (size_t at = text.find("refused: out of descriptors"); at != std::string::npos;
+         at = text.find("refused: out of descriptors", at + 1))
+        ++refusals;
+    EXPECT_EQ(2u, refusals);
+}
+
+TEST(DevServerTranscript, GuidsAreHidden) {
+    struct Case {
+        const char* line;
+        const char* shown;
+    };
+    const Case cases[] = {
+        // A GUID field's bytes.
+        {"s>c id=40 len=90 LoadHero guid=0100005d000000000000000000000001 paymentText=<10 bytes>",
+         "s>c id=40 len=90 LoadHero guid=<guid> paymentText=<10 bytes>"},
+        // A GUID's text, in either case, with or without braces.
+        {"str2=\"5D000001-0000-0000-0000-000000000001\"", "str2=\"<guid>\""},
+        {"item {1a000008-0000-0000-0000-000000000008} given", "item {<guid>} given"},
+        // One cut short where a long text is cut.
+        {"xml=\"<a g=5D000001-0000-00\"...(300 bytes)", "xml=\"<a g=<guid>\"...(300 bytes)"},
+        // Numbers, short hex and words are kept.
+        {"c>s id=46 len=5 QueryAllUnit n1=-7", "c>s id=46 len=5 QueryAllUnit n1=-7"},
+        {"scale=0000803f faded 12345678 2024-01-01", "scale=0000803f faded 12345678 2024-01-01"},
+        {"0123456789abcdef0123456789abcde", "0123456789abcdef0123456789abcde"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.shown, devserver::WithoutGuids(c.line)) << c.line;
 }
 
 }  // namespace devserver_test

@@ -1,11 +1,13 @@
 // The devserver's side of the town scene: the HUD values and the newbie
 // activity in the hero's snapshot, a main-line mission to track, an NPC
 // beside the map entry, the town requests it takes without a word, the
-// silence switch that lets the client's heartbeat cut the connection, and
-// the resume (156) of a session whose connection dropped.
+// silence switch that lets the client's heartbeat cut the connection, the
+// resume (156) of a session whose connection dropped, a transcript that
+// shows no GUID, and a quiet client kept while the town talks to it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <memory>
@@ -289,6 +291,19 @@ protected:
         options.silentAfterSeconds = silentAfter;
         ASSERT_TRUE(server.Start(options));
     }
+    // A server on a clock the test steps (Step), closing idle connections.
+    void StartSteppedServer(int64_t idleMs) {
+        devserver::DevServerOptions options;
+        options.world = RepoPath("assets/devserver");
+        options.transcript = transcript;
+        options.idleTimeoutMs = idleMs;
+        options.clock = [this] { return nowMs.load(); };
+        ASSERT_TRUE(server.Start(options));
+    }
+    void Step(int64_t ms) {
+        nowMs += ms;
+        server.server->Wake();
+    }
     bool TranscriptHas(const std::string& text) {
         return WaitUntil([&] { return ReadAll(transcript).find(text) != std::string::npos; });
     }
@@ -338,6 +353,7 @@ protected:
 
     fs::path dir;
     std::string transcript;
+    std::atomic<int64_t> nowMs{100000};
     RunningServer server;
 };
 
@@ -448,6 +464,88 @@ TEST_F(DevTownLoop, ResumesOfAnythingButAHeldSessionAreRefusedAndClosed) {
         ExpectRefused(client, c.what);
         server.Stop();
     }
+}
+
+TEST_F(DevTownLoop, TheTranscriptShowsNoGuid) {
+    StartServer();
+    LoopClient dropped;
+    ASSERT_NO_FATAL_FAILURE(EnterWalkAndDrop(dropped, "game#1"));
+    LoopClient back;
+    ASSERT_TRUE(back.Connect(server.GamePort()));
+    back.Send(Handshake());
+    ASSERT_EQ(6, IdOf(back.Next()));
+    back.Send(ResumeRequest("demo", kDemoGuid));
+    ASSERT_EQ(44, IdOf(back.Next()));
+    // A GUID the client sends as bytes.
+    NetPacket_Guid fire(60);
+    fire.guid = _String2Guid("3D000001-0000-0000-0000-000000000001");
+    back.Send(FrameOf(fire));
+    back.Send(Ping());
+    unsigned short id = 0;
+    do {
+        id = IdOf(back.Next());
+        ASSERT_NE(0, id);
+    } while (id != 10);
+    ASSERT_TRUE(TranscriptHas("game#2 c>s id=60 "));
+    server.Stop();
+
+    std::string text = ReadAll(transcript);
+    EXPECT_NE(std::string::npos, text.find("s>c id=40 ")) << text;
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char ch) { return static_cast<char>(std::tolower(ch)); });
+    for (const char* guid : {kDemoGuid, "3D000001-0000-0000-0000-000000000001"}) {
+        // Its text, its digits alone, and its bytes as a field shows them.
+        std::string shown, digits, bytes;
+        for (const char* p = guid; *p; ++p) {
+            shown += static_cast<char>(std::tolower(*p));
+            if (*p != '-') digits += static_cast<char>(std::tolower(*p));
+        }
+        const _GUID value = _String2Guid(guid);
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(&value);
+        static const char hex[] = "0123456789abcdef";
+        for (size_t i = 0; i < sizeof(value); ++i) bytes += {hex[b[i] >> 4], hex[b[i] & 15]};
+        for (const std::string& form : {shown, digits, bytes})
+            EXPECT_EQ(std::string::npos, text.find(form)) << form;
+    }
+}
+
+TEST_F(DevTownLoop, AQuietClientTheTownKeepsTalkingToStaysConnected) {
+    // The client pings only when it hears nothing for a minute; here the
+    // town's wanderers keep it hearing, so it says nothing at all.
+    const int64_t kIdle = 4000;
+    ASSERT_NO_FATAL_FAILURE(StartSteppedServer(kIdle));
+    LoopClient client;
+    ASSERT_NO_FATAL_FAILURE(EnterTown(client));
+    client.Send(IntRequest(46, 0));
+    client.Send(Ping());
+    for (unsigned short id = 46; id != 10;) {
+        id = IdOf(client.Next());
+        ASSERT_NE(0, id);
+    }
+    devserver::DevWorld world;
+    std::string error;
+    ASSERT_TRUE(devserver::LoadDevWorld(RepoPath("assets/devserver"), &world, &error)) << error;
+    const int64_t period = world.town.periodMs;
+    ASSERT_LT(period, kIdle);
+    // Well past the idle time, step by step: each step a wanderer walks.
+    for (int64_t passed = 0; passed <= 3 * kIdle; passed += period) {
+        Step(period);
+        const Bytes walk = client.Next();
+        ASSERT_FALSE(walk.empty()) << "after " << passed << " ms";
+        while (!client.frames.empty()) client.frames.pop_front();
+    }
+    EXPECT_EQ(std::string::npos, ReadAll(transcript).find("close: idle"));
+    client.Send(Ping());
+    EXPECT_EQ(10, IdOf(client.Next()));
+
+    // Gone quiet both ways, a connection is closed: its hero waits for a resume.
+    LoopClient other;
+    ASSERT_TRUE(other.Connect(server.GamePort()));
+    other.Send(Handshake());
+    ASSERT_EQ(6, IdOf(other.Next()));
+    Step(kIdle);
+    ASSERT_TRUE(TranscriptHas("game#2 close: idle"));
+    EXPECT_EQ(std::string::npos, ReadAll(transcript).find("game#1 close: idle"));
 }
 
 }  // namespace devtownscene_test

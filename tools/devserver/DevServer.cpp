@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,8 +39,25 @@ int64_t SteadyMs() {
 // The world files are small; anything larger is not ours.
 const long c_MaxWorldFileBytes = 256 * 1024;
 const size_t c_MaxWorldServers = 64;
-// Twice the largest frame, as the client holds.
+// Twice the largest frame, as the client holds; a connection's buffer
+// starts small and grows to it only when its frames need it, so that many
+// connections cost little.
 const size_t c_ReceiveBufferBytes = 2 * Tessarine::c_NetMaxFrameLength;
+const size_t c_FirstReceiveBytes = 4096;
+// Accepting waits this long after a failure that refusing could not cure.
+const int64_t c_AcceptPauseMs = 100;
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+std::string AddressText(uint32_t networkOrder) {
+    char text[INET_ADDRSTRLEN] = "?";
+    in_addr a;
+    a.s_addr = networkOrder;
+    inet_ntop(AF_INET, &a, text, sizeof(text));
+    return text;
+}
 
 bool ParseUnsigned(const char* text, unsigned long maxValue, unsigned long* out) {
     if (!text || !*text) return false;
@@ -159,6 +177,38 @@ bool ParseDevServerOptions(int argc, const char* const* argv, DevServerOptions* 
     return true;
 }
 
+std::string WithoutGuids(const std::string& line) {
+    namespace d = devserver_detail;
+    std::string out;
+    out.reserve(line.size());
+    size_t i = 0;
+    while (i < line.size()) {
+        if (!d::IsHexDigit(line[i])) {
+            out += line[i++];
+            continue;
+        }
+        // One run of hex digits and dashes.
+        size_t end = i, digits = 0, leading = 0;
+        bool inLead = true;
+        while (end < line.size() && (d::IsHexDigit(line[end]) || line[end] == '-')) {
+            if (line[end] == '-') {
+                inLead = false;
+            } else {
+                ++digits;
+                if (inLead) ++leading;
+            }
+            ++end;
+        }
+        const bool guidText = leading == 8 && end - i > 9 && line[i + 8] == '-' && d::IsHexDigit(line[i + 9]);
+        if (digits >= 32 || guidText)
+            out += "<guid>";
+        else
+            out.append(line, i, end - i);
+        i = end;
+    }
+    return out;
+}
+
 // ---- world ----
 
 std::string ResolveWorldDir(const std::string& dir) {
@@ -229,8 +279,11 @@ struct DevServer::Connection {
     bool list = false;
     int number = 0;
     bool closed = false;
-    std::vector<uint8_t> in = std::vector<uint8_t>(devserver_detail::c_ReceiveBufferBytes);
+    // The peer's IPv4 address, network order.
+    uint32_t peer = 0;
+    std::vector<uint8_t> in;  // grows up to c_ReceiveBufferBytes
     size_t inCount = 0;
+    int64_t lastActivityMs = 0;  // the last frame either way
     std::vector<char> out;
     size_t outSent = 0;
     std::unique_ptr<DevSession> session;  // game connections only
@@ -276,6 +329,7 @@ DevServer::~DevServer() {
         if (fd >= 0) close(fd);
         fd = -1;
     }
+    if (m_spareFd >= 0) close(m_spareFd);
     if (m_transcript) std::fclose(m_transcript);
 }
 
@@ -297,7 +351,7 @@ bool DevServer::OpenListener(int port, int* fd, int* boundPort, std::string* err
     addr.sin_port = htons(static_cast<uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // never reachable from outside
     socklen_t len = sizeof(addr);
-    if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(s, 64) != 0 ||
+    if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(s, SOMAXCONN) != 0 ||
         getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
         *error = "port " + std::to_string(port) + ": " + std::strerror(errno);
         close(s);
@@ -355,6 +409,7 @@ bool DevServer::Start(std::string* error) {
             return false;
         }
     }
+    if (m_spareFd < 0) m_spareFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (!OpenListener(m_options.listPort, &m_listFd, &m_listPort, error) ||
         !OpenListener(m_options.gamePort, &m_gameFd, &m_gamePort, error)) {
         if (m_listFd >= 0) close(m_listFd);
@@ -515,18 +570,29 @@ void DevServer::Run() {
     std::vector<pollfd> fds;
     while (!m_stop.load()) {
         fds.clear();
+        const int64_t now = NowMs();
+        if (m_acceptPausedUntilMs >= 0 && now >= m_acceptPausedUntilMs) m_acceptPausedUntilMs = -1;
+        // Listeners wait while accepting is paused.
+        const short accepting = m_acceptPausedUntilMs < 0 ? POLLIN : 0;
         fds.push_back({m_wake[0], POLLIN, 0});
-        fds.push_back({m_listFd, POLLIN, 0});
-        fds.push_back({m_gameFd, POLLIN, 0});
+        fds.push_back({m_listFd, accepting, 0});
+        fds.push_back({m_gameFd, accepting, 0});
         for (const auto& c : m_connections) {
             short events = c->closing ? 0 : POLLIN;
             if (c->outSent < c->out.size() || (c->session && c->session->HasFileChunk())) events |= POLLOUT;
             fds.push_back({c->fd, events, 0});
         }
         // The town's wanderers wake the loop when their next step is due,
-        // and so does a connection about to fall silent.
-        int timeout = -1;
-        const int64_t now = devserver_detail::SteadyMs();
+        // and so does a connection about to fall silent or idle, and the end
+        // of a pause in accepting.
+        int64_t wait = m_acceptPausedUntilMs >= 0 ? m_acceptPausedUntilMs - now : -1;
+        if (m_options.idleTimeoutMs > 0) {
+            for (const auto& c : m_connections) {
+                const int64_t due = std::max<int64_t>(0, c->lastActivityMs + m_options.idleTimeoutMs - now);
+                if (wait < 0 || due < wait) wait = due;
+            }
+        }
+        int timeout = wait < 0 ? -1 : static_cast<int>(std::min<int64_t>(wait, INT32_MAX));
         for (const auto& c : m_connections) {
             if (c->closed || !c->session || c->silent) continue;
             int64_t in = c->session->NextStepIn(now);
@@ -568,7 +634,7 @@ void DevServer::Run() {
                 PumpFiles(c);
             }
         }
-        const int64_t stepTime = devserver_detail::SteadyMs();
+        const int64_t stepTime = NowMs();
         for (size_t i = 0; i < served; ++i) {
             Connection& c = *m_connections[i];
             if (c.silentAtMs >= 0 && stepTime >= c.silentAtMs && !c.silent) {
@@ -583,6 +649,7 @@ void DevServer::Run() {
             c.session->Step(stepTime, &steps);
             Deliver(c, steps);
         }
+        CloseIdle(NowMs());
         if (fds[1].revents & POLLIN) Accept(m_listFd, true);
         if (fds[2].revents & POLLIN) Accept(m_gameFd, false);
         for (size_t i = 0; i < m_connections.size();) {
@@ -596,19 +663,50 @@ void DevServer::Run() {
 }
 
 void DevServer::Accept(int listenFd, bool list) {
+    const std::string kind = list ? "list" : "game";
     for (;;) {
-        int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) return;  // EAGAIN: none left
-        if (m_connections.size() >= c_MaxConnections) {
-            Log(std::string(list ? "list" : "game") + " connection refused: too many connections");
+        sockaddr_in addr;
+        socklen_t addrLen = sizeof(addr);
+        std::memset(&addr, 0, sizeof(addr));
+        int fd =
+            accept4(listenFd, reinterpret_cast<sockaddr*>(&addr), &addrLen, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE) && m_spareFd >= 0) {
+            // Out of descriptors: the spare lets the waiting connection in
+            // only to refuse it, or the listener would stay readable for ever.
+            close(m_spareFd);
+            addrLen = sizeof(addr);
+            fd = accept4(listenFd, reinterpret_cast<sockaddr*>(&addr), &addrLen, SOCK_CLOEXEC);
+            const int acceptError = errno;
+            if (fd >= 0) {
+                Log(kind + " connection from " + devserver_detail::AddressText(addr.sin_addr.s_addr) +
+                    " refused: out of descriptors");
+                close(fd);
+            }
+            m_spareFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) continue;
+            errno = acceptError;
+        }
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return;  // none left
+            // Nothing to refuse with: wait a little rather than spin.
+            Log(kind + " accept failed: " + std::strerror(errno) + "; accepting again shortly");
+            m_acceptPausedUntilMs = NowMs() + devserver_detail::c_AcceptPauseMs;
+            return;
+        }
+        if (const char* why = RefusalOf(addr.sin_addr.s_addr, fd)) {
+            Log(kind + " connection from " + devserver_detail::AddressText(addr.sin_addr.s_addr) +
+                " refused: " + why);
             close(fd);
             continue;
         }
         std::unique_ptr<Connection> c(new Connection());
         c->fd = fd;
         c->list = list;
+        c->peer = addr.sin_addr.s_addr;
         c->number = m_nextConnection++;
         c->silenceMark = m_silenceRequests.load();
+        c->lastActivityMs = NowMs();
         if (!list) {
             c->session.reset(new DevSession(m_devWorld, m_accounts));
             c->session->SetRewardLedger(&m_rewardLedger);
@@ -623,8 +721,34 @@ void DevServer::Accept(int listenFd, bool list) {
     }
 }
 
+const char* DevServer::RefusalOf(uint32_t peer, int fd) const {
+    struct rlimit files;
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(fd) + c_ReservedDescriptors >= files.rlim_cur)
+        return "out of descriptors";
+    if (m_options.maxConnectionsPerPeer == 0) return nullptr;
+    size_t held = 0;
+    for (const auto& c : m_connections)
+        if (!c->closed && c->peer == peer) ++held;
+    return held >= m_options.maxConnectionsPerPeer ? "too many connections from that address" : nullptr;
+}
+
+int64_t DevServer::NowMs() const {
+    return m_options.clock ? m_options.clock() : devserver_detail::SteadyMs();
+}
+
+void DevServer::CloseIdle(int64_t nowMs) {
+    if (m_options.idleTimeoutMs <= 0) return;
+    for (auto& c : m_connections) {
+        if (!c->closed && nowMs - c->lastActivityMs >= m_options.idleTimeoutMs) CloseConnection(*c, "idle");
+    }
+}
+
 void DevServer::ReadFrom(Connection& c) {
     if (c.closed || c.closing) return;
+    if (c.inCount == c.in.size() && c.in.size() < devserver_detail::c_ReceiveBufferBytes)
+        c.in.resize(std::min(devserver_detail::c_ReceiveBufferBytes,
+                             std::max(devserver_detail::c_FirstReceiveBytes, 2 * c.in.size())));
     const size_t room = c.in.size() - c.inCount;
     ssize_t n = recv(c.fd, c.in.data() + c.inCount, room, 0);
     if (n < 0) {
@@ -653,6 +777,7 @@ void DevServer::ReadFrom(Connection& c) {
 }
 
 bool DevServer::OnFrame(Connection& c, const uint8_t* frame, size_t length) {
+    c.lastActivityMs = NowMs();
     LogFrame(c, true, frame, length);
     const unsigned short id = Tessarine::NetFrameId(frame);
     if (c.list) {
@@ -752,7 +877,7 @@ void DevServer::Deliver(Connection& c, const std::vector<DevOutput>& outputs) {
         if (c.closed || r.frame.size() < Tessarine::c_NetFrameHeaderSize ||
             Tessarine::NetFrameId(reinterpret_cast<const uint8_t*>(r.frame.data())) != 44)
             continue;
-        const int64_t now = devserver_detail::SteadyMs();
+        const int64_t now = NowMs();
         if (m_options.silentAfterSeconds >= 0 && !m_silenceTimerUsed) {
             m_silenceTimerUsed = true;
             c.silentAtMs = now + static_cast<int64_t>(m_options.silentAfterSeconds) * 1000;
@@ -798,6 +923,7 @@ void DevServer::Send(Connection& c, const std::vector<char>& frame) {
         CloseConnection(c, "client does not read");
         return;
     }
+    c.lastActivityMs = NowMs();
     LogFrame(c, false, reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
     c.out.insert(c.out.end(), frame.begin(), frame.end());
     Flush(c);
@@ -834,6 +960,8 @@ void DevServer::CloseConnection(Connection& c, const char* why) {
     close(c.fd);
     c.fd = -1;
     Log(c.Name() + " close: " + why);
+    // A descriptor came free.
+    m_acceptPausedUntilMs = -1;
     if (!c.list && c.session && c.session->HasHero() && !m_stop.load()) HoldLostSession(c);
 }
 
@@ -866,7 +994,7 @@ void DevServer::LogFrame(const Connection& c, bool fromClient, const uint8_t* fr
 
 void DevServer::Log(const std::string& line) {
     if (!m_transcript) return;
-    std::fputs(line.c_str(), m_transcript);
+    std::fputs(WithoutGuids(line).c_str(), m_transcript);
     std::fputc('\n', m_transcript);
     std::fflush(m_transcript);
 }

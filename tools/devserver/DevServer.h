@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,6 +36,18 @@ struct DevServerOptions {
     // once a run each; -1: never.
     int noticeAfterSeconds = -1;
     int privateAfterSeconds = -1;
+    // A connection with no frame either way for this long is closed; 0:
+    // never. The client pings only after 60 s without a frame from us (one
+    // tick a second, 60 quiet ticks), so a client that hears nothing from us
+    // speaks at least once a minute, while one we keep talking to may stay
+    // quiet: 180 s leaves room for two missed pings.
+    int64_t idleTimeoutMs = 180000;
+    // Connections one peer address may hold at once; 0: no limit. Every
+    // refusal is logged with the address.
+    size_t maxConnectionsPerPeer = 1024;
+    // The server's clock in milliseconds, for tests that step it; empty: the
+    // steady clock.
+    std::function<int64_t()> clock;
 };
 
 // Parses the command line (argv[0] is the program). False with a message for
@@ -62,13 +75,20 @@ struct WorldServerList {
 // too large, malformed or holds values out of range.
 bool LoadWorldServerList(const std::string& dir, WorldServerList* out, std::string* error);
 
+// The line with every GUID-shaped run hidden: 32 or more hex digits (a GUID
+// field's bytes), or hex digits and dashes starting "XXXXXXXX-" (a GUID's
+// text, also one cut short). GUIDs open sessions, so no log shows one.
+std::string WithoutGuids(const std::string& line);
+
 // The folder the world is read from: an absolute path as it is; a relative
 // one against the working directory, else against the repository.
 std::string ResolveWorldDir(const std::string& dir);
 
 class DevServer {
 public:
-    static const size_t c_MaxConnections = 64;
+    // Descriptors left free for the transcript, the store and the like: an
+    // accepted connection that would use one of them is refused.
+    static const int c_ReservedDescriptors = 32;
     // Unsent bytes a connection may hold before it is dropped as stuck.
     static const size_t c_MaxPendingOutput = 1u << 20;
     // Pushed-file chunks are queued only while less than this is unsent.
@@ -93,6 +113,9 @@ public:
     void Run();
     // Safe from another thread and from a signal handler.
     void Stop();
+    // Ends the loop's wait, from any thread: so a test that stepped the
+    // clock has the loop look at it again.
+    void Wake();
     // The game connections open now stop answering until they close: what
     // they send is logged and nothing else (a test switch: the client's
     // heartbeat then cuts the connection). Later connections answer as
@@ -135,13 +158,17 @@ private:
 
     bool OpenListener(int port, int* fd, int* boundPort, std::string* error);
     void Accept(int listenFd, bool list);
+    // The reason a new connection from that peer is refused, or null.
+    const char* RefusalOf(uint32_t peer, int fd) const;
+    // The clock of every timer of the loop (options.clock when given).
+    int64_t NowMs() const;
+    // Closes the connections that were quiet both ways for the idle timeout.
+    void CloseIdle(int64_t nowMs);
     void ReadFrom(Connection& c);
     // Handles one complete frame; false when the connection was closed.
     bool OnFrame(Connection& c, const uint8_t* frame, size_t length);
     // Credits the payments that wait to the signed-in sessions.
     void CreditPayments();
-    // Ends the loop's wait, from any thread.
-    void Wake();
     bool QueueServerText(unsigned short id, const std::string& text);
     // Sends the server texts that wait to the signed-in sessions.
     void SendServerTexts();
@@ -192,6 +219,11 @@ private:
     int m_listPort = 0;
     int m_gamePort = 0;
     int m_wake[2] = {-1, -1};
+    // Held open so that a connection can still be accepted, and refused,
+    // when the descriptors run out (a listener left unaccepted stays readable).
+    int m_spareFd = -1;
+    // Accepting waits until then after a failure the spare could not cure.
+    int64_t m_acceptPausedUntilMs = -1;
     std::atomic<bool> m_stop{false};
     FILE* m_transcript = nullptr;
     int m_nextConnection = 1;

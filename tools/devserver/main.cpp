@@ -2,6 +2,7 @@
 // starts the server and prints the listening line once both ports listen;
 // SIGINT or SIGTERM stop it.
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <cstdio>
@@ -50,6 +51,12 @@ int main(int argc, char** argv) {
     if (help) {
         std::fputs(devserver::DevServerUsage(), stdout);
         return 0;
+    }
+    // Every player is a descriptor: take as many as the system allows.
+    struct rlimit files;
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
     }
     devserver::DevServer server(options);
     if (!server.Start(&error)) {

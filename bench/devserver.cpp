@@ -1,0 +1,195 @@
+// Many players at once on the local server: N clients on loopback open their
+// game connections together, then each one shakes hands (6), signs in as an
+// account of its own that the world does not know (34: answered with the
+// result and the intro comic or the role creation) and pings (10), one step
+// after the other's answer. A run counts the clients served to the end; the
+// rate is clients a second. The server runs in this process on its own
+// thread, with its default options and the repository's world.
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "devserver/DevServer.h"
+#include "net/NetFrame.h"
+#include "net/NetPacket.h"
+
+namespace devserver_bench {
+
+using namespace Tessarine;
+typedef std::vector<char> Bytes;
+
+// Ends a run that does not finish; a safety net, far above any run's length.
+const int kGiveUpMs = 60000;
+
+Bytes FrameOf(NetPacket& p) {
+    NetWriteStream w;
+    if (!p.WriteFrame(w)) return Bytes();
+    return Bytes(w.buffer.begin(), w.buffer.end());
+}
+
+Bytes Handshake() {
+    NetPacket_IntIntString p(6);
+    p.n1 = 916;
+    p.n2 = 916;
+    p.str1 = "zh-Hans";
+    return FrameOf(p);
+}
+
+// The publisher's sign-in: the token as the account, "uid#address" beside it.
+Bytes Login(unsigned long account) {
+    const std::string uid = "bench-" + std::to_string(account);
+    NetPacket_5String p(34);
+    p.str1 = (uid + "-token").c_str();
+    p.str2 = (uid + "#127.0.0.1").c_str();
+    p.str3 = "ios";
+    p.str4 = "bench";
+    p.str5 = "";
+    return FrameOf(p);
+}
+
+Bytes Ping() {
+    NetPacket_Ping p(10);
+    return FrameOf(p);
+}
+
+struct Client {
+    int fd = -1;
+    Bytes in;
+    // 0: waits for the handshake's answer, 1: for the sign-in's, 2: for the
+    // ping's, 3: served; -1: failed.
+    int stage = 0;
+};
+
+bool SendAll(int fd, const Bytes& b) {
+    size_t sent = 0;
+    while (sent < b.size()) {
+        const ssize_t n = send(fd, b.data() + sent, b.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// One client's next step on a frame from the server.
+void OnFrame(Client& c, unsigned short id, unsigned long account) {
+    if (c.stage == 0 && id == 6) {
+        c.stage = SendAll(c.fd, Login(account)) ? 1 : -1;
+    } else if (c.stage == 1 && (id == 363 || id == 39)) {
+        c.stage = SendAll(c.fd, Ping()) ? 2 : -1;
+    } else if (c.stage == 2 && id == 10) {
+        c.stage = 3;
+    } else if (id != 9) {  // 9: the sign-in's result, before the comic
+        c.stage = -1;
+    }
+}
+
+// Connects n clients, runs them to the end, closes them; the clients served.
+size_t RunClients(int port, size_t n, unsigned long* nextAccount) {
+    std::vector<Client> clients(n);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (Client& c : clients) {
+        c.fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (c.fd < 0 || connect(c.fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) c.stage = -1;
+    }
+    const unsigned long firstAccount = *nextAccount;
+    *nextAccount += n;
+    const Bytes hello = Handshake();
+    for (Client& c : clients)
+        if (c.stage == 0 && !SendAll(c.fd, hello)) c.stage = -1;
+
+    std::vector<pollfd> fds;
+    std::vector<size_t> which;
+    for (;;) {
+        fds.clear();
+        which.clear();
+        for (size_t i = 0; i < n; ++i) {
+            if (clients[i].stage < 0 || clients[i].stage == 3) continue;
+            fds.push_back({clients[i].fd, POLLIN, 0});
+            which.push_back(i);
+        }
+        if (fds.empty() || poll(fds.data(), fds.size(), kGiveUpMs) <= 0) break;
+        for (size_t k = 0; k < fds.size(); ++k) {
+            if (!fds[k].revents) continue;
+            Client& c = clients[which[k]];
+            char buffer[8192];
+            const ssize_t got = recv(c.fd, buffer, sizeof(buffer), 0);
+            if (got <= 0) {
+                c.stage = -1;
+                continue;
+            }
+            c.in.insert(c.in.end(), buffer, buffer + got);
+            size_t at = 0;
+            while (c.stage >= 0 && c.in.size() - at >= c_NetFrameHeaderSize) {
+                const uint8_t* frame = reinterpret_cast<const uint8_t*>(c.in.data() + at);
+                const size_t length = NetFrameLength(frame);
+                if (length < c_NetFrameHeaderSize) c.stage = -1;
+                if (c.stage < 0 || length > c.in.size() - at) break;
+                OnFrame(c, NetFrameId(frame), firstAccount + which[k]);
+                at += length;
+            }
+            c.in.erase(c.in.begin(), c.in.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+    }
+    size_t served = 0;
+    for (Client& c : clients) {
+        served += c.stage == 3;
+        if (c.fd >= 0) close(c.fd);
+    }
+    return served;
+}
+
+void BM_SignInAndPing(benchmark::State& state) {
+    devserver::DevServerOptions options;
+    devserver::DevServer server(options);
+    std::string error;
+    if (!server.Start(&error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::thread runner([&server] { server.Run(); });
+    const size_t n = static_cast<size_t>(state.range(0));
+    static unsigned long nextAccount = 1;
+    size_t served = 0, asked = 0;
+    for (auto _ : state) {
+        served += RunClients(server.GamePort(), n, &nextAccount);
+        asked += n;
+    }
+    server.Stop();
+    runner.join();
+    // Clients served of those asked in a run: all of them, or the run fails.
+    state.counters["served"] = static_cast<double>(served) / static_cast<double>(state.iterations());
+    state.counters["clients"] = static_cast<double>(n);
+    state.SetItemsProcessed(static_cast<int64_t>(asked));
+    if (served != asked) state.SkipWithError("not every client was served");
+}
+
+BENCHMARK(BM_SignInAndPing)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace devserver_bench
+
+int main(int argc, char** argv) {
+    // Both ends of every connection are in this process.
+    struct rlimit files;
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
