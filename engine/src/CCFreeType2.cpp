@@ -175,7 +175,8 @@ void FreeType2::start(int size) {
     const std::string defaultName = m_strDefaultFont;
     m_pFallbackFace = setFont(defaultName.c_str(), size);
     if (!m_pFallbackFace)
-        CCLog("FreeType2: no usable default font %s; text falls back to the built-in font", defaultName.c_str());
+        CCLog("FreeType2: no usable default font %s; text falls back to the built-in font",
+              defaultName.c_str());
 }
 
 bool FreeType2::hasDefaultFont() {
