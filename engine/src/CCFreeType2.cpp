@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "CCBuiltinFont.h"
 #include "cocos2d/CCByteArray.h"
+#include "cocos2d/CCCommon.h"
 #include "cocos2d/CCFileUtils.h"
 
 namespace cocos2d {
@@ -69,7 +71,11 @@ const char* const FreeType2::kDefaultFontName = "font/default.ttf";
 FreeType2* FreeType2::s_pInstance = nullptr;
 
 FreeType2::FreeType2()
-    : m_pLibrary(nullptr), m_pCurrentFace(nullptr), m_pFallbackFace(nullptr), m_bStarted(false) {}
+    : m_pLibrary(nullptr),
+      m_pCurrentFace(nullptr),
+      m_pFallbackFace(nullptr),
+      m_bStarted(false),
+      m_nPixelSize(0) {}
 
 FreeType2::~FreeType2() {
     destroyAll();
@@ -98,6 +104,7 @@ void FreeType2::destroyAll() {
     for (CCByteArray* data : m_keptData) data->release();
     m_keptData.clear();
     m_bStarted = false;
+    m_nPixelSize = 0;
     m_strDefaultFont.clear();
 }
 
@@ -129,12 +136,7 @@ FT_Face FreeType2::setFont(const char* name, int size) {
     // After Destroy the library comes back on the next use.
     if (!m_pLibrary && FT_Init_FreeType(&m_pLibrary) != 0) m_pLibrary = nullptr;
 
-    if (!m_bStarted) {
-        m_bStarted = true;
-        if (m_strDefaultFont.empty()) m_strDefaultFont = kDefaultFontName;
-        const std::string defaultName = m_strDefaultFont;
-        m_pFallbackFace = setFont(defaultName.c_str(), size);
-    }
+    start(size);
 
     FT_Face face = nullptr;
     auto found = m_faces.find(name);
@@ -160,9 +162,27 @@ FT_Face FreeType2::setFont(const char* name, int size) {
 
     m_pCurrentFace = face;
     const int pixels = ccfreetype2_detail::clampPixelSize(size);
+    m_nPixelSize = pixels;
     if (face) FT_Set_Pixel_Sizes(face, pixels, pixels);
     if (m_pFallbackFace && m_pFallbackFace != face) FT_Set_Pixel_Sizes(m_pFallbackFace, pixels, pixels);
     return face;
+}
+
+void FreeType2::start(int size) {
+    if (m_bStarted) return;
+    m_bStarted = true;
+    if (m_strDefaultFont.empty()) m_strDefaultFont = kDefaultFontName;
+    const std::string defaultName = m_strDefaultFont;
+    m_pFallbackFace = setFont(defaultName.c_str(), size);
+    if (!m_pFallbackFace)
+        CCLog("FreeType2: no usable default font %s; text falls back to the built-in font",
+              defaultName.c_str());
+}
+
+bool FreeType2::hasDefaultFont() {
+    if (!m_pLibrary && FT_Init_FreeType(&m_pLibrary) != 0) m_pLibrary = nullptr;
+    start(m_nPixelSize);
+    return m_pFallbackFace != nullptr;
 }
 
 FT_GlyphSlot FreeType2::loadGlyph(unsigned int code) {
@@ -180,12 +200,18 @@ int FreeType2::missingAdvance() const {
     return m_pCurrentFace && m_pCurrentFace->size ? m_pCurrentFace->size->metrics.x_ppem / 2 : 0;
 }
 
+int FreeType2::lineSpacing() const {
+    if (usesBuiltinFont()) return builtinfont::LineHeight(m_nPixelSize);
+    return ccfreetype2_detail::yPpemOf(m_pCurrentFace);
+}
+
 const char* FreeType2::getTextLineSize(int& w, int& h, const char* text, int maxWidth) {
     w = 0;
     h = 0;
     if (!text) return nullptr;
     int tallest = 0;
     int count = 0;
+    const bool builtin = usesBuiltinFont();
     const char* p = text;
     for (;;) {
         const char* before = p;
@@ -200,7 +226,9 @@ const char* FreeType2::getTextLineSize(int& w, int& h, const char* text, int max
         if (code == '\n') break;
         int advance;
         int vertical = 0;
-        if (FT_GlyphSlot slot = loadGlyph(code)) {
+        if (builtin) {
+            advance = builtinfont::Advance(code, m_nPixelSize);
+        } else if (FT_GlyphSlot slot = loadGlyph(code)) {
             advance = static_cast<int>(slot->advance.x >> 6);
             vertical = static_cast<int>(slot->metrics.vertAdvance >> 6);
         } else {
@@ -215,7 +243,7 @@ const char* FreeType2::getTextLineSize(int& w, int& h, const char* text, int max
         ++count;
         tallest = std::max(tallest, vertical);
     }
-    h = std::max(tallest, ccfreetype2_detail::yPpemOf(m_pCurrentFace));
+    h = std::max(tallest, lineSpacing());
     return p;
 }
 
@@ -248,19 +276,26 @@ void FreeType2::drawText(Canvas& canvas, const char* text, int halign) {
             canvas.x = 0;
         drawTextLine(canvas, p, next);
         // Lines are one pixel size apart, whatever their measured height.
-        canvas.y += ccfreetype2_detail::yPpemOf(m_pCurrentFace);
+        canvas.y += lineSpacing();
         p = next;
     }
 }
 
 void FreeType2::drawTextLine(Canvas& canvas, const char* start, const char* end) {
     int pen = 0;
+    const bool builtin = usesBuiltinFont();
     const char* p = start;
     while (p < end) {
         const char* before = p;
         unsigned int code = FontGather::_utf8_next(p);
         if (*before == 0 || code == '\n') break;
         if (code == 0 || code == '\r') continue;
+        if (builtin) {
+            builtinfont::Draw(code, m_nPixelSize, canvas.data, canvas.width, canvas.height, canvas.rowBytes,
+                              static_cast<long>(canvas.x) + pen, canvas.y);
+            pen += builtinfont::Advance(code, m_nPixelSize);
+            continue;
+        }
         FT_GlyphSlot slot = loadGlyph(code);
         if (!slot) {
             pen += missingAdvance();

@@ -374,7 +374,7 @@ bool CCImage::initWithString(const char* pText, int nWidth, int nHeight, ETextAl
     if (!pText) return false;
     FreeType2* ft = FreeType2::sharedFreeType2();
     FT_FaceRec_* face = pFontName ? ft->setFont(pFontName, nSize) : ft->currentFace();
-    if (!face) {
+    if (!face && !ft->usesBuiltinFont()) {
         CCLog("Can't find font '%s'", pFontName ? pFontName : "");
         return false;
     }
@@ -453,7 +453,7 @@ bool CCImage::getTextDrawSize(int& w, int& h, const char* text, int maxWidth, co
     if (!text || !*text) return false;
     FreeType2* ft = FreeType2::sharedFreeType2();
     FT_FaceRec_* face = fontName ? ft->setFont(fontName, fontSize) : ft->currentFace();
-    if (!face) return false;
+    if (!face && !ft->usesBuiltinFont()) return false;
     ft->getTextDrawSize(w, h, text, maxWidth);
     return true;
 }
@@ -466,7 +466,7 @@ const char* CCImage::nextTextLine(int& w, int& h, const char* text, int maxWidth
     if (!*text) return text;
     FreeType2* ft = FreeType2::sharedFreeType2();
     FT_FaceRec_* face = fontName ? ft->setFont(fontName, fontSize) : ft->currentFace();
-    if (!face) return text;
+    if (!face && !ft->usesBuiltinFont()) return text;
     return ft->getTextLineSize(w, h, text, maxWidth);
 }
 

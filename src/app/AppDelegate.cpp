@@ -170,6 +170,14 @@ cocos2d::CCScene* RunningCommonScene() {
     return hooks && hooks->isCommonScene(running) ? running : nullptr;
 }
 
+// A version the server asks for, as the version box shows it. A negative
+// number (a malformed answer) has no a.b.c form: the box says it could not
+// be read rather than show negative parts.
+std::string RequiredVersionText(int version) {
+    if (version < 0) return __language_translate_utf8("无法识别");
+    return Tessarine::_to_version(version);
+}
+
 }  // namespace appdelegate_detail
 
 namespace Tessarine {
@@ -864,12 +872,16 @@ void AppDelegate::ProcessPacket_VerifyVersion(Iocp::Android::TcpClient*, NetPack
     // Only the protocol decides; the client version is for the message.
     if (packet.n2 == kProtocolVersion) return;
     m_GameClient.Close();
+    if (packet.n1 < 0 || packet.n2 < 0)
+        cocos2d::CCLog("ProcessPacket_VerifyVersion: no version in the answer (client %d, protocol %d)",
+                       packet.n1, packet.n2);
     char text[512];
     std::snprintf(text, sizeof(text),
                   __language_translate_format_utf8(
                       "当前 客户端版本 %s\n网络协议版本 %s\n需求 客户端版本: %s\n网络协议版本 %s"),
                   _to_version(kClientVersion).c_str(), _to_version(kProtocolVersion).c_str(),
-                  _to_version(packet.n1).c_str(), _to_version(packet.n2).c_str());
+                  appdelegate_detail::RequiredVersionText(packet.n1).c_str(),
+                  appdelegate_detail::RequiredVersionText(packet.n2).c_str());
     MessageLayer::create(text, 1, __language_translate_utf8("版本错误"));
 }
 

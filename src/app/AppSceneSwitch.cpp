@@ -6,6 +6,7 @@
 #include "app/AppDelegate.h"
 #include "app/Language.h"
 #include "ui/screens/entry/LoadingLayer.h"
+#include "ui/screens/entry/LoginScene.h"
 #include "ui/screens/entry/MessageLayer.h"
 #include "app/QMCacheFileUtils.h"
 #include "cocos2d/CCCommon.h"
@@ -489,6 +490,13 @@ void AppDelegate::SwitchTo_LoginScene(bool askForList) {
         showScene(scene, false);
         // The scene it replaces goes with the next frame.
         m_pNewbieComicScene = nullptr;
+    } else {
+        // Without its layout there is no way on: a box names the file and lets
+        // the player quit, over the running scene or on a scene of its own.
+        if (!MessageLayer::createForDamagedFile(LoginScene::kLayoutPath)) {
+            if (cocos2d::CCScene* box = MessageLayer::createDamagedFileScene(LoginScene::kLayoutPath))
+                showScene(box, true);
+        }
     }
     if (askForList && m_strServerName.IsEmpty()) connectToSvrlist();
 }

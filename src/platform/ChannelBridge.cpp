@@ -42,7 +42,7 @@ struct RunMeWorkers {
 };
 RunMeWorkers g_runMeWorkers;
 
-// The answer read is cut here; it is only logged.
+// The answer read is cut here; only its size is logged.
 const size_t kMaxRunMeAnswer = 64 * 1024;
 const int kRunMeTimeoutSeconds = 5;
 
@@ -142,7 +142,8 @@ void PostRunMe(std::string url, std::string body) {
         return;
     }
     cocos2d::CCLog("NotifyRunMe ResponseCode:%d", static_cast<int>(status));
-    cocos2d::CCLog("NotifyRunMe ResponseBody %s", answer.c_str() + headEnd);
+    // The answer is the service's to fill (it may hold tokens): its size only.
+    cocos2d::CCLog("NotifyRunMe ResponseBody %lu bytes", static_cast<unsigned long>(answer.size() - headEnd));
 }
 
 }  // namespace channelbridge_detail

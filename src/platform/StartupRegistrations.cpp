@@ -17,6 +17,7 @@
 #include "battle/SkillEffector.h"
 #include "battle/ArenaPacketHandlers.h"
 #include "battle/WorldBossPacketHandlers.h"
+#include "cocos2d/CCFreeType2.h"
 #include "cocos2d/CCUtil.h"
 #include "platform/ChannelBridge.h"
 #include "subject/QMAthleticsSubject.h"
@@ -44,6 +45,7 @@
 #include "ui/screens/activity/GameActivityPacketHandlers.h"
 #include "ui/screens/activity/LotteryPacketHandlers.h"
 #include "ui/screens/entry/DownloadScene.h"
+#include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/battle/BattleSceneHooks.h"
 #include "ui/screens/battle/BattleScenePacketHandlers.h"
 #include "ui/screens/hero/FamousPacketHandlers.h"
@@ -188,7 +190,11 @@ void* (*SetTableLoaderBody(void* (*body)(void*)))(void*) {
 
 namespace startupregistrations_detail {
 
+// Without the bundle's font no text of the game could be read: the run stops
+// at a box that names the file, in the engine's own font.
 cocos2d::CCScene* CreateUpdateScene() {
+    if (!cocos2d::FreeType2::sharedFreeType2()->hasDefaultFont())
+        return MessageLayer::createDamagedFileScene(cocos2d::FreeType2::kDefaultFontName);
     return CDownloadScene::create();
 }
 

@@ -542,8 +542,16 @@ TEST_F(AppVersionCheck, OnlyTheProtocolVersionDecides) {
     const Case cases[] = {
         {916, 916, false, nullptr},
         {12345, 916, false, nullptr},
-        {916, 917, true, "当前 客户端版本 0.9.16\n网络协议版本 0.9.16\n需求 客户端版本: 0.9.16\n网络协议版本 0.9.17"},
-        {10203, 0, true, "当前 客户端版本 0.9.16\n网络协议版本 0.9.16\n需求 客户端版本: 1.2.3\n网络协议版本 0.0.0"},
+        {916, 917, true,
+         "当前 客户端版本 0.9.16\n网络协议版本 0.9.16\n需求 客户端版本: 0.9.16\n网络协议版本 0.9.17"},
+        {10203, 0, true,
+         "当前 客户端版本 0.9.16\n网络协议版本 0.9.16\n需求 客户端版本: 1.2.3\n网络协议版本 0.0.0"},
+        // A malformed answer's numbers are no versions: said so, never shown
+        // with negative parts.
+        {-5741, -5741, true,
+         "当前 客户端版本 0.9.16\n网络协议版本 0.9.16\n需求 客户端版本: 无法识别\n网络协议版本 无法识别"},
+        {-1, 917, true,
+         "当前 客户端版本 0.9.16\n网络协议版本 0.9.16\n需求 客户端版本: 无法识别\n网络协议版本 0.9.17"},
     };
     // A reply without its fields is no verdict.
     Bytes cut = {0x06, 0x00, 0x04, 0x00};

@@ -20,6 +20,7 @@
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCImage.h"
 #include "cocos2d/CCImagePretreatment.h"
+#include "cocos2d/CCLabelTTF.h"
 #include "cocos2d/CCNode.h"
 #include "cocos2d/CCScene.h"
 #include "cocos2d/CCTextureCache.h"
@@ -249,6 +250,17 @@ TEST_F(SceneSwitchLogin, LeavesTheGameQuietlyAndAsksTheServerListOnlyWithoutASer
     EXPECT_EQ(Iocp::Android::TcpClient::kStateIdle, app->getSvrlistClient().GetState());
 }
 
+// The text of the damaged-file box on scene, or "(no box)".
+std::string DamagedFileBoxText(cocos2d::CCScene* scene) {
+    using Tessarine::MessageLayer;
+    MessageLayer* box =
+        scene ? dynamic_cast<MessageLayer*>(scene->getChildByTag(MessageLayer::kBoxTag)) : nullptr;
+    if (!box) return "(no box)";
+    cocos2d::CCLabelTTF* content =
+        dynamic_cast<cocos2d::CCLabelTTF*>(box->findPart(MessageLayer::kTagContent));
+    return content && content->getString() ? content->getString() : "";
+}
+
 TEST_F(SceneSwitchLogin, ALoginSceneThatCannotBeMadeLeavesTheRunningScene) {
     runPlainScene();
     cocos2d::CCScene* before = cocos2d::CCDirector::sharedDirector()->getRunningScene();
@@ -257,8 +269,20 @@ TEST_F(SceneSwitchLogin, ALoginSceneThatCannotBeMadeLeavesTheRunningScene) {
     app->SwitchTo_LoginScene(true);
     frame();
     EXPECT_EQ(before, cocos2d::CCDirector::sharedDirector()->getRunningScene());
+    EXPECT_NE(std::string::npos, DamagedFileBoxText(before).find("ui/config/ui_config_login.xml"))
+        << DamagedFileBoxText(before);
     // The game connection is gone all the same.
     EXPECT_EQ(Iocp::Android::TcpClient::kStateIdle, app->getGameClient().GetState());
+}
+
+TEST_F(SceneSwitchLogin, ALoginSceneThatCannotBeMadeWithNothingRunningShowsTheBoxOnItsOwn) {
+    hooks.failLogin = true;
+    app->SwitchTo_LoginScene(false);
+    frame();
+    cocos2d::CCScene* running = cocos2d::CCDirector::sharedDirector()->getRunningScene();
+    ASSERT_NE(nullptr, running);
+    EXPECT_NE(std::string::npos, DamagedFileBoxText(running).find("ui/config/ui_config_login.xml"))
+        << DamagedFileBoxText(running);
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -570,6 +571,87 @@ TEST_F(CCTextTest, TextureTextMapsAlignmentAndOutline) {
     CCTexture2D* missing = new CCTexture2D();
     EXPECT_FALSE(missing->initWithString(nullptr, "square", 20));
     missing->release();
+}
+
+// ---- the built-in font ----
+
+// A bundle whose default font is missing or is no font still shows its
+// texts, in the engine's own ASCII font.
+class CCTextBuiltinFontTest : public CCTextTest {
+protected:
+    // The default font as the case has it: absent, or these bytes.
+    void useDefaultFont(const Bytes* bytes) {
+        CCImage::purgeFontCached();
+        std::error_code ec;
+        std::filesystem::remove(bundle.path("font/default.ttf"), ec);
+        if (bytes) bundle.write("font/default.ttf", *bytes);
+    }
+};
+
+TEST_F(CCTextBuiltinFontTest, TextIsDrawnWhenTheDefaultFontIsMissingOrBroken) {
+    const Bytes notAFont = {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'};
+    struct Case {
+        const char* name;
+        const Bytes* defaultFont;
+    };
+    const Case cases[] = {{"missing", nullptr}, {"not a font", &notAFont}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useDefaultFont(c.defaultFont);
+        FreeType2* ft = FreeType2::sharedFreeType2();
+        EXPECT_FALSE(ft->hasDefaultFont());
+
+        // At 18 pixels a glyph pixel is 2 x 2 in a 12-wide cell of an 18-high
+        // line: the dash is the drawing's fourth row.
+        CCImage dash;
+        ASSERT_TRUE(dash.initWithString("-", 0, 0, CCImage::kAlignTopLeft, "default.ttf", 18));
+        EXPECT_TRUE(ft->usesBuiltinFont());
+        EXPECT_EQ(dash.getWidth(), 12);
+        EXPECT_EQ(dash.getHeight(), 18);
+        EXPECT_EQ(inkBox(dash), (std::vector<int>{0, 7, 9, 8}));
+        EXPECT_EQ(Bytes(pixel(dash, 0, 7), pixel(dash, 0, 7) + 4), (Bytes{255, 255, 255, 255}));
+
+        // Any name without a face of its own takes it too; characters it has
+        // no drawing for are blanks of half the pixel size.
+        struct Measure {
+            const char* text;
+            int maxWidth;
+            Size expected;
+        };
+        const Measure measures[] = {
+            {"AB", 0, {24, 18}},
+            {"A\nB", 0, {12, 36}},
+            {"\xE4\xB8\xAD", 0, {9, 18}},
+            {"AAA", 30, {24, 36}},
+        };
+        for (const Measure& m : measures) {
+            SCOPED_TRACE(m.text);
+            Size s{-1, -1};
+            EXPECT_TRUE(CCImage::getTextDrawSize(s.w, s.h, m.text, m.maxWidth, "Missing", 18));
+            EXPECT_EQ(s, m.expected);
+        }
+    }
+    // A font of its own still wins over the built-in one.
+    EXPECT_EQ(measure("A", 0), (Size{20, 20}));
+    EXPECT_FALSE(FreeType2::sharedFreeType2()->usesBuiltinFont());
+}
+
+TEST_F(CCTextBuiltinFontTest, EveryPrintableCharacterHasItsOwnDrawing) {
+    useDefaultFont(nullptr);
+    std::vector<Bytes> drawings;
+    for (char c = 0x21; c <= 0x7E; ++c) {
+        const char text[2] = {c, 0};
+        SCOPED_TRACE(text);
+        CCImage image;
+        ASSERT_TRUE(image.initWithString(text, 0, 0, CCImage::kAlignTopLeft, "default.ttf", 9));
+        EXPECT_EQ(image.getWidth(), 6);
+        EXPECT_EQ(image.getHeight(), 9);
+        const Bytes drawn = pixels(image);
+        EXPECT_NE(inkBox(image)[2], -1) << "blank";
+        for (size_t i = 0; i < drawings.size(); ++i)
+            EXPECT_NE(drawings[i], drawn) << "same as " << static_cast<char>(0x21 + i);
+        drawings.push_back(drawn);
+    }
 }
 
 }  // namespace cctext_test

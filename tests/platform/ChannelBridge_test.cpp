@@ -351,8 +351,9 @@ private:
     std::string request_;
 };
 
-TEST(ChannelBridgeRunMe, PostsTheNoticeAndLogsTheAnswer) {
-    OneShotServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+TEST(ChannelBridgeRunMe, PostsTheNoticeAndLogsTheAnswersStatusAndLength) {
+    // The answer may carry anything the service likes; only its size is logged.
+    OneShotServer server("HTTP/1.1 200 OK\r\nContent-Length: 19\r\n\r\nsession=Zq81xT0kens");
     ASSERT_NE(server.port(), 0);
     LogCapture log;
     const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/stat/runme.php?v=1";
@@ -363,7 +364,8 @@ TEST(ChannelBridgeRunMe, PostsTheNoticeAndLogsTheAnswer) {
                                     "\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " +
                                     std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
     EXPECT_TRUE(log.has("NotifyRunMe ResponseCode:200"));
-    EXPECT_TRUE(log.has("NotifyRunMe ResponseBody ok"));
+    EXPECT_TRUE(log.has("NotifyRunMe ResponseBody 19 bytes"));
+    EXPECT_FALSE(log.contains("Zq81xT0kens"));
 }
 
 TEST(ChannelBridgeRunMe, AddressWithoutPathPostsToTheRoot) {

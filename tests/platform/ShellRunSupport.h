@@ -119,7 +119,7 @@ protected:
         app.reset(new Tessarine::AppDelegate());
         Tessarine::ShellOptions shell;
         shell.view = Tessarine::kShellViewOffscreen;
-        shell.bundleDir = TESSARINE_BUNDLE_DIR;
+        shell.bundleDir = bundleDir.empty() ? std::string(TESSARINE_BUNDLE_DIR) : bundleDir;
         shell.dataDir = folder + "/data";
         shell.serverHost = "127.0.0.1";
         shell.serverPort = server->ListPort();
@@ -585,6 +585,8 @@ protected:
     // The sample world opens the sign-in and seven-day dialogs on entering
     // the town; runs that do not look at them keep them shut.
     bool loginPopups = false;
+    // The bundle to launch with; empty: the one the build assembles.
+    std::string bundleDir;
     std::string folder;
     devserver::DevServerOptions serverOptions;
     std::unique_ptr<devserver::DevServer> server;

@@ -2,7 +2,9 @@
 // The process-wide FreeType text renderer behind CCImage's text operations:
 // loaded faces (cached per font name, with their file data), a default font
 // that supplies the characters a font lacks, line measuring and wrapping, and
-// drawing into a 32-bit RGBA canvas. Main thread only.
+// drawing into a 32-bit RGBA canvas. When the default font itself cannot be
+// had, text is drawn with the engine's built-in ASCII font rather than not at
+// all. Main thread only.
 
 #include <cstdint>
 #include <map>
@@ -52,6 +54,12 @@ public:
     FT_FaceRec_* setFont(const char* name, int size);
     FT_FaceRec_* currentFace() const { return m_pCurrentFace; }
     FT_FaceRec_* fallbackFace() const { return m_pFallbackFace; }
+    // Whether the default font opened as a face; starts the renderer when
+    // nothing has yet.
+    bool hasDefaultFont();
+    // Text goes to the built-in font: neither the current font nor the
+    // default font has a face.
+    bool usesBuiltinFont() const { return m_bStarted && !m_pCurrentFace && !m_pFallbackFace; }
 
     // Measures the line starting at text, wrapped at maxWidth (0: no
     // wrapping); returns where the next line starts.
@@ -78,6 +86,10 @@ private:
     FT_GlyphSlotRec_* loadGlyph(unsigned int code);
     // Pen advance for a character without a glyph.
     int missingAdvance() const;
+    // Distance between lines: the current face's pixel size.
+    int lineSpacing() const;
+    // Opens the default font as the fallback face, once.
+    void start(int size);
     FT_FaceRec_* openFace(const std::string& fileName);
     void destroyAll();
 
@@ -86,6 +98,8 @@ private:
     FT_FaceRec_* m_pCurrentFace;
     FT_FaceRec_* m_pFallbackFace;
     bool m_bStarted;
+    // The pixel size last set, for the built-in font.
+    int m_nPixelSize;
     std::string m_strDefaultFont;
     std::vector<CCByteArray*> m_keptData;
 

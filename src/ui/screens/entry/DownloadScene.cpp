@@ -143,7 +143,7 @@ bool CDownloadScene::init() {
     m_pDownloadLayer = UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<CDownloadLayer>(
         CDownloadLayer::kLayoutPath, this);
     if (!m_pDownloadLayer) {
-        cocos2d::CCLog("LoginScene::init() failed: failed to create CLoginLayer");
+        cocos2d::CCLog("CDownloadScene::init() failed: failed to create CDownloadLayer");
         return false;
     }
     m_pDownloadLayer->setKeypadEnabled(true);

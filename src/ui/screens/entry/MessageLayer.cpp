@@ -8,7 +8,9 @@
 #include "cocos2d/CCArray.h"
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCDirector.h"
+#include "cocos2d/CCFreeType2.h"
 #include "cocos2d/CCImage.h"
+#include "cocos2d/CCLayer.h"
 #include "cocos2d/CCMenu.h"
 #include "cocos2d/CCMenuItem.h"
 #include "cocos2d/CCScene.h"
@@ -32,6 +34,61 @@ int TagOfType(unsigned int type) {
     if (type == 1) return Tessarine::MessageLayer::kTagButton1;
     if (type == 2) return Tessarine::MessageLayer::kTagButton2;
     return Tessarine::MessageLayer::kTagSwitch;
+}
+
+// The plain box: a shade over the window, a framed panel, light text, a gold
+// first and a grey second button; sizes as the laid-out box has them.
+const cocos2d::ccColor4B kPlainShade = {0, 0, 0, 150};
+const cocos2d::ccColor4B kPlainFrame = {190, 150, 90, 255};
+const cocos2d::ccColor4B kPlainPanel = {44, 34, 60, 255};
+const cocos2d::ccColor4B kPlainFirstButton = {214, 168, 74, 255};
+const cocos2d::ccColor4B kPlainSecondButton = {104, 100, 110, 255};
+const cocos2d::ccColor3B kPlainText = {245, 240, 230};
+const cocos2d::ccColor3B kPlainTitle = {255, 222, 140};
+const cocos2d::ccColor3B kPlainFirstCaption = {60, 34, 8};
+const cocos2d::ccColor3B kPlainSecondCaption = {245, 240, 230};
+const float kPlainTextWidth = 640.0f;
+const float kPlainPanelWidth = 720.0f;
+const float kPlainMargin = 32.0f;
+const float kPlainFrameWidth = 3.0f;
+const float kPlainGap = 20.0f;
+const float kPlainButtonWidth = 200.0f;
+const float kPlainButtonHeight = 56.0f;
+const float kPlainButtonOffset = 130.0f;
+const float kPlainTextSize = 24.0f;
+const float kPlainTitleSize = 28.0f;
+const float kPlainCaptionSize = 24.0f;
+const int kPlainBoxZOrder = 9000;
+
+Tessarine::CTTFLabel* PlainLabel(const char* text, float size, const cocos2d::CCSize& dimensions,
+                                 const cocos2d::ccColor3B& color) {
+    Tessarine::CTTFLabel* label =
+        Tessarine::CTTFLabel::create(text ? text : "", cocos2d::FreeType2::kDefaultFontName, size);
+    if (!label) return nullptr;
+    label->setHorizontalAlignment(cocos2d::kCCTextAlignmentCenter);
+    label->setVerticalAlignment(cocos2d::kCCVerticalTextAlignmentCenter);
+    label->setDimensions(dimensions);
+    label->setColor(color);
+    label->layoutColor = color;
+    return label;
+}
+
+Tessarine::CMenuTTFLabel* PlainButton(int tag, const char* caption, const cocos2d::ccColor4B& face,
+                                      const cocos2d::ccColor3B& captionColor, float x) {
+    const cocos2d::CCSize size(kPlainButtonWidth, kPlainButtonHeight);
+    Tessarine::CTTFLabel* label = PlainLabel(caption, kPlainCaptionSize, size, captionColor);
+    if (!label) return nullptr;
+    Tessarine::CMenuTTFLabel* button = Tessarine::CMenuTTFLabel::create(label);
+    button->setTag(tag);
+    button->setPosition(cocos2d::CCPoint(x, 0.0f));
+    // Not the layout's background tag: nothing greys or tints this face.
+    button->addChild(cocos2d::CCLayerColor::create(face, size.width, size.height), -1);
+    return button;
+}
+
+// The answer of a box that can only end the game.
+void EndTheGame(unsigned int) {
+    if (cocos2d::CCDirector::hasSharedDirector()) cocos2d::CCDirector::sharedDirector()->end();
 }
 
 }  // namespace messagelayer_detail
@@ -73,6 +130,115 @@ MessageLayer* MessageLayer::create(const char* text, unsigned int mask, const ch
     box->setVisible(true);
     cocos2d::CCLog("MessageLayer: %s", text ? text : "");
     return box;
+}
+
+MessageLayer* MessageLayer::createPlain(const char* text, unsigned int mask, const char* title,
+                                        cocos2d::CCNode* parent) {
+    if (!parent) parent = cocos2d::CCDirector::sharedDirector()->getRunningScene();
+    if (!parent) {
+        cocos2d::CCLog("MessageLayer::createPlain faild: no running scene for [%s]", text ? text : "");
+        return nullptr;
+    }
+    MessageLayer* box = new MessageLayer();
+    const cocos2d::CCSize win = cocos2d::CCDirector::sharedDirector()->getWinSize();
+    if (!box->initWithColor(messagelayer_detail::kPlainShade, win.width, win.height)) {
+        delete box;
+        return nullptr;
+    }
+    box->autorelease();
+    box->buildPlainParts(text, title);
+    parent->addChild(box, messagelayer_detail::kPlainBoxZOrder, kBoxTag);
+    box->init(text, mask, title);
+    box->setVisible(true);
+    cocos2d::CCLog("MessageLayer: %s", text ? text : "");
+    return box;
+}
+
+void MessageLayer::buildPlainParts(const char* text, const char* title) {
+    using namespace messagelayer_detail;
+    const cocos2d::CCSize win = cocos2d::CCDirector::sharedDirector()->getWinSize();
+    const bool bundleFont = cocos2d::FreeType2::sharedFreeType2()->hasDefaultFont();
+
+    // Width fixed, height that of the text.
+    CTTFLabel* titleLabel = nullptr;
+    if (title && title[0]) {
+        titleLabel = PlainLabel(title, kPlainTitleSize, cocos2d::CCSize(kPlainTextWidth, 0.0f), kPlainTitle);
+        if (titleLabel) titleLabel->setTag(kTagTitle);
+    }
+    CTTFLabel* content = PlainLabel(text, kPlainTextSize, cocos2d::CCSize(kPlainTextWidth, 0.0f), kPlainText);
+    if (!content) return;
+    content->setTag(kTagContent);
+
+    const float titleHeight = titleLabel ? titleLabel->getContentSize().height + kPlainGap : 0.0f;
+    const float panelHeight = kPlainMargin + titleHeight + content->getContentSize().height + kPlainGap +
+                              kPlainButtonHeight + kPlainMargin;
+    const float left = (win.width - kPlainPanelWidth) / 2.0f;
+    const float bottom = (win.height - panelHeight) / 2.0f;
+    const float top = bottom + panelHeight;
+
+    cocos2d::CCLayerColor* frame = cocos2d::CCLayerColor::create(
+        kPlainFrame, kPlainPanelWidth + 2.0f * kPlainFrameWidth, panelHeight + 2.0f * kPlainFrameWidth);
+    frame->setPosition(cocos2d::CCPoint(left - kPlainFrameWidth, bottom - kPlainFrameWidth));
+    // Above the shade, which is the box's own colour.
+    addChild(frame, 0);
+    cocos2d::CCLayerColor* panel = cocos2d::CCLayerColor::create(kPlainPanel, kPlainPanelWidth, panelHeight);
+    panel->setPosition(cocos2d::CCPoint(left, bottom));
+    addChild(panel, 0);
+
+    if (titleLabel) {
+        titleLabel->setAnchorPoint(cocos2d::CCPoint(0.5f, 1.0f));
+        titleLabel->setPosition(cocos2d::CCPoint(win.width / 2.0f, top - kPlainMargin));
+        addChild(titleLabel, 2, kTagTitle);
+    }
+    content->setAnchorPoint(cocos2d::CCPoint(0.5f, 1.0f));
+    content->setPosition(cocos2d::CCPoint(win.width / 2.0f, top - kPlainMargin - titleHeight));
+    addChild(content, 1, kTagContent);
+
+    // Captions as the laid-out box has them, in ASCII when the bundle's font
+    // is gone (the built-in font draws nothing else).
+    cocos2d::CCMenu* menu = cocos2d::CCMenu::create();
+    menu->setPosition(cocos2d::CCPoint(win.width / 2.0f, bottom + kPlainMargin + kPlainButtonHeight / 2.0f));
+    if (CMenuTTFLabel* first = PlainButton(kTagButton1, bundleFont ? __language_translate_utf8("确定") : "OK",
+                                           kPlainFirstButton, kPlainFirstCaption, -kPlainButtonOffset))
+        menu->addChild(first);
+    if (CMenuTTFLabel* second =
+            PlainButton(kTagButton2, bundleFont ? __language_translate_utf8("取消") : "Cancel",
+                        kPlainSecondButton, kPlainSecondCaption, kPlainButtonOffset))
+        menu->addChild(second);
+    addChild(menu, 3, kTagMenu);
+}
+
+MessageLayer* MessageLayer::createForDamagedFile(const char* file, cocos2d::CCNode* parent) {
+    const char* name = file ? file : "";
+    cocos2d::CCLog("MessageLayer: the bundle's file %s is missing or damaged", name);
+    kdx_singlebyte::XString text;
+    kdx_singlebyte::XString title;
+    kdx_singlebyte::XString quit;
+    if (cocos2d::FreeType2::sharedFreeType2()->hasDefaultFont()) {
+        text = __language_translate_utf8("游戏文件缺失或已损坏，无法继续：");
+        title = __language_translate_utf8("错误");
+        quit = __language_translate_utf8("退出游戏");
+    } else {
+        text = "A game file is missing or damaged:";
+        title = "Error";
+        quit = "Quit";
+    }
+    text += "\n";
+    text += name;
+    MessageLayer* box = createPlain(text.c_str(), kResultFirst, title.c_str(), parent);
+    if (!box) return nullptr;
+    box->setBtnText(1, quit.c_str());
+    box->m_CloseDelegate = KDX::Delegate<void(unsigned int)>(&messagelayer_detail::EndTheGame);
+    return box;
+}
+
+cocos2d::CCScene* MessageLayer::createDamagedFileScene(const char* file) {
+    cocos2d::CCScene* scene = cocos2d::CCScene::create();
+    if (!scene) return nullptr;
+    // The game's touch walk goes on into the box.
+    scene->setTouchFlags(cocos2d::kCCNodeTouchChild | cocos2d::kCCNodeTouchPassOn);
+    if (!createForDamagedFile(file, scene)) return nullptr;
+    return scene;
 }
 
 bool MessageLayer::initBaseController() {

@@ -15,6 +15,7 @@
 #include "ui/controls/IconValueCtl.h"
 
 namespace cocos2d {
+class CCScene;
 class CCMenu;
 class CCMenuItem;
 class CCTouch;
@@ -61,6 +62,18 @@ public:
     // button, bit 2 for the second. Null when the layout cannot be built (or
     // there is no running scene).
     static MessageLayer* create(const char* text, unsigned int mask, const char* title);
+    // The same box made without any file: plain shapes and the engine's text
+    // (its built-in font when the bundle's font is gone), with the same parts
+    // and behaviour, for when the bundle's layouts or font are what is
+    // damaged. On parent, or the running scene when null; null without one.
+    static MessageLayer* createPlain(const char* text, unsigned int mask, const char* title,
+                                     cocos2d::CCNode* parent = nullptr);
+    // The box for a bundle file that is missing or damaged: it names the file
+    // and offers only to end the game (so does the back key). Made as
+    // createPlain, in ASCII when the bundle's font cannot draw its texts.
+    static MessageLayer* createForDamagedFile(const char* file, cocos2d::CCNode* parent = nullptr);
+    // A scene holding only that box, for when nothing else can run.
+    static cocos2d::CCScene* createDamagedFileScene(const char* file);
 
     MessageLayer();
     ~MessageLayer() override;
@@ -114,6 +127,8 @@ public:
 protected:
     void registerTouch();
     void unregisterTouch();
+    // The parts of a plain box, in place for init.
+    void buildPlainParts(const char* text, const char* title);
     // The enabled, visible item of the menu under a window point, or null.
     cocos2d::CCMenuItem* menuItemAt(const cocos2d::CCPoint& world);
     void releasePressedItem(const cocos2d::CCPoint& point, cocos2d::CCTouch* touch);

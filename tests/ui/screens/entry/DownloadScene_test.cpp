@@ -259,6 +259,17 @@ TEST_F(DownloadSceneTest, SampleLayoutBuildsTheSceneWithEveryPart) {
     EXPECT_EQ(-1, layer->peekPercent());
 }
 
+TEST_F(DownloadSceneTest, ASceneWithoutItsLayoutSaysWhichSceneFailed) {
+    cocos2d::CCFileUtils* files = cocos2d::CCFileUtils::sharedFileUtils();
+    const std::string bundle = files->getBundleRoot();
+    // The fixtures hold no update-scene layout.
+    files->setBundleRoot(TEST_FIXTURES_DIR);
+    EXPECT_EQ(nullptr, CDownloadScene::create());
+    files->setBundleRoot(bundle);
+    EXPECT_TRUE(entryLogged("CDownloadScene::init() failed: failed to create CDownloadLayer"));
+    EXPECT_FALSE(entryLogged("LoginScene::init() failed"));
+}
+
 TEST_F(DownloadSceneTest, SplashLastsTwoSecondsThenTheCheckFindsNoNetwork) {
     CDownloadScene* scene = showScene(CDownloadScene::create());
     ASSERT_NE(nullptr, scene);

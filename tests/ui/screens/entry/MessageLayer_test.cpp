@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -125,8 +126,10 @@ protected:
     static void recordDelegate(MessageLayer* b) {
         b->m_CloseDelegate = [](unsigned int v) { g_answers.push_back("delegate " + std::to_string(v)); };
     }
-    MessageLayer* box(unsigned int mask, const char* text = "text", const char* title = nullptr) {
-        MessageLayer* b = MessageLayer::create(text, mask, title);
+    MessageLayer* box(unsigned int mask, const char* text = "text", const char* title = nullptr,
+                      bool plain = false) {
+        MessageLayer* b =
+            plain ? MessageLayer::createPlain(text, mask, title) : MessageLayer::create(text, mask, title);
         if (b) recordDelegate(b);
         return b;
     }
@@ -144,9 +147,14 @@ TEST_F(MessageLayerTest, ButtonsFollowTheMaskAndTheBackKeyReportsItsType) {
         unsigned int back;
     };
     const Case cases[] = {{1, true, false, 1}, {2, false, true, 2}, {3, true, true, 2}, {0, false, false, 2}};
-    for (const Case& c : cases) {
+    // Each case with the laid-out box, then with the one made without files.
+    const size_t count = sizeof cases / sizeof cases[0];
+    for (size_t n = 0; n < 2 * count; ++n) {
+        const Case& c = cases[n % count];
+        const bool plain = n >= count;
+        SCOPED_TRACE(plain ? "plain" : "laid out");
         g_answers.clear();
-        MessageLayer* b = box(c.mask);
+        MessageLayer* b = box(c.mask, "text", nullptr, plain);
         ASSERT_NE(nullptr, b);
         EXPECT_EQ(scene, b->getParent());
         EXPECT_TRUE(b->isVisible());
@@ -318,35 +326,114 @@ TEST_F(MessageLayerTest, TheBoxTakesEveryTouchOnTheEngineTouchPath) {
 
 TEST_F(MessageLayerTest, TheGameTouchWalkHandsTouchesToTheButtonsAndStopsAtTheBox) {
     scene->setTouchFlags(kCCNodeTouchChild | kCCNodeTouchPassOn);
-    MessageLayer* b = box(3);
-    ASSERT_NE(nullptr, b);
-    auto send = [&](const CCPoint& at, unsigned int code) {
-        return scene->rnDisptchTouchEvent(at, code, nullptr, CCNode::rnDisptchChildrenFirst);
-    };
-    EXPECT_EQ(b, send(CCPoint(5, 5), kCCTouchEventClick));
-    EXPECT_EQ(b, send(CCPoint(5, 5), kCCTouchEventDrag));
-    EXPECT_TRUE(g_answers.empty());
+    for (bool plain : {false, true}) {
+        SCOPED_TRACE(plain ? "plain" : "laid out");
+        g_answers.clear();
+        MessageLayer* b = box(3, "text", nullptr, plain);
+        ASSERT_NE(nullptr, b);
+        auto send = [&](const CCPoint& at, unsigned int code) {
+            return scene->rnDisptchTouchEvent(at, code, nullptr, CCNode::rnDisptchChildrenFirst);
+        };
+        EXPECT_EQ(b, send(CCPoint(5, 5), kCCTouchEventClick));
+        EXPECT_EQ(b, send(CCPoint(5, 5), kCCTouchEventDrag));
+        EXPECT_TRUE(g_answers.empty());
 
-    // A press selects the button under it until the leave.
-    CCMenuItem* first = static_cast<CCMenuItem*>(b->findPart(MessageLayer::kTagButton1));
-    EXPECT_EQ(b, send(WorldOf(first), kCCTouchEventPress));
-    EXPECT_TRUE(first->isSelected());
-    b->rnOnNativeTouchEvent(CCPointZero, kCCTouchEventLeave, nullptr);
-    EXPECT_FALSE(first->isSelected());
+        // A press selects the button under it until the leave.
+        CCMenuItem* first = static_cast<CCMenuItem*>(b->findPart(MessageLayer::kTagButton1));
+        EXPECT_EQ(b, send(WorldOf(first), kCCTouchEventPress));
+        EXPECT_TRUE(first->isSelected());
+        b->rnOnNativeTouchEvent(CCPointZero, kCCTouchEventLeave, nullptr);
+        EXPECT_FALSE(first->isSelected());
 
-    EXPECT_EQ(b, send(WorldOf(first), kCCTouchEventClick));
-    EXPECT_EQ(Answers({"delegate 1"}), g_answers);
+        EXPECT_EQ(b, send(WorldOf(first), kCCTouchEventClick));
+        EXPECT_EQ(Answers({"delegate 1"}), g_answers);
 
-    // The back key closes with the back-key result.
-    g_answers.clear();
-    b = box(1);
-    EXPECT_EQ(b, send(CCPointZero, kCCTouchEventKeyBack));
-    EXPECT_EQ(Answers({"delegate 1"}), g_answers);
+        // The back key closes with the back-key result.
+        g_answers.clear();
+        b = box(1, "text", nullptr, plain);
+        EXPECT_EQ(b, send(CCPointZero, kCCTouchEventKeyBack));
+        EXPECT_EQ(Answers({"delegate 1"}), g_answers);
+    }
 }
 
 TEST_F(MessageLayerTest, NoRunningSceneNoBox) {
     engine_test_support::purgeEngine();
     EXPECT_EQ(nullptr, MessageLayer::create("nowhere", 1, nullptr));
+}
+
+// A bundle without layouts or font: the laid-out box cannot be built, the
+// plain one still shows its texts (in the engine's own font) and buttons.
+TEST_F(MessageLayerTest, APlainBoxNeedsNoFileOfTheBundle) {
+    char pattern[] = "/tmp/messagelayer_empty_XXXXXX";
+    const char* empty = ::mkdtemp(pattern);
+    ASSERT_NE(nullptr, empty);
+    CCFileUtils::sharedFileUtils()->setBundleRoot(empty);
+    CCImage::purgeFontCached();
+    EXPECT_EQ(nullptr, MessageLayer::create("text", 3, nullptr));
+
+    MessageLayer* b = MessageLayer::createPlain("Disk full", 3, "Title");
+    ASSERT_NE(nullptr, b);
+    CCNode* content = b->findPart(MessageLayer::kTagContent);
+    EXPECT_EQ("Disk full", TextOf(content));
+    EXPECT_EQ("Title", TextOf(b->findPart(MessageLayer::kTagTitle)));
+    EXPECT_GT(content->getContentSize().width, 0.0f);
+    EXPECT_GT(content->getContentSize().height, 0.0f);
+    EXPECT_EQ("OK", CaptionOf(b->findPart(MessageLayer::kTagButton1)));
+    EXPECT_EQ("Cancel", CaptionOf(b->findPart(MessageLayer::kTagButton2)));
+    std::filesystem::remove_all(empty);
+}
+
+// The box of a damaged bundle names the file and can only end the game; its
+// texts are ASCII when the bundle's font is gone.
+TEST_F(MessageLayerTest, ADamagedFileBoxNamesTheFileAndEndsTheGame) {
+    struct Case {
+        const char* name;
+        bool bundleFont;
+        const char* title;
+        const char* quit;
+    };
+    const Case cases[] = {
+        {"with the bundle's font", true, "错误", "退出游戏"},
+        {"without it", false, "Error", "Quit"},
+    };
+    char pattern[] = "/tmp/messagelayer_nofont_XXXXXX";
+    const char* empty = ::mkdtemp(pattern);
+    ASSERT_NE(nullptr, empty);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (!c.bundleFont) {
+            CCFileUtils::sharedFileUtils()->setBundleRoot(empty);
+            CCImage::purgeFontCached();
+        }
+        scene->setTouchFlags(kCCNodeTouchChild | kCCNodeTouchPassOn);
+        MessageLayer* b = MessageLayer::createForDamagedFile("ui/config/ui_config_login.xml");
+        ASSERT_NE(nullptr, b);
+        EXPECT_EQ(scene, b->getParent());
+        const std::string text = TextOf(b->findPart(MessageLayer::kTagContent));
+        EXPECT_NE(std::string::npos, text.find("\nui/config/ui_config_login.xml")) << text;
+        EXPECT_EQ(c.title, TextOf(b->findPart(MessageLayer::kTagTitle)));
+        EXPECT_EQ(c.quit, CaptionOf(b->findPart(MessageLayer::kTagButton1)));
+        EXPECT_EQ(nullptr, b->findPart(MessageLayer::kTagButton2));
+
+        // A click on the one button ends the director on the next frame.
+        CCNode* quit = b->findPart(MessageLayer::kTagButton1);
+        scene->rnDisptchTouchEvent(WorldOf(quit), kCCTouchEventClick, nullptr,
+                                   CCNode::rnDisptchChildrenFirst);
+        frame(0.1f);
+        EXPECT_FALSE(CCDirector::hasSharedDirector());
+        TearDown();
+    }
+    std::filesystem::remove_all(empty);
+
+    // With nothing running, a scene of its own holds the box.
+    SetUp();
+    CCScene* own = MessageLayer::createDamagedFileScene("font/default.ttf");
+    ASSERT_NE(nullptr, own);
+    MessageLayer* b = dynamic_cast<MessageLayer*>(own->getChildByTag(MessageLayer::kBoxTag));
+    ASSERT_NE(nullptr, b);
+    EXPECT_NE(std::string::npos, TextOf(b->findPart(MessageLayer::kTagContent)).find("font/default.ttf"));
+    EXPECT_TRUE(own->getTouchFlags() & kCCNodeTouchChild);
 }
 
 TEST_F(MessageLayerTest, ALayoutWithoutMenuOrContentIsShownButNotConfigured) {

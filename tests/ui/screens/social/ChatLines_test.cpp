@@ -95,14 +95,18 @@ TEST_F(ChatLinesTest, NothingToMeasureGivesNothing) {
     EXPECT_TRUE(CL::Cut("", kFont, kSize, 100).empty());
     EXPECT_TRUE(CL::FirstLine("", kFont, kSize, 100).IsEmpty());
     EXPECT_EQ(0, CL::TextWidth("", kFont, kSize));
-    // Without any font (not even the bundle's default) nothing is measured,
-    // and the cut still ends.
+    // Without any font of the bundle (not even its default) the engine's own
+    // font measures, and the cut still ends: characters it cannot draw are
+    // blanks of half the size.
     cocos2d::CCImage::purgeFontCached();
     cocos2d::CCFileUtils::purgeFileUtils();
     cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot("/nonexistent-bundle");
-    EXPECT_TRUE(CL::Cut("文字", "no-such-font.ttf", kSize, 100).empty());
-    EXPECT_TRUE(CL::FirstLine("文字", "no-such-font.ttf", kSize, 100).IsEmpty());
-    EXPECT_EQ(0u, CL::BadgeSpaces("no-such-font.ttf", kSize));
+    const std::vector<CL::Line> lines = CL::Cut("文字", "no-such-font.ttf", kSize, 100);
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_STREQ("文字", lines[0].text.c_str());
+    EXPECT_EQ(kSize, lines[0].width);
+    EXPECT_STREQ("文字", CL::FirstLine("文字", "no-such-font.ttf", kSize, 100).c_str());
+    EXPECT_GT(CL::BadgeSpaces("no-such-font.ttf", kSize), 0u);
 }
 
 TEST_F(ChatLinesTest, BadgeSpacesFillTheBadgeRoom) {
