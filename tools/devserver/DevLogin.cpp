@@ -1,5 +1,9 @@
 #include "devserver/DevLogin.h"
 
+#include <sys/random.h>
+
+#include <cerrno>
+
 #include "base/XmlParse.h"
 #include "devserver/DevFiles.h"
 #include "net/NetPacket.h"
@@ -77,6 +81,29 @@ bool LoadWorldAccounts(const std::string& dir, std::vector<WorldAccount>* out, s
         accounts.push_back(a);
     }
     *out = std::move(accounts);
+    return true;
+}
+
+bool SecureRandom(void* buf, size_t length) {
+    unsigned char* at = static_cast<unsigned char*>(buf);
+    while (length > 0) {
+        const ssize_t n = getrandom(at, length, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        at += n;
+        length -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool NewHeroGuid(_GUID* guid) {
+    _GUID made = {};
+    do {
+        if (!SecureRandom(&made, sizeof(made))) return false;
+    } while (made == _GUID());
+    *guid = made;
     return true;
 }
 
@@ -177,6 +204,7 @@ WorldHero HeroOfAccount(const DevWorld& world, const WorldAccount& account) {
         hero.showName = account.heroName;
         hero.profession = account.profession;
     }
+    hero.guid = account.guid;
     return hero;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/KdxHelper.h"
 #include "devserver/DevWorld.h"
 
 namespace Tessarine {
@@ -25,7 +26,16 @@ struct WorldAccount {
     unsigned profession = 0;
     // The intro comic was sent to this account.
     bool introShown = false;
+    // The hero's own GUID, a secret between the server and the client it
+    // signs in on (a resume, 156, proves the session's owner with it); null
+    // until the hero is made or first signs in.
+    _GUID guid = {};
 };
+
+// Fills buf with bytes of the kernel's random source; false when it fails.
+bool SecureRandom(void* buf, size_t length);
+// A new random hero GUID (never the null one); false when no random bytes came.
+bool NewHeroGuid(_GUID* guid);
 
 // Reads <dir>/accounts.xml. A missing file means no known accounts (true,
 // empty list); false with a message when it is too large, malformed or holds
@@ -87,7 +97,7 @@ std::vector<char> ResumeRefusedFrame();
 extern const char* const kResumeRefusedText;
 
 // The hero an account loads: the world's hero under the account's own hero
-// name and profession when it created one.
+// name and profession when it created one, with the account's GUID.
 WorldHero HeroOfAccount(const DevWorld& world, const WorldAccount& account);
 
 // The refusal texts of a role creation.

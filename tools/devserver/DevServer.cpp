@@ -105,7 +105,8 @@ const char* DevServerUsage() {
            "                    likewise.\n"
            "A connection that drops with a hero signed in is held: a new connection may\n"
            "resume it after the handshake with packet 156 (the hero's name and GUID), until\n"
-           "that hero logs in again.\n";
+           "that hero logs in again. Each hero has its own random GUID, told only to the\n"
+           "client it signs in on.\n";
 }
 
 bool ParseDevServerOptions(int argc, const char* const* argv, DevServerOptions* out, std::string* error,

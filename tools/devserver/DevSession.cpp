@@ -535,13 +535,21 @@ void DevSession::OnLogin(const uint8_t* frame, size_t length, std::vector<DevOut
         PushNote(out, "the world has no hero.xml: no hero to load");
         return;
     }
-    const WorldAccount* account = FindAccount(m_accounts, claim.uid);
-    DevFrame hero = account ? LoadHeroFrame(HeroOfAccount(m_world, *account)) : LoadHeroFrame(m_world);
+    // A hero verdict is a known account's.
+    WorldAccount* account = FindAccount(m_accounts, claim.uid);
+    if (!account) return;
+    // Its GUID is its own, never the world's: whoever knows the GUID may
+    // resume the hero's session.
+    if (account->guid == _GUID() && !NewHeroGuid(&account->guid)) {
+        PushNote(out, "no random source for the hero's GUID: no hero to load");
+        return;
+    }
+    const WorldHero signedIn = HeroOfAccount(m_world, *account);
+    DevFrame hero = LoadHeroFrame(signedIn);
     if (hero.empty()) {
         PushNote(out, "the hero does not fit one frame: no hero to load");
         return;
     }
-    const WorldHero signedIn = account ? HeroOfAccount(m_world, *account) : m_world.hero;
     SignIn(signedIn);
     m_showName = signedIn.showName;
     d::PushFrame(out, PaymentUserIdFrame(claim.uid));
@@ -574,6 +582,7 @@ void DevSession::OnNewHero(const uint8_t* frame, size_t length, std::vector<DevO
     made.heroName = name;
     made.profession = ask.profession;
     made.introShown = true;
+    if (!refusal && !NewHeroGuid(&made.guid)) refusal = kNewHeroNoTemplate;
     DevFrame hero;
     if (!refusal) {
         hero = LoadHeroFrame(HeroOfAccount(m_world, made));
