@@ -429,7 +429,22 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
     }
 }
 
-void DevSession::SignIn(const WorldHero& hero) {
+void DevSession::SignIn(const WorldHero& hero, const SavedParts* saved) {
+    m_unreadParts.clear();
+    // What the store keeps of a hero starts from the world here too, so that
+    // a hero signed in earlier on this connection leaves nothing of its own.
+    m_heroUnit = WorldUnit();
+    if (const WorldUnit* unit = m_world.FindUnit(0)) m_heroUnit = *unit;
+    m_accepted.clear();
+    for (const auto& mission : m_world.acceptedMissions) m_accepted.insert(mission);
+    m_completed.clear();
+    m_grades = m_world.grades;
+    m_treasure.clear();
+    m_treasureDraws = 0;
+    m_treasureFilled = false;
+    m_treasureDueMs = -1;
+    m_newbieCharge = 0;
+    m_newbieGoods = 0;
     m_hero = true;
     m_heroName = hero.roleName;
     m_heroGuid = hero.guid;
@@ -460,6 +475,7 @@ void DevSession::SignIn(const WorldHero& hero) {
     m_arena.SetHero(hero);
     const WorldSubject* page = m_world.FindSubject("Skill");
     m_skills.Load(m_world, page ? page->xml : std::string(), hero.profession, hero.level);
+    if (saved) LoadLedgerParts(*saved);
     StartCulture();
     StartFamous();
     StartRewards();  // rewards
@@ -469,6 +485,7 @@ void DevSession::SignIn(const WorldHero& hero) {
     StartTimed();   // timed stamina, online award, monthly card
     StartLoginRewards();  // login rewards and redeem codes
     StartActivities();  // the game activities
+    if (saved) LoadParts(*saved);
 }
 
 void DevSession::Resume(std::vector<DevOutput>* out) {
@@ -545,12 +562,16 @@ void DevSession::OnLogin(const uint8_t* frame, size_t length, std::vector<DevOut
         return;
     }
     const WorldHero signedIn = HeroOfAccount(m_world, *account);
-    DevFrame hero = LoadHeroFrame(signedIn);
+    SignIn(signedIn, &account->saved);
+    DevFrame hero = LoadHeroFrame(HeroNow(signedIn));
     if (hero.empty()) {
+        m_hero = false;
         PushNote(out, "the hero does not fit one frame: no hero to load");
         return;
     }
-    SignIn(signedIn);
+    for (const std::string& part : m_unreadParts)
+        PushNote(out, "the saved " + part + " of the hero does not read: the world's is used");
+    m_uid = claim.uid;
     m_showName = signedIn.showName;
     d::PushFrame(out, PaymentUserIdFrame(claim.uid));
     d::PushFrame(out, std::move(hero));
@@ -596,7 +617,12 @@ void DevSession::OnNewHero(const uint8_t* frame, size_t length, std::vector<DevO
     }
     // The account now has its hero; a later login loads it.
     if (WorldAccount* account = FindAccount(m_accounts, m_uid)) {
-        *account = made;
+        account->hero = true;
+        account->heroName = made.heroName;
+        account->profession = made.profession;
+        account->introShown = true;
+        account->guid = made.guid;
+        account->saved.clear();
     } else if (m_accounts.size() < c_MaxRememberedAccounts) {
         m_accounts.push_back(made);
     }
@@ -617,7 +643,11 @@ void DevSession::OnWallet(const uint8_t* frame, size_t length, std::vector<DevOu
     if (!d::ReadPacket(frame, length, &ask)) return;
     if (!NeedsHero("wallet request", out)) return;
     // The client's records are those of the page it echoes: nothing to keep.
-    std::vector<DevFrame> pages = WalletPageFrames(m_world, ask.unit, ask.wallet & 0x7F);
+    // The hero's own wallets are served as they now stand (bought, worn,
+    // kept from an earlier login); other units' as the world has them.
+    const WorldUnit* unit = m_world.FindUnit(ask.unit);
+    if (ask.unit == 0 && unit) unit = &m_heroUnit;
+    std::vector<DevFrame> pages = WalletPageFrames(unit, ask.unit, ask.wallet & 0x7F);
     if (m_walletPages + pages.size() > c_MaxWalletPages) {
         if (!m_walletLimitNoted)
             PushNote(out, "wallet pages limit of " + std::to_string(c_MaxWalletPages) +
