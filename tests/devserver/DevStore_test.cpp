@@ -288,14 +288,15 @@ TEST_F(DevStoreLoop, ADatabaseItCannotTakeStopsTheStart) {
         const char* says;
     } cases[] = {
         {"garbage bytes", [&] { WriteAll(file, std::string(8192, 'x')); }, "not a database this devserver can read"},
-        {"cut in half", [&] { WriteAll(file, good.substr(0, good.size() / 2)); }, "can"},
+        {"cut in half", [&] { WriteAll(file, good.substr(0, good.size() / 2)); },
+         "not a database this devserver can read"},
         {"a page overwritten",
          [&] {
              std::string bad = good;
              for (size_t i = 4096; i < 4096 + 200; ++i) bad[i] = static_cast<char>(i * 7);
              WriteAll(file, bad);
          },
-         "can"},
+         "not a database this devserver can read"},
         {"another program's database",
          [&] {
              fs::remove(file);
@@ -327,6 +328,7 @@ TEST_F(DevStoreLoop, ADatabaseItCannotTakeStopsTheStart) {
         EXPECT_FALSE(refused.Start(&error));
         EXPECT_NE(std::string::npos, error.find(file.string())) << error;
         EXPECT_NE(std::string::npos, error.find(c.says)) << error;
+        EXPECT_NE(std::string::npos, error.find("--reset-world")) << error;
         EXPECT_EQ(0, refused.GamePort()) << "nothing listens";
     }
 

@@ -17,6 +17,8 @@ const size_t c_SaltBytes = 16;
 const size_t c_HashBytes = 32;
 const size_t c_MaxHeroNameBytes = 256;
 const int64_t c_MaxProfession = 255;
+// What of quick_check's first line a message shows at most.
+const size_t c_MaxVerdictBytes = 200;
 
 // A text or blob column within bounds; false for another type or a longer value.
 bool Column(sqlite3_stmt* stmt, int column, size_t minBytes, size_t maxBytes, std::string* out) {
@@ -84,7 +86,12 @@ void DevStore::Close() {
 
 std::string DevStore::Failure(const std::string& what) const {
     const char* where = m_path.empty() ? "the devserver's database (in memory)" : m_path.c_str();
-    return std::string(where) + ": " + what + (m_db ? std::string(": ") + sqlite3_errmsg(m_db) : std::string());
+    const bool told = m_db && sqlite3_errcode(m_db) != SQLITE_OK;
+    return std::string(where) + ": " + what + (told ? std::string(": ") + sqlite3_errmsg(m_db) : std::string());
+}
+
+std::string DevStore::Damaged(const std::string& what) const {
+    return Failure(what) + " (delete the data folder, or run ./play --reset-world, to start over)";
 }
 
 bool DevStore::Exec(const char* sql, std::string* error) {
@@ -139,22 +146,24 @@ bool DevStore::Open(const std::string& folder, std::string* error) {
         return false;
     }
     sqlite3_extended_result_codes(m_db, 1);
-    // One devserver at a time: the file stays locked while it runs. Every
-    // commit reaches the disk before the client is answered.
-    const char* const c_Reset = " (delete the data folder, or run ./play --reset-world, to start over)";
+    // One devserver at a time: the file stays locked while it runs.
     if (!Exec("PRAGMA locking_mode = EXCLUSIVE", error)) {
         Close();
         return false;
     }
+    // A damaged file is found now rather than halfway through a game.
     sqlite3_stmt* check = nullptr;
-    bool ok = sqlite3_prepare_v2(m_db, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
-              sqlite3_step(check) == SQLITE_ROW &&
-              std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok") == 0;
+    std::string verdict;
+    const bool read = sqlite3_prepare_v2(m_db, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
+                      sqlite3_step(check) == SQLITE_ROW &&
+                      devstore_detail::Column(check, 0, 0, devstore_detail::c_MaxVerdictBytes, &verdict);
     const int code = sqlite3_extended_errcode(m_db);
     sqlite3_finalize(check);
-    if (!ok) {
-        *error = (code & 0xFF) == SQLITE_BUSY ? Failure("in use by another devserver")
-                                              : Failure("not a database this devserver can read") + c_Reset;
+    if (!read || verdict != "ok") {
+        if ((code & 0xFF) == SQLITE_BUSY)
+            *error = Failure("in use by another devserver");
+        else
+            *error = Damaged("not a database this devserver can read" + (read ? ": " + verdict : std::string()));
         Close();
         return false;
     }
@@ -172,7 +181,7 @@ bool DevStore::Open(const std::string& folder, std::string* error) {
         sqlite3_finalize(stmt);
     }
     if (application < 0 || version < 0 || tables < 0) {
-        *error = Failure("cannot read its header") + c_Reset;
+        *error = Damaged("cannot read its header");
         Close();
         return false;
     }
@@ -182,16 +191,17 @@ bool DevStore::Open(const std::string& folder, std::string* error) {
             return false;
         }
     } else if (application != devstore_detail::c_ApplicationId) {
-        *error = Failure("not a database of this devserver") + c_Reset;
+        *error = Damaged("not a database of this devserver");
         Close();
         return false;
     } else if (version != c_SchemaVersion) {
-        *error = Failure("written by a devserver of another version (" + std::to_string(version) + ")") + c_Reset;
+        *error = Damaged("written by a devserver of another version (" + std::to_string(version) + ")");
         Close();
         return false;
     }
-    // Write-ahead log, synced at every commit; taking the write lock now
-    // keeps a second devserver out from the start.
+    // Write-ahead log, synced at every commit, so that what a client was
+    // answered is on the disk; taking the write lock now keeps a second
+    // devserver out from the start.
     if (!m_path.empty() && (!Exec("PRAGMA journal_mode = WAL", error) || !Exec("PRAGMA synchronous = FULL", error))) {
         Close();
         return false;
@@ -246,8 +256,8 @@ bool DevStore::LoadAccounts(std::vector<WorldAccount>* out, std::string* error) 
     }
     sqlite3_finalize(stmt);
     if (!ok || step != SQLITE_DONE) {
-        *error = ok ? Failure("cannot read the accounts")
-                    : Failure("an account row is out of bounds (more than " + std::to_string(c_MaxAccounts) +
+        *error = ok ? Damaged("cannot read the accounts")
+                    : Damaged("an account row is out of bounds (more than " + std::to_string(c_MaxAccounts) +
                               " accounts, or a value of the wrong type or size)");
         return false;
     }
@@ -273,7 +283,7 @@ bool DevStore::LoadAccounts(std::vector<WorldAccount>* out, std::string* error) 
     }
     sqlite3_finalize(stmt);
     if (!why.empty() || step != SQLITE_DONE) {
-        *error = why.empty() ? Failure("cannot read the heroes") : Failure(why);
+        *error = why.empty() ? Damaged("cannot read the heroes") : Damaged(why);
         return false;
     }
     m_rows = std::move(rows);

@@ -60,7 +60,10 @@ public:
 private:
     bool Exec(const char* sql, std::string* error);
     bool Prepare(const char* sql, sqlite3_stmt** stmt, std::string* error);
+    // A message naming the file, with SQLite's word when it has one; a
+    // damaged one adds how to start over.
     std::string Failure(const std::string& what) const;
+    std::string Damaged(const std::string& what) const;
     bool CreateSchema(std::string* error);
 
     sqlite3* m_db = nullptr;
