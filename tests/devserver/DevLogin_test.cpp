@@ -15,6 +15,7 @@
 #include "devserver/DevLogin.h"
 #include "devserver/DevServer.h"
 #include "devserver/DevWorld.h"
+#include "net/NetFrame.h"
 #include "net/NetPacket.h"
 #include "net/packets/HeroPackets.h"
 #include "net/packets/StorePackets.h"
@@ -284,7 +285,22 @@ TEST(DevLoginServer, AnswersTheLoginOverTheGameConnection) {
             tcp.Update();
             return frames.size() >= c.replies.size();
         }));
-        EXPECT_EQ(c.replies, frames);
+        // The hero comes under a GUID of its own, never the world file's: the
+        // rest of it is the world's hero.
+        std::vector<LoginBytes> expected = c.replies;
+        for (size_t i = 0; i < frames.size() && i < expected.size(); ++i) {
+            if (frames[i].size() < 4 || Tessarine::NetFrameId(frames[i].data()) != 40) continue;
+            Tessarine::NetPacket_LoadHero sent(0);
+            Tessarine::NetReadStream in(frames[i].data(), static_cast<unsigned long>(frames[i].size()));
+            ASSERT_TRUE(sent.ReadStream(in));
+            EXPECT_FALSE(sent.guid == world.hero.guid);
+            EXPECT_FALSE(sent.guid == _GUID());
+            devserver::WorldHero own = world.hero;
+            own.guid = sent.guid;
+            const devserver::DevFrame ownFrame = devserver::LoadHeroFrame(own);
+            expected[i] = LoginBytes(ownFrame.begin(), ownFrame.end());
+        }
+        EXPECT_EQ(expected, frames);
         tcp.Close();
     }
     server.Stop();

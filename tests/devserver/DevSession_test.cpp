@@ -185,7 +185,9 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     EXPECT_EQ(300u, hero.currency1);
     EXPECT_EQ(20u, hero.level);
     EXPECT_EQ(1u, hero.serverNumber);
-    EXPECT_EQ("5D000001-0000-0000-0000-000000000001", Str(_Guid2StringA(hero.guid)));
+    // The hero's GUID is its own, not the world file's.
+    EXPECT_NE("5D000001-0000-0000-0000-000000000001", Str(_Guid2StringA(hero.guid)));
+    EXPECT_FALSE(hero.guid == _GUID());
     EXPECT_EQ("demo-order", Str(hero.paymentText));
     EXPECT_EQ("demo", Str(hero.secondText));
     kdx_singlebyte::XmlParse snapshot;

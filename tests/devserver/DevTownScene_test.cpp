@@ -315,7 +315,8 @@ protected:
         client.Send(DemoLogin());
         ASSERT_EQ(9, IdOf(client.Next()));
         ASSERT_EQ(12, IdOf(client.Next()));
-        ASSERT_EQ(40, IdOf(client.Next()));
+        // The GUID the server gave this hero: the secret a resume proves.
+        heroGuid = Str(_Guid2StringA(Parse<NetPacket_LoadHero>(client.Next(), 40).guid));
         ASSERT_EQ(58, IdOf(client.Next()));
         for (size_t i = 0; i < kDemoPets; ++i) ASSERT_EQ(307, IdOf(client.Next()));  // the pets
         ASSERT_EQ(380, IdOf(client.Next()));
@@ -355,6 +356,7 @@ protected:
     std::string transcript;
     std::atomic<int64_t> nowMs{100000};
     RunningServer server;
+    std::string heroGuid;
 };
 
 TEST_F(DevTownLoop, ASilencedConnectionIsReadButNeverAnswered) {
@@ -398,7 +400,8 @@ TEST_F(DevTownLoop, AResumeCarriesTheDroppedSessionOnAtTheHerosPlace) {
     back.Send(Handshake());
     ASSERT_EQ(6, IdOf(back.Next()));
     // The GUID's text in either case names the same hero.
-    std::string guid = kDemoGuid;
+    ASSERT_NE(kDemoGuid, heroGuid);
+    std::string guid = heroGuid;
     std::transform(guid.begin(), guid.end(), guid.begin(),
                    [](char ch) { return static_cast<char>(std::tolower(ch)); });
     back.Send(ResumeRequest("demo", guid));
@@ -415,11 +418,13 @@ TEST_F(DevTownLoop, AResumeCarriesTheDroppedSessionOnAtTheHerosPlace) {
     EXPECT_TRUE(TranscriptHas("game#2 the hero walks to (620, 240)"));
     EXPECT_TRUE(TranscriptHas("game#2 resumes the lost session of demo"));
     // The name and GUID never show in the transcript.
-    EXPECT_EQ(std::string::npos, ReadAll(transcript).find(kDemoGuid));
+    EXPECT_EQ(std::string::npos, ReadAll(transcript).find(heroGuid));
+    EXPECT_EQ(std::string::npos, ReadAll(transcript).find(guid));
 }
 
 TEST_F(DevTownLoop, ResumesOfAnythingButAHeldSessionAreRefusedAndClosed) {
     enum Before { kDropped, kStillOpen, kLoggedInAgain, kResumedAlready, kNeverSignedIn };
+    // nullptr: the GUID the server gave the hero.
     const struct {
         const char* what;
         Before before;
@@ -428,12 +433,15 @@ TEST_F(DevTownLoop, ResumesOfAnythingButAHeldSessionAreRefusedAndClosed) {
         const char* guid;
     } cases[] = {
         {"wrong GUID", kDropped, true, "demo", "5D000001-0000-0000-0000-000000000002"},
-        {"wrong name", kDropped, true, "演示英雄", kDemoGuid},
+        // The name is public and the world file's GUID is anyone's to read.
+        {"the world file's GUID", kDropped, true, "demo", kDemoGuid},
+        {"null GUID", kDropped, true, "demo", "00000000-0000-0000-0000-000000000000"},
+        {"wrong name", kDropped, true, "演示英雄", nullptr},
         {"GUID not a GUID", kDropped, true, "demo", "demo"},
-        {"before the handshake", kDropped, false, "demo", kDemoGuid},
-        {"never lost: still connected", kStillOpen, true, "demo", kDemoGuid},
-        {"ended by a new login", kLoggedInAgain, true, "demo", kDemoGuid},
-        {"resumed already", kResumedAlready, true, "demo", kDemoGuid},
+        {"before the handshake", kDropped, false, "demo", nullptr},
+        {"never lost: still connected", kStillOpen, true, "demo", nullptr},
+        {"ended by a new login", kLoggedInAgain, true, "demo", nullptr},
+        {"resumed already", kResumedAlready, true, "demo", nullptr},
         {"never signed in", kNeverSignedIn, true, "demo", kDemoGuid},
     };
     for (const auto& c : cases) {
@@ -451,7 +459,7 @@ TEST_F(DevTownLoop, ResumesOfAnythingButAHeldSessionAreRefusedAndClosed) {
             ASSERT_TRUE(other.Connect(server.GamePort()));
             other.Send(Handshake());
             ASSERT_EQ(6, IdOf(other.Next()));
-            other.Send(ResumeRequest("demo", kDemoGuid));
+            other.Send(ResumeRequest("demo", heroGuid));
             ASSERT_EQ(44, IdOf(other.Next()));
         }
         LoopClient client;
@@ -460,7 +468,7 @@ TEST_F(DevTownLoop, ResumesOfAnythingButAHeldSessionAreRefusedAndClosed) {
             client.Send(Handshake());
             ASSERT_EQ(6, IdOf(client.Next()));
         }
-        client.Send(ResumeRequest(c.name, c.guid));
+        client.Send(ResumeRequest(c.name, c.guid ? std::string(c.guid) : heroGuid));
         ExpectRefused(client, c.what);
         server.Stop();
     }

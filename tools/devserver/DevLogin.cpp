@@ -1,5 +1,11 @@
 #include "devserver/DevLogin.h"
 
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <sys/random.h>
+
+#include <cerrno>
+
 #include "base/XmlParse.h"
 #include "devserver/DevFiles.h"
 #include "net/NetPacket.h"
@@ -16,6 +22,20 @@ const unsigned int c_ResultFailed = 0x80000000u;
 const int c_LoginOperation = 2;
 const int c_NewHeroOperation = 7;
 const int c_BackToLoginOperation = 16;
+// The sealed token: a 16-byte salt and 32 bytes of PBKDF2-HMAC-SHA256.
+const size_t c_SaltBytes = 16;
+const size_t c_HashBytes = 32;
+const int c_HashRounds = 10000;
+
+bool HashToken(const std::string& token, const std::string& salt, std::string* hash) {
+    unsigned char out[c_HashBytes];
+    if (PKCS5_PBKDF2_HMAC(token.data(), static_cast<int>(token.size()),
+                          reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+                          c_HashRounds, EVP_sha256(), static_cast<int>(sizeof(out)), out) != 1)
+        return false;
+    hash->assign(reinterpret_cast<const char*>(out), sizeof(out));
+    return true;
+}
 
 std::string Text(const kdx_singlebyte::XString& s) {
     return std::string(s.c_str(), static_cast<size_t>(s.GetLength()));
@@ -80,6 +100,50 @@ bool LoadWorldAccounts(const std::string& dir, std::vector<WorldAccount>* out, s
     return true;
 }
 
+bool SecureRandom(void* buf, size_t length) {
+    unsigned char* at = static_cast<unsigned char*>(buf);
+    while (length > 0) {
+        const ssize_t n = getrandom(at, length, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        at += n;
+        length -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool NewHeroGuid(_GUID* guid) {
+    _GUID made = {};
+    do {
+        if (!SecureRandom(&made, sizeof(made))) return false;
+    } while (made == _GUID());
+    *guid = made;
+    return true;
+}
+
+bool SealToken(WorldAccount* account) {
+    namespace d = devlogin_detail;
+    if (account->token.empty()) return !account->tokenHash.empty();
+    std::string salt(d::c_SaltBytes, '\0');
+    std::string hash;
+    if (!SecureRandom(&salt[0], salt.size()) || !d::HashToken(account->token, salt, &hash)) return false;
+    account->tokenSalt = salt;
+    account->tokenHash = hash;
+    account->token.clear();
+    return true;
+}
+
+bool TokenMatches(const WorldAccount& account, const std::string& token) {
+    namespace d = devlogin_detail;
+    if (!account.token.empty()) return account.token == token;
+    if (account.tokenHash.size() != d::c_HashBytes || account.tokenSalt.empty()) return false;
+    std::string hash;
+    return d::HashToken(token, account.tokenSalt, &hash) &&
+           CRYPTO_memcmp(hash.data(), account.tokenHash.data(), hash.size()) == 0;
+}
+
 LoginClaim ReadLoginClaim(const Tessarine::NetPacket_5String& login) {
     const std::string account = devlogin_detail::Text(login.str1);
     const std::string credential = devlogin_detail::Text(login.str2);
@@ -99,7 +163,7 @@ LoginVerdict JudgeLogin(const std::vector<WorldAccount>& accounts, const LoginCl
     if (claim.uid.empty() || claim.token.empty()) return kLoginRefused;
     for (const WorldAccount& a : accounts) {
         if (a.uid != claim.uid) continue;
-        if (a.token != claim.token) return kLoginRefused;
+        if (!TokenMatches(a, claim.token)) return kLoginRefused;
         return a.hero ? kLoginHero : kLoginNewAccount;
     }
     return kLoginNewAccount;
@@ -177,6 +241,7 @@ WorldHero HeroOfAccount(const DevWorld& world, const WorldAccount& account) {
         hero.showName = account.heroName;
         hero.profession = account.profession;
     }
+    hero.guid = account.guid;
     return hero;
 }
 

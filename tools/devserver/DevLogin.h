@@ -1,9 +1,11 @@
 #pragma once
 // The devserver's accounts, its answer to the login (34) and to the role
 // creation (39) of an account without a hero.
+#include <map>
 #include <string>
 #include <vector>
 
+#include "base/KdxHelper.h"
 #include "devserver/DevWorld.h"
 
 namespace Tessarine {
@@ -12,12 +14,19 @@ class NetPacket_5String;
 
 namespace devserver {
 
+// What the store keeps of a hero: its state in named parts (DevSession::SaveParts).
+typedef std::map<std::string, std::string> SavedParts;
+
 struct WorldAccount {
     WorldAccount() = default;
     WorldAccount(const std::string& u, const std::string& t, bool h) : uid(u), token(t), hero(h) {}
 
     std::string uid;
+    // The token in clear (accounts.xml, or a new account not stored yet), or
+    // once stored only its salted hash (SealToken); TokenMatches checks either.
     std::string token;
+    std::string tokenSalt;
+    std::string tokenHash;
     bool hero = false;
     // A hero created while the devserver runs (never written to the world
     // files); empty for the world's own hero.
@@ -25,7 +34,23 @@ struct WorldAccount {
     unsigned profession = 0;
     // The intro comic was sent to this account.
     bool introShown = false;
+    // The hero's own GUID, a secret between the server and the client it
+    // signs in on (a resume, 156, proves the session's owner with it); null
+    // until the hero is made or first signs in.
+    _GUID guid = {};
+    // The hero's state as the store last wrote it; empty: as the world starts it.
+    SavedParts saved;
 };
+
+// Fills buf with bytes of the kernel's random source; false when it fails.
+bool SecureRandom(void* buf, size_t length);
+// A new random hero GUID (never the null one); false when no random bytes came.
+bool NewHeroGuid(_GUID* guid);
+// Replaces an account's token in clear by a new salt and the salted hash of
+// it (PBKDF2-HMAC-SHA256); false, the account unchanged, on failure.
+bool SealToken(WorldAccount* account);
+// Whether the token is the account's, in clear or sealed.
+bool TokenMatches(const WorldAccount& account, const std::string& token);
 
 // Reads <dir>/accounts.xml. A missing file means no known accounts (true,
 // empty list); false with a message when it is too large, malformed or holds
@@ -87,7 +112,7 @@ std::vector<char> ResumeRefusedFrame();
 extern const char* const kResumeRefusedText;
 
 // The hero an account loads: the world's hero under the account's own hero
-// name and profession when it created one.
+// name and profession when it created one, with the account's GUID.
 WorldHero HeroOfAccount(const DevWorld& world, const WorldAccount& account);
 
 // The refusal texts of a role creation.

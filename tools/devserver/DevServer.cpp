@@ -103,11 +103,16 @@ void SetNonBlocking(int fd) {
 // ---- options ----
 
 const char* DevServerUsage() {
-    return "usage: devserver [--list-port N] [--game-port N] [--world DIR] [--transcript FILE]\n"
-           "                 [--silent-after S] [--notice-after S] [--private-after S]\n"
+    return "usage: devserver [--list-port N] [--game-port N] [--world DIR] [--data-dir DIR]\n"
+           "                 [--transcript FILE] [--silent-after S] [--notice-after S] [--private-after S]\n"
            "  --list-port N     server-list service port on 127.0.0.1 (0 = any free port)\n"
            "  --game-port N     game server port on 127.0.0.1 (0 = any free port)\n"
            "  --world DIR       world folder (default assets/devserver/)\n"
+           "  --data-dir DIR    keep the players' accounts, heroes and progress in the SQLite\n"
+           "                    database DIR/devserver.sqlite (made when missing; the world\n"
+           "                    folder only seeds it and never overwrites it); delete DIR to\n"
+           "                    start the world over. Without it the database is in memory\n"
+           "                    and nothing survives a stop.\n"
            "  --transcript FILE write one line per frame to FILE\n"
            "  --silent-after S  test switch: S seconds (0..86400) after the first map entry of\n"
            "                    the run, that game connection stops answering, so the client's\n"
@@ -123,7 +128,8 @@ const char* DevServerUsage() {
            "                    likewise.\n"
            "A connection that drops with a hero signed in is held: a new connection may\n"
            "resume it after the handshake with packet 156 (the hero's name and GUID), until\n"
-           "that hero logs in again.\n";
+           "that hero logs in again. Each hero has its own random GUID, told only to the\n"
+           "client it signs in on.\n";
 }
 
 bool ParseDevServerOptions(int argc, const char* const* argv, DevServerOptions* out, std::string* error,
@@ -136,8 +142,8 @@ bool ParseDevServerOptions(int argc, const char* const* argv, DevServerOptions* 
             return true;
         }
         const bool known = arg == "--list-port" || arg == "--game-port" || arg == "--world" ||
-                           arg == "--transcript" || arg == "--silent-after" || arg == "--notice-after" ||
-                           arg == "--private-after";
+                           arg == "--data-dir" || arg == "--transcript" || arg == "--silent-after" ||
+                           arg == "--notice-after" || arg == "--private-after";
         if (!known) {
             *error = "unknown option " + arg;
             return false;
@@ -170,6 +176,12 @@ bool ParseDevServerOptions(int argc, const char* const* argv, DevServerOptions* 
                 return false;
             }
             out->world = value;
+        } else if (arg == "--data-dir") {
+            if (!*value) {
+                *error = "--data-dir needs a folder";
+                return false;
+            }
+            out->dataDir = value;
         } else {
             out->transcript = value;
         }
@@ -409,15 +421,59 @@ bool DevServer::Start(std::string* error) {
             return false;
         }
     }
+    if (!OpenStore(error)) return false;
     if (m_spareFd < 0) m_spareFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (!OpenListener(m_options.listPort, &m_listFd, &m_listPort, error) ||
         !OpenListener(m_options.gamePort, &m_gameFd, &m_gamePort, error)) {
         if (m_listFd >= 0) close(m_listFd);
         m_listFd = -1;
+        m_store.Close();
         return false;
     }
     Log(ListeningLine());
     return true;
+}
+
+bool DevServer::OpenStore(std::string* error) {
+    std::vector<WorldAccount> stored;
+    if (!m_store.Open(m_options.dataDir, error)) return false;
+    if (!m_store.LoadAccounts(&stored, error)) {
+        m_store.Close();
+        return false;
+    }
+    // What the database holds stays as it is; an account the world files
+    // name and the database does not hold yet starts there, its token sealed
+    // and its hero given its own GUID.
+    size_t added = 0;
+    for (WorldAccount& a : m_accounts) {
+        if (FindAccount(stored, a.uid)) continue;
+        if (a.hero && !NewHeroGuid(&a.guid)) {
+            *error = "no random source for the heroes' GUIDs";
+            m_store.Close();
+            return false;
+        }
+        if (!m_store.Save(&a, SavedParts(), error)) {
+            m_store.Close();
+            return false;
+        }
+        stored.push_back(a);
+        ++added;
+    }
+    Log("database " + (m_store.Path().empty() ? std::string("in memory") : m_store.Path()) + ": " +
+        std::to_string(stored.size() - added) + " accounts kept, " + std::to_string(added) + " added from " +
+        m_worldDir + (m_worldDir.empty() || m_worldDir.back() == '/' ? "" : "/") + "accounts.xml");
+    m_accounts = std::move(stored);
+    return true;
+}
+
+void DevServer::Keep(Connection& c) {
+    if (!c.session || c.session->AccountUid().empty()) return;
+    WorldAccount* account = FindAccount(m_accounts, c.session->AccountUid());
+    if (!account) return;  // beyond the accounts remembered
+    SavedParts parts;
+    c.session->SaveParts(&parts);
+    std::string error;
+    if (!m_store.Save(account, parts, &error)) Log(c.Name() + " progress not saved: " + error);
 }
 
 void DevServer::Wake() {
@@ -557,6 +613,7 @@ void DevServer::CreditPayments() {
             if (c->closed || c->closing || !c->session || !c->session->HasHero() || Silent(*c)) continue;
             std::vector<DevOutput> outputs;
             c->session->OnPayment(payment.first, payment.second, &outputs);
+            Keep(*c);
             Deliver(*c, outputs);
             ++credited;
         }
@@ -647,6 +704,8 @@ void DevServer::Run() {
             if (c.closed || c.closing) continue;
             std::vector<DevOutput> steps;
             c.session->Step(stepTime, &steps);
+            // A step that tells nothing changed nothing the client knows.
+            if (!steps.empty()) Keep(c);
             Deliver(c, steps);
         }
         CloseIdle(NowMs());
@@ -793,6 +852,8 @@ bool DevServer::OnFrame(Connection& c, const uint8_t* frame, size_t length) {
         }
         std::vector<DevOutput> replies;
         c.session->OnFrame(frame, length, &replies);
+        // Pings and the handshake change nothing to keep.
+        if (id != 10 && id != 6) Keep(c);
         Deliver(c, replies);
         if (id == 34 && c.session && c.session->HasHero())
             DropLostSessions(c.session->HeroName(), c.session->HeroGuid());

@@ -17,6 +17,7 @@
 #include "base/KdxHelper.h"
 #include "devserver/DevLogin.h"
 #include "devserver/DevSession.h"
+#include "devserver/DevStore.h"
 #include "devserver/DevWorld.h"
 
 namespace devserver {
@@ -26,6 +27,9 @@ struct DevServerOptions {
     int gamePort = 0;
     std::string world = "assets/devserver/";
     std::string transcript;  // empty: no transcript
+    // The folder of the database that keeps the players' progress
+    // (DevStore); empty: a database in memory, gone when the server stops.
+    std::string dataDir;
     // Seconds after its first map entry (44) the first game connection to
     // reach the town stops answering (once a run), so that the client's
     // heartbeat cuts it; -1: never.
@@ -106,8 +110,9 @@ public:
     DevServer& operator=(const DevServer&) = delete;
 
     // Loads the world (server list, accounts, hero, subjects, tips), opens
-    // the transcript and both listeners. False with a message (and nothing
-    // left open) on failure.
+    // the database (the accounts of accounts.xml it does not hold yet are
+    // added to it; what it holds stays), the transcript and both listeners.
+    // False with a message (and nothing left open) on failure.
     bool Start(std::string* error);
     // Serves until Stop(); closes every connection on the way out.
     void Run();
@@ -183,6 +188,11 @@ private:
     void DropLostSessions(const std::string& name, const _GUID& guid);
     // Whether the connection stays silent, noting when it became so.
     bool Silent(Connection& c);
+    // Opens the database and takes its accounts, adding the world's new ones.
+    bool OpenStore(std::string* error);
+    // Writes what the connection's session changed to the database, before
+    // its replies go out.
+    void Keep(Connection& c);
     // Sends a session's reply frames and logs its notes.
     void Deliver(Connection& c, const std::vector<DevOutput>& outputs);
     void AnswerServerList(Connection& c);
@@ -201,6 +211,7 @@ private:
     std::string m_worldDir;
     WorldServerList m_world;
     std::vector<WorldAccount> m_accounts;
+    DevStore m_store;
     DevWorld m_devWorld;
     // Every hero's rewards, shared by the sessions so a new login keeps them.
     RewardLedger m_rewardLedger;

@@ -429,7 +429,22 @@ void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOut
     }
 }
 
-void DevSession::SignIn(const WorldHero& hero) {
+void DevSession::SignIn(const WorldHero& hero, const SavedParts* saved) {
+    m_unreadParts.clear();
+    // What the store keeps of a hero starts from the world here too, so that
+    // a hero signed in earlier on this connection leaves nothing of its own.
+    m_heroUnit = WorldUnit();
+    if (const WorldUnit* unit = m_world.FindUnit(0)) m_heroUnit = *unit;
+    m_accepted.clear();
+    for (const auto& mission : m_world.acceptedMissions) m_accepted.insert(mission);
+    m_completed.clear();
+    m_grades = m_world.grades;
+    m_treasure.clear();
+    m_treasureDraws = 0;
+    m_treasureFilled = false;
+    m_treasureDueMs = -1;
+    m_newbieCharge = 0;
+    m_newbieGoods = 0;
     m_hero = true;
     m_heroName = hero.roleName;
     m_heroGuid = hero.guid;
@@ -460,6 +475,7 @@ void DevSession::SignIn(const WorldHero& hero) {
     m_arena.SetHero(hero);
     const WorldSubject* page = m_world.FindSubject("Skill");
     m_skills.Load(m_world, page ? page->xml : std::string(), hero.profession, hero.level);
+    if (saved) LoadLedgerParts(*saved);
     StartCulture();
     StartFamous();
     StartRewards();  // rewards
@@ -469,6 +485,7 @@ void DevSession::SignIn(const WorldHero& hero) {
     StartTimed();   // timed stamina, online award, monthly card
     StartLoginRewards();  // login rewards and redeem codes
     StartActivities();  // the game activities
+    if (saved) LoadParts(*saved);
 }
 
 void DevSession::Resume(std::vector<DevOutput>* out) {
@@ -535,14 +552,26 @@ void DevSession::OnLogin(const uint8_t* frame, size_t length, std::vector<DevOut
         PushNote(out, "the world has no hero.xml: no hero to load");
         return;
     }
-    const WorldAccount* account = FindAccount(m_accounts, claim.uid);
-    DevFrame hero = account ? LoadHeroFrame(HeroOfAccount(m_world, *account)) : LoadHeroFrame(m_world);
+    // A hero verdict is a known account's.
+    WorldAccount* account = FindAccount(m_accounts, claim.uid);
+    if (!account) return;
+    // Its GUID is its own, never the world's: whoever knows the GUID may
+    // resume the hero's session.
+    if (account->guid == _GUID() && !NewHeroGuid(&account->guid)) {
+        PushNote(out, "no random source for the hero's GUID: no hero to load");
+        return;
+    }
+    const WorldHero signedIn = HeroOfAccount(m_world, *account);
+    SignIn(signedIn, &account->saved);
+    DevFrame hero = LoadHeroFrame(HeroNow(signedIn));
     if (hero.empty()) {
+        m_hero = false;
         PushNote(out, "the hero does not fit one frame: no hero to load");
         return;
     }
-    const WorldHero signedIn = account ? HeroOfAccount(m_world, *account) : m_world.hero;
-    SignIn(signedIn);
+    for (const std::string& part : m_unreadParts)
+        PushNote(out, "the saved " + part + " of the hero does not read: the world's is used");
+    m_uid = claim.uid;
     m_showName = signedIn.showName;
     d::PushFrame(out, PaymentUserIdFrame(claim.uid));
     d::PushFrame(out, std::move(hero));
@@ -574,6 +603,7 @@ void DevSession::OnNewHero(const uint8_t* frame, size_t length, std::vector<DevO
     made.heroName = name;
     made.profession = ask.profession;
     made.introShown = true;
+    if (!refusal && !NewHeroGuid(&made.guid)) refusal = kNewHeroNoTemplate;
     DevFrame hero;
     if (!refusal) {
         hero = LoadHeroFrame(HeroOfAccount(m_world, made));
@@ -587,7 +617,12 @@ void DevSession::OnNewHero(const uint8_t* frame, size_t length, std::vector<DevO
     }
     // The account now has its hero; a later login loads it.
     if (WorldAccount* account = FindAccount(m_accounts, m_uid)) {
-        *account = made;
+        account->hero = true;
+        account->heroName = made.heroName;
+        account->profession = made.profession;
+        account->introShown = true;
+        account->guid = made.guid;
+        account->saved.clear();
     } else if (m_accounts.size() < c_MaxRememberedAccounts) {
         m_accounts.push_back(made);
     }
@@ -608,7 +643,11 @@ void DevSession::OnWallet(const uint8_t* frame, size_t length, std::vector<DevOu
     if (!d::ReadPacket(frame, length, &ask)) return;
     if (!NeedsHero("wallet request", out)) return;
     // The client's records are those of the page it echoes: nothing to keep.
-    std::vector<DevFrame> pages = WalletPageFrames(m_world, ask.unit, ask.wallet & 0x7F);
+    // The hero's own wallets are served as they now stand (bought, worn,
+    // kept from an earlier login); other units' as the world has them.
+    const WorldUnit* unit = m_world.FindUnit(ask.unit);
+    if (ask.unit == 0 && unit) unit = &m_heroUnit;
+    std::vector<DevFrame> pages = WalletPageFrames(unit, ask.unit, ask.wallet & 0x7F);
     if (m_walletPages + pages.size() > c_MaxWalletPages) {
         if (!m_walletLimitNoted)
             PushNote(out, "wallet pages limit of " + std::to_string(c_MaxWalletPages) +

@@ -207,6 +207,17 @@ private:
 
 public:
 
+    // ---- what the store keeps (DevSessionSave.cpp) ----
+    // The account signed in on this connection, with a hero or about to
+    // create one; empty before a login.
+    const std::string& AccountUid() const { return m_uid; }
+    // The signed-in hero's state as the store keeps it, in parts: its values
+    // and money, wallets, buddies, pets, missions, shops, mail taken, newbie
+    // activity, skills, original spirit, famous persons, guild, home and its
+    // entries of the ledgers. Nothing without a hero. Timers are kept as
+    // wall-clock times, so they run on while the devserver is stopped.
+    void SaveParts(SavedParts* parts) const;
+
     // Pushed files go out a chunk at a time, as the connection drains.
     bool HasFileChunk() const { return !m_files.empty(); }
     // The next chunk frame; false when none waits.
@@ -591,8 +602,28 @@ private:
     // acknowledgement, or sends the end marker after the last page.
     void SendSubjects(std::vector<DevOutput>* out);
     bool NeedsHero(const char* what, std::vector<DevOutput>* out);
-    // Records the hero that signed in.
-    void SignIn(const WorldHero& hero);
+    // Records the hero that signed in: as the world starts it, then what
+    // the store saved of it (null or empty: nothing).
+    void SignIn(const WorldHero& hero, const SavedParts* saved = nullptr);
+    // The hero as it now stands, for its load (40): the template's with the
+    // session's money, level and bag, and its snapshot's values.
+    WorldHero HeroNow(const WorldHero& base) const;
+    // The saved ledger entries of the hero go into the ledgers that do not
+    // hold it yet (before the Start functions), then the other saved parts
+    // over what SignIn started from the world. A part that does not read is
+    // noted and left as the world starts it.
+    void LoadLedgerParts(const SavedParts& saved);
+    void LoadParts(const SavedParts& saved);
+    // Session clock times (ms) as wall-clock times and back; 0 and below
+    // stay as they are (none, or not started).
+    int64_t ToWallMs(int64_t ms) const;
+    int64_t FromWallMs(int64_t ms) const;
+    // The end of each running visit, from the page's visit starts.
+    void ScheduleVisits();
+    mutable int64_t m_wallOffsetMs = 0;
+    mutable bool m_wallOffsetSet = false;
+    // Parts that did not read at the last sign-in, for the transcript.
+    std::vector<std::string> m_unreadParts;
 
     const DevWorld& m_world;
     std::vector<WorldAccount>& m_accounts;

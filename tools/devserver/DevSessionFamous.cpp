@@ -142,12 +142,16 @@ void PushVisit(std::vector<DevOutput>* out, uint32_t kind, uint32_t id, uint32_t
 }  // namespace devsessionfamous_detail
 
 void DevSession::StartFamous() {
-    namespace f = devsessionfamous_detail;
     m_famous = FamousPage();
-    m_visitDueMs.clear();
     m_visitRandom.seed(m_world.famous.visitSeed);
     const WorldSubject* page = m_world.FindSubject("Famous");
     if (page && !m_famous.Read(page->xml)) m_famous = FamousPage();
+    ScheduleVisits();
+}
+
+void DevSession::ScheduleVisits() {
+    namespace f = devsessionfamous_detail;
+    m_visitDueMs.clear();
     const int64_t now = NowMs();
     for (auto& dynasty : m_famous.recruited)
         for (FamousMember& m : dynasty.second) {

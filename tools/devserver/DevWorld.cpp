@@ -1569,10 +1569,14 @@ DevFrame LoadHeroFrame(const WorldHero& h) {
 }
 
 std::vector<DevFrame> WalletPageFrames(const DevWorld& world, unsigned unit, unsigned wallet) {
+    return WalletPageFrames(world.FindUnit(unit), unit, wallet);
+}
+
+std::vector<DevFrame> WalletPageFrames(const WorldUnit* u, unsigned unit, unsigned wallet) {
     namespace d = devworld_detail;
     typedef Tessarine::NetPacket_WalletSynchClient Page;
     std::vector<DevFrame> frames;
-    const WorldUnit* u = unit < Page::c_AllWalletsUnit ? world.FindUnit(unit) : nullptr;
+    if (unit >= Page::c_AllWalletsUnit) u = nullptr;
     if (!u) {
         Page all(67);
         all.unit = Page::c_AllWalletsUnit;

@@ -656,6 +656,8 @@ DevFrame LoadHeroFrame(const WorldHero& hero);
 // not have: the one page of unit 255 (every wallet sent). A wallet number
 // above 5 of a known unit: only the completion page.
 std::vector<DevFrame> WalletPageFrames(const DevWorld& world, unsigned unit, unsigned wallet);
+// The same of the wallets given for that unit (null: a unit not there).
+std::vector<DevFrame> WalletPageFrames(const WorldUnit* wallets, unsigned unit, unsigned wallet);
 // 41: one subject page, or the end marker with both sequences -1.
 DevFrame SubjectPageFrame(const WorldSubject& subject, int sequenceA, int sequenceB);
 DevFrame SubjectEndFrame();

@@ -1,0 +1,480 @@
+// The devserver's store: a role created, goods bought and money spent
+// survive a stop and a restart; a kill in the middle of the writes leaves a
+// database that opens whole; a newer world file seeds new accounts but does
+// not overwrite a player's progress; a damaged or foreign database stops the
+// start with a message; and a hero's state comes back from its saved parts.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DevLoopSupport.h"
+#include "devserver/DevLogin.h"
+#include "devserver/DevServer.h"
+#include "devserver/DevSession.h"
+#include "devserver/DevStore.h"
+#include "net/NetPacket.h"
+#include "net/packets/HeroPackets.h"
+#include "net/packets/WalletPackets.h"
+
+namespace devstore_test {
+
+using namespace Tessarine;
+using namespace devloop_support;
+typedef NetPacket_WalletSynchClient WalletPage;
+
+const char* const kWorldGuid = "5D000001-0000-0000-0000-000000000001";
+
+Bytes Login(const std::string& uid, const std::string& token) {
+    NetPacket_5String p(34);
+    p.str1 = token.c_str();
+    p.str2 = (uid + "#127.0.0.1").c_str();
+    p.str3 = "ios";
+    p.str4 = "device";
+    p.str5 = "";
+    return FrameOf(p);
+}
+
+Bytes NewHero(const std::string& name, unsigned char profession) {
+    NetPacket_NewHero p(39);
+    p.roleName = kdx_singlebyte::XString(name.data(), static_cast<long>(name.size()));
+    p.profession = profession;
+    return FrameOf(p);
+}
+
+// A row of an NPC shop (83): the shopkeeper of the sample town is unit 101.
+Bytes ShopRow(uint32_t unit, uint32_t position, uint32_t index) {
+    return IntInt(83, static_cast<int>(unit), static_cast<int>(position | (index << 16)));
+}
+
+Bytes WalletRequest(unsigned char unit, unsigned char wallet) {
+    WalletPage p(67);
+    p.unit = unit;
+    p.wallet = wallet;
+    return FrameOf(p);
+}
+
+// A value told (113): kind and value.
+std::pair<int, int> Value(const Bytes& frame) {
+    const NetPacket_IntInt p = Parse<NetPacket_IntInt>(frame, 113);
+    return std::make_pair(p.n1, p.n2);
+}
+
+std::string GuidText(const _GUID& guid) {
+    return Str(_Guid2StringA(guid));
+}
+
+// The sample world in a folder of its own, its files linked but those the
+// test writes; its tables beside it as in the repository.
+fs::path SampleWorldCopy(const fs::path& root, const std::vector<std::string>& own) {
+    const fs::path dir = root / "world";
+    fs::create_directories(dir);
+    for (const auto& entry : fs::directory_iterator(RepoPath("assets/devserver"))) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(own.begin(), own.end(), name) == own.end()) fs::create_symlink(entry.path(), dir / name);
+    }
+    fs::create_symlink(RepoPath("assets/db"), root / "db");
+    return dir;
+}
+
+class DevStoreLoop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = MakeTempDir("devstore");
+        ASSERT_FALSE(root.empty());
+        data = root / "data";
+        transcript = (root / "transcript.txt").string();
+        world = RepoPath("assets/devserver");
+    }
+    void TearDown() override {
+        server.Stop();
+        fs::remove_all(root);
+    }
+    void StartServer() {
+        devserver::DevServerOptions options;
+        options.world = world;
+        options.dataDir = data.string();
+        options.transcript = transcript;
+        ASSERT_TRUE(server.Start(options));
+    }
+    // A login on a new connection that loads a hero: 9, 12, 40, the buddy,
+    // the pets and the goods bought with money; answers the hero.
+    NetPacket_LoadHero LoadHero(LoopClient& client, const std::string& uid, const std::string& token) {
+        NetPacket_LoadHero hero(0);
+        EXPECT_TRUE(client.Connect(server.GamePort()));
+        client.Send(Handshake());
+        EXPECT_EQ(6, IdOf(client.Next()));
+        client.Send(Login(uid, token));
+        EXPECT_EQ(2, Parse<NetPacket_IntString>(client.Next(), 9).n1);
+        EXPECT_EQ("pay-" + uid, Str(Parse<NetPacket_StringString>(client.Next(), 12).str1));
+        hero = Parse<NetPacket_LoadHero>(client.Next(), 40);
+        EXPECT_EQ(58, IdOf(client.Next()));
+        for (size_t i = 0; i < kDemoPets; ++i) EXPECT_EQ(307, IdOf(client.Next()));
+        EXPECT_EQ(380, IdOf(client.Next()));
+        return hero;
+    }
+    // The goods of wallet 1 (the bag) by slot: item and count.
+    std::map<unsigned, std::pair<unsigned, unsigned>> Bag(LoopClient& client) {
+        std::map<unsigned, std::pair<unsigned, unsigned>> bag;
+        client.Send(WalletRequest(0, 1));
+        for (int guard = 0; guard < 16; ++guard) {
+            const WalletPage page = Parse<WalletPage>(client.Next(), 67);
+            if (page.wallet & WalletPage::c_WalletCompleteBit) break;
+            for (unsigned i = 0; i < page.count; ++i)
+                bag[page.goods[i].slot] = std::make_pair(page.goods[i].itemId, page.goods[i].count);
+        }
+        return bag;
+    }
+    // A box for 15 gold (onto the stack of two in slot 19) and a potion for
+    // 50 copper (onto the stack of five in slot 0).
+    void BuyBoxAndPotion(LoopClient& client, int goldAfter, int copperAfter) {
+        client.Send(ShopRow(101, 0, 3));
+        EXPECT_EQ(std::make_pair(1, goldAfter), Value(client.Next()));
+        EXPECT_EQ(64, IdOf(client.Next()));
+        client.Send(ShopRow(101, 0, 0));
+        EXPECT_EQ(std::make_pair(0, copperAfter), Value(client.Next()));
+        EXPECT_EQ(64, IdOf(client.Next()));
+        // A ping after the purchases: the server has gone past them.
+        client.Send(Ping());
+        EXPECT_EQ(10, IdOf(client.Next()));
+    }
+    // Every byte the database keeps, its log included.
+    std::string DatabaseBytes() {
+        return ReadAll((data / devserver::DevStore::c_FileName).string()) +
+               ReadAll((data / (std::string(devserver::DevStore::c_FileName) + "-wal")).string());
+    }
+
+    fs::path root;
+    fs::path data;
+    std::string transcript;
+    std::string world;
+    RunningServer server;
+};
+
+TEST_F(DevStoreLoop, ARoleItsGoodsAndItsMoneySurviveARestart) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    std::string guid;
+    {
+        LoopClient client;
+        ASSERT_TRUE(client.Connect(server.GamePort()));
+        client.Send(Handshake());
+        ASSERT_EQ(6, IdOf(client.Next()));
+        client.Send(Login("keeper", "keeper-token"));
+        ASSERT_EQ(9, IdOf(client.Next()));
+        ASSERT_EQ(363, IdOf(client.Next()));
+        client.Send(NewHero("存档英雄", 2));
+        ASSERT_EQ(12, IdOf(client.Next()));
+        const NetPacket_LoadHero hero = Parse<NetPacket_LoadHero>(client.Next(), 40);
+        guid = GuidText(hero.guid);
+        EXPECT_NE(kWorldGuid, guid);
+        ASSERT_EQ(58, IdOf(client.Next()));
+        for (size_t i = 0; i < kDemoPets; ++i) ASSERT_EQ(307, IdOf(client.Next()));
+        ASSERT_EQ(380, IdOf(client.Next()));
+        ASSERT_NO_FATAL_FAILURE(BuyBoxAndPotion(client, 285, 11950));
+    }
+    server.Stop();
+    // The token is not in the file in clear; the GUID is in no transcript line.
+    const std::string bytes = DatabaseBytes();
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(std::string::npos, bytes.find("keeper-token"));
+    EXPECT_EQ(std::string::npos, ReadAll(transcript).find(guid));
+
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    LoopClient again;
+    const NetPacket_LoadHero hero = LoadHero(again, "keeper", "keeper-token");
+    EXPECT_EQ("存档英雄", Str(hero.roleName));
+    EXPECT_EQ(2, hero.profession);
+    EXPECT_EQ(guid, GuidText(hero.guid));
+    EXPECT_EQ(285u, hero.currency1);
+    EXPECT_EQ(11950u, hero.currency0);
+    const auto bag = Bag(again);
+    EXPECT_EQ(3u, bag.at(19).second);  // the box bought, on its stack
+    EXPECT_EQ(6u, bag.at(0).second);   // the potion
+    // A wrong token is still refused.
+    LoopClient thief;
+    ASSERT_TRUE(thief.Connect(server.GamePort()));
+    thief.Send(Login("keeper", "other-token"));
+    EXPECT_EQ(static_cast<int>(0x80000002u), Parse<NetPacket_IntString>(thief.Next(), 9).n1);
+    // The world's own account is there too, its hero as the world starts it.
+    LoopClient demo;
+    const NetPacket_LoadHero demoHero = LoadHero(demo, "demo", "demo-token");
+    EXPECT_EQ(300u, demoHero.currency1);
+    EXPECT_NE(kWorldGuid, GuidText(demoHero.guid));
+}
+
+TEST_F(DevStoreLoop, ANewerWorldAddsAccountsButKeepsProgress) {
+    world = SampleWorldCopy(root, {"hero.xml", "accounts.xml"}).string();
+    const std::string heroXml = ReadAll(RepoPath("assets/devserver/hero.xml"));
+    const std::string accountsXml = ReadAll(RepoPath("assets/devserver/accounts.xml"));
+    WriteAll(fs::path(world) / "hero.xml", heroXml);
+    WriteAll(fs::path(world) / "accounts.xml", accountsXml);
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    std::string guid;
+    {
+        LoopClient client;
+        guid = GuidText(LoadHero(client, "demo", "demo-token").guid);
+        ASSERT_NO_FATAL_FAILURE(BuyBoxAndPotion(client, 285, 11950));
+    }
+    server.Stop();
+
+    // The world files change after the database: more money for the hero,
+    // another token for the demo account and a new account. The database's
+    // accounts and heroes stay as they are; the new account is added.
+    std::string richer = heroXml;
+    for (const std::string& attribute : {std::string("currency0=\""), std::string("currency1=\"")}) {
+        const size_t at = richer.find(attribute);
+        ASSERT_NE(std::string::npos, at);
+        richer.replace(at + attribute.size(), richer.find('"', at + attribute.size()) - at - attribute.size(), "99999");
+    }
+    WriteAll(fs::path(world) / "hero.xml", richer);
+    std::string more = accountsXml;
+    const size_t end = more.find("</accounts>");
+    ASSERT_NE(std::string::npos, end);
+    more.insert(end, "\t<account uid=\"later\" token=\"later-token\" hero=\"1\"/>\n");
+    const size_t token = more.find("demo-token");
+    more.replace(token, 10, "new-token!");
+    WriteAll(fs::path(world) / "accounts.xml", more);
+
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    {
+        LoopClient client;
+        const NetPacket_LoadHero hero = LoadHero(client, "demo", "demo-token");
+        EXPECT_EQ(285u, hero.currency1);
+        EXPECT_EQ(11950u, hero.currency0);
+        EXPECT_EQ(guid, GuidText(hero.guid));
+        EXPECT_EQ(3u, Bag(client).at(19).second);
+    }
+    {
+        LoopClient client;
+        const NetPacket_LoadHero hero = LoadHero(client, "later", "later-token");
+        EXPECT_EQ(99999u, hero.currency1);
+        EXPECT_NE(guid, GuidText(hero.guid));
+    }
+    EXPECT_TRUE(WaitUntil([&] { return ReadAll(transcript).find("1 accounts kept, 1 added") != std::string::npos; }));
+}
+
+// A database that is not this devserver's, is damaged or out of bounds, or
+// is held by another devserver stops the start with a message naming the
+// file; nothing crashes and nothing is overwritten.
+TEST_F(DevStoreLoop, ADatabaseItCannotTakeStopsTheStart) {
+    const fs::path file = data / devserver::DevStore::c_FileName;
+    // A good database first, to damage.
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    {
+        LoopClient client;
+        LoadHero(client, "demo", "demo-token");
+        ASSERT_NO_FATAL_FAILURE(BuyBoxAndPotion(client, 285, 11950));
+    }
+    server.Stop();
+    const std::string good = ReadAll(file.string());
+    ASSERT_GT(good.size(), 4096u);
+    const auto Sql = [&](const char* sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open(file.string().c_str(), &db));
+        EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, sql, nullptr, nullptr, nullptr)) << sql;
+        sqlite3_close(db);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* says;
+    } cases[] = {
+        {"garbage bytes", [&] { WriteAll(file, std::string(8192, 'x')); }, "not a database this devserver can read"},
+        {"cut in half", [&] { WriteAll(file, good.substr(0, good.size() / 2)); },
+         "not a database this devserver can read"},
+        {"a page overwritten",
+         [&] {
+             std::string bad = good;
+             for (size_t i = 4096; i < 4096 + 200; ++i) bad[i] = static_cast<char>(i * 7);
+             WriteAll(file, bad);
+         },
+         "not a database this devserver can read"},
+        {"another program's database",
+         [&] {
+             fs::remove(file);
+             Sql("CREATE TABLE notes (text TEXT)");
+         },
+         "not a database of this devserver"},
+        {"a GUID of the wrong size",
+         [&] {
+             WriteAll(file, good);
+             Sql("UPDATE account SET guid = x'00'");
+         },
+         "out of bounds"},
+        {"a newer schema",
+         [&] {
+             WriteAll(file, good);
+             Sql("PRAGMA user_version = 7");
+         },
+         "another version"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(file.string() + "-wal");
+        c.make();
+        devserver::DevServerOptions options;
+        options.world = world;
+        options.dataDir = data.string();
+        devserver::DevServer refused(options);
+        std::string error;
+        EXPECT_FALSE(refused.Start(&error));
+        EXPECT_NE(std::string::npos, error.find(file.string())) << error;
+        EXPECT_NE(std::string::npos, error.find(c.says)) << error;
+        EXPECT_NE(std::string::npos, error.find("--reset-world")) << error;
+        EXPECT_EQ(0, refused.GamePort()) << "nothing listens";
+    }
+
+    // One devserver at a time on a folder.
+    WriteAll(file, good);
+    fs::remove(file.string() + "-wal");
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    devserver::DevServerOptions options;
+    options.world = world;
+    options.dataDir = data.string();
+    devserver::DevServer second(options);
+    std::string error;
+    EXPECT_FALSE(second.Start(&error));
+    EXPECT_NE(std::string::npos, error.find("in use by another devserver")) << error;
+}
+
+// A process killed while it writes leaves a database that opens whole, each
+// save either all there or not at all, and the devserver starts on it.
+TEST(DevStoreKill, AKillDuringTheWritesLeavesADatabaseThatOpens) {
+    const fs::path root = MakeTempDir("devstore_kill");
+    ASSERT_FALSE(root.empty());
+    const fs::path data = root / "data";
+    int ready[2];
+    ASSERT_EQ(0, pipe(ready));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Saves two parts of one hero at a time, each with the save's number,
+        // and tells the parent after each save; until it is killed.
+        close(ready[0]);
+        devserver::DevStore store;
+        std::string error;
+        if (!store.Open(data.string(), &error)) _exit(2);
+        devserver::WorldAccount account("demo", "demo-token", true);
+        account.guid = _GUID{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+        for (unsigned n = 0; n < 100000; ++n) {
+            const std::string mark = std::to_string(n) + ";";
+            devserver::SavedParts parts;
+            parts["core"] = mark + std::string(48 * 1024 + n % 4096, static_cast<char>('a' + n % 26));
+            parts["wallets"] = mark + std::string(16 * 1024, static_cast<char>('A' + n % 26));
+            if (!store.Save(&account, parts, &error)) _exit(3);
+            const char b = 1;
+            if (write(ready[1], &b, 1) != 1) _exit(4);
+        }
+        _exit(0);
+    }
+    close(ready[1]);
+    // Some saves have been made, more are under way: now.
+    char b = 0;
+    for (int i = 0; i < 25; ++i) ASSERT_EQ(1, read(ready[0], &b, 1));
+    ASSERT_EQ(0, kill(child, SIGKILL));
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    close(ready[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended before the kill: " << status;
+
+    const std::string file = (data / devserver::DevStore::c_FileName).string();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open(file.c_str(), &db));
+        sqlite3_stmt* check = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr));
+        ASSERT_EQ(SQLITE_ROW, sqlite3_step(check));
+        EXPECT_STREQ("ok", reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
+        sqlite3_finalize(check);
+        sqlite3_close(db);
+    }
+    devserver::DevStore store;
+    std::string error;
+    ASSERT_TRUE(store.Open(data.string(), &error)) << error;
+    std::vector<devserver::WorldAccount> accounts;
+    ASSERT_TRUE(store.LoadAccounts(&accounts, &error)) << error;
+    ASSERT_EQ(1u, accounts.size());
+    const devserver::SavedParts& saved = accounts[0].saved;
+    ASSERT_EQ(2u, saved.size());
+    const std::string core = saved.at("core"), wallets = saved.at("wallets");
+    const std::string mark = core.substr(0, core.find(';') + 1);
+    EXPECT_GE(std::stoul(mark), 24u);
+    EXPECT_EQ(0u, wallets.find(mark)) << "both parts of one save";
+    const unsigned n = static_cast<unsigned>(std::stoul(mark));
+    EXPECT_EQ(mark.size() + 48 * 1024 + n % 4096, core.size());
+    EXPECT_TRUE(devserver::TokenMatches(accounts[0], "demo-token"));
+    store.Close();
+
+    // The devserver starts on it.
+    devserver::DevServerOptions options;
+    options.world = RepoPath("assets/devserver");
+    options.dataDir = data.string();
+    devserver::DevServer server(options);
+    EXPECT_TRUE(server.Start(&error)) << error;
+    fs::remove_all(root);
+}
+
+// ---- a hero's state from its saved parts ----
+
+class DevStoreParts : public SampleSessionTest {
+protected:
+    devserver::SavedParts Saved() {
+        devserver::SavedParts parts;
+        session->SaveParts(&parts);
+        return parts;
+    }
+    NetPacket_LoadHero HeroOfSignIn() {
+        session.reset(new devserver::DevSession(world, accounts));
+        devloop_support::Feed(*session, Handshake(), notes);
+        const std::vector<Bytes> frames = devloop_support::Feed(*session, DemoLogin(), notes);
+        EXPECT_EQ(kDemoLoginFrames, frames.size());
+        return frames.size() > 2 ? Parse<NetPacket_LoadHero>(frames[2], 40) : NetPacket_LoadHero(0);
+    }
+};
+
+TEST_F(DevStoreParts, TheHeroComesBackAsItWasSaved) {
+    const std::string snapshot = Str(HeroOfSignIn().xml);
+    // Some of everything a player changes: money and goods, the bag's size,
+    // a mission handed in or accepted.
+    Feed(ShopRow(101, 0, 3));
+    Feed(IntRequest(81, 5));
+    Feed(ShopRow(101, 0, 0));
+    const devserver::SavedParts first = Saved();
+    for (const char* part :
+         {"core", "wallets", "buddies", "pets", "missions", "shop", "mail", "newbie", "skills", "culture", "famous",
+          "guild", "home", "rewards", "active", "tower", "activity", "timed", "login"})
+        EXPECT_EQ(1u, first.count(part)) << part;
+    accounts[0].saved = first;
+
+    const NetPacket_LoadHero hero = HeroOfSignIn();
+    for (const std::string& n : notes) EXPECT_EQ(std::string::npos, n.find("does not read")) << n;
+    EXPECT_EQ(285u, hero.currency1);
+    EXPECT_EQ(11950u, hero.currency0);
+    // The snapshot tells the bag's new size; the rest of it as it was.
+    std::string expected = snapshot;
+    expected.replace(expected.find("backpackAdd=\"10\""), 16, "backpackAdd=\"15\"");
+    EXPECT_EQ(expected, Str(hero.xml));
+    // Read back, it saves the same bytes: nothing was lost on the way.
+    EXPECT_EQ(first, Saved());
+
+    // A part that does not read is noted and started as the world has it;
+    // the others still come back.
+    accounts[0].saved["core"] = "not a part";
+    accounts[0].saved["wallets"] = first.at("wallets").substr(0, first.at("wallets").size() - 1);
+    const NetPacket_LoadHero fallback = HeroOfSignIn();
+    EXPECT_EQ(300u, fallback.currency1);
+    size_t unread = 0;
+    for (const std::string& n : notes) unread += n.find("does not read") != std::string::npos;
+    EXPECT_EQ(2u, unread);
+    EXPECT_EQ(first.at("missions"), Saved().at("missions"));
+}
+
+}  // namespace devstore_test
