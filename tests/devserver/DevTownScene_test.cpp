@@ -482,7 +482,7 @@ TEST_F(DevTownLoop, TheTranscriptShowsNoGuid) {
     ASSERT_TRUE(back.Connect(server.GamePort()));
     back.Send(Handshake());
     ASSERT_EQ(6, IdOf(back.Next()));
-    back.Send(ResumeRequest("demo", kDemoGuid));
+    back.Send(ResumeRequest("demo", heroGuid));
     ASSERT_EQ(44, IdOf(back.Next()));
     // A GUID the client sends as bytes.
     NetPacket_Guid fire(60);
@@ -501,14 +501,14 @@ TEST_F(DevTownLoop, TheTranscriptShowsNoGuid) {
     EXPECT_NE(std::string::npos, text.find("s>c id=40 ")) << text;
     std::transform(text.begin(), text.end(), text.begin(),
                    [](char ch) { return static_cast<char>(std::tolower(ch)); });
-    for (const char* guid : {kDemoGuid, "3D000001-0000-0000-0000-000000000001"}) {
+    for (const std::string& guid : {heroGuid, std::string("3D000001-0000-0000-0000-000000000001")}) {
         // Its text, its digits alone, and its bytes as a field shows them.
         std::string shown, digits, bytes;
-        for (const char* p = guid; *p; ++p) {
+        for (const char* p = guid.c_str(); *p; ++p) {
             shown += static_cast<char>(std::tolower(*p));
             if (*p != '-') digits += static_cast<char>(std::tolower(*p));
         }
-        const _GUID value = _String2Guid(guid);
+        const _GUID value = _String2Guid(guid.c_str());
         const unsigned char* b = reinterpret_cast<const unsigned char*>(&value);
         static const char hex[] = "0123456789abcdef";
         for (size_t i = 0; i < sizeof(value); ++i) bytes += {hex[b[i] >> 4], hex[b[i] & 15]};
