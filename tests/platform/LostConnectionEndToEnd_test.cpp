@@ -3,7 +3,8 @@
 // yet" (39) and intro comic (363) while the hero stands in the town, then
 // town frames; the devserver goes away and the town asks at once whether to
 // reconnect; it comes back on the same ports, "重连" is pressed, and the
-// client is back in the town, directly or through the login screen.
+// client is back in the town, directly or through the login screen, with the
+// goods it bought before the server went and the copper it paid for them.
 // Screens on the way are saved under build/screenshots/LostConnectionEndToEnd/.
 #include <gtest/gtest.h>
 
@@ -21,14 +22,21 @@
 #include "ui/screens/entry/CLoginLayer.h"
 #include "ui/screens/entry/LoginScene.h"
 #include "ui/screens/entry/MessageLayer.h"
+#include "tables/PopulaceAttribute.h"
+#include "ui/controls/ItemIconCtlForSell.h"
+#include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/main/MainGameScene.h"
+#include "ui/screens/shop/CShopLayer.h"
 #include "unit/QMHeroUnit.h"
+#include "unit/QMWallet.h"
 
 namespace lostconnectionendtoend_test {
 
 using Tessarine::MessageLayer;
 
 constexpr unsigned kShopkeeperUnit = 101;
+// The pill the shopkeeper's first row sells.
+constexpr unsigned kPill = 2;
 // The sample town: six NPCs and the players who stay.
 constexpr size_t kTownPopulaces = 11;
 const char* const kLostText = "与游戏服务器的连接已断开\n是否尝试连接服务器，并继续游戏?";
@@ -37,6 +45,8 @@ class LostConnectionEndToEnd : public shell_run_support::ShellRun {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(StartFolder("lost_e2e"));
+        // The server keeps its players in a folder, so a restart finds them.
+        serverDataDir = folder + "/devserver";
         ASSERT_NO_FATAL_FAILURE(Launch());
     }
     void Shot(const std::string& step) { ShotIn("LostConnectionEndToEnd", step); }
@@ -49,6 +59,12 @@ protected:
     std::string BoxText() {
         MessageLayer* box = Box();
         return box ? TextOf(box->findPart(MessageLayer::kTagContent)) : std::string();
+    }
+
+    // The pills in the hero's bag.
+    static long PillCount(const Tessarine::QMHeroUnit& hero) {
+        const stl::shared_ptr<Tessarine::QMWallet> bag = hero.GetWallet(Tessarine::Wallet_1);
+        return bag ? static_cast<long>(bag->NumOfItem(kPill)) : -1;
     }
 
     platform_standin_support::LogCapture log;
@@ -87,6 +103,29 @@ TEST_F(LostConnectionEndToEnd, StrayEntryFramesThenTheServerGoesAndComesBack) {
     EXPECT_EQ(hero, app->getLeadHero());
     Shot("town_after_stray_frames");
 
+    // A pill bought from the shopkeeper (83), and the shop closed again.
+    ASSERT_TRUE(ChooseCommand<Tessarine::PopulaceFunction_Shop_Effector>(TalkTo(kShopkeeperUnit)));
+    Tessarine::CShopLayer* shop = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        shop = Hud()->getShopLayer();
+        return shop && Shown(shop) && shop->getCell(0);
+    })) << Transcript();
+    RunFrames(30);
+    const int copperBefore = hero->GetCurrency(Tessarine::MoneyClassify_Copper);
+    const long pillsBefore = PillCount(*hero);
+    ASSERT_TRUE(Click(shop->getCell(0)->saleButton));
+    ASSERT_TRUE(RunUntil([&] {
+        return Sent(83) == 1 && PillCount(*hero) > pillsBefore &&
+               hero->GetCurrency(Tessarine::MoneyClassify_Copper) < copperBefore;
+    })) << Transcript();
+    const int copperPaid = hero->GetCurrency(Tessarine::MoneyClassify_Copper);
+    const long pillsBought = PillCount(*hero);
+    while (Hud()->getShopLayer() && Shown(Hud()->getShopLayer())) {
+        ASSERT_TRUE(PressBack());
+        RunFrames(20);
+    }
+    ASSERT_TRUE(RunUntil([&] { return TownFilled(); })) << Transcript();
+
     // The devserver goes away: the town asks within 2 s of the game's clock.
     const int64_t killedAt = cocos2d::CCClock::nowMicros();
     StopServer();
@@ -120,6 +159,10 @@ TEST_F(LostConnectionEndToEnd, StrayEntryFramesThenTheServerGoesAndComesBack) {
     }
     ASSERT_TRUE(app->getLeadHero());
     EXPECT_STREQ("demo", app->getLeadHero()->get_Name().c_str());
+    // The restarted server kept what was bought and paid.
+    const stl::shared_ptr<Tessarine::QMHeroUnit> again = app->getLeadHero();
+    ASSERT_TRUE(RunUntil([&] { return PillCount(*again) == pillsBought; })) << Transcript();
+    EXPECT_EQ(copperPaid, again->GetCurrency(Tessarine::MoneyClassify_Copper));
     RunFrames(30);
     Shot("town_again");
 }

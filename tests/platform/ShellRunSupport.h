@@ -104,6 +104,7 @@ protected:
         else if (!loginPopups)
             options.world = SampleWorldWith(std::map<std::string, Replacements>());
         options.transcript = folder + "/transcript.txt";
+        options.dataDir = serverDataDir;
         server.reset(new devserver::DevServer(options));
         std::string error;
         ASSERT_TRUE(server->Start(&error)) << error;
@@ -589,6 +590,9 @@ protected:
     std::string bundleDir;
     std::string folder;
     devserver::DevServerOptions serverOptions;
+    // The devserver's database folder; empty: a database in memory, which a
+    // restart does not keep.
+    std::string serverDataDir;
     std::unique_ptr<devserver::DevServer> server;
     std::thread serverThread;
     std::unique_ptr<testsupport::NginxServer> updateService;
