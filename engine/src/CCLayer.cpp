@@ -35,7 +35,7 @@ CCLayer* CCLayer::create() {
         layer->autorelease();
         return layer;
     }
-    CC_SAFE_DELETE(layer);
+    CCReleaseFailedInit(layer);
     return nullptr;
 }
 
@@ -177,7 +177,7 @@ CCLayerColor* CCLayerColor::create() {
         layer->autorelease();
         return layer;
     }
-    CC_SAFE_DELETE(layer);
+    CCReleaseFailedInit(layer);
     return nullptr;
 }
 
@@ -187,7 +187,7 @@ CCLayerColor* CCLayerColor::create(const ccColor4B& color, GLfloat width, GLfloa
         layer->autorelease();
         return layer;
     }
-    CC_SAFE_DELETE(layer);
+    CCReleaseFailedInit(layer);
     return nullptr;
 }
 
@@ -197,7 +197,7 @@ CCLayerColor* CCLayerColor::create(const ccColor4B& color) {
         layer->autorelease();
         return layer;
     }
-    CC_SAFE_DELETE(layer);
+    CCReleaseFailedInit(layer);
     return nullptr;
 }
 

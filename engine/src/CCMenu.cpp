@@ -44,7 +44,7 @@ CCMenu* CCMenu::createWithArray(CCArray* pArrayOfItems) {
         menu->autorelease();
         return menu;
     }
-    delete menu;
+    CCReleaseFailedInit(menu);
     return nullptr;
 }
 

@@ -381,7 +381,7 @@ CCMenuItemImage* CCMenuItemImage::create() {
         item->autorelease();
         return item;
     }
-    delete item;
+    CCReleaseFailedInit(item);
     return nullptr;
 }
 
@@ -407,7 +407,7 @@ CCMenuItemImage* CCMenuItemImage::create(const char* normalImage, const char* se
         item->autorelease();
         return item;
     }
-    delete item;
+    CCReleaseFailedInit(item);
     return nullptr;
 }
 

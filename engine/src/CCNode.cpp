@@ -116,13 +116,21 @@ bool CCNode::init() {
     return true;
 }
 
+void CCReleaseFailedInit(CCObject* pObject) {
+    if (!pObject) return;
+    // Inside the scheduler's update the entries are only marked; the scheduler
+    // then lets go at the end of that frame.
+    if (CCNode* node = dynamic_cast<CCNode*>(pObject)) node->cleanup();
+    pObject->release();
+}
+
 CCNode* CCNode::create() {
     CCNode* node = new CCNode();
     if (node->init()) {
         node->autorelease();
         return node;
     }
-    CC_SAFE_DELETE(node);
+    CCReleaseFailedInit(node);
     return nullptr;
 }
 

@@ -203,7 +203,7 @@ CCParticleSystem* CCParticleSystem::create(const char* plistFile) {
         pRet->autorelease();
         return pRet;
     }
-    delete pRet;
+    CCReleaseFailedInit(pRet);
     return nullptr;
 }
 
@@ -213,7 +213,7 @@ CCParticleSystem* CCParticleSystem::createWithTotalParticles(unsigned int number
         pRet->autorelease();
         return pRet;
     }
-    delete pRet;
+    CCReleaseFailedInit(pRet);
     return nullptr;
 }
 

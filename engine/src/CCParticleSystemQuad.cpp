@@ -31,7 +31,7 @@ CCParticleSystemQuad* CCParticleSystemQuad::create() {
         pRet->autorelease();
         return pRet;
     }
-    delete pRet;
+    CCReleaseFailedInit(pRet);
     return nullptr;
 }
 
@@ -41,7 +41,7 @@ CCParticleSystemQuad* CCParticleSystemQuad::create(const char* plistFile) {
         pRet->autorelease();
         return pRet;
     }
-    delete pRet;
+    CCReleaseFailedInit(pRet);
     return nullptr;
 }
 
@@ -51,7 +51,7 @@ CCParticleSystemQuad* CCParticleSystemQuad::createWithTotalParticles(unsigned in
         pRet->autorelease();
         return pRet;
     }
-    delete pRet;
+    CCReleaseFailedInit(pRet);
     return nullptr;
 }
 

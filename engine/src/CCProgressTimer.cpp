@@ -67,7 +67,7 @@ CCProgressTimer* CCProgressTimer::create(CCSprite* sp) {
         pRet->autorelease();
         return pRet;
     }
-    delete pRet;
+    CCReleaseFailedInit(pRet);
     return nullptr;
 }
 

@@ -75,7 +75,7 @@ CCRenderTexture* CCRenderTexture::create(int w, int h, CCTexture2DPixelFormat eF
         ret->autorelease();
         return ret;
     }
-    delete ret;
+    CCReleaseFailedInit(ret);
     return nullptr;
 }
 

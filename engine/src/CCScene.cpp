@@ -22,7 +22,7 @@ CCScene* CCScene::create() {
         scene->autorelease();
         return scene;
     }
-    CC_SAFE_DELETE(scene);
+    CCReleaseFailedInit(scene);
     return nullptr;
 }
 

@@ -61,7 +61,7 @@ CCSprite* CCSprite::create() {
         sprite->autorelease();
         return sprite;
     }
-    delete sprite;
+    CCReleaseFailedInit(sprite);
     return nullptr;
 }
 
@@ -71,7 +71,7 @@ CCSprite* CCSprite::create(const char* pszFileName) {
         sprite->autorelease();
         return sprite;
     }
-    delete sprite;
+    CCReleaseFailedInit(sprite);
     return nullptr;
 }
 
@@ -81,7 +81,7 @@ CCSprite* CCSprite::create(const char* pszFileName, const CCRect& rect) {
         sprite->autorelease();
         return sprite;
     }
-    delete sprite;
+    CCReleaseFailedInit(sprite);
     return nullptr;
 }
 
@@ -91,7 +91,7 @@ CCSprite* CCSprite::createWithTexture(CCTexture2D* pTexture) {
         sprite->autorelease();
         return sprite;
     }
-    delete sprite;
+    CCReleaseFailedInit(sprite);
     return nullptr;
 }
 
@@ -101,7 +101,7 @@ CCSprite* CCSprite::createWithTexture(CCTexture2D* pTexture, const CCRect& rect)
         sprite->autorelease();
         return sprite;
     }
-    delete sprite;
+    CCReleaseFailedInit(sprite);
     return nullptr;
 }
 
@@ -111,7 +111,7 @@ CCSprite* CCSprite::createWithSpriteFrame(CCSpriteFrame* pSpriteFrame) {
         sprite->autorelease();
         return sprite;
     }
-    delete sprite;
+    CCReleaseFailedInit(sprite);
     return nullptr;
 }
 
@@ -121,7 +121,7 @@ CCSprite* CCSprite::createWithSpriteFrameName(const char* pszSpriteFrameName) {
         sprite->autorelease();
         return sprite;
     }
-    delete sprite;
+    CCReleaseFailedInit(sprite);
     return nullptr;
 }
 

@@ -59,7 +59,7 @@ CCSpriteBatchNode* CCSpriteBatchNode::createWithTexture(CCTexture2D* tex, unsign
         batchNode->autorelease();
         return batchNode;
     }
-    delete batchNode;
+    CCReleaseFailedInit(batchNode);
     return nullptr;
 }
 
@@ -73,7 +73,7 @@ CCSpriteBatchNode* CCSpriteBatchNode::create(const char* fileImage, unsigned int
         batchNode->autorelease();
         return batchNode;
     }
-    delete batchNode;
+    CCReleaseFailedInit(batchNode);
     return nullptr;
 }
 

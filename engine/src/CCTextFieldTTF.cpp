@@ -37,7 +37,7 @@ CCTextFieldTTF* CCTextFieldTTF::textFieldWithPlaceHolder(const char* placeholder
         field->autorelease();
         return field;
     }
-    delete field;
+    CCReleaseFailedInit(field);
     return nullptr;
 }
 
@@ -48,7 +48,7 @@ CCTextFieldTTF* CCTextFieldTTF::textFieldWithPlaceHolder(const char* placeholder
         field->autorelease();
         return field;
     }
-    delete field;
+    CCReleaseFailedInit(field);
     return nullptr;
 }
 

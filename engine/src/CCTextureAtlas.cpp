@@ -32,7 +32,7 @@ CCTextureAtlas* CCTextureAtlas::create(const char* file, unsigned int capacity) 
         atlas->autorelease();
         return atlas;
     }
-    delete atlas;
+    CCReleaseFailedInit(atlas);
     return nullptr;
 }
 
@@ -42,7 +42,7 @@ CCTextureAtlas* CCTextureAtlas::createWithTexture(CCTexture2D* texture, unsigned
         atlas->autorelease();
         return atlas;
     }
-    delete atlas;
+    CCReleaseFailedInit(atlas);
     return nullptr;
 }
 

@@ -169,83 +169,125 @@ bool BuildLanguage(LanguageTable& table, const char* lang) {
     return true;
 }
 
-// Reads printf conversions one argument at a time. Each argument is named by
-// a code for the type it is read as: 'i' int, 'l' long, 'q' long long, 'j'
-// intmax_t, 'z' size_t, 't' ptrdiff_t, 'w' wint_t, 'd' double, 'D' long
-// double, 's' char*, 'S' wchar_t*, 'p' void*.
-class FormatWalker {
+// The arguments a printf format reads, slot by slot, each named by a code of
+// the conversion's argument type and its length modifier, so that a
+// translation keeps the modifiers of its source. Types: 'i' int, 'l' long,
+// 'q' long long, 'j' intmax_t, 'z' size_t, 't' ptrdiff_t, 'w' wint_t, 'd'
+// double, 'D' long double, 's' char*, 'S' wchar_t*, 'p' void*.
+//
+// Formats come from tables, layouts and configuration, so only plain
+// conversions pass: no '*' (the data would turn an argument into a field
+// width), no %n, widths and precisions of at most kMaxField (our texts pad or
+// cut to two digits at most; a huge width makes one conversion print for as
+// long as it likes), and positional slots ("%2$s") only when every conversion
+// is positional and every slot is read, with one type per slot.
+class FormatSlots {
 public:
-    explicit FormatWalker(const char* format) : m_p(format), m_head(0), m_count(0) {}
+    static const int kMaxSlots = 32;
+    static const int kMaxField = 64;
 
-    // The next argument's code, 0 at the end, -1 for a conversion that is
-    // not accepted.
-    int next() {
-        if (m_head < m_count) return m_queue[m_head++];
-        m_head = m_count = 0;
-        for (;;) {
-            const char c = *m_p;
-            if (!c) return 0;
-            ++m_p;
-            if (c != '%') continue;
-            if (*m_p == '%') {
-                ++m_p;
-                continue;
-            }
-            if (!readConversion()) return -1;
-            return m_queue[m_head++];
-        }
+    explicit FormatSlots(const char* format) : m_codes(), m_count(0), m_positional(false), m_ok(format != nullptr) {
+        if (m_ok) parse(format);
+    }
+
+    bool sameAs(const FormatSlots& other) const {
+        if (!m_ok || !other.m_ok || m_count != other.m_count) return false;
+        for (int i = 0; i < m_count; ++i)
+            if (m_codes[i] != other.m_codes[i]) return false;
+        return true;
     }
 
 private:
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-    // Digits of a width or precision; more than four are refused so that a
-    // translation cannot ask for a huge field.
-    bool skipNumber() {
-        int digits = 0;
-        while (isDigit(*m_p)) {
-            ++m_p;
-            if (++digits > 4) return false;
+    // Digits of a number up to limit; false for a larger one.
+    static bool readNumber(const char*& p, int limit, int& value) {
+        value = 0;
+        while (isDigit(*p)) {
+            value = value * 10 + (*p++ - '0');
+            if (value > limit) return false;
         }
         return true;
     }
 
-    // One conversion after its '%' (flags, width, precision, length and the
-    // conversion character): queues the codes of the arguments it takes;
-    // false for one that is not accepted.
-    bool readConversion() {
-        while (*m_p == '-' || *m_p == '+' || *m_p == ' ' || *m_p == '#' || *m_p == '0' || *m_p == '\'') ++m_p;
-        if (*m_p == '*') {
-            m_queue[m_count++] = 'i';
-            ++m_p;
-        } else if (!skipNumber()) {
-            return false;
-        }
-        if (*m_p == '$') return false;  // positional arguments
-        if (*m_p == '.') {
-            ++m_p;
-            if (*m_p == '*') {
-                m_queue[m_count++] = 'i';
-                ++m_p;
-            } else if (!skipNumber()) {
-                return false;
+    void parse(const char* p) {
+        bool first = true;
+        while (*p) {
+            if (*p++ != '%') continue;
+            if (*p == '%') {
+                ++p;
+                continue;
+            }
+            // "%N$": the conversion reads slot N.
+            int slot = 0;
+            if (isDigit(*p) && *p != '0') {
+                const char* q = p;
+                while (isDigit(*q)) ++q;
+                if (*q == '$') {
+                    if (!readNumber(p, kMaxSlots, slot)) {
+                        m_ok = false;
+                        return;
+                    }
+                    ++p;
+                }
+            }
+            if (first) {
+                m_positional = slot != 0;
+                first = false;
+            } else if (m_positional != (slot != 0)) {
+                m_ok = false;
+                return;
+            }
+            const int code = readConversion(p);
+            if (code == 0 || !place(slot, code)) {
+                m_ok = false;
+                return;
             }
         }
+        if (m_positional) {
+            for (int i = 0; i < m_count; ++i)
+                if (m_codes[i] == 0) m_ok = false;  // a slot nothing reads
+        }
+    }
+
+    bool place(int slot, int code) {
+        if (!m_positional) {
+            if (m_count == kMaxSlots) return false;
+            m_codes[m_count++] = code;
+            return true;
+        }
+        int& at = m_codes[slot - 1];
+        if (at != 0 && at != code) return false;
+        at = code;
+        if (slot > m_count) m_count = slot;
+        return true;
+    }
+
+    // Flags, width, precision, length and conversion after the '%' (and slot):
+    // the slot's code, 0 for a conversion that is not accepted.
+    static int readConversion(const char*& p) {
+        while (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0' || *p == '\'') ++p;
+        int value = 0;
+        if (*p == '*' || !readNumber(p, kMaxField, value)) return 0;
+        if (*p == '.') {
+            ++p;
+            if (*p == '*' || !readNumber(p, kMaxField, value)) return 0;
+        }
         char length = 0;  // 'H' hh, 'h', 'l', 'q' ll, 'L', 'j', 'z', 't'
-        switch (*m_p) {
+        switch (*p) {
             case 'h':
-                ++m_p;
+                ++p;
                 length = 'h';
-                if (*m_p == 'h') {
-                    ++m_p;
+                if (*p == 'h') {
+                    ++p;
                     length = 'H';
                 }
                 break;
             case 'l':
-                ++m_p;
+                ++p;
                 length = 'l';
-                if (*m_p == 'l') {
-                    ++m_p;
+                if (*p == 'l') {
+                    ++p;
                     length = 'q';
                 }
                 break;
@@ -254,15 +296,15 @@ private:
             case 'j':
             case 'z':
             case 't':
-                length = *m_p++;
+                length = *p++;
                 break;
             default:
                 break;
         }
-        const char conversion = *m_p;
-        if (!conversion) return false;
-        ++m_p;
-        char code = 0;
+        const char conversion = *p;
+        if (!conversion) return 0;
+        ++p;
+        char type = 0;
         switch (conversion) {
             case 'd':
             case 'i':
@@ -274,30 +316,26 @@ private:
                     case 0:
                     case 'h':
                     case 'H':
-                        code = 'i';
+                        type = 'i';
                         break;
                     case 'l':
-                        code = 'l';
-                        break;
                     case 'q':
-                        code = 'q';
-                        break;
                     case 'j':
                     case 'z':
                     case 't':
-                        code = length;
+                        type = length;
                         break;
                     default:
-                        return false;
+                        return 0;
                 }
                 break;
             case 'c':
                 if (length == 0) {
-                    code = 'i';
+                    type = 'i';
                 } else if (length == 'l') {
-                    code = 'w';
+                    type = 'w';
                 } else {
-                    return false;
+                    return 0;
                 }
                 break;
             case 'f':
@@ -309,37 +347,36 @@ private:
             case 'a':
             case 'A':
                 if (length == 0 || length == 'l') {
-                    code = 'd';
+                    type = 'd';
                 } else if (length == 'L') {
-                    code = 'D';
+                    type = 'D';
                 } else {
-                    return false;
+                    return 0;
                 }
                 break;
             case 's':
                 if (length == 0) {
-                    code = 's';
+                    type = 's';
                 } else if (length == 'l') {
-                    code = 'S';
+                    type = 'S';
                 } else {
-                    return false;
+                    return 0;
                 }
                 break;
             case 'p':
-                if (length != 0) return false;
-                code = 'p';
+                if (length != 0) return 0;
+                type = 'p';
                 break;
             default:
-                return false;  // %n writes through an argument; others are unknown
+                return 0;  // %n writes through an argument; others are unknown
         }
-        m_queue[m_count++] = code;
-        return true;
+        return type * 256 + length;
     }
 
-    const char* m_p;
-    char m_queue[3];
-    int m_head;
+    int m_codes[kMaxSlots];
     int m_count;
+    bool m_positional;
+    bool m_ok;
 };
 
 }  // namespace language_detail
@@ -354,14 +391,7 @@ const char* __language_translate_utf8(const char* text) {
 
 bool __language_format_conversions_match(const char* source, const char* candidate) {
     if (!source || !candidate) return false;
-    language_detail::FormatWalker a(source);
-    language_detail::FormatWalker b(candidate);
-    for (;;) {
-        const int x = a.next();
-        const int y = b.next();
-        if (x < 0 || y < 0 || x != y) return false;
-        if (x == 0) return true;
-    }
+    return language_detail::FormatSlots(source).sameAs(language_detail::FormatSlots(candidate));
 }
 
 const char* __language_translate_format_utf8(const char* format) {

@@ -65,9 +65,10 @@ const char* __language_translate_utf8(const char* text);
 // %% aside) are those of the source text; else the source text.
 const char* __language_translate_format_utf8(const char* format);
 
-// Whether candidate consumes the same printf arguments as source, in the same
-// order. Positional ("%1$s"), %n, unknown conversions and widths or
-// precisions beyond four digits never match.
+// Whether candidate reads the same printf arguments as source, slot by slot,
+// with the same length modifiers. '*', %n, unknown conversions, widths or
+// precisions above 64 and positional slots ("%2$s") that are mixed with plain
+// conversions or leave a slot unread never match.
 bool __language_format_conversions_match(const char* source, const char* candidate);
 
 // Loads language/<lang>/list.xml and the table files it lists, in order, into

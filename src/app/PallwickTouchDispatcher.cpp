@@ -62,7 +62,7 @@ CCEGLView* currentView() {
 PallwickTouchDispatcher* PallwickTouchDispatcher::create() {
     PallwickTouchDispatcher* dispatcher = new PallwickTouchDispatcher();
     if (!dispatcher->init()) {
-        delete dispatcher;
+        cocos2d::CCReleaseFailedInit(dispatcher);
         return nullptr;
     }
     dispatcher->autorelease();

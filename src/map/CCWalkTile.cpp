@@ -51,7 +51,7 @@ CCWalkTile* CCWalkTile::create() {
         tile->autorelease();
         return tile;
     }
-    delete tile;
+    cocos2d::CCReleaseFailedInit(tile);
     return nullptr;
 }
 

@@ -24,7 +24,7 @@ CopyCCLayer::~CopyCCLayer() {}
 CopyCCLayer* CopyCCLayer::create() {
     CopyCCLayer* layer = new CopyCCLayer();
     if (!layer->init()) {
-        delete layer;
+        cocos2d::CCReleaseFailedInit(layer);
         return nullptr;
     }
     // The menu frame spans the visible screen; before start-up the director's

@@ -219,7 +219,6 @@ const FormatCase kFormats[] = {
     {"%d%%", "%d %%", true},                     // %% takes no argument
     {"100%%", "all", true},
     {"没有", "none", true},
-    {"%*d", "%*d", true},
     {"%ld", "%ld", true},
     {"%lld", "%lld", true},
     {"%p", "%p", true},
@@ -231,13 +230,34 @@ const FormatCase kFormats[] = {
     {"%ld", "%lld", false},
     {"%f", "%Lf", false},
     {"%d", "%n", false},
-    {"%d", "%1$d", false},
+    {"%d", "%1$d", true},                        // positional, every slot read
+    {"%s的%d级", "%2$d级的%1$s", true},          // reordered
+    {"%s与%s", "%2$s, %1$s and %1$s", true},     // a slot read twice
+    {"%s%d", "%2$d%s", false},                   // mixed with a plain conversion
+    {"%s%d", "%2$d", false},                     // a slot nobody reads
+    {"%s%d", "%1$d%2$s", false},                 // slot types swapped
+    {"%s", "%2$s", false},                       // beyond the slots
+    {"%s", "%0$s", false},
+    {"%s", "%99$s", false},
+    {"%d", "%1$ld", false},
+    {"%d", "%1$n", false},
     {"%d", "%99999d", false},
     {"%s", "%.99999s", false},
-    {"%d", "%*d", false},
+    {"%d", "%*d", false},                        // an argument as field width
+    {"%*d", "%*d", false},
+    {"%s%d%s", "%s%++++*s", false},
+    {"%s", "%.*s", false},
+    {"%d", "%64d", true},                        // widths and precisions up to 64
+    {"%f", "%-64.64f", true},
+    {"%d", "%65d", false},
+    {"%s", "%.65s", false},
+    {"%d", "%0000000000000000000065d", false},
     {"%d", "%", false},
     {"%d", "%y", false},
-    {"%d", "%hhd", true},
+    {"%d", "%hhd", false},                       // length modifiers as the source has them
+    {"%hd", "%hd", true},
+    {"%f", "%lf", false},
+    {"%d %n", "%d %n", false},
     {"%c", "%lc", false},
 };
 

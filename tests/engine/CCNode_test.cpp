@@ -646,6 +646,67 @@ TEST_F(NodeTest, OwnSchedulerAndActionManager) {
     manager->release();
 }
 
+// Schedules itself, runs an action and adds a child that does the same, then
+// fails: its factory ends it the engine's way.
+class FailingNode : public RecNode {
+public:
+    FailingNode() : RecNode("failing") {}
+    static FailingNode* create() {
+        FailingNode* n = new FailingNode();
+        if (n->init()) {
+            n->autorelease();
+            return n;
+        }
+        CCReleaseFailedInit(n);
+        return nullptr;
+    }
+    bool init() override {
+        for (RecNode* n : {static_cast<RecNode*>(this), RecNode::make("child")}) {
+            n->scheduleUpdate();
+            n->schedule(schedule_selector(RecNode::tick));
+            n->runAction(CCDelayTime::create(5));
+            if (n != this) addChild(n);
+        }
+        return false;
+    }
+};
+
+// Makes a failing node from a selector, inside the scheduler's update.
+class FailingMaker : public CCObject {
+public:
+    void make(float) {
+        ++calls;
+        made = FailingNode::create();
+    }
+    int calls = 0;
+    FailingNode* made = nullptr;
+};
+
+// Nothing of a failed node, or of the child it added, stays scheduled or
+// running; both are gone once the scheduler and the pool let go.
+TEST_F(NodeTest, FailedInitLeavesNothingBehind) {
+    CCScheduler* scheduler = CCDirector::sharedDirector()->getScheduler();
+    for (bool insideUpdate : {false, true}) {
+        CCPoolManager::sharedPoolManager()->pop();
+        const uint32_t before = s_globalNumberOfNode.load();
+        if (insideUpdate) {
+            FailingMaker* maker = new FailingMaker();
+            scheduler->scheduleSelector(schedule_selector(FailingMaker::make), maker, 0, false);
+            for (int i = 0; i < 3 && maker->calls == 0; ++i) step(0.1f);
+            scheduler->unscheduleAllSelectorsForTarget(maker);
+            EXPECT_EQ(maker->calls, 1);
+            EXPECT_EQ(maker->made, nullptr);
+            maker->release();
+        } else {
+            EXPECT_EQ(FailingNode::create(), nullptr);
+        }
+        step(0.1f);
+        step(0.1f);
+        CCPoolManager::sharedPoolManager()->pop();
+        EXPECT_EQ(s_globalNumberOfNode.load(), before) << (insideUpdate ? "inside" : "outside") << " the update";
+    }
+}
+
 TEST_F(NodeTest, UserObjectIsRetained) {
     CCNode* n = CCNode::create();
     CCNode* payload = new CCNode();

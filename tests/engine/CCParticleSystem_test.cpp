@@ -14,6 +14,7 @@
 #include "ImageTestSupport.h"
 #include "SpriteTestSupport.h"
 #include "base/VBase64Coder.h"
+#include "cocos2d/CCDirector.h"
 #include "cocos2d/CCParticleSystemQuad.h"
 #include "cocos2d/CCPlistReader.h"
 #include "cocos2d/CCScheduler.h"
@@ -352,6 +353,59 @@ TEST_F(ParticleSystemTest, BadFilesAreRefusedOrBounded) {
     // A huge step emits at most the pool.
     p->update(1e30f);
     EXPECT_LE(p->getParticleCount(), 4u);
+}
+
+// Loads a particle file from a scheduled selector, the way a texture's
+// asynchronous load hands over inside the scheduler's update.
+class LoadsWhenCalled : public CCObject {
+public:
+    explicit LoadsWhenCalled(const std::string& file) : m_file(file) {}
+    void load(float) {
+        ++calls;
+        made = CCParticleSystemQuad::create(m_file.c_str());
+    }
+    int calls = 0;
+    CCParticleSystemQuad* made = nullptr;
+
+private:
+    std::string m_file;
+};
+
+// A file that fails after the system has scheduled itself, while the scheduler
+// runs: the failed system is given up only once the scheduler lets go of it.
+TEST_F(ParticleSystemTest, FailingInsideTheSchedulerLeavesNothingScheduled) {
+    const struct {
+        const char* name;
+        const char* key;
+        std::string value;
+    } cases[] = {
+        {"missing texture", "textureFileName", text("nothere.png")},
+        {"not a number", "angle", text("nan")},
+        {"unknown emitter", "emitterType", integer(5)},
+    };
+    CCScheduler* scheduler = CCDirector::sharedDirector()->getScheduler();
+    int n = 0;
+    for (const auto& c : cases) {
+        Keys k = baseKeys();
+        k[c.key] = c.value;
+        const std::string name = "fx/late" + std::to_string(n++) + ".plist";
+        const std::string t = plistText(k);
+        bundle->write(name, Bytes(t.begin(), t.end()));
+
+        const uint32_t nodesBefore = s_globalNumberOfNode.load();
+        LoadsWhenCalled* loader = new LoadsWhenCalled(name);
+        scheduler->scheduleSelector(schedule_selector(LoadsWhenCalled::load), loader, 0, false);
+        // A timer starts counting on its first frame and fires on the second.
+        for (int i = 0; i < 3 && loader->calls == 0; ++i) scheduler->update(kStep);
+        scheduler->unscheduleAllSelectorsForTarget(loader);
+        EXPECT_EQ(loader->calls, 1) << c.name;
+        EXPECT_EQ(loader->made, nullptr) << c.name;
+        loader->release();
+        // The next frames run nothing of it, and it is gone.
+        scheduler->update(kStep);
+        scheduler->update(kStep);
+        EXPECT_EQ(s_globalNumberOfNode.load(), nodesBefore) << c.name;
+    }
 }
 
 TEST_F(ParticleSystemTest, EmptySystemAndDirectInit) {

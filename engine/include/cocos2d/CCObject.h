@@ -50,6 +50,13 @@ public:
     friend class CCAutoreleasePool;
 };
 
+// Ends an object whose init failed, in place of delete. Init may already have
+// handed it (or, for a node, the children it added) to the scheduler or the
+// action manager, which keep references of their own: a node's cleanup() takes
+// those back, then the maker's reference goes. Anything else still holding one
+// (a pending asynchronous load) ends the object when it lets go. Null is ignored.
+void CCReleaseFailedInit(CCObject* pObject);
+
 typedef void (CCObject::*SEL_SCHEDULE)(float);
 typedef void (CCObject::*SEL_CallFunc)();
 typedef void (CCObject::*SEL_CallFuncN)(CCNode*);

@@ -40,7 +40,7 @@ T* finishCreate(T* object, bool ok) {
         object->autorelease();
         return object;
     }
-    delete object;
+    CCReleaseFailedInit(object);
     return nullptr;
 }
 

@@ -88,7 +88,7 @@ CCScrollView* CCScrollView::create(CCSize size, CCNode* container) {
         view->autorelease();
         return view;
     }
-    delete view;
+    CCReleaseFailedInit(view);
     return nullptr;
 }
 
@@ -98,7 +98,7 @@ CCScrollView* CCScrollView::create() {
         view->autorelease();
         return view;
     }
-    delete view;
+    CCReleaseFailedInit(view);
     return nullptr;
 }
 

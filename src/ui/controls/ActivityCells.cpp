@@ -53,7 +53,7 @@ GameActivityCtl* GameActivityCtl::create() {
         cell->autorelease();
         return cell;
     }
-    delete cell;
+    cocos2d::CCReleaseFailedInit(cell);
     return nullptr;
 }
 
@@ -122,7 +122,7 @@ StoreGoodsInfoCtl* StoreGoodsInfoCtl::create() {
         cell->autorelease();
         return cell;
     }
-    delete cell;
+    cocos2d::CCReleaseFailedInit(cell);
     return nullptr;
 }
 
@@ -153,7 +153,7 @@ NewbicActivityShopGoodsCtl* NewbicActivityShopGoodsCtl::create() {
         cell->autorelease();
         return cell;
     }
-    delete cell;
+    cocos2d::CCReleaseFailedInit(cell);
     return nullptr;
 }
 

@@ -29,7 +29,7 @@ AwardItemsUnit* AwardItemsUnit::create() {
         unit->autorelease();
         return unit;
     }
-    delete unit;
+    cocos2d::CCReleaseFailedInit(unit);
     return nullptr;
 }
 

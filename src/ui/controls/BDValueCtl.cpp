@@ -33,7 +33,7 @@ BDValueCtl* BDValueCtl::create() {
         ctl->autorelease();
         return ctl;
     }
-    delete ctl;
+    cocos2d::CCReleaseFailedInit(ctl);
     return nullptr;
 }
 

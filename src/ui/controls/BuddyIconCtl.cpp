@@ -93,7 +93,7 @@ BuddyIconCtl* BuddyIconCtl::create() {
         icon->autorelease();
         return icon;
     }
-    delete icon;
+    cocos2d::CCReleaseFailedInit(icon);
     return nullptr;
 }
 

@@ -48,7 +48,7 @@ BuffUnitCtl* BuffUnitCtl::create() {
         cell->autorelease();
         return cell;
     }
-    delete cell;
+    cocos2d::CCReleaseFailedInit(cell);
     return nullptr;
 }
 
@@ -107,7 +107,7 @@ BuffInfoUnitCtl* BuffInfoUnitCtl::create() {
         row->autorelease();
         return row;
     }
-    delete row;
+    cocos2d::CCReleaseFailedInit(row);
     return nullptr;
 }
 

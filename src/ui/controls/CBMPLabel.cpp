@@ -15,7 +15,7 @@ CBMPLabel* CBMPLabel::create(const char* text, const char* fntFile) {
         label->autorelease();
         return label;
     }
-    delete label;
+    cocos2d::CCReleaseFailedInit(label);
     return nullptr;
 }
 

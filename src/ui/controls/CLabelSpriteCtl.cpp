@@ -20,7 +20,7 @@ CLabelSpriteCtl* CLabelSpriteCtl::create() {
         ctl->autorelease();
         return ctl;
     }
-    delete ctl;
+    cocos2d::CCReleaseFailedInit(ctl);
     return nullptr;
 }
 

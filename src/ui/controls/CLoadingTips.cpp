@@ -17,7 +17,7 @@ CLoadingTips* CLoadingTips::create(const char* fontName, float fontSize, const c
         tips->autorelease();
         return tips;
     }
-    delete tips;
+    cocos2d::CCReleaseFailedInit(tips);
     return nullptr;
 }
 

@@ -18,7 +18,7 @@ public:
             menu->autorelease();
             return menu;
         }
-        menu->release();
+        cocos2d::CCReleaseFailedInit(menu);
         return nullptr;
     }
 };

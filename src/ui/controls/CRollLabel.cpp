@@ -19,7 +19,7 @@ CRollLabel* CRollLabel::create(const char* text, const char* fontName, float fon
         label->autorelease();
         return label;
     }
-    delete label;
+    cocos2d::CCReleaseFailedInit(label);
     return nullptr;
 }
 

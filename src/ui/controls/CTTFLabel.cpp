@@ -24,7 +24,7 @@ CTTFLabel* CTTFLabel::create(const char* text, const char* fontName, float fontS
         label->autorelease();
         return label;
     }
-    delete label;
+    cocos2d::CCReleaseFailedInit(label);
     return nullptr;
 }
 

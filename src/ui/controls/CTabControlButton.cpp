@@ -84,7 +84,7 @@ CTabControlButton* CTabControlButton::createWithData(const cocos2d::CCSize& unit
         bar->autorelease();
         return bar;
     }
-    delete bar;
+    cocos2d::CCReleaseFailedInit(bar);
     return nullptr;
 }
 

@@ -83,7 +83,7 @@ CTalkLabel* CTalkLabel::create(const char* text, const char* fontName, float fon
         label->autorelease();
         return label;
     }
-    delete label;
+    cocos2d::CCReleaseFailedInit(label);
     return nullptr;
 }
 

@@ -142,7 +142,7 @@ CTextField* CTextField::create() {
         field->autorelease();
         return field;
     }
-    field->release();
+    cocos2d::CCReleaseFailedInit(field);
     return nullptr;
 }
 

@@ -21,7 +21,7 @@ CommonClipLayer* CommonClipLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

@@ -12,7 +12,7 @@ CommonFullScreenFuncLayer* CommonFullScreenFuncLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

@@ -46,7 +46,7 @@ CommonGrid* CommonGrid::createWithData(const cocos2d::CCSize& unitSize, unsigned
         grid->autorelease();
         return grid;
     }
-    delete grid;
+    cocos2d::CCReleaseFailedInit(grid);
     return nullptr;
 }
 

@@ -31,7 +31,7 @@ CommonNode* CommonNode::create() {
         node->autorelease();
         return node;
     }
-    delete node;
+    cocos2d::CCReleaseFailedInit(node);
     return nullptr;
 }
 

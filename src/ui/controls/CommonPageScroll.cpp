@@ -104,7 +104,7 @@ CommonPage* CommonPage::createWithData(const kdx_singlebyte::XString& chooseImg,
         page->autorelease();
         return page;
     }
-    delete page;
+    cocos2d::CCReleaseFailedInit(page);
     return nullptr;
 }
 
@@ -234,7 +234,7 @@ CommonPageScroll* CommonPageScroll::create(cocos2d::extension::CCScrollViewDirec
         scroll->autorelease();
         return scroll;
     }
-    delete scroll;
+    cocos2d::CCReleaseFailedInit(scroll);
     return nullptr;
 }
 

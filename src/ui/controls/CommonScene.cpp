@@ -31,7 +31,7 @@ CommonScene* CommonScene::create() {
         scene->autorelease();
         return scene;
     }
-    delete scene;
+    cocos2d::CCReleaseFailedInit(scene);
     return nullptr;
 }
 

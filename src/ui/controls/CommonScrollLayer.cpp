@@ -12,7 +12,7 @@ CommonScrollLayer* CommonScrollLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 
@@ -22,7 +22,7 @@ CommonScrollLayer* CommonScrollLayer::create(const cocos2d::CCSize& viewSize) {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

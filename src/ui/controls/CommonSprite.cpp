@@ -21,7 +21,7 @@ CommonSprite* CommonSprite::create() {
         sprite->autorelease();
         return sprite;
     }
-    delete sprite;
+    cocos2d::CCReleaseFailedInit(sprite);
     return nullptr;
 }
 
@@ -31,7 +31,7 @@ CommonSprite* CommonSprite::create(const char* file) {
         sprite->autorelease();
         return sprite;
     }
-    delete sprite;
+    cocos2d::CCReleaseFailedInit(sprite);
     return nullptr;
 }
 
@@ -86,7 +86,7 @@ CommonSprite9* CommonSprite9::create(const char* file, const CCRect& rect, const
         sprite->autorelease();
         return sprite;
     }
-    delete sprite;
+    cocos2d::CCReleaseFailedInit(sprite);
     return nullptr;
 }
 

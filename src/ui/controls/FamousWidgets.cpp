@@ -46,7 +46,7 @@ FamousItemIconCtl* FamousItemIconCtl::create() {
         card->autorelease();
         return card;
     }
-    delete card;
+    cocos2d::CCReleaseFailedInit(card);
     return nullptr;
 }
 
@@ -136,7 +136,7 @@ FamousFormationIconCtl* FamousFormationIconCtl::create() {
         slot->autorelease();
         return slot;
     }
-    delete slot;
+    cocos2d::CCReleaseFailedInit(slot);
     return nullptr;
 }
 
@@ -156,7 +156,7 @@ VistFamousInfoCtl* VistFamousInfoCtl::create() {
         card->autorelease();
         return card;
     }
-    delete card;
+    cocos2d::CCReleaseFailedInit(card);
     return nullptr;
 }
 

@@ -44,7 +44,7 @@ CFarmlandUnitCtl* CFarmlandUnitCtl::create() {
         cell->autorelease();
         return cell;
     }
-    delete cell;
+    cocos2d::CCReleaseFailedInit(cell);
     return nullptr;
 }
 
@@ -168,7 +168,7 @@ CFarmHuntCtl* CFarmHuntCtl::create() {
         node->autorelease();
         return node;
     }
-    delete node;
+    cocos2d::CCReleaseFailedInit(node);
     return nullptr;
 }
 

@@ -77,7 +77,7 @@ IconValueCtl* IconValueCtl::create() {
         icon->autorelease();
         return icon;
     }
-    delete icon;
+    cocos2d::CCReleaseFailedInit(icon);
     return nullptr;
 }
 

@@ -37,7 +37,7 @@ IconValueCtl_Anime* IconValueCtl_Anime::create() {
         icon->autorelease();
         return icon;
     }
-    delete icon;
+    cocos2d::CCReleaseFailedInit(icon);
     return nullptr;
 }
 

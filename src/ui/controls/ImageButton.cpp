@@ -18,7 +18,7 @@ T* createButton(const char* normalImage, const char* selectedImage, const char* 
         button->autorelease();
         return button;
     }
-    button->release();
+    cocos2d::CCReleaseFailedInit(button);
     return nullptr;
 }
 

@@ -89,7 +89,7 @@ ItemIconCtl* ItemIconCtl::create() {
         icon->autorelease();
         return icon;
     }
-    delete icon;
+    cocos2d::CCReleaseFailedInit(icon);
     return nullptr;
 }
 
@@ -474,7 +474,7 @@ ItemIconCtlWithCount* ItemIconCtlWithCount::create() {
         node->autorelease();
         return node;
     }
-    delete node;
+    cocos2d::CCReleaseFailedInit(node);
     return nullptr;
 }
 

@@ -44,7 +44,7 @@ ItemIconCtlForSell* ItemIconCtlForSell::create() {
         cell->autorelease();
         return cell;
     }
-    delete cell;
+    cocos2d::CCReleaseFailedInit(cell);
     return nullptr;
 }
 

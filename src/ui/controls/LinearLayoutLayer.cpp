@@ -26,7 +26,7 @@ LinearLayoutLayer* LinearLayoutLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

@@ -16,7 +16,7 @@ MagicEquipLevCtl* MagicEquipLevCtl::create() {
         ctl->autorelease();
         return ctl;
     }
-    delete ctl;
+    cocos2d::CCReleaseFailedInit(ctl);
     return nullptr;
 }
 

@@ -103,7 +103,7 @@ MissionListUnit* MissionListUnit::create() {
         row->autorelease();
         return row;
     }
-    delete row;
+    cocos2d::CCReleaseFailedInit(row);
     return nullptr;
 }
 
@@ -179,7 +179,7 @@ MissionTrackListUnit* MissionTrackListUnit::create() {
         row->autorelease();
         return row;
     }
-    delete row;
+    cocos2d::CCReleaseFailedInit(row);
     return nullptr;
 }
 
@@ -270,7 +270,7 @@ MainMissionTrackCtl* MainMissionTrackCtl::create() {
         ctl->autorelease();
         return ctl;
     }
-    delete ctl;
+    cocos2d::CCReleaseFailedInit(ctl);
     return nullptr;
 }
 

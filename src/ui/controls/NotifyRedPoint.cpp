@@ -23,7 +23,7 @@ NotifyRedPoint* NotifyRedPoint::create() {
         point->autorelease();
         return point;
     }
-    delete point;
+    cocos2d::CCReleaseFailedInit(point);
     return nullptr;
 }
 

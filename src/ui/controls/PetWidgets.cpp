@@ -152,7 +152,7 @@ PetIconCtl* PetIconCtl::create() {
         icon->autorelease();
         return icon;
     }
-    delete icon;
+    cocos2d::CCReleaseFailedInit(icon);
     return nullptr;
 }
 
@@ -499,7 +499,7 @@ PetChooseCtl* PetChooseCtl::create() {
         cell->autorelease();
         return cell;
     }
-    delete cell;
+    cocos2d::CCReleaseFailedInit(cell);
     return nullptr;
 }
 
@@ -570,7 +570,7 @@ PetGobbleUpCtl* PetGobbleUpCtl::create() {
         cell->autorelease();
         return cell;
     }
-    delete cell;
+    cocos2d::CCReleaseFailedInit(cell);
     return nullptr;
 }
 
@@ -666,7 +666,7 @@ PetInternalDanUnitCtl* PetInternalDanUnitCtl::create() {
         slot->autorelease();
         return slot;
     }
-    delete slot;
+    cocos2d::CCReleaseFailedInit(slot);
     return nullptr;
 }
 

@@ -61,7 +61,7 @@ ShootDayItemsUnitCtrl* ShootDayItemsUnitCtrl::create() {
         cell->autorelease();
         return cell;
     }
-    delete cell;
+    cocos2d::CCReleaseFailedInit(cell);
     return nullptr;
 }
 
@@ -149,7 +149,7 @@ ShootSunSingleItemCtl* ShootSunSingleItemCtl::create() {
         cell->autorelease();
         return cell;
     }
-    delete cell;
+    cocos2d::CCReleaseFailedInit(cell);
     return nullptr;
 }
 
@@ -199,7 +199,7 @@ RedeemItemUnitCtl* RedeemItemUnitCtl::create() {
         cell->autorelease();
         return cell;
     }
-    delete cell;
+    cocos2d::CCReleaseFailedInit(cell);
     return nullptr;
 }
 

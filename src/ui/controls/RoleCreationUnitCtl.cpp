@@ -18,7 +18,7 @@ RoleCreationUnitCtl* RoleCreationUnitCtl::create() {
         cell->autorelease();
         return cell;
     }
-    delete cell;
+    cocos2d::CCReleaseFailedInit(cell);
     return nullptr;
 }
 

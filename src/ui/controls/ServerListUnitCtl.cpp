@@ -34,7 +34,7 @@ ServerListUnitCtl* ServerListUnitCtl::create() {
         cell->autorelease();
         return cell;
     }
-    delete cell;
+    cocos2d::CCReleaseFailedInit(cell);
     return nullptr;
 }
 

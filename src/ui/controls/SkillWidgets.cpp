@@ -113,7 +113,7 @@ SkillIconCtl* SkillIconCtl::create() {
         icon->autorelease();
         return icon;
     }
-    delete icon;
+    cocos2d::CCReleaseFailedInit(icon);
     return nullptr;
 }
 
@@ -308,7 +308,7 @@ SkillKeyCtl* SkillKeyCtl::create() {
         key->autorelease();
         return key;
     }
-    delete key;
+    cocos2d::CCReleaseFailedInit(key);
     return nullptr;
 }
 

@@ -58,7 +58,7 @@ StageUnitCtl* StageUnitCtl::create() {
         cell->autorelease();
         return cell;
     }
-    delete cell;
+    cocos2d::CCReleaseFailedInit(cell);
     return nullptr;
 }
 
@@ -175,7 +175,7 @@ BattleDlevChooseCtl* BattleDlevChooseCtl::create() {
         cell->autorelease();
         return cell;
     }
-    delete cell;
+    cocos2d::CCReleaseFailedInit(cell);
     return nullptr;
 }
 
@@ -261,7 +261,7 @@ BattleChestCtl* BattleChestCtl::create() {
         chest->autorelease();
         return chest;
     }
-    delete chest;
+    cocos2d::CCReleaseFailedInit(chest);
     return nullptr;
 }
 
@@ -337,7 +337,7 @@ GlobalBossAwardCtl* GlobalBossAwardCtl::create() {
         icon->autorelease();
         return icon;
     }
-    delete icon;
+    cocos2d::CCReleaseFailedInit(icon);
     return nullptr;
 }
 
@@ -416,7 +416,7 @@ GlobalBossInfoCtl* GlobalBossInfoCtl::create() {
         row->autorelease();
         return row;
     }
-    delete row;
+    cocos2d::CCReleaseFailedInit(row);
     return nullptr;
 }
 

@@ -52,7 +52,7 @@ TimeCountCtl* TimeCountCtl::create() {
         ctl->autorelease();
         return ctl;
     }
-    delete ctl;
+    cocos2d::CCReleaseFailedInit(ctl);
     return nullptr;
 }
 

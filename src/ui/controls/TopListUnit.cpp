@@ -63,7 +63,7 @@ TopListUnit* TopListUnit::create() {
         row->autorelease();
         return row;
     }
-    delete row;
+    cocos2d::CCReleaseFailedInit(row);
     return nullptr;
 }
 

@@ -53,7 +53,7 @@ WheelScroll* WheelScroll::create() {
         wheel->autorelease();
         return wheel;
     }
-    delete wheel;
+    cocos2d::CCReleaseFailedInit(wheel);
     return nullptr;
 }
 
@@ -337,7 +337,7 @@ MoveWheelScrollAction* MoveWheelScrollAction::create(float duration, WheelScroll
         action->autorelease();
         return action;
     }
-    delete action;
+    cocos2d::CCReleaseFailedInit(action);
     return nullptr;
 }
 

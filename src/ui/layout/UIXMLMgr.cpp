@@ -281,9 +281,14 @@ cocos2d::CCNode* UIXMLMgr::createCommonCtrlByName(const XString& name, cocos2d::
 }
 
 void UIXMLMgr::discardNode(cocos2d::CCNode* node, cocos2d::CCNode* parent) {
-    if (!node || !parent) return;
+    if (!node) return;
     // A loader may leave its node unattached; only our own attachment goes.
-    if (node->getParent() == parent) parent->removeChild(node, true);
+    if (parent && node->getParent() == parent) {
+        parent->removeChild(node, true);
+    } else if (!node->getParent()) {
+        // What its steps scheduled would otherwise keep it alive.
+        node->cleanup();
+    }
 }
 
 // ---- the shared files ----

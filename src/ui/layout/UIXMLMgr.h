@@ -151,7 +151,8 @@ private:
     bool initCommonData(cocos2d::CCNode* node, UITagProtocol* tagged, XmlNode* element, XmlNode* tmpl);
     bool setCommonData(cocos2d::CCNode* node, UITagProtocol* tagged, XmlNode* element, XmlNode* tmpl);
 
-    // Detaches a node a factory gives up on, so nothing is left behind.
+    // Detaches a node a factory gives up on, or cleans up one it left without a
+    // parent, so nothing is left behind.
     static void discardNode(cocos2d::CCNode* node, cocos2d::CCNode* parent);
 
     static UIXMLMgr* s_pSharedMgr;
@@ -209,8 +210,8 @@ T* UIXMLMgr::createLayerWithXmlByPath(const char* path, cocos2d::CCNode* parent)
         cocos2d::CCLog("CommonLayer createWithXmlByPath faild: loadNodeFromXml");
         return nullptr;
     }
-    // A screen the factory gives up on is taken out of its parent again
-    // (autoreleased, so without a parent it simply goes).
+    // A screen the factory gives up on is taken out of its parent again, or
+    // without one cleaned up (autoreleased, it then goes with the pool).
     if (tmpl && !createChildFromXml(node, tmpl)) {
         cocos2d::CCLog("CommonLayer createWithXmlByPath faild: cannot create child from commonctl[%s]",
                        commonType.c_str());

@@ -59,7 +59,7 @@ T* CXmlLoader::createTypeNodeByXmlLoader(cocos2d::CCNode* parent, CXmlLoader* lo
     T* node = new T();
     if (!loader->initFromXml(node, element, tmpl)) {
         cocos2d::CCLog("read xml failed: createTypeNodeByXmlLoader");
-        node->release();
+        cocos2d::CCReleaseFailedInit(node);
         return nullptr;
     }
     node->autorelease();

@@ -778,6 +778,31 @@ TEST_F(UIXMLMgrScreen, RealLayerLoaderRemovesAScreenWhoseInitAfterCreateFails) {
     EXPECT_EQ(ok, root->getChildByTag(5));
 }
 
+// A screen that schedules itself before it finds its parts missing.
+class SchedulingFailingScreen : public Tessarine::CommonLayer {
+public:
+    ~SchedulingFailingScreen() override { ++gone; }
+    bool initAfterCreate() override {
+        scheduleUpdate();
+        schedule(schedule_selector(SchedulingFailingScreen::tick), 0.0f);
+        return false;
+    }
+    void tick(float) {}
+    static int gone;
+};
+
+int SchedulingFailingScreen::gone = 0;
+
+TEST_F(UIXMLMgrScreen, AFailedScreenLeavesNothingScheduledWithOrWithoutParent) {
+    write("ui/config/failing.xml", "<screen t=\"5\"/>");
+    for (cocos2d::CCNode* parent : {root, static_cast<cocos2d::CCNode*>(nullptr)}) {
+        SchedulingFailingScreen::gone = 0;
+        EXPECT_EQ(nullptr, mgr->createLayerWithXmlByPath<SchedulingFailingScreen>("ui/config/failing.xml", parent));
+        cocos2d::CCPoolManager::sharedPoolManager()->pop();
+        EXPECT_EQ(1, SchedulingFailingScreen::gone) << (parent ? "with" : "without") << " a parent";
+    }
+}
+
 // ---- the exit step ----
 
 TEST_F(UIXMLMgrFilesTest, EndGameDropsTheManagerAndTheToast) {

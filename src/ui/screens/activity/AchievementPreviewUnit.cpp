@@ -144,7 +144,7 @@ AchievementPreviewUnit* AchievementPreviewUnit::create() {
         unit->autorelease();
         return unit;
     }
-    delete unit;
+    cocos2d::CCReleaseFailedInit(unit);
     return nullptr;
 }
 

@@ -81,7 +81,7 @@ CAchievementUnitLayer* CAchievementUnitLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 
@@ -240,7 +240,7 @@ CAchievementsLayer* CAchievementsLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

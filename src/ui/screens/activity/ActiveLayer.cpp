@@ -142,7 +142,7 @@ CActiveLayer* CActiveLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

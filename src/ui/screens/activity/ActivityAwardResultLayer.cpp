@@ -78,7 +78,7 @@ AwardResultUnitCtl* AwardResultUnitCtl::create() {
         row->autorelease();
         return row;
     }
-    delete row;
+    cocos2d::CCReleaseFailedInit(row);
     return nullptr;
 }
 
@@ -197,7 +197,7 @@ ActivityAwardResultLayer* ActivityAwardResultLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

@@ -117,7 +117,7 @@ LevelGiftUnit* LevelGiftUnit::create() {
         unit->autorelease();
         return unit;
     }
-    delete unit;
+    cocos2d::CCReleaseFailedInit(unit);
     return nullptr;
 }
 
@@ -216,7 +216,7 @@ CActivityLevelGiftLayer* CActivityLevelGiftLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

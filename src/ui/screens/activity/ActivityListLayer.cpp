@@ -69,7 +69,7 @@ CActivityCommonPageScroll* CActivityCommonPageScroll::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 
@@ -143,7 +143,7 @@ CActivityListLayer* CActivityListLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

@@ -33,7 +33,7 @@ ActivityUnitBtn* ActivityUnitBtn::create() {
         btn->autorelease();
         return btn;
     }
-    delete btn;
+    cocos2d::CCReleaseFailedInit(btn);
     return nullptr;
 }
 

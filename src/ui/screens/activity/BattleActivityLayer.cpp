@@ -151,7 +151,7 @@ CBattleActivityLayer* CBattleActivityLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

@@ -80,7 +80,7 @@ CBattleactivityfixtimelayer* CBattleactivityfixtimelayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

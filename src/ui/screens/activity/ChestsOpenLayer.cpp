@@ -49,7 +49,7 @@ CChestsOpenLayer* CChestsOpenLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

@@ -264,7 +264,7 @@ DailyMissionLayer* DailyMissionLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

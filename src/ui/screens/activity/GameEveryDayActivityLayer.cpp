@@ -47,7 +47,7 @@ CGameEveryDayActivityLayer* CGameEveryDayActivityLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

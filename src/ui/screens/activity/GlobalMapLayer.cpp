@@ -52,7 +52,7 @@ GlobalMapLayer* GlobalMapLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

@@ -100,7 +100,7 @@ HelperUnit* HelperUnit::create() {
         unit->autorelease();
         return unit;
     }
-    delete unit;
+    cocos2d::CCReleaseFailedInit(unit);
     return nullptr;
 }
 
@@ -361,7 +361,7 @@ HelperLayer* HelperLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

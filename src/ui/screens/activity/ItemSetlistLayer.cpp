@@ -36,7 +36,7 @@ CItemSetlistLayer* CItemSetlistLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

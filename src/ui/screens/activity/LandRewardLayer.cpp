@@ -95,7 +95,7 @@ CLandRewardLayer* CLandRewardLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

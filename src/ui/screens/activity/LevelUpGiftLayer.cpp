@@ -24,7 +24,7 @@ LevelUpgradeGiftUnit* LevelUpgradeGiftUnit::create() {
         unit->autorelease();
         return unit;
     }
-    delete unit;
+    cocos2d::CCReleaseFailedInit(unit);
     return nullptr;
 }
 
@@ -49,7 +49,7 @@ CLevelUpGiftLayer* CLevelUpGiftLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

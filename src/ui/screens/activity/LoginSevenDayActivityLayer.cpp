@@ -72,7 +72,7 @@ CLoginSevenDayActivityLayer* CLoginSevenDayActivityLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

@@ -54,7 +54,7 @@ CLotteryDrawLayer* CLotteryDrawLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

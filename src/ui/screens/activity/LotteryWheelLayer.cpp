@@ -138,7 +138,7 @@ CLuxuryLotteryDrawLayer* CLuxuryLotteryDrawLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 
@@ -452,7 +452,7 @@ CNormalLotteryDrawLayer* CNormalLotteryDrawLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

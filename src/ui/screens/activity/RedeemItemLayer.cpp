@@ -41,7 +41,7 @@ CRedeemItemLayer* CRedeemItemLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

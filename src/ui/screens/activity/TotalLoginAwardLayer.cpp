@@ -91,7 +91,7 @@ TotalLoginAwardUnit* TotalLoginAwardUnit::create() {
         unit->autorelease();
         return unit;
     }
-    delete unit;
+    cocos2d::CCReleaseFailedInit(unit);
     return nullptr;
 }
 
@@ -166,7 +166,7 @@ CTotalLoginAwardLayer* CTotalLoginAwardLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

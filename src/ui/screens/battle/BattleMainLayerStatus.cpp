@@ -210,7 +210,7 @@ public:
     static PetStage* create() {
         PetStage* stage = new PetStage();
         if (!stage->init()) {
-            stage->release();
+            cocos2d::CCReleaseFailedInit(stage);
             return nullptr;
         }
         stage->shape.CreateInstance();

@@ -112,7 +112,7 @@ CTreasureBoxLayer* CTreasureBoxLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

@@ -132,7 +132,7 @@ CDownloadScene* CDownloadScene::create() {
         scene->autorelease();
         return scene;
     }
-    scene->release();
+    cocos2d::CCReleaseFailedInit(scene);
     return nullptr;
 }
 

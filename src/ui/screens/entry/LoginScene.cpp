@@ -36,7 +36,7 @@ LoginScene* LoginScene::create() {
         scene->autorelease();
         return scene;
     }
-    scene->release();
+    cocos2d::CCReleaseFailedInit(scene);
     return nullptr;
 }
 

@@ -211,7 +211,7 @@ NewbieComicScene* NewbieComicScene::create() {
         scene->autorelease();
         return scene;
     }
-    delete scene;
+    cocos2d::CCReleaseFailedInit(scene);
     return nullptr;
 }
 

@@ -108,7 +108,7 @@ ProfLayerUnit* ProfLayerUnit::create(ProfessionClassify profession) {
         unit->autorelease();
         return unit;
     }
-    delete unit;
+    cocos2d::CCReleaseFailedInit(unit);
     return nullptr;
 }
 
@@ -689,7 +689,7 @@ RoleCreationScene* RoleCreationScene::create() {
         scene->autorelease();
         return scene;
     }
-    delete scene;
+    cocos2d::CCReleaseFailedInit(scene);
     return nullptr;
 }
 

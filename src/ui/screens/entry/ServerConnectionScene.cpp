@@ -117,7 +117,7 @@ ServerConnectionScene* ServerConnectionScene::create() {
         scene->autorelease();
         return scene;
     }
-    scene->release();
+    cocos2d::CCReleaseFailedInit(scene);
     return nullptr;
 }
 

@@ -95,7 +95,7 @@ CKitbagLayer* CKitbagLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

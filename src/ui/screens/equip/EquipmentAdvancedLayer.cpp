@@ -129,7 +129,7 @@ EquipmentAdvancedLevCtl* EquipmentAdvancedLevCtl::create() {
         cell->autorelease();
         return cell;
     }
-    delete cell;
+    cocos2d::CCReleaseFailedInit(cell);
     return nullptr;
 }
 
@@ -179,7 +179,7 @@ CEquipmentAdvancedLayer* CEquipmentAdvancedLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

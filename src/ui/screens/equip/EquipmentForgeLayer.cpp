@@ -155,7 +155,7 @@ EquipmentForgeLevCtl* EquipmentForgeLevCtl::create() {
         cell->autorelease();
         return cell;
     }
-    delete cell;
+    cocos2d::CCReleaseFailedInit(cell);
     return nullptr;
 }
 
@@ -321,7 +321,7 @@ CEquipmentForgeLayer* CEquipmentForgeLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

@@ -180,7 +180,7 @@ GemHoleItemCtl* GemHoleItemCtl::create() {
         cell->autorelease();
         return cell;
     }
-    delete cell;
+    cocos2d::CCReleaseFailedInit(cell);
     return nullptr;
 }
 
@@ -261,7 +261,7 @@ CEquipmentGemLayer* CEquipmentGemLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

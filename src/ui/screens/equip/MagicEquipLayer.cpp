@@ -225,7 +225,7 @@ CMagicEquipLayer* CMagicEquipLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

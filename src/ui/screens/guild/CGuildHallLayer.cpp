@@ -85,7 +85,7 @@ CGuildHallLayer* CGuildHallLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

@@ -68,7 +68,7 @@ CGuildLearningLayer* CGuildLearningLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

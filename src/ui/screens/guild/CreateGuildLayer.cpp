@@ -38,7 +38,7 @@ CreateGuildLayer* CreateGuildLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

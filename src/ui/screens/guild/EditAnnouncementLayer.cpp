@@ -22,7 +22,7 @@ EditAnnouncementLayer* EditAnnouncementLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

@@ -72,7 +72,7 @@ GuildActivityLayer* GuildActivityLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

@@ -118,7 +118,7 @@ GuildApplicantLayer* GuildApplicantLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

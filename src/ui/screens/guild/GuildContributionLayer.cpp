@@ -29,7 +29,7 @@ GuildContributionLayer* GuildContributionLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

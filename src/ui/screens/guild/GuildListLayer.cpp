@@ -83,7 +83,7 @@ GuildListUnit* GuildListUnit::create() {
         cell->autorelease();
         return cell;
     }
-    delete cell;
+    cocos2d::CCReleaseFailedInit(cell);
     return nullptr;
 }
 
@@ -161,7 +161,7 @@ GuildListLayer* GuildListLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

@@ -66,7 +66,7 @@ GuildMemberEdit* GuildMemberEdit::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

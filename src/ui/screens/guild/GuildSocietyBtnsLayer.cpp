@@ -32,7 +32,7 @@ GuildSocietyBtnsLayer* GuildSocietyBtnsLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

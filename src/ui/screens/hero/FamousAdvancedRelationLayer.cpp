@@ -101,7 +101,7 @@ CFamousAdvancedRelationLayer* CFamousAdvancedRelationLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

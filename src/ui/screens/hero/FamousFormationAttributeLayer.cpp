@@ -44,7 +44,7 @@ CFamousFormationAttributeLayer* CFamousFormationAttributeLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

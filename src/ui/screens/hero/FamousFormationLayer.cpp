@@ -160,7 +160,7 @@ CFamousFormationLayer* CFamousFormationLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

@@ -179,7 +179,7 @@ FamousInfoLayer* FamousInfoLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

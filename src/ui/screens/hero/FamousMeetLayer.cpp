@@ -40,7 +40,7 @@ CFamousMeetLayer* CFamousMeetLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

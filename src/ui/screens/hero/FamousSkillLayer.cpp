@@ -83,7 +83,7 @@ CFamousSkillLayer* CFamousSkillLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

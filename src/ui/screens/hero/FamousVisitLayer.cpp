@@ -122,7 +122,7 @@ public:
     static VisitTimeEndRelay* create(CFamousVisitLayer* page, IdHandler onEnd, IdHandler onRefresh) {
         VisitTimeEndRelay* relay = new VisitTimeEndRelay();
         if (!relay->init()) {
-            delete relay;
+            cocos2d::CCReleaseFailedInit(relay);
             return nullptr;
         }
         relay->autorelease();
@@ -202,7 +202,7 @@ CFamousVisitLayer* CFamousVisitLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

@@ -31,7 +31,7 @@ CVistSceneLayer* CVistSceneLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

@@ -188,7 +188,7 @@ InternalDanInlayLayer* InternalDanInlayLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 
@@ -300,7 +300,7 @@ GatherInternalDanLayer* GatherInternalDanLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 
@@ -429,7 +429,7 @@ OpenPetAcupointLayer* OpenPetAcupointLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 
@@ -501,7 +501,7 @@ InternalDanListLayer* InternalDanListLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

@@ -268,7 +268,7 @@ OriginalspiritLayer* OriginalspiritLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 
@@ -664,7 +664,7 @@ COriginalspiritGetResourceLayer* COriginalspiritGetResourceLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

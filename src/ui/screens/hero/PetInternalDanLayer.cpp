@@ -103,7 +103,7 @@ PetInternalDanLayer* PetInternalDanLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

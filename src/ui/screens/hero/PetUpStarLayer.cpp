@@ -201,7 +201,7 @@ PetUpStarLayer* PetUpStarLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 
@@ -424,7 +424,7 @@ PetChooseLayer* PetChooseLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

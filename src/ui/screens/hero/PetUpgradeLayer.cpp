@@ -220,7 +220,7 @@ PetUpgradeLayer* PetUpgradeLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

@@ -105,7 +105,7 @@ ActiveSkillsLayer* ActiveSkillsLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 
@@ -198,7 +198,7 @@ PassiveSkillsLayer* PassiveSkillsLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 
@@ -260,7 +260,7 @@ XPSkillsLayer* XPSkillsLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

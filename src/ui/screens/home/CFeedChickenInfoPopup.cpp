@@ -27,7 +27,7 @@ CFeedChickenInfoPopup* CFeedChickenInfoPopup::create() {
         popup->autorelease();
         return popup;
     }
-    delete popup;
+    cocos2d::CCReleaseFailedInit(popup);
     return nullptr;
 }
 

@@ -116,7 +116,7 @@ CFriendHomeLayer* CFriendHomeLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

@@ -229,7 +229,7 @@ CHomeFarmLayer* CHomeFarmLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

@@ -90,7 +90,7 @@ CMainGameFuncLayer* CMainGameFuncLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

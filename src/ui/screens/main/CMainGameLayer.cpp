@@ -145,7 +145,7 @@ CMainGameLayer* CMainGameLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

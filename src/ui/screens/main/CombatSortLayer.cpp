@@ -260,7 +260,7 @@ Row* CreateRow() {
         row->autorelease();
         return row;
     }
-    delete row;
+    cocos2d::CCReleaseFailedInit(row);
     return nullptr;
 }
 

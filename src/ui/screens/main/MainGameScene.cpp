@@ -113,9 +113,7 @@ MainGameScene* MainGameScene::create(const NetPacket_EnterScene& packet) {
         return scene;
     }
     cocos2d::CCLog("MainGameScene::create() 2");
-    // What the layers scheduled would keep them alive.
-    scene->cleanup();
-    scene->release();
+    cocos2d::CCReleaseFailedInit(scene);
     return nullptr;
 }
 

@@ -57,7 +57,7 @@ NewbieActivityShopLayer* NewbieActivityShopLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

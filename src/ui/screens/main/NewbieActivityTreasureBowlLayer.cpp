@@ -164,7 +164,7 @@ NewbieActivityTreasureBowlLayer* NewbieActivityTreasureBowlLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

@@ -20,7 +20,7 @@ TopListBtn::TopListBtn() {}
 TopListBtn* TopListBtn::create() {
     TopListBtn* layer = new TopListBtn();
     if (!layer->init()) {
-        delete layer;
+        cocos2d::CCReleaseFailedInit(layer);
         return nullptr;
     }
     layer->autorelease();

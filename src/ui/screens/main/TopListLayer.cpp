@@ -95,7 +95,7 @@ TopAwardListUnit* TopAwardListUnit::create() {
         row->autorelease();
         return row;
     }
-    delete row;
+    cocos2d::CCReleaseFailedInit(row);
     return nullptr;
 }
 
@@ -216,7 +216,7 @@ TopListLayer* TopListLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

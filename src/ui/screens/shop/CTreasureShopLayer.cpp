@@ -74,7 +74,7 @@ CTreasureShopLayer* CTreasureShopLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

@@ -182,7 +182,7 @@ VipBtnUnitCtl* VipBtnUnitCtl::create() {
         button->autorelease();
         return button;
     }
-    delete button;
+    cocos2d::CCReleaseFailedInit(button);
     return nullptr;
 }
 
@@ -242,7 +242,7 @@ VipInfoCtl* VipInfoCtl::create() {
         line->autorelease();
         return line;
     }
-    delete line;
+    cocos2d::CCReleaseFailedInit(line);
     return nullptr;
 }
 
@@ -315,7 +315,7 @@ CVIPLayer* CVIPLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

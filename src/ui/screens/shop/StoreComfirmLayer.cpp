@@ -57,7 +57,7 @@ StoreComfirmLayer* StoreComfirmLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

@@ -91,7 +91,7 @@ ChatBtnsLayer* ChatBtnsLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 
@@ -170,7 +170,7 @@ RecordButton* RecordButton::create() {
         button->autorelease();
         return button;
     }
-    delete button;
+    cocos2d::CCReleaseFailedInit(button);
     return nullptr;
 }
 
@@ -238,7 +238,7 @@ ChatLayer* ChatLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

@@ -40,7 +40,7 @@ MsgUnitCtl* MsgUnitCtl::create(const char* line, const char* fontName, float fon
                                const cocos2d::CCSize& dimensions) {
     MsgUnitCtl* unit = new MsgUnitCtl();
     if (!unit->initLine(line, fontName, fontSize, dimensions)) {
-        delete unit;
+        cocos2d::CCReleaseFailedInit(unit);
         return nullptr;
     }
     unit->autorelease();

@@ -99,7 +99,7 @@ SocietyUnitLayer* SocietyUnitLayer::create() {
         row->autorelease();
         return row;
     }
-    delete row;
+    cocos2d::CCReleaseFailedInit(row);
     return nullptr;
 }
 
@@ -240,7 +240,7 @@ SocietyUnitBtnsLayer* SocietyUnitBtnsLayer::create() {
         popup->autorelease();
         return popup;
     }
-    delete popup;
+    cocos2d::CCReleaseFailedInit(popup);
     return nullptr;
 }
 
@@ -374,7 +374,7 @@ SocietyLayer* SocietyLayer::create() {
         layer->autorelease();
         return layer;
     }
-    delete layer;
+    cocos2d::CCReleaseFailedInit(layer);
     return nullptr;
 }
 

@@ -120,8 +120,11 @@ TEST_F(FamousVisitTextsTest, TemplatesWithOtherConversionsAreNotUsed) {
         {"Record/talk0/words0", "%s%s%s", 0, 0},       // one argument too many
         {"Record/talk2/words2", "%s%s%s", 1, 0},       // a number read as text
         {"Record/talk4/words4", "%s%n", 3, 0},         // writes through an argument
-        {"Record/talk3/words3", "%1$s", 2, 0},         // positional
+        {"Record/talk3/words3", "%2$s", 2, 0},         // a slot beyond the arguments
         {"Record/talk1/words1", "%s%s%s%s", 0, 2},     // reads past the arguments
+        {"Record/talk2/words2", "%s%++*s", 1, 0},      // the amount as a field width
+        {"Record/talk4/words4", "%s%999d", 3, 0},      // a field too wide to print
+        {"Record/talk2/words2", "%3$s%1$s", 1, 0},     // the amount left unread
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -135,6 +138,10 @@ TEST_F(FamousVisitTextsTest, TemplatesWithOtherConversionsAreNotUsed) {
     texts["Record/talk4/words4"] = "%s少了%5d%%";
     EXPECT_STREQ(VisitLogLine(Entry(3, 0, 42), visitor.get(), met.get(), nullptr, true, config).text.c_str(),
                  "李白少了   42%");
+    // Slots in another order, when every argument is read.
+    texts["Record/talk2/words2"] = "%3$s×%2$d：%1$s";
+    EXPECT_STREQ(VisitLogLine(Entry(1, 0, 3), visitor.get(), met.get(), "酒", true, config).text.c_str(),
+                 "酒×3：李白");
 }
 
 TEST_F(FamousVisitTextsTest, NumbersAboveIntStayPositive) {
