@@ -141,7 +141,7 @@ CCBMFontConfiguration* CCBMFontConfiguration::create(const char* FNTfile) {
         config->autorelease();
         return config;
     }
-    delete config;
+    CCReleaseFailedInit(config);
     return nullptr;
 }
 
@@ -314,7 +314,7 @@ CCLabelBMFont* CCLabelBMFont::create() {
         label->autorelease();
         return label;
     }
-    delete label;
+    CCReleaseFailedInit(label);
     return nullptr;
 }
 
@@ -338,7 +338,7 @@ CCLabelBMFont* CCLabelBMFont::create(const char* str, const char* fntFile, float
         label->autorelease();
         return label;
     }
-    delete label;
+    CCReleaseFailedInit(label);
     return nullptr;
 }
 

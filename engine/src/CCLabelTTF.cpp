@@ -21,7 +21,7 @@ CCLabelTTF* CCLabelTTF::create() {
         label->autorelease();
         return label;
     }
-    delete label;
+    CCReleaseFailedInit(label);
     return nullptr;
 }
 
@@ -49,7 +49,7 @@ CCLabelTTF* CCLabelTTF::create(const char* string, const char* fontName, float f
         label->autorelease();
         return label;
     }
-    delete label;
+    CCReleaseFailedInit(label);
     return nullptr;
 }
 

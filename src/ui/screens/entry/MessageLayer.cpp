@@ -142,7 +142,7 @@ MessageLayer* MessageLayer::createPlain(const char* text, unsigned int mask, con
     MessageLayer* box = new MessageLayer();
     const cocos2d::CCSize win = cocos2d::CCDirector::sharedDirector()->getWinSize();
     if (!box->initWithColor(messagelayer_detail::kPlainShade, win.width, win.height)) {
-        delete box;
+        cocos2d::CCReleaseFailedInit(box);
         return nullptr;
     }
     box->autorelease();

@@ -472,7 +472,15 @@ TEST_F(MissionAnimateTest, TheTutorialsEndGoesToRoleCreation) {
         EXPECT_EQ(c.tutorial ? 1 : 0, hooks.roleCreations);
         EXPECT_EQ(c.tutorial ? 0 : 1, closes);
         EXPECT_EQ(c.tutorial, onStack()) << "the tutorial's end leaves the stack to the scene switch";
-        mainLayer->closeAllUI();
+        if (!c.tutorial) {
+            mainLayer->closeAllUI();
+            continue;
+        }
+        // The switch took the town with it: the next case plays in a new one.
+        ASSERT_NO_FATAL_FAILURE(enterOwnMainLayer());
+        player = mainLayer->getMissionAnimateLayer();
+        ASSERT_NE(nullptr, player);
+        player->closeCallback = [this] { ++closes; };
     }
 }
 
