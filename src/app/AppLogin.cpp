@@ -417,25 +417,23 @@ void ProcessPacket_BindUserPassword(Iocp::Android::TcpClient*, NetPacket_StringS
 void ProcessPacket_CreateNewAccount(Iocp::Android::TcpClient*, NetPacket_IntStringString&) {}
 
 // A hero in the world or a battle has its role: a late "no role yet" or
-// intro comic is no reason to pull the town out from under it.
-void ProcessPacket_NewHero(Iocp::Android::TcpClient*, NetPacket_Null&) {
+// intro comic is no reason to pull the town out from under it. The
+// application to switch with, or null when the reply is left.
+static AppDelegate* AppForEntryReply(const char* what) {
     AppDelegate* app = sharedAppDelegate();
-    if (!app) return;
-    if (app->isInWorldOrBattle()) {
-        cocos2d::CCLog("NewHero: the hero is in the world, ignored");
-        return;
+    if (app && app->isInWorldOrBattle()) {
+        cocos2d::CCLog("%s: the hero is in the world, ignored", what);
+        return nullptr;
     }
-    app->SwitchTo_RoleCreationScene();
+    return app;
+}
+
+void ProcessPacket_NewHero(Iocp::Android::TcpClient*, NetPacket_Null&) {
+    if (AppDelegate* app = AppForEntryReply("NewHero")) app->SwitchTo_RoleCreationScene();
 }
 
 void ProcessPacket_NewbieComic(Iocp::Android::TcpClient*, NetPacket_Null&) {
-    AppDelegate* app = sharedAppDelegate();
-    if (!app) return;
-    if (app->isInWorldOrBattle()) {
-        cocos2d::CCLog("NewbieComic: the hero is in the world, ignored");
-        return;
-    }
-    app->SwitchTo_NewbieComicScene();
+    if (AppDelegate* app = AppForEntryReply("NewbieComic")) app->SwitchTo_NewbieComicScene();
 }
 
 void ProcessPacket_ReportBug(Iocp::Android::TcpClient*, NetPacket_String& packet) {
