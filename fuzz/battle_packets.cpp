@@ -80,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Tessarine::AppDelegate* const app = f::Setup();
     static REF<Tessarine::BattleNpcAttribute> record = f::MonsterRecord();
     if (size > f::kMaxInput) return 0;
+    fuzz_support::StartInputClock();
 
     // Each input fights on a field of its own.
     f::g_field = Tessarine::BattleUnitsManager::make();
