@@ -16,6 +16,8 @@
 #include "cocos2d/CCScene.h"
 #include "cocos2d/CCTime.h"
 #include "net/TcpClient.h"
+#include "ui/screens/entry/MessageLayer.h"
+#include "ui/screens/entry/TipInfoLayer.h"
 
 namespace fuzz_support {
 
@@ -51,6 +53,14 @@ inline Tessarine::AppDelegate* MakeCapturingApp() {
     cocos2d::CCDirector::sharedDirector()->runWithScene(cocos2d::CCScene::create());
     cocos2d::CCDirector::sharedDirector()->mainLoop();
     return app;
+}
+
+// Removes the boxes the packets opened and empties the toast.
+inline void PutAwayBoxes() {
+    if (cocos2d::CCScene* scene = cocos2d::CCDirector::sharedDirector()->getRunningScene())
+        while (cocos2d::CCNode* box = scene->getChildByTag(Tessarine::MessageLayer::kBoxTag))
+            box->removeFromParentAndCleanup(true);
+    Tessarine::TipInfoLayer::closeTip();
 }
 
 // Feeds every record of the input as a frame; afterEach runs after each.

@@ -28,8 +28,6 @@
 #include "subject/QMSubject.h"
 #include "tables/AttributeContent.h"
 #include "ui/layout/UIXMLMgr.h"
-#include "ui/screens/entry/MessageLayer.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/main/MainSceneHooks.h"
 #include "unit/QMGoods.h"
@@ -76,14 +74,6 @@ inline Tessarine::AppDelegate* EnterTownOnce(const char* fuzzer) {
     const bool built = EnterTown(app);
     std::fprintf(stderr, "%s: main game layer %s\n", fuzzer, built ? "built" : "missing");
     return app;
-}
-
-// Removes the boxes the packets opened and empties the toast.
-inline void PutAwayBoxes() {
-    if (cocos2d::CCScene* scene = cocos2d::CCDirector::sharedDirector()->getRunningScene())
-        while (cocos2d::CCNode* box = scene->getChildByTag(Tessarine::MessageLayer::kBoxTag))
-            box->removeFromParentAndCleanup(true);
-    Tessarine::TipInfoLayer::closeTip();
 }
 
 // Closes every dialog of the layer's UI stack and the boxes the packets

@@ -148,5 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     f::g_field = stl::shared_ptr<Tessarine::BattleUnitsManager>();
     for (const stl::shared_ptr<Tessarine::QMBattleUnit>& unit : units) unit->OnFinalDestroy();
     bossHero->OnFinalDestroy();
+    // Boxes the packets opened go, and a frame lets go of what was released.
+    fuzz_support::PutAwayBoxes();
+    fuzz_support::RunFrame();
     return 0;
 }

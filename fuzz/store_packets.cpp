@@ -57,5 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     app->setLeadHero(stl::shared_ptr<Tessarine::QMHeroUnit>());
     hero->Destroy();
+    // Boxes the packets opened go, and a frame lets go of what was released.
+    fuzz_support::PutAwayBoxes();
+    fuzz_support::RunFrame();
     return 0;
 }
