@@ -11,15 +11,40 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "cocos2d/CCCommon.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCScene.h"
+#include "cocos2d/CCTime.h"
 #include "net/TcpClient.h"
+#include "ui/screens/entry/MessageLayer.h"
+#include "ui/screens/entry/TipInfoLayer.h"
 
 namespace fuzz_support {
 
+// One frame of the main loop on the stepped clock.
+const double kFrameSeconds = 1.0 / 30;
+
+// Every input starts at the same time of day, whatever the inputs before it
+// did to the clock, so timers and time stamps come out the same when an
+// input runs alone.
+inline void StartInputClock() {
+    cocos2d::CCClock::useSteppedTime();
+    cocos2d::CCDirector::sharedDirector()->setNextDeltaTimeZero(true);
+}
+
+// Runs one frame of the director, a frame's time later.
+inline void RunFrame() {
+    cocos2d::CCClock::advance(kFrameSeconds);
+    cocos2d::CCDirector::sharedDirector()->mainLoop();
+}
+
 // Lives as long as the process: the handlers reach it as the shared
-// application object. A running scene takes the toasts.
+// application object. A running scene takes the toasts. Time moves only
+// by frames. The game's log lines are dropped: writing them (a missing font
+// is named for every label) would take most of a run.
 inline Tessarine::AppDelegate* MakeCapturingApp() {
+    cocos2d::CCSetLogHandler([](const char*) {});
+    StartInputClock();
     Tessarine::AppDelegate* app = new Tessarine::AppDelegate();
     Iocp::Android::TcpClient& game = app->getGameClient();
     game.SetCaptureMode(true);
@@ -30,9 +55,19 @@ inline Tessarine::AppDelegate* MakeCapturingApp() {
     return app;
 }
 
+// Removes the boxes the packets opened and empties the toast.
+inline void PutAwayBoxes() {
+    if (cocos2d::CCScene* scene = cocos2d::CCDirector::sharedDirector()->getRunningScene())
+        while (cocos2d::CCNode* box = scene->getChildByTag(Tessarine::MessageLayer::kBoxTag))
+            box->removeFromParentAndCleanup(true);
+    Tessarine::TipInfoLayer::closeTip();
+}
+
 // Feeds every record of the input as a frame; afterEach runs after each.
 inline void FeedRecords(Tessarine::AppDelegate* app, const unsigned short* ids, size_t idCount, const uint8_t* data,
                         size_t size, const std::function<void()>& afterEach = std::function<void()>()) {
+    // What the set-up or an earlier input sent is not this input's.
+    app->getGameClient().ClearCapturedFrames();
     size_t at = 0;
     while (at + 2 <= size) {
         const unsigned short id = ids[data[at] % idCount];

@@ -80,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Tessarine::AppDelegate* const app = f::Setup();
     static REF<Tessarine::BattleNpcAttribute> record = f::MonsterRecord();
     if (size > f::kMaxInput) return 0;
+    fuzz_support::StartInputClock();
 
     // Each input fights on a field of its own.
     f::g_field = Tessarine::BattleUnitsManager::make();
@@ -147,5 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     f::g_field = stl::shared_ptr<Tessarine::BattleUnitsManager>();
     for (const stl::shared_ptr<Tessarine::QMBattleUnit>& unit : units) unit->OnFinalDestroy();
     bossHero->OnFinalDestroy();
+    // Boxes the packets opened go, and a frame lets go of what was released.
+    fuzz_support::PutAwayBoxes();
+    fuzz_support::RunFrame();
     return 0;
 }

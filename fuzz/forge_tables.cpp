@@ -42,6 +42,14 @@ void Fail(const char* what) {
     std::abort();
 }
 
+std::string g_scratch;
+
+// The scratch folder goes with the process.
+void RemoveScratch() {
+    std::error_code ignored;
+    if (!g_scratch.empty()) std::filesystem::remove_all(g_scratch, ignored);
+}
+
 std::string Setup() {
     cocos2d::CCSetLogHandler([](const char*) {});
     cocos2d::CCFileUtils* files = cocos2d::CCFileUtils::sharedFileUtils();
@@ -49,6 +57,8 @@ std::string Setup() {
     char pattern[] = "/tmp/fuzz_forge_tables_XXXXXX";
     const char* made = ::mkdtemp(pattern);
     if (!made) Fail("no scratch folder");
+    g_scratch = made;
+    std::atexit(RemoveScratch);
     files->setWritablePath(made);
     Tessarine::theAtt.LoadAllAttribute();
     Tessarine::theAtt.initGlobalDatabase();

@@ -3,6 +3,9 @@
 // guild screen open on its activity tab and the hall and the academy built,
 // so every event reaches a screen. Nothing may fault, hang or leak.
 //
+// The screens are built once; every input starts from the hero, the guild
+// and the screens the set-up left (fuzz/TownFuzzSupport.h).
+//
 // Input: records of the ids below (fuzz/GameFrameRecords.h); between records
 // the main scene runs one frame.
 #include <cstddef>
@@ -11,7 +14,6 @@
 #include "TownFuzzSupport.h"
 #include "app/AppDelegate.h"
 #include "base/shared_ptr.h"
-#include "cocos2d/CCDirector.h"
 #include "net/packets/SocietyPackets.h"
 #include "subject/QMGuildSubject.h"
 #include "ui/screens/guild/CGuildLayer.h"
@@ -51,32 +53,62 @@ void Join(Tessarine::QMGuildSubject& subject, const kdx_singlebyte::XString& me)
     subject.UpdateMemberList(page);
 }
 
+// The guild screen on its activity tab with the hall and the academy.
+void OpenScreens(Tessarine::CMainGameLayer* layer) {
+    layer->openGuildDialog();
+    Tessarine::CGuildLayer* guild = layer->findGuildLayer();
+    if (!guild) return;
+    guild->switchChildLayer(Tessarine::CGuildLayer::kTabActivity);
+    if (Tessarine::GuildActivityLayer* activity = guild->getActivityLayer()) {
+        activity->openActivitySubLayer(Tessarine::GuildActivityLayer::kHallTag);
+        activity->openActivitySubLayer(Tessarine::GuildActivityLayer::kAcademyTag);
+    }
+}
+
+struct Town {
+    Tessarine::AppDelegate* app = nullptr;
+    stl::shared_ptr<Tessarine::QMGuildSubject> guild;
+    fuzz_support::ScreenStack screens;
+    fuzz_support::HeroState start;
+};
+
+Town* SetUp() {
+    Town* town = new Town;
+    town->app = fuzz_support::EnterTownOnce("guild_packets");
+    const stl::shared_ptr<Tessarine::QMHeroUnit> hero = town->app->getLeadHero();
+    Tessarine::CMainGameLayer* layer = town->app->getMainGameLayer();
+    if (!hero || !layer) return town;
+    stl::shared_ptr<Tessarine::QMGuildSubject> subject = stl::shared_ptr<Tessarine::QMGuildSubject>::make();
+    if (!subject->Initialize(hero.get(), 1u << 19, nullptr)) return town;
+    hero->guildSubject = subject;
+    town->guild = subject;
+    Join(*subject, hero->get_ShowName());
+    town->screens.Open(layer, OpenScreens, true);
+    town->screens.Settled(layer);
+    town->start.Take(*hero, {subject});
+    return town;
+}
+
 }  // namespace guild_packets_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     namespace f = guild_packets_fuzz;
-    static Tessarine::AppDelegate* const app = fuzz_support::EnterTownOnce("guild_packets");
+    static f::Town* const town = f::SetUp();
     if (size > f::kMaxInput) return 0;
+    Tessarine::AppDelegate* app = town->app;
     const stl::shared_ptr<Tessarine::QMHeroUnit> hero = app->getLeadHero();
     Tessarine::CMainGameLayer* layer = app->getMainGameLayer();
-    if (!hero || !layer) return 0;
+    if (!hero || !layer || !town->guild) return 0;
 
-    stl::shared_ptr<Tessarine::QMGuildSubject> subject = stl::shared_ptr<Tessarine::QMGuildSubject>::make();
-    if (!subject->Initialize(hero.get(), 1u << 19, nullptr)) return 0;
-    hero->guildSubject = subject;
-    f::Join(*subject, hero->get_ShowName());
-    layer->openGuildDialog();
-    Tessarine::CGuildLayer* guild = layer->findGuildLayer();
-    if (guild) {
-        guild->switchChildLayer(Tessarine::CGuildLayer::kTabActivity);
-        if (Tessarine::GuildActivityLayer* activity = guild->getActivityLayer()) {
-            activity->openActivitySubLayer(Tessarine::GuildActivityLayer::kHallTag);
-            activity->openActivitySubLayer(Tessarine::GuildActivityLayer::kAcademyTag);
-        }
-    }
-    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
-    fuzz_support::FeedRecords(app, f::kIds, f::kIdCount, data, size, [director] { director->mainLoop(); });
-    fuzz_support::PutAwayUI(layer);
-    hero->guildSubject = stl::shared_ptr<Tessarine::QMGuildSubject>();
+    fuzz_support::StartInputClock();
+    fuzz_support::FeedRecords(app, f::kIds, f::kIdCount, data, size, [] { fuzz_support::RunFrame(); });
+    // Put back now, so that whatever the input left faults in its own run.
+    layer = app->getMainGameLayer();
+    if (!layer) return 0;
+    hero->guildSubject = town->guild;
+    town->start.PutBack(*hero);
+    town->screens.PutBack(layer);
+    town->start.PutBack(*hero);
+    app->getGameClient().ClearCapturedFrames();
     return 0;
 }

@@ -14,6 +14,9 @@
 // 329, 384). The game connection
 // captures what is sent. Nothing may fault, hang or leak.
 //
+// The screens are built once; every input starts from the hero and the
+// screens the set-up left (fuzz/TownFuzzSupport.h).
+//
 // Input: records of the ids below (fuzz/GameFrameRecords.h); between records
 // the main scene runs one frame.
 #include <cstddef>
@@ -22,7 +25,6 @@
 #include "TownFuzzSupport.h"
 #include "app/AppDelegate.h"
 #include "base/shared_ptr.h"
-#include "cocos2d/CCDirector.h"
 #include "net/NetPacket.h"
 #include "subject/CFamousPersonSubject.h"
 #include "subject/QMAchievementSubject.h"
@@ -62,9 +64,8 @@ const unsigned short kIds[] = {62,  63,  64,  65,  66,  70,  76,  78,  79,  306,
 const size_t kIdCount = sizeof(kIds) / sizeof(kIds[0]);
 const size_t kMaxInput = 16384;
 
-// Every input starts from the same three pets (records of the sample
-// world): the first carried with a dan, two of equal star and quality for a
-// star-up.
+// Three pets (records of the sample world): the first carried with a dan,
+// two of equal star and quality for a star-up.
 void SeedPets(const stl::shared_ptr<Tessarine::QMHeroUnit>& hero) {
     // Above the pets, so a devour may be granted.
     if (hero->attribute) hero->attribute->Level = 20;
@@ -194,24 +195,52 @@ void OpenRewardScreens(Tessarine::CMainGameLayer* layer, const stl::shared_ptr<T
     }
 }
 
+// Every screen above.
+void OpenScreens(Tessarine::CMainGameLayer* layer, const stl::shared_ptr<Tessarine::QMHeroUnit>& hero) {
+    OpenPetScreens(layer);
+    OpenSpiritScreen(layer, hero);
+    OpenFamousScreens(layer, hero);
+    OpenRewardScreens(layer, hero);
+}
+
+struct Town {
+    Tessarine::AppDelegate* app = nullptr;
+    fuzz_support::ScreenStack screens;
+    fuzz_support::HeroState start;
+};
+
+Town* SetUp() {
+    Town* town = new Town;
+    town->app = fuzz_support::EnterTownOnce("hero_packets");
+    const stl::shared_ptr<Tessarine::QMHeroUnit> hero = town->app->getLeadHero();
+    Tessarine::CMainGameLayer* layer = town->app->getMainGameLayer();
+    if (!hero || !layer) return town;
+    SeedPets(hero);
+    town->screens.Open(layer, [hero](Tessarine::CMainGameLayer* l) { OpenScreens(l, hero); });
+    town->screens.Settled(layer);
+    town->start.Take(*hero);
+    return town;
+}
+
 }  // namespace hero_packets_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     namespace f = hero_packets_fuzz;
-    static Tessarine::AppDelegate* const app = fuzz_support::EnterTownOnce("hero_packets");
+    static f::Town* const town = f::SetUp();
     if (size > f::kMaxInput) return 0;
+    Tessarine::AppDelegate* app = town->app;
     const stl::shared_ptr<Tessarine::QMHeroUnit> hero = app->getLeadHero();
     Tessarine::CMainGameLayer* layer = app->getMainGameLayer();
     if (!hero || !layer) return 0;
 
-    f::SeedPets(hero);
-    f::OpenPetScreens(layer);
-    f::OpenSpiritScreen(layer, hero);
-    f::OpenFamousScreens(layer, hero);
-    f::OpenRewardScreens(layer, hero);
-    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
-    fuzz_support::FeedRecords(app, f::kIds, f::kIdCount, data, size, [director] { director->mainLoop(); });
-    fuzz_support::PutAwayUI(layer);
+    fuzz_support::StartInputClock();
+    fuzz_support::FeedRecords(app, f::kIds, f::kIdCount, data, size, [] { fuzz_support::RunFrame(); });
+    // Put back now, so that whatever the input left faults in its own run.
+    layer = app->getMainGameLayer();
+    if (!layer) return 0;
+    town->start.PutBack(*hero);
+    town->screens.PutBack(layer);
+    town->start.PutBack(*hero);
     app->getGameClient().ClearCapturedFrames();
     return 0;
 }

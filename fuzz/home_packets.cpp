@@ -4,6 +4,9 @@
 // friend's home, so every event reaches a screen. Nothing may fault, hang or
 // leak.
 //
+// The screens are built once; every input starts from the hero, its
+// subjects and the screens the set-up left (fuzz/TownFuzzSupport.h).
+//
 // Input: records of the ids below (fuzz/GameFrameRecords.h); between records
 // the main scene runs one frame.
 #include <cstddef>
@@ -12,7 +15,6 @@
 #include "TownFuzzSupport.h"
 #include "app/AppDelegate.h"
 #include "base/shared_ptr.h"
-#include "cocos2d/CCDirector.h"
 #include "subject/QMHomeSubject.h"
 #include "subject/QMSocietySubject.h"
 #include "subject/QMTimePoolSubject.h"
@@ -32,27 +34,65 @@ stl::shared_ptr<T> Fresh(Tessarine::QMHeroUnit& hero, unsigned int bit) {
     return subject;
 }
 
+struct Town {
+    Tessarine::AppDelegate* app = nullptr;
+    stl::shared_ptr<Tessarine::QMTimePoolSubject> timePool;
+    stl::shared_ptr<Tessarine::QMHomeSubject> home;
+    stl::shared_ptr<Tessarine::QMSocietySubject> society;
+    fuzz_support::ScreenStack screens;
+    fuzz_support::HeroState start;
+};
+
+// The friends screen under a friend's home.
+void OpenScreens(Tessarine::CMainGameLayer* layer) {
+    layer->openSocietyDialog(0, kdx_singlebyte::XString(), Tessarine::SocietyInteractive_CleanPetHouse);
+    layer->openFriendHomeDialog("逍遥客");
+}
+
+Town* SetUp() {
+    Town* town = new Town;
+    town->app = fuzz_support::EnterTownOnce("home_packets");
+    const stl::shared_ptr<Tessarine::QMHeroUnit> hero = town->app->getLeadHero();
+    Tessarine::CMainGameLayer* layer = town->app->getMainGameLayer();
+    if (!hero || !layer) return town;
+    town->timePool = Fresh<Tessarine::QMTimePoolSubject>(*hero, 6);
+    town->home = Fresh<Tessarine::QMHomeSubject>(*hero, 7);
+    town->society = Fresh<Tessarine::QMSocietySubject>(*hero, 8);
+    if (!town->timePool || !town->home || !town->society) {
+        town->app = nullptr;
+        return town;
+    }
+    hero->timePoolSubject = town->timePool;
+    hero->homeSubject = town->home;
+    hero->societySubject = town->society;
+    town->screens.Open(layer, OpenScreens, true);
+    town->screens.Settled(layer);
+    town->start.Take(*hero, {town->timePool, town->home, town->society});
+    return town;
+}
+
 }  // namespace home_packets_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     namespace f = home_packets_fuzz;
-    static Tessarine::AppDelegate* const app = fuzz_support::EnterTownOnce("home_packets");
-    if (size > f::kMaxInput) return 0;
+    static f::Town* const town = f::SetUp();
+    if (size > f::kMaxInput || !town->app) return 0;
+    Tessarine::AppDelegate* app = town->app;
     const stl::shared_ptr<Tessarine::QMHeroUnit> hero = app->getLeadHero();
     Tessarine::CMainGameLayer* layer = app->getMainGameLayer();
     if (!hero || !layer) return 0;
 
-    hero->timePoolSubject = f::Fresh<Tessarine::QMTimePoolSubject>(*hero, 6);
-    hero->homeSubject = f::Fresh<Tessarine::QMHomeSubject>(*hero, 7);
-    hero->societySubject = f::Fresh<Tessarine::QMSocietySubject>(*hero, 8);
-    if (!hero->timePoolSubject || !hero->homeSubject || !hero->societySubject) return 0;
-    layer->openSocietyDialog(0, kdx_singlebyte::XString(), Tessarine::SocietyInteractive_CleanPetHouse);
-    layer->openFriendHomeDialog("逍遥客");
-    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
-    fuzz_support::FeedRecords(app, f::kIds, f::kIdCount, data, size, [director] { director->mainLoop(); });
-    fuzz_support::PutAwayUI(layer);
-    hero->homeSubject = stl::shared_ptr<Tessarine::QMHomeSubject>();
-    hero->societySubject = stl::shared_ptr<Tessarine::QMSocietySubject>();
-    hero->timePoolSubject = stl::shared_ptr<Tessarine::QMTimePoolSubject>();
+    fuzz_support::StartInputClock();
+    fuzz_support::FeedRecords(app, f::kIds, f::kIdCount, data, size, [] { fuzz_support::RunFrame(); });
+    // Put back now, so that whatever the input left faults in its own run.
+    layer = app->getMainGameLayer();
+    if (!layer) return 0;
+    hero->timePoolSubject = town->timePool;
+    hero->homeSubject = town->home;
+    hero->societySubject = town->society;
+    town->start.PutBack(*hero);
+    town->screens.PutBack(layer);
+    town->start.PutBack(*hero);
+    app->getGameClient().ClearCapturedFrames();
     return 0;
 }

@@ -28,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)table.size();
         __language_destroy();
     }
+    // Nothing is left behind however the run ends.
+    ::unlink(path.c_str());
     // Two zero-terminated texts: the source format and its candidate.
     std::string text(reinterpret_cast<const char*>(data), size);
     size_t cut = text.find('\n');

@@ -7,8 +7,12 @@
 // holds only files that were asked for (no temporary file is left behind).
 //
 // The writable folder sits deep inside a temporary tree and the working
-// directory is inside it too, so a path that escapes upwards or turns
-// relative lands where the walk after every run sees it.
+// directory is inside it too while an input runs, so a path that escapes
+// upwards or turns relative lands where the walk after every run sees it.
+// Between inputs the fuzzer's own folder is back, for its corpus; a crash
+// file is written where the crash happens unless -artifact_prefix names a
+// folder from the root (the set-up prints where that is).
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +43,8 @@ const size_t kMaxInput = 4096;
 const char kListName[] = "fuzz.lst";
 
 std::string g_top;                // removed at exit
+std::string g_cwd;                // the working directory while an input runs
+int g_home = -1;                  // the fuzzer's own working directory
 std::string g_bundle;             // the list texts go here
 std::string g_download;           // "<writable>/download/"
 std::set<std::string> g_allowed;  // what exists outside the download folder
@@ -64,7 +70,10 @@ bool setUp() {
     fs::create_directories(root + "/cwd", ec);
     fs::create_directories(root + "/bundle", ec);
     fs::create_directories(root + "/data/download", ec);
-    if (ec || ::chdir((root + "/cwd").c_str()) != 0) return false;
+    g_cwd = root + "/cwd";
+    g_home = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (ec || g_home < 0) return false;
+    std::fprintf(stderr, "pushed_files: inputs run in %s\n", g_cwd.c_str());
     g_bundle = root + "/bundle/";
     g_download = root + "/data/download/";
     cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(root + "/bundle");
@@ -221,14 +230,15 @@ void checkConfined() {
 }
 
 // Only requested targets in the download folder once nothing is pending.
+// Paths compare as the file system sees them ("a//b" is "a/b").
 void checkOnlyTargets(const Run& run) {
     std::set<std::string> targets;
     for (const std::string& name : run.requested)
-        targets.insert(Tessarine::DownFileManager::TargetPath(name.c_str()));
+        targets.insert(fs::path(Tessarine::DownFileManager::TargetPath(name.c_str())).lexically_normal().string());
     std::error_code ec;
     for (const auto& e : fs::recursive_directory_iterator(g_download, ec)) {
         if (e.is_directory()) continue;
-        if (!targets.count(e.path().string())) {
+        if (!targets.count(e.path().lexically_normal().string())) {
             std::fprintf(stderr, "left in the download folder: %s\n", e.path().string().c_str());
             std::abort();
         }
@@ -243,6 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ready) std::abort();
     if (size > kMaxInput) return 0;
 
+    if (::chdir(g_cwd.c_str()) != 0) std::abort();
     Tessarine::DownFileManager& m = *g_app->getDownFileManager();
     Run run;
     Script s(data, size);
@@ -295,5 +306,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fs::remove_all(g_download, ec);
     fs::remove(g_bundle + kListName, ec);
     cocos2d::CCPoolManager::sharedPoolManager()->pop();
+    if (::fchdir(g_home) != 0) std::abort();
     return 0;
 }

@@ -84,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static f::TownHooks hooks;
     static Tessarine::AppDelegate* const app = f::Setup(hooks);
     if (size > f::kMaxInput) return 0;
+    fuzz_support::StartInputClock();
 
     // The town is loaded once; each input starts with it empty of units.
     static REF<Tessarine::SceneWithRole> town = [] {
@@ -109,5 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     app->setLeadHero(stl::shared_ptr<Tessarine::QMHeroUnit>());
     hero->Destroy();
     f::g_town = nullptr;
+    // Boxes the packets opened go, and a frame lets go of what was released.
+    fuzz_support::PutAwayBoxes();
+    fuzz_support::RunFrame();
     return 0;
 }

@@ -40,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     namespace f = store_packets_fuzz;
     static Tessarine::AppDelegate* const app = f::Setup();
     if (size > f::kMaxInput) return 0;
+    fuzz_support::StartInputClock();
 
     stl::shared_ptr<Tessarine::QMHeroUnit> hero = Tessarine::QMHeroUnit::make();
     if (!hero->PrepareLoad(static_cast<Tessarine::ProfessionClassify>(1))) return 0;
@@ -56,5 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     app->setLeadHero(stl::shared_ptr<Tessarine::QMHeroUnit>());
     hero->Destroy();
+    // Boxes the packets opened go, and a frame lets go of what was released.
+    fuzz_support::PutAwayBoxes();
+    fuzz_support::RunFrame();
     return 0;
 }
