@@ -1004,7 +1004,9 @@ const char* XmlParse::Parse(const char* text, unsigned long length) {
     const char* afterDocType = reader.ReadDocType(p, *this);
     if (!afterDocType) return nullptr;
     if (afterDocType != p) {
-        p = reader.SkipProlog(afterDocType, nullptr, false);
+        // Without a declaration the writer gives no document type back, so
+        // such a document is one only with a root element after it.
+        p = reader.SkipProlog(afterDocType, nullptr, m_Header.m_Attribs.empty());
         if (!p) return nullptr;
     }
     return reader.ReadElement(p, *this, 1);

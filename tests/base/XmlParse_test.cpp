@@ -123,6 +123,8 @@ const ParseCase kXmlParseCases[] = {
     {"MissingName", "<>x</>", false, nullptr},
     {"ChildFails", "<a><b></a>", false, nullptr},
     {"OnlyAComment", "<!-- c -->  ", false, nullptr},
+    // The writer would give nothing back for it.
+    {"DocTypeOnlyWithoutDeclaration", "<!DOCTYPE r PUBLIC \"-\" \"r.dtd\">  ", false, nullptr},
     {"UnterminatedCommentBeforeRoot", "<!-- c <r/>", false, nullptr},
     {"UnterminatedCommentAfterDeclaration", "<?xml version=\"1.0\"?><!-- c -- ><r/>", false, nullptr},
     {"BrokenInstructionAfterComment", "<!-- c --><?x<r/>", false, nullptr},
