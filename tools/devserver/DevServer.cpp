@@ -386,6 +386,8 @@ bool DevServer::Start(std::string* error) {
     if (!LoadWorldServerList(m_worldDir, &m_world, error)) return false;
     if (!LoadWorldAccounts(m_worldDir, &m_accounts, error)) return false;
     if (!LoadDevWorld(m_worldDir, &m_devWorld, error)) return false;
+    // Read once here rather than at every sign-in.
+    m_sessionTables.Load(m_devWorld);
     if (!m_devWorld.hasHero) {
         for (const WorldAccount& a : m_accounts) {
             if (!a.hero) continue;
@@ -774,6 +776,7 @@ void DevServer::Accept(int listenFd, bool list) {
             c->session->SetActivityLedger(&m_activityLedger);  // the game activities
             c->session->SetTimedLedger(&m_timedLedger);
             c->session->SetLoginRewardLedger(&m_loginRewardLedger);
+            m_sessionTables.HandTo(*c->session);
         }
         Log(c->Name() + " open");
         m_connections.push_back(std::move(c));

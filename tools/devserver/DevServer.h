@@ -213,6 +213,7 @@ private:
     std::vector<WorldAccount> m_accounts;
     DevStore m_store;
     DevWorld m_devWorld;
+    DevSessionTables m_sessionTables;
     // Every hero's rewards, shared by the sessions so a new login keeps them.
     RewardLedger m_rewardLedger;
     // Every hero's day (activeness, daily missions), shared likewise.

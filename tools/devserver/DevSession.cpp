@@ -1743,4 +1743,23 @@ void DevSession::OnNewbieQueryReward(std::vector<DevOutput>* out) {
     d::PushFrame(out, d::SessionFrameOf(records));
 }
 
+void DevSessionTables::Load(const DevWorld& world) {
+    std::string error;
+    rewardsRead = LoadWorldRewards(world, &rewards, &error);
+    activeRead = LoadActiveTables(world, &active, &error);
+    towerRead = LoadTowerTables(world, &tower, &error);
+    activityRead = LoadActivityTables(world, &activity, &error);
+    timedRead = LoadTimedTables(world, &timed, &error);
+    loginRewardsRead = LoadLoginRewardTables(world, &loginRewards, &error);
+}
+
+void DevSessionTables::HandTo(DevSession& session) const {
+    if (rewardsRead) session.SetRewardTables(rewards);
+    if (activeRead) session.SetActiveTables(active);
+    if (towerRead) session.SetTowerTables(tower);
+    if (activityRead) session.SetActivityTables(activity);
+    if (timedRead) session.SetTimedTables(timed);
+    if (loginRewardsRead) session.SetLoginRewardTables(loginRewards);
+}
+
 }  // namespace devserver

@@ -984,4 +984,26 @@ private:
     // ---- end of login rewards and redeem codes ----
 };
 
+// The tables a session otherwise reads from the world folder at its first
+// sign-in, read once for every session of a server. A table that does not
+// read is left to each session, which then fails to read it as before.
+struct DevSessionTables {
+    WorldRewards rewards;
+    ActiveTables active;
+    TowerTables tower;
+    ActivityTables activity;
+    TimedTables timed;
+    LoginRewardTables loginRewards;
+    bool rewardsRead = false;
+    bool activeRead = false;
+    bool towerRead = false;
+    bool activityRead = false;
+    bool timedRead = false;
+    bool loginRewardsRead = false;
+
+    void Load(const DevWorld& world);
+    // Before the session's first frame.
+    void HandTo(DevSession& session) const;
+};
+
 }  // namespace devserver
