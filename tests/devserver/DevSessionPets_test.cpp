@@ -125,6 +125,20 @@ TEST_F(DevPets, TheDemoHeroStartsWithPetsOfEveryKindTheScreensShow) {
     }
 }
 
+// The egg goes with the use after the hatch (69); hatching it again and
+// again stops at as many pets as a hero may have.
+TEST_F(DevPets, HatchingOneEggAgainAndAgainStopsAtTheMostPets) {
+    const int kEggSlot = 20;
+    for (size_t n = kDemoPets; n < devserver::WorldPets::c_MaxPets; ++n) {
+        const std::vector<Bytes> frames = Feed(IntRequest(305, kEggSlot));
+        ASSERT_EQ(1u, frames.size()) << n;
+        ASSERT_EQ(306, IdOf(frames[0])) << n;
+    }
+    EXPECT_EQ(devserver::WorldPets::c_MaxPets, session->Pets().size());
+    EXPECT_EQ("宠物数量已达上限", Refusal(Feed(IntRequest(305, kEggSlot)), 305));
+    EXPECT_EQ(devserver::WorldPets::c_MaxPets, session->Pets().size());
+}
+
 TEST_F(DevPets, OnePetIsCarriedAtATimeAndOnlyTheCarriedOneRests) {
     struct Step {
         const char* what;

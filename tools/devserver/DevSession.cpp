@@ -1100,6 +1100,12 @@ void DevSession::OnHatch(const uint8_t* frame, size_t length, std::vector<DevOut
         Refuse(305, "该宠物蛋不合法！", out);
         return;
     }
+    // The egg goes only with the use that follows: a client that hatches it
+    // again and again is held to as many pets as a hero may have.
+    if (m_pets.size() >= WorldPets::c_MaxPets) {
+        Refuse(305, "宠物数量已达上限", out);
+        return;
+    }
     Tessarine::NetPacket_AddPet pet(306);
     pet.petRecordId = egg->petId;
     pet.level = 1;
