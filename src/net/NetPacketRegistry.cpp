@@ -29,6 +29,11 @@ void NetFieldLine::UInt(const char* name, unsigned long long v) {
 
 void NetFieldLine::Hex(const char* name, const void* p, unsigned long n) {
     Name(name);
+    // A GUID in a secret packet is as secret as its strings.
+    if (m_redact) {
+        m_text += "<" + std::to_string(p ? n : 0) + " bytes>";
+        return;
+    }
     static const char digits[] = "0123456789abcdef";
     const unsigned char* b = static_cast<const unsigned char*>(p);
     for (unsigned long i = 0; b && i < n; ++i) {

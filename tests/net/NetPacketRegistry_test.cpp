@@ -149,6 +149,11 @@ TEST(NetPacketRegistryDescribe, RedactionKeepsLengthsOnly) {
     const std::string line = Describe(login, true);
     EXPECT_EQ(line, "str1=<6 bytes> str2=<12 bytes> str3=<3 bytes> str4=<0 bytes> str5=<4 bytes>");
     EXPECT_EQ(line.find("secret"), std::string::npos);
+    // A GUID field too.
+    NetPacket_Guid hero(60);
+    hero.guid = _String2Guid("3D000001-0000-0000-0000-0000000000AB");
+    EXPECT_EQ(Describe(hero, true), "guid=<16 bytes>");
+    EXPECT_NE(Describe(hero).find("ab"), std::string::npos);
 
     // A describer handed a packet of another class writes nothing.
     NetPacket_Int wrong(34);
