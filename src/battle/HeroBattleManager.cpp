@@ -295,13 +295,13 @@ void HeroBattleManager::SkillAttack(const stl::shared_ptr<QMSkillUnit>& skill) {
 void HeroBattleManager::CountContinuous(unsigned hits) {
     const long long now = herobattlemanager_detail::NowSeconds();
     const int32_t added = static_cast<int32_t>(std::min<unsigned>(hits, INT32_MAX));
-    if (m_nLastHitTime != 0 && m_nLastHitTime + m_nComboWindow < now) {
-        m_nLastHitTime = 0;
+    // A lapsed combo starts over at this hit, which also starts the new window;
+    // a cleared time would let the next hit, however late, join this one.
+    if (m_nLastHitTime != 0 && m_nLastHitTime + m_nComboWindow < now)
         m_nCombo = added;
-    } else {
-        m_nLastHitTime = now;
+    else
         m_nCombo = m_nCombo > INT32_MAX - added ? INT32_MAX : m_nCombo + added;
-    }
+    m_nLastHitTime = now;
     m_fComboDisplay = kComboShowStart;
     event(BattleEvent_Combo, m_nCombo);
     if (m_nCombo > m_nBestCombo) {

@@ -118,6 +118,9 @@ bool SceneWithRole::AfterSerializeXml() {
         uint32_t id = shape->BID | c_FileNpcBit;
         if (m_Units.count(id)) {
             id = (c_FileNpcIdMask - static_cast<uint32_t>(m_Units.size())) | c_FileNpcBit;
+            // Another NPC of the file may carry that number itself; adding under
+            // it would silently replace that NPC's unit.
+            while (m_Units.count(id)) id = ((id - 1u) & c_FileNpcIdMask) | c_FileNpcBit;
             shape->BID = id;
         }
         PlayRecordAction(*shape, *entry.record);

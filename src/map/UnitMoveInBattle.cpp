@@ -1,5 +1,6 @@
 #include "map/UnitMoveInBattle.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -348,14 +349,48 @@ bool UnitMoveInBattle::TestPosMovable(const cocos2d::CCPoint& p) const {
 bool UnitMoveInBattle::FindValidPosInDirection(const cocos2d::CCPoint& p, int n, cocos2d::CCPoint& out) const {
     NavigateMeth* mesh = Mesh();
     if (!mesh) return false;
+    const Layer& ground = *Ground();
     out = p;
     // |n| + 1 tests, counted without negating n (INT_MIN has no magnitude).
     const long long tests = std::llabs(static_cast<long long>(n)) + 1;
-    for (long long i = 0; i < tests; ++i) {
-        if (mesh->TestGroup(m_pUnit->cellIndex, Locate(*Ground(), *mesh, out))) return true;
-        out.x += n >= 0 ? -kCellWidth : kCellWidth;
+    const bool leftward = n >= 0;
+    const float step = leftward ? -kCellWidth : kCellWidth;
+
+    // A test looks at the picked cell only, and a point off the grid picks its
+    // border column. So a count from a record far beyond the field skips the
+    // points before the grid and stops once the far border has been tested,
+    // rather than testing one cell up to 2^31 times.
+    const CCWalkTile* tile = ground.get_WalkTile();
+    const float tileWidth = tile ? tile->getTileSize().width : 0.0f;
+    const int32_t columns = mesh->GetWidth();
+    const bool picksVary = tileWidth > 0.0f && columns > 1;
+    // Points at or beyond these pick the border column (the grid starts at 0).
+    const double gridLeft = 0.0;
+    const double gridRight = static_cast<double>(columns) * tileWidth;
+    const int32_t farColumn = leftward ? 0 : columns - 1;
+
+    // out is the point of index i.
+    for (long long i = 0;; ++i) {
+        const Quadrilateral::Location at = Locate(ground, *mesh, out);
+        if (mesh->TestGroup(m_pUnit->cellIndex, at)) return true;
+        long long same = 0;  // how many of the next points pick this cell too
+        if (!picksVary || out.x != out.x || at.cell % columns == farColumn) {
+            same = tests;
+        } else {
+            const double outside = leftward ? out.x - gridRight : gridLeft - out.x;
+            if (outside >= kCellWidth) same = static_cast<long long>(std::min(std::floor(outside / kCellWidth), 4e18));
+        }
+        if (same >= tests - 1 - i) {
+            // Every remaining point fails as this one did; out ends a step beyond the last.
+            out.x = static_cast<float>(out.x + static_cast<double>(tests - i) * step);
+            return false;
+        }
+        if (same == 0)
+            out.x += step;
+        else
+            out.x = static_cast<float>(out.x + static_cast<double>(same + 1) * step);
+        i += same;
     }
-    return false;
 }
 
 // ---- UnitSkillInBattle ----

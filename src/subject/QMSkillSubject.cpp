@@ -49,6 +49,14 @@ const SkillAttribute* RecordOf(const stl::shared_ptr<QMSkillUnit>& unit) {
     return unit ? unit->GetSkillAttribute() : nullptr;
 }
 
+// Levels of one skill share their first level's GUID. A record naming no
+// first level is its own, so unrelated records without one never merge.
+bool SameFamily(const SkillAttribute& a, const SkillAttribute& b) {
+    if (a.ID == b.ID) return true;
+    const _GUID& first = IsNullGuid(a.Lv1) ? a.Guid : a.Lv1;
+    return !IsNullGuid(first) && first == (IsNullGuid(b.Lv1) ? b.Guid : b.Lv1);
+}
+
 void ShowToast(const char* text) {
     TipInfoLayer::create(__language_translate_utf8(text), 3, false);
 }
@@ -347,7 +355,7 @@ void QMSkillSubject::SynchLearnNewSkill(unsigned int id) {
     stl::shared_ptr<QMSkillUnit> same;
     for (const stl::shared_ptr<QMSkillUnit>& unit : learned) {
         const SkillAttribute* r = qsd::RecordOf(unit);
-        if (r && r->Lv1 == record->Lv1) {
+        if (r && qsd::SameFamily(*r, *record)) {
             same = unit;
             break;
         }

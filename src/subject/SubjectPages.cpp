@@ -21,6 +21,9 @@ const unsigned short c_PacketItemsOfPlayer = 53;
 const unsigned short c_PacketDelTipinfo = 135;
 const unsigned short c_PacketQueryMailList = 137;
 
+// The one owner value of packet 42 whose subjects refresh the typed pointers.
+const unsigned int c_OwnerRefreshingPointers = 1;
+
 void Send(NetPacket& packet) {
     AppDelegate* app = sharedAppDelegate();
     if (app) app->netSend(packet);
@@ -103,7 +106,8 @@ bool ApplyEnableSubject(const stl::shared_ptr<QMHeroUnit>& leadHero, const stl::
     if (subject) loaded = LoadSubjectPage(*subject, packet.xml);
     // Owner 1 also refreshes the viewed hero's typed pointers: its subjects
     // arrive here, never through the loading that fills the lead hero's.
-    if (!forLead) {
+    // Other owners leave them as they are.
+    if (packet.owner == subjectpages_detail::c_OwnerRefreshingPointers) {
         hero->skillSubject = hero->QuerySubject<QMSkillSubject>("Skill");
         hero->cultureGodSubject = hero->QuerySubject<QMCultureGodSubject>("CultureGod");
         hero->famousSubject = hero->QuerySubject<CFamousPersonSubject>("Famous");

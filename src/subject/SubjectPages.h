@@ -32,8 +32,8 @@ bool ApplySubjectPage(const stl::shared_ptr<QMHeroUnit>& leadHero, const NetPack
 
 // Packet 42: owner 0 is the lead hero, any other the hero of the player on
 // show (empty while the main game layer holds none). For the latter the next
-// part of that player's data is asked for first. True when a subject read
-// the page.
+// part of that player's data is asked for first; owner 1 alone refreshes
+// that hero's typed subject pointers. True when a subject read the page.
 bool ApplyEnableSubject(const stl::shared_ptr<QMHeroUnit>& leadHero, const stl::shared_ptr<QMHeroUnit>& viewedHero,
                         const NetPacket_EnableSubject& packet);
 

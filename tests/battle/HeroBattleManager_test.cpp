@@ -151,6 +151,29 @@ TEST_F(HeroBattleManagerTest, CombosCountWithinTheWindowAndLapseAfterIt) {
     EXPECT_LT(controller->GetComboDisplay(), 0.0f);
 }
 
+TEST_F(HeroBattleManagerTest, ALapsedComboStartsOverAndItsFirstHitOpensTheNextWindow) {
+    AddStageHero(100.0f, kPage, 2);
+    struct Hit {
+        const char* what;
+        float after;  // seconds since the previous hit
+        int combo;
+    };
+    const Hit hits[] = {
+        {"the first hit", 0.0f, 1},
+        {"within the window", 1.0f, 2},
+        {"after the window: starts over", 3.0f, 1},
+        {"long after that: starts over again", 10.0f, 1},
+        {"within the window of the late hit", 1.0f, 2},
+    };
+    for (const Hit& h : hits) {
+        SCOPED_TRACE(h.what);
+        if (h.after > 0.0f) frame(h.after);
+        controller->CountContinuous(1);
+        EXPECT_EQ(h.combo, controller->GetCombo());
+    }
+    EXPECT_EQ(2, controller->GetBestCombo());
+}
+
 TEST_F(HeroBattleManagerTest, AHeldKeyCastsItsChainAndEachHitCountsTheCombo) {
     stl::shared_ptr<QMHeroUnit> hero = AddStageHero();
     stl::shared_ptr<Tessarine::QMBattleNpc> wolf = AddMonster(2001, 0, true);

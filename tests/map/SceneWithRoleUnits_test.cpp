@@ -226,6 +226,29 @@ TEST_F(SceneUnitsTest, FileNpcsBecomeUnitsAndRepeatedNumbersGetFreeIds) {
     EXPECT_TRUE(roles()->m_vNpcs.empty());
 }
 
+TEST_F(SceneUnitsTest, ARepeatedNumberSkipsAnIdAnotherNpcCarries) {
+    // The third NPC's first choice, 0x7FFFFFFF - 2, is the second NPC's own number.
+    REF<PopulaceShape> a = NewNpcShape(CCPoint(100, 100), 5);
+    REF<PopulaceShape> b = NewNpcShape(CCPoint(200, 100), 0x7FFFFFFDu);
+    REF<PopulaceShape> c = NewNpcShape(CCPoint(300, 100), 5);
+    roles()->m_vNpcs.emplace_back(a.get(), NewRecord(1).get(), nullptr);
+    roles()->m_vNpcs.emplace_back(b.get(), NewRecord(2).get(), nullptr);
+    roles()->m_vNpcs.emplace_back(c.get(), NewRecord(3).get(), nullptr);
+
+    EXPECT_TRUE(scene->AfterSerializeXml());
+
+    const std::pair<PopulaceShape*, uint32_t> expected[] = {
+        {a.get(), 0x80000005u}, {b.get(), 0xFFFFFFFDu}, {c.get(), 0xFFFFFFFCu}};
+    ASSERT_EQ(scene->m_Units.size(), 3u);
+    ASSERT_EQ(scene->m_Populaces.size(), 3u);
+    for (const auto& e : expected) {
+        ASSERT_EQ(scene->m_Populaces.count(e.second), 1u) << std::hex << e.second;
+        EXPECT_EQ(scene->m_Populaces[e.second]->GetActionShape(), e.first) << std::hex << e.second;
+        EXPECT_EQ(e.first->GetUnit().lock(), scene->m_Units[e.second]) << std::hex << e.second;
+    }
+    EXPECT_EQ(c->BID, 0xFFFFFFFCu);
+}
+
 TEST_F(SceneUnitsTest, AHostWithoutPopulacesKeepsTheFileNpcsAsFigures) {
     REF<SceneWithRole> plain;
     plain.CreateInstance(false);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -493,6 +494,39 @@ TEST_F(UnitMoveInBattleTest, FindValidPosInDirectionTestsOnePointPerStep) {
     // A unit put on a blocked cell cannot move.
     unit->set_Location(CCPoint(336, kRowY), true, false);
     EXPECT_TRUE(unit->battleMove.IsImmobile());
+}
+
+TEST_F(UnitMoveInBattleTest, FindValidPosInDirectionWithAHugeCountEndsWithTheField) {
+    // The field of the test above, 40 cells wide; the unit left of the wall.
+    // Counts and points like these come from a skill record's distances.
+    std::vector<std::string> rows = Corridor();
+    rows[2] = rows[1];
+    rows[1][10] = rows[1][11] = rows[2][10] = rows[2][11] = '#';
+    LoadGround(rows);
+    stl::shared_ptr<QMBattleUnit> unit = AddUnit(CCPoint(100, kRowY));
+    const double allTests = 2147483649.0;  // |INT_MIN| + 1
+    struct Case {
+        const char* what;
+        float x;
+        int n;
+        bool found;
+        float outX;
+    };
+    const Case cases[] = {
+        {"from far right of the field, leftward: the first cell left of the wall", 3e9f, INT_MAX, true, 288},
+        {"beyond the wall rightward: none, out a step beyond the last point", 400, INT_MIN, false,
+         static_cast<float>(400 + allTests * kTile)},
+        {"from far right of the field, rightward: none", 3e9f, INT_MIN, false,
+         static_cast<float>(3e9 + allTests * kTile)},
+        {"a count of 40 beyond the wall rightward: none", 400, -40, false, 400 + 41 * kTile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCPoint out(-1, -1);
+        EXPECT_EQ(unit->battleMove.FindValidPosInDirection(CCPoint(c.x, kRowY), c.n, out), c.found);
+        EXPECT_FLOAT_EQ(out.x, c.outX);
+        EXPECT_FLOAT_EQ(out.y, kRowY);
+    }
 }
 
 // ---------------------------------------------------------------------------

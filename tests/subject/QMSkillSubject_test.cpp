@@ -88,6 +88,7 @@ std::string SkillTable() {
     t += Item(60, "Classify=\"3\" Level=\"1\" Lv1=\"" + G(60) + "\"");
     t += Item(70, "Classify=\"0\" Level=\"2\" Lv1=\"" + G(70) + "\"");
     t += Item(71, "Classify=\"0\" Level=\"2\"");
+    t += Item(72, "Classify=\"0\" Level=\"1\"");
     return t + "</Table>";
 }
 
@@ -277,6 +278,20 @@ TEST_F(SkillSubjectTest, SecondLevelReinitialisesTheLearnedUnit) {
     EXPECT_EQ(TakeFired(), (std::vector<Fired>{{0, 6, 40, 1}}));
     subject->SynchLearnNewSkill(99);
     EXPECT_TRUE(TakeFired().empty()) << "an unknown id changes nothing";
+}
+
+TEST_F(SkillSubjectTest, SkillsWithoutAFirstLevelAreEachTheirOwnLine) {
+    ASSERT_TRUE(Load("<Skill Active=\"1\" c0=\"1\"/>"));
+    subject->SynchLearnNewSkill(71);
+    subject->SynchLearnNewSkill(72);
+    EXPECT_EQ(Learned(), "1,71,72") << "neither raises the other";
+    EXPECT_EQ(TakeFired(), (std::vector<Fired>{{0, 0, 71, 2}, {0, 0, 72, 1}}));
+    // The same record again stays one unit.
+    const stl::shared_ptr<QMSkillUnit> unit = subject->FindSkill(71u, false);
+    subject->SynchLearnNewSkill(71);
+    EXPECT_EQ(Learned(), "1,71,72");
+    EXPECT_EQ(subject->FindSkill(71u, false), unit);
+    EXPECT_EQ(TakeFired(), (std::vector<Fired>{{1, 0, 71, 2}}));
 }
 
 TEST_F(SkillSubjectTest, XPAndAssistAnswers) {

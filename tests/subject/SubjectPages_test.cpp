@@ -13,6 +13,10 @@
 #include "SubjectTestSupport.h"
 #include "app/AppDelegate.h"
 #include "app/CapturingAppSupport.h"
+#include "subject/CFamousPersonSubject.h"
+#include "subject/QMCultureGodSubject.h"
+#include "subject/QMSkillSubject.h"
+#include "unit/QMHeroUnit.h"
 
 namespace subjectpages_test {
 
@@ -215,6 +219,36 @@ TEST_F(SubjectPageExchange, AViewedPlayersPagesAskForTheNextPart) {
     EXPECT_FALSE(Tessarine::ApplyEnableSubject(lead, none, Enable(7, 0, "Skill", "<P V=\"6\"/>")));
     EXPECT_TRUE(TakeFrames().empty());
     EXPECT_FALSE(lead->FindSubject("Skill"));
+}
+
+TEST_F(SubjectPageExchange, OnlyOwnerOneRefreshesTheViewedHerosTypedSubjects) {
+    stl::shared_ptr<QMHeroUnit> lead = MakeHero(1, "Lead");
+    stl::shared_ptr<QMHeroUnit> viewed = MakeHero(1, "Bob");
+    // Typed pointers set before; the probe kinds under these names are not of
+    // the typed classes, so a refresh empties them.
+    const stl::shared_ptr<Tessarine::QMSkillSubject> skill = stl::shared_ptr<Tessarine::QMSkillSubject>::make();
+    const stl::shared_ptr<Tessarine::QMCultureGodSubject> god =
+        stl::shared_ptr<Tessarine::QMCultureGodSubject>::make();
+    const stl::shared_ptr<Tessarine::CFamousPersonSubject> famous =
+        stl::shared_ptr<Tessarine::CFamousPersonSubject>::make();
+    struct Case {
+        unsigned owner;
+        const char* name;
+        bool refreshed;
+    };
+    const Case cases[] = {
+        {2, "Skill", false}, {7, "CultureGod", false}, {0xFFFFFFFFu, "Famous", false}, {1, "Skill", true},
+    };
+    for (const Case& c : cases) {
+        viewed->skillSubject = skill;
+        viewed->cultureGodSubject = god;
+        viewed->famousSubject = famous;
+        EXPECT_TRUE(Tessarine::ApplyEnableSubject(lead, viewed, Enable(c.owner, 0, c.name, "<P V=\"6\"/>"))) << c.owner;
+        EXPECT_EQ(viewed->skillSubject == skill, !c.refreshed) << c.owner;
+        EXPECT_EQ(viewed->cultureGodSubject == god, !c.refreshed) << c.owner;
+        EXPECT_EQ(viewed->famousSubject == famous, !c.refreshed) << c.owner;
+    }
+    TakeFrames();
 }
 
 TEST_F(SubjectPageExchange, AMinorIndexAddressesTheMajorsMinor) {

@@ -57,10 +57,12 @@ _GUID RelationAnimation(const CFamousPersonSubject& subject, unsigned int id, un
 void RelationChanged(const Target& t, const FamousAttribute& record, const NetPacket_ChangeFamous& packet) {
     const unsigned int id = packet.famousId;
     const _GUID animation = RelationAnimation(*t.subject, id, packet.relationState, packet.relationValue);
-    if (packet.showFlag == 0) {
+    // With the dialog already open the change is kept and shown in place like
+    // an unflagged one; dropping it would lose the server's new relation.
+    if (packet.showFlag == 0 || t.layer->isFamousDialogVisible()) {
         t.subject->SynFamousRelation(id, packet.relationValue, packet.relationState, packet.giftFlags);
         t.dialog->SynExchangeRelationValue(record.Guid, packet.relationValue, true);
-    } else if (!t.layer->isFamousDialogVisible()) {
+    } else {
         t.layer->openFamousDialog();
         t.subject->SynFamousRelation(id, packet.relationValue, packet.relationState, packet.giftFlags);
         t.dialog->ShowFamous(id);

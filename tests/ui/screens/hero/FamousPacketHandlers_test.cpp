@@ -1,6 +1,6 @@
 // The famous-person answers through the real receive dispatch: a relation
 // change (252/16) stored and shown, or opening the dialog on the person, or
-// left alone while the dialog shows; a person joining (252/15) with and
+// stored while the dialog shows; a person joining (252/15) with and
 // without the show flag; an unknown person; visits starting and ending
 // (255); visit times and data (256, 257); the formation in force (258); the
 // same frames reaching the open visit and formation pages; and 253 only
@@ -111,10 +111,14 @@ TEST_F(FamousPackets, RelationChangeIsStoredOrShownDependingOnTheFlagAndTheDialo
     EXPECT_EQ(1u, famousOf().getUnitByID(kZeng)->goodsTakenFlag);
     EXPECT_EQ(kQingPage, mainLayer->getFamousLayer()->getCurrentPage());
 
-    // The show flag with the dialog shown: nothing stored here.
-    change(NetPacket_ChangeFamous::c_KindRelation, kZeng, 3, 500, true);
-    EXPECT_EQ(210u, famousOf().getUnitByID(kZeng)->relation);
-    EXPECT_EQ(2u, famousOf().getUnitByID(kZeng)->relationState);
+    // The show flag with the dialog shown: stored all the same, the dialog
+    // left on its page.
+    change(NetPacket_ChangeFamous::c_KindRelation, kZeng, 3, 500, true, 0, 0, 3);
+    EXPECT_EQ(500u, famousOf().getUnitByID(kZeng)->relation);
+    EXPECT_EQ(3u, famousOf().getUnitByID(kZeng)->relationState);
+    EXPECT_EQ(3u, famousOf().getUnitByID(kZeng)->goodsTakenFlag);
+    EXPECT_TRUE(dialogShown());
+    EXPECT_EQ(kQingPage, mainLayer->getFamousLayer()->getCurrentPage());
 }
 
 TEST_F(FamousPackets, AnUnknownPersonChangesNothing) {
