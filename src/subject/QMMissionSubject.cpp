@@ -297,7 +297,8 @@ bool QMMissionSubject::_CheckAcceptMission(const MissionAttribute* missionRecord
     if (missionRecord->RequireMaxLevel != 0 &&
         static_cast<long long>(missionRecord->RequireMaxLevel) < static_cast<long long>(heroLevel))
         return false;
-    if (owner->GetVipLevel() < missionRecord->RequireVipLev) return false;
+    // The hero's VIP level is its single value; its role record's stays 0.
+    if (owner->get_SingleValue(SVC_Vip) < missionRecord->RequireVipLev) return false;
     if (missionRecord->BitRequireProf != 0 && (missionRecord->BitRequireProf & owner->get_ProfessionBit()) == 0)
         return false;
     if (IsCompleted(missionRecord->ID) || LookforMission(missionRecord->ID)) return false;

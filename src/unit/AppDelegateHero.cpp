@@ -38,18 +38,22 @@ bool IsChildOf(const kdx_singlebyte::XmlNode& parent, const kdx_singlebyte::XmlN
     return false;
 }
 
+bool NamesHero(const kdx_singlebyte::XmlNode& node, const kdx_singlebyte::XString& heroName) {
+    return ::strcasecmp(node.FindAttribValue(c_HeroSettingsName).c_str(), heroName.c_str()) == 0;
+}
+
 // The hero's settings element: the remembered one while it is still part of
-// the configuration (a reloaded configuration takes its nodes with it), else
-// the first "Hero" element named after the hero (letter case aside), else a
-// new one when create is set. Null when none is found and none may be made.
+// the configuration (a reloaded configuration takes its nodes with it) and
+// still names this hero (another hero signed in during the run has its own),
+// else the first "Hero" element named after the hero (letter case aside), else
+// a new one when create is set. Null when none is found and none may be made.
 kdx_singlebyte::XmlNode* HeroSettingsNode(kdx_singlebyte::XmlParse& config, kdx_singlebyte::XmlNode*& remembered,
                                           const kdx_singlebyte::XString& heroName, bool create) {
-    if (remembered && IsChildOf(config, remembered)) return remembered;
+    if (remembered && IsChildOf(config, remembered) && NamesHero(*remembered, heroName)) return remembered;
     remembered = nullptr;
     long pos = 0;
     while (kdx_singlebyte::XmlNode* node = config.FindNextNode(pos, c_HeroSettingsElement)) {
-        const kdx_singlebyte::XString name = node->FindAttribValue(c_HeroSettingsName);
-        if (::strcasecmp(name.c_str(), heroName.c_str()) == 0) {
+        if (NamesHero(*node, heroName)) {
             remembered = node;
             return node;
         }

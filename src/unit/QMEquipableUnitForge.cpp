@@ -597,7 +597,8 @@ bool QMEquipableUnit::Wallet_TestEquipAdvancedGoods(unsigned slot) {
         Toast("进阶的金钱不够");
         return false;
     }
-    if (!CanSpend(*hero, MoneyClassify_Copper, adv->value8)) {
+    // The second price is gold: the advance screen shows it so and the server takes it so.
+    if (!CanSpend(*hero, MoneyClassify_Gold, adv->value8)) {
         Toast("进阶的金钱不够");
         return false;
     }

@@ -542,7 +542,8 @@ bool QMGuild::Activity_TestContribution(const XString& actor, unsigned int index
     // Without VIP rows there is no prayer allowance to test against.
     const std::vector<VipCapability>& vip = theAtt.vipCapabilities;
     if (vip.empty()) return false;
-    const size_t vipRow = std::min(static_cast<size_t>(hero->GetVipLevel()), vip.size() - 1);
+    // The hero's VIP level is its single value; its role record's stays 0.
+    const size_t vipRow = std::min(static_cast<size_t>(hero->get_SingleValue(SVC_Vip)), vip.size() - 1);
     if (n >= vip[vipRow].guildContributionCount) {
         qmguild_detail::ShowToast("已经达到最大祈福次数！");
         return false;

@@ -259,14 +259,14 @@ TEST_F(QMMissionList, TheListSortsMetFirstMainLineFirstHigherIdFirst) {
 }
 
 TEST_F(QMMissionList, AcceptanceRules) {
-    hero->attribute->VipLevel = 2;
+    hero->ModifySingleValue(Tessarine::SVC_Vip, 2, false, false);
     UseMissions({
         Mission(1, 0, 1), Mission(2, 0, 21), Mission(3, 0, 1, "RequireMaxLevel=\"19\""),
         Mission(4, 0, 1, "RequireMaxLevel=\"20\""), Mission(5, 0, 1, "RequireVipLev=\"3\""),
         Mission(6, 0, 1, "BitRequireProf=\"4\""), Mission(7, 0, 1, "BitRequireProf=\"6\""),
         Mission(8, 0, 1, "PreQuest=\"1;100;\""), Mission(9, 0, 1, "PreQuest=\"100;\""),
         Mission(10, 0, 1, "PreQuestChoose=\"1;2;\""), Mission(11, 0, 1, "PreQuestChoose=\"2;100;\""),
-        Mission(100, 0, 1),
+        Mission(13, 0, 1, "RequireVipLev=\"2\""), Mission(100, 0, 1),
     });
     Load("<Mission>" + Base64Words({0u, 0u, 0u, 1u << 4}) + "</Mission>");  // 100 completed
     struct Case {
@@ -279,6 +279,7 @@ TEST_F(QMMissionList, AcceptanceRules) {
         {3, false, "level above the maximum"},
         {4, true, "level at the maximum"},
         {5, false, "vip too low"},
+        {13, true, "vip at the requirement"},
         {6, false, "profession bit missing"},
         {7, true, "profession bit present"},
         {8, false, "a prerequisite not completed"},
@@ -293,7 +294,8 @@ TEST_F(QMMissionList, AcceptanceRules) {
             << c.why;
         EXPECT_EQ(static_cast<bool>(subject->AcceptMission(c.id)), c.ok) << c.why;
     }
-    EXPECT_EQ(TakeFired(), (std::vector<Fired>{{0, 1, 0}, {0, 4, 0}, {0, 7, 0}, {0, 9, 0}, {0, 11, 0}}));
+    EXPECT_EQ(TakeFired(),
+              (std::vector<Fired>{{0, 1, 0}, {0, 4, 0}, {0, 13, 0}, {0, 7, 0}, {0, 9, 0}, {0, 11, 0}}));
     EXPECT_TRUE(subject->_CheckAcceptMission(Tessarine::theAtt.m_MissionAttribute.FindAttribute(2), 1))
         << "extra levels reach the minimum";
     EXPECT_FALSE(subject->_CheckAcceptMission(Tessarine::theAtt.m_MissionAttribute.FindAttribute(1), 0))

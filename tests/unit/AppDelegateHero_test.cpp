@@ -156,13 +156,31 @@ TEST_F(AppDelegateHero, HeroSettingsLiveOnTheHerosElementOfTheConfiguration) {
     ASSERT_EQ(heroes.size(), 1u);
     EXPECT_STREQ(heroes[0]->FindAttribValue("N").c_str(), "role7");
     EXPECT_STREQ(heroes[0]->FindAttribValueEx("ui/tab").c_str(), "3");
+}
 
-    // A second hero of the same run goes on using the first one's element.
+// Each hero signed in during one run keeps settings of its own; the first
+// one's are found again when it comes back.
+TEST_F(AppDelegateHero, HeroSettingsOfOneRunStayWithTheirHero) {
+    kdx_singlebyte::XmlParse& config = App()->getConfig();
+    MakeLead("role7");
+    App()->setDataToHeroConfig("ui/tab", "3");
+
     MakeLead("another");
-    EXPECT_STREQ(App()->getDataFromHeroConfig("ui/tab").c_str(), "3");
+    EXPECT_STREQ(App()->getDataFromHeroConfig("ui/tab").c_str(), "");
     App()->setDataToHeroConfig("ui/tab", "4");
-    ASSERT_EQ(HeroElements(config).size(), 1u);
-    EXPECT_STREQ(heroes[0]->FindAttribValueEx("ui/tab").c_str(), "4");
+    const std::vector<XmlNode*> heroes = HeroElements(config);
+    ASSERT_EQ(heroes.size(), 2u);
+    EXPECT_STREQ(heroes[0]->FindAttribValue("N").c_str(), "role7");
+    EXPECT_STREQ(heroes[0]->FindAttribValueEx("ui/tab").c_str(), "3");
+    EXPECT_STREQ(heroes[1]->FindAttribValue("N").c_str(), "another");
+    EXPECT_STREQ(heroes[1]->FindAttribValueEx("ui/tab").c_str(), "4");
+
+    MakeLead("ROLE7");
+    EXPECT_STREQ(App()->getDataFromHeroConfig("ui/tab").c_str(), "3");
+    App()->setDataToHeroConfig("ui/tab", "5");
+    EXPECT_EQ(HeroElements(config).size(), 2u);
+    EXPECT_STREQ(heroes[0]->FindAttribValueEx("ui/tab").c_str(), "5");
+    EXPECT_STREQ(heroes[1]->FindAttribValueEx("ui/tab").c_str(), "4");
 }
 
 TEST_F(AppDelegateHero, HeroSettingsFindTheElementRegardlessOfLetterCase) {

@@ -594,6 +594,7 @@ TEST_F(Forge, AdvanceShortOfMaterialSetsMinus100ThenASuccessResetsIt) {
     EXPECT_EQ(TakeToast(), "");
 
     hero->wallets[1]->SetItemStackDurable(0, 2);
+    Money(100, 50);
     EXPECT_TRUE(hero->Wallet_EquipAdvanced(3, Tessarine::Wallet_0, Tessarine::WalletSynch_Silent));
     EXPECT_EQ(hero->advanceRefusal, 0);
     Tessarine::NetPacket_Advanced packet(77);
@@ -607,20 +608,23 @@ TEST_F(Forge, AdvanceShortOfMaterialSetsMinus100ThenASuccessResetsIt) {
         unsigned slot;
         unsigned forgeLevel;
         int copper;
+        int gold;
         const char* toast;
     } cases[] = {
-        // The two copper prices are tested each on its own, not summed.
-        {"100 copper covers 100 and 50", 3, 5, 100, ""},
-        {"99 copper", 3, 5, 99, "进阶的金钱不够"},
-        {"forge level short", 3, 4, 100, "继续强化才能进阶该装备"},
-        {"no advance row", 5, 5, 100, "该装备进阶等级已经最大"},
+        // 100 copper and 50 gold, each tested against its own currency.
+        {"100 copper and 50 gold", 3, 5, 100, 50, ""},
+        {"99 copper", 3, 5, 99, 50, "进阶的金钱不够"},
+        {"49 gold", 3, 5, 100, 49, "进阶的金钱不够"},
+        {"copper does not stand in for gold", 3, 5, 1000, 0, "进阶的金钱不够"},
+        {"forge level short", 3, 4, 100, 50, "继续强化才能进阶该装备"},
+        {"no advance row", 5, 5, 100, 50, "该装备进阶等级已经最大"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         hero->advanceRefusal = -100;
         hero->wallets[0]->DelAllItem(Tessarine::WalletSynch_Silent);
         Put(0, c.slot, Piece(armour, c.forgeLevel));
-        Money(c.copper, 0);
+        Money(c.copper, c.gold);
         EXPECT_EQ(hero->Wallet_TestEquipAdvancedGoods(c.slot), c.toast[0] == '\0');
         EXPECT_EQ(hero->advanceRefusal, 0);
         EXPECT_EQ(TakeToast(), c.toast);

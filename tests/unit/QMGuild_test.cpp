@@ -801,7 +801,7 @@ TEST_F(Guild, PrayerLimitFollowsTheVipRowClampedToTheLast) {
     const Case cases[] = {{0, 0, true}, {0, 1, false}, {1, 2, true},          {1, 3, false},
                           {9, 2, true}, {9, 3, false}, {0xFFFFFFFFu, 2, true}};
     for (const Case& c : cases) {
-        hero->attribute->VipLevel = c.vip;
+        hero->ModifySingleValue(Tessarine::SVC_Vip, c.vip, false, false);
         subject->qiFuNum = c.prayed;
         guild->members = {Member("Me", 3, 0)};
         EXPECT_EQ(guild->Activity_TestContribution("Me", 0, true), c.ok) << c.vip << " " << c.prayed;

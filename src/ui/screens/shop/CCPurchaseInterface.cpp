@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "cocos2d/CCCommon.h"
 #include "net/NetPacket.h"
 #include "subject/QMMonthlyCardSubject.h"
 #include "tables/PopulaceAttribute.h"
@@ -71,7 +72,11 @@ bool AuthPurchaseInterface::buyGoods(unsigned long index) const {
         }
     }
     AppDelegate* app = sharedAppDelegate();
-    if (!app || !AppDelegate::s_pfnPaymentAuthEx) return true;
+    // Nothing was started without a payment service: report it as the failure it is.
+    if (!app || !AppDelegate::s_pfnPaymentAuthEx) {
+        cocos2d::CCLog("buyGoods: no payment service for %s", product.productId.c_str());
+        return false;
+    }
     char serverId[16];
     std::snprintf(serverId, sizeof(serverId), "%d", app->getServerNumber());
     AppDelegate::s_pfnPaymentAuthEx(hero->get_Name().c_str(), product.amount, app->getPaymentText().c_str(),

@@ -171,6 +171,9 @@ TEST_F(StorePackets, ServerProductPaysThroughThePublisher) {
     app->setLeadHero(stl::shared_ptr<Tessarine::QMHeroUnit>());
     EXPECT_FALSE(list.buyGoods(0));
     app->setLeadHero(hero);
+    // Without a payment service nothing starts, and the list says so.
+    Tessarine::AppDelegate::s_pfnPaymentAuthEx = nullptr;
+    EXPECT_FALSE(list.buyGoods(0));
     EXPECT_EQ(1, LastPayment().calls);
 }
 
