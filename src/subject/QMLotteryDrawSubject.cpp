@@ -111,11 +111,9 @@ bool QMLotteryDrawSubject::SerializeXml(kdx_singlebyte::XmlNode& node, signed ch
     SerializeXmlAttCvt(load, node, "Free", Free);
     SerializeXmlAttCvt(load, node, "Times", Times);
     // long long: the converter of long keeps 32 bits.
-    long long cd = CD;
+    long long cd = load ? 0 : CoolDownLeft();
     SerializeXmlAttCvt(load, node, "CD", cd);
-    if (load) {
-        CD = ldd::EndTimeOf(cd);
-    }
+    if (load) SetCoolDownLeft(cd);
     return true;
 }
 
@@ -135,7 +133,7 @@ bool QMLotteryDrawSubject::TestShoot(unsigned int index, bool pay) {
         return false;
     }
 
-    if (index == 0 && CD <= 0 && Free > 0) return true;
+    if (index == 0 && CoolDownLeft() <= 0 && Free > 0) return true;
     return ldd::CanPayPrice(*owner, price, pay);
 }
 
@@ -148,6 +146,18 @@ bool QMLotteryDrawSubject::Shoot(unsigned int index) {
 
 void QMLotteryDrawSubject::SynchInfo() {
     ldd::SendNull(c_InfoPacket);
+}
+
+void QMLotteryDrawSubject::SetCoolDownLeft(int64_t secondsLeft) {
+    CD = ldd::EndTimeOf(secondsLeft);
+}
+
+int64_t QMLotteryDrawSubject::CoolDownLeft() const {
+    if (CD <= 0) return 0;
+    int64_t now = 0;
+    // A clock before its epoch counts from 0: the difference then cannot overflow.
+    if (!ClockSeconds(now) || now < 0) now = 0;
+    return CD > now ? CD - now : 0;
 }
 
 // ---- the luxury draw ----

@@ -24,7 +24,7 @@ public:
 
     bool Initialize(QMHeroUnit* owner, unsigned int bit, QMSubject* parent) override;
     void PrepareSerializeXml(signed char load, signed char flag) override;
-    // "Free", "Times", "CD" (seconds left on load, an absolute time after).
+    // "Free", "Times", "CD" (seconds left in the page, the end time in CD).
     bool SerializeXml(kdx_singlebyte::XmlNode& node, signed char load, signed char flag) override;
     void FinishSerializeXml(signed char load, signed char flag) override;
     void OnNextDayUpdateSubject() override;
@@ -37,6 +37,12 @@ public:
     // Tests, sends the draw and logs it; true when sent.
     bool Shoot(unsigned int index);
     void SynchInfo();
+
+    // The free draw's cool-down. The page and the replies carry the seconds
+    // left; CD keeps the end time on the clock, so it runs out on its own.
+    void SetCoolDownLeft(int64_t secondsLeft);
+    // Seconds until the end time, 0 once it has passed (or with none).
+    int64_t CoolDownLeft() const;
 
     uint32_t Free;
     uint32_t Times;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "RewardSubjectsTestSupport.h"
+#include "cocos2d/CCTime.h"
 #include "subject/ClockSeconds.h"
 #include "subject/SubjectPages.h"
 #include "tables/AttributeContent.h"
@@ -125,7 +126,7 @@ TEST_F(LotteryFixture, NormalDrawTests) {
     for (const Case& c : cases) {
         normal->Times = c.times;
         normal->Free = c.free;
-        normal->CD = c.cd;
+        normal->SetCoolDownLeft(c.cd);
         Hold(c.copper, c.gold);
         EXPECT_EQ(c.allowed, normal->TestShoot(c.index, c.pay)) << c.what;
         EXPECT_EQ(c.toast, test_support::TakeToast()) << c.what;
@@ -303,6 +304,29 @@ TEST(LotteryPages, SecondsLeftBecomeEndTimes) {
     QMLotteryDrawSubject huge;
     ASSERT_TRUE(Tessarine::LoadSubjectPage(huge, "<LotteryDraw CD=\"9223372036854775807\"/>"));
     EXPECT_EQ(INT64_MAX, huge.CD) << "stops at the limit";
+}
+
+// A written page holds the seconds left, as a read page does, so the end
+// time survives writing and reading back.
+TEST(LotteryPages, AWrittenCoolDownIsReadBackToTheSameEnd) {
+    struct SteppedClock {
+        SteppedClock() { cocos2d::CCClock::useSteppedTime(); }
+        ~SteppedClock() { cocos2d::CCClock::useRealTime(); }
+    } clock;
+    QMLotteryDrawSubject subject;
+    subject.SetCoolDownLeft(600);
+    const int64_t end = subject.CD;
+    cocos2d::CCClock::advance(100.0);
+    EXPECT_EQ(500, subject.CoolDownLeft());
+    kdx_singlebyte::XmlNode written;
+    ASSERT_TRUE(subject.SerializeXml(written, 0, 0));
+    ASSERT_NE(nullptr, written.FindAttrib("CD"));
+    EXPECT_STREQ("500", written.FindAttrib("CD")->c_str());
+    QMLotteryDrawSubject again;
+    ASSERT_TRUE(again.SerializeXml(written, 1, 0));
+    EXPECT_EQ(end, again.CD);
+    cocos2d::CCClock::advance(500.0);
+    EXPECT_EQ(0, again.CoolDownLeft());
 }
 
 TEST(LotteryPages, ShootSunReadsTimeButNeverWritesIt) {

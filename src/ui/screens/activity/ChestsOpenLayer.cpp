@@ -128,29 +128,33 @@ void CChestsOpenLayer::Refresh(NetPacket_AwardItemsShowTip& packet) {
     m_uItemCount = 0;
     if (packet.items.empty()) return;
 
-    // A chest shows at most as many items as the layout has icons; the rest
-    // are left out rather than laid over one another.
+    // The items with a record fill the icons in order: an id without one
+    // would leave the icon of an earlier chest to fly out. A chest shows at
+    // most as many items as the layout has icons; the rest are left out
+    // rather than laid over one another.
     const unsigned int icons = layoutIconCount();
-    size_t shown = packet.items.size();
-    if (shown > icons) {
-        cocos2d::CCLog("CChestsOpenLayer::Refresh: %u items, the layout shows %u",
-                       static_cast<unsigned int>(packet.items.size()), icons);
-        shown = icons;
-    }
     const _AttributeList<ItemAttribute>& table =
         AttributeContent::__LoadAttributeList__<ItemAttribute>("db/ItemAttribute.xml");
-    for (size_t i = 0; i < shown; ++i) {
-        const AwardItemNetDefine& entry = packet.items[i];
-        ItemIconCtl* icon = Icon(this, static_cast<unsigned int>(i));
+    unsigned int shown = 0;
+    unsigned int known = 0;
+    for (const AwardItemNetDefine& entry : packet.items) {
         const ItemAttribute* item = table.FindAttribute(entry.itemId);
-        if (!icon || !item) continue;
+        if (!item) continue;
+        ++known;
+        ItemIconCtl* icon = shown < icons ? Icon(this, shown) : nullptr;
+        if (!icon) continue;
         icon->setItem(QMGoods::make(entry.itemId));
         icon->setItemCount(entry.count > 1 ? entry.count : 0);
         // Set after the goods: binding goods rewrites the icon's texts.
         if (CTTFLabel* name = dynamic_cast<CTTFLabel*>(icon->getChildByTag(kItemNameTag)))
             name->setString(item->Name.c_str());
+        ++shown;
     }
-    m_uItemCount = static_cast<unsigned int>(shown);
+    if (known < packet.items.size())
+        cocos2d::CCLog("CChestsOpenLayer::Refresh: %u items without a record left out",
+                       static_cast<unsigned int>(packet.items.size() - known));
+    if (known > shown) cocos2d::CCLog("CChestsOpenLayer::Refresh: %u items, the layout shows %u", known, icons);
+    m_uItemCount = shown;
     if (m_uItemCount == 0) return;
     PlayAction();
 }

@@ -109,7 +109,7 @@ void ProcessPacket_LotteryDraw_ReturnInfo(Iocp::Android::TcpClient*, NetPacket_I
     if (!t.normal) return;
     t.normal->Free = static_cast<uint32_t>(packet.n1);
     t.normal->Times = static_cast<uint32_t>(packet.n2);
-    t.normal->CD = static_cast<int64_t>(packet.n3);
+    t.normal->SetCoolDownLeft(static_cast<int64_t>(packet.n3));
     if (CNormalLotteryDrawLayer* wheel = VisibleNormal(t)) wheel->RefreshDatas();
 }
 
@@ -119,7 +119,7 @@ void ProcessPacket_LotteryDraw_Info(Iocp::Android::TcpClient*, NetPacket_Lottery
     if (!t.layer || !t.normal) return;
     t.normal->Free = packet.freeDraws;
     t.normal->Times = packet.drawsLeft;
-    t.normal->CD = static_cast<int64_t>(packet.coolDown);
+    t.normal->SetCoolDownLeft(static_cast<int64_t>(packet.coolDown));
     if (t.dialog && t.dialog->isVisible()) t.dialog->showNormal();
 }
 

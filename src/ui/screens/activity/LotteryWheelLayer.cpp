@@ -520,12 +520,13 @@ void CNormalLotteryDrawLayer::InitData() {
         Show(this, kVipCaptionTag, false);
         Show(this, kVipExtraTag, false);
     }
-    const bool coolingDown = subject->CD > 0;
+    const int64_t coolDownLeft = subject->CoolDownLeft();
+    const bool coolingDown = coolDownLeft > 0;
     if (subject->Free != 0) {
         Show(this, kCoolDownGroupTag, true);
         if (TimeCountCtl* timer = Find<TimeCountCtl>(this, kCoolDownTag)) {
             timer->setListener(this, static_cast<TimeCountCtl::EndHandler>(&CNormalLotteryDrawLayer::OnCDTimerOut));
-            timer->setSecs(SecondsLeft(subject->CD), 1, 0);
+            timer->setSecs(SecondsLeft(coolDownLeft), 1, 0);
             timer->setVisible(true);
         }
     } else {

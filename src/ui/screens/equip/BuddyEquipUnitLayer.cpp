@@ -568,6 +568,9 @@ void BuddyEquipUnitLayer::Link2OtherFamous(cocos2d::CCObject*) {
     CMainGameLayer* layer = buddyequipunit_detail::MainLayer();
     if (!layer) return;
     const stl::shared_ptr<QMHeroUnit> target = buddyequipunit_detail::TargetHero(layer);
+    // Without a target the screen would keep its last master, maybe the
+    // player's own hero.
+    if (!target) return;
     CFamousLayer* famous = layer->getFamousLayer();
     if (!famous) return;
     famous->SetMaster(target);
@@ -578,6 +581,7 @@ void BuddyEquipUnitLayer::Link2OtherOriginal(cocos2d::CCObject*) {
     CMainGameLayer* layer = buddyequipunit_detail::MainLayer();
     if (!layer) return;
     const stl::shared_ptr<QMHeroUnit> target = buddyequipunit_detail::TargetHero(layer);
+    if (!target) return;
     OriginalspiritLayer* spirit = layer->getOriginalspiritLayer();
     if (!spirit) return;
     spirit->SetMaster(target);

@@ -653,8 +653,8 @@ void CEquipmentGemLayer::btnComposeCallback(cocos2d::CCObject*) {
         onChargeGoldCallback(MessageLayer::kResultFirst);
         return;
     }
-    // The question names one compose's gold, whatever the count.
-    const int gold = ComposeGold(gem->Level, 1);
+    // The question states the whole charge: every compose of the count is paid.
+    const int gold = ComposeGold(gem->Level, m_nComposeCount);
     if (gold < 1 ||
         !AskComposeGold(gold, this,
                         static_cast<MessageLayer::SEL_MessageCallback>(&CEquipmentGemLayer::onChargeGoldCallback)))

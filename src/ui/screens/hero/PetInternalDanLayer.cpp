@@ -331,9 +331,11 @@ void PetInternalDanLayer::OnMoneyChanged(MoneyClassify kind, int amount, int del
     if (delta < 0) icon->blink();
 }
 
-void PetInternalDanLayer::OnPetChanged(const stl::shared_ptr<QMPetUnit>&, PetEvent event, int slot, int value) {
+void PetInternalDanLayer::OnPetChanged(const stl::shared_ptr<QMPetUnit>& pet, PetEvent event, int slot, int value) {
     using namespace petinternaldanlayer_detail;
     if (event != PetEvent_Acupoint && event != PetEvent_InlayDan && event != PetEvent_PickDan) return;
+    // The hero's event carries every pet's answers; the slots show one pet.
+    if (!pet || pet != SelectedPet()) return;
     // The slot comes from a server answer: only the four widgets.
     if (slot < 0 || static_cast<unsigned int>(slot) >= kSlotCount) return;
     PetInternalDanUnitCtl* widget = m_pSlots[slot];

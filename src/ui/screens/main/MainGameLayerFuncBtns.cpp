@@ -799,7 +799,8 @@ void CMainGameLayer::DelayFunctionCallback(int code) {
             openFamousDialog();
             break;
         case 29:
-            btnAthleticsCallback(nullptr);
+            // The arena button of the HUD; "btnAthletics" names no button.
+            btnScdAthleticsCallback(nullptr);
             break;
         case 34:
             openGameActivity();

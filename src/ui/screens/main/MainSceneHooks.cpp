@@ -422,15 +422,18 @@ void MainSceneHooks::refreshNewbieShopTime(CMainGameLayer* layer) {
 }
 
 void MainSceneHooks::changeTreasureBowlNumbers(CMainGameLayer* layer, int won) {
-    NewbieActivityTreasureBowlLayer* bowl = layer ? layer->getNewbieActivityTreasureBowlLayer() : nullptr;
+    // A bowl built here would ask for the winners, hear the money and tick
+    // while hidden: only a bowl the player has open takes the result.
+    if (!layer || !layer->hasNewbieActivityTreasureBowlLayer()) return;
+    NewbieActivityTreasureBowlLayer* bowl = layer->getNewbieActivityTreasureBowlLayer();
     if (!bowl) return;
     bowl->ChangeNumbers(won);
     bowl->PlayAnimation();
 }
 
 void MainSceneHooks::refreshTreasureBowlTime(CMainGameLayer* layer) {
-    if (NewbieActivityTreasureBowlLayer* bowl = layer ? layer->getNewbieActivityTreasureBowlLayer() : nullptr)
-        bowl->RefreshTime();
+    if (!layer || !layer->hasNewbieActivityTreasureBowlLayer()) return;
+    if (NewbieActivityTreasureBowlLayer* bowl = layer->getNewbieActivityTreasureBowlLayer()) bowl->RefreshTime();
 }
 
 void MainSceneHooks::refreshTreasureBowlRecord(CMainGameLayer* layer, const kdx_singlebyte::XString& list) {

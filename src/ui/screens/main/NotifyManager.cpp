@@ -83,7 +83,8 @@ void NotifyManager::RefreshAllVisible() {
                     entry.second->setVisible(hero->IsShowNotify());
                     break;
                 case 12:
-                    entry.second->setVisible(hero->skillSubject && hero->skillSubject->IsShowNotify());
+                    // Left as it is while the hero has no such subject.
+                    if (hero->skillSubject) entry.second->setVisible(hero->skillSubject->IsShowNotify());
                     break;
                 case 17:
                     // Left as it is while the hero has no such subject.
@@ -94,7 +95,8 @@ void NotifyManager::RefreshAllVisible() {
                     }
                     break;
                 case 20:
-                    entry.second->setVisible(hero->guildSubject && hero->guildSubject->IsShowNotify());
+                    // Left as it is while the hero has no such subject.
+                    if (hero->guildSubject) entry.second->setVisible(hero->guildSubject->IsShowNotify());
                     break;
                 default:
                     break;

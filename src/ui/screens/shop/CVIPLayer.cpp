@@ -625,11 +625,12 @@ bool CVIPLayer::initVip() {
     return true;
 }
 
-void CVIPLayer::OnBuyVIPGift(unsigned int, unsigned int result) {
+void CVIPLayer::OnBuyVIPGift(unsigned int level, unsigned int result) {
     using namespace viplayer_detail;
-    // Whatever level the answer names, the button shown now is the one marked.
+    // Only the level bought is marked; another level on show keeps its button
+    // and reads the bought state when the player turns to that level.
     if (result == kBoughtResult) {
-        ShowBuyButton(this, true);
+        if (level == m_ulSelected) ShowBuyButton(this, true);
         return;
     }
     const size_t refusals = sizeof(kBuyRefusals) / sizeof(kBuyRefusals[0]);

@@ -203,6 +203,31 @@ TEST_F(ChestsOpenTest, NoItemsPlaysNothing) {
     EXPECT_FALSE(part(CChestsOpenLayer::kOpenChestTag)->isVisible());
 }
 
+// An item id with no record shows no icon: the known items fill the icons
+// in order and only they fly out, never the icon a previous chest left.
+TEST_F(ChestsOpenTest, UnknownItemsShowNoIconAndLeaveNoStaleOne) {
+    const unsigned int kUnknown = 987654;
+    const CCPoint laidOut = icon(0)->getPosition();
+    open({{kSword, 1}, {kPill, 1}});
+    run(kShake + kRise + kFlight + 0.1f);
+    ASSERT_TRUE(screen->isClickEnabled());
+
+    open({{kUnknown, 3}, {kStone, 2}, {kUnknown, 1}});
+    EXPECT_EQ(1u, screen->getItemCount());
+    ASSERT_NE(nullptr, icon(0)->getItemAttribute());
+    EXPECT_EQ(kStone, icon(0)->getItemAttribute()->ID);
+    run(kShake + kRise + kFlight + 0.1f);
+    EXPECT_TRUE(icon(0)->isVisible());
+    EXPECT_NEAR(laidOut.x, icon(0)->getPositionX(), 0.01f) << "one item falls straight down";
+    for (int i = 1; i < 4; ++i) EXPECT_FALSE(icon(i)->isVisible()) << i;
+
+    // Nothing known: no icon flies out.
+    open({{kUnknown, 1}});
+    EXPECT_EQ(0u, screen->getItemCount());
+    run(kShake + kRise + kFlight + 0.1f);
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(icon(i)->isVisible()) << i;
+}
+
 class ChestsOpenScreenshot : public ChestsOpenTest {
 protected:
     bool offscreen() const override { return true; }

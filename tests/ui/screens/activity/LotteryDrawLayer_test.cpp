@@ -107,7 +107,7 @@ TEST_F(LotteryScreenTest, NormalWheelShowsTheDayLimitFreeDrawsAndCoolDown) {
         hero->ModifySingleValue(Tessarine::SVC_Vip, static_cast<int>(c.vip), false, false);
         normal->Times = c.times;
         normal->Free = c.free;
-        normal->CD = c.cd;
+        normal->SetCoolDownLeft(c.cd);
         wheel->InitData();
         EXPECT_EQ(c.left, text(wheel, NormalWheel::kDrawsLeftTag));
         EXPECT_EQ(c.freeText, text(wheel, NormalWheel::kFreeCountTag));
@@ -126,7 +126,7 @@ TEST_F(LotteryScreenTest, TheEndOfTheCoolDownOffersTheFreeDraw) {
     ASSERT_NE(nullptr, open());
     NormalWheel* wheel = screen->getNormalLayer();
     normal->Free = 2;
-    normal->CD = 3;
+    normal->SetCoolDownLeft(3);
     wheel->InitData();
     ASSERT_TRUE(shown(wheel, Wheel::kOneCostTag));
     run(3.5f);

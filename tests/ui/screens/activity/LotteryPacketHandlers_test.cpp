@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "net/NetDispatch.h"
+#include "subject/SubjectPages.h"
 #include "support/GameTestSupport.h"
+#include "ui/controls/TimeCountCtl.h"
 #include "ui/screens/activity/LotteryPacketHandlers.h"
 #include "ui/screens/activity/LotteryTestSupport.h"
 
@@ -46,7 +49,8 @@ TEST_F(LotteryHandlersTest, TheSubjectsTakeTheirFieldsWithTheScreenClosed) {
     receive(taken350);
     EXPECT_EQ(0x14u, luxury->redeemItem);
 
-    // The cool-down of 351 is sign-extended; that of 352 is taken as it is.
+    // The cool-down of 351 is sign-extended (a negative one is over); that of
+    // 352 is taken as it is. Both are seconds left.
     Tessarine::NetPacket_IntIntInt reply351(351);
     reply351.n1 = 1;
     reply351.n2 = 3;
@@ -54,7 +58,7 @@ TEST_F(LotteryHandlersTest, TheSubjectsTakeTheirFieldsWithTheScreenClosed) {
     receive(reply351);
     EXPECT_EQ(1u, normal->Free);
     EXPECT_EQ(3u, normal->Times);
-    EXPECT_EQ(-5, normal->CD);
+    EXPECT_EQ(0, normal->CoolDownLeft());
 
     Tessarine::NetPacket_LotteryDrawInfo info352(352);
     info352.freeDraws = 2;
@@ -63,7 +67,7 @@ TEST_F(LotteryHandlersTest, TheSubjectsTakeTheirFieldsWithTheScreenClosed) {
     receive(info352);
     EXPECT_EQ(2u, normal->Free);
     EXPECT_EQ(4u, normal->Times);
-    EXPECT_EQ(static_cast<int64_t>(0xFFFFFFF0u), normal->CD);
+    EXPECT_EQ(static_cast<int64_t>(0xFFFFFFF0u), normal->CoolDownLeft());
 
     Tessarine::NetPacket_ShootSunInfo info346(346);
     info346.freeDraws = 1;
@@ -104,6 +108,55 @@ TEST_F(LotteryHandlersTest, RecordsReachOnlyTheShownWheel) {
     screen->setVisible(false);
     receive(one348);
     EXPECT_EQ(2u, luxuryWheel->getRecords().size());
+}
+
+// The free draw's cool-down means the same whether the hero's page or a
+// draw reply brought it: the wheel counts down the seconds left, and once
+// they have passed the next single draw is free.
+TEST_F(LotteryHandlersTest, TheCoolDownOfThePageAndOfTheRepliesAgree) {
+    ASSERT_NE(nullptr, open());
+    NormalWheel* wheel = screen->getNormalLayer();
+    ASSERT_NE(nullptr, wheel);
+    Tessarine::TimeCountCtl* timer = dynamic_cast<Tessarine::TimeCountCtl*>(
+        Tessarine::NodeUtil::getDeepChildByTag(wheel, NormalWheel::kCoolDownTag));
+    ASSERT_NE(nullptr, timer);
+    const struct {
+        const char* from;
+        std::function<void()> deliver;
+    } sources[] = {
+        {"page", [this] {
+             ASSERT_TRUE(Tessarine::LoadSubjectPage(*normal, "<LotteryDraw Free=\"1\" Times=\"0\" CD=\"600\"/>"));
+             screen->getNormalLayer()->InitData();
+         }},
+        {"state reply 352", [this] {
+             Tessarine::NetPacket_LotteryDrawInfo info(352);
+             info.freeDraws = 1;
+             info.coolDown = 600;
+             receive(info);
+         }},
+        {"draw reply 351", [this] {
+             Tessarine::NetPacket_IntIntInt reply(351);
+             reply.n1 = 1;
+             reply.n3 = 600;
+             receive(reply);
+         }},
+    };
+    for (const auto& s : sources) {
+        SCOPED_TRACE(s.from);
+        hero->currencies[Tessarine::MoneyClassify_Copper] = 0;
+        s.deliver();
+        EXPECT_EQ(600u, timer->getLastSecs());
+        EXPECT_TRUE(shown(wheel, Wheel::kOneCostTag));
+        // Cooling down: the single draw costs coins the hero lacks.
+        EXPECT_FALSE(normal->TestShoot(0, true));
+        clearToasts();
+        frame(300.0f);
+        EXPECT_FALSE(normal->TestShoot(0, true));
+        clearToasts();
+        frame(301.0f);
+        EXPECT_TRUE(normal->TestShoot(0, true));
+        EXPECT_TRUE(shown(wheel, Wheel::kFreeLabelTag));
+    }
 }
 
 TEST_F(LotteryHandlersTest, RepliesRefreshTheShownWheel) {

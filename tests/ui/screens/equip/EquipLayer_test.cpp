@@ -8,13 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
+#include "app/PallwickTouchDispatcher.h"
+#include "cocos2d/CCDirector.h"
 #include "ui/controls/CommonLayer.h"
 #include "ui/controls/ItemIconCtl.h"
 #include "ui/screens/equip/BuddyEquipUnitLayer.h"
 #include "ui/screens/equip/EquipPanelTestSupport.h"
 #include "ui/screens/equip/RoleAttLayer.h"
+#include "ui/screens/hero/FamousLayer.h"
+#include "ui/screens/hero/OriginalspiritLayer.h"
+#include "ui/screens/hero/PetLayer.h"
+#include "ui/screens/hero/SkillLayer.h"
+#include "ui/screens/main/MainGameScene.h"
 
 namespace equiplayer_test {
 
@@ -238,6 +246,96 @@ TEST_F(EquipLayerRender, AnotherPlayersPanel) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("EquipLayerRender", "other_player"));
+}
+
+// Another player's panel pressed as a player presses it: a tap through the
+// game's touch dispatcher on each "Link2Other" button opens that screen on
+// the shown player's hero; without that hero no button opens anything.
+class EquipLinkTouchTest : public EquipLayerTest {
+protected:
+    void SetUp() override {
+        EquipLayerTest::SetUp();
+        if (HasFatalFailure()) return;
+        cocos2d::CCDirector::sharedDirector()->setNativeTouchDispatcher(cocos2d::PallwickTouchDispatcher::create());
+        mainScene->setTouchFlags(Tessarine::MainGameScene::kTouchWord);
+    }
+    void TearDown() override {
+        if (cocos2d::CCDirector::hasSharedDirector())
+            cocos2d::CCDirector::sharedDirector()->setNativeTouchDispatcher(nullptr);
+        EquipLayerTest::TearDown();
+    }
+    // A press and release at the centre of node, as the window reports it.
+    void tapOn(cocos2d::CCNode* node) {
+        ASSERT_NE(nullptr, node);
+        ASSERT_NE(nullptr, node->getParent());
+        cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+        const cocos2d::CCRect box = node->boundingBox();
+        const cocos2d::CCPoint at =
+            director->convertToUI(node->getParent()->convertToWorldSpace(cocos2d::CCPoint(box.getMidX(), box.getMidY())));
+        cocos2d::rnNativeTouchDispatcher* dispatcher = director->getNativeTouchDispatcher();
+        ASSERT_NE(nullptr, dispatcher);
+        int ids[] = {0};
+        float xs[] = {at.x};
+        float ys[] = {at.y};
+        dispatcher->handleTouchesBegin(1, ids, xs, ys);
+        dispatcher->handleTouchesEnd(1, ids, xs, ys);
+        frame(0.0f);
+    }
+    // The target panel of the shown player, on top of the stack.
+    CTargetEquipLayer* openTarget() {
+        mainLayer->closeAllUI();
+        frame(0.0f);
+        mainLayer->openTargetDialog();
+        run(0.5f);
+        CTargetEquipLayer* target = mainLayer->getTargetEquipLayer();
+        return target && target->getPage() && stacked(target) ? target : nullptr;
+    }
+};
+
+TEST_F(EquipLinkTouchTest, EachLinkOpensItsScreenOnTheShownPlayersHero) {
+    const stl::shared_ptr<Tessarine::QMHeroUnit> other = MakeHero(30, "Other");
+    mainLayer->getShownPlayer().player = makePlayer("路人甲");
+    const struct {
+        const char* what;
+        int button;
+        std::function<cocos2d::CCNode*()> screen;
+        std::function<stl::shared_ptr<Tessarine::QMHeroUnit>()> master;
+    } links[] = {
+        {"pets", Page::kOtherPetButtonTag, [this] { return static_cast<cocos2d::CCNode*>(mainLayer->getPetLayer()); },
+         [this] { return mainLayer->getPetLayer()->getMaster(); }},
+        {"skills", Page::kOtherSkillButtonTag,
+         [this] { return static_cast<cocos2d::CCNode*>(mainLayer->getSkillLayer()); },
+         [this] { return mainLayer->getSkillLayer()->getMaster(); }},
+        {"famous persons", Page::kOtherFamousButtonTag,
+         [this] { return static_cast<cocos2d::CCNode*>(mainLayer->getFamousLayer()); },
+         [this] { return mainLayer->getFamousLayer()->getMaster(); }},
+        {"original spirit", Page::kOtherOriginalButtonTag,
+         [this] { return static_cast<cocos2d::CCNode*>(mainLayer->getOriginalspiritLayer()); },
+         [this] { return mainLayer->getOriginalspiritLayer()->getMaster(); }},
+    };
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.what);
+        // No hero of the shown player: the press opens nothing.
+        mainLayer->getShownPlayer().hero.reset();
+        CTargetEquipLayer* target = openTarget();
+        ASSERT_NE(nullptr, target);
+        const size_t depth = mainLayer->getUIStack().size();
+        ASSERT_TRUE(shown(target->getPage(), link.button));
+        tapOn(Tessarine::NodeUtil::getDeepChildByTag(target->getPage(), link.button));
+        EXPECT_EQ(depth, mainLayer->getUIStack().size());
+        EXPECT_TRUE(stacked(target));
+
+        mainLayer->getShownPlayer().hero = other;
+        target = openTarget();
+        ASSERT_NE(nullptr, target);
+        tapOn(Tessarine::NodeUtil::getDeepChildByTag(target->getPage(), link.button));
+        ASSERT_FALSE(mainLayer->getUIStack().empty());
+        EXPECT_EQ(link.screen(), mainLayer->getUIStack().back().node);
+        EXPECT_TRUE(mainLayer->getUIStack().back().fullscreen);
+        EXPECT_EQ(other, link.master());
+    }
+    mainLayer->closeAllUI();
+    frame(0.0f);
 }
 
 }  // namespace equiplayer_test

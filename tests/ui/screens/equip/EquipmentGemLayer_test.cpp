@@ -566,21 +566,32 @@ TEST_F(GemComposeTest, TheCountStaysBetweenOneAndTheMost) {
     EXPECT_EQ("10", iconText(CEquipmentGemLayer::kGoldPriceTag));
 }
 
-TEST_F(GemComposeTest, TheComposeQuestionNamesOneComposesGold) {
-    choose(0);
-    gem->BtnMax(nullptr);
-    sent();
-    gem->btnComposeCallback(nullptr);
-    ASSERT_NE(nullptr, box());
-    EXPECT_EQ("此次合成需要5个元宝，你确定要合成吗？", boxText(MessageLayer::kTagContent));
-    EXPECT_EQ("5", boxValue()) << "one compose, though three are asked for";
-    EXPECT_EQ("合成", boxText(MessageLayer::kTagButton1));
-    EXPECT_TRUE(sent().empty());
-    answer(MessageLayer::kResultFirst);
-    const std::vector<Bytes> frames = sent();
-    expectIntInt(frames, 72, static_cast<int>(kRuby), 3);
-    expectLog(frames, 10, 3);
-    EXPECT_EQ("", profile("Affirm/Compose/Value"));
+// The question states the whole charge of the count that will be composed.
+TEST_F(GemComposeTest, TheComposeQuestionNamesTheWholeCharge) {
+    const struct {
+        bool subtract;  // one fewer than the most
+        unsigned int count;
+        const char* gold;
+    } cases[] = {{false, 3, "15"}, {true, 2, "10"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        choose(0);
+        gem->BtnMax(nullptr);
+        if (c.subtract) gem->BtnSubTract(nullptr);
+        ASSERT_EQ(c.count, gem->getComposeCount());
+        sent();
+        gem->btnComposeCallback(nullptr);
+        ASSERT_NE(nullptr, box());
+        EXPECT_EQ(std::string("此次合成需要") + c.gold + "个元宝，你确定要合成吗？", boxText(MessageLayer::kTagContent));
+        EXPECT_EQ(c.gold, boxValue());
+        EXPECT_EQ("合成", boxText(MessageLayer::kTagButton1));
+        EXPECT_TRUE(sent().empty());
+        answer(MessageLayer::kResultFirst);
+        const std::vector<Bytes> frames = sent();
+        expectIntInt(frames, 72, static_cast<int>(kRuby), static_cast<int>(c.count));
+        expectLog(frames, 10, 3);
+        EXPECT_EQ("", profile("Affirm/Compose/Value"));
+    }
 }
 
 TEST_F(GemComposeTest, ComposeAllAsksForEveryComposesGold) {

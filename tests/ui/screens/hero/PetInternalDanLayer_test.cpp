@@ -451,6 +451,42 @@ TEST_F(PetInternalDanTest, EventSlotsOutsideTheFourAreIgnored) {
     EXPECT_EQ((std::vector<int>{kFireDan, kWaterDan, 0, 0}), slotValues());
 }
 
+// The hero's event carries the answers for all its pets: one for a pet not
+// shown leaves the shown pet's slots, marks and labels alone.
+TEST_F(PetInternalDanTest, AnAnswerForAnotherPetLeavesTheShownSlots) {
+    danPet(30, kFireDan, kWaterDan, 0, -1);
+    danPet(30, kFireDan, 0, -1, -1);
+    ASSERT_NE(nullptr, open());
+    const Pet onPage = screen->getSelectedPet();
+    ASSERT_TRUE(onPage);
+    Pet other;
+    for (const Pet& each : hero->pets)
+        if (each && each != onPage) other = each;
+    ASSERT_TRUE(other);
+    page->setChooseUnit(1);
+    const std::vector<int> before = slotValues();
+    const bool labels = shown(page, P::kDanNameTag);
+
+    const struct {
+        Tessarine::PetEvent event;
+        int slot;
+        int value;
+    } answers[] = {
+        {Tessarine::PetEvent_InlayDan, 2, kWaterDan},
+        {Tessarine::PetEvent_Acupoint, 3, 0},
+        {Tessarine::PetEvent_PickDan, 1, 0},
+    };
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.event);
+        hero->petEvent(other, a.event, a.slot, a.value);
+        EXPECT_EQ(before, slotValues());
+        EXPECT_EQ(labels, shown(page, P::kDanNameTag));
+    }
+    // The shown pet's answer still reaches its slot.
+    hero->petEvent(onPage, Tessarine::PetEvent_PickDan, 1, 0);
+    EXPECT_EQ(0, page->getSlot(1)->getItemId());
+}
+
 // ---- another player's pets ----
 
 TEST_F(PetInternalDanTest, AnotherPlayersPetsAreOnlyLookedAt) {

@@ -30,7 +30,10 @@
 #include "ui/screens/equip/EquipmentForgeLayer.h"
 #include "ui/screens/equip/MagicEquipLayer.h"
 #include "unit/QMWallet.h"
+#include "ui/screens/hero/FamousLayer.h"
 #include "ui/screens/hero/FamousMeetLayer.h"
+#include "ui/screens/hero/SkillLayer.h"
+#include "ui/screens/main/AthleticsLayer.h"
 #include "ui/screens/hero/PetLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/social/ChatPrivateLayer.h"
@@ -443,6 +446,56 @@ TEST_F(MainGameLayerRouterTest, ForgeOpenersPushTheForgeScreenOnTheirTab) {
     router->openMagicEquipDialg();
     ASSERT_EQ(router->getUIStack().size(), 1u);
     EXPECT_EQ(router->getUIStack().back().node, router->getMagicEquipLayer());
+}
+
+// The call scheduled after a walk to an NPC: the low 16 bits name the
+// function, the high 16 bits its slot; each known function opens its screen,
+// any other number opens nothing.
+TEST_F(MainGameLayerRouterTest, DelayedFunctionCallOpensTheScreenOfEachFunction) {
+    setLevel(30);
+    for (int classify : {9, 10, 11}) setRule(classify, 0, 0, 30);
+    hero->GetWallet(Tessarine::Wallet_0)->ResizeSlot(11, Tessarine::WalletSynch_Silent);
+    const auto games = stl::shared_ptr<Tessarine::QMGameActivity>::make();
+    if (hero->AddSubject(games)) hero->gameActivity = games;
+    const auto forge = [this] { return static_cast<CCNode*>(router->getEquipForgeLayer()); };
+    const struct {
+        int code;
+        std::function<CCNode*()> screen;  // null: nothing opens
+        int forgeTab;                     // -1: not the forge screen
+        int forgeSlot;
+    } cases[] = {
+        {3, [this] { return static_cast<CCNode*>(router->getPetLayer()); }, -1, 0},
+        {8 | (3 << 16), forge, 0, 3},
+        {9 | (2 << 16), forge, 1, 2},
+        {10 | (4 << 16), forge, 2, 4},
+        {11, forge, 3, 4},
+        {12, [this] { return static_cast<CCNode*>(router->getSkillLayer()); }, -1, 0},
+        {17, [this] { return static_cast<CCNode*>(router->getFamousLayer()); }, -1, 0},
+        {29, [this] { return static_cast<CCNode*>(router->getAthleticsLayer()); }, -1, 0},
+        {34, [this] { return static_cast<CCNode*>(router->getGameActivity()); }, -1, 0},
+        {0, nullptr, -1, 0},
+        {5, nullptr, -1, 0},
+        {28, nullptr, -1, 0},
+        {3 << 16, nullptr, -1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        router->DelayFunctionCallback(c.code);
+        if (!c.screen) {
+            EXPECT_TRUE(router->getUIStack().empty());
+            continue;
+        }
+        ASSERT_EQ(router->getUIStack().size(), 1u);
+        EXPECT_EQ(router->getUIStack().back().node, c.screen());
+        EXPECT_TRUE(router->getUIStack().back().fullscreen);
+        if (c.forgeTab >= 0) {
+            EXPECT_EQ(router->getEquipForgeLayer()->getChooseIndex(), static_cast<unsigned int>(c.forgeTab));
+            EXPECT_EQ(router->getEquipForgeLayer()->getChoosedEquip(), c.forgeSlot);
+        }
+        EXPECT_EQ(TakeToast(), "");
+        router->closeAllUI();
+        frame(0.0f);
+    }
 }
 
 // Each opener writes its bag mode and pushes the equipment panel with its

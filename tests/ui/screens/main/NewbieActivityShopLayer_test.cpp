@@ -245,12 +245,12 @@ TEST_F(NewbieShopInTown, ThePacketsRefreshItThroughTheHooks) {
     Tessarine::ProcessPacket_NewbieActivity_ChargeSingleRecord(nullptr, winner);
     EXPECT_FALSE(mainLayer->hasNewbieActivityTreasureBowlLayer());
 
-    // The time packet builds both dialogs hidden.
+    // The time packet reaches the shop and builds no bowl either.
     Tessarine::NetPacket_Int secs(332);
     secs.n1 = 0;
     Tessarine::ProcessPacket_NewbieActivity_TimeLastSecs(nullptr, secs);
     EXPECT_EQ(0u, hero->newbieEndTime);
-    ASSERT_TRUE(mainLayer->hasNewbieActivityTreasureBowlLayer());
+    EXPECT_FALSE(mainLayer->hasNewbieActivityTreasureBowlLayer());
     Tessarine::NewbieActivityTreasureBowlLayer* bowl = mainLayer->getNewbieActivityTreasureBowlLayer();
     ASSERT_NE(nullptr, bowl);
     EXPECT_FALSE(bowl->isVisible());
@@ -262,6 +262,37 @@ TEST_F(NewbieShopInTown, ThePacketsRefreshItThroughTheHooks) {
     bowl->setVisible(true);
     Tessarine::ProcessPacket_NewbieActivity_ChargeSingleRecord(nullptr, winner);
     EXPECT_EQ(2u, bowl->getRecords().size());
+}
+
+// A bowl the player closed is not built again by the result or the time
+// packet: a hidden one would ask for the winners and hear the money.
+TEST_F(NewbieShopInTown, TheBowlsPacketsLeaveAClosedBowlClosed) {
+    mainLayer->btnNewbicActivityTreasureBowlCallback(nullptr);
+    ASSERT_EQ(1u, mainLayer->getUIStack().size());
+    Tessarine::NewbieActivityTreasureBowlLayer* bowl =
+        dynamic_cast<Tessarine::NewbieActivityTreasureBowlLayer*>(mainLayer->getUIStack()[0].node);
+    ASSERT_NE(nullptr, bowl);
+    // While it is open the result reaches it.
+    Tessarine::NetPacket_IntInt result(330);
+    result.n1 = 1;
+    result.n2 = 40;
+    Tessarine::ProcessPacket_NewbieActivity_ChargeReturn(nullptr, result);
+    EXPECT_EQ(40, bowl->getWon());
+
+    mainLayer->popTopmostUI(bowl, false);
+    frame(0.0f);
+    ASSERT_FALSE(mainLayer->hasNewbieActivityTreasureBowlLayer());
+    takeFrames();
+    result.n1 = 2;
+    Tessarine::ProcessPacket_NewbieActivity_ChargeReturn(nullptr, result);
+    EXPECT_EQ(2u, hero->newbieCharge);
+    Tessarine::NetPacket_Int secs(332);
+    secs.n1 = 600;
+    Tessarine::ProcessPacket_NewbieActivity_TimeLastSecs(nullptr, secs);
+    EXPECT_EQ(600u, hero->newbieEndTime);
+    EXPECT_FALSE(mainLayer->hasNewbieActivityTreasureBowlLayer());
+    EXPECT_TRUE(takeFrames().empty()) << "no hidden bowl asks for the winners";
+    run(5.0f);
 }
 
 // ---- a picture ----

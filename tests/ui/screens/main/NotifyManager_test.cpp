@@ -78,6 +78,23 @@ TEST_F(NotifyManagerTest, FiveOpenFunctionsGetOneDotEachOnTheirButtons) {
     EXPECT_TRUE(summary()->isVisible());
 }
 
+// A dot whose feature state the hero lacks keeps the visibility it was given,
+// shown or hidden, through a full refresh.
+TEST_F(NotifyManagerTest, DotsWithoutTheirFeatureStateKeepTheirVisibility) {
+    for (int classify : {2, 8, 12, 17, 20}) setRule(classify, 0, 0, 1);
+    NotifyManager* manager = build();
+    ASSERT_NE(nullptr, manager);
+    ASSERT_EQ(5u, manager->getDots().size());
+    ASSERT_FALSE(hero->cultureGodSubject || hero->skillSubject || hero->famousSubject || hero->guildSubject);
+    for (bool visible : {true, false}) {
+        for (unsigned int id : {2u, 12u, 17u, 20u}) manager->SetNotifyVisible(id, visible);
+        manager->RefreshAllVisible();
+        for (unsigned int id : {2u, 12u, 17u, 20u})
+            EXPECT_EQ(visible, manager->getDots().at(id)->isVisible()) << id << (visible ? " shown" : " hidden");
+        EXPECT_EQ(visible, summary()->isVisible());
+    }
+}
+
 TEST_F(NotifyManagerTest, SetNotifyVisibleWithoutADotStillRecomputesTheSummary) {
     setRule(8, 0, 0, 1);
     NotifyManager* manager = build();

@@ -489,10 +489,19 @@ TEST_F(VipTest, BuyingTheGiftAndTheAnswers) {
         EXPECT_EQ(boxText(), c.text) << c.result;
         EXPECT_TRUE(buyEnabled()) << c.result;
     }
-    // Success marks the button shown now, whatever level the answer names.
+    // Success marks the level bought: another level shown keeps its button,
+    // and the bought one shows bought when chosen.
+    ASSERT_NO_FATAL_FAILURE(giveBag());
     dialog->setInfo(1);
-    store->BuyVIPBagComplete(2, 1);
+    store->BuyVIPBagComplete(3, 1);
     EXPECT_EQ(boxText(), "<no box>");
+    EXPECT_EQ(buyCaption(), "购 买");
+    EXPECT_TRUE(buyEnabled());
+    dialog->setInfo(3);
+    EXPECT_EQ(buyCaption(), "已购买");
+    EXPECT_FALSE(buyEnabled());
+    dialog->setInfo(1);
+    store->BuyVIPBagComplete(1, 1);
     EXPECT_EQ(buyCaption(), "已购买");
     EXPECT_FALSE(buyEnabled());
 }

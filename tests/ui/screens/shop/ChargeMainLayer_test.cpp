@@ -7,15 +7,24 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
+#include "app/PallwickTouchDispatcher.h"
+#include "cocos2d/CCDirector.h"
 #include "cocos2d/CCSprite.h"
 #include "cocos2d/CCTextureCache.h"
 #include "ui/controls/ActivityCells.h"
 #include "ui/controls/CProgressTimer.h"
 #include "ui/controls/CommonGrid.h"
 #include "ui/controls/NodeUtil.h"
+#include "net/packets/StorePackets.h"
+#include "ui/controls/CMenuTTFLabel.h"
+#include "ui/screens/main/MainGameScene.h"
 #include "ui/screens/shop/CCPurchaseInterface.h"
+#include "ui/screens/shop/CVIPLayer.h"
+#include "ui/screens/shop/StoreLayer.h"
+#include "ui/screens/shop/StorePacketHandlers.h"
 #include "ui/screens/shop/ChargeTestSupport.h"
 #include "unit/QMHeroUnit.h"
 
@@ -187,6 +196,98 @@ TEST_F(ChargeMainTest, WithoutProductsTheGridIsEmpty) {
     dialog->OnStoreGoodsClicked(0, 0, false);
     EXPECT_EQ("正在加载中，请稍等。", toast());
     EXPECT_EQ(0, LastPayment().calls);
+}
+
+// The charge and store screens' links to each other and to the VIP screen,
+// pressed as a player presses them: a tap through the game's touch
+// dispatcher at the button's place on the screen.
+class ChargeStoreLinkTest : public ChargeFixture {
+protected:
+    void SetUp() override {
+        ChargeFixture::SetUp();
+        if (HasFatalFailure()) return;
+        cocos2d::CCDirector::sharedDirector()->setNativeTouchDispatcher(cocos2d::PallwickTouchDispatcher::create());
+        mainScene->setTouchFlags(Tessarine::MainGameScene::kTouchWord);
+    }
+    void TearDown() override {
+        if (cocos2d::CCDirector::hasSharedDirector())
+            cocos2d::CCDirector::sharedDirector()->setNativeTouchDispatcher(nullptr);
+        ChargeFixture::TearDown();
+    }
+    // The button of a screen that reads that caption.
+    static Tessarine::CMenuTTFLabel* buttonReading(cocos2d::CCNode* root, const std::string& caption) {
+        if (!root) return nullptr;
+        Tessarine::CMenuTTFLabel* button = dynamic_cast<Tessarine::CMenuTTFLabel*>(root);
+        if (button && labelText(button->getLabel()) == caption) return button;
+        cocos2d::CCArray* children = root->getChildren();
+        for (unsigned i = 0; children && i < children->count(); ++i)
+            if (Tessarine::CMenuTTFLabel* found =
+                    buttonReading(static_cast<cocos2d::CCNode*>(children->objectAtIndex(i)), caption))
+                return found;
+        return nullptr;
+    }
+    // A press and release at the centre of node, as the window reports it.
+    void tapOn(cocos2d::CCNode* node) {
+        ASSERT_NE(nullptr, node);
+        ASSERT_NE(nullptr, node->getParent());
+        cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+        const cocos2d::CCRect box = node->boundingBox();
+        const cocos2d::CCPoint at =
+            director->convertToUI(node->getParent()->convertToWorldSpace(cocos2d::CCPoint(box.getMidX(), box.getMidY())));
+        cocos2d::rnNativeTouchDispatcher* dispatcher = director->getNativeTouchDispatcher();
+        ASSERT_NE(nullptr, dispatcher);
+        int ids[] = {0};
+        float xs[] = {at.x};
+        float ys[] = {at.y};
+        dispatcher->handleTouchesBegin(1, ids, xs, ys);
+        dispatcher->handleTouchesEnd(1, ids, xs, ys);
+        frame(0.0f);
+    }
+    cocos2d::CCNode* top() {
+        return mainLayer->getUIStack().empty() ? nullptr : mainLayer->getUIStack().back().node;
+    }
+};
+
+TEST_F(ChargeStoreLinkTest, EachLinkOpensItsScreen) {
+    const struct {
+        const char* what;
+        std::function<cocos2d::CCNode*()> open;  // the screen the button is on
+        const char* caption;
+        std::function<cocos2d::CCNode*()> opened;
+        bool asksTheStore;  // the store opens on the server's answer
+    } links[] = {
+        {"charge to VIP", [this] { mainLayer->openChargeInputDialog(); return mainLayer->getChargeMainLayer(); },
+         "VIP特权", [this] { return mainLayer->getVIPLayer(); }, false},
+        {"charge to store", [this] { mainLayer->openChargeInputDialog(); return mainLayer->getChargeMainLayer(); },
+         "商城", [this] { return mainLayer->getStoreLayer(); }, true},
+        {"store to charge", [this] { mainLayer->openStoreDialog(); return mainLayer->getStoreLayer(); }, "充 值",
+         [this] { return mainLayer->getChargeMainLayer(); }, false},
+        {"store to VIP", [this] { mainLayer->openStoreDialog(); return mainLayer->getStoreLayer(); }, "VIP特权",
+         [this] { return mainLayer->getVIPLayer(); }, false},
+    };
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.what);
+        mainLayer->closeAllUI();
+        frame(0.0f);
+        cocos2d::CCNode* from = link.open();
+        run(0.5f);
+        ASSERT_NE(nullptr, from);
+        ASSERT_EQ(from, top());
+        takeFrames();
+        tapOn(buttonReading(from, link.caption));
+        if (link.asksTheStore) {
+            const std::vector<std::vector<unsigned char>> sent = takeFrames();
+            ASSERT_EQ(1u, sent.size());
+            Tessarine::NetPacket_Store_Version answer(374);
+            EXPECT_EQ(test_support::PacketFrame(answer), sent[0]);
+            Tessarine::ProcessPacket_Store_SyncVersion(nullptr, answer);
+            frame(0.0f);
+        }
+        EXPECT_EQ(link.opened(), top());
+        EXPECT_TRUE(link.opened()->isVisible());
+    }
+    mainLayer->closeAllUI();
+    frame(0.0f);
 }
 
 class ChargeMainRender : public ChargeMainTest {
