@@ -1,5 +1,6 @@
 #include "subject/QMLotteryDrawSubject.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <vector>
@@ -186,8 +187,9 @@ bool QMShootSunSubject::SerializeXml(kdx_singlebyte::XmlNode& node, signed char 
     SerializeXmlAttCvt(load, node, "FirstDrawLottery", FirstDrawLottery);
     if (load) {
         // Kept in 32 bits as the luxury draw's packets carry it.
-        SerializeXmlAttCvt(load, node, "Time", Time);
-        Time = static_cast<uint32_t>(ldd::EndTimeOf(Time));
+        uint32_t left = 0;
+        SerializeXmlAttCvt(load, node, "Time", left);
+        SetTimeLeft(left);
     }
     return true;
 }
@@ -213,6 +215,19 @@ void QMShootSunSubject::SynchInfo() {
 
 bool QMShootSunSubject::IsRedeemed(unsigned int id) const {
     return id < c_RedeemBits && (redeemItem & (1u << id)) != 0;
+}
+
+void QMShootSunSubject::SetTimeLeft(uint32_t secondsLeft) {
+    // Kept in 32 bits as the luxury draw's packets carry it.
+    const long long end = ldd::EndTimeOf(secondsLeft);
+    Time = end <= 0 ? 0 : static_cast<uint32_t>(std::min<long long>(end, UINT32_MAX));
+}
+
+uint32_t QMShootSunSubject::TimeLeft() const {
+    if (Time == 0) return 0;
+    int64_t now = 0;
+    if (!ClockSeconds(now) || now < 0) now = 0;
+    return static_cast<int64_t>(Time) > now ? static_cast<uint32_t>(Time - now) : 0;
 }
 
 bool QMShootSunSubject::TestRedeemItem(unsigned int id) {

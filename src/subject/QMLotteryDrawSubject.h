@@ -63,7 +63,7 @@ public:
     bool Initialize(QMHeroUnit* owner, unsigned int bit, QMSubject* parent) override;
     void PrepareSerializeXml(signed char load, signed char flag) override;
     // "Free", "Shoots", "Award", "redeemItem", "FirstDrawLottery"; "Time"
-    // (seconds left) is only read.
+    // (seconds left in the page, the end time in Time) is only read.
     bool SerializeXml(kdx_singlebyte::XmlNode& node, signed char load, signed char flag) override;
     void FinishSerializeXml(signed char load, signed char flag) override;
     void OnNextDayUpdateSubject() override;
@@ -78,6 +78,11 @@ public:
     bool RedeemItem(unsigned int id);
     // Whether redeem offer id was already taken (false past the bit set).
     bool IsRedeemed(unsigned int id) const;
+    // The event's time. The page and packet 346 carry the seconds left (0: the
+    // event is closed); Time keeps the end time, so the count-down runs on.
+    void SetTimeLeft(uint32_t secondsLeft);
+    // Seconds until the event's end, 0 once it has passed (or when closed).
+    uint32_t TimeLeft() const;
 
     uint32_t Free;
     uint32_t Shoots;

@@ -74,7 +74,7 @@ void ProcessPacket_ShootSun_Info(Iocp::Android::TcpClient*, NetPacket_ShootSunIn
     if (!t.layer || !t.luxury) return;
     t.luxury->Free = packet.freeDraws;
     t.luxury->Shoots = packet.drawsMade;
-    t.luxury->Time = packet.activityTime;
+    t.luxury->SetTimeLeft(packet.activityTime);
     t.luxury->Award = packet.awardState;
     const bool open = packet.activityTime != 0;
     // The toast shows whether or not the screen is open.

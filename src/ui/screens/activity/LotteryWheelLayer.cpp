@@ -246,7 +246,7 @@ void CLuxuryLotteryDrawLayer::RefreshTime() {
     using namespace lotterywheel_detail;
     QMShootSunSubject* subject = LuxurySubject();
     TimeCountCtl* timer = Find<TimeCountCtl>(this, kEventTimerTag);
-    if (subject && timer) timer->setSecs(subject->Time, 1, 2);
+    if (subject && timer) timer->setSecs(subject->TimeLeft(), 1, 2);
 }
 
 void CLuxuryLotteryDrawLayer::CheckFirstDrawLabelVisible() {

@@ -76,7 +76,7 @@ TEST_F(LotteryHandlersTest, TheSubjectsTakeTheirFieldsWithTheScreenClosed) {
     info346.awardState = 3;
     receive(info346);
     EXPECT_EQ(1u, luxury->Free);
-    EXPECT_EQ(900u, luxury->Time);
+    EXPECT_EQ(900u, luxury->TimeLeft());
     EXPECT_EQ(12u, luxury->Shoots);
     EXPECT_EQ(3, luxury->Award);
     EXPECT_EQ("", lastToast());
@@ -156,6 +156,41 @@ TEST_F(LotteryHandlersTest, TheCoolDownOfThePageAndOfTheRepliesAgree) {
         frame(301.0f);
         EXPECT_TRUE(normal->TestShoot(0, true));
         EXPECT_TRUE(shown(wheel, Wheel::kFreeLabelTag));
+    }
+}
+
+// The luxury event's time: seconds left in the page and in 346 alike, counted
+// down from when it arrived.
+TEST_F(LotteryHandlersTest, TheLuxuryEventTimeOfThePageAndOfTheStateReplyAgree) {
+    const struct {
+        const char* from;
+        std::function<void()> deliver;
+    } sources[] = {
+        {"page", [this] {
+             ASSERT_TRUE(Tessarine::LoadSubjectPage(*luxury, "<ShootSun Free=\"1\" Shoots=\"0\" Time=\"600\"/>"));
+         }},
+        {"state reply 346", [this] {
+             Tessarine::NetPacket_ShootSunInfo info(346);
+             info.freeDraws = 1;
+             info.activityTime = 600;
+             receive(info);
+         }},
+    };
+    Wheel* wheel = openLuxury();
+    ASSERT_NE(nullptr, wheel);
+    Tessarine::TimeCountCtl* timer = dynamic_cast<Tessarine::TimeCountCtl*>(
+        Tessarine::NodeUtil::getDeepChildByTag(wheel, Wheel::kEventTimerTag));
+    ASSERT_NE(nullptr, timer);
+    for (const auto& s : sources) {
+        SCOPED_TRACE(s.from);
+        s.deliver();
+        EXPECT_EQ(600u, luxury->TimeLeft());
+        wheel->RefreshTime();
+        EXPECT_EQ(600u, timer->getLastSecs());
+        frame(300.0f);
+        EXPECT_EQ(300u, luxury->TimeLeft());
+        frame(301.0f);
+        EXPECT_EQ(0u, luxury->TimeLeft());
     }
 }
 
