@@ -81,7 +81,8 @@ PallwickTouchDispatcher::PallwickTouchDispatcher()
       m_bScheduled(false),
       m_pTouches{nullptr, nullptr, nullptr},
       m_pCurrentNode(nullptr),
-      m_fSlidingDistance(-1.0f) {}
+      m_fSlidingDistance(-1.0f),
+      m_bGestureSwallowed{false, false} {}
 
 PallwickTouchDispatcher::~PallwickTouchDispatcher() {
     for (CCTouch*& touch : m_pTouches) CC_SAFE_RELEASE_NULL(touch);
@@ -205,13 +206,24 @@ void PallwickTouchDispatcher::invokeTouchEvent(CCNode* root, TouchInfo& info) {
     CCDirector* director = CCDirector::sharedDirector();
     CCPoint p = director->convertToGL(CCPoint(x, y));
 
-    // Hooks added by these handlers join from the next event on.
+    // Hooks added by these handlers join from the next event on. Every hook
+    // hears the event, even when an earlier one swallows it.
+    bool swallowed = false;
     const size_t hookedCount = m_hooked.size();
     for (size_t i = 0; i < hookedCount && i < m_hooked.size(); ++i) {
         CCNode* hooked = m_hooked[i].first;
         if ((m_hooked[i].second & code) == 0) continue;
         HoldRef holdHooked(hooked);
-        hooked->rnOnNativeTouchEvent(hooked->convertToNodeSpace(p), code | kCCTouchEventHooked, touch);
+        const unsigned int answer =
+            hooked->rnOnNativeTouchEvent(hooked->convertToNodeSpace(p), code | kCCTouchEventHooked, touch);
+        if (answer & kCCTouchEventSwallowed) swallowed = true;
+    }
+    if (swallowed) {
+        // A swallowed touch-down takes its whole gesture along: its release
+        // must not click what lies below either.
+        if (slot < kFingerSlots && (code == kCCTouchEventPress || code == kCCTouchEventDoubleClick))
+            m_bGestureSwallowed[slot] = true;
+        return;
     }
 
     if (!root) root = director->getRunningScene();
@@ -271,8 +283,11 @@ void PallwickTouchDispatcher::handleTouchesBegin(int num, int ids[], float xs[],
         const unsigned int other = m_touchInfo[1 - s].code;
         unsigned int code =
             (info.code == kCCTouchEventClick && other == 0) ? kCCTouchEventDoubleClick : kCCTouchEventPress;
+        m_bGestureSwallowed[s] = false;
         record(info, s, ids[i], xs[i], ys[i], code);
         invokeTouchEvent(nullptr, info);
+        // Swallowed: the slot idles until the finger lifts.
+        if (m_bGestureSwallowed[s]) info.code = 0;
     }
 }
 
@@ -282,6 +297,7 @@ void PallwickTouchDispatcher::handleTouchesMove(int num, int ids[], float xs[], 
     for (int i = 0; i < num; ++i) {
         int s = id_2_index(ids[i]);
         if (s < 0) continue;
+        if (m_bGestureSwallowed[s]) continue;
         TouchInfo& info = m_touchInfo[s];
         const float x = xs[i], y = ys[i];
         switch (info.code) {
@@ -324,6 +340,10 @@ void PallwickTouchDispatcher::handleTouchesEnd(int num, int ids[], float xs[], f
     for (int i = 0; i < num; ++i) {
         int s = id_2_index(ids[i]);
         if (s < 0) continue;
+        if (m_bGestureSwallowed[s]) {
+            m_bGestureSwallowed[s] = false;
+            continue;
+        }
         TouchInfo& info = m_touchInfo[s];
         switch (info.code) {
             case kCCTouchEventPress: {
@@ -360,6 +380,7 @@ void PallwickTouchDispatcher::handleTouchesCancel(int num, int ids[], float xs[]
         CC_SAFE_RELEASE_NULL(m_pCurrentNode);
         m_touchInfo[0].code = 0;
         m_touchInfo[1].code = 0;
+        m_bGestureSwallowed[0] = m_bGestureSwallowed[1] = false;
         if (m_bScheduled) {
             m_bScheduled = false;
             if (CCDirector::hasSharedDirector()) {
@@ -373,6 +394,7 @@ void PallwickTouchDispatcher::handleTouchesCancel(int num, int ids[], float xs[]
     for (int i = 0; i < num; ++i) {
         int s = id_2_index(ids[i]);
         if (s < 0) continue;
+        m_bGestureSwallowed[s] = false;
         TouchInfo& info = m_touchInfo[s];
         // Leave at the slot's last recorded position.
         info.code = kCCTouchEventLeave;

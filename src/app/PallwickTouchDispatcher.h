@@ -2,7 +2,9 @@
 // The game's touch dispatcher: turns raw touches and keys from the GL view
 // into gesture events (press, click, double click, drag, long press, long-press
 // drag and drop, leave, back and menu key) and delivers them through the node
-// tree. Main thread only.
+// tree. A hooked node answering with kCCTouchEventSwallowed keeps the event
+// from the tree; for a touch-down, the rest of that finger's gesture too.
+// Main thread only.
 
 #include <map>
 #include <utility>
@@ -74,6 +76,8 @@ private:
     CCNode* m_pCurrentNode;
     float m_fSlidingDistance;
     std::vector<std::pair<CCNode*, unsigned int> > m_hooked;
+    // Per finger slot: a hooked node swallowed the touch-down of the gesture.
+    bool m_bGestureSwallowed[2];
 };
 
 }  // namespace cocos2d

@@ -605,6 +605,66 @@ TEST_F(PallwickDispatcherHookTest, HooksAddedDuringDeliveryJoinFromTheNextEvent)
     late->release();
 }
 
+// A popup that closes on a press outside swallows that press: neither the
+// press nor the click or drag of the same finger reaches the tree, while every
+// hook still hears it; the next gesture is delivered as usual.
+struct SwallowCase {
+    const char* name;
+    std::vector<Step> steps;
+    EventList expected;
+};
+
+class PallwickDispatcherSwallowTest : public PallwickDispatcherHookTest,
+                                      public ::testing::WithParamInterface<SwallowCase> {};
+
+TEST_P(PallwickDispatcherSwallowTest, NothingOfTheGestureReachesTheTree) {
+    const SwallowCase& c = GetParam();
+    RecNode* watcher = add(makeNode("watcher", 0, 0, 0));
+    popup->hasResult = true;
+    popup->fixedResult = kCCTouchEventSwallowed;
+    // Swallows once, as a popup that closes itself.
+    popup->onEvent = [this](unsigned) { popup->fixedResult = 0; };
+    dispatcher->hookEvents(popup, kPress | kBack);
+    dispatcher->hookEvents(watcher, kPress | kBack);
+    run(c.steps);
+    EXPECT_EQ(loggedEvents(), c.expected);
+}
+
+std::vector<SwallowCase> swallowCases() {
+    return {
+        {"TapOnAButton", {begin(pButton), end(pButton), tick(0.5), begin(pButton), end(pButton)},
+         {{"popup", kPress | kHooked},
+          {"watcher", kPress | kHooked},
+          {"tick", 0},
+          {"popup", kPress | kHooked},
+          {"watcher", kPress | kHooked},
+          {"button", kPress},
+          {"button", kClick},
+          {"button", kLeave}}},
+        {"SlideOnASlider", {begin(pSlider), move(off(pSlider, 40, 0)), end(off(pSlider, 40, 0))},
+         {{"popup", kPress | kHooked}, {"watcher", kPress | kHooked}}},
+        {"HeldOnALongPressButton", {begin(pPush), tick(1.1), end(pPush)},
+         {{"popup", kPress | kHooked}, {"watcher", kPress | kHooked}, {"tick", 0}}},
+        {"BackKey", {key(1), key(1)},
+         {{"popup", kBack | kHooked},
+          {"watcher", kBack | kHooked},
+          {"popup", kBack | kHooked},
+          {"watcher", kBack | kHooked},
+          {"back", kBack}}},
+        {"OtherFingerGoesOn", {begin(pButton, 0), begin(pPush, 1), end(pButton, 0), end(pPush, 1)},
+         {{"popup", kPress | kHooked},
+          {"watcher", kPress | kHooked},
+          {"popup", kPress | kHooked},
+          {"watcher", kPress | kHooked},
+          {"push", kPress},
+          {"push", kClick},
+          {"push", kLeave}}},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, PallwickDispatcherSwallowTest, ::testing::ValuesIn(swallowCases()),
+                         [](const ::testing::TestParamInfo<SwallowCase>& info) { return info.param.name; });
+
 TEST_F(PallwickDispatcherHookTest, HookedNodesAreReleasedWithTheDispatcher) {
     PallwickTouchDispatcher* own = PallwickTouchDispatcher::create();
     own->retain();

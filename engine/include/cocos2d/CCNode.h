@@ -48,6 +48,9 @@ enum {
     kCCTouchEventKeyMenu = 0x200000,
     kCCTouchEventKeys = 0x300000,
     kCCTouchEventHooked = 0x80000000u,
+    // A hooked node's answer with this bit keeps the event, and the rest of
+    // its gesture, from everything below it (a popup closing on a press outside).
+    kCCTouchEventSwallowed = 0x80000000u,
     // Flag bits only: takes part in the tree walk as a child / passes events on.
     kCCNodeTouchChild = 0x20000000,
     kCCNodeTouchPassOn = 0x40000000,

@@ -111,6 +111,10 @@ void CommonLayer::onExit() {
     cocos2d::CCLayer::onExit();
 }
 
+void CommonLayer::keyBackClicked() {
+    if (cocos2d::SEL_MenuHandler close = getMenuSelectorFunc("btnClose")) (this->*close)(this);
+}
+
 unsigned int CommonLayer::rnOnNativeTouchEvent(const cocos2d::CCPoint&, unsigned int event, cocos2d::CCTouch*) {
     const unsigned int taken = event & getTouchFlags();
     if (event == static_cast<unsigned int>(cocos2d::kCCTouchEventKeyMenu))

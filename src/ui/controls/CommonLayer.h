@@ -31,6 +31,9 @@ public:
 
     void setVisible(bool visible) override;
     void onExit() override;
+    // A layer whose layout claims the back key closes as its close button
+    // ("btnClose") does; layers with other wishes override it.
+    void keyBackClicked() override;
     unsigned int rnOnNativeTouchEvent(const cocos2d::CCPoint& point, unsigned int event,
                                       cocos2d::CCTouch* touch) override;
 

@@ -336,8 +336,9 @@ void IconValueCtrlDesc::close() {
 unsigned int IconValueCtrlDesc::rnOnNativeTouchEvent(const cocos2d::CCPoint& point, unsigned int event,
                                                      cocos2d::CCTouch* touch) {
     if (NodeUtil::isPopupDismissEvent(this, point, event)) {
+        const unsigned int answer = NodeUtil::popupDismissAnswer(this, event);
         close();
-        return 0;
+        return answer;
     }
     return CommonLayer::rnOnNativeTouchEvent(point, event, touch);
 }

@@ -678,8 +678,9 @@ void ItemDescCtl::callbackVisibleTrue() {
 unsigned int ItemDescCtl::rnOnNativeTouchEvent(const cocos2d::CCPoint& point, unsigned int event,
                                                cocos2d::CCTouch* touch) {
     if (NodeUtil::isPopupDismissEvent(this, point, event)) {
+        const unsigned int answer = NodeUtil::popupDismissAnswer(this, event);
         close();
-        return 0;
+        return answer;
     }
     return CommonLayer::rnOnNativeTouchEvent(point, event, touch);
 }

@@ -314,6 +314,19 @@ bool isPopupDismissEvent(cocos2d::CCNode* popup, const cocos2d::CCPoint& point, 
     return !popup->isVisible() || point.x < 0 || point.y < 0 || point.x > size.width || point.y > size.height;
 }
 
+unsigned int popupDismissAnswer(cocos2d::CCNode* popup, unsigned int event) {
+    const unsigned int code = event & ~static_cast<unsigned int>(cocos2d::kCCTouchEventHooked);
+    if (code != static_cast<unsigned int>(cocos2d::kCCTouchEventPress) || !isShown(popup)) return 0;
+    return static_cast<unsigned int>(cocos2d::kCCTouchEventSwallowed);
+}
+
+bool isShown(cocos2d::CCNode* node) {
+    if (!node) return false;
+    for (; node; node = node->getParent())
+        if (!node->isVisible()) return false;
+    return true;
+}
+
 }  // namespace NodeUtil
 
 // ---- deferred backgrounds ----

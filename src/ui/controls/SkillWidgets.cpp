@@ -607,8 +607,9 @@ void SkillDescCtl::close() {
 unsigned int SkillDescCtl::rnOnNativeTouchEvent(const cocos2d::CCPoint& point, unsigned int event,
                                                 cocos2d::CCTouch* touch) {
     if (NodeUtil::isPopupDismissEvent(this, point, event)) {
+        const unsigned int answer = NodeUtil::popupDismissAnswer(this, event);
         close();
-        return 0;
+        return answer;
     }
     return CommonLayer::rnOnNativeTouchEvent(point, event, touch);
 }

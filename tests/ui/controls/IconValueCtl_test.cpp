@@ -517,6 +517,39 @@ TEST_F(IconValuePopupTest, OutsideTouchOrBackKeyClosesAndUnhooks) {
     EXPECT_EQ(2u, dispatcher->unhooks.size());
 }
 
+// A node under the popup that notes the presses and clicks it takes.
+class LiveControl : public cocos2d::CCNode {
+public:
+    unsigned int rnOnNativeTouchEvent(const CCPoint&, unsigned int code, cocos2d::CCTouch*) override {
+        if (code & (kPress | kClick)) ++taken;
+        return code & getTouchFlags();
+    }
+    int taken = 0;
+};
+
+// A tap outside the open popup that lands on a live control only closes the
+// popup; the next tap there reaches the control.
+TEST_F(IconValuePopupTest, AnOutsideTapOnALiveControlOnlyCloses) {
+    scene->setTouchFlags(cocos2d::kCCNodeTouchPassOn);
+    LiveControl* below = new LiveControl();
+    below->init();
+    below->autorelease();
+    below->setTouchFlags(cocos2d::kCCNodeTouchChild | kPress | kClick);
+    below->setContentSize(CCSize(1280, 720));
+    scene->addChild(below, -1);
+    IconValueCtl* icon = iconAt(600, 300, Tessarine::ValueIconShow_Copper);
+    icon->rnOnNativeTouchEvent(CCPoint(1, 1), kPress, nullptr);
+    IconValueCtrlDesc* desc = icon->getValueDesc();
+    ASSERT_NE(nullptr, desc);
+    ASSERT_TRUE(desc->isVisible());
+    const CCPoint at = desc->getPosition();
+    touchDown(at.x - 5, at.y + 5);
+    EXPECT_FALSE(desc->isVisible());
+    EXPECT_EQ(0, below->taken);
+    touchDown(at.x - 5, at.y + 5);
+    EXPECT_EQ(2, below->taken);
+}
+
 TEST_F(IconValuePopupTest, PopupAnswersHookedEventsDirectly) {
     IconValueCtl* icon = iconAt(600, 300, Tessarine::ValueIconShow_Copper);
     icon->rnOnNativeTouchEvent(CCPoint(1, 1), kPress, nullptr);
@@ -542,7 +575,9 @@ TEST_F(IconValuePopupTest, PopupAnswersHookedEventsDirectly) {
         dispatcher->unhooks.clear();
         const unsigned int result = desc->rnOnNativeTouchEvent(c.point, c.event, nullptr);
         if (c.closes) {
-            EXPECT_EQ(0u, result) << c.what;
+            // Only a press closing the shown popup goes no further.
+            const bool swallows = c.visibleBefore && (c.event & kPress);
+            EXPECT_EQ(swallows ? static_cast<unsigned int>(cocos2d::kCCTouchEventSwallowed) : 0u, result) << c.what;
             EXPECT_FALSE(desc->isVisible()) << c.what;
             EXPECT_EQ(1u, dispatcher->unhooks.size()) << c.what;
         } else {

@@ -1062,7 +1062,9 @@ void CBattleMainLayer::addControl(std::vector<HitControl>& list, cocos2d::CCNode
 }
 
 bool CBattleMainLayer::hits(const HitControl& control, const cocos2d::CCPoint& world) {
-    return control.second.containsPoint(control.first->convertToNodeSpace(world));
+    // A control that is not on screen (itself or a parent hidden) takes nothing.
+    return NodeUtil::isShown(control.first) &&
+           control.second.containsPoint(control.first->convertToNodeSpace(world));
 }
 
 }  // namespace Tessarine

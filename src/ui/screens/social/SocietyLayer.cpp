@@ -290,8 +290,10 @@ unsigned int SocietyUnitBtnsLayer::rnOnNativeTouchEvent(const cocos2d::CCPoint& 
         const cocos2d::CCSize& size = getContentSize();
         if (isVisible() && point.x >= 0 && point.y >= 0 && point.x <= size.width && point.y <= size.height)
             return event & getTouchFlags();
+        // Closing the shown popup is all this press does.
+        const unsigned int answer = NodeUtil::popupDismissAnswer(this, event);
         setVisible(false);
-        return 0;
+        return answer;
     }
     return event & getTouchFlags();
 }

@@ -549,6 +549,42 @@ TEST_F(BattleHudTest, EngineTouchesDriveTheStickAndTheKeys) {
     EXPECT_FALSE(hud->ccTouchBegan(touchAt(cocos2d::CCPoint(1000, 600)), nullptr));
 }
 
+// A control that is not on screen takes no touch: hidden itself, or inside
+// a hidden part of the HUD.
+struct HiddenControlCase {
+    const char* name;
+    int tag;
+    bool hideParent;
+};
+
+class BattleHudHiddenControlTest : public BattleHudTest, public ::testing::WithParamInterface<HiddenControlCase> {};
+
+TEST_P(BattleHudHiddenControlTest, TakesNoTouch) {
+    const HiddenControlCase& c = GetParam();
+    ASSERT_NE(nullptr, build());
+    cocos2d::CCNode* control = node(c.tag);
+    ASSERT_NE(nullptr, control);
+    ASSERT_NE(nullptr, control->getParent());
+    const cocos2d::CCPoint at = centreOf(control);
+    (c.hideParent ? control->getParent() : control)->setVisible(false);
+    recorder->Take();
+    cocos2d::CCTouch* finger = touchAt(at);
+    hud->ccTouchBegan(finger, nullptr);
+    hud->ccTouchEnded(finger, nullptr);
+    const std::vector<std::string> calls = recorder->Take();
+    EXPECT_EQ(calls.end(), std::find(calls.begin(), calls.end(), "cast key 1"));
+    EXPECT_EQ(calls.end(), std::find(calls.begin(), calls.end(), "auto on"));
+}
+
+const HiddenControlCase kHiddenControlCases[] = {
+    {"HiddenKey", 1021, false},
+    {"KeyInAHiddenPart", 1021, true},
+    {"HiddenAutoButton", CBattleMainLayer::kAutoButtonTag, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Controls, BattleHudHiddenControlTest, ::testing::ValuesIn(kHiddenControlCases),
+                         [](const ::testing::TestParamInfo<HiddenControlCase>& info) { return info.param.name; });
+
 TEST_F(BattleHudTest, AKeyTappedWhileTheStickIsHeldLeavesTheStickAlone) {
     ASSERT_NE(nullptr, build());
     cocos2d::CCTouch* stick = touchAt(centreOf(node(CBattleMainLayer::kStickBaseTag)));

@@ -453,7 +453,9 @@ TEST_P(PopupTouchTest, FollowsTheRule) {
     ASSERT_EQ(460.0f, popup->getContentSize().width);
     const unsigned int answer = popup->rnOnNativeTouchEvent(cocos2d::CCPoint(c.x, c.y), c.event, nullptr);
     EXPECT_EQ(c.staysOpen, popup->isVisible());
-    EXPECT_EQ(c.swallowed ? 0u : (c.event & SocietyUnitBtnsLayer::kTouchFlags), answer);
+    EXPECT_EQ(c.swallowed ? static_cast<unsigned int>(cocos2d::kCCTouchEventSwallowed)
+                          : (c.event & SocietyUnitBtnsLayer::kTouchFlags),
+              answer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Events, PopupTouchTest, ::testing::ValuesIn(kTouchCases),
@@ -511,6 +513,26 @@ TEST_F(SocietyLayerTouchTest, ATapOnAPopupButtonActsAPressElsewhereCloses) {
     tapAt(cocos2d::CCPoint(5, 5));  // the window's corner, far from the popup
     EXPECT_FALSE(popupOpen());
     EXPECT_TRUE(takeFrames().empty());
+}
+
+// A tap outside the open popup that lands on a live control of the screen
+// only closes the popup: the add button sends nothing, and the next tap on
+// it adds as usual.
+TEST_F(SocietyLayerTouchTest, ATapOutsideThePopupOnTheAddButtonOnlyCloses) {
+    fillUsual();
+    ASSERT_NE(nullptr, open());
+    mainLayer->pushUI(screen, 0, true);
+    typeName("Zed");
+    tap(rowOf("Dan"));
+    ASSERT_TRUE(popupOpen());
+    cocos2d::CCNode* add = NodeUtil::getDeepChildByTag(screen, SocietyLayer::kAddTag);
+    tapOn(add);
+    EXPECT_FALSE(popupOpen());
+    EXPECT_TRUE(takeFrames().empty());
+    tapOn(add);
+    std::vector<std::vector<unsigned char>> frames = takeFrames();
+    ASSERT_EQ(1u, frames.size());
+    EXPECT_EQ(StringFrame(SocietyLayer::kAddFriendPacket, "Zed"), frames[0]);
 }
 
 TEST_F(SocietyLayerTest, APressOnAHiddenPopupIsSwallowedAndItStaysHidden) {
