@@ -16,6 +16,7 @@
 #include "base/shared_ptr.h"
 #include "net/packets/SocietyPackets.h"
 #include "subject/QMGuildSubject.h"
+#include "subject/QMSkillSubject.h"
 #include "ui/screens/guild/CGuildLayer.h"
 #include "ui/screens/guild/GuildActivityLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
@@ -78,6 +79,12 @@ Town* SetUp() {
     const stl::shared_ptr<Tessarine::QMHeroUnit> hero = town->app->getLeadHero();
     Tessarine::CMainGameLayer* layer = town->app->getMainGameLayer();
     if (!hero || !layer) return town;
+    // The academy is built only for a hero with skills; without them every
+    // input built it again, in vain (a third of a run).
+    if (!hero->skillSubject) {
+        hero->EnableSubject("Skill", true);
+        hero->skillSubject = hero->QuerySubject<Tessarine::QMSkillSubject>("Skill");
+    }
     stl::shared_ptr<Tessarine::QMGuildSubject> subject = stl::shared_ptr<Tessarine::QMGuildSubject>::make();
     if (!subject->Initialize(hero.get(), 1u << 19, nullptr)) return town;
     hero->guildSubject = subject;

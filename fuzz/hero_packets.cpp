@@ -195,8 +195,11 @@ void OpenRewardScreens(Tessarine::CMainGameLayer* layer, const stl::shared_ptr<T
     }
 }
 
-// Every screen above.
+// Every screen above. The forge dialog, which the forge result's animation
+// builds hidden and the game keeps, is built here: otherwise every input that
+// reaches it would build it again (a third of such a run).
 void OpenScreens(Tessarine::CMainGameLayer* layer, const stl::shared_ptr<Tessarine::QMHeroUnit>& hero) {
+    layer->getEquipForgeLayer();
     OpenPetScreens(layer);
     OpenSpiritScreen(layer, hero);
     OpenFamousScreens(layer, hero);

@@ -413,32 +413,50 @@ bool CCImage::initWithString(const char* pText, int nWidth, int nHeight, ETextAl
 
     if (outline && bytes) {
         // 1 2 1 / 2 4 2 / 1 2 1 over the alpha; edge pixels repeat outwards.
+        // Away from the ink the alpha is zero and so is its blur: only the
+        // ink's box, one pixel wider, is worked out (a label's box is mostly
+        // empty).
         static const int kKernel[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
-        unsigned char* blurred = new (std::nothrow) unsigned char[bytes];
-        if (!blurred) {
-            delete[] canvasData;
-            return false;
-        }
+        int left = width, top = height, right = -1, bottom = -1;
         for (int y = 0; y < height; ++y) {
+            const unsigned char* row = canvasData + static_cast<size_t>(y) * width * 4;
             for (int x = 0; x < width; ++x) {
-                int sum = 0;
-                for (int dy = -1; dy <= 1; ++dy) {
-                    const int sy = y + dy < 0 ? 0 : (y + dy >= height ? height - 1 : y + dy);
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int sx = x + dx < 0 ? 0 : (x + dx >= width ? width - 1 : x + dx);
-                        sum += kKernel[dy + 1][dx + 1] *
-                               canvasData[(static_cast<size_t>(sy) * width + sx) * 4 + 3];
-                    }
-                }
-                const size_t at = (static_cast<size_t>(y) * width + x) * 4;
-                blurred[at] = canvasData[at];
-                blurred[at + 1] = canvasData[at + 1];
-                blurred[at + 2] = canvasData[at + 2];
-                blurred[at + 3] = static_cast<unsigned char>(sum < 2040 ? sum / 8 : 255);
+                if (!row[x * 4 + 3]) continue;
+                if (x < left) left = x;
+                if (x > right) right = x;
+                if (y < top) top = y;
+                bottom = y;
             }
         }
-        delete[] canvasData;
-        canvasData = blurred;
+        if (right >= 0) {
+            unsigned char* blurred = new (std::nothrow) unsigned char[bytes];
+            if (!blurred) {
+                delete[] canvasData;
+                return false;
+            }
+            std::memcpy(blurred, canvasData, bytes);
+            const int x0 = left > 0 ? left - 1 : 0;
+            const int x1 = right < width - 1 ? right + 1 : width - 1;
+            const int y0 = top > 0 ? top - 1 : 0;
+            const int y1 = bottom < height - 1 ? bottom + 1 : height - 1;
+            for (int y = y0; y <= y1; ++y) {
+                for (int x = x0; x <= x1; ++x) {
+                    int sum = 0;
+                    for (int dy = -1; dy <= 1; ++dy) {
+                        const int sy = y + dy < 0 ? 0 : (y + dy >= height ? height - 1 : y + dy);
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const int sx = x + dx < 0 ? 0 : (x + dx >= width ? width - 1 : x + dx);
+                            sum += kKernel[dy + 1][dx + 1] *
+                                   canvasData[(static_cast<size_t>(sy) * width + sx) * 4 + 3];
+                        }
+                    }
+                    blurred[(static_cast<size_t>(y) * width + x) * 4 + 3] =
+                        static_cast<unsigned char>(sum < 2040 ? sum / 8 : 255);
+                }
+            }
+            delete[] canvasData;
+            canvasData = blurred;
+        }
     }
 
     // Plain text is white pre-multiplied; the outline's tinted background is not.

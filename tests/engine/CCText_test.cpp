@@ -517,12 +517,16 @@ TEST_F(CCTextTest, NullTextAndUnusableFontsFail) {
     EXPECT_FALSE(image.initWithString("A", 20000, 1, CCImage::kAlignCenter, "square", 20));
 }
 
-TEST_F(CCTextTest, OutlineBlursTheAlphaOverATintedBackground) {
-    CCImage plain, outlined;
-    ASSERT_TRUE(plain.initWithString("A", 24, 20, CCImage::kAlignTopLeft, "square", 20));
-    ASSERT_TRUE(outlined.initWithString("A", 24, 20, CCImage::kAlignTopLeft, "square", 20, true));
-    EXPECT_FALSE(outlined.isPremultipliedAlpha());
+// The outlined image of text against its plain image: the alpha blurred
+// 1 2 1 / 2 4 2 / 1 2 1 (edges repeated), the ink's colour kept, the tint
+// elsewhere.
+void ExpectOutlineOf(CCImage& plain, CCImage& outlined) {
+    ASSERT_EQ(outlined.getWidth(), plain.getWidth());
+    ASSERT_EQ(outlined.getHeight(), plain.getHeight());
     const int w = plain.getWidth(), h = plain.getHeight();
+    auto pixel = [](CCImage& image, int x, int y) {
+        return image.getData() + (static_cast<size_t>(y) * image.getWidth() + x) * 4;
+    };
     const int kernel[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -543,10 +547,41 @@ TEST_F(CCTextTest, OutlineBlursTheAlphaOverATintedBackground) {
             }
         }
     }
+}
+
+TEST_F(CCTextTest, OutlineBlursTheAlphaOverATintedBackground) {
+    CCImage plain, outlined;
+    ASSERT_TRUE(plain.initWithString("A", 24, 20, CCImage::kAlignTopLeft, "square", 20));
+    ASSERT_TRUE(outlined.initWithString("A", 24, 20, CCImage::kAlignTopLeft, "square", 20, true));
+    EXPECT_FALSE(outlined.isPremultipliedAlpha());
+    ExpectOutlineOf(plain, outlined);
     // Spot checks: far from the glyph, its rim, inside it.
     EXPECT_EQ(Bytes(pixel(outlined, 22, 19), pixel(outlined, 22, 19) + 4), (Bytes{69, 12, 12, 0}));
     EXPECT_EQ(pixel(outlined, 18, 5)[3], (255 * 4) / 8);
     EXPECT_EQ(pixel(outlined, 10, 5)[3], 255);
+}
+
+TEST_F(CCTextTest, OutlineOfTextAnywhereInItsBox) {
+    struct Case {
+        const char* text;
+        int width, height;
+        CCImage::ETextAlign align;
+    };
+    const Case cases[] = {
+        {"A", 60, 40, CCImage::kAlignCenter},       // ink away from every edge
+        {"A", 60, 40, CCImage::kAlignBottomRight},  // ink on the far edges
+        {"A\nA", 21, 40, CCImage::kAlignLeft},      // one pixel of room on the right
+        {"AAA", 40, 0, CCImage::kAlignTopRight},    // two lines, the second short
+        {" ", 60, 40, CCImage::kAlignCenter},       // no ink: tint only
+        {"", 30, 20, CCImage::kAlignCenter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "\"" << c.text << "\" " << c.width << "x" << c.height);
+        CCImage plain, outlined;
+        ASSERT_TRUE(plain.initWithString(c.text, c.width, c.height, c.align, "square", 20));
+        ASSERT_TRUE(outlined.initWithString(c.text, c.width, c.height, c.align, "square", 20, true));
+        ExpectOutlineOf(plain, outlined);
+    }
 }
 
 TEST_F(CCTextTest, TextureTextMapsAlignmentAndOutline) {
