@@ -115,8 +115,7 @@ struct DialogCase {
 
 // The bag, the two shops, the role attributes and the gem view are side
 // panels shown beside a partner that covers the rest of the screen; the
-// private chat and the famous-person dialog still let a press beside their
-// panel through, which is not settled yet.
+// famous-person dialog still lets a press beside its frame through.
 const DialogCase kDialogs[] = {
     DIALOG(getEquipLayer),
     DIALOG_NO_PRESSES(getKitbagLayer),
@@ -138,7 +137,7 @@ const DialogCase kDialogs[] = {
     DIALOG(getChangeNameLayer),
     DIALOG(getSocietyLayer),
     DIALOG(getGuildLayer),
-    DIALOG_NO_PRESSES(getChatPrivateLayer),
+    DIALOG(getChatPrivateLayer),
     DIALOG(getMailBoxLayer),
     DIALOG(getFarmLayer),
     DIALOG(getFriendHomeLayer),
