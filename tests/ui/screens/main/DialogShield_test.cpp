@@ -114,8 +114,7 @@ struct DialogCase {
     DialogCase { #getter, [](CMainGameLayer* m) -> cocos2d::CCNode* { return m->getter(); }, false }
 
 // The bag, the two shops, the role attributes and the gem view are side
-// panels shown beside a partner that covers the rest of the screen; the
-// famous-person dialog still lets a press beside its frame through.
+// panels shown beside a partner that covers the rest of the screen.
 const DialogCase kDialogs[] = {
     DIALOG(getEquipLayer),
     DIALOG_NO_PRESSES(getKitbagLayer),
@@ -173,7 +172,7 @@ const DialogCase kDialogs[] = {
     DIALOG(getAthleticsHistoryUnit),
     DIALOG(getCombatSortLayer),
     DIALOG(getTopListLayer),
-    DIALOG_NO_PRESSES(getFamousLayer),
+    DIALOG(getFamousLayer),
     DIALOG(getFamousMeetLayer),
     DIALOG(getPetLayer),
     DIALOG(getPetInfoLayer),
