@@ -114,9 +114,7 @@ struct DialogCase {
     DialogCase { #getter, [](CMainGameLayer* m) -> cocos2d::CCNode* { return m->getter(); }, false }
 
 // The bag, the two shops, the role attributes and the gem view are side
-// panels shown beside a partner that covers the rest of the screen; the
-// private chat and the famous-person dialog still let a press beside their
-// panel through, which is not settled yet.
+// panels shown beside a partner that covers the rest of the screen.
 const DialogCase kDialogs[] = {
     DIALOG(getEquipLayer),
     DIALOG_NO_PRESSES(getKitbagLayer),
@@ -138,7 +136,7 @@ const DialogCase kDialogs[] = {
     DIALOG(getChangeNameLayer),
     DIALOG(getSocietyLayer),
     DIALOG(getGuildLayer),
-    DIALOG_NO_PRESSES(getChatPrivateLayer),
+    DIALOG(getChatPrivateLayer),
     DIALOG(getMailBoxLayer),
     DIALOG(getFarmLayer),
     DIALOG(getFriendHomeLayer),
@@ -174,7 +172,7 @@ const DialogCase kDialogs[] = {
     DIALOG(getAthleticsHistoryUnit),
     DIALOG(getCombatSortLayer),
     DIALOG(getTopListLayer),
-    DIALOG_NO_PRESSES(getFamousLayer),
+    DIALOG(getFamousLayer),
     DIALOG(getFamousMeetLayer),
     DIALOG(getPetLayer),
     DIALOG(getPetInfoLayer),
