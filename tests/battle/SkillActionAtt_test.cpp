@@ -1034,6 +1034,8 @@ TEST_F(SkillActionHooksTest, ANewerDisplacementStopsTheOlder) {
     EXPECT_GT(lifted, 100.0f);
     cocos2d::CCAction* older = Displacement(*target);
     ASSERT_NE(older, nullptr);
+    // Held, so that a new action cannot take the older one's address.
+    older->retain();
 
     REF<SkillActionAtt_FlyAwary> fly = New<SkillActionAtt_FlyAwary>();
     fly->UY = 150;
@@ -1041,8 +1043,10 @@ TEST_F(SkillActionHooksTest, ANewerDisplacementStopsTheOlder) {
     fly->DX = 96;
     fly->DSecs = 200;
     fly->OnDamage(target.get(), 50, 0, 0, 0, 0);
-    ASSERT_NE(Displacement(*target), nullptr);
-    EXPECT_NE(Displacement(*target), older);
+    cocos2d::CCAction* newer = Displacement(*target);
+    older->release();
+    ASSERT_NE(newer, nullptr);
+    EXPECT_NE(newer, older);
     // Had the lifts run on, the shape would hang in the air and end over 400.
     for (int i = 0; i < 300; ++i) {
         frame(0.02f);

@@ -34,9 +34,10 @@ using namespace Tessarine;
 namespace fs = std::filesystem;
 typedef std::vector<unsigned char> Bytes;
 
-// Polls pred until it holds; the deadline is a safety net, not a timing.
+// Polls pred until it holds; the deadline is a safety net, not a timing,
+// long enough for a loaded two-core machine running sanitized builds.
 inline bool WaitUntil(const std::function<bool()>& pred) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -39,7 +39,7 @@ const size_t kDemoPets = 8;
 
 // Polls pred until it holds; the deadline is a safety net, not a timing.
 bool WaitFor(const std::function<bool()>& pred) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -40,7 +40,7 @@ namespace devserver_test {
 typedef std::vector<unsigned char> ByteVec;
 
 // Polls pred until it holds or the deadline (a safety net, not a timing) passes.
-bool PollUntil(const std::function<bool()>& pred, int ms = 10000) {
+bool PollUntil(const std::function<bool()>& pred, int ms = 90000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end) return false;

@@ -248,6 +248,9 @@ TEST_F(ActionShapeTest, ACompletionOfAnOlderActionIsIgnored) {
     ASSERT_TRUE(figure->set_ActName(XString("跑"), true, true, 0));
     ASSERT_TRUE(deliver());
     cocos2d::CCAction* run = figure->GetAnimAction();
+    ASSERT_NE(run, nullptr);
+    // Held, so that an action started again cannot take its address.
+    run->retain();
     EXPECT_STREQ(figure->m_strTexture.c_str(), "scene/actor/run.png");
     EXPECT_FLOAT_EQ(figure->m_fActScale, 1.0f);
 
@@ -274,6 +277,7 @@ TEST_F(ActionShapeTest, ACompletionOfAnOlderActionIsIgnored) {
         figure->OnAsynchLoadFinished_ActionShape(c.texture, XString(c.path), 0, now, XString(c.name), 0);
         EXPECT_EQ(figure->GetAnimAction() != run, c.starts);
     }
+    run->release();
 }
 
 TEST_F(ActionShapeTest, AOneShotActionWhoseTextureComesTooLateIsNeverShown) {

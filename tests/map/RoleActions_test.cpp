@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "app/CapturingAppSupport.h"
 #include "base/RandomSource.h"
 #include "base/VIUnknown.h"
 #include "base/XString.h"
@@ -19,6 +20,8 @@
 #include "map/Scene.h"
 #include "map/SceneWithRole.h"
 #include "map/ShapeTestSupport.h"
+#include "support/GameTestSupport.h"
+#include "unit/QMHeroUnit.h"
 #include "unit/QMPopulaceUnit.h"
 #include "unit/QMUnit.h"
 
@@ -383,14 +386,43 @@ TEST_F(RoleMoveActionsTest, SkillEffectsLeaveOnlyALiveUnit) {
     }
 }
 
-TEST_F(RoleMoveActionsTest, AnNpcGoneBeforeTheArrivalIsNotTalkedTo) {
-    stl::weak_ptr<Tessarine::QMPopulaceUnit> gone;
-    {
-        stl::shared_ptr<Tessarine::QMPopulaceUnit> npc = stl::shared_ptr<Tessarine::QMPopulaceUnit>::make();
-        gone = npc;
+// The talk at the end of a walk, seen in what the application sends: an NPC
+// that asks the server sends the interaction (82) for the lead hero.
+class PopulaceArrivalTest : public ::testing::Test, protected capturing_app_support::CapturingApp {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Start("map_arrival"));
+        App()->setLeadHero(Tessarine::QMHeroUnit::make());
+        TakeFrames();
     }
-    RunOnce(Tessarine::PopulaceInteractionAction::create(gone), parent);
-    RunOnce(Tessarine::PopulaceInteractionAction::create(stl::weak_ptr<Tessarine::QMPopulaceUnit>()), parent);
+    void TearDown() override {
+        if (App()) App()->setLeadHero(stl::shared_ptr<Tessarine::QMHeroUnit>());
+        Stop();
+    }
+    static stl::shared_ptr<Tessarine::QMPopulaceUnit> AskingNpc() {
+        stl::shared_ptr<Tessarine::QMPopulaceUnit> npc = stl::shared_ptr<Tessarine::QMPopulaceUnit>::make();
+        npc->unitId = 9;
+        npc->flags = 0x20;
+        return npc;
+    }
+    // The frames one run of the arrival sends.
+    std::vector<capturing_app_support::Bytes> Arrive(cocos2d::CCFiniteTimeAction* action) {
+        cocos2d::CCNode* walker = cocos2d::CCNode::create();
+        action->startWithTarget(walker);
+        action->step(0);
+        return TakeFrames();
+    }
+};
+
+TEST_F(PopulaceArrivalTest, AnNpcGoneBeforeTheArrivalIsNotTalkedTo) {
+    stl::shared_ptr<Tessarine::QMPopulaceUnit> npc = AskingNpc();
+    const std::vector<capturing_app_support::Bytes> talk = {test_support::IntIntPacketFrame(82, 9, -1)};
+    EXPECT_EQ(talk, Arrive(Tessarine::PopulaceInteractionAction::create(npc))) << "a live NPC is talked to";
+
+    Tessarine::PopulaceInteractionAction* arrival = Tessarine::PopulaceInteractionAction::create(npc);
+    npc.reset();
+    EXPECT_TRUE(Arrive(arrival).empty()) << "the NPC went during the walk";
+    EXPECT_TRUE(Arrive(Tessarine::PopulaceInteractionAction::create(stl::weak_ptr<Tessarine::QMPopulaceUnit>())).empty());
 }
 
 }  // namespace roleactions_test

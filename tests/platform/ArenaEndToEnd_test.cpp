@@ -316,7 +316,8 @@ TEST_F(ArenaEndToEnd, ADuelAtTheGateTheRivalWalksTheHerosMovesAreToldLeavingEarl
     control->HeroStopMove();
     RunFrames(10);
     ASSERT_GT(hero->battlePos.x, startX + 20.0f);
-    EXPECT_GE(Sent(394), told + 3) << Transcript();
+    // The reports get no answer: the server's thread writes them down in its own time.
+    EXPECT_TRUE(AwaitServer([&] { return Sent(394) >= told + 3; })) << Transcript();
     const cocos2d::CCPoint stop = hero->battlePos;
     const std::string stopReport = "SynPos n1=" + std::to_string(static_cast<int>(stop.x)) +
                                    " n2=" + std::to_string(static_cast<int>(stop.y));

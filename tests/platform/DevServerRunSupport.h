@@ -26,6 +26,7 @@
 #include "cocos2d/CCTime.h"
 #include "devserver/DevServer.h"
 #include "engine/EngineTestSupport.h"
+#include "platform/WaitSupport.h"
 #include "platform/StartupRegistrations.h"
 #include "tables/AttributeContent.h"
 #include "ui/screens/entry/TipInfoLayer.h"
@@ -33,14 +34,7 @@
 namespace devserver_run_support {
 
 // Polls pred until it holds; the deadline is a safety net, not a timing.
-inline bool WaitUntil(const std::function<bool()>& pred, int ms = 20000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+inline bool WaitUntil(const std::function<bool()>& pred) { return wait_support::AwaitOtherThread(pred); }
 
 inline std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -133,8 +127,12 @@ protected:
         director->mainLoop();
         app->mainLoop();
     }
+    // Frames until pred holds, within the budget of real time; while a
+    // request is overdue they keep the pace of real time (wait_support).
     bool RunUntil(const std::function<bool()>& pred) {
+        wait_support::FramePacer pacer;
         return WaitUntil([&] {
+            pacer.BeforeFrame(wait_support::RequestOverdue());
             Frame();
             return pred();
         });

@@ -40,6 +40,7 @@
 #include "platform/AppController.h"
 #include "platform/PlatformSettings.h"
 #include "platform/ShellTestSupport.h"
+#include "platform/WaitSupport.h"
 #include "support/NginxServer.h"
 #include "ui/controls/CMenuTTFLabel.h"
 #include "ui/controls/CommonPageScroll.h"
@@ -169,25 +170,29 @@ protected:
 
     cocos2d::CCScene* Running() { return cocos2d::CCDirector::sharedDirector()->getRunningScene(); }
 
-    // Frames (each a step of the stepped clock) until pred holds or the
-    // budget of frames is spent; between frames the devserver's thread gets
-    // its turn to answer. The devserver's timers run on the real clock and
-    // undrawn frames are quick, so a spent budget is stretched, a frame a
-    // millisecond, until as much real time has passed as the frames stand for.
-    bool RunUntil(const std::function<bool()>& pred, int maxFrames = 3000) {
-        const std::chrono::steady_clock::time_point until =
-            std::chrono::steady_clock::now() + std::chrono::microseconds(static_cast<int64_t>(maxFrames) * 1000000 / 60);
+    // Frames (each a step of the stepped clock) until pred holds; between
+    // frames the devserver's thread gets its turn to answer. The budget is
+    // real time (wait_support::kWaitBudget), enough for a loaded machine.
+    // The first `frames` (the game time the event takes in a quiet run) run
+    // as fast as they can; beyond them, and while a request of the client is
+    // overdue, frames keep the pace of real time, so that a devserver held
+    // up (its timers run on the real clock) does not see the client's game
+    // time race ahead, nor the heartbeat cut the connection.
+    bool RunUntil(const std::function<bool()>& pred, int frames = 3000) {
+        const std::chrono::steady_clock::time_point end = std::chrono::steady_clock::now() + wait_support::kWaitBudget;
+        wait_support::FramePacer pacer;
         for (int i = 0;; ++i) {
             if (pred()) return true;
-            if (i >= maxFrames) {
-                if (std::chrono::steady_clock::now() >= until) break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+            if (std::chrono::steady_clock::now() >= end) break;
+            pacer.BeforeFrame(i >= frames || wait_support::RequestOverdue());
             controller->runLoop(1);
             std::this_thread::yield();
         }
         return pred();
     }
+    // Waits, running no frame, for what the devserver's thread writes down
+    // (its transcript) in its own time.
+    static bool AwaitServer(const std::function<bool()>& pred) { return wait_support::AwaitOtherThread(pred); }
     void RunFrames(int n) {
         for (int i = 0; i < n; ++i) controller->runLoop(1);
     }

@@ -184,23 +184,41 @@ TEST_F(TourBattles, StageWorldBossAndArenaBattlesEachToItsResultAndBack) {
 
     // Leave: the town and the won fight's settlement.
     ASSERT_TRUE(Click(NodeUtil::getDeepChildByTag(hud, CTreasureBoxLayer::kLeaveTag)));
-    // Back in the town the level the win brought is told first.
+    // Back in the town the level the win brought is told and the won fight
+    // settled. Which of the two lies on top depends on whether the server's
+    // answers came before the town was entered: a loaded machine can go
+    // either way, as a slow network can.
+    const auto onStack = [&](auto* kind) -> decltype(kind) {
+        for (const auto& entry : Hud()->getUIStack())
+            if (auto* found = dynamic_cast<decltype(kind)>(entry.node)) return found;
+        return nullptr;
+    };
     Tessarine::CLevelUpInfoLayer* levelUp = nullptr;
-    ASSERT_TRUE(RunUntil([&] { return InTown() && Shown(levelUp = Topmost<Tessarine::CLevelUpInfoLayer>()); }))
+    FightResultLayer* settled = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        levelUp = InTown() ? onStack(static_cast<Tessarine::CLevelUpInfoLayer*>(nullptr)) : nullptr;
+        settled = InTown() ? onStack(static_cast<FightResultLayer*>(nullptr)) : nullptr;
+        return levelUp && settled && (Shown(levelUp) || Shown(settled));
+    })) << "level-up " << (levelUp != nullptr) << " settled " << (settled != nullptr) << " stack "
+        << Hud()->getUIStack().size() << "\n"
         << Transcript();
     EXPECT_EQ(21, hero->get_Level());
-    RunFrames(40);
-    ExpectOnShow(levelUp, "level_up_info");
-    EXPECT_TRUE(CloseTop<Tessarine::CLevelUpInfoLayer>(
-        FindItem(levelUp, menu_selector(Tessarine::CLevelUpInfoLayer::btnCloseCallback))));
-    FightResultLayer* settled = nullptr;
-    ASSERT_TRUE(RunUntil([&] { return InTown() && Shown(settled = Topmost<FightResultLayer>()); })) << Transcript();
     EXPECT_EQ(nullptr, app->getBattleScene());
     EXPECT_EQ("胜利", TextOf(NodeUtil::getDeepChildByTag(settled, FightResultLayer::kTitleTag)));
-    RunFrames(40);
-    ExpectOnShow(settled, "fight_result");
-    EXPECT_TRUE(CloseTop<FightResultLayer>(NodeUtil::getDeepChildByTag(settled, FightResultLayer::kCloseTag)));
-    // Under it the envoy's dialog the wheel was opened from, shown again.
+    // Each closed from the top down.
+    for (int i = 0; i < 2; ++i) {
+        if (Topmost<Tessarine::CLevelUpInfoLayer>() == levelUp) {
+            RunFrames(40);
+            ExpectOnShow(levelUp, "level_up_info");
+            EXPECT_TRUE(CloseTop<Tessarine::CLevelUpInfoLayer>(
+                FindItem(levelUp, menu_selector(Tessarine::CLevelUpInfoLayer::btnCloseCallback))));
+        } else if (Topmost<FightResultLayer>() == settled) {
+            RunFrames(40);
+            ExpectOnShow(settled, "fight_result");
+            EXPECT_TRUE(CloseTop<FightResultLayer>(NodeUtil::getDeepChildByTag(settled, FightResultLayer::kCloseTag)));
+        }
+    }
+    // Under them the envoy's dialog the wheel was opened from, shown again.
     EXPECT_EQ(envoy, Topmost<Tessarine::InteractiveLayer>());
     EXPECT_TRUE(CloseTop<Tessarine::InteractiveLayer>());
     EXPECT_TRUE(Hud()->getUIStack().empty());

@@ -11,6 +11,7 @@
 #include "base/RandomSource.h"
 #include "base/VIUnknown.h"
 #include "base/XString.h"
+#include "base/XmlParse.h"
 #include "base/shared_ptr.h"
 #include "cocos2d/CCGeometry.h"
 #include "cocos2d/CCNode.h"
@@ -18,6 +19,8 @@
 #include "map/PopulaceShape.h"
 #include "map/RoleActions.h"
 #include "map/SceneWithRole.h"
+#include "map/ShapeTestSupport.h"
+#include "map/WalkTileTestSupport.h"
 #include "tables/PopulaceAttribute.h"
 #include "unit/PopulaceTestSupport.h"
 #include "unit/QMHeroUnit.h"
@@ -48,8 +51,13 @@ REF<PopulaceFunctionEffector> Make(int index) {
 class QMPopulaceUnitTest : public populace_test_support::PopulaceFixture {
 protected:
     void TearDown() override {
-        if (map) map->m_Units.clear();
+        if (map) {
+            map->m_Units.clear();
+            map->DetachScene();
+        }
         map = nullptr;
+        if (host) host->release();
+        host = nullptr;
         npcs.clear();
         PopulaceFixture::TearDown();
     }
@@ -77,9 +85,36 @@ protected:
         return body;
     }
 
-    // The hero and the NPC in one scene; the hero under its own id.
-    void Stage(const stl::shared_ptr<QMPopulaceUnit>& npc, const CCPoint& npcAt, const CCPoint& heroAt) {
+    // A town whose ground is open everywhere (40 x 24 tiles of 32), so that
+    // a walk goes where it is sent.
+    void Ground() {
+        walktile_test_support::TileRef tile =
+            walktile_test_support::MakeTile(std::vector<std::string>(24, std::string(40, '.')));
+        REF<kdx_singlebyte::XmlParse> out = shape_test_support::parseXml("<walktile/>");
+        ASSERT_TRUE(tile->SerializeXml(*out, false));
+        const std::string text = "<Scene Size=\"1280,768\"><Layer Index=\"4\" Flags=\"1\"><walktile Width=\"" +
+                                 std::to_string(tile->getWidth()) + "\" Height=\"" +
+                                 std::to_string(tile->getHeight()) + "\">" + out->m_NameText.value.c_str() +
+                                 "</walktile></Layer><Layer Index=\"5\" Flags=\"1\"/></Scene>";
+        host = cocos2d::CCNode::create();
+        host->retain();
+        host->setContentSize(cocos2d::CCSize(1280, 720));
         map.CreateInstance(false);
+        map->AttachScene(host);
+        REF<kdx_singlebyte::XmlParse> doc = shape_test_support::parseXml(text);
+        ASSERT_TRUE(map->SerializeXml(*doc, true));
+    }
+
+    // The hero and the NPC in one town; the hero under its own id.
+    void Stage(const stl::shared_ptr<QMPopulaceUnit>& npc, const CCPoint& npcAt, const CCPoint& heroAt) {
+        if (map) {
+            map->m_Units.clear();
+            map->DetachScene();
+        }
+        map = nullptr;
+        if (host) host->release();
+        host = nullptr;
+        ASSERT_NO_FATAL_FAILURE(Ground());
         npc->SetActionShape(Figure(npcAt).get());
         ASSERT_TRUE(npc->GetActionShape()->GetNode());
         npc->scene = map.get();
@@ -90,6 +125,16 @@ protected:
         map->m_Units[9] = npc;
     }
 
+    // Where a unit's walk ends, and whether it ends in a talk to the NPC.
+    static CCPoint WalkEnd(const QMUnit& unit) {
+        const std::vector<cocos2d::ccVertex2F>& points = unit.move.GetPoints();
+        return points.empty() ? CCPoint(-1, -1) : CCPoint(points.back().x, points.back().y);
+    }
+    static bool EndsInATalk(const QMUnit& unit) {
+        return dynamic_cast<Tessarine::PopulaceInteractionAction*>(unit.move.GetOnArrive()) != nullptr;
+    }
+
+    cocos2d::CCNode* host = nullptr;
     REF<Tessarine::SceneWithRole> map;
     std::vector<stl::shared_ptr<QMPopulaceUnit>> npcs;
     std::vector<std::string> log;
@@ -163,23 +208,36 @@ TEST_F(QMPopulaceUnitTest, ATapInteractsWithin60AndWalksFromThere) {
         const char* what;
         float dx;
         float dy;
-        std::vector<Bytes> sent;
-        size_t drawn;
+        bool walks;
     };
     const Case cases[] = {
-        {"59 away: at once", 59, 0, {IntInt(82, 9, -1)}, 0},
-        {"squared 3599: at once", 0, 59.99f, {IntInt(82, 9, -1)}, 0},
-        {"60 away: the hero walks", 60, 0, {}, 1},
-        {"far: the hero walks", -400, 300, {}, 1},
+        {"59 away: at once", 59, 0, false},
+        {"squared 3599: at once", 0, 59.99f, false},
+        {"60 away: the hero walks", 60, 0, true},
+        {"far: the hero walks", -400, 300, true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         stl::shared_ptr<QMPopulaceUnit> npc = Npc(0x20, {});
         const CCPoint at(500, 300);
         ASSERT_NO_FATAL_FAILURE(Stage(npc, at, CCPoint(at.x + c.dx, at.y + c.dy)));
         KDX::ScopedRandomScript script({17});
         npc->OnSelect(npc);
-        EXPECT_EQ(TakeFrames(), c.sent) << c.what;
-        EXPECT_EQ(script.Used(), c.drawn) << c.what;
+        const std::vector<Bytes> sent = TakeFrames();
+        EXPECT_EQ(script.Used(), c.walks ? 1u : 0u);
+        EXPECT_EQ(hero->move.IsMoving(), c.walks);
+        if (!c.walks) {
+            EXPECT_EQ(sent, std::vector<Bytes>{IntInt(82, 9, -1)});
+            continue;
+        }
+        // To 50 below the NPC, 17 - 50 to the side, talking on arrival; the
+        // server hears of the walk (107), not yet of the talk.
+        const CCPoint end = WalkEnd(*hero);
+        EXPECT_NEAR(end.x, 467, 1);
+        EXPECT_NEAR(end.y, 250, 1);
+        EXPECT_TRUE(EndsInATalk(*hero));
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].size() >= 2 ? sent[0][0] | (sent[0][1] << 8) : -1, 107);
     }
 }
 
@@ -206,11 +264,19 @@ TEST_F(QMPopulaceUnitTest, ATapOnADeadNpcOrWithoutASceneOrByAStandIn) {
     standIn->attribute.CreateInstance();
     standIn->attribute->Name = "lead";
     map->m_Units[0] = standIn;
+    standIn->SetActionShape(Figure(CCPoint(100, 100)).get());
+    standIn->scene = map.get();
     {
         KDX::ScopedRandomScript script({17});
         npc->OnSelect(npc);
         EXPECT_TRUE(TakeFrames().empty());
         EXPECT_EQ(script.Used(), 0u) << "the stand-in walks to the NPC itself";
+        EXPECT_TRUE(standIn->move.IsMoving());
+        const CCPoint end = WalkEnd(*standIn);
+        EXPECT_NEAR(end.x, 500, 1);
+        EXPECT_NEAR(end.y, 300, 1);
+        EXPECT_TRUE(EndsInATalk(*standIn));
+        EXPECT_FALSE(hero->move.IsMoving());
     }
 
     // Under id 0 stands someone else: at once.

@@ -156,15 +156,22 @@ TEST_F(BuddyIconCtlTest, LevelEventReachesOnlyTheIconOfThatUnit) {
 TEST_F(BuddyIconCtlTest, AnIconGoneOrAHeroChangedLeavesNoSubscriptionBehind) {
     makeLeadHero();
     stl::shared_ptr<Tessarine::QMHeroUnit> first = hero;
+    const size_t before = first->singleValueEvent.size();
     BuddyIconCtl* icon = makeIcon();
     icon->setBindUnit(buddies[0]);
+    EXPECT_EQ(before + 1, first->singleValueEvent.size()) << "the bound icon hears the hero";
     // Another lead hero before the icon goes: the icon leaves the hero it
     // joined, not the new one.
-    app->setLeadHero(Tessarine::QMHeroUnit::make());
+    const stl::shared_ptr<Tessarine::QMHeroUnit> second = Tessarine::QMHeroUnit::make();
+    const size_t secondBefore = second->singleValueEvent.size();
+    app->setLeadHero(second);
     icon->removeFromParentAndCleanup(true);
+    // A head picture still loading holds the icon until it is delivered.
+    ASSERT_TRUE(deliverPictures());
     frame(0.0f);
+    EXPECT_EQ(before, first->singleValueEvent.size()) << "the gone icon left the hero it joined";
+    EXPECT_EQ(secondBefore, second->singleValueEvent.size()) << "and took nothing of the new one";
     first->singleValueEvent(Tessarine::SVC_Level, 40, 1);  // would reach a freed icon
-    SUCCEED();
 }
 
 TEST_F(BuddyIconCtlTest, HeadFailuresAreLoggedAndKeepTheOldPicture) {

@@ -163,11 +163,17 @@ TEST_F(AchievementsScreen, ScrollsToTheFirstClaimableRowByType) {
 TEST_F(AchievementsScreen, ChoosingAGroupBuildsItsPageOnlyWhenItChanges) {
     ASSERT_NE(nullptr, open());
     Tessarine::CAchievementUnitLayer* first = page();
+    ASSERT_NE(nullptr, first);
+    // Held, so that a new page cannot take the first one's address.
+    first->retain();
     tapGroup(0);
     EXPECT_EQ(first, page());
     tapGroup(1);
-    ASSERT_NE(nullptr, page());
-    EXPECT_NE(first, page());
+    Tessarine::CAchievementUnitLayer* second = page();
+    EXPECT_EQ(nullptr, first->getParent()) << "the old page is taken down";
+    first->release();
+    ASSERT_NE(nullptr, second);
+    EXPECT_NE(first, second);
     EXPECT_EQ(2, page()->getGroup());
     EXPECT_TRUE(screen->getGroupButton(1)->isSelected());
     EXPECT_FALSE(screen->getGroupButton(0)->isSelected());
@@ -263,8 +269,21 @@ TEST_F(AchievementsScreenRender, ClaimableRowAndPopup) {
     mainLayer->pushUI(screen, 0, true);
     frame(0.0f);
     ASSERT_NO_FATAL_FAILURE(snapView("achievements", "screen"));
-    ASSERT_NE(nullptr, Tessarine::AchievementPopupLayer::create("获得成就: 斩妖", 2, false));
+    // What the first picture is for: one stage at work, one gift to take.
+    ASSERT_EQ((Stages{{2, 1}, {1, 0}, {3, 0}}), rowStages());
+    EXPECT_EQ("斩妖十只", text(rows()[0], R::kNameTag));
+    EXPECT_EQ("50%", text(rows()[0], R::kPercentTag));
+    EXPECT_FALSE(awardEnabled(rows()[0]));
+    EXPECT_EQ("十级", text(rows()[1], R::kNameTag));
+    EXPECT_EQ("100%", text(rows()[1], R::kPercentTag));
+    EXPECT_TRUE(awardEnabled(rows()[1]));
+    Tessarine::AchievementPopupLayer* popup = Tessarine::AchievementPopupLayer::create("获得成就: 斩妖", 2, false);
+    ASSERT_NE(nullptr, popup);
     ASSERT_NO_FATAL_FAILURE(snapView("achievements", "popup"));
+    // The second: the popup over the screen, with its text.
+    EXPECT_EQ(cocos2d::CCDirector::sharedDirector()->getRunningScene(), popup->getParent());
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ("获得成就: 斩妖", text(popup, Tessarine::AchievementPopupLayer::kTextTag));
 }
 
 }  // namespace achievementslayer_test

@@ -268,6 +268,24 @@ protected:
 TEST_F(AwardResultScreenshot, ThreeRows) {
     show({{kSword, 1}, {kPill, 3}, {kStone, 12}});
     snapView("ActivityAwardResult", "three_rows");
+    // What the picture is for: the caption over three rows, each with its
+    // name, count and the button its item calls for.
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ("获得下列物品：", textOf(popup, L::kCaptionTag));
+    ASSERT_EQ(3u, popup->getGrid()->getUnitCount());
+    const struct {
+        const char* name;
+        const char* count;
+        const char* button;
+    } rows[] = {{"青锋剑", "x 1", "装 备"}, {"铜钱袋", "x 3", "收 取"}, {"精炼石", "x 12", "<hidden>"}};
+    for (unsigned int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(rows[i].name);
+        ASSERT_NE(nullptr, row(i));
+        EXPECT_TRUE(row(i)->isVisible());
+        EXPECT_EQ(rows[i].name, textOf(row(i), AwardResultUnitCtl::kNameTag));
+        EXPECT_EQ(rows[i].count, textOf(row(i), AwardResultUnitCtl::kCountTag));
+        EXPECT_EQ(rows[i].button, buttonText(i));
+    }
 }
 
 }  // namespace activityawardresult_test

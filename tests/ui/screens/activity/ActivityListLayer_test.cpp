@@ -14,6 +14,7 @@
 
 #include "ui/controls/CommonGrid.h"
 #include "ui/controls/CommonPageScroll.h"
+#include "ui/screens/activity/ActivityLevelGift.h"
 #include "ui/screens/activity/ActivityListTestSupport.h"
 
 namespace activitylistlayer_test {
@@ -297,10 +298,27 @@ TEST_F(ActivityListRender, ListWithTheLevelGiftPage) {
     hero->ModifySingleValue(Tessarine::SVC_LevelAward, 1, false, false);
     ASSERT_NE(nullptr, openServed());
     screen->setVisible(true);
-    ASSERT_NE(nullptr, dynamic_cast<Tessarine::CActivityLevelGiftLayer*>(screen->getCurrentPage()));
+    Tessarine::CActivityLevelGiftLayer* gifts =
+        dynamic_cast<Tessarine::CActivityLevelGiftLayer*>(screen->getCurrentPage());
+    ASSERT_NE(nullptr, gifts);
     snapView("ActivityListRender", "level_gift_page");
+    // What the first picture is for: the level gifts, the first taken and the
+    // second due at level 10.
+    ASSERT_NE(nullptr, gifts->getGrid());
+    ASSERT_GE(gifts->getGrid()->getUnitCount(), 2u);
+    EXPECT_EQ(Tessarine::LevelGiftRow::State_Taken,
+              dynamic_cast<Tessarine::LevelGiftRow*>(gifts->getGrid()->getUnit(0))->getState());
+    EXPECT_EQ(Tessarine::LevelGiftRow::State_Takeable,
+              dynamic_cast<Tessarine::LevelGiftRow*>(gifts->getGrid()->getUnit(1))->getState());
+    EXPECT_TRUE(gifts->isVisible());
     ASSERT_NO_FATAL_FAILURE(click(1));
     snapView("ActivityListRender", "paged_page");
+    // The second: the paged activity in place of the gifts.
+    Tessarine::CActivityCommonPageScroll* paged =
+        dynamic_cast<Tessarine::CActivityCommonPageScroll*>(screen->getCurrentPage());
+    ASSERT_NE(nullptr, paged);
+    EXPECT_NE(nullptr, paged->getPageScroll());
+    EXPECT_TRUE(paged->isVisible());
 }
 
 }  // namespace activitylistlayer_test

@@ -237,6 +237,25 @@ TEST_F(ChestsOpenScreenshot, FourItemsLanded) {
     open({{kSword, 1}, {kPill, 5}, {kGiftBag, 2}, {kStone, 12}});
     run(kShake + kRise + kFlight + 0.2f);
     snapView("ChestsOpen", "four_items");
+    // What the picture is for: the open chest over four named icons with
+    // their counts, and the hint that a tap closes it.
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_FALSE(part(CChestsOpenLayer::kClosedChestTag)->isVisible());
+    EXPECT_TRUE(part(CChestsOpenLayer::kOpenChestTag)->isVisible());
+    EXPECT_TRUE(part(CChestsOpenLayer::kCloseHintTag)->isVisible());
+    const struct {
+        const char* name;
+        const char* count;
+    } icons[] = {{"青锋剑", "<hidden>"}, {"铜钱袋", "5"}, {"新手礼包", "2"}, {"精炼石", "12"}};
+    for (int i = 0; i < 4; ++i) {
+        ItemIconCtl* at = icon(i);
+        ASSERT_NE(nullptr, at) << i;
+        EXPECT_TRUE(at->isVisible()) << i;
+        EXPECT_EQ(icons[i].name, text(at->getChildByTag(CChestsOpenLayer::kItemNameTag))) << i;
+        CCNode* count = at->getChildByTag(ItemIconCtl::kCountTag);
+        ASSERT_NE(nullptr, count) << i;
+        EXPECT_EQ(icons[i].count, count->isVisible() ? text(count) : std::string("<hidden>")) << i;
+    }
 }
 
 }  // namespace chestsopen_test

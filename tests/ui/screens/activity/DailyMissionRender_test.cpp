@@ -27,8 +27,22 @@ TEST_F(DailyMissionRender, TheFirstTypeHalfDoneThenAClaimableOne) {
     mainLayer->pushUI(screen, 0, true);
     farmCounters(5, 1, 1, 0);
     snapView("half_done");
+    // What the pictures are for: two goals of four done, the claim not yet
+    // open; then the goal-less type, open to claim.
+    EXPECT_EQ("农务 50%", typeText(0));
+    EXPECT_EQ("50%", text(screen, Screen::kPercentTag));
+    ASSERT_EQ(4u, screen->getGoalList()->getUnitCounts());
+    EXPECT_EQ("收获3次|3/3|完成|off", goal(0));
+    EXPECT_EQ("浇水1次|1/1|完成|off", goal(1));
+    EXPECT_EQ("烹饪2次|1/2|前往|on", goal(2));
+    EXPECT_EQ("探墓4次|0/4|前往|on", goal(3));
+    EXPECT_EQ("off 108", claimState());
     screen->getTypeRow(1)->TypeCallback(nullptr);
     snapView("claimable");
+    EXPECT_EQ(2, screen->getSelectedTypeId());
+    EXPECT_EQ("100%", text(screen, Screen::kPercentTag));
+    EXPECT_EQ("粮票X11", text(screen, Screen::kRewardTag));
+    EXPECT_EQ("on 106", claimState());
 }
 
 }  // namespace dailymissionrender_test

@@ -132,6 +132,16 @@ TEST_F(ItemSetlistScreenshot, FiveItems) {
     screen->setVisible(true);
     run(0.5f);
     snapView("ItemSetlist", "five_items");
+    // What the picture is for: the set's name over its five items, all in
+    // view at once.
+    EXPECT_EQ("神兵宝箱", title());
+    EXPECT_EQ((std::vector<std::string>{"青锋剑", "铜钱袋", "新手礼包", "红宝石", "精炼石"}), cells());
+    cocos2d::extension::CCScrollView* scroll = dynamic_cast<cocos2d::extension::CCScrollView*>(
+        Tessarine::NodeUtil::getDeepChildByTag(screen, CItemSetlistLayer::kScrollTag));
+    ASSERT_NE(nullptr, scroll);
+    EXPECT_LE(scroll->getContainer()->getContentSize().width, scroll->getViewSize().width);
+    for (unsigned int i = 0; i < screen->getGrid()->getUnitCount(); ++i)
+        EXPECT_TRUE(screen->getGrid()->getUnit(i)->isVisible()) << i;
 }
 
 }  // namespace itemsetlist_test

@@ -449,6 +449,22 @@ TEST_F(LandRewardRender, TheScreenAfterTakingTheMoneyCard) {
     renderer.runFrames(1);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("LandRewardRender", "land_reward"));
+    // What the picture is for: every card turned, the money card taken; the
+    // week's three days open the first series card, not yet the second.
+    EXPECT_EQ("本周累计签到:3天", text(screen, CLandRewardLayer::kWeekLabelTag));
+    const char* const names[] = {"经验", "金钱", "元气"};
+    for (unsigned int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(names[i], text(dayCard(i), CLandRewardLayer::kDayNameTag));
+        EXPECT_TRUE(partShown(dayCard(i), CLandRewardLayer::kDayNameTag));
+        EXPECT_EQ(i == 1, partShown(dayCard(i), CLandRewardLayer::kDayTakenTag));
+    }
+    for (unsigned int k = 0; k < CLandRewardLayer::kSeriesCardCount; ++k) {
+        cocos2d::CCMenuItem* button = cardButton(seriesCard(k));
+        ASSERT_NE(nullptr, button) << k;
+        EXPECT_EQ(k == 0, button->isEnabled()) << k;
+        EXPECT_FALSE(partShown(seriesCard(k), CLandRewardLayer::kSeriesTakenTag)) << k;
+    }
 }
 
 }  // namespace landrewardlayer_test

@@ -258,6 +258,22 @@ TEST_F(LevelUpGiftRender, DialogWithEveryState) {
     setMask(1);
     ASSERT_NE(nullptr, open());
     snapView("LevelUpGiftRender", "dialog");
+    // What the picture is for: one gift of each state, taken (stamped),
+    // takeable and closed.
+    ASSERT_EQ((std::vector<int>{2, 1, 1, 0}), states(dialog->getGrid()));
+    const struct {
+        const char* caption;
+        const char* button;
+        bool stamped;
+    } expected[] = {
+        {"1级", "已领取", true}, {"10级", "可领取", false}, {"20级", "可领取", false}, {"30级", "未开启", false}};
+    for (unsigned int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        LevelGiftRow* gift = row(dialog->getGrid(), i);
+        EXPECT_EQ(expected[i].caption, text(gift, LevelGiftRow::kCaptionTag));
+        EXPECT_EQ(expected[i].button, buttonText(gift));
+        EXPECT_EQ(expected[i].stamped, stamp(gift)->isVisible());
+    }
 }
 
 }  // namespace levelupgiftlayer_test

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "ui/controls/CommonGrid.h"
 #include "ui/screens/activity/LoginRewardTestSupport.h"
 #include "ui/screens/activity/LoginSevenDayActivityLayer.h"
 #include "ui/screens/activity/TotalLoginAwardLayer.h"
@@ -22,6 +25,22 @@ TEST_F(LoginRewardRender, TotalLoginAward) {
     ASSERT_NE(nullptr, dialog);
     dialog->setVisible(true);
     snapView("LoginRewardRender", "total_login_award");
+    // What the picture is for: the days counted, two gifts taken, two due
+    // and the rest closed.
+    EXPECT_EQ("目前累计登录 4 天", text(dialog, Tessarine::CTotalLoginAwardLayer::kDaysLabelTag));
+    Tessarine::CommonGrid* grid = dialog->getGrid();
+    ASSERT_NE(nullptr, grid);
+    ASSERT_EQ(15u, grid->getUnitCount());
+    for (unsigned int i = 0; i < grid->getUnitCount(); ++i) {
+        Tessarine::TotalLoginAwardUnit* gift = dynamic_cast<Tessarine::TotalLoginAwardUnit*>(grid->getUnit(i));
+        ASSERT_NE(nullptr, gift) << i;
+        const int state = i < 2 ? Tessarine::TotalLoginAwardUnit::State_Taken
+                                : i < 4 ? Tessarine::TotalLoginAwardUnit::State_Takeable
+                                        : Tessarine::TotalLoginAwardUnit::State_Closed;
+        EXPECT_EQ(state, gift->getState()) << i;
+        EXPECT_EQ(i < 2, shown(gift, Tessarine::TotalLoginAwardUnit::kTakenTag)) << i;
+        EXPECT_EQ(std::to_string(i + 1), text(gift, Tessarine::TotalLoginAwardUnit::kDaysTag)) << i;
+    }
 }
 
 TEST_F(LoginRewardRender, SevenDayLogin) {
@@ -32,11 +51,30 @@ TEST_F(LoginRewardRender, SevenDayLogin) {
     ASSERT_NE(nullptr, dialog);
     dialog->setVisible(true);
     snapView("LoginRewardRender", "seven_day_page0");
-    // Day 0 missed, day 1 taken: on the first page with today's button gone.
+    // What the pictures are for: each day's state on its cell.
+    typedef Tessarine::CLoginSevenDayActivityLayer L;
+    const auto state = [&](int day) {
+        cocos2d::CCNode* cell = dialog->getCell(day);
+        std::string out;
+        if (shown(cell, L::kMissedTag)) out += "missed ";
+        if (shown(cell, L::kTakenMarkTag)) out += "taken ";
+        if (shown(cell, L::kOpenTag)) out += "open ";
+        if (shown(cell, L::kButtonBaseTag + day)) out += "button";
+        return out;
+    };
+    EXPECT_EQ(0u, dialog->getPageScroll()->getChoosedPageIndex());
+    EXPECT_EQ("missed ", state(0));
+    EXPECT_EQ("open button", state(1));
+    EXPECT_EQ("open ", state(2));
+    // Day 0 missed, day 1 taken, day 2 today.
     seven->m_GetFlg = 2;
     seven->m_CurDay = 2;
     dialog->UpdateUnit(false);
     snapView("LoginRewardRender", "seven_day_taken");
+    EXPECT_EQ(0u, dialog->getPageScroll()->getChoosedPageIndex());
+    EXPECT_EQ("missed ", state(0));
+    EXPECT_EQ("taken ", state(1));
+    EXPECT_EQ("open button", state(2));
 }
 
 }  // namespace loginrewardrender_test

@@ -221,6 +221,14 @@ TEST_F(RedeemCodeRender, TheDialogWithATypedCode) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("RedeemCodeRender", "typed"));
+    // What the picture is for: the dialog on the stack, the typed code in its
+    // field and the confirm button ready.
+    EXPECT_TRUE(onStack());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ("XINSHOU888", boxText());
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_TRUE(confirm->isVisible());
+    EXPECT_TRUE(confirm->isEnabled());
 }
 
 }  // namespace redeemcodelayer_test

@@ -225,6 +225,11 @@ TEST_F(ChangeNameRender, TheDialogWithATypedName) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("ChangeNameRender", "typed"));
+    // What the picture is for: the dialog on the stack with the typed name.
+    EXPECT_TRUE(onStack());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_EQ("新的名字", boxText());
 }
 
 }  // namespace changenamelayer_test

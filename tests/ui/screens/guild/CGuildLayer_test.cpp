@@ -239,14 +239,18 @@ TEST_F(GuildLayerTest, TheBackKeyPopsTheScreen) {
 
 TEST_F(GuildLayerTest, AClosedScreenHearsNoMoreEvents) {
     giveGuild("青云门", 3, Tessarine::GP_Member);
+    const size_t listeners = subject->event.size();
     CGuildLayer* screen = open();
     ASSERT_NE(nullptr, screen);
+    EXPECT_EQ(listeners + 1, subject->event.size()) << "the open screen hears the guild";
     dropBuilt();
+    EXPECT_EQ(listeners, subject->event.size()) << "the closed screen left the guild's event";
     // The screen is gone: an event must not reach it.
+    takeFrames();
     leaveGuild();
     fire(Tessarine::GE_NoGuild);
     fire(Tessarine::GE_ListPage, 0);
-    SUCCEED();
+    EXPECT_TRUE(takeFrames().empty()) << "no list is asked for on a closed screen's behalf";
 }
 
 TEST_F(GuildLayerTest, MissingPartsAreLoggedAndTheScreenStillBuilds) {

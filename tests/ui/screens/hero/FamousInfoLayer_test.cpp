@@ -337,10 +337,19 @@ TEST_F(FamousInfoLayerShot, Screenshot) {
     ASSERT_NE(nullptr, open());
     run(1.1f);
     ASSERT_NO_FATAL_FAILURE(snapView("FamousInfoLayer", "details"));
+    // What the pictures are for: an acquainted person with the relation and
+    // no visit button; then a stranger found by a visit, with the button.
+    EXPECT_EQ(textOf(details, 6), "纪晓岚");
+    EXPECT_EQ(textOf(details, 7), "150/400");
+    EXPECT_FALSE(shown(details, D::kVisitButtonTag));
     setWay(kLin, 1, kZeng);
     ASSERT_NE(nullptr, open(kLin));
     run(1.1f);
     ASSERT_NO_FATAL_FAILURE(snapView("FamousInfoLayer", "stranger"));
+    EXPECT_EQ(textOf(details, 6), "林则徐");
+    EXPECT_EQ(textOf(details, 1118), "曾国藩");
+    EXPECT_TRUE(shown(details, D::kVisitButtonTag));
+    EXPECT_EQ(buttonText(details, D::kVisitButtonTag), "委托寻访");
 }
 
 }  // namespace famousinfolayer_test

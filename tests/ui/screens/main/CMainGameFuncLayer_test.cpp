@@ -350,9 +350,19 @@ TEST_F(FuncLayerItemsTest, EventsReachTheOverlayOnlyWhileItIsOnStage) {
 }
 
 TEST_F(FuncLayerTest, AHeroThatGoesFirstLeavesNothingToUnsubscribe) {
+    ASSERT_TRUE(overlay->isSubscribed());
+    const stl::weak_ptr<Tessarine::QMHeroUnit> gone = hero;
     app->setLeadHero(stl::shared_ptr<Tessarine::QMHeroUnit>());
     hero = stl::shared_ptr<Tessarine::QMHeroUnit>();
+    ASSERT_FALSE(gone.lock()) << "the hero is destroyed while the overlay still follows it";
+    overlay->retain();
     overlay->removeFromParentAndCleanup(true);
+    EXPECT_FALSE(overlay->isSubscribed()) << "leaving forgets the hero that went";
+    // Back on stage without a lead hero: nothing to follow.
+    scene->addChild(overlay);
+    EXPECT_FALSE(overlay->isSubscribed());
+    overlay->removeFromParentAndCleanup(true);
+    overlay->release();
     overlay = nullptr;
 }
 

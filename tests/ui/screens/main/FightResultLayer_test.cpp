@@ -232,10 +232,27 @@ TEST_F(FightResultRender, AWinAndADefeat) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("FightResultRender", "win"));
+    // What the pictures are for: the win with its experience, money and
+    // items; then the defeat with its prompt in their place.
+    EXPECT_EQ("胜利", text(FightResultLayer::kTitleTag));
+    EXPECT_EQ("经验+300", text(FightResultLayer::kFirstRowTag + 4));
+    EXPECT_TRUE(shown(FightResultLayer::kWinMarkTag));
+    EXPECT_TRUE(shown(FightResultLayer::kMoneyTag));
+    EXPECT_TRUE(shown(FightResultLayer::kItemGridTag));
+    for (unsigned i = 0; i < 3; ++i) {
+        ASSERT_NE(nullptr, cellItem(i)) << i;
+        EXPECT_EQ(1 + i, cellItem(i)->ID);
+    }
+    EXPECT_FALSE(shown(FightResultLayer::kPromptTag));
     dialog->setResult(Award(-1, 0, {}), false);
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("FightResultRender", "defeat"));
+    EXPECT_EQ("失败", text(FightResultLayer::kTitleTag));
+    EXPECT_TRUE(shown(FightResultLayer::kLoseMarkTag));
+    EXPECT_FALSE(shown(FightResultLayer::kWinMarkTag));
+    EXPECT_FALSE(shown(FightResultLayer::kItemGridTag));
+    EXPECT_TRUE(shown(FightResultLayer::kPromptTag));
 }
 
 }  // namespace fightresult_test

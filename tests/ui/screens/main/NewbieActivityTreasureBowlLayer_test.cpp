@@ -195,11 +195,14 @@ TEST_F(TreasureBowlTest, GoldSpendBlinksAGainDoesNot) {
 }
 
 TEST_F(TreasureBowlTest, ClosedDialogNoLongerHearsMoney) {
+    const size_t before = hero->moneyEvent.size();
     ASSERT_NE(nullptr, build());
+    EXPECT_EQ(before + 1, hero->moneyEvent.size()) << "the open dialog hears the hero's money";
     bowl->removeFromParentAndCleanup(true);
     bowl = nullptr;
     frame(0.0f);
     // The released dialog left the hero's event: nothing dangles.
+    EXPECT_EQ(before, hero->moneyEvent.size());
     hero->moneyEvent(Tessarine::MoneyClassify_Gold, 1, -999);
 }
 

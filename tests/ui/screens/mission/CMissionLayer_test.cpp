@@ -543,6 +543,18 @@ TEST_F(MissionScreenRender, ThreeMissionsWithAwards) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("MissionScreenRender", "list"));
+    // What the picture is for: three missions listed in the subject's order
+    // (the one just advanced first), the side mission chosen with its text
+    // and its three award items.
+    EXPECT_EQ((std::vector<unsigned>{5, 1, 2}), rowIds());
+    EXPECT_EQ("3/20", text(CMissionLayer::kTagCount));
+    EXPECT_EQ((std::vector<unsigned>{2}), chosenIds());
+    EXPECT_TRUE(descShown());
+    EXPECT_EQ("【支】收集精铁", text(CMissionLayer::kTagTitle));
+    EXPECT_EQ("收集三块精铁。", text(CMissionLayer::kTagContent));
+    std::vector<std::string> names;
+    for (unsigned id : {2u, 8u, 4u}) names.push_back(bundleItems.FindAttribute(id)->Name.c_str());
+    EXPECT_EQ(names, awardNames());
 }
 
 }  // namespace missionlayer_test

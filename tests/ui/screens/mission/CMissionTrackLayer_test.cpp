@@ -443,15 +443,21 @@ TEST_F(TrackerTest, EventsRebuildTheList) {
 }
 
 TEST_F(TrackerTest, TheDestructorLeavesTheEvents) {
-    ASSERT_NE(nullptr, build());
     const stl::shared_ptr<Tessarine::QMMissionSubject> subject = hero->missionSubject;
+    ASSERT_TRUE(subject);
+    const size_t missions = subject->event.size();
+    const size_t values = hero->singleValueEvent.size();
+    ASSERT_NE(nullptr, build());
+    EXPECT_EQ(missions + 1, subject->event.size()) << "the tracker hears the missions";
+    EXPECT_EQ(values + 1, hero->singleValueEvent.size()) << "and the hero's values";
     tracker->removeFromParentAndCleanup(true);
     tracker = nullptr;
     frame(0.0f);
+    EXPECT_EQ(missions, subject->event.size()) << "the destroyed tracker left both events";
+    EXPECT_EQ(values, hero->singleValueEvent.size());
     // Nobody is left to call: the events fire into nothing.
     subject->event(subject.get(), Tessarine::MissionEvent_Dropped, 1, 0);
     hero->singleValueEvent(Tessarine::SVC_Level, 2, 1);
-    SUCCEED();
 }
 
 // ---- go-to ----

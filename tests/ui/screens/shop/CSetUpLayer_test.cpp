@@ -239,6 +239,19 @@ TEST_F(SetUpRender, TheSettingsDialog) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("SetUpRender", "settings"));
+    // What the picture is for: the player-count choice (one of three), the
+    // music and energy switches, and no password button.
+    int checked = 0;
+    for (int tag : {CSetUpLayer::kHideAllTag, CSetUpLayer::kShow50Tag, CSetUpLayer::kShow20Tag}) {
+        ASSERT_NE(nullptr, radio(dialog, tag)) << tag;
+        EXPECT_TRUE(shown(dialog, tag)) << tag;
+        checked += radio(dialog, tag)->getChecked() ? 1 : 0;
+    }
+    EXPECT_EQ(1, checked);
+    EXPECT_TRUE(shown(dialog, CSetUpLayer::kMusicTag));
+    EXPECT_TRUE(shown(dialog, CSetUpLayer::kEnergyTag));
+    EXPECT_FALSE(shown(dialog, CSetUpLayer::kPasswordTag));
+    EXPECT_FALSE(shown(dialog, CSetUpLayer::kHiddenButtonTag));
 }
 
 }  // namespace csetuplayer_test

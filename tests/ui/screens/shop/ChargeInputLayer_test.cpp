@@ -238,6 +238,14 @@ TEST_F(ChargeInputRender, TheChargeInputDialog) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("ChargeInputRender", "fifty"));
+    // What the picture is for: 50 typed, its gold, the first charge's bonus
+    // and the return note.
+    EXPECT_EQ("50", std::string(field->getString()));
+    EXPECT_EQ("500", gold());
+    EXPECT_EQ("250", valueText(ChargeInputLayer::kBonusTag));
+    EXPECT_TRUE(shown(dialog, ChargeInputLayer::kBonusTag));
+    EXPECT_TRUE(shown(dialog, ChargeInputLayer::kFirstChargeTag));
+    EXPECT_EQ("活动期间单笔充值满额可获10%元宝返还", text(dialog, ChargeInputLayer::kReturnNoteTag));
 }
 
 }  // namespace chargeinputlayer_test

@@ -201,6 +201,14 @@ TEST_F(StoreComfirmRender, TheConfirmationOfADailyLimitedGoods) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("StoreComfirmRender", "confirm"));
+    // What the picture is for: the goods, its daily limit, two of them and
+    // what they cost.
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(shownText(StoreComfirmLayer::kNameTag), "回城卷轴");
+    EXPECT_EQ(shownText(StoreComfirmLayer::kLimitTag), "每日限购1/3");
+    EXPECT_EQ(shownText(StoreComfirmLayer::kCountTag), "2");
+    EXPECT_EQ(value(StoreComfirmLayer::kUnitPriceTag), "150");
+    EXPECT_EQ(value(StoreComfirmLayer::kTotalPriceTag), "300");
 }
 
 }  // namespace storecomfirm_test

@@ -155,10 +155,10 @@ TEST_F(StoreTest, CellsShowPriceDiscountMarksAndLimits) {
     } cases[] = {
         {0, "回城卷轴", "15万", false, false, "", {0, 0, 0}, false},
         {1, "金疮药", "300", true, true, "", {0, 0, 0}, true},
-        {2, "强化石", "100", false, false, "每日限购2/5", StoreLayer::kDailyLimitColor, false},
-        {3, "宠物蛋", "100", false, false, "每日限购3/10", StoreLayer::kTotalLimitColor, false},
+        {2, "强化石", "100", false, false, "每日限购2/5", {7, 153, 0}, false},
+        {3, "宠物蛋", "100", false, false, "每日限购3/10", {0, 255, 0}, false},
         // The total limit's numbers, in the daily colour.
-        {4, "回城卷轴", "100", false, false, "每日限购7/20", StoreLayer::kDailyLimitColor, false},
+        {4, "回城卷轴", "100", false, false, "每日限购7/20", {7, 153, 0}, false},
     };
     for (const Case& c : cases) {
         StoreGoodsInfoCtl* cel = cell(c.cell);
@@ -456,6 +456,31 @@ TEST_F(StoreRender, TheStoreWithItsFirstPage) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("StoreRender", "store"));
+    // What the picture is for: five goods of the first page, each with its
+    // own mark: hot, discounted, limited per day, for a time, in total.
+    ASSERT_EQ(cellCount(), 5u);
+    const struct {
+        const char* name;
+        const char* price;
+        int shownTag;  // the cell's own mark
+        const char* limit;
+    } cells[] = {
+        {"回城卷轴", "50", StoreLayer::kCellHotTag, ""},
+        {"金疮药", "300", StoreLayer::kCellDiscountGroupTag, ""},
+        {"强化石", "120", StoreLayer::kCellLimitTag, "每日限购2/5"},
+        {"宠物蛋", "1000", StoreLayer::kCellTimeLimitTag, ""},
+        {"回城卷轴", "20", StoreLayer::kCellLimitTag, "每日限购3/10"},
+    };
+    for (unsigned i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        StoreGoodsInfoCtl* cel = cell(i);
+        ASSERT_NE(nullptr, cel);
+        EXPECT_EQ(text(cel, StoreLayer::kCellNameTag), cells[i].name);
+        EXPECT_EQ(text(NodeUtil::getDeepChildByTag(cel, StoreLayer::kCellPriceTag), 1), cells[i].price);
+        EXPECT_TRUE(shown(cel, cells[i].shownTag));
+        EXPECT_EQ(shown(cel, StoreLayer::kCellLimitTag) ? text(cel, StoreLayer::kCellLimitTag) : "", cells[i].limit);
+    }
+    EXPECT_EQ(text(NodeUtil::getDeepChildByTag(cell(1), StoreLayer::kCellDiscountPriceTag), 1), "240");
 }
 
 }  // namespace storelayer_test

@@ -490,11 +490,30 @@ TEST_F(MailBoxRender, TwoMailsOneWithAttachments) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("MailBoxRender", "two_mails"));
+    // What the first picture is for: both mails listed, the first open with
+    // its text and its four attachments.
+    ASSERT_NE(nullptr, row(0));
+    ASSERT_NE(nullptr, row(1));
+    EXPECT_EQ("竞技场排名奖励", text(row(0), MailUnitCtl::kTitleTag));
+    EXPECT_EQ("系统公告", text(row(1), MailUnitCtl::kTitleTag));
+    EXPECT_TRUE(shown(row(0), MailUnitCtl::kAttachmentMarkTag));
+    EXPECT_FALSE(shown(row(1), MailUnitCtl::kAttachmentMarkTag));
+    EXPECT_EQ("竞技场排名奖励", text(box, CMailBoxLayer::kTitleTag));
+    EXPECT_EQ("恭喜你在本周竞技场中获得第3名，奖励如下，请及时领取。", text(box, CMailBoxLayer::kTextTag));
+    EXPECT_TRUE(shown(box, CMailBoxLayer::kWithAttachmentsTag));
+    const std::vector<std::string> names = attachmentNames();
+    ASSERT_EQ(4u, names.size());
+    EXPECT_EQ((std::vector<std::string>{"青铜剑", "金疮药", "元宝"}), std::vector<std::string>(names.begin(), names.end() - 1));
 
     box->onMailListUnitClicked(row(1));
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("MailBoxRender", "no_attachments"));
+    // The second: the notice without attachments.
+    EXPECT_EQ("系统公告", text(box, CMailBoxLayer::kTitleTag));
+    EXPECT_EQ("服务器将于今晚维护。", text(box, CMailBoxLayer::kTextTag));
+    EXPECT_FALSE(shown(box, CMailBoxLayer::kWithAttachmentsTag));
+    EXPECT_TRUE(shown(box, CMailBoxLayer::kNoAttachmentsTag));
 }
 
 }  // namespace mailboxlayer_test

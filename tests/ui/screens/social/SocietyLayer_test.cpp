@@ -679,13 +679,18 @@ TEST_F(SocietyLayerTest, HidingClearsAndStopsListening) {
 
 TEST_F(SocietyLayerTest, AGoneScreenHearsNoMore) {
     fillUsual();
+    const size_t friends = society->event.size();
+    const size_t farm = home->farmEvent.size();
     ASSERT_NE(nullptr, open());
+    EXPECT_EQ(friends + 1, society->event.size()) << "the open screen hears the friend list";
+    EXPECT_EQ(farm + 1, home->farmEvent.size()) << "and the home";
     screen->removeFromParentAndCleanup(true);
     screen = nullptr;
     frame(0.0f);
+    EXPECT_EQ(friends, society->event.size()) << "the gone screen left both events";
+    EXPECT_EQ(farm, home->farmEvent.size());
     society->FlashSociety("Abe", Entry(true, true, 30), false);
     home->farmEvent(Tessarine::HFE_FedOther, -1, 0, "Ann");
-    SUCCEED();
 }
 
 // ---- picture ----
