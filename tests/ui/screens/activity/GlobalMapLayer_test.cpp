@@ -384,13 +384,13 @@ TEST_F(GlobalMapTest, AMissingPlaceEndsTheCollection) {
     EXPECT_EQ(1u, transfers().size());
 }
 
-TEST_F(GlobalMapTest, TheBackKeyIsTakenAndLeavesTheScreenOpen) {
+// The layout claims the back key: it closes the map as its close button does.
+TEST_F(GlobalMapTest, TheBackKeyClosesTheScreenAsItsCloseButtonDoes) {
     ASSERT_NE(nullptr, open());
     const unsigned int back = static_cast<unsigned int>(cocos2d::kCCTouchEventKeyBack);
-    EXPECT_EQ(back & screen->getTouchFlags(),
-              screen->rnOnNativeTouchEvent(cocos2d::CCPoint(), back, nullptr));
     EXPECT_NE(0u, back & screen->getTouchFlags());
-    EXPECT_TRUE(onStack());
+    screen->rnOnNativeTouchEvent(cocos2d::CCPoint(), back, nullptr);
+    EXPECT_FALSE(onStack());
     EXPECT_TRUE(transfers().empty());
 }
 
