@@ -231,6 +231,24 @@ TEST_F(EquipLayerRender, TheHerosPanelWithTheRolePanelBeside) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("EquipLayerRender", "hero_with_role_panel"));
+    // What the picture is for: the hero's page named, with its values and
+    // the link to the bag, and the role panel open beside it.
+    Page* page = own->GetBuddyEquipUnitLayer();
+    EXPECT_EQ("云中客", text(page, Page::kNameTag));
+    EXPECT_EQ("职业:力煞", text(page, Page::kProfessionTag));
+    EXPECT_EQ("100", text(page, Page::kLifeTag));
+    EXPECT_EQ("400", text(page, Page::kPhysicAttackTag));
+    EXPECT_TRUE(shown(page, Page::kLevelBarTag));
+    EXPECT_TRUE(shown(page, Page::kVipBadgeTag));
+    EXPECT_TRUE(shown(own, CEquipLayer::kAttTitleTag));
+    EXPECT_FALSE(shown(own, CEquipLayer::kBagTitleTag));
+    EXPECT_TRUE(shown(page, Page::kLinkBagButtonTag));
+    EXPECT_FALSE(shown(page, Page::kLinkAttButtonTag));
+    Tessarine::RoleAttLayer* role = mainLayer->getRoleAttLayer();
+    ASSERT_NE(nullptr, role);
+    EXPECT_TRUE(role->isVisible());
+    EXPECT_EQ(" 20", text(role, Tessarine::RoleAttLayer::kLevelTag));
+    EXPECT_EQ("身负家传剑法的少年侠客。", text(role, Tessarine::RoleAttLayer::kInfoTag));
 }
 
 TEST_F(EquipLayerRender, AnotherPlayersPanel) {
@@ -246,6 +264,16 @@ TEST_F(EquipLayerRender, AnotherPlayersPanel) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("EquipLayerRender", "other_player"));
+    // What the picture is for: the other player's page, named with guild
+    // and profession, without the hero's level bar.
+    Page* page = target->getPage();
+    EXPECT_TRUE(target->isVisible());
+    EXPECT_EQ("路人甲", text(page, Page::kNameTag));
+    EXPECT_EQ("职业:武魂", text(page, Page::kProfessionTag));
+    EXPECT_EQ("< 青龙会 >", text(page, Page::kGuildTag));
+    EXPECT_TRUE(shown(page, Page::kGuildTag));
+    EXPECT_FALSE(shown(page, Page::kLevelBarTag));
+    EXPECT_TRUE(shown(page, Page::kVipBadgeTag));
 }
 
 // Another player's panel pressed as a player presses it: a tap through the

@@ -542,6 +542,20 @@ TEST_F(AdvanceRender, TheSwordBeforeItsFirstAdvance) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("AdvanceRender", "sword"));
+    // What the picture is for: the sword and what it becomes, with the
+    // material short (red) and the purse below the copper asked.
+    EXPECT_EQ("青铜剑", text(view, L::kNameTag));
+    EXPECT_EQ("精钢剑", text(view, L::kTargetNameTag));
+    EXPECT_EQ("普通", text(view, L::kGradeTag));
+    EXPECT_EQ("优良", text(view, L::kNextGradeTag));
+    EXPECT_EQ("玄铁:", text(view, L::kMaterialNameTag));
+    EXPECT_EQ("1/3", text(view, L::kMaterialCountTag));
+    EXPECT_TRUE(Same(cocos2d::ccc3(255, 20, 20), colour(view, L::kMaterialCountTag)));
+    EXPECT_EQ("2000", value(view, L::kCopperCostTag));
+    EXPECT_EQ("1500", value(view, L::kCopperTag));
+    EXPECT_TRUE(shown(view, L::kCopperCostTag));
+    EXPECT_TRUE(shown(view, L::kGoldCostTag));
+    EXPECT_TRUE(shown(view, L::kAdvanceButtonTag));
 }
 
 TEST_F(AdvanceRender, InsideTheForgeScreen) {
@@ -561,6 +575,17 @@ TEST_F(AdvanceRender, InsideTheForgeScreen) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("AdvanceRender", "in_forge"));
+    // What the picture is for: the advance page open on the forge screen,
+    // the sword chosen, its material enough (green).
+    CEquipmentAdvancedLayer* view = forge->getAdvancedLayer();
+    EXPECT_TRUE(forge->isVisible());
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ("青铜剑", text(view, L::kNameTag));
+    EXPECT_EQ("精钢剑", text(view, L::kTargetNameTag));
+    EXPECT_EQ("4/3", text(view, L::kMaterialCountTag));
+    EXPECT_TRUE(Same(cocos2d::ccc3(0, 255, 0), colour(view, L::kMaterialCountTag)));
+    EXPECT_EQ("5000", value(view, L::kCopperTag));
+    EXPECT_TRUE(enabled(view));
 }
 
 }  // namespace equipmentadvancedlayer_test

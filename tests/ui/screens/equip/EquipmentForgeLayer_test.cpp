@@ -614,6 +614,23 @@ TEST_F(ForgeScreenRender, TheForgeViewWithAChosenSword) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("ForgeScreenRender", "forge_sword"));
+    // What the picture is for: the forge view on the chosen sword, the next
+    // level's value and its copper cost over a short purse; the emptied slot
+    // offers its buy button.
+    EXPECT_TRUE(shown(forge, CEquipmentForgeLayer::kForgeViewTag));
+    EXPECT_FALSE(forge->getGemLayer() && forge->getGemLayer()->isVisible());
+    EXPECT_EQ(1, forge->getChoosedEquip());
+    EXPECT_TRUE(forge->getCell(1)->isChosen());
+    EXPECT_EQ("青铜剑", text(forge->getCell(1), EquipmentForgeLevCtl::kNameTag));
+    EXPECT_EQ("青铜剑", label(CEquipmentForgeLayer::kNameTag));
+    EXPECT_EQ("170", label(CEquipmentForgeLayer::kNextValueTag));
+    EXPECT_EQ("700", valueText(CEquipmentForgeLayer::kCopperCostTag));
+    EXPECT_TRUE(SameColor(cocos2d::ccColor3B{255, 20, 20}, valueColor(CEquipmentForgeLayer::kCopperCostTag)));
+    EXPECT_EQ("350", valueText(CEquipmentForgeLayer::kCopperTag));
+    EXPECT_EQ("88", valueText(CEquipmentForgeLayer::kGoldTag));
+    EXPECT_EQ("", text(forge->getCell(5), EquipmentForgeLevCtl::kNameTag));
+    EXPECT_TRUE(shown(forge->getCell(5), EquipmentForgeLevCtl::kBuyTag));
+    EXPECT_FALSE(shown(forge->getCell(1), EquipmentForgeLevCtl::kBuyTag));
 }
 
 }  // namespace equipment_forge_layer_test

@@ -784,11 +784,30 @@ TEST_F(GemRender, TheInlayAndComposePanels) {
     wearWithHoles(kSword2, {kRuby, 0});
     gem->ShowCompose(false, 1);
     picture("inlay");
+    // What the first picture is for: the inlay panel alone, with the purse.
+    EXPECT_TRUE(gem->isInlayMode());
+    EXPECT_TRUE(shown(gem, CEquipmentGemLayer::kInlayPanelTag));
+    EXPECT_FALSE(shown(gem, CEquipmentGemLayer::kComposePanelTag));
+    EXPECT_FALSE(shown(gem, CEquipmentGemLayer::kComposeButtonTag));
+    EXPECT_EQ("2680", iconText(CEquipmentGemLayer::kGoldTag));
 
     gem->ShowCompose(true, 1);
     choose(0);
     gem->BtnAdd(nullptr);
     picture("compose");
+    // What the second is for: two rubies to compose, their prices, the
+    // button open.
+    EXPECT_FALSE(gem->isInlayMode());
+    EXPECT_TRUE(shown(gem, CEquipmentGemLayer::kComposePanelTag));
+    EXPECT_FALSE(shown(gem, CEquipmentGemLayer::kInlayPanelTag));
+    EXPECT_EQ(kRuby, gem->getComposeGem());
+    EXPECT_EQ("7/2", text(gem, CEquipmentGemLayer::kHeldCountTag));
+    EXPECT_EQ("2", text(gem, CEquipmentGemLayer::kComposeCountTag));
+    EXPECT_EQ("200", iconText(CEquipmentGemLayer::kCopperPriceTag));
+    EXPECT_EQ("10", iconText(CEquipmentGemLayer::kGoldPriceTag));
+    ASSERT_NE(nullptr, composeButton());
+    EXPECT_TRUE(composeButton()->isVisible());
+    EXPECT_TRUE(composeButton()->isEnabled());
 }
 
 }  // namespace equipmentgemlayer_test

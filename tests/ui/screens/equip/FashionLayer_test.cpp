@@ -383,6 +383,20 @@ TEST_F(FashionRender, TheWardrobeWithACostumeChosen) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("FashionRender", "wardrobe"));
+    // What the picture is for: the profession's four costumes, the VIP 3
+    // one chosen with its bonuses, and the button that puts it on.
+    ASSERT_EQ(4u, dialog->getGrid()->getUnitCount());
+    const char* names[] = {"布衣", "赤焰袍", "金缕衣", "龙鳞甲"};
+    for (unsigned i = 0; i < 4; ++i)
+        EXPECT_EQ(names[i], textOf(Tessarine::NodeUtil::getDeepChildByTag(cell(i), FashionUnitCtl::kNameTag))) << i;
+    EXPECT_EQ(cell(2), dialog->getChosenCell());
+    EXPECT_EQ("VIP3", text(FashionLayer::kHeroVipTag));
+    const char* bonus[] = {"+20", "", "+21", "+22", "+200", ""};
+    for (int i = 0; i < FashionLayer::kStatCount; ++i) {
+        const int tag = FashionLayer::kBonusFirstTag + i;
+        EXPECT_EQ(bonus[i], shown(tag) ? text(tag) : "") << tag;
+    }
+    EXPECT_EQ(FashionLayer::kDressButtonTag, button());
 }
 
 }  // namespace fashionlayer_test

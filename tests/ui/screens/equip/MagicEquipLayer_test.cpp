@@ -596,6 +596,18 @@ TEST_F(MagicEquipRender, StarUpWithMaterial) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("MagicEquipRender", "star_up"));
+    // What the first picture is for: the bangle's star panel with one bag
+    // piece to feed it, its next step, and the purse.
+    EXPECT_EQ(7, screen->getChoosedSlot());
+    EXPECT_TRUE(shown(screen, L::kStarPanelTag));
+    EXPECT_FALSE(shown(screen, L::kGradePanelTag));
+    EXPECT_EQ("辅料个数：1", text(screen, L::kStarMaterialCountTag));
+    EXPECT_EQ("攻击 26", text(screen, L::kStarNextStatTag));
+    EXPECT_TRUE(shown(screen, L::kStarNextLevTag));
+    EXPECT_TRUE(enabled(screen, L::kStarSrcButtonTag));
+    EXPECT_TRUE(shown(screen, L::kStarGoldButtonTag));
+    EXPECT_EQ("888", text(Tessarine::NodeUtil::getDeepChildByTag(screen, L::kGoldTag), 1));
+    EXPECT_EQ("120", text(Tessarine::NodeUtil::getDeepChildByTag(screen, L::kCrystalTag), 1));
     Tessarine::CTabControlButton* tabs =
         dynamic_cast<Tessarine::CTabControlButton*>(Tessarine::NodeUtil::getDeepChildByTag(screen, L::kTabsTag));
     ASSERT_NE(nullptr, tabs);
@@ -603,6 +615,11 @@ TEST_F(MagicEquipRender, StarUpWithMaterial) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("MagicEquipRender", "grade_up"));
+    // The second: the grade panel in its place, with its next grade.
+    EXPECT_TRUE(shown(screen, L::kGradePanelTag));
+    EXPECT_FALSE(shown(screen, L::kStarPanelTag));
+    EXPECT_TRUE(shown(screen, L::kGradeNextLevTag));
+    EXPECT_TRUE(shown(screen, L::kGradeGoldButtonTag));
 }
 
 }  // namespace magicequiplayer_test
