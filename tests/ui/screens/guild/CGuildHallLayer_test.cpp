@@ -228,6 +228,19 @@ TEST_F(HallRender, AHallOfLevelThree) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("HallRender", "level_three"));
+    // What the picture is for: a level-3 hall with the experience to rise,
+    // its tip, the next level's rewards, and the three offerings.
+    EXPECT_EQ("3", text(info(hall), CGuildHallLayer::kLevelTag));
+    EXPECT_EQ("420/400", text(info(hall), CGuildHallLayer::kExpTag));
+    EXPECT_TRUE(enabled(hall, CGuildHallLayer::kLevelUpTag));
+    EXPECT_EQ("第3级宗门提示", text(info(hall), CGuildHallLayer::kTipTag));
+    EXPECT_EQ("宗门提示", text(hall, CGuildHallLayer::kTipHeadingTag));
+    EXPECT_TRUE(shown(hall, CGuildHallLayer::kNextLevelTag));
+    EXPECT_EQ("宗门达到4级", text(hall, CGuildHallLayer::kNextLevelTag));
+    EXPECT_EQ("增加10点灵气获得10点贡献值", text(offering(hall, 0), 2));
+    EXPECT_EQ("增加5点灵气获得5点贡献值", text(offering(hall, 1), 2));
+    EXPECT_EQ("增加30点灵气获得30点贡献值", text(offering(hall, 2), 2));
+    EXPECT_EQ("25万", price(hall, 1));
 }
 
 }  // namespace guildhalllayer_test

@@ -235,6 +235,20 @@ TEST_F(ActivityRender, TheBuildingMapOfALevelOneGuild) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("ActivityRender", "level_one"));
+    // What the picture is for: a level-1 guild's map, the hall and the
+    // academy open (the hall's dot for today's stamina), the other two
+    // locked; the saved and spendable contribution; the clearing's count-down.
+    EXPECT_FALSE(shown(tab, GuildActivityLayer::kLockHallTag));
+    EXPECT_FALSE(shown(tab, GuildActivityLayer::kLockAcademyTag));
+    EXPECT_TRUE(shown(tab, GuildActivityLayer::kLockFunction0Tag));
+    EXPECT_TRUE(shown(tab, GuildActivityLayer::kLockFunction3Tag));
+    EXPECT_TRUE(shown(NodeUtil::getDeepChildByTag(tab, GuildActivityLayer::kHallTag), GuildActivityLayer::kHallDotTag));
+    EXPECT_EQ("340/1000", text(tab, GuildActivityLayer::kSavingTag));
+    EXPECT_EQ("1250", text(NodeUtil::getDeepChildByTag(tab, GuildActivityLayer::kResumeTag), 1));
+    Tessarine::TimeCountCtl* count = countDown(tab);
+    ASSERT_NE(nullptr, count);
+    const std::string left = text(count, 1);
+    EXPECT_TRUE(left == "05:12:00" || left == "05:11:59") << left;
 }
 
 }  // namespace guildactivitylayer_test
