@@ -287,6 +287,33 @@ TEST_F(FamousGiftShot, Screenshot) {
     ASSERT_NE(nullptr, gifts);
     run(1.1f);
     ASSERT_NO_FATAL_FAILURE(snapView("FamousAdvancedRelationLayer", "gifts"));
+    // What the picture is for: what the person likes, and per gift its
+    // relation, its gold price or the count held, and whether it can be given.
+    EXPECT_EQ("书画、美玉", textOf(gifts, G::kLikeTag));
+    const struct {
+        const char* relation;
+        const char* gold;   // nullptr: hidden
+        const char* count;  // nullptr: hidden
+        bool enabled;
+    } rows[] = {
+        {"10", nullptr, "3", true},
+        {"20", "50", "0", false},
+        {"50", "100", nullptr, true},
+        {"30", nullptr, "1", true},
+    };
+    for (unsigned int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const auto& r = rows[k];
+        ASSERT_NE(nullptr, row(k));
+        EXPECT_TRUE(row(k)->isVisible());
+        EXPECT_EQ(r.relation, iconText(row(k), G::kRelationTag));
+        EXPECT_EQ(r.gold != nullptr, shown(row(k), G::kGoldTag));
+        if (r.gold) EXPECT_EQ(r.gold, iconText(row(k), G::kGoldTag));
+        EXPECT_EQ(r.count != nullptr, shown(row(k), G::kCountTag));
+        if (r.count) EXPECT_EQ(r.count, labelText(part(row(k), G::kCountTag)));
+        ASSERT_NE(nullptr, button(k));
+        EXPECT_EQ(r.enabled, button(k)->isEnabled());
+    }
 }
 
 }  // namespace famousadvancedrelationlayer_test

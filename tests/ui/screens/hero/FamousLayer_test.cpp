@@ -461,10 +461,32 @@ TEST_F(FamousLayerRender, QingAndMingRosters) {
     ASSERT_NE(nullptr, open());
     screen->setPosition(cocos2d::CCPoint(72, 40));
     snapView("FamousLayerRender", "qing_roster");
+    // What the pictures are for: the Qing page's three cards, the one at the
+    // top state first, each with its state and relation.
+    EXPECT_EQ(kQingPage, screen->getCurrentPage());
+    ASSERT_EQ((std::vector<int>{kZeng, kJi, kLin}), cardIds());
+    const struct {
+        const char* name;
+        const char* state;
+        const char* relation;
+    } qing[] = {{"曾国藩", "最大值", "1700/0"}, {"纪晓岚", "益友", "150/400"}, {"林则徐", "未结识", "0/100"}};
+    for (unsigned int k = 0; k < 3; ++k) {
+        EXPECT_EQ(qing[k].name, cardText(k, F::kCardNameTag)) << k;
+        EXPECT_EQ(qing[k].state, cardText(k, F::kCardStateTag)) << k;
+        EXPECT_EQ(qing[k].relation, cardText(k, F::kCardRelationTag)) << k;
+    }
+    EXPECT_TRUE(screen->getGrid()->isVisible());
     // Through the dynasty tab, as a met person is shown.
     screen->ShowFamous(kZheng);
     run(1.0f);
     snapView("FamousLayerRender", "ming_roster");
+    // The Ming page through its dynasty tab: its two strangers.
+    EXPECT_EQ(kMingPage, screen->getCurrentPage());
+    ASSERT_EQ((std::vector<int>{kZheng, kQi}), cardIds());
+    EXPECT_EQ("郑和", cardText(0, F::kCardNameTag));
+    EXPECT_EQ("未结识", cardText(0, F::kCardStateTag));
+    EXPECT_EQ("戚继光", cardText(1, F::kCardNameTag));
+    EXPECT_EQ("未结识", cardText(1, F::kCardStateTag));
 }
 
 }  // namespace famouslayer_test

@@ -197,6 +197,17 @@ TEST_F(MeetCardShot, Screenshot) {
     card->setVisible(true);
     run(1.0f);
     ASSERT_NO_FATAL_FAILURE(snapView("FamousMeetLayer", "card"));
+    // What the picture is for: the person met, named and described, with
+    // the head on its quality's frame and the card's own words.
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ("纪晓岚", part(card, CFamousMeetLayer::kNameTag));
+    EXPECT_EQ(kDescription, part(card, CFamousMeetLayer::kDescTag));
+    EXPECT_EQ("结识名士", part(card, CFamousMeetLayer::kExtraLabelTags[0]));
+    EXPECT_EQ("此人已列入你的名士录。", part(card, CFamousMeetLayer::kExtraLabelTags[1]));
+    EXPECT_EQ(texture(person(kJi)->ICONWAYS.c_str()),
+              picture(card, CFamousMeetLayer::kHeadTag, kHeadImageTag));
+    EXPECT_EQ(texture(F::m_QualityColorHeadBg[3].c_str()),
+              picture(card, CFamousMeetLayer::kBackgroundTag, kBackgroundImageTag));
 }
 
 }  // namespace

@@ -365,6 +365,16 @@ TEST_F(FamousSkillRender, BothKeysSet) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("FamousSkillRender", "both_keys"));
+    // What the picture is for: the three assists learned, the first chosen
+    // with its description, and both keys bound and named.
+    EXPECT_EQ((std::vector<unsigned int>{kAssistA, kAssistB, kAssistC}), cellSkills(layer));
+    EXPECT_EQ(kAssistA, layer->getChoosedSkillId());
+    EXPECT_EQ(std::vector<unsigned int>{0}, chosenCells(layer));
+    EXPECT_EQ("青莲剑歌的描述", text(layer, L::kDescTag));
+    EXPECT_EQ(subject().FindSkill(kAssistA, false), layer->getKey(0)->getBindUnit());
+    EXPECT_EQ(subject().FindSkill(kAssistB, false), layer->getKey(1)->getBindUnit());
+    EXPECT_EQ("青莲剑歌", text(layer, L::kFirstLabelTag));
+    EXPECT_EQ("破阵曲", text(layer, L::kFirstLabelTag + 1));
 }
 
 }  // namespace famousskilllayer_test

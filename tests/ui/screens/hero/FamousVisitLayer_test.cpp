@@ -549,6 +549,22 @@ TEST_F(FamousVisitLayerRender, VisitPageInsideTheRoster) {
     screen->SetTabIndex(1);
     run(5.0f);
     snapView("FamousVisitLayerRender", "visit_page");
+    // What the picture is for: the two acquainted persons' cards, 纪晓岚
+    // away (his count-down and speed-up in place of the visit button),
+    // 曾国藩 home; the log of the results, newest first.
+    EXPECT_EQ((std::vector<int>{kZeng, kJi}), cardOrder());
+    EXPECT_EQ("曾国藩", text(partOf(kZeng, V::kCardNameTag)));
+    EXPECT_EQ("纪晓岚", text(partOf(kJi, V::kCardNameTag)));
+    EXPECT_FALSE(partShown(kJi, V::kCardVisitTag));
+    EXPECT_TRUE(partShown(kJi, V::kCardSpeedTag));
+    EXPECT_TRUE(partShown(kJi, V::kCardTimerTag));
+    EXPECT_TRUE(partShown(kZeng, V::kCardVisitTag));
+    EXPECT_FALSE(partShown(kZeng, V::kCardSpeedTag));
+    EXPECT_FALSE(partShown(kZeng, V::kCardTimerTag));
+    EXPECT_EQ((std::vector<std::string>{"曾国藩寻访途中遭遇山贼，损失了120铜钱。",
+                                        "曾国藩寻访途中偶遇林则徐，二人相谈甚欢，林则徐对你的好感大增。",
+                                        "纪晓岚寻访归来，带回了3个玉如意。"}),
+              logTexts());
 }
 
 }  // namespace famousvisitlayer_test

@@ -240,12 +240,21 @@ protected:
 
 TEST_F(VisitSceneShot, Screenshot) {
     const char* const steps[] = {"mountain", "market", "palace"};
+    // What each picture is for: the place drawn (its own backdrop and
+    // decoration alone) and the text naming the visitor and that place.
+    const char* const parts[] = {"100/100", "010/010", "001/001"};
+    const char* const names[] = {"名山", "集市", "皇宫"};
     CVistSceneLayer* scene = makeScene(kJi);
     ASSERT_NE(nullptr, scene);
     for (int place = 0; place < 3; ++place) {
         KDX::ScopedRandomScript script({place});
         scene->setVisible(true);
         ASSERT_NO_FATAL_FAILURE(snapView("FamousVisitSceneLayer", steps[place]));
+        EXPECT_EQ(static_cast<unsigned int>(place), scene->getPlace());
+        EXPECT_EQ(parts[place], shownParts(scene)) << steps[place];
+        EXPECT_EQ(std::string("纪晓岚整理行装，准备出门寻访。\r\n纪晓岚一路风尘，来到了") + names[place] +
+                      "。\r\n不知此行会遇到哪位名士……\r\n",
+                  label(scene));
         scene->setVisible(false);
     }
 }
