@@ -387,12 +387,39 @@ TEST_F(PetAttributeRender, PageAndResetDialogHoldingARoll) {
     ASSERT_NE(nullptr, open(1));
     run(1.2f);
     ASSERT_NO_FATAL_FAILURE(snap("page"));
+    // What the pictures are for: the carried fox's page, then its reset
+    // dialog holding a roll ready to accept or discard.
+    EXPECT_EQ("火狐", text(page, A::kNameTag));
+    EXPECT_EQ("LV: 12", text(page, A::kLevelTag));
+    EXPECT_EQ("33", text(page, A::kAptitudeSumTag));
+    EXPECT_EQ("13", text(page, A::kStrengthAptTag));
+    EXPECT_TRUE(shown(page, A::kCarriedMarkTag));
+    EXPECT_TRUE(shown(page, A::kRestButtonTag));
+    EXPECT_FALSE(shown(page, A::kCarryButtonTag));
     ASSERT_NO_FATAL_FAILURE(bag(0, pet_test_support::kResetMaterial, 5));
     PetResetLayer* reset = openReset();
     ASSERT_NE(nullptr, reset);
     reset->btnResetCallback(nullptr);
     reset->setChangeDatas(1411, 1052, 987);
     ASSERT_NO_FATAL_FAILURE(snap("reset"));
+    EXPECT_EQ("火狐", text(reset, R::kNameTag));
+    EXPECT_EQ("5/2", text(reset, R::kMaterialCountTag));
+    const struct {
+        int panel, value;
+        const char* shownValue;
+    } rolled[] = {
+        {R::kSumPanelTag, R::kSumRolledTag, "33"},
+        {R::kStrengthPanelTag, R::kStrengthRolledTag, "14"},
+        {R::kIntelligencePanelTag, R::kIntelligenceRolledTag, "10"},
+        {R::kPhysiquePanelTag, R::kPhysiqueRolledTag, "9"},
+    };
+    for (const auto& row : rolled) {
+        EXPECT_TRUE(shown(reset, row.panel)) << row.panel;
+        EXPECT_EQ(row.shownValue, text(reset, row.value)) << row.value;
+    }
+    EXPECT_FALSE(enabled(reset, R::kRollButtonTag));
+    EXPECT_TRUE(enabled(reset, R::kSureButtonTag));
+    EXPECT_TRUE(enabled(reset, R::kCancelButtonTag));
 }
 
 }  // namespace petattributelayer_test

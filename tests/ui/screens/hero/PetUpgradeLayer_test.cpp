@@ -532,6 +532,22 @@ TEST_F(PetUpgradeRender, DialogWithAChoiceAndItsPreview) {
     click(2);
     run(0.9f);
     ASSERT_NO_FATAL_FAILURE(snap("choice"));
+    // What the picture is for: the fox with two candidates chosen and the
+    // values they would bring marked beside its own.
+    EXPECT_EQ("火狐", text(dialog, U::kNameTag));
+    EXPECT_EQ(2u, dialog->getChosen().size());
+    EXPECT_TRUE(cell(0)->getLocked());
+    EXPECT_FALSE(cell(1)->getLocked());
+    EXPECT_TRUE(cell(2)->getLocked());
+    EXPECT_EQ("351", text(dialog, U::kStrengthTag));
+    EXPECT_EQ("LV:11", text(dialog, U::kLevelTag));
+    EXPECT_EQ("20.83%", text(dialog, U::kExpLabelTag));
+    EXPECT_EQ("390", text(dialog, U::kStrengthNewTag));
+    EXPECT_EQ("270", text(dialog, U::kMuscleNewTag));
+    EXPECT_EQ("330", text(dialog, U::kIntelligenceNewTag));
+    for (int tag : {U::kStrengthMarkTag, U::kMuscleMarkTag, U::kIntelligenceMarkTag, U::kCombatMarkTag})
+        EXPECT_TRUE(shown(dialog, tag)) << tag;
+    EXPECT_TRUE(enabled(U::kGobbleUpButtonTag));
 }
 
 }  // namespace petupgradelayer_test

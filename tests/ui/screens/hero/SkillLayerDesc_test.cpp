@@ -402,15 +402,41 @@ TEST_F(SkillLayerDescRender, LearnedTwoLevelSkill) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("SkillLayerDescRender", "roar_learned"));
+    // What the pictures are for: a learned skill's two columns with what its
+    // next level asks (here an item, one of two held), then the last level.
+    EXPECT_EQ("1", seen(CSkillLayer::kLevelTag));
+    EXPECT_EQ("30", seen(CSkillLayer::kManaTag));
+    EXPECT_EQ("20s", seen(CSkillLayer::kCDTag));
+    EXPECT_EQ("2", seen(CSkillLayer::kNextLevelTag));
+    EXPECT_EQ("40", seen(CSkillLayer::kNextManaTag));
+    EXPECT_EQ("18s", seen(CSkillLayer::kNextCDTag));
+    EXPECT_FALSE(shown(panel, CSkillLayer::kMaxLevelTag));
+    EXPECT_EQ("升级需求", text(screen, CSkillLayer::kRequirementTitleTag));
+    EXPECT_EQ("15级", text(panel, CSkillLayer::kRequireLevelTag));
+    EXPECT_EQ("1/2", seen(CSkillLayer::kItemCountTag));
+    EXPECT_TRUE(upgradeShown());
     choose(kBlade1);
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("SkillLayerDescRender", "blade_learned"));
+    EXPECT_EQ("1", seen(CSkillLayer::kLevelTag));
+    EXPECT_EQ("150%", seen(CSkillLayer::kDamageMulTag));
+    EXPECT_EQ("2", seen(CSkillLayer::kNextLevelTag));
+    EXPECT_EQ("180%", seen(CSkillLayer::kNextDamageMulTag));
+    EXPECT_EQ("20级", text(panel, CSkillLayer::kRequireLevelTag));
+    EXPECT_EQ("100", cost(panel, CSkillLayer::kCopperCostTag));
+    EXPECT_FALSE(shown(panel, CSkillLayer::kItemCountTag));
     learnSilently(subject(), kBlade3);
     choose(kBlade3);
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("SkillLayerDescRender", "blade_max"));
+    EXPECT_EQ("3", seen(CSkillLayer::kLevelTag));
+    EXPECT_EQ("MAX", seen(CSkillLayer::kNextLevelTag));
+    EXPECT_EQ("", seen(CSkillLayer::kNextDamageMulTag));
+    EXPECT_TRUE(shown(panel, CSkillLayer::kMaxLevelTag));
+    EXPECT_EQ("无", text(panel, CSkillLayer::kRequireLevelTag));
+    EXPECT_EQ("", cost(panel, CSkillLayer::kCopperCostTag));
 }
 
 }  // namespace skilllayerdesc_test

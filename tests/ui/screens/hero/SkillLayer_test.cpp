@@ -772,10 +772,19 @@ TEST_F(SkillLayerRender, TheThreeTabs) {
     setKey(2, kRoar1);
     CSkillLayer* screen = open();
     ASSERT_NE(nullptr, screen);
+    // What the pictures are for: each tab's families, learned ones first,
+    // the first chosen, and the keys the learned skills sit on.
     const struct {
         int page;
         const char* name;
-    } tabs[] = {{0, "active"}, {1, "passive"}, {2, "xp"}};
+        int kind;
+        std::vector<unsigned int> cells;
+        std::vector<const char*> keys;
+    } tabs[] = {
+        {0, "active", CSkillLayer::kKindActive, {kNormal, kBlade1, kRoar1, kDash, kStorm}, {"", "1", "2", "", ""}},
+        {1, "passive", CSkillLayer::kKindPassive, {kGuard1, kInsight, kZen}, {"1", "", ""}},
+        {2, "xp", CSkillLayer::kKindXP, {kRage, kFury}, {"√", ""}},
+    };
     for (const auto& tab : tabs) {
         screen->switchChildLayer(tab.page, 0);
         ASSERT_TRUE(deliverPictures());
@@ -784,6 +793,12 @@ TEST_F(SkillLayerRender, TheThreeTabs) {
         renderer.runFrames(2);
         ASSERT_TRUE(renderer.readPixels());
         EXPECT_TRUE(renderer.saveScreenshot("SkillLayerRender", tab.name));
+        EXPECT_EQ(tab.kind, screen->getKind()) << tab.name;
+        ASSERT_EQ(tab.cells, cellIds(screen)) << tab.name;
+        EXPECT_EQ(tab.cells[0], screen->getChoosedSkillId()) << tab.name;
+        EXPECT_TRUE(chosenFrame(cellOf(screen, tab.cells[0]))) << tab.name;
+        for (size_t i = 0; i < tab.cells.size(); ++i)
+            EXPECT_EQ(tab.keys[i], keyMark(cellOf(screen, tab.cells[i]))) << tab.name << " cell " << i;
     }
 }
 

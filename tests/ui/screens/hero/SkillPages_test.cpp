@@ -495,15 +495,26 @@ TEST_F(SkillPagesRender, ThePagesWithTheirKeysBound) {
         gold->setValue(5);
     page->updateeffectsetkey(kRoar1);
     picture("active");
+    // What the pictures are for: each key or slot holding the hero's skill
+    // (none on the empty ones), with its name.
+    const unsigned int keys[ActiveSkillsLayer::kKeyCount] = {kNormal, kBlade1, kRoar1, 0, kDash};
+    for (int i = 0; i < ActiveSkillsLayer::kKeyCount; ++i) EXPECT_EQ(keys[i], boundId(page->getKey(i))) << i;
+    EXPECT_EQ("战吼", text(page->getKey(2), SkillKeyCtl::kNameTag));
+    EXPECT_EQ("突进", text(page->getKey(4), SkillKeyCtl::kNameTag));
     page->setVisible(false);
 
     PassiveSkillsLayer* slots = passive();
     ASSERT_NE(nullptr, slots);
     picture("passive");
+    const unsigned int held[PassiveSkillsLayer::kSlotCount] = {kGuard1, 0, kInsight, 0, 0};
+    for (int i = 0; i < PassiveSkillsLayer::kSlotCount; ++i) EXPECT_EQ(held[i], boundId(slots->getSlot(i))) << i;
+    EXPECT_EQ("悟道", text(slots->getSlot(2), SkillKeyCtl::kNameTag));
     slots->setVisible(false);
 
-    ASSERT_NE(nullptr, build<XPSkillsLayer>(kXPPath));
+    XPSkillsLayer* xp = build<XPSkillsLayer>(kXPPath);
+    ASSERT_NE(nullptr, xp);
     picture("xp");
+    EXPECT_TRUE(xp->isVisible());
 }
 
 }  // namespace skillpages_test

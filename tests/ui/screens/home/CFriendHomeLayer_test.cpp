@@ -642,6 +642,21 @@ TEST_F(FriendHomeRender, AFriendsHomeWithRipeFieldsTheGiftAndAGuest) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("FriendHomeRender", "friend_home"));
+    // What the picture is for: whose home, the ripe fields one may steal
+    // from, the growing one's time, the gift, and the hero's goddess there.
+    EXPECT_EQ("青云子的家园", text(screen, hf::kTitleTag));
+    const bool steal[] = {true, true, false, true, false, false};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(steal[i], part(field(i), CFarmlandUnitCtl::kRipeMarkTag)) << i;
+    EXPECT_TRUE(part(field(2), CFarmlandUnitCtl::kSeedlingTag));
+    EXPECT_TRUE(part(field(5), CFarmlandUnitCtl::kClosedTag));
+    EXPECT_EQ("00:30:00", text(Tessarine::NodeUtil::getDeepChildByTag(field(2), CFarmlandUnitCtl::kCountdownTag),
+                               Tessarine::TimeCountCtl::kLabelTag));
+    EXPECT_TRUE(shown(screen, hf::kGiftTag));
+    EXPECT_EQ("莲花王座 2级", text(screen, hf::kThroneLevelTag));
+    EXPECT_EQ("Hero的女神", text(screen, hf::kGoddessLineTag));
+    EXPECT_TRUE(shown(screen, hf::kAtHomeTag));
+    EXPECT_TRUE(shown(screen, hf::kSpeedUpTag));
+    EXPECT_FALSE(shown(screen, hf::kIdleTag));
 }
 
 }  // namespace friendhomelayer_test

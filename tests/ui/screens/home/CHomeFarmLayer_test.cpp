@@ -759,16 +759,40 @@ TEST_F(HomeFarmPicture, TheFarmWithEveryFieldStateThePanelAndTheCropList) {
     hero->carriedPet = pet;
     farm()->setVisible(true);
     ASSERT_NO_FATAL_FAILURE(picture("HomeFarm", "fields"));
+    // What the pictures are for: the hero's own farm with the gift ready and
+    // the throne's goddess, then the plant panel and crop list of the empty
+    // field, then who cleaned the pet house.
+    EXPECT_EQ("Hero的家园", text(farm(), hf::kTitleTag));
+    EXPECT_TRUE(Visible(farm(), hf::kGiftTag));
+    EXPECT_FALSE(Visible(farm(), hf::kFeedCountTag)) << "no cleaning count while the gift waits";
+    EXPECT_EQ("莲花王座 1级", text(farm(), hf::kThroneLevelTag));
+    EXPECT_EQ("Hero的女神", text(farm(), hf::kGoddessLineTag));
+    EXPECT_FALSE(Visible(farm(), hf::kPlantPanelTag));
     click(3);
     run(0.6f);
     ASSERT_NO_FATAL_FAILURE(picture("HomeFarm", "plant_panel"));
+    EXPECT_EQ(3, farm()->getSelectedField());
+    EXPECT_TRUE(Visible(farm(), hf::kPlantPanelTag));
+    EXPECT_FALSE(Visible(farm(), hf::kPlantListTag));
     farm()->openPlantList(0);
     run(0.6f);
     ASSERT_NO_FATAL_FAILURE(picture("HomeFarm", "crop_list"));
+    EXPECT_EQ(0, farm()->getSelectedKind());
+    EXPECT_TRUE(Visible(farm(), hf::kPlantListTag));
+    EXPECT_TRUE(part(hf::kFirstPlantEntryTag)->isVisible());
     farm()->btnCloseAllCallback(nullptr);
     home->cleanedMine = {"Alice", "Hero"};
     farm()->btnOpenFeedInfoCallback(nullptr);
     ASSERT_NO_FATAL_FAILURE(picture("HomeFarm", "feed_record"));
+    EXPECT_FALSE(Visible(farm(), hf::kPlantPanelTag));
+    Tessarine::CFeedChickenInfoPopup* popup = farm()->getFeedPopup();
+    ASSERT_NE(nullptr, popup);
+    EXPECT_TRUE(popup->isVisible());
+    Tessarine::CommonScrollLayer* scroll = dynamic_cast<Tessarine::CommonScrollLayer*>(
+        Tessarine::NodeUtil::getDeepChildByTag(popup, Tessarine::CFeedChickenInfoPopup::kScrollTag));
+    ASSERT_NE(nullptr, scroll);
+    EXPECT_EQ("Alice清扫了我的宠舍（1/2）\n\n我清扫了自己的宠舍（2/2）\n\n",
+              text(scroll->getContainer(), Tessarine::CFeedChickenInfoPopup::kLabelTag));
 }
 
 }  // namespace home_farm_layer_test

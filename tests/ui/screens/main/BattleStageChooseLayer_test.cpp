@@ -661,11 +661,23 @@ TEST_F(StageChooseRender, TheWheelAndTheDifficultyDialog) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("StageChooseRender", "wheel"));
+    // What the pictures are for: the town's stages on the wheel (stage 7,
+    // above the hero's level, greyed and closed), the wheel turned to a
+    // marked potential level, then a stage's ranks with the chosen one's
+    // costs and reward.
+    EXPECT_TRUE(wheel->isVisible());
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_TRUE(wheel->getStageCell(i)->isVisible()) << i;
+        EXPECT_EQ(i < 6, wheel->getStageCell(i)->getEnable()) << i;
+    }
 
     wheel->HighlightDLevelStage(1002, 2);
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("StageChooseRender", "wheel_turned"));
+    EXPECT_TRUE(partShown(wheel->getStageCell(9), StageUnitCtl::kHighlightTag));
+    EXPECT_TRUE(partShown(wheel->getStageCell(9), StageUnitCtl::kPotentialTag));
+    EXPECT_EQ(1002u, wheel->getTarget(2));
 
     // Stage 1: rank 1 cleared with four stars, rank 2 open, rank 3 locked.
     Tessarine::BattleStageDLevelAttribute* second = level(102);
@@ -683,6 +695,22 @@ TEST_F(StageChooseRender, TheWheelAndTheDifficultyDialog) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("StageChooseRender", "difficulty"));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ("关卡1", std::string(dynamic_cast<cocos2d::CCLabelProtocol*>(
+                                      Tessarine::NodeUtil::getDeepChildByTag(dialog, CBattleDLevelChooseLayer::kNameTag))
+                                      ->getString()));
+    EXPECT_EQ(1u, dialog->getChosenIndex());
+    EXPECT_TRUE(levelCell(dialog, 1)->isChosen());
+    const bool open[] = {true, true, false};
+    for (unsigned i = 0; i < 3; ++i) EXPECT_EQ(open[i], levelCell(dialog, i)->getEnable()) << i;
+    auto value = [&](int tag) {
+        auto* icon = dynamic_cast<Tessarine::IconValueCtl*>(Tessarine::NodeUtil::getDeepChildByTag(dialog, tag));
+        return icon && icon->isVisible() ? std::string(icon->valueLabel->getString()) : std::string("<hidden>");
+    };
+    EXPECT_EQ("30", value(CBattleDLevelChooseLayer::kCopperTag));
+    EXPECT_EQ("5", value(CBattleDLevelChooseLayer::kStaminaTag));
+    EXPECT_EQ("800", value(CBattleDLevelChooseLayer::kNumberTag));
+    EXPECT_EQ("宝剑", value(CBattleDLevelChooseLayer::kRewardTag));
 }
 
 }  // namespace battlestagechoose_test

@@ -673,6 +673,19 @@ TEST_F(CombatSortRender, TheLevelAndPetRankings) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("CombatSortRender", "level"));
+    // What the pictures are for: the level page's ten players with their
+    // levels and the hero's own standing, then the pet page the same way.
+    EXPECT_EQ(std::vector<bool>({false, true, false}), normalPagesShown());
+    CombatSortChildNormalLayer* page = dialog->getNormalPage(1);
+    ASSERT_EQ(10u, page->getGrid()->getUnitCount());
+    for (unsigned i = 0; i < 10; ++i) {
+        EXPECT_EQ(names[i], text(row(page, i), 101)) << i;
+        EXPECT_EQ(std::to_string(80 - 3 * i), text(row(page, i), 102)) << i;
+    }
+    EXPECT_EQ("等   级： 36", text(dialog, CombatSortLayer::kOwnValueTag));
+    EXPECT_EQ("我的排名:4", text(dialog, CombatSortLayer::kOwnRankTag));
+    EXPECT_EQ("谁与争锋", text(dialog, CombatSortLayer::kLeaderTitleTag));
+    EXPECT_EQ("逍遥子", std::string(dialog->getLeaderName().c_str()));
 
     NetPacket_PetSoltTopList pets = PetRanking(2, {{"逍遥子", "九尾狐", 5, 9800}, {"Hero", "火狐", 2, 8600},
                                                    {"风清扬", "青鸾", 3, 7100}, {"令狐冲", "白虎", 1, 5200},
@@ -683,6 +696,16 @@ TEST_F(CombatSortRender, TheLevelAndPetRankings) {
     renderer.runFrames(4, 1.0f / 30);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("CombatSortRender", "pet"));
+    EXPECT_EQ(std::vector<bool>({false, false, false}), normalPagesShown());
+    CombatSortChildPetLayer* petPage = dialog->getPetPage();
+    EXPECT_TRUE(petPage->isVisible());
+    ASSERT_EQ(5u, petPage->getGrid()->getUnitCount());
+    EXPECT_EQ("Hero", text(petRow(petPage, 1), 101));
+    EXPECT_EQ("火狐", text(petRow(petPage, 1), 104));
+    EXPECT_EQ("8600", text(petRow(petPage, 1), 102));
+    EXPECT_EQ("宠物信息", text(dialog, CombatSortLayer::kSectionTitleTag));
+    EXPECT_EQ("宠物排名:2", text(dialog, CombatSortLayer::kOwnRankTag));
+    EXPECT_EQ("万兽之皇", text(dialog, CombatSortLayer::kLeaderTitleTag));
 }
 
 }  // namespace combatsort_test

@@ -439,12 +439,23 @@ TEST_F(DungeonSweepRender, TheDialogMidSweep) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("DungeonSweepRender", "idle"));
+    // What the pictures are for: a round's takings listed and summed with the
+    // dialog ready to start; then a new sweep running with only its own.
+    expectIdle();
+    EXPECT_EQ("360", total(DungeonSweepLayer::kTagMoneyTotal));
+    EXPECT_EQ("90", total(DungeonSweepLayer::kTagSecondTotal));
+    EXPECT_EQ(7u, dialog->getAwardList()->getUnitCounts());
     press("AttackCallback");
     dialog->AddAward(Award(360, 90, {2, 4, 6}));
     ASSERT_TRUE(deliverPictures());
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("DungeonSweepRender", "sweeping"));
+    expectSweeping();
+    EXPECT_EQ("第1轮进行中", roundText());
+    EXPECT_EQ("360", total(DungeonSweepLayer::kTagMoneyTotal));
+    EXPECT_EQ("90", total(DungeonSweepLayer::kTagSecondTotal));
+    EXPECT_EQ(3u, dialog->getAwardList()->getUnitCounts());
 }
 
 }  // namespace dungeonsweep_test

@@ -595,13 +595,33 @@ TEST_F(MissionAnimateRender, AnNpcStepAHeroStepAndABlackStep) {
     ASSERT_NE(nullptr, player->getCurrentRecord());
     tap();
     ASSERT_NO_FATAL_FAILURE(snap("npc"));
+    // What the pictures are for: whose words show on which side, the black
+    // step's line, and the favour display over a talk.
+    EXPECT_TRUE(shown(202));
+    EXPECT_FALSE(shown(302));
+    EXPECT_EQ("有劳少侠，这点谢礼请收下。", text(2));
+    EXPECT_EQ("杂货商", text(202));
     player->PlayStep(0);
     ASSERT_NO_FATAL_FAILURE(snap("hero"));
+    EXPECT_FALSE(shown(202));
+    EXPECT_TRUE(shown(302));
+    EXPECT_TRUE(shown(1));
+    EXPECT_EQ("口信带到了，传送使者说他心里有数。", text(1));
     player->PlayStep(2);
     ASSERT_NO_FATAL_FAILURE(snap("black"));
+    ASSERT_NE(nullptr, player->getBlackLayer());
+    cocos2d::CCLabelProtocol* line =
+        dynamic_cast<cocos2d::CCLabelProtocol*>(player->getBlackLayer()->getChildren()->objectAtIndex(0));
+    ASSERT_NE(nullptr, line);
+    EXPECT_EQ(std::string("数日之后……"), line->getString());
     player->ShowFamousStep("初次相识", 0.0f, 60.0f, "杂货商对你的好感提升了");
     player->PlayStep(1);
     ASSERT_NO_FATAL_FAILURE(snap("famous"));
+    EXPECT_EQ(nullptr, player->getBlackLayer());
+    for (int tag = 401; tag <= 406; ++tag) EXPECT_TRUE(shown(tag)) << tag;
+    EXPECT_EQ("初次相识", text(402));
+    EXPECT_EQ("杂货商对你的好感提升了", text(406));
+    EXPECT_EQ("有劳少侠，这点谢礼请收下。", text(2));
 }
 
 }  // namespace missionanimate_test

@@ -94,6 +94,13 @@ TEST_F(FirstPayRender, TheGiftScreen) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("FirstPayRender", "gifts"));
+    // What the picture is for: the four gifts, each icon with its name.
+    const char* names[] = {"回城卷轴", "金疮药", "强化石", "宠物蛋"};
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_NE(nullptr, icon(dialog, k)) << k;
+        EXPECT_TRUE(icon(dialog, k)->isVisible()) << k;
+        EXPECT_EQ(names[k], text(dialog, CFirstPayLayer::kFirstIconTag + k + CFirstPayLayer::kNameTagOffset)) << k;
+    }
 }
 
 }  // namespace cfirstpaylayer_test

@@ -305,6 +305,23 @@ TEST_F(ChargeMainRender, TheChargeScreen) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("ChargeMainRender", "products"));
+    // What the picture is for: the three products with their first-buy or
+    // usual text and the one ribbon, under the VIP progress half way.
+    ASSERT_EQ(3u, dialog->getGoodsGrid()->getUnitCount());
+    const struct {
+        const char* title;
+        const char* price;
+        const char* desc;
+    } cells[] = {{"60元宝", "￥6", "首充双倍"}, {"300元宝", "￥30", "常规赠送"}, {"250元宝", "￥25", "常规赠送"}};
+    for (unsigned int i = 0; i < 3; ++i) {
+        EXPECT_EQ(cells[i].title, text(cell(i), ChargeMainLayer::kCellTitleTag)) << i;
+        EXPECT_EQ(cells[i].price, text(cell(i), ChargeMainLayer::kCellPriceTag)) << i;
+        EXPECT_EQ(cells[i].desc, text(cell(i), ChargeMainLayer::kCellDescTag)) << i;
+        EXPECT_EQ(i == 1, shown(cell(i), ChargeMainLayer::kCellMarkTag)) << i;
+    }
+    EXPECT_EQ("250/500", text(dialog, ChargeMainLayer::kProgressLabelTag));
+    EXPECT_EQ("再充250元宝即可成为", text(dialog, ChargeMainLayer::kRemainLabelTag));
+    EXPECT_NE(nullptr, dialog->getNextBadge());
 }
 
 }  // namespace chargemainlayer_test

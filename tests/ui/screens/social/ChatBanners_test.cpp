@@ -322,8 +322,10 @@ TEST_F(ChatBannersRender, TheMainScreenWithTickerAndBanners) {
     main_layer_test_support::PresetMainSceneHooks hooks;
     hooks.mainScene = mainScene;
     enterMainScene(hooks, main);
-    ASSERT_NE(nullptr, Tessarine::UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<MainScreenChatLayer>(
-                           MainScreenChatLayer::kLayoutPath, main));
+    MainScreenChatLayer* ticker = Tessarine::UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<MainScreenChatLayer>(
+        MainScreenChatLayer::kLayoutPath, main);
+    ASSERT_NE(nullptr, ticker);
+    ASSERT_NE(nullptr, ticker->getRowGrid());
     SystemMsgLayer* banner =
         Tessarine::UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<SystemMsgLayer>(SystemMsgLayer::kLayoutPath, main);
     SystemModuleMsgLayer* module = Tessarine::UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<SystemModuleMsgLayer>(
@@ -344,6 +346,22 @@ TEST_F(ChatBannersRender, TheMainScreenWithTickerAndBanners) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("ChatBannersRender", "main"));
+    // What the picture is for: the newest lines in the ticker, the broadcast
+    // running in its banner and the module notice on its own.
+    std::vector<std::string> rows;
+    for (unsigned int i = 0; i < ticker->getRowGrid()->getUnitCount(); ++i) {
+        cocos2d::CCNode* row = ticker->getRowGrid()->getUnit(i);
+        if (row && row->isVisible()) rows.push_back(labelText(row));
+    }
+    EXPECT_EQ((std::vector<std::string>{"张三:宗门活动今晚八点开始", "【私聊】   李四对我:在吗?",
+                                         "【系统】:服务器将于今晚二十四点维护一小时"}), rows);
+    ASSERT_NE(nullptr, banner->getMarquee());
+    EXPECT_TRUE(banner->getPanel()->isVisible());
+    EXPECT_TRUE(banner->getMarquee()->isVisible());
+    EXPECT_EQ("【系统】:服务器将于今晚二十四点维护一小时", labelText(banner->getMarquee()));
+    EXPECT_TRUE(module->isShowing());
+    EXPECT_TRUE(module->getNoticeLabel()->isVisible());
+    EXPECT_EQ("恭喜玩家小明获得五星神兵", text(module, SystemModuleMsgLayer::kLabelTag));
     Tessarine::AppDelegate::setSceneHooks(nullptr);
 }
 

@@ -854,6 +854,22 @@ TEST_F(ChatRender, TheWorldChannel) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("ChatRender", "world"));
+    // What the pictures are for: the world channel's lines in order with the
+    // name popup on the first and a draft in the input; then the microphone.
+    EXPECT_EQ(Tessarine::ChatType_World, chat->getChannel());
+    // Bob's long words take two rows.
+    ASSERT_EQ(7u, lineCount());
+    EXPECT_EQ("【世界】" + badgeRoom() + "逍遥子:今晚八点世界首领，大家记得来！", lineText(0));
+    EXPECT_EQ("【世界】Hero:收到，准时到。", lineText(1));
+    EXPECT_EQ("【世界】:系统：天降宝箱已在青云山出现。", lineText(2));
+    EXPECT_EQ("月下独酌:", lineText(5));
+    EXPECT_NE(nullptr, voiceControl(5));
+    EXPECT_EQ("【世界】" + badgeRoom() + "Ann:+1", lineText(6));
+    ASSERT_EQ(line(0), chat->getNamePopup()->getParent());
+    EXPECT_TRUE(chat->getNamePopup()->isVisible());
+    EXPECT_EQ("逍遥子", std::string(chat->getNamePopup()->getName().c_str()));
+    EXPECT_STREQ("好的，等我一下", input()->getString());
+    EXPECT_FALSE(chat->isMicShown());
 
     // Recording: the microphone over the list, inner and outer waves lit.
     click(line(0));
@@ -861,6 +877,10 @@ TEST_F(ChatRender, TheWorldChannel) {
     renderer.runFrames(14, 1.0f / 30);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("ChatRender", "recording"));
+    EXPECT_EQ(nullptr, chat->getNamePopup()->getParent());
+    EXPECT_TRUE(chat->isRecording());
+    EXPECT_TRUE(chat->isMicShown());
+    for (int tag : ChatLayer::kMicTags) EXPECT_TRUE(shown(chat, tag)) << tag;
 }
 
 }  // namespace chatlayer_test

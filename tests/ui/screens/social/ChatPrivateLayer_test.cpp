@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -288,6 +290,21 @@ TEST_F(ChatPrivateRender, AConversation) {
     renderer.runFrames(2);
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("ChatPrivateRender", "conversation"));
+    // What the picture is for: the partners newest first, the chosen one's
+    // name over the talk, and the talk in order.
+    EXPECT_EQ(buttons(), (std::vector<std::string>{"张三", "Bob", "小明"}));
+    EXPECT_EQ(dialog->getTargetName(), "张三");
+    EXPECT_EQ(text(dialog, ChatPrivateLayer::kTitleTag), "张三");
+    // The partner's lines keep room for the VIP badge; the long one wraps.
+    std::vector<std::string> words = lines();
+    for (std::string& w : words) w.erase(std::remove(w.begin(), w.end(), ' '), w.end());
+    EXPECT_EQ(words, (std::vector<std::string>{"【私聊】张三对我:今天去打副本吗?", "【私聊】我对张三:好啊,等我五分钟",
+                                               "【私聊】张三对我:我在城门口等你,记得带上药水和回城",
+                                               "卷轴,这次副本的首领很难打"}));
+    ASSERT_NE(nullptr, line(0)->getBadge());
+    EXPECT_EQ(4, line(0)->getVip());
+    EXPECT_EQ(nullptr, line(1)->getBadge());
+    EXPECT_NE(nullptr, line(2)->getBadge());
 }
 
 }  // namespace chatprivate_test
