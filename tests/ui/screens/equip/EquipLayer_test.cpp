@@ -23,6 +23,7 @@
 #include "ui/screens/hero/PetLayer.h"
 #include "ui/screens/hero/SkillLayer.h"
 #include "ui/screens/main/MainGameScene.h"
+#include "support/TouchTestSupport.h"
 
 namespace equiplayer_test {
 
@@ -296,17 +297,7 @@ protected:
     void tapOn(cocos2d::CCNode* node) {
         ASSERT_NE(nullptr, node);
         ASSERT_NE(nullptr, node->getParent());
-        cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
-        const cocos2d::CCRect box = node->boundingBox();
-        const cocos2d::CCPoint at =
-            director->convertToUI(node->getParent()->convertToWorldSpace(cocos2d::CCPoint(box.getMidX(), box.getMidY())));
-        cocos2d::rnNativeTouchDispatcher* dispatcher = director->getNativeTouchDispatcher();
-        ASSERT_NE(nullptr, dispatcher);
-        int ids[] = {0};
-        float xs[] = {at.x};
-        float ys[] = {at.y};
-        dispatcher->handleTouchesBegin(1, ids, xs, ys);
-        dispatcher->handleTouchesEnd(1, ids, xs, ys);
+        ASSERT_NO_FATAL_FAILURE(test_support::PressAndRelease(test_support::WindowPointOf(node)));
         frame(0.0f);
     }
     // The target panel of the shown player, on top of the stack.

@@ -27,6 +27,7 @@
 #include "ui/screens/shop/StorePacketHandlers.h"
 #include "ui/screens/shop/ChargeTestSupport.h"
 #include "unit/QMHeroUnit.h"
+#include "support/TouchTestSupport.h"
 
 namespace chargemainlayer_test {
 
@@ -230,17 +231,7 @@ protected:
     void tapOn(cocos2d::CCNode* node) {
         ASSERT_NE(nullptr, node);
         ASSERT_NE(nullptr, node->getParent());
-        cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
-        const cocos2d::CCRect box = node->boundingBox();
-        const cocos2d::CCPoint at =
-            director->convertToUI(node->getParent()->convertToWorldSpace(cocos2d::CCPoint(box.getMidX(), box.getMidY())));
-        cocos2d::rnNativeTouchDispatcher* dispatcher = director->getNativeTouchDispatcher();
-        ASSERT_NE(nullptr, dispatcher);
-        int ids[] = {0};
-        float xs[] = {at.x};
-        float ys[] = {at.y};
-        dispatcher->handleTouchesBegin(1, ids, xs, ys);
-        dispatcher->handleTouchesEnd(1, ids, xs, ys);
+        ASSERT_NO_FATAL_FAILURE(test_support::PressAndRelease(test_support::WindowPointOf(node)));
         frame(0.0f);
     }
     cocos2d::CCNode* top() {

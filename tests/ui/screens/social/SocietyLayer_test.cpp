@@ -19,6 +19,7 @@
 #include "subject/QMHomeSubject.h"
 #include "subject/QMSocietySubject.h"
 #include "support/GameTestSupport.h"
+#include "support/TouchTestSupport.h"
 #include "ui/controls/CTextField.h"
 #include "ui/controls/CommonPageScroll.h"
 #include "ui/controls/NodeUtil.h"
@@ -479,19 +480,10 @@ protected:
     void tapOn(cocos2d::CCNode* node) {
         ASSERT_NE(nullptr, node);
         ASSERT_NE(nullptr, node->getParent());
-        const cocos2d::CCRect box = node->boundingBox();
-        const cocos2d::CCPoint world = node->getParent()->convertToWorldSpace(
-            cocos2d::CCPoint(box.getMidX(), box.getMidY()));
-        tapAt(director->convertToUI(world));
+        tapAt(test_support::WindowPointOf(node));
     }
     void tapAt(const cocos2d::CCPoint& point) {
-        cocos2d::rnNativeTouchDispatcher* dispatcher = director->getNativeTouchDispatcher();
-        ASSERT_NE(nullptr, dispatcher);
-        int ids[] = {0};
-        float xs[] = {point.x};
-        float ys[] = {point.y};
-        dispatcher->handleTouchesBegin(1, ids, xs, ys);
-        dispatcher->handleTouchesEnd(1, ids, xs, ys);
+        ASSERT_NO_FATAL_FAILURE(test_support::PressAndRelease(point));
         frame(0.0f);
     }
 };
