@@ -87,6 +87,15 @@ long long EndTimeOf(long long secondsLeft) {
     return secondsLeft + now;
 }
 
+// Seconds from now until an end time (0 for none or one passed). A clock
+// before its epoch counts from 0: the difference then cannot overflow.
+int64_t SecondsUntil(int64_t end) {
+    if (end <= 0) return 0;
+    int64_t now = 0;
+    if (!ClockSeconds(now) || now < 0) now = 0;
+    return end > now ? end - now : 0;
+}
+
 }  // namespace qmlotterydrawsubject_detail
 
 namespace ldd = qmlotterydrawsubject_detail;
@@ -153,13 +162,7 @@ void QMLotteryDrawSubject::SetCoolDownLeft(int64_t secondsLeft) {
     CD = ldd::EndTimeOf(secondsLeft);
 }
 
-int64_t QMLotteryDrawSubject::CoolDownLeft() const {
-    if (CD <= 0) return 0;
-    int64_t now = 0;
-    // A clock before its epoch counts from 0: the difference then cannot overflow.
-    if (!ClockSeconds(now) || now < 0) now = 0;
-    return CD > now ? CD - now : 0;
-}
+int64_t QMLotteryDrawSubject::CoolDownLeft() const { return ldd::SecondsUntil(CD); }
 
 // ---- the luxury draw ----
 
@@ -224,10 +227,8 @@ void QMShootSunSubject::SetTimeLeft(uint32_t secondsLeft) {
 }
 
 uint32_t QMShootSunSubject::TimeLeft() const {
-    if (Time == 0) return 0;
-    int64_t now = 0;
-    if (!ClockSeconds(now) || now < 0) now = 0;
-    return static_cast<int64_t>(Time) > now ? static_cast<uint32_t>(Time - now) : 0;
+    // Never more than Time itself, so it fits.
+    return static_cast<uint32_t>(ldd::SecondsUntil(Time));
 }
 
 bool QMShootSunSubject::TestRedeemItem(unsigned int id) {
