@@ -47,6 +47,8 @@ PETS = [(1, (235, 120, 40, 255)), (2, (110, 130, 100, 255))]
 FASHIONS = [((1, 1), (220, 40, 30, 255)), ((2, 1), (40, 170, 160, 255)), ((3, 1), (110, 40, 150, 255)),
             ((1, 2), (240, 200, 60, 255)), ((2, 2), (240, 240, 245, 255)), ((3, 2), (30, 30, 40, 255))]
 VIP_LEVELS = 10
+# The towns' music (tools/art/make_sounds.py).
+MUSIC = "sound/music/town.ogg"
 GOLD = (250, 210, 80, 255)
 
 # 3 x 5 digits, rows top to bottom.
@@ -353,8 +355,8 @@ def scene(town):
     refs += ["act/npc%d.act" % n for n, _, _, _ in town["npcs"]]
     lines = ['<?xml version="1.0" encoding="UTF-8"?>',
              '<Scene Version="1" Size="%d,%d" BattleOrigin="480,160" BornLocation="%d,%d" Classify="1" '
-             'SceneName="%s" MinLevel="1" MaxLevel="0" Music="" BattleStages="%s">'
-             % (WIDTH, HEIGHT, town["born"][0], town["born"][1], town["title"], town["stages"]),
+             'SceneName="%s" MinLevel="1" MaxLevel="0" Music="%s" BattleStages="%s">'
+             % (WIDTH, HEIGHT, town["born"][0], town["born"][1], town["title"], MUSIC, town["stages"]),
              "\t<Refs>%s</Refs>" % "\n".join(refs),
              '\t<Layer Index="0" Flags="1" Distance="10000" Background="%s/sky.png"/>' % art,
              '\t<Layer Index="1" Flags="1" Distance="800" Background="%s/hills.png"/>' % art,
