@@ -32,7 +32,7 @@ NPCS = [
 # Each town: its scene file, title, stages, where a hero is born, the NPCs
 # placed in the scene itself, and its colours.
 TOWNS = [
-    {"name": "town1", "title": "青石村", "stages": "1;2;3", "born": (120, 340), "npcs": NPCS,
+    {"name": "town1", "title": "青石村", "stages": "1;2;3;4;5;6;7;8;9;10;11;12;13;14;15", "born": (120, 340), "npcs": NPCS,
      "sky": ((90, 150, 225, 255), (235, 220, 190, 255)), "sun": (780, 120, (255, 240, 180, 255)),
      "hills": ((70, 110, 80, 255), (120, 150, 150, 255)), "wall": (220, 205, 175, 255),
      "roof": ((160, 55, 45, 255), (120, 40, 35, 255)), "grass": (90, 150, 70)},
