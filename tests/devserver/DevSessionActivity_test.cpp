@@ -40,7 +40,7 @@ const uint32_t kGifts = 13;
 const uint32_t kThief = 6;
 // The battle activity unit the client then enters (364) and its stage.
 const uint32_t kUnit = 1;
-const uint32_t kActivityLevel = 901;
+const uint32_t kActivityLevel = 9901;  // no level of the sample world
 
 GameActivityRow Row(uint32_t id, uint32_t type, uint32_t level, uint32_t num, bool buyable) {
     GameActivityRow r;

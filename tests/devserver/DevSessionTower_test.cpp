@@ -38,7 +38,7 @@ const uint32_t kDemoGold = 300;
 const uint32_t kDemoCopper = 12000;
 const uint32_t kDemoStamina = 120;
 // A one-wave stage level the battle activities are fought on.
-const uint32_t kActivityLevel = 901;
+const uint32_t kActivityLevel = 9901;  // no level of the sample world
 const uint32_t kBattleActivityUnit = 1;
 
 devserver::WorldBattleLevel OneWaveLevel(uint32_t id, uint32_t scene, uint32_t monsters) {

@@ -744,7 +744,9 @@ void CBattleScene::onBattleUnitChanged(QMBattleUnit* unit, BattleUnitEvent event
     // A boss with less life than bars still shows one point per bar.
     int perBar = maxLife / static_cast<int>(bars);
     if (perBar < 1) perBar = 1;
-    m_pMainLayer->initBossShow(unit->battleId, unit->get_Name(), static_cast<int>(unit->life), perBar);
+    // The bar's head is a picture: the record's battle head (a name names none).
+    const kdx_singlebyte::XString head = record ? record->HeadIcon2 : kdx_singlebyte::XString();
+    m_pMainLayer->initBossShow(unit->battleId, head, static_cast<int>(unit->life), perBar);
     m_pMainLayer->onHpBarChanged(static_cast<int>(unit->life), value);
 }
 
