@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -277,11 +278,11 @@ bool RecordPaths(World& w, const char* file) {
             const std::vector<Tessarine::Quadrilateral::Node>& path = w.mesh.GetPath();
             std::fprintf(out, "query %u %u %d %zu\n", q[0], q[1], result, path.size());
             for (const Tessarine::Quadrilateral::Node& n : path) {
-                const long edge = n.edge ? static_cast<long>(n.edge - w.mesh.GetEdge(0)) : -1;
-                if (n.edge && n.x == n.edge->line.ox && n.y == n.edge->line.oy)
-                    std::fprintf(out, "%ld\n", edge);
+                const std::optional<Tessarine::Quadrilateral::Edge> e = w.mesh.GetEdge(n.edge);
+                if (e && n.x == e->line.ox && n.y == e->line.oy)
+                    std::fprintf(out, "%d\n", n.edge);
                 else
-                    std::fprintf(out, "%ld %.9g %.9g\n", edge, n.x, n.y);
+                    std::fprintf(out, "%d %.9g %.9g\n", n.edge, n.x, n.y);
             }
         }
     }
@@ -333,6 +334,8 @@ int main(int argc, char** argv) {
     std::printf("grid %dx%d, %d walkable tiles, %d groups; detour %d polygons, %d vertices\n",
                 navmesh_bench::kSide, navmesh_bench::kSide, w.walkable, w.mesh.GetGroupCount(), w.detourPolys,
                 w.detourVerts);
+    std::printf("mesh %.1f bytes a tile\n",
+                double(w.mesh.GetMeshBytes()) / (double(navmesh_bench::kSide) * navmesh_bench::kSide));
     if (w.error) {
         std::fprintf(stderr, "navmesh bench: %s (%zu chosen of %d tried; %d failed ours, %d failed Detour)\n", w.error,
                      w.pairs.size(), w.tried, w.oursFailed, w.theirsFailed);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,10 +82,6 @@ std::vector<RecordedPair> ReadRecording(const std::string& path) {
     return pairs;
 }
 
-long EdgeIndex(const NavigateMeth& mesh, const Node& n) {
-    return n.edge ? static_cast<long>(n.edge - mesh.GetEdge(0)) : -1;
-}
-
 TEST(NavigateMethPathsTest, BenchmarkPairsGiveTheRecordedPaths) {
     struct Case {
         const char* file;
@@ -96,7 +93,8 @@ TEST(NavigateMethPathsTest, BenchmarkPairsGiveTheRecordedPaths) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::vector<RecordedPair> pairs = ReadRecording(std::string(TEST_FIXTURES_DIR "/navmesh/") + c.file);
+        const std::vector<RecordedPair> pairs =
+            ReadRecording(std::string(TEST_FIXTURES_DIR "/navmesh/") + c.file);
         ASSERT_FALSE(pairs.empty());
 
         Tessarine::CCWalkTile* tile = new Tessarine::CCWalkTile();
@@ -108,8 +106,8 @@ TEST(NavigateMethPathsTest, BenchmarkPairsGiveTheRecordedPaths) {
 
         for (const RecordedPair& p : pairs) {
             for (const RecordedQuery& q : p.queries) {
-                SCOPED_TRACE(::testing::Message() << "pair " << p.x0 << " " << p.y0 << " " << p.x1 << " " << p.y1
-                                                  << ", open list " << q.maxOpen);
+                SCOPED_TRACE(::testing::Message() << "pair " << p.x0 << " " << p.y0 << " " << p.x1 << " "
+                                                  << p.y1 << ", open list " << q.maxOpen);
                 Location from{}, to{};
                 mesh.Pick(RNVector2<float>(p.x0 + 0.5f, p.y0 + 0.5f), from);
                 mesh.Pick(RNVector2<float>(p.x1 + 0.5f, p.y1 + 0.5f), to);
@@ -119,11 +117,12 @@ TEST(NavigateMethPathsTest, BenchmarkPairsGiveTheRecordedPaths) {
                 ASSERT_EQ(path.size(), q.nodes.size());
                 for (size_t i = 0; i < path.size(); ++i) {
                     const RecordedNode& want = q.nodes[i];
-                    ASSERT_EQ(EdgeIndex(mesh, path[i]), want.edge) << "node " << i;
+                    ASSERT_EQ(path[i].edge, want.edge) << "node " << i;
                     if (want.onCentre) {
-                        ASSERT_NE(path[i].edge, nullptr) << "node " << i;
-                        ASSERT_EQ(path[i].x, path[i].edge->line.ox) << "node " << i;
-                        ASSERT_EQ(path[i].y, path[i].edge->line.oy) << "node " << i;
+                        const std::optional<Tessarine::Quadrilateral::Edge> e = mesh.GetEdge(path[i].edge);
+                        ASSERT_TRUE(e) << "node " << i;
+                        ASSERT_EQ(path[i].x, e->line.ox) << "node " << i;
+                        ASSERT_EQ(path[i].y, e->line.oy) << "node " << i;
                     } else {
                         ASSERT_EQ(path[i].x, want.x) << "node " << i;
                         ASSERT_EQ(path[i].y, want.y) << "node " << i;
@@ -131,6 +130,9 @@ TEST(NavigateMethPathsTest, BenchmarkPairsGiveTheRecordedPaths) {
                 }
             }
         }
+        // The mesh of a big town, with what its last search kept, stays
+        // within 48 bytes a tile.
+        EXPECT_LE(mesh.GetMeshBytes(), 48u * navmesh_grids::kSide * navmesh_grids::kSide);
     }
 }
 
