@@ -278,14 +278,14 @@ signed char _AttributeList<T>::SerializeXml(kdx_singlebyte::XmlNode& root, signe
         RecordRef record;
         record.CreateInstance(_Ctor());
         record->SerializeXml(*child, 1);
-        if (guidMap.find(record->Guid) != guidMap.end()) {
+        // One look into the map: a repeated GUID leaves it as it was.
+        if (!guidMap.try_emplace(record->Guid, record).second) {
             cocos2d::CCLog("加载数据失败！ %s的guid重复", record->Name.c_str());
             // What was read before the repeat stays usable, in id order.
             std::sort(records.begin(), records.end(), _CmpAttId);
             return 0;
         }
         records.push_back(record);
-        guidMap.emplace(record->Guid, record);
         if (record->ID > largestID) largestID = record->ID;
     }
 
