@@ -162,7 +162,7 @@ private:
 // fuzzer's own function.
 class ScreenStack {
 public:
-    static constexpr double kSettleSeconds = 2.0;
+    static constexpr double kSettleSeconds = 12.0;
 
     typedef std::function<void(Tessarine::CMainGameLayer*)> Opener;
 
@@ -201,14 +201,19 @@ public:
             while (layer->getUIStack().size() > base_.size()) layer->closeTopmostUI();
             RemoveAdded(layer, layer, layerChildren_);
             RemoveAdded(layer, cocos2d::CCDirector::sharedDirector()->getRunningScene(), sceneChildren_);
+            // The screens are compared settled, as the set-up left them.
+            Settle();
             if (reshow_ && Shown() != shown_) {
-                if (refresh_) refresh_();
+                if (refresh_) {
+                    refresh_();
+                    Settle();
+                }
                 if (!refresh_ || Shown() != shown_) {
                     open_(layer);
                     if (refresh_) refresh_();
+                    Settle();
                 }
             }
-            Settle();
             return false;
         }
         PutAwayUI(layer);
@@ -218,10 +223,14 @@ public:
     }
 
     // The corners a closed dialog gives back slide in after a pause: one
-    // long frame lets them arrive.
+    // long frame lets them arrive, and ends what else the screens started.
+    // What still runs then are animations they loop; those are stopped, as
+    // each input would find them at another point.
     static void Settle() {
         cocos2d::CCClock::advance(kSettleSeconds);
-        cocos2d::CCDirector::sharedDirector()->mainLoop();
+        cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+        director->mainLoop();
+        director->getActionManager()->removeAllActions();
     }
 
 private:
