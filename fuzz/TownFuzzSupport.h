@@ -10,18 +10,22 @@
 // again after each input may keep what an input drew on it.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "GameFrameRecords.h"
 #include "base/XmlParse.h"
 #include "base/shared_ptr.h"
+#include "cocos2d/CCActionManager.h"
 #include "cocos2d/CCArray.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCFileUtils.h"
+#include "cocos2d/CCProtocols.h"
 #include "cocos2d/CCScene.h"
 #include "net/packets/ScenePackets.h"
 #include "platform/StartupRegistrations.h"
@@ -84,6 +88,73 @@ inline void PutAwayUI(Tessarine::CMainGameLayer* layer) {
     RunFrame();
 }
 
+// A digest of what a node tree shows: every node's class, tag, order,
+// visibility, place, size, scale, children, texts, colour and how many
+// actions it runs. Nodes an action moves are taken by their action count
+// only, so a running animation does not change the digest.
+class ShownDigest {
+public:
+    static uint64_t Of(cocos2d::CCNode* root) {
+        ShownDigest d;
+        d.Walk(root);
+        return d.hash_;
+    }
+
+private:
+    void Mix(const void* data, size_t size) {
+        const unsigned char* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) hash_ = (hash_ ^ p[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void Add(T value) {
+        Mix(&value, sizeof(value));
+    }
+
+    void Walk(cocos2d::CCNode* node) {
+        if (!node) return;
+        Add(typeid(*node).hash_code());
+        Add(node->getTag());
+        Add(node->getZOrder());
+        Add(node->isVisible());
+        Add(node->getContentSize().width);
+        Add(node->getContentSize().height);
+        const unsigned actions = node->getActionManager()->numberOfRunningActionsInTarget(node);
+        Add(actions);
+        if (actions == 0) {
+            Add(node->getPosition().x);
+            Add(node->getPosition().y);
+            Add(node->getScaleX());
+            Add(node->getScaleY());
+            Add(node->getRotation());
+            if (cocos2d::CCRGBAProtocol* rgba = dynamic_cast<cocos2d::CCRGBAProtocol*>(node)) {
+                Add(rgba->getOpacity());
+                const cocos2d::ccColor3B& c = rgba->getColor();
+                Add(c.r);
+                Add(c.g);
+                Add(c.b);
+            }
+        }
+        if (cocos2d::CCLabelProtocol* label = dynamic_cast<cocos2d::CCLabelProtocol*>(node)) {
+            const char* text = label->getString();
+            if (text) Mix(text, std::strlen(text) + 1);
+        }
+        // Children in any order: siblings of one z-order change places when
+        // one of them is added again.
+        cocos2d::CCArray* children = node->getChildren();
+        const unsigned count = children ? children->count() : 0;
+        Add(count);
+        uint64_t sum = 0;
+        for (unsigned i = 0; i < count; ++i) {
+            ShownDigest child;
+            child.Walk(static_cast<cocos2d::CCNode*>(children->objectAtIndex(i)));
+            sum += child.hash_;
+        }
+        Add(sum);
+    }
+
+    uint64_t hash_ = 14695981039346656037ull;
+};
+
 // The dialogs a fuzzer opened at set-up, bottom first. After an input the
 // dialogs it stacked on top are closed, and what it added to the layer or the
 // scene goes (a dialog the layer keeps for later included); when it closed or
@@ -91,12 +162,13 @@ inline void PutAwayUI(Tessarine::CMainGameLayer* layer) {
 // fuzzer's own function.
 class ScreenStack {
 public:
-    static constexpr double kSettleSeconds = 2.0;
+    static constexpr double kSettleSeconds = 12.0;
 
     typedef std::function<void(Tessarine::CMainGameLayer*)> Opener;
 
     // reshow: open is cheap once the dialogs are built, and runs again after
-    // every input, so what they show comes from the put-back models again.
+    // an input that left the screens showing something else than the set-up
+    // did, so what they show comes from the put-back models again.
     void Open(Tessarine::CMainGameLayer* layer, const Opener& open, bool reshow = false) {
         open_ = open;
         reshow_ = reshow;
@@ -104,12 +176,17 @@ public:
         Remember(layer);
     }
 
+    // A cheaper way than opening again to make the screens show the put-back
+    // models: tried first.
+    void SetRefresh(const std::function<void()>& refresh) { refresh_ = refresh; }
+
     // The set-up's last step: one run with no input, so the first input
     // finds the screens as every later one does.
     void Settled(Tessarine::CMainGameLayer* layer) {
         StartInputClock();
         RunFrame();
         PutBack(layer);
+        shown_ = Shown();
     }
 
     // True when the screens had to be built again.
@@ -124,8 +201,19 @@ public:
             while (layer->getUIStack().size() > base_.size()) layer->closeTopmostUI();
             RemoveAdded(layer, layer, layerChildren_);
             RemoveAdded(layer, cocos2d::CCDirector::sharedDirector()->getRunningScene(), sceneChildren_);
-            if (reshow_) open_(layer);
+            // The screens are compared settled, as the set-up left them.
             Settle();
+            if (reshow_ && Shown() != shown_) {
+                if (refresh_) {
+                    refresh_();
+                    Settle();
+                }
+                if (!refresh_ || Shown() != shown_) {
+                    open_(layer);
+                    if (refresh_) refresh_();
+                    Settle();
+                }
+            }
             return false;
         }
         PutAwayUI(layer);
@@ -135,10 +223,14 @@ public:
     }
 
     // The corners a closed dialog gives back slide in after a pause: one
-    // long frame lets them arrive.
+    // long frame lets them arrive, and ends what else the screens started.
+    // What still runs then are animations they loop; those are stopped, as
+    // each input would find them at another point.
     static void Settle() {
         cocos2d::CCClock::advance(kSettleSeconds);
-        cocos2d::CCDirector::sharedDirector()->mainLoop();
+        cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+        director->mainLoop();
+        director->getActionManager()->removeAllActions();
     }
 
 private:
@@ -160,6 +252,14 @@ private:
         }
     }
 
+    // What the set-up's dialogs show.
+    uint64_t Shown() const {
+        uint64_t digest = 0;
+        for (const Tessarine::CMainGameLayer::ui_stack_info& entry : base_)
+            digest = digest * 31 + ShownDigest::Of(entry.node);
+        return digest;
+    }
+
     void Remember(Tessarine::CMainGameLayer* layer) {
         base_ = layer->getUIStack();
         layerChildren_ = ChildrenOf(layer);
@@ -167,7 +267,10 @@ private:
     }
 
     Opener open_;
+    std::function<void()> refresh_;
     bool reshow_ = false;
+    // What the screens showed when the set-up was done.
+    uint64_t shown_ = 0;
     std::vector<Tessarine::CMainGameLayer::ui_stack_info> base_;
     Children layerChildren_;
     Children sceneChildren_;

@@ -281,6 +281,29 @@ TEST_F(CCTextureCacheTest, AsyncLoadsAreDeliveredOnTheMainLoop) {
     target->release();
 }
 
+TEST_F(CCTextureCacheTest, WaitingForTheLoaderHandsNothingOver) {
+    EXPECT_TRUE(cache->waitForAsyncDecoded(0));  // nothing pending
+    LoadRecorder* target = new LoadRecorder();
+    cache->addImageAsync("img/red.png", target, callfuncO_selector(LoadRecorder::onLoaded));
+    cache->addImageAsync("img/missing.png", target, callfuncO_selector(LoadRecorder::onLoaded));
+    cache->addImageAsync("img/photo.jpg", target, callfuncO_selector(LoadRecorder::onLoaded));
+    ASSERT_TRUE(cache->waitForAsyncDecoded(20000));
+    EXPECT_EQ(cache->getAsyncQueuedCount(), 0);
+    EXPECT_EQ(cache->getAsyncPendingCount(), 3);
+    EXPECT_TRUE(target->textures.empty());
+
+    // Frames then hand everything over, the failed load included, with no
+    // more waiting (the first frame only starts the hand-over's timer).
+    for (int i = 0; i < 2 && cache->getAsyncPendingCount() > 0; ++i) {
+        CCClock::advance(1.0 / 60);
+        CCDirector::sharedDirector()->mainLoop();
+    }
+    ASSERT_EQ(target->textures.size(), 3u);
+    EXPECT_EQ(target->textures[1], nullptr);
+    EXPECT_EQ(cache->getAsyncPendingCount(), 0);
+    target->release();
+}
+
 TEST_F(CCTextureCacheTest, AsyncPretreatmentRunsOnTheLoaderThread) {
     InvertPretreatment* invert = new InvertPretreatment();
     LoadRecorder* target = new LoadRecorder();
