@@ -842,6 +842,13 @@ const XmlAttrib* XmlFindAttrib(const XmlNode& node, const char* name) {
     static thread_local XmlAttribMemos memos;
     const XmlAttrib* attribs = node.m_Attribs.data();
     const size_t n = node.m_Attribs.size();
+    // A short list is read through: names mostly differ in their first byte.
+    // The first equal name is the one the search below would find.
+    if (n <= 4) {
+        for (size_t i = 0; i < n; ++i)
+            if (XmlNameCompare(attribs[i].name.c_str(), name) == 0) return attribs + i;
+        return nullptr;
+    }
     const size_t set = static_cast<size_t>((reinterpret_cast<uintptr_t>(name) * 0x9E3779B97F4A7C15ull) >> 55);
     for (int w = 0; w < 2; ++w) {
         const int way = memos.recent[set] ^ w;

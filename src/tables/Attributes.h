@@ -289,7 +289,12 @@ signed char _AttributeList<T>::SerializeXml(kdx_singlebyte::XmlNode& root, signe
         if (record->ID > largestID) largestID = record->ID;
     }
 
-    std::sort(records.begin(), records.end(), _CmpAttId);
+    // Tables are mostly written in id order already.
+    const bool ascending =
+        std::adjacent_find(records.begin(), records.end(), [](const RecordRef& a, const RecordRef& b) {
+            return !(a->ID < b->ID);
+        }) == records.end();
+    if (!ascending) std::sort(records.begin(), records.end(), _CmpAttId);
     nextID = std::max(nextID, std::max(static_cast<uint32_t>(largestID + 1u), static_cast<uint32_t>(count + 1u)));
     versionChanged = version != 1;
     loaded.store(1, std::memory_order_release);

@@ -399,13 +399,20 @@ TEST(XmlParseNodes, DeleteChildren) {
 // before: on lists of another shape, after the list changed, with repeated
 // names, and when the text of the name asked with changes in place.
 TEST(XmlParseNodes, FindAttribFollowsEveryList) {
-    XmlParse doc;
-    ASSERT_NE(
-        ParseString(doc,
-                    "<t><r a=\"1\" b=\"2\" c=\"3\"/><r b=\"4\"/><r a=\"5\" c=\"6\"/><r a=\"7\" a=\"8\"/>"
-                    "<r a=\"9\" b=\"10\" c=\"11\"/><r a=\"12\" c=\"13\"/><r b=\"14\" c=\"15\"/>"
-                    "<r x=\"16\" a=\"17\"/><r a=\"18\" a=\"19\"/></t>"),
-        nullptr);
+    // Rows of the names given and four more after them, as tables have; and
+    // the same rows without the four.
+    const char* const rows[] = {
+        "a=\"1\" b=\"2\" c=\"3\"",   "b=\"4\"",           "a=\"5\" c=\"6\"",   "a=\"7\" a=\"8\"",
+        "a=\"9\" b=\"10\" c=\"11\"", "a=\"12\" c=\"13\"", "b=\"14\" c=\"15\"", "Z=\"16\" a=\"17\"",
+        "a=\"18\" a=\"19\""};
+    std::string wide = "<t>", narrow = "<t>";
+    for (const char* row : rows) {
+        wide += std::string("<r ") + row + " p1=\"-\" p2=\"-\" p3=\"-\" p4=\"-\"/>";
+        narrow += std::string("<r ") + row + "/>";
+    }
+    XmlParse wideDoc, narrowDoc;
+    ASSERT_NE(ParseString(wideDoc, wide + "</t>"), nullptr);
+    ASSERT_NE(ParseString(narrowDoc, narrow + "</t>"), nullptr);
     struct Case {
         size_t row;
         const char* name;
@@ -434,17 +441,20 @@ TEST(XmlParseNodes, FindAttribFollowsEveryList) {
         {8, "a", "18"},
     };
     // Twice: the second round asks each list again after all the others.
-    for (int round = 0; round < 2; ++round) {
-        for (const Case& c : cases) {
-            const XString* v = doc.m_Nodes[c.row]->FindAttrib(c.name);
-            if (!c.value) {
-                EXPECT_EQ(v, nullptr) << c.row << " " << c.name;
-            } else {
-                ASSERT_NE(v, nullptr) << c.row << " " << c.name;
-                EXPECT_EQ(Bytes(*v), c.value) << c.row << " " << c.name;
+    for (XmlParse* doc : {&wideDoc, &narrowDoc}) {
+        for (int round = 0; round < 2; ++round) {
+            for (const Case& c : cases) {
+                const XString* v = doc->m_Nodes[c.row]->FindAttrib(c.name);
+                if (!c.value) {
+                    EXPECT_EQ(v, nullptr) << c.row << " " << c.name;
+                } else {
+                    ASSERT_NE(v, nullptr) << c.row << " " << c.name;
+                    EXPECT_EQ(Bytes(*v), c.value) << c.row << " " << c.name;
+                }
             }
         }
     }
+    XmlParse& doc = wideDoc;
 
     // The list changes between two questions.
     XmlNode& row = *doc.m_Nodes[1];
@@ -471,6 +481,7 @@ TEST(XmlParseNodes, FindAttribFollowsEveryList) {
     const std::string longName(50, 'z');
     longNames.AddAttrib(longName.c_str()) = "long";
     longNames.AddAttrib("y") = "short";
+    for (const char* filler : {"p1", "p2", "p3", "p4"}) longNames.AddAttrib(filler) = "-";
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(Bytes(longNames.FindAttribValue(longName.c_str())), "long");
         EXPECT_EQ(Bytes(longNames.FindAttribValue("y")), "short");
@@ -479,7 +490,10 @@ TEST(XmlParseNodes, FindAttribFollowsEveryList) {
     // A new parse of the same text: new strings, the same answers.
     for (int i = 0; i < 2; ++i) {
         XmlParse again;
-        ASSERT_NE(ParseString(again, "<t><r a=\"x\" b=\"y\"/><r b=\"z\"/></t>"), nullptr);
+        ASSERT_NE(ParseString(again,
+                              "<t><r a=\"x\" b=\"y\" p1=\"\" p2=\"\" p3=\"\"/>"
+                              "<r b=\"z\" p1=\"\" p2=\"\" p3=\"\" p4=\"\"/></t>"),
+                  nullptr);
         EXPECT_EQ(Bytes(again.m_Nodes[0]->FindAttribValue("b")), "y");
         EXPECT_EQ(Bytes(again.m_Nodes[1]->FindAttribValue("b")), "z");
         EXPECT_EQ(again.m_Nodes[1]->FindAttrib("a"), nullptr);
