@@ -59,6 +59,7 @@
 #include "unit/QMBattleNpc.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPopulaceUnit.h"
+#include "engine/EngineTestSupport.h"
 
 namespace battlescene_test {
 
@@ -218,6 +219,8 @@ protected:
 };
 
 TEST_F(BattleSceneTest, StageEntryBuildsTheFieldHudUnitsAndDoorThenReportsReadyAfterTheBanner) {
+    // It reads the step markers, which are debug lines.
+    const engine_test_support::DebugLogLines debugLines;
     ASSERT_NO_FATAL_FAILURE(enterTown());
     Tessarine::NetPacket_EnterBattleScene entry = StageEntry();
     Receive(entry);
@@ -700,6 +703,8 @@ TEST_F(BattleSceneTest, TheWorldBossRunningLightsTheTownsEventButtonsAndNothingP
 }
 
 TEST_F(BattleSceneTest, AFailedEntryToastsAndTheHeroStaysInTheTown) {
+    // It reads the step markers, which are debug lines.
+    const engine_test_support::DebugLogLines debugLines;
     ASSERT_NO_FATAL_FAILURE(enterTown());
     Tessarine::NetPacket_EnterBattleScene entry = StageEntry();
     entry.sceneId = 999;

@@ -33,6 +33,7 @@
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPopulaceUnit.h"
 #include "unit/QMTipinfo.h"
+#include "engine/EngineTestSupport.h"
 
 namespace maingamelayerhud_test {
 
@@ -99,6 +100,8 @@ protected:
 };
 
 TEST_F(MainGameLayerHud, BuildsFromTheSampleLayoutThroughItsSteps) {
+    // It reads the step markers, which are debug lines.
+    const engine_test_support::DebugLogLines debugLines;
     ASSERT_NE(nullptr, build());
     std::vector<std::string> steps;
     for (const std::string& line : mainLog())

@@ -36,6 +36,7 @@
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPlayerUnit.h"
 #include "unit/QMPopulaceUnit.h"
+#include "engine/EngineTestSupport.h"
 
 namespace maingamescene_test {
 
@@ -147,6 +148,8 @@ protected:
 };
 
 TEST_F(MainGameSceneTest, BuildsItsLayersMapAndHeroFromTheBundle) {
+    // It reads the step markers, which are debug lines.
+    const engine_test_support::DebugLogLines debugLines;
     ASSERT_NE(nullptr, enter());
     EXPECT_TRUE(mainLogged("MainGameScene::create() 1"));
     ASSERT_NE(nullptr, main->getMainGameLayer());
@@ -206,6 +209,8 @@ TEST_F(MainGameSceneTest, AnotherMapReplacesTheUnitsAndKeepsTheLayers) {
 // Map names from the server stay inside the scene folder (the rule's cases
 // are the map library's).
 TEST_F(MainGameSceneTest, MapNamesOutsideTheSceneFolderFailLikeAMissingMap) {
+    // It reads the step markers, which are debug lines.
+    const engine_test_support::DebugLogLines debugLines;
     EXPECT_EQ(nullptr, enter("../scene/town1"));
     EXPECT_TRUE(mainLogged("MainGameScene::create() 2"));
     EXPECT_FALSE(sent(112));
