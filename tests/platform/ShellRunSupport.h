@@ -315,6 +315,25 @@ protected:
         RunFrames(30);
         return true;
     }
+    // Folds the HUD's function area with its total button when it is
+    // unfolded (it stays so across screens until the hero walks); the chat
+    // button and the mission tracker come back with the fold.
+    bool FoldFunctionArea() {
+        Tessarine::CMainGameLayer* hud = Hud();
+        if (!hud) return false;
+        cocos2d::CCNode* row = Tessarine::NodeUtil::getDeepChildByTag(hud, Tessarine::CMainGameLayer::kTagFuncRow);
+        cocos2d::CCNode* column =
+            Tessarine::NodeUtil::getDeepChildByTag(hud, Tessarine::CMainGameLayer::kTagFuncColumn);
+        if (!Shown(row) && !Shown(column)) return true;
+        // It takes no press while it turns.
+        cocos2d::CCNode* total =
+            Tessarine::NodeUtil::getDeepChildByTag(hud, Tessarine::CMainGameLayer::kTagTotalButton);
+        if (!total ||
+            !RunUntil([&] { return total->getTouchFlags() == Tessarine::CMainGameLayer::kTouchClickable; }, 120) ||
+            !Click(total))
+            return false;
+        return RunUntil([&] { return !Shown(row) && !Shown(column); }, 120);
+    }
     // The cut-scene showing now, or null.
     Tessarine::MissionAnimateLayer* ShownAnimation() {
         std::vector<Tessarine::MissionAnimateLayer*> all;

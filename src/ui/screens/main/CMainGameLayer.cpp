@@ -36,6 +36,7 @@ void hideArrow(cocos2d::CCNode* root, int tag) {
 CMainGameLayer::CMainGameLayer()
     : corners(),
       cornerMask(kAllCorners),
+      funcAreaUnfolded(false),
       m_pEquipLayer(nullptr),
       m_pKitbagLayer(nullptr),
       m_pShopLayer(nullptr),

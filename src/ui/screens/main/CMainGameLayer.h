@@ -140,6 +140,9 @@ public:
     // Bits the stack never sets itself (0x01, 0x04, 0x20).
     static constexpr unsigned int kStackClearedBits = 0x25u;
     static constexpr unsigned int kEmptyStackMask = ~kStackClearedBits;  // 0xFFFFFFDA
+    // Bits the total button clears to unfold the function area: the chat
+    // group (0x02) and the mission tracker (0x40) make room for it.
+    static constexpr unsigned int kUnfoldClearedBits = 0x42u;
     static constexpr unsigned int kWideMask = 911;   // 0x38F: private chat, lists, charge
     static constexpr unsigned int kHomeMask = 1039;  // 0x40F: the home farm
     static constexpr int kCornerZOrderBase = 20001;
@@ -588,6 +591,10 @@ protected:
     std::vector<ui_stack_info> uiStack;
     cocos2d::CCNode* corners[kCornerCount];
     unsigned int cornerMask;
+    // The player unfolded the function area and has not folded it since
+    // (the total button again, or a tap on the town): it comes back unfolded
+    // when the last dialog closes.
+    bool funcAreaUnfolded;
     // Registered dialog -> its cache slot; one retain per node.
     std::map<cocos2d::CCNode*, cocos2d::CCNode**> existLayers;
 

@@ -40,7 +40,7 @@ const unsigned int kAreaShown = 0x08;
 const unsigned int kRowUnfolded = 0x04;
 const unsigned int kColumnUnfolded = 0x20;
 const unsigned int kUnfoldBits = kRowUnfolded | kColumnUnfolded;
-const unsigned int kOpenClears = 0x42;
+const unsigned int kOpenClears = CMainGameLayer::kUnfoldClearedBits;
 const unsigned int kCloseClears = 0x25;
 
 const int kRotateActionTag = 1;
@@ -356,6 +356,7 @@ void CMainGameLayer::applyFuncAreaMask(unsigned int mask) {
 
 void CMainGameLayer::setFuncBtnOpenOrClose(bool open) {
     using namespace mainfuncbtns_detail;
+    funcAreaUnfolded = open;
     showCorner(cornerMask & ~(open ? kOpenClears : kCloseClears));
     closeScdBtns(true);
 }

@@ -11,6 +11,7 @@
 
 #include "MainLayerTestSupport.h"
 #include "app/AppDelegate.h"
+#include "app/PallwickTouchDispatcher.h"
 #include "app/CapturingAppSupport.h"
 #include "base/KdxHelper.h"
 #include "cocos2d/CCDirector.h"
@@ -27,6 +28,7 @@
 #include "net/packets/HeroPackets.h"
 #include "net/packets/ScenePackets.h"
 #include "support/GameTestSupport.h"
+#include "support/TouchTestSupport.h"
 #include "tables/MoneyClassify.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/screens/entry/MessageLayer.h"
@@ -396,6 +398,91 @@ TEST_F(MainGameSceneTest, TheOverlookTourVisitsEachLocationThenGivesTheTownBack)
         EXPECT_EQ(MainGameScene::kTouchWord, tour->getTouchFlags());
         EXPECT_TRUE(tour->getMainGameLayer()->isVisible());
     }
+}
+
+// ---- presses on the town's HUD, through the game's touch dispatcher ----
+
+// The town running with the sample HUD; presses are given at window points
+// (y down) as the shell feeds the mouse.
+class TownPressTest : public MainGameSceneTest {
+protected:
+    void SetUp() override {
+        MainGameSceneTest::SetUp();
+        ASSERT_NE(nullptr, enter());
+        director->setNativeTouchDispatcher(cocos2d::PallwickTouchDispatcher::create());
+        director->replaceScene(main);
+        frame(0.0f);
+        ASSERT_TRUE(deliverPictures());
+        hud = main->getMainGameLayer();
+        ASSERT_NE(nullptr, hud);
+        run(0.5f);
+    }
+    void TearDown() override {
+        if (director) director->setNativeTouchDispatcher(nullptr);
+        MainGameSceneTest::TearDown();
+    }
+
+    void press(const cocos2d::CCPoint& window) {
+        test_support::PressAndRelease(window);
+        run(0.7f);
+    }
+    void press(cocos2d::CCNode* node) {
+        ASSERT_NE(nullptr, node);
+        press(test_support::WindowPointOf(node));
+    }
+    cocos2d::CCNode* part(int tag) { return Tessarine::NodeUtil::getDeepChildByTag(hud, tag); }
+    // The HUD's button bound to that handler.
+    static cocos2d::CCMenuItem* item(cocos2d::CCNode* node, cocos2d::SEL_MenuHandler handler) {
+        if (!node) return nullptr;
+        cocos2d::CCMenuItem* found = dynamic_cast<cocos2d::CCMenuItem*>(node);
+        if (found && found->getSelector() == handler) return found;
+        cocos2d::CCArray* children = node->getChildren();
+        for (unsigned i = 0; children && i < children->count(); ++i)
+            if ((found = item(static_cast<cocos2d::CCNode*>(children->objectAtIndex(i)), handler))) return found;
+        return nullptr;
+    }
+    // Every dialog closes as its close button closes it.
+    void closeDialogs() {
+        if (!hud->getUIStack().empty()) hud->popTopmostUI(hud->getUIStack().front().node, true);
+        run(0.7f);
+    }
+
+    // A spot of the street with nobody on it.
+    const cocos2d::CCPoint street{640.0f, 560.0f};
+    Tessarine::CMainGameLayer* hud = nullptr;
+};
+
+TEST_F(TownPressTest, TheUnfoldedFunctionAreaOutlivesAScreenUntilTheHeroWalks) {
+    cocos2d::CCNode* row = part(Tessarine::CMainGameLayer::kTagFuncRow);
+    cocos2d::CCMenuItem* bag = item(hud, menu_selector(Tessarine::CMainGameLayer::btnBagCallback));
+    ASSERT_NE(nullptr, row);
+    ASSERT_NE(nullptr, bag);
+    press(part(Tessarine::CMainGameLayer::kTagTotalButton));
+    ASSERT_TRUE(Tessarine::NodeUtil::isShown(bag));
+    const cocos2d::CCPoint bagAt = test_support::WindowPointOf(bag);
+
+    // A second press where the bag was opens it again; the hero stays.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        press(bagAt);
+        ASSERT_FALSE(hud->getUIStack().empty()) << "the press fell through to the town";
+        EXPECT_FALSE(hero->move.IsMoving());
+        closeDialogs();
+        EXPECT_TRUE(Tessarine::NodeUtil::isShown(bag));
+    }
+
+    // A tap on the town walks the hero and folds the area for good.
+    press(street);
+    EXPECT_TRUE(hero->move.IsMoving());
+    EXPECT_FALSE(row->isVisible());
+    hero->move.Stop();
+    cocos2d::CCNode* dialog = cocos2d::CCNode::create();
+    hud->pushUI(dialog, 0, true);
+    run(0.7f);
+    hud->closeUI(dialog);
+    run(0.7f);
+    EXPECT_FALSE(row->isVisible());
+    EXPECT_FALSE(Tessarine::NodeUtil::isShown(bag));
 }
 
 }  // namespace maingamescene_test
