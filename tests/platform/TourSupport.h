@@ -72,6 +72,7 @@ protected:
     T* OpenFrom(cocos2d::CCNode* button, const std::string& name, int frames = 300) {
         EXPECT_NE(nullptr, button) << name << ": no button";
         if (!button) return nullptr;
+        if (!Shown(button)) UnfoldFeatureListFor(button);
         if (!Shown(button) && Hud()) {
             cocos2d::CCNode* total =
                 Tessarine::NodeUtil::getDeepChildByTag(Hud(), Tessarine::CMainGameLayer::kTagTotalButton);

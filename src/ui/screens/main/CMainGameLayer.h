@@ -171,6 +171,9 @@ public:
     static constexpr int kTagNewbieBowlButton = 4257;
     static constexpr int kTagRankingButton = 4258;
     static constexpr int kTagSocialPanel = 5000;
+    // The list that folds below its button (the sample layout's feature list).
+    static constexpr int kTagActivityPanel = 4270;
+    static constexpr int kTagActivityParent = 4271;
     static constexpr int kTagSingleButtonA = 8001;
     static constexpr int kTagSingleButtonB = 8002;
     static constexpr int kTagSevenLoginButton = 8007;

@@ -201,7 +201,9 @@ int CMainGameLayer::initFuncBtnArea() {
 
     socialPanel = getChildByTag(kTagSocialPanel);
     SetHorInitScdBtnPt(kTagSocialParent, socialPanel, socialBtns);
-    activityPanel = nullptr;
+    // A layout may give the activity group a list of its own; it starts folded.
+    activityPanel = getChildByTag(kTagActivityPanel);
+    if (activityPanel) activityPanel->setVisible(false);
 
     totalBtn = getChildByTag(kTagTotalButton);
     if (!totalBtn) return kTagTotalButton;
@@ -406,7 +408,7 @@ void CMainGameLayer::closeScdBtns(bool animated) {
 
 void CMainGameLayer::closeLcdBtns(bool) {
     if (!activityPanel) return;
-    // No layout names a parent button for this panel to fold into.
+    // Folded at once: it must not stand over the hero a moment longer.
     activityPanel->stopAllActions();
     activityPanel->setVisible(false);
 }

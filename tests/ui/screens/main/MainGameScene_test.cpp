@@ -485,4 +485,37 @@ TEST_F(TownPressTest, TheUnfoldedFunctionAreaOutlivesAScreenUntilTheHeroWalks) {
     EXPECT_FALSE(Tessarine::NodeUtil::isShown(bag));
 }
 
+TEST_F(TownPressTest, TheFeatureListOpensOnItsButtonAndFoldsWhenTheHeroWalksOrAScreenOpens) {
+    cocos2d::CCNode* list = part(Tessarine::CMainGameLayer::kTagActivityPanel);
+    cocos2d::CCNode* toggle = part(Tessarine::CMainGameLayer::kTagActivityParent);
+    ASSERT_NE(nullptr, list);
+    ASSERT_NE(nullptr, toggle);
+    cocos2d::CCMenuItem* helper = item(list, menu_selector(Tessarine::CMainGameLayer::btnHelperCallback));
+    ASSERT_NE(nullptr, helper) << "the helper is one of the list's entries";
+    EXPECT_FALSE(list->isVisible()) << "the list starts folded";
+
+    press(toggle);
+    EXPECT_TRUE(Tessarine::NodeUtil::isShown(helper));
+    press(toggle);
+    EXPECT_FALSE(list->isVisible());
+
+    // The hero walks: the list folds.
+    press(toggle);
+    ASSERT_TRUE(list->isVisible());
+    press(street);
+    EXPECT_TRUE(hero->move.IsMoving());
+    EXPECT_FALSE(list->isVisible());
+    hero->move.Stop();
+
+    // A screen opens from it: the list folds and stays folded after.
+    press(toggle);
+    ASSERT_TRUE(Tessarine::NodeUtil::isShown(helper));
+    press(helper);
+    ASSERT_FALSE(hud->getUIStack().empty());
+    EXPECT_FALSE(list->isVisible());
+    closeDialogs();
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_FALSE(hero->move.IsMoving());
+}
+
 }  // namespace maingamescene_test
