@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -517,5 +519,68 @@ TEST_F(TownPressTest, TheFeatureListOpensOnItsButtonAndFoldsWhenTheHeroWalksOrAS
     EXPECT_FALSE(list->isVisible());
     EXPECT_FALSE(hero->move.IsMoving());
 }
+
+// The box a node covers on the screen.
+cocos2d::CCRect ScreenBox(cocos2d::CCNode* node) {
+    const cocos2d::CCSize size = node->getContentSize();
+    return cocos2d::CCRectApplyAffineTransform(cocos2d::CCRect(0, 0, size.width, size.height),
+                                               node->nodeToWorldTransform());
+}
+// The box of a unit's name with its VIP badge.
+cocos2d::CCRect NameBox(const Tessarine::QMUnit& unit) {
+    cocos2d::CCRect box = ScreenBox(unit.nameLabel);
+    if (unit.vipIcon) {
+        const cocos2d::CCRect badge = ScreenBox(unit.vipIcon);
+        const float left = std::min(box.getMinX(), badge.getMinX());
+        const float bottom = std::min(box.getMinY(), badge.getMinY());
+        box = cocos2d::CCRect(left, bottom, std::max(box.getMaxX(), badge.getMaxX()) - left,
+                              std::max(box.getMaxY(), badge.getMaxY()) - bottom);
+    }
+    return box;
+}
+
+struct TalkCase {
+    const char* name;
+    unsigned int record;  // the NPC: 1 a short name, 5 a long one
+    float heroDx;         // where the walk up to it ends, across
+};
+
+void PrintTo(const TalkCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Where a hero that walked up to the NPC stands: 50 in front of it, up to
+// 50 either side.
+const TalkCase kTalkCases[] = {
+    {"ShortNameHeroLeft", 1, -50.0f}, {"ShortNameHeroAhead", 1, 0.0f}, {"ShortNameHeroRight", 1, 49.0f},
+    {"LongNameHeroLeft", 5, -50.0f},  {"LongNameHeroAhead", 5, 0.0f},  {"LongNameHeroRight", 5, 49.0f},
+};
+
+class TalkButtonPlaceTest : public MainGameSceneTest, public ::testing::WithParamInterface<TalkCase> {};
+
+TEST_P(TalkButtonPlaceTest, LeavesTheNamesOfTheNpcAndOfTheHeroFree) {
+    const TalkCase& c = GetParam();
+    ASSERT_NE(nullptr, enter());
+    director->replaceScene(main);
+    frame(0.0f);
+    ASSERT_TRUE(addNpc(101, c.record, 640, 200));
+    const stl::shared_ptr<Tessarine::QMUnit> npc = main->getWorldScene()->m_Units[101];
+    ASSERT_TRUE(npc && npc->nameLabel);
+    hero->GetActionShape()->set_Location(cocos2d::CCPoint(640 + c.heroDx, 150), 0);
+    ASSERT_TRUE(deliverPictures());
+    run(0.2f);
+    Tessarine::CMainGameLayer* hud = main->getMainGameLayer();
+    hud->ShowTalkToNpcBtn(dynamic_cast<Tessarine::QMPopulaceUnit*>(npc.get()));
+    run(0.5f);
+    cocos2d::CCNode* talk = hud->getTalkButton();
+    ASSERT_TRUE(talk && Tessarine::NodeUtil::isShown(talk));
+    ASSERT_NE(nullptr, hero->nameLabel);
+    const cocos2d::CCRect button = ScreenBox(talk);
+    EXPECT_FALSE(button.intersectsRect(NameBox(*hero))) << "the hero's name is covered";
+    EXPECT_FALSE(button.intersectsRect(NameBox(*npc))) << "the NPC's name is covered";
+}
+
+INSTANTIATE_TEST_SUITE_P(Approaches, TalkButtonPlaceTest, ::testing::ValuesIn(kTalkCases),
+                         [](const ::testing::TestParamInfo<TalkCase>& info) { return info.param.name; });
 
 }  // namespace maingamescene_test
