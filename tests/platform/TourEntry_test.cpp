@@ -73,9 +73,12 @@ TEST_F(TourEntry, LoginLoadingGreetingsAndTheTown) {
     }
     ASSERT_TRUE(RunUntil([&] { return Hud()->getUIStack().empty(); }, 120));
 
-    // The town and its HUD.
+    // The town and its HUD; the talk button shows by the shopkeeper the
+    // hero enters beside.
+    ASSERT_TRUE(RunUntil([&] { return Shown(Hud()->getTalkButton()); }, 120));
     RunFrames(30);
     ExpectOnShow(Hud(), "town");
+    ExpectNamesClear("town");
     ExpectOnShow(Town()->getWorldScene()->GetLayer(Tessarine::Scene::kRoleLayer)->GetNode(), "town_map");
 
     // Every kind the hero's level allows was loaded and kept.
@@ -94,6 +97,7 @@ TEST_F(TourEntry, LoginLoadingGreetingsAndTheTown) {
     ASSERT_TRUE(RunUntil([&] { return Shown(row); }, 120));
     RunFrames(30);
     Shot("town_functions");
+    ExpectNamesClear("town_functions");
     cocos2d::CCNode* panel = NodeUtil::getDeepChildByTag(Hud(), CMainGameLayer::kTagSocialPanel);
     ASSERT_TRUE(Tap(FindItem(Hud(), menu_selector(CMainGameLayer::btnSocialCallback))));
     ASSERT_TRUE(RunUntil([&] { return Shown(panel); }, 120));
