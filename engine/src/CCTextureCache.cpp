@@ -300,7 +300,7 @@ void CCTextureCache::removeAllTextures() {
 void CCTextureCache::removeUnusedTextures() {
     for (auto it = m_textures.begin(); it != m_textures.end();) {
         if (it->second->retainCount() == 1) {
-            CCLog("CCTextureCache: removing unused texture: %s", it->first.c_str());
+            CCLogDebug("CCTextureCache: removing unused texture: %s", it->first.c_str());
             it->second->release();
             it = m_textures.erase(it);
         } else {

@@ -11,6 +11,7 @@
 #include "EngineTestSupport.h"
 #include "ImageTestSupport.h"
 #include "RenderTestSupport.h"
+#include "cocos2d/CCCommon.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCFileUtils.h"
 #include "cocos2d/CCGL.h"
@@ -210,6 +211,30 @@ TEST_F(CCTextureCacheTest, PretreatedTexturesAreKeyedByTheirHash) {
     EXPECT_EQ(cache->getTextureCount(), 0u);
     cache->removeTextureForKey(nullptr, invert);
     invert->release();
+}
+
+std::vector<std::string>& LoggedLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+void NoteLine(const char* line) {
+    LoggedLines().push_back(line);
+}
+
+// Dropping unused textures is housekeeping: it names each texture only when
+// debug lines are on, so a session's console is not filled with it.
+TEST_F(CCTextureCacheTest, RemovingUnusedTexturesIsADebugLine) {
+    LoggedLines().clear();
+    CCSetLogHandler(&NoteLine);
+    for (bool debugOn : {false, true}) {
+        CCSetDebugLogEnabled(debugOn);
+        ASSERT_NE(cache->addImage("img/red.png"), nullptr);
+        cache->removeUnusedTextures();
+        EXPECT_EQ(cache->getTextureCount(), 0u);
+    }
+    CCSetDebugLogEnabled(false);
+    CCSetLogHandler(nullptr);
+    EXPECT_EQ(LoggedLines(), (std::vector<std::string>{"CCTextureCache: removing unused texture: img/red.png"}));
 }
 
 TEST_F(CCTextureCacheTest, RemovalKeepsTexturesOthersHold) {

@@ -27,7 +27,7 @@ POPULACE_CLASS = "0x344BE80050F68849"
 NPCS = [
     # (record id, guid, location, colour)
     (1, "4C000001-0000-0000-0000-000000000001", (640, 200), (60, 150, 90, 255)),
-    (2, "4C000002-0000-0000-0000-000000000002", (1100, 180), (150, 110, 40, 255)),
+    (2, "4C000002-0000-0000-0000-000000000002", (1300, 190), (150, 110, 40, 255)),
 ]
 # Each town: its scene file, title, stages, where a hero is born, the NPCs
 # placed in the scene itself, and its colours.

@@ -224,13 +224,13 @@ namespace battlescene_detail {
 
 template <class Packet>
 CBattleScene* CreateScene(const Packet& packet, const char* word, bool logged) {
-    if (logged) cocos2d::CCLog("BattleScene::create(%s) 1", word);
+    if (logged) cocos2d::CCLogDebug("BattleScene::create(%s) 1", word);
     CBattleScene* scene = new CBattleScene();
     if (scene->Init(packet)) {
         scene->autorelease();
         return scene;
     }
-    if (logged) cocos2d::CCLog("BattleScene::create(%s) 2", word);
+    if (logged) cocos2d::CCLogDebug("BattleScene::create(%s) 2", word);
     // The hero goes back to the town without the battle's controller.
     if (stl::shared_ptr<QMHeroUnit> hero = TheHero()) hero->controller = stl::shared_ptr<BattleManager>();
     // What the layers scheduled would keep them alive.
@@ -573,7 +573,7 @@ bool CBattleScene::InitMonsters(const std::vector<MonsterFlash>& monsters) {
                                         "db/MonsterShowAttribute.xml")
                                         .FindAttributeByGuid(record->BShow));
         }
-        cocos2d::CCLog("*** flash monster,monster=%s,pos=%d,%d", record->Name.c_str(), static_cast<int>(flash.x),
+        cocos2d::CCLogDebug("*** flash monster,monster=%s,pos=%d,%d", record->Name.c_str(), static_cast<int>(flash.x),
                        static_cast<int>(flash.y));
     }
     return true;

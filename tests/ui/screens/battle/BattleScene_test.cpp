@@ -63,6 +63,7 @@
 #include "unit/QMBattleNpc.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPopulaceUnit.h"
+#include "engine/EngineTestSupport.h"
 
 namespace battlescene_test {
 
@@ -222,6 +223,8 @@ protected:
 };
 
 TEST_F(BattleSceneTest, StageEntryBuildsTheFieldHudUnitsAndDoorThenReportsReadyAfterTheBanner) {
+    // It reads the step markers, which are debug lines.
+    const engine_test_support::DebugLogLines debugLines;
     ASSERT_NO_FATAL_FAILURE(enterTown());
     Tessarine::NetPacket_EnterBattleScene entry = StageEntry();
     Receive(entry);
@@ -741,6 +744,8 @@ TEST_F(BattleSceneTest, TheWorldBossRunningLightsTheTownsEventButtonsAndNothingP
 }
 
 TEST_F(BattleSceneTest, AFailedEntryToastsAndTheHeroStaysInTheTown) {
+    // It reads the step markers, which are debug lines.
+    const engine_test_support::DebugLogLines debugLines;
     ASSERT_NO_FATAL_FAILURE(enterTown());
     Tessarine::NetPacket_EnterBattleScene entry = StageEntry();
     entry.sceneId = 999;
