@@ -161,7 +161,7 @@ protected:
     std::string Page() {
         for (devserver::WorldSubject& s : world.subjects) s.ack = false;
         std::string page;
-        for (const Bytes& f : Feed(IntRequest(41, 0))) {
+        for (const Bytes& f : WithoutCombat(Feed(IntRequest(41, 0)))) {
             const NetPacket_SynchSubject s = Parse<NetPacket_SynchSubject>(f, 41);
             if (s.sequenceB >= 0 && Str(s.name) == "Activity") page = Str(s.xml);
         }

@@ -1,6 +1,7 @@
-// The demo hero's combat value as the devserver tells it (113 of single
-// value 24): once the loading's subject pages are out, then again, announced,
-// after a change of level, pets or equipment; the arena and the rankings
+// The demo hero's combat value as the devserver tells it: in the loaded
+// hero's snapshot, at the loading's end (113 of single value 24) if it
+// changed since, then again, announced, after a change of level, pets or
+// equipment; the arena and the rankings
 // rank the hero by it. The sum itself follows the client's rule: the numbers
 // below are the client's parts of the sample hero, worked out by hand.
 #include <gtest/gtest.h>
@@ -95,20 +96,49 @@ protected:
     }
 };
 
-TEST_F(DevCombat, TheLoadingEndsWithTheHerosSumAndTheStoredValueAgrees) {
-    // Nothing before the subject pages: the client's hero is still loading.
-    EXPECT_EQ(0u, session->CombatTold());
-    const std::vector<Bytes> loading = LoadSubjects();
-    ASSERT_FALSE(loading.empty());
-    const auto told = CombatValues(loading);
-    ASSERT_EQ(1u, told.size());
-    EXPECT_EQ(kCombatKind, told[0].first) << "quietly: it replaces the snapshot's";
-    EXPECT_EQ(kDemoCombat, told[0].second);
-    // After the end marker, the last page.
-    EXPECT_EQ(113, IdOf(loading.back()));
+TEST_F(DevCombat, TheSnapshotCarriesTheHerosSumAndTheLoadingTellsOnlyWhatChangedSince) {
     EXPECT_EQ(static_cast<uint32_t>(kDemoCombat), world.hero.combat) << "hero.xml's Combat";
-    // Nothing changed: a request that changes nothing tells nothing.
-    EXPECT_TRUE(CombatValues(Feed(IntRequest(41, 0))).empty());
+    const std::string stored = "Combat=\"" + std::to_string(kDemoCombat) + "\"";
+    const struct {
+        const char* what;
+        const char* storedAs;  // hero.xml's Combat attribute
+        bool petRests;         // pet 1 rests before the subject pages
+        int quietly;           // the value told at the loading's end; 0: none
+    } cases[] = {
+        {"the stored value agrees", nullptr, false, 0},
+        {"a stale stored value", "Combat=\"1860\"", false, 0},
+        {"a pet rests during the loading", nullptr, true, kDemoCombat - 332},
+    };
+    const std::string snapshot = world.hero.snapshot;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        world.hero.snapshot = snapshot;
+        if (c.storedAs) {
+            const size_t at = world.hero.snapshot.find(stored);
+            ASSERT_NE(std::string::npos, at);
+            world.hero.snapshot.replace(at, stored.size(), c.storedAs);
+            world.hero.combat = 1860;
+        }
+        session.reset(new devserver::DevSession(world, accounts));
+        Feed(Handshake());
+        std::string xml;
+        for (const Bytes& f : Feed(DemoLogin()))
+            if (IdOf(f) == 40) xml = Str(Parse<NetPacket_LoadHero>(f, 40).xml);
+        EXPECT_NE(std::string::npos, xml.find(stored)) << xml;
+        EXPECT_EQ(static_cast<uint32_t>(kDemoCombat), session->CombatTold());
+
+        if (c.petRests) EXPECT_TRUE(CombatValues(Feed(IntRequest(310, 1))).empty()) << "still loading";
+        const auto told = CombatValues(LoadSubjects());
+        if (c.quietly == 0) {
+            EXPECT_TRUE(told.empty());
+        } else {
+            ASSERT_EQ(1u, told.size());
+            EXPECT_EQ(kCombatKind, told[0].first) << "quietly: it replaces the snapshot's";
+            EXPECT_EQ(c.quietly, told[0].second);
+        }
+        // Nothing changed: a request that changes nothing tells nothing.
+        EXPECT_TRUE(CombatValues(Feed(IntRequest(41, 0))).empty());
+    }
 }
 
 TEST_F(DevCombat, PartsOfTheSampleHeroAsTheClientSumsThem) {

@@ -453,7 +453,6 @@ void DevSession::SignIn(const WorldHero& hero, const SavedParts* saved) {
     m_newbieGoods = 0;
     m_hero = true;
     m_loaded = false;
-    m_combatTold = false;
     m_heroName = hero.roleName;
     m_heroGuid = hero.guid;
     m_heroX = hero.entry.x;
@@ -486,7 +485,9 @@ void DevSession::SignIn(const WorldHero& hero, const SavedParts* saved) {
     if (saved) LoadLedgerParts(*saved);
     StartCulture();
     StartFamous();
+    // The snapshot the client loads carries it (HeroNow).
     m_combatValue = HeroCombat();
+    m_combatTold = true;
     m_arena.SetCombat(m_combatValue);
     StartRewards();  // rewards
     m_townAt = 0;
@@ -729,10 +730,9 @@ void DevSession::SendSubjects(std::vector<DevOutput>* out) {
         return;
     }
     d::PushFrame(out, SubjectEndFrame());
-    // The loading is over: the hero's own value replaces the snapshot's.
+    // The loading is over: what changed since the snapshot replaces its value.
     m_loaded = true;
-    m_combatTold = false;
-    TellCombat(out);
+    TellCombat(out, true);
 }
 
 void DevSession::OnTips(std::vector<DevOutput>* out) {

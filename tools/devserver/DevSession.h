@@ -598,12 +598,12 @@ private:
     // A single value or currency of the hero as it now stands (113).
     void SendValue(int kind, uint32_t value, std::vector<DevOutput>* out);
     void Serve(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
-    // Tells the combat value (113 of single value 24) once the loading is
-    // over, then whenever what it is summed from changed it; the arena and
-    // the rankings take it too.
-    void TellCombat(std::vector<DevOutput>* out);
+    // Tells the combat value (113 of single value 24) when it is no longer
+    // the one the client holds: at the loading's end (quietly) and whenever
+    // what it is summed from changed; the arena and the rankings take it too.
+    void TellCombat(std::vector<DevOutput>* out, bool quiet = false);
     bool m_loaded = false;      // the loading's subject pages are out
-    bool m_combatTold = false;  // m_combatValue went out since
+    bool m_combatTold = false;  // the client holds m_combatValue (snapshot or 113)
     uint32_t m_combatValue = 0;
     // Refuses a request with the result packet (9): the operation is the
     // request's id, with the failure bit.

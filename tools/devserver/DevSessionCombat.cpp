@@ -37,14 +37,15 @@ uint32_t DevSession::HeroCombat() const {
     return total < 0 ? 0u : static_cast<uint32_t>(total);
 }
 
-void DevSession::TellCombat(std::vector<DevOutput>* out) {
+void DevSession::TellCombat(std::vector<DevOutput>* out, bool quiet) {
     namespace c = devsessioncombat_detail;
     if (!m_hero || !m_loaded) return;
     const uint32_t value = HeroCombat();
     m_arena.SetCombat(value);
     if (m_combatTold && value == m_combatValue) return;
-    // The first one replaces the snapshot's quietly; later ones are changes.
-    SendValue(m_combatTold ? c::c_CombatKind | c::c_Announce : c::c_CombatKind, value, out);
+    // At the loading's end it replaces the snapshot's quietly; later ones are
+    // changes.
+    SendValue(quiet ? c::c_CombatKind : c::c_CombatKind | c::c_Announce, value, out);
     m_combatTold = true;
     m_combatValue = value;
 }
