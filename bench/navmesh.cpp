@@ -3,7 +3,8 @@
 // against Recast/Detour on the same grid (nearest polygon, path, straight
 // path). Both sides answer the same start/end pairs, each with a whole path.
 // The grid is a town of houses, fences and walled yards; NAVMESH_MAZE=1 runs
-// on a maze of rooms joined by doors instead.
+// on a maze of rooms joined by doors instead. NAVMESH_PATHS_OUT=FILE writes
+// the pairs and our paths for the path test instead of measuring.
 #include <benchmark/benchmark.h>
 
 #include "RatioReporter.h"
@@ -17,15 +18,22 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "map/CCWalkTile.h"
 #include "map/NavigateMeth.h"
+#include "map/NavMeshGrids.h"
 
 namespace navmesh_bench {
 
-const int kSide = 512;
+using navmesh_grids::Grid;
+using navmesh_grids::kSide;
+using navmesh_grids::MakeGrid;
+using navmesh_grids::MakeTownGrid;
+using navmesh_grids::Random;
+
 const int kPairs = 64;
 const int kMinDistance = 20;
 const int kMaxDistance = 60;
@@ -36,158 +44,6 @@ const uint32_t kTownPasses = 3;
 const int kDetourNodes = 2048;
 const int kMaxPolys = 256;
 const int kMaxStraight = 256;
-
-// A fixed generator of our own, so the grid is the same with every library.
-struct Random {
-    uint64_t state;
-    explicit Random(uint64_t seed) : state(seed) {}
-    uint32_t Next() {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<uint32_t>(state >> 33);
-    }
-    // lo..hi inclusive.
-    int Range(int lo, int hi) { return lo + static_cast<int>(Next() % static_cast<uint32_t>(hi - lo + 1)); }
-};
-
-// true = blocked, row by row.
-struct Grid {
-    std::vector<char> blocked;
-    bool At(int x, int y) const { return blocked[static_cast<size_t>(x + y * kSide)] != 0; }
-    void Set(int x, int y, bool b) { blocked[static_cast<size_t>(x + y * kSide)] = b ? 1 : 0; }
-    void Fill(int x0, int y0, int x1, int y1, bool b) {
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) Set(x, y, b);
-    }
-};
-
-// Rooms of 13 to 33 tiles inside walls one tile thick; a random spanning tree
-// of doors (2 to 4 tiles wide) joins every room, a third of the other walls get
-// a door too and one in ten is left out, making halls. Each room holds a few
-// blocks (furniture, stalls, trees) kept off its walls so doors stay open.
-Grid MakeGrid() {
-    Random rnd(20240611);
-    Grid g;
-    g.blocked.assign(static_cast<size_t>(kSide * kSide), 1);
-    std::vector<int> xs{0}, ys{0};
-    while (xs.back() < kSide - 16) xs.push_back(xs.back() + rnd.Range(14, 34));
-    xs.back() = kSide - 1;
-    while (ys.back() < kSide - 16) ys.push_back(ys.back() + rnd.Range(14, 34));
-    ys.back() = kSide - 1;
-    const int cols = static_cast<int>(xs.size()) - 1;
-    const int rows = static_cast<int>(ys.size()) - 1;
-    for (int j = 0; j < rows; ++j)
-        for (int i = 0; i < cols; ++i) g.Fill(xs[i] + 1, ys[j] + 1, xs[i + 1] - 1, ys[j + 1] - 1, false);
-
-    // Walls between rooms: (room, right neighbour) and (room, lower neighbour).
-    struct Wall {
-        int a, b;
-        bool vertical;
-    };
-    std::vector<Wall> walls;
-    for (int j = 0; j < rows; ++j)
-        for (int i = 0; i < cols; ++i) {
-            if (i + 1 < cols) walls.push_back({i + j * cols, i + 1 + j * cols, true});
-            if (j + 1 < rows) walls.push_back({i + j * cols, i + (j + 1) * cols, false});
-        }
-    for (size_t k = walls.size(); k > 1; --k) std::swap(walls[k - 1], walls[rnd.Next() % k]);
-    std::vector<int> parent(static_cast<size_t>(cols * rows));
-    for (size_t k = 0; k < parent.size(); ++k) parent[k] = static_cast<int>(k);
-    auto root = [&parent](int r) {
-        while (parent[r] != r) r = parent[r] = parent[parent[r]];
-        return r;
-    };
-    for (const Wall& w : walls) {
-        const int ra = root(w.a), rb = root(w.b);
-        const bool tree = ra != rb;
-        if (tree) parent[ra] = rb;
-        const uint32_t roll = rnd.Next() % 100;
-        if (!tree && roll >= 33) continue;
-        const int i = w.a % cols, j = w.a / cols;
-        if (w.vertical) {
-            const int x = xs[i + 1], y0 = ys[j] + 1, y1 = ys[j + 1] - 1;
-            if (!tree && roll < 10) {
-                g.Fill(x, y0, x, y1, false);
-                continue;
-            }
-            const int width = rnd.Range(2, 4);
-            const int at = rnd.Range(y0, y1 - width + 1);
-            g.Fill(x, at, x, at + width - 1, false);
-        } else {
-            const int y = ys[j + 1], x0 = xs[i] + 1, x1 = xs[i + 1] - 1;
-            if (!tree && roll < 10) {
-                g.Fill(x0, y, x1, y, false);
-                continue;
-            }
-            const int width = rnd.Range(2, 4);
-            const int at = rnd.Range(x0, x1 - width + 1);
-            g.Fill(at, y, at + width - 1, y, false);
-        }
-    }
-    for (int j = 0; j < rows; ++j)
-        for (int i = 0; i < cols; ++i) {
-            const int x0 = xs[i] + 3, y0 = ys[j] + 3, x1 = xs[i + 1] - 3, y1 = ys[j + 1] - 3;
-            const int blocks = rnd.Range(0, 6);
-            for (int b = 0; b < blocks; ++b) {
-                const int w = rnd.Range(1, 4), h = rnd.Range(1, 4);
-                if (x1 - x0 + 1 < w || y1 - y0 + 1 < h) continue;
-                const int bx = rnd.Range(x0, x1 - w + 1), by = rnd.Range(y0, y1 - h + 1);
-                g.Fill(bx, by, bx + w - 1, by + h - 1, true);
-            }
-        }
-    return g;
-}
-
-// A town: open ground inside a border wall; seeded houses (blocked blocks),
-// fences with gaps, and walled yards (rooms) entered by one or two gates.
-Grid MakeTownGrid() {
-    Random rnd(20240611);
-    Grid g;
-    g.blocked.assign(static_cast<size_t>(kSide * kSide), 0);
-    g.Fill(0, 0, kSide - 1, 0, true);
-    g.Fill(0, kSide - 1, kSide - 1, kSide - 1, true);
-    g.Fill(0, 0, 0, kSide - 1, true);
-    g.Fill(kSide - 1, 0, kSide - 1, kSide - 1, true);
-    // Yards: a wall ring with gates.
-    for (int k = 0; k < 140; ++k) {
-        const int w = rnd.Range(8, 20), h = rnd.Range(6, 16);
-        const int x0 = rnd.Range(2, kSide - w - 3), y0 = rnd.Range(2, kSide - h - 3);
-        g.Fill(x0, y0, x0 + w - 1, y0, true);
-        g.Fill(x0, y0 + h - 1, x0 + w - 1, y0 + h - 1, true);
-        g.Fill(x0, y0, x0, y0 + h - 1, true);
-        g.Fill(x0 + w - 1, y0, x0 + w - 1, y0 + h - 1, true);
-        const int gates = rnd.Range(1, 2);
-        for (int q = 0; q < gates; ++q) {
-            const int side = rnd.Range(0, 3), width = rnd.Range(2, 3);
-            if (side < 2) {
-                const int at = rnd.Range(x0 + 1, x0 + w - 1 - width);
-                const int y = side == 0 ? y0 : y0 + h - 1;
-                g.Fill(at, y, at + width - 1, y, false);
-            } else {
-                const int at = rnd.Range(y0 + 1, y0 + h - 1 - width);
-                const int x = side == 2 ? x0 : x0 + w - 1;
-                g.Fill(x, at, x, at + width - 1, false);
-            }
-        }
-    }
-    // Houses.
-    for (int k = 0; k < 900; ++k) {
-        const int w = rnd.Range(2, 7), h = rnd.Range(2, 5);
-        const int x0 = rnd.Range(2, kSide - w - 3), y0 = rnd.Range(2, kSide - h - 3);
-        g.Fill(x0, y0, x0 + w - 1, y0 + h - 1, true);
-    }
-    // Fences with a gap every so often.
-    for (int k = 0; k < 120; ++k) {
-        const int length = rnd.Range(10, 40);
-        const bool across = rnd.Range(0, 1) == 0;
-        const int x0 = rnd.Range(2, kSide - (across ? length : 1) - 3);
-        const int y0 = rnd.Range(2, kSide - (across ? 1 : length) - 3);
-        for (int i = 0; i < length; ++i) {
-            if (i % 12 >= 10) continue;
-            g.Set(across ? x0 + i : x0, across ? y0 : y0 + i, true);
-        }
-    }
-    return g;
-}
 
 // Recast's failures go to stderr; its progress log stays quiet.
 class BuildContext : public rcContext {
@@ -227,12 +83,8 @@ struct World {
         grid = std::getenv("NAVMESH_MAZE") ? MakeGrid() : MakeTownGrid();
         tile = new Tessarine::CCWalkTile();
         tile->init();
-        tile->setTiles(kSide, kSide, false, false);
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x) {
-                tile->setBlocked(static_cast<uint32_t>(x), static_cast<uint32_t>(y), grid.At(x, y));
-                walkable += grid.At(x, y) ? 0 : 1;
-            }
+        navmesh_grids::CopyToTile(grid, *tile);
+        for (char b : grid.blocked) walkable += b ? 0 : 1;
         mesh.Build(*tile);
         if (!BuildDetour()) return;
         ChoosePairs();
@@ -404,6 +256,39 @@ struct World {
     }
 };
 
+// The chosen pairs and what our search answers for each, as the path test
+// replays them (tests/map/NavigateMethPaths_test.cpp): the town's query and
+// the battle's (an open list of 64, no straightening). Floats are written
+// with enough digits to read back exactly.
+bool RecordPaths(World& w, const char* file) {
+    FILE* out = std::fopen(file, "w");
+    if (!out) return false;
+    std::fprintf(out, "# pairs of the %s grid: x0 y0 x1 y1, then per query: open list, passes, result, nodes;\n",
+                 std::getenv("NAVMESH_MAZE") ? "maze" : "town");
+    std::fprintf(out, "# a node is its edge (-1 none) and x, y unless it sits on the edge's centre\n");
+    const uint32_t queries[2][2] = {{kTownOpenList, kTownPasses}, {64, 0}};
+    for (const Pair& p : w.pairs) {
+        std::fprintf(out, "pair %d %d %d %d\n", p.x0, p.y0, p.x1, p.y1);
+        for (const auto& q : queries) {
+            Tessarine::Quadrilateral::Location from, to;
+            w.mesh.Pick(Tessarine::RNVector2<float>(p.x0 + 0.5f, p.y0 + 0.5f), from);
+            w.mesh.Pick(Tessarine::RNVector2<float>(p.x1 + 0.5f, p.y1 + 0.5f), to);
+            const int result = w.mesh.FindPath(from, to, q[0]);
+            if (result != 0) w.mesh.BeautifyPath(q[1]);
+            const std::vector<Tessarine::Quadrilateral::Node>& path = w.mesh.GetPath();
+            std::fprintf(out, "query %u %u %d %zu\n", q[0], q[1], result, path.size());
+            for (const Tessarine::Quadrilateral::Node& n : path) {
+                const std::optional<Tessarine::Quadrilateral::Edge> e = w.mesh.GetEdge(n.edge);
+                if (e && n.x == e->line.ox && n.y == e->line.oy)
+                    std::fprintf(out, "%d\n", n.edge);
+                else
+                    std::fprintf(out, "%d %.9g %.9g\n", n.edge, n.x, n.y);
+            }
+        }
+    }
+    return std::fclose(out) == 0;
+}
+
 World& TheWorld() {
     static World world;
     return world;
@@ -449,6 +334,8 @@ int main(int argc, char** argv) {
     std::printf("grid %dx%d, %d walkable tiles, %d groups; detour %d polygons, %d vertices\n",
                 navmesh_bench::kSide, navmesh_bench::kSide, w.walkable, w.mesh.GetGroupCount(), w.detourPolys,
                 w.detourVerts);
+    std::printf("mesh %.1f bytes a tile\n",
+                double(w.mesh.GetMeshBytes()) / (double(navmesh_bench::kSide) * navmesh_bench::kSide));
     if (w.error) {
         std::fprintf(stderr, "navmesh bench: %s (%zu chosen of %d tried; %d failed ours, %d failed Detour)\n", w.error,
                      w.pairs.size(), w.tried, w.oursFailed, w.theirsFailed);
@@ -470,6 +357,14 @@ int main(int argc, char** argv) {
         }
         std::printf("per query: %.1f cells expanded, %.1f edges listed\n", double(total) / w.pairs.size(),
                     double(edges) / w.pairs.size());
+    }
+    if (const char* file = std::getenv("NAVMESH_PATHS_OUT")) {
+        if (!navmesh_bench::RecordPaths(w, file)) {
+            std::fprintf(stderr, "navmesh bench: cannot write %s\n", file);
+            return 1;
+        }
+        std::printf("paths written to %s\n", file);
+        return 0;
     }
     RatioReporter reporter("items_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);

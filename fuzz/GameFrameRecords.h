@@ -7,10 +7,12 @@
 // byte n, then n bytes of fields; each record becomes one frame.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "base/RandomSource.h"
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCScene.h"
@@ -24,12 +26,14 @@ namespace fuzz_support {
 // One frame of the main loop on the stepped clock.
 const double kFrameSeconds = 1.0 / 30;
 
-// Every input starts at the same time of day, whatever the inputs before it
-// did to the clock, so timers and time stamps come out the same when an
-// input runs alone.
+// Every input starts at the same time of day and with the same random
+// draws, whatever the inputs before it did, so timers, time stamps and
+// rolls come out the same when an input runs alone.
 inline void StartInputClock() {
     cocos2d::CCClock::useSteppedTime();
     cocos2d::CCDirector::sharedDirector()->setNextDeltaTimeZero(true);
+    KDX::RandomSource::Seed(1);
+    std::srand(1);
 }
 
 // Runs one frame of the director, a frame's time later.

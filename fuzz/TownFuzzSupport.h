@@ -10,6 +10,7 @@
 // again after each input may keep what an input drew on it.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -17,8 +18,10 @@
 #include <vector>
 
 #include "GameFrameRecords.h"
+#include "ShownDigest.h"
 #include "base/XmlParse.h"
 #include "base/shared_ptr.h"
+#include "cocos2d/CCActionManager.h"
 #include "cocos2d/CCArray.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCFileUtils.h"
@@ -91,12 +94,13 @@ inline void PutAwayUI(Tessarine::CMainGameLayer* layer) {
 // fuzzer's own function.
 class ScreenStack {
 public:
-    static constexpr double kSettleSeconds = 2.0;
+    static constexpr double kSettleSeconds = 12.0;
 
     typedef std::function<void(Tessarine::CMainGameLayer*)> Opener;
 
     // reshow: open is cheap once the dialogs are built, and runs again after
-    // every input, so what they show comes from the put-back models again.
+    // an input that left the screens showing something else than the set-up
+    // did, so what they show comes from the put-back models again.
     void Open(Tessarine::CMainGameLayer* layer, const Opener& open, bool reshow = false) {
         open_ = open;
         reshow_ = reshow;
@@ -104,12 +108,17 @@ public:
         Remember(layer);
     }
 
+    // A cheaper way than opening again to make the screens show the put-back
+    // models: tried first.
+    void SetRefresh(const std::function<void()>& refresh) { refresh_ = refresh; }
+
     // The set-up's last step: one run with no input, so the first input
     // finds the screens as every later one does.
     void Settled(Tessarine::CMainGameLayer* layer) {
         StartInputClock();
         RunFrame();
         PutBack(layer);
+        shown_ = Shown();
     }
 
     // True when the screens had to be built again.
@@ -124,8 +133,19 @@ public:
             while (layer->getUIStack().size() > base_.size()) layer->closeTopmostUI();
             RemoveAdded(layer, layer, layerChildren_);
             RemoveAdded(layer, cocos2d::CCDirector::sharedDirector()->getRunningScene(), sceneChildren_);
-            if (reshow_) open_(layer);
+            // The screens are compared settled, as the set-up left them.
             Settle();
+            if (reshow_ && Shown() != shown_) {
+                if (refresh_) {
+                    refresh_();
+                    Settle();
+                }
+                if (!refresh_ || Shown() != shown_) {
+                    open_(layer);
+                    if (refresh_) refresh_();
+                    Settle();
+                }
+            }
             return false;
         }
         PutAwayUI(layer);
@@ -135,10 +155,14 @@ public:
     }
 
     // The corners a closed dialog gives back slide in after a pause: one
-    // long frame lets them arrive.
+    // long frame lets them arrive, and ends what else the screens started.
+    // What still runs then are animations they loop; those are stopped, as
+    // each input would find them at another point.
     static void Settle() {
         cocos2d::CCClock::advance(kSettleSeconds);
-        cocos2d::CCDirector::sharedDirector()->mainLoop();
+        cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+        director->mainLoop();
+        director->getActionManager()->removeAllActions();
     }
 
 private:
@@ -160,6 +184,14 @@ private:
         }
     }
 
+    // What the set-up's dialogs show.
+    uint64_t Shown() const {
+        uint64_t digest = 0;
+        for (const Tessarine::CMainGameLayer::ui_stack_info& entry : base_)
+            digest = digest * 31 + ShownDigest::Of(entry.node);
+        return digest;
+    }
+
     void Remember(Tessarine::CMainGameLayer* layer) {
         base_ = layer->getUIStack();
         layerChildren_ = ChildrenOf(layer);
@@ -167,7 +199,10 @@ private:
     }
 
     Opener open_;
+    std::function<void()> refresh_;
     bool reshow_ = false;
+    // What the screens showed when the set-up was done.
+    uint64_t shown_ = 0;
     std::vector<Tessarine::CMainGameLayer::ui_stack_info> base_;
     Children layerChildren_;
     Children sceneChildren_;

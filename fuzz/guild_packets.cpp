@@ -10,6 +10,7 @@
 // the main scene runs one frame.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "TownFuzzSupport.h"
 #include "app/AppDelegate.h"
@@ -17,6 +18,9 @@
 #include "net/packets/SocietyPackets.h"
 #include "subject/QMGuildSubject.h"
 #include "subject/QMSkillSubject.h"
+#include "unit/QMGuild.h"
+#include "ui/controls/CTabControlButton.h"
+#include "ui/controls/NodeUtil.h"
 #include "ui/screens/guild/CGuildLayer.h"
 #include "ui/screens/guild/GuildActivityLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
@@ -54,21 +58,103 @@ void Join(Tessarine::QMGuildSubject& subject, const kdx_singlebyte::XString& me)
     subject.UpdateMemberList(page);
 }
 
-// The guild screen on its activity tab with the hall and the academy.
+// The guild screen on its activity tab with the hall and the academy. Every
+// tab's page is built first: the screen builds one on its first showing and
+// keeps it, so an input that showed one (a dismissal shows the list) would
+// otherwise leave the screen unlike the set-up's for good.
 void OpenScreens(Tessarine::CMainGameLayer* layer) {
+    using Tessarine::CGuildLayer;
     layer->openGuildDialog();
-    Tessarine::CGuildLayer* guild = layer->findGuildLayer();
+    CGuildLayer* guild = layer->findGuildLayer();
     if (!guild) return;
-    guild->switchChildLayer(Tessarine::CGuildLayer::kTabActivity);
+    // Shown again, it takes up the guild's tabs (a dismissal hid them).
+    guild->setVisible(true);
+    if (!guild->getListLayer()) guild->switchChildLayer(CGuildLayer::kTabList);
+    if (!guild->getInfoLayer()) guild->switchChildLayer(CGuildLayer::kTabInfo);
+    if (!guild->getApplicantLayer()) guild->switchChildLayer(CGuildLayer::kTabApplicant);
+    // As a tap on the activity tab: the tab bar marks the page it shows.
+    Tessarine::CTabControlButton* tabs = dynamic_cast<Tessarine::CTabControlButton*>(
+        Tessarine::NodeUtil::getDeepChildByTag(guild, CGuildLayer::kTabBarTag));
+    if (!tabs || !tabs->activateBtnByTag(CGuildLayer::kTabActivity, true))
+        guild->switchChildLayer(CGuildLayer::kTabActivity);
     if (Tessarine::GuildActivityLayer* activity = guild->getActivityLayer()) {
         activity->openActivitySubLayer(Tessarine::GuildActivityLayer::kHallTag);
         activity->openActivitySubLayer(Tessarine::GuildActivityLayer::kAcademyTag);
     }
 }
 
+// The guild subject as the set-up left it. Its page holds neither the
+// members nor the lists, and reading a page adds the skill slots to those
+// held, so the subject and its guild are copied back instead; the guild
+// object stays the one the screens hold.
+class GuildState {
+public:
+    void Take(const Tessarine::QMGuildSubject& subject) {
+        guild_ = subject.guild;
+        if (guild_) saved_ = *guild_;
+        applications_ = subject.applications;
+        rankingNames_ = subject.rankingNames;
+        guildList_ = subject.guildList;
+        bits_ = subject.bits;
+        consumeContribution_ = subject.consumeContribution;
+        qiFuNum_ = subject.qiFuNum;
+        contribution_ = subject.contribution;
+        listStamp_ = subject.listStamp;
+        lastListStart_ = subject.lastListStart;
+    }
+
+    // The events a server's resent guild makes the screens hear, one for
+    // each part they show (the resumed contribution redraws the hall).
+    static void Announce(Tessarine::QMGuildSubject& subject, Tessarine::CMainGameLayer* layer) {
+        using namespace Tessarine;
+        const kdx_singlebyte::XString none;
+        if (!subject.guild) {
+            subject.event(GE_NoGuild, 0, none);
+            return;
+        }
+        subject.event(GE_InfoRefreshed, 0, none);
+        subject.event(GE_MemberList, 0, none);
+        subject.event(GE_ApplicantList, 0, none);
+        subject.event(GE_ApplyState, 0, none);
+        subject.event(GE_Saving, 0, none);
+        subject.event(GE_ClearTime, 0, none);
+        subject.event(GE_ConsumeContribution, 0, none);
+        if (CGuildLayer* guild = layer ? layer->findGuildLayer() : nullptr) guild->updateMemberCount();
+    }
+
+    void PutBack(Tessarine::QMGuildSubject& subject) const {
+        subject.guild = guild_;
+        if (guild_) *guild_ = saved_;
+        subject.applications = applications_;
+        subject.rankingNames = rankingNames_;
+        subject.guildList = guildList_;
+        subject.bits = bits_;
+        subject.consumeContribution = consumeContribution_;
+        subject.qiFuNum = qiFuNum_;
+        subject.contribution = contribution_;
+        subject.listStamp = listStamp_;
+        subject.lastListStart = lastListStart_;
+        subject.UpdateBD();
+    }
+
+private:
+    stl::shared_ptr<Tessarine::QMGuild> guild_;
+    Tessarine::QMGuild saved_;
+    std::vector<kdx_singlebyte::XString> applications_;
+    std::vector<kdx_singlebyte::XString> rankingNames_;
+    std::vector<Tessarine::GuildListNetDefine> guildList_;
+    int32_t bits_ = 0;
+    uint32_t consumeContribution_ = 0;
+    int32_t qiFuNum_ = 0;
+    uint32_t contribution_ = 0;
+    uint32_t listStamp_ = 0;
+    uint32_t lastListStart_ = 0;
+};
+
 struct Town {
     Tessarine::AppDelegate* app = nullptr;
     stl::shared_ptr<Tessarine::QMGuildSubject> guild;
+    GuildState guildStart;
     fuzz_support::ScreenStack screens;
     fuzz_support::HeroState start;
 };
@@ -90,9 +176,11 @@ Town* SetUp() {
     hero->guildSubject = subject;
     town->guild = subject;
     Join(*subject, hero->get_ShowName());
+    town->guildStart.Take(*subject);
+    town->screens.SetRefresh([subject, town] { GuildState::Announce(*subject, town->app->getMainGameLayer()); });
     town->screens.Open(layer, OpenScreens, true);
     town->screens.Settled(layer);
-    town->start.Take(*hero, {subject});
+    town->start.Take(*hero);
     return town;
 }
 
@@ -113,6 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     layer = app->getMainGameLayer();
     if (!layer) return 0;
     hero->guildSubject = town->guild;
+    town->guildStart.PutBack(*town->guild);
     town->start.PutBack(*hero);
     town->screens.PutBack(layer);
     town->start.PutBack(*hero);

@@ -21,6 +21,7 @@
 // the main scene runs one frame.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "TownFuzzSupport.h"
 #include "app/AppDelegate.h"
@@ -50,6 +51,7 @@
 #include "ui/screens/hero/PetUpStarLayer.h"
 #include "ui/screens/hero/PetUpgradeLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/mission/MissionAnimateLayer.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPetUnit.h"
 
@@ -206,6 +208,28 @@ void OpenScreens(Tessarine::CMainGameLayer* layer, const stl::shared_ptr<Tessari
     OpenRewardScreens(layer, hero);
 }
 
+// A famous person's cut-scene plays in a layer of the famous dialog, which
+// closing only hides; a player would tap through or skip it. Every one an
+// input started is skipped and goes, so none piles up there or holds the
+// shared script it rewrote.
+void SkipCutScenes(cocos2d::CCNode* node) {
+    cocos2d::CCArray* children = node ? node->getChildren() : nullptr;
+    std::vector<Tessarine::MissionAnimateLayer*> scenes;
+    for (unsigned i = 0; children && i < children->count(); ++i) {
+        cocos2d::CCNode* child = static_cast<cocos2d::CCNode*>(children->objectAtIndex(i));
+        if (Tessarine::MissionAnimateLayer* scene = dynamic_cast<Tessarine::MissionAnimateLayer*>(child))
+            scenes.push_back(scene);
+        else
+            SkipCutScenes(child);
+    }
+    for (Tessarine::MissionAnimateLayer* scene : scenes) {
+        scene->retain();
+        if (scene->isVisible()) scene->btnIgnoreCallback(nullptr);
+        scene->removeFromParentAndCleanup(true);
+        scene->release();
+    }
+}
+
 struct Town {
     Tessarine::AppDelegate* app = nullptr;
     fuzz_support::ScreenStack screens;
@@ -241,6 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Put back now, so that whatever the input left faults in its own run.
     layer = app->getMainGameLayer();
     if (!layer) return 0;
+    f::SkipCutScenes(layer->getFamousLayer());
     town->start.PutBack(*hero);
     town->screens.PutBack(layer);
     town->start.PutBack(*hero);

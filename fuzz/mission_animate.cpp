@@ -6,7 +6,8 @@
 // words, names, delays, roles, locations and every step-language command are
 // the input's. Checks that a played script stays within its talks, that the
 // black layer belongs to a black step only, and that a script played to its
-// end closes exactly once.
+// end closes exactly once. Frames run on the stepped clock, from the same
+// time and with the same random draws for every input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "GameFrameRecords.h"
 #include "app/AppDelegate.h"
 #include "base/KdxHelper.h"
 #include "base/VIUnknown.h"
@@ -27,6 +29,7 @@
 #include "net/TcpClient.h"
 #include "platform/StartupRegistrations.h"
 #include "tables/AttributeContent.h"
+#include "map/SceneHosts.h"
 #include "tables/MissionAttribute.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/mission/MissionAnimateLayer.h"
@@ -39,6 +42,7 @@ using Tessarine::MissionAnimateLayer;
 
 const size_t kMaxInput = 8192;
 const size_t kMaxScripts = 4;
+const double kSettleSeconds = 1.0;
 
 int g_closes = 0;
 
@@ -58,6 +62,7 @@ MissionAnimateLayer* Setup() {
     cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TESSARINE_ASSETS_DIR);
     Tessarine::RunStartupRegistrations();
     Tessarine::AppDelegate* app = new Tessarine::AppDelegate();
+    fuzz_support::StartInputClock();
     app->mainLoop();
     cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
     cocos2d::CCScene* scene = cocos2d::CCScene::create();
@@ -109,12 +114,15 @@ void Play(MissionAnimateLayer* player, const MissionAnimateAttribute& script) {
         } else {
             player->rnOnNativeTouchEvent(cocos2d::CCPoint(10, 10), 1, nullptr);
         }
-        director->mainLoop();
+        fuzz_support::RunFrame();
     }
     if (g_closes != 1) Fail("a script played to its end did not close exactly once");
     player->ShowFamousStep("title", -50.0f, 1e30f, "text");
     player->btnIgnoreCallback(nullptr);
     if (g_closes != 2) Fail("the skip did not close");
+    // Long enough for the bar, walks and shakes the script started to end, so
+    // none runs on into the next script.
+    cocos2d::CCClock::advance(kSettleSeconds);
     director->mainLoop();
 }
 
@@ -124,6 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     namespace f = mission_animate_fuzz;
     static Tessarine::MissionAnimateLayer* const player = f::Setup();
     if (size > f::kMaxInput) return 0;
+    fuzz_support::StartInputClock();
 
     kdx_singlebyte::XmlParse doc;
     if (!doc.Parse(reinterpret_cast<const char*>(data), static_cast<unsigned long>(size))) return 0;
@@ -152,5 +161,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const _GUID none = {};
     player->SetId(none, false);
     if (player->getCurrentRecord()) f::Fail("a script outlives its table");
+    // The last script's actors go now rather than with the next input's
+    // first script, so that each input frees what it made.
+    if (Tessarine::CopyCCLayer* host = player->getSceneLayer())
+        if (Tessarine::SceneWithRole* scene = host->GetScene()) scene->DeleteAllUnit();
+    fuzz_support::RunFrame();
     return 0;
 }

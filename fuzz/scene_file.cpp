@@ -19,11 +19,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "base/RandomSource.h"
 #include "base/VIUnknown.h"
 #include "base/XString.h"
 #include "base/XmlParse.h"
@@ -54,8 +55,8 @@ namespace scene_file_fuzz {
 // Room for a few layers with a dozen shapes and a sprite file.
 const size_t kMaxInput = 8192;
 const size_t kHeader = 28;
-// Frames to wait for the loader thread before giving up on a load.
-const long kMaxPumps = 1000000;
+// How long to wait for the loader thread before giving up on a load.
+const int kLoaderWaitMs = 20000;
 
 // The records name the fixture's sprite file, the input's, or none.
 const char kNpcTable[] =
@@ -204,17 +205,18 @@ Controls readControls(const uint8_t* data, size_t size) {
     return c;
 }
 
-// Director frames until every texture load has been handed over.
+// Director frames until every texture load has been handed over. A frame
+// runs only once the loader has decoded all it was asked for, so an input
+// gets the same frames however fast the loader thread is.
 void pump(float dt) {
     cocos2d::CCTextureCache* cache = cocos2d::CCTextureCache::sharedTextureCache();
-    for (long i = 0; cache->getAsyncPendingCount() > 0; ++i) {
-        if (i == kMaxPumps) {
+    while (cache->getAsyncPendingCount() > 0) {
+        if (!cache->waitForAsyncDecoded(kLoaderWaitMs)) {
             cocos2d::CCTextureCache::purgeSharedTextureCache();
             break;
         }
         cocos2d::CCClock::advance(0.0);
         g_director->mainLoop();
-        std::this_thread::yield();
     }
     // Animations run with the loaded frames.
     for (int i = 0; i < 3; ++i) {
@@ -348,6 +350,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t sceneSize = nul ? static_cast<size_t>(nul - rest) : restSize;
     const uint8_t* aux = nul ? nul + 1 : rest + restSize;
     const size_t auxSize = restSize - sceneSize - (nul ? 1 : 0);
+
+    // Every input starts at the same time with the same random draws (the
+    // particles draw from rand()).
+    cocos2d::CCClock::useSteppedTime();
+    g_director->setNextDeltaTimeZero(true);
+    std::srand(1);
+    KDX::RandomSource::Seed(1);
 
     // The records may name the second part: it is in place before the scene.
     auxFiles(aux, auxSize);

@@ -242,7 +242,7 @@ void CCSpriteFrameCache::removeUnusedSpriteFrames() {
         if (element->getObject()->retainCount() == 1) unused.push_back(element->getStrKey());
     }
     for (const std::string& key : unused) {
-        CCLog("CCSpriteFrameCache: removing unused frame: %s", key.c_str());
+        CCLogDebug("CCSpriteFrameCache: removing unused frame: %s", key.c_str());
         m_pSpriteFrames->removeObjectForKey(key);
         removed = true;
     }

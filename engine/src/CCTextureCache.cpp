@@ -1,5 +1,6 @@
 #include "cocos2d/CCTextureCache.h"
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -187,8 +188,14 @@ void CCTextureCache::loaderMain() {
         } else {
             image->release();
         }
+        bool idle = false;
+        {
+            std::lock_guard<std::mutex> lock(m_queueLock);
+            idle = m_queue.empty();
+        }
         std::lock_guard<std::mutex> lock(m_doneLock);
         m_done.push_back(request);
+        if (idle) m_doneSignal.notify_all();
     }
 }
 
@@ -262,6 +269,13 @@ int CCTextureCache::getAsyncPendingCount() {
     return m_nPending;
 }
 
+bool CCTextureCache::waitForAsyncDecoded(int timeoutMs) {
+    // The pending count changes on this thread only, so it holds while waiting.
+    std::unique_lock<std::mutex> lock(m_doneLock);
+    return m_doneSignal.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                 [this] { return static_cast<int>(m_done.size()) >= m_nPending; });
+}
+
 // ---- lookup and removal ----
 
 CCTexture2D* CCTextureCache::textureForKey(const char* key) {
@@ -286,7 +300,7 @@ void CCTextureCache::removeAllTextures() {
 void CCTextureCache::removeUnusedTextures() {
     for (auto it = m_textures.begin(); it != m_textures.end();) {
         if (it->second->retainCount() == 1) {
-            CCLog("CCTextureCache: removing unused texture: %s", it->first.c_str());
+            CCLogDebug("CCTextureCache: removing unused texture: %s", it->first.c_str());
             it->second->release();
             it = m_textures.erase(it);
         } else {

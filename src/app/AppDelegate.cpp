@@ -845,8 +845,11 @@ void AppDelegate::onNewClientConnect(Iocp::Android::TcpClient*, void*, long ok) 
     }
     TipInfoLayer::closeTip();
     if (cocos2d::CCScene* scene = appdelegate_detail::RunningCommonScene()) {
-        cocos2d::CCLog(ok ? "===============onNewClientConnect ok========================"
-                          : "===============Reconnect failed========================");
+        // A good connection is a developer's trace; a failed one is news.
+        if (ok)
+            cocos2d::CCLogDebug("===============onNewClientConnect ok========================");
+        else
+            cocos2d::CCLog("===============Reconnect failed========================");
         getSceneHooks()->onNetEvent(scene, 0, ok ? 0 : -1);
     }
     // Announced: the scene has run or dropped the completion by now.

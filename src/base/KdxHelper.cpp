@@ -342,9 +342,45 @@ XString _Guid2StringA(const _GUID& g) {
     return XString(buf);
 }
 
+namespace kdxhelper_detail {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The written form, 8-4-4-4-12 hex digits, read without scanf: tables hold
+// thousands of GUIDs. False for anything else.
+bool ReadPlainGuid(const char* text, _GUID& g) {
+    uint8_t bytes[16];
+    int at = 0;
+    for (int i = 0; i < 36; ++i) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (text[i] != '-') return false;
+            continue;
+        }
+        const int hi = HexDigit(text[i]);
+        if (hi < 0) return false;
+        const int lo = HexDigit(text[++i]);
+        if (lo < 0) return false;
+        bytes[at++] = static_cast<uint8_t>(hi << 4 | lo);
+    }
+    g.Data1 = static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
+              static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
+    g.Data2 = static_cast<uint16_t>(bytes[4] << 8 | bytes[5]);
+    g.Data3 = static_cast<uint16_t>(bytes[6] << 8 | bytes[7]);
+    for (int k = 0; k < 8; ++k) g.Data4[k] = bytes[8 + k];
+    return true;
+}
+
+}  // namespace kdxhelper_detail
+
 _GUID _String2Guid(const char* text) {
     _GUID g{};
     if (!text) return g;
+    if (kdxhelper_detail::ReadPlainGuid(text, g)) return g;
     unsigned long d1 = 0;
     unsigned int d2 = 0, d3 = 0, b[8] = {};
     int n = std::sscanf(text, "%8lx-%4x-%4x-%2x%2x-%2x%2x%2x%2x%2x%2x", &d1, &d2, &d3, &b[0], &b[1], &b[2],

@@ -201,7 +201,9 @@ public:
     // The decoded string for the raw bytes. When the cache is full the string
     // is built in spare, which is returned; the caller moves it out. Null
     // when the bytes are too long for a string.
-    const XString* Get(const char* s, size_t n, XString& spare) {
+    // found (when given) tells whether the bytes were in the cache already.
+    const XString* Get(const char* s, size_t n, XString& spare, bool* found = nullptr) {
+        if (found) *found = true;
         if (n == 0) return &m_empty;
         if (n > static_cast<size_t>(XString::kMaxLength)) return nullptr;
         const uint32_t h = XmlHashBytes(s, n);
@@ -213,6 +215,7 @@ public:
                 return &slot.value;
             i = (i + 1) & m_mask;
         }
+        if (found) *found = false;
         if (m_used >= kMaxEntries) {
             Make(s, n, spare);
             return &spare;
@@ -229,6 +232,15 @@ public:
         Make(s, n, slot.value);
         ++m_used;
         return &slot.value;
+    }
+
+    // The string for the bytes, built in spare without the cache: for texts
+    // that are seldom repeated. Null when too long for a string.
+    const XString* Fresh(const char* s, size_t n, XString& spare) {
+        if (n == 0) return &m_empty;
+        if (n > static_cast<size_t>(XString::kMaxLength)) return nullptr;
+        Make(s, n, spare);
+        return &spare;
     }
 
 private:
@@ -466,6 +478,8 @@ public:
             if (q == m_end) break;
             if (*q == '<') {
                 if (q + 1 < m_end && q[1] == '/') break;
+                // Rows mostly have a child or two: room for both at once.
+                if (node.m_Nodes.empty()) node.m_Nodes.reserve(2);
                 node.m_Nodes.emplace_back();
                 XmlNode* child = node.m_Nodes.back().CreateInstance();
                 const char* next = ReadElement(q, *child, depth + 1);
@@ -502,42 +516,81 @@ private:
         return m_end - q >= 5 && q[0] == '<' && q[1] == '!' && q[2] == '-' && q[3] == '-';
     }
 
+    // The names of an element's attributes in document order, their sorted
+    // order, and per attribute how often its values were found in the
+    // string cache.
+    struct NameLayout {
+        std::vector<XString> names;
+        std::vector<size_t> order;
+        std::vector<uint32_t> lookups;
+        std::vector<uint32_t> hits;
+    };
+
+    // The layout of the attributes in m_raw: one of the last few layouts when
+    // the names match (rows of a table repeat them, often interleaved with
+    // child elements of their own), else a new one that takes the place of
+    // one of them in turn. Null when a name is too long for a string.
+    NameLayout* LayoutOfRaw() {
+        const size_t n = m_raw.size();
+        for (size_t k = 0; k < kLayouts; ++k) {
+            NameLayout& layout = m_layouts[(m_lastLayout + k) % kLayouts];
+            bool same = n == layout.names.size();
+            for (size_t i = 0; same && i < n; ++i)
+                same = XmlSameBytes(layout.names[i], m_raw[i].name, m_raw[i].nameLength);
+            if (!same) continue;
+            m_lastLayout = (m_lastLayout + k) % kLayouts;
+            return &layout;
+        }
+        m_lastLayout = (m_lastLayout + kLayouts - 1) % kLayouts;
+        NameLayout& layout = m_layouts[m_lastLayout];
+        layout.names.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            if (!Str(m_raw[i].name, m_raw[i].nameLength, layout.names[i])) {
+                layout.names.clear();
+                return nullptr;
+            }
+        }
+        layout.order.resize(n);
+        for (size_t i = 0; i < n; ++i) layout.order[i] = i;
+        std::sort(layout.order.begin(), layout.order.end(), [this](size_t a, size_t b) {
+            return XmlRangeLess(m_raw[a].name, m_raw[a].nameLength, m_raw[b].name, m_raw[b].nameLength);
+        });
+        layout.lookups.assign(n, 0);
+        layout.hits.assign(n, 0);
+        return &layout;
+    }
+
     // Adds the attributes read into m_raw to node in name order, with
-    // indexes in document order. Rows of a table repeat the same names in
-    // the same order, so the names and their sorted order of the last
-    // element are tried first.
+    // indexes in document order. An attribute whose values are seldom
+    // repeated (ids, GUIDs, names) stops going through the string cache:
+    // looking up a value that is never there costs more than it saves.
     bool AddAttribs(XmlNode& node) {
         const size_t n = m_raw.size();
-        bool same = n == m_lastNames.size();
-        for (size_t i = 0; same && i < n; ++i)
-            same = XmlSameBytes(m_lastNames[i], m_raw[i].name, m_raw[i].nameLength);
-        if (!same) {
-            m_lastNames.resize(n);
-            for (size_t i = 0; i < n; ++i) {
-                if (!Str(m_raw[i].name, m_raw[i].nameLength, m_lastNames[i])) {
-                    m_lastNames.clear();
-                    return false;
-                }
-            }
-            m_lastOrder.resize(n);
-            for (size_t i = 0; i < n; ++i) m_lastOrder[i] = i;
-            std::sort(m_lastOrder.begin(), m_lastOrder.end(), [this](size_t a, size_t b) {
-                return XmlRangeLess(m_raw[a].name, m_raw[a].nameLength, m_raw[b].name, m_raw[b].nameLength);
-            });
-        }
+        NameLayout* layout = LayoutOfRaw();
+        if (!layout) return false;
         const int32_t base = node.m_AttribIndex;
         node.m_AttribIndex = base + static_cast<int32_t>(n);
         std::vector<XmlAttrib>& list = node.m_Attribs;
         const size_t start = list.size();
         list.reserve(start + n);
         for (size_t k = 0; k < n; ++k) {
-            const size_t i = m_lastOrder[k];
-            const XString* value = m_cache.Get(m_raw[i].value, m_raw[i].valueLength, m_spare);
+            const size_t i = layout->order[k];
+            const XmlRawAttrib& raw = m_raw[i];
+            const XString* value;
+            uint32_t& lookups = layout->lookups[i];
+            if (lookups >= kCacheTrial && layout->hits[i] < lookups / 16) {
+                value = m_cache.Fresh(raw.value, raw.valueLength, m_spare);
+            } else {
+                bool found = false;
+                value = m_cache.Get(raw.value, raw.valueLength, m_spare, &found);
+                ++lookups;
+                layout->hits[i] += found ? 1 : 0;
+            }
             if (!value) return false;
             if (value == &m_spare) {
-                list.emplace_back(m_lastNames[i], std::move(m_spare), base + static_cast<int32_t>(i));
+                list.emplace_back(layout->names[i], std::move(m_spare), base + static_cast<int32_t>(i));
             } else {
-                list.emplace_back(m_lastNames[i], *value, base + static_cast<int32_t>(i));
+                list.emplace_back(layout->names[i], *value, base + static_cast<int32_t>(i));
             }
         }
         if (start != 0) std::sort(list.begin(), list.end(), CmpXmlAttributeName);
@@ -569,8 +622,11 @@ private:
     _xml_string_cache m_cache;
     XString m_spare;
     XString m_lastElement;
-    std::vector<XString> m_lastNames;
-    std::vector<size_t> m_lastOrder;
+    static constexpr size_t kLayouts = 4;
+    // Values of an attribute looked up before its hits are judged.
+    static constexpr uint32_t kCacheTrial = 256;
+    NameLayout m_layouts[kLayouts];
+    size_t m_lastLayout = 0;
     std::vector<XmlRawAttrib> m_raw;
 };
 
@@ -745,13 +801,96 @@ XmlNode* XmlFindChild(const XmlNode& node, const char* s, size_t n) {
     return nullptr;
 }
 
+// strcmp's order, inline: attribute names are short and mostly differ in
+// their first bytes, and a table read looks up dozens of them per row.
+inline int XmlNameCompare(const char* a, const char* b) {
+    while (*a && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return static_cast<int>(static_cast<unsigned char>(*a)) -
+           static_cast<int>(static_cast<unsigned char>(*b));
+}
+
+// Where a name was last looked up. Reading a table asks every row for the
+// same names, and the rows' attribute lists share their name strings (the
+// parser gives equal names one buffer), so the place found in one row is
+// checked in the next by comparing buffers. The remembered neighbours are
+// held, so their buffers cannot be freed and reused for other names while
+// they are remembered.
+struct XmlAttribMemo {
+    static constexpr size_t kMaxName = 31;
+    const char* query = nullptr;
+    char name[kMaxName + 1] = {};  // the name asked for
+    size_t pos = 0;                // the first attribute not ordered before it
+    bool found = false;
+    bool hasBefore = false;
+    bool hasAt = false;
+    XString before;  // the names at pos - 1 and pos
+    XString at;
+};
+
+// Two memos for each of 512 sets, the one used last first.
+struct XmlAttribMemos {
+    static constexpr size_t kSets = 512;
+    XmlAttribMemo memo[kSets][2];
+    unsigned char recent[kSets] = {};
+};
+
 // The first attribute not ordered before the name, when it is that name.
 const XmlAttrib* XmlFindAttrib(const XmlNode& node, const char* name) {
-    auto it = std::lower_bound(
-        node.m_Attribs.begin(), node.m_Attribs.end(), name,
-        [](const XmlAttrib& a, const char* n) { return std::strcmp(a.name.c_str(), n) < 0; });
-    if (it == node.m_Attribs.end() || std::strcmp(it->name.c_str(), name) != 0) return nullptr;
-    return &*it;
+    static thread_local XmlAttribMemos memos;
+    const XmlAttrib* attribs = node.m_Attribs.data();
+    const size_t n = node.m_Attribs.size();
+    // A short list is read through: names mostly differ in their first byte.
+    // The first equal name is the one the search below would find.
+    if (n <= 4) {
+        for (size_t i = 0; i < n; ++i)
+            if (XmlNameCompare(attribs[i].name.c_str(), name) == 0) return attribs + i;
+        return nullptr;
+    }
+    const size_t set = static_cast<size_t>((reinterpret_cast<uintptr_t>(name) * 0x9E3779B97F4A7C15ull) >> 55);
+    for (int w = 0; w < 2; ++w) {
+        const int way = memos.recent[set] ^ w;
+        const XmlAttribMemo& m = memos.memo[set][way];
+        if (m.query != name || m.pos > n) continue;
+        if (m.pos == 0 ? m.hasBefore : !m.hasBefore || attribs[m.pos - 1].name.c_str() != m.before.c_str())
+            continue;
+        if (m.pos == n ? m.hasAt : !m.hasAt || attribs[m.pos].name.c_str() != m.at.c_str()) continue;
+        if (XmlNameCompare(m.name, name) != 0) continue;
+        memos.recent[set] = static_cast<unsigned char>(way);
+        return m.found ? attribs + m.pos : nullptr;
+    }
+
+    const XmlAttrib* first = attribs;
+    size_t count = n;
+    while (count > 0) {
+        const size_t half = count / 2;
+        if (XmlNameCompare(first[half].name.c_str(), name) < 0) {
+            first += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    const size_t pos = static_cast<size_t>(first - attribs);
+    const bool found = pos < n && XmlNameCompare(first->name.c_str(), name) == 0;
+    // Long names are not remembered.
+    const size_t length = std::strlen(name);
+    if (length <= XmlAttribMemo::kMaxName) {
+        const int way = memos.recent[set] ^ 1;
+        XmlAttribMemo& m = memos.memo[set][way];
+        memos.recent[set] = static_cast<unsigned char>(way);
+        m.query = name;
+        std::memcpy(m.name, name, length + 1);
+        m.pos = pos;
+        m.found = found;
+        m.hasBefore = pos > 0;
+        m.before = pos > 0 ? attribs[pos - 1].name : XString();
+        m.hasAt = pos < n;
+        m.at = pos < n ? attribs[pos].name : XString();
+    }
+    return found ? first : nullptr;
 }
 
 // Walks all segments of path but the last through first children; returns

@@ -201,7 +201,7 @@ bool BattleUnitsManager::AddBattleRole(const stl::shared_ptr<QMBattleUnit>& unit
     if (party != kOpponents && party != kHeroSide) return true;
     RolesOf(party)[unit->battleId] = unit;
     unit->set_Party(party);
-    if (party == kHeroSide) cocos2d::CCLog("cccccccccccc add player=%d", static_cast<int>(unit->battleId));
+    if (party == kHeroSide) cocos2d::CCLogDebug("cccccccccccc add player=%d", static_cast<int>(unit->battleId));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "map/CCWalkTile.h"
@@ -18,6 +19,8 @@ const uint32_t kLastSearchTag = 0x7FFFFF;
 const float kFloatMax = 3.4028235e38f;
 // Groups of this many cells or fewer are treated as unreachable pockets.
 const int32_t kSmallGroup = 16;
+const float kHalfDiagonal = std::sqrt(0.5f);
+const size_t kKeptListings = 1 << 16;
 
 float distance(float ax, float ay, float bx, float by) {
     const float dx = ax - bx;
@@ -59,12 +62,16 @@ NavigateMeth::NavigateMeth()
       m_nHeight(0),
       m_fOriginX(0),
       m_fOriginY(0),
+      m_nRowMagic(0),
       m_nTag(1),
       m_nStartGroup(-1),
       m_From{0, 0, 0},
       m_To{0, 0, 0},
-      m_pClosest(nullptr),
-      m_nGroupCount(0) {}
+      m_nClosest(-1),
+      m_nClosestListing(-1),
+      m_nGroupCount(0),
+      m_nListed(0),
+      m_bNaNCosts(false) {}
 
 NavigateMeth::~NavigateMeth() {}
 
@@ -79,45 +86,20 @@ int NavigateMeth::Build(const CCWalkTile& tile) {
     m_fOriginX = 0;
     m_fOriginY = 0;
     if (W == 0 || H == 0) return 1;
+    // Exact for every cell index of a grid of at most kMaxSide rows: the
+    // rounding error times the index stays below 2^44 / W.
+    m_nRowMagic = ((uint64_t(1) << 44) + static_cast<uint64_t>(W) - 1) / static_cast<uint64_t>(W);
 
     // Only the blocked flags are taken from the tile; nothing of it is kept.
     const std::vector<uint32_t>& bits = tile.getBits();
     const size_t cells = static_cast<size_t>(W) * static_cast<size_t>(H);
-    m_vEdges.resize(cells * 2);
-    m_vPolygons.resize(cells);
-    for (int32_t y = 0; y < H; ++y) {
-        for (int32_t x = 0; x < W; ++x) {
-            const int32_t k = x + y * W;
-            const size_t word = static_cast<size_t>(k) / 32;
-            const bool blocked = word < bits.size() && ((bits[word] >> (k % 32)) & 1u) != 0;
-            const uint32_t tag = blocked ? kBlocked : 0u;
-
-            Quadrilateral::Edge& down = m_vEdges[2 * static_cast<size_t>(k)];
-            down.polygons[0] = y > 0 ? k - W : -1;
-            down.polygons[1] = k;
-            down.tag = tag;
-            down.parent = nullptr;
-            down.f = down.g = down.h = 0;
-            down.cell = 0;
-            down.line = RNLine2<float>{static_cast<float>(x) + 0.5f, static_cast<float>(y), 0.5f, 0.0f};
-
-            Quadrilateral::Edge& left = m_vEdges[2 * static_cast<size_t>(k) + 1];
-            left.polygons[0] = x > 0 ? k - 1 : -1;
-            left.polygons[1] = k;
-            left.tag = tag;
-            left.parent = nullptr;
-            left.f = left.g = left.h = 0;
-            left.cell = 0;
-            left.line = RNLine2<float>{static_cast<float>(x), static_cast<float>(y) + 0.5f, 0.0f, 0.5f};
-
-            Quadrilateral::Polygon& p = m_vPolygons[static_cast<size_t>(k)];
-            p.edges[0] = 2 * k;
-            p.edges[1] = 2 * k + 1;
-            p.edges[2] = x < W - 1 ? 2 * k + 3 : -1;
-            p.edges[3] = y < H - 1 ? 2 * (k + W) : -1;
-            p.tag = tag;
-            p.group = 0;
-        }
+    m_vCells.resize(cells);
+    for (size_t k = 0; k < cells; ++k) {
+        const size_t word = k / 32;
+        const bool blocked = word < bits.size() && ((bits[word] >> (k % 32)) & 1u) != 0;
+        const uint32_t tag = blocked ? kBlocked : 0u;
+        // An edge carries the flag of the cell that owns it.
+        m_vCells[k] = CellState{tag, 0, {tag, tag}};
     }
     BuildGroup();
     return 1;
@@ -126,42 +108,63 @@ int NavigateMeth::Build(const CCWalkTile& tile) {
 void NavigateMeth::FinalCleanup() {
     m_nWidth = 0;
     m_nHeight = 0;
+    m_nRowMagic = 0;
     m_nTag = 1;
-    m_pClosest = nullptr;
+    m_nClosest = -1;
+    m_nClosestListing = -1;
     // The count of the old grid would otherwise outlive it when the next
     // Build is of an empty tile.
     m_nGroupCount = 0;
-    std::vector<Quadrilateral::Polygon>().swap(m_vPolygons);
-    std::vector<Quadrilateral::Edge>().swap(m_vEdges);
+    m_nListed = 0;
+    std::vector<CellState>().swap(m_vCells);
     std::vector<Quadrilateral::Node>().swap(m_vPath);
+    std::vector<Listing>().swap(m_vListed);
+}
+
+void NavigateMeth::CellXY(int32_t cell, int32_t& x, int32_t& y) const {
+    y = static_cast<int32_t>((static_cast<uint64_t>(cell) * m_nRowMagic) >> 44);
+    x = cell - y * m_nWidth;
+}
+
+RNLine2<float> NavigateMeth::EdgeLine(int32_t index) const {
+    int32_t x = 0, y = 0;
+    CellXY(index >> 1, x, y);
+    if ((index & 1) == 0)
+        return RNLine2<float>{static_cast<float>(x) + 0.5f, static_cast<float>(y), 0.5f, 0.0f};
+    return RNLine2<float>{static_cast<float>(x), static_cast<float>(y) + 0.5f, 0.0f, 0.5f};
+}
+
+size_t NavigateMeth::GetMeshBytes() const {
+    return m_vCells.capacity() * sizeof(CellState) + m_vListed.capacity() * sizeof(Listing) +
+           m_vPath.capacity() * sizeof(Quadrilateral::Node);
 }
 
 void NavigateMeth::BuildGroup() {
     using namespace navigatemeth_detail;
-    const size_t count = m_vPolygons.size();
-    for (Quadrilateral::Polygon& p : m_vPolygons) p.group = -2;
-    std::vector<Quadrilateral::Polygon*> stack;
-    stack.reserve(count);
+    const int32_t W = m_nWidth;
+    const int32_t H = m_nHeight;
+    const int32_t count = static_cast<int32_t>(m_vCells.size());
+    for (CellState& p : m_vCells) p.group = -2;
+    std::vector<int32_t> stack;
+    stack.reserve(static_cast<size_t>(count));
     int32_t g = 0;
-    // Pops the stack until it is empty; visit(q, r) for every cell r across an
-    // edge of a popped cell q says whether r is pushed.
+    // Pops the stack until it is empty; visit(r) for every cell r sharing an
+    // edge with a popped cell says whether r is pushed.
     auto flood = [&](const auto& visit) {
         while (!stack.empty()) {
-            Quadrilateral::Polygon* q = stack.back();
+            const int32_t q = stack.back();
             stack.pop_back();
-            for (int32_t e : q->edges) {
-                if (e < 0) continue;
-                for (int32_t c : m_vEdges[static_cast<size_t>(e)].polygons) {
-                    if (c < 0) continue;
-                    Quadrilateral::Polygon* r = &m_vPolygons[static_cast<size_t>(c)];
-                    if (visit(q, r)) stack.push_back(r);
-                }
-            }
+            int32_t x = 0, y = 0;
+            CellXY(q, x, y);
+            if (y > 0 && visit(q - W)) stack.push_back(q - W);
+            if (x > 0 && visit(q - 1)) stack.push_back(q - 1);
+            if (x < W - 1 && visit(q + 1)) stack.push_back(q + 1);
+            if (y < H - 1 && visit(q + W)) stack.push_back(q + W);
         }
     };
 
-    for (size_t i = 0; i < count; ++i) {
-        Quadrilateral::Polygon& start = m_vPolygons[i];
+    for (int32_t i = 0; i < count; ++i) {
+        CellState& start = m_vCells[static_cast<size_t>(i)];
         if (start.group != -2) continue;
         if (start.tag >= 0x1000000u) {
             start.group = -1;
@@ -169,14 +172,15 @@ void NavigateMeth::BuildGroup() {
         }
         start.group = g;
         int32_t members = 1;
-        stack.push_back(&start);
-        flood([&](Quadrilateral::Polygon* q, Quadrilateral::Polygon* r) {
-            if (r == q || r->group != -2) return false;
-            if (r->tag >= 0x1000000u) {
-                r->group = -1;
+        stack.push_back(i);
+        flood([&](int32_t c) {
+            CellState& r = m_vCells[static_cast<size_t>(c)];
+            if (r.group != -2) return false;
+            if (r.tag >= 0x1000000u) {
+                r.group = -1;
                 return false;
             }
-            r->group = g;
+            r.group = g;
             ++members;
             return true;
         });
@@ -188,10 +192,11 @@ void NavigateMeth::BuildGroup() {
         // number is used again by the next region.
         start.group = -1;
         if (members < 2) continue;
-        stack.push_back(&start);
-        flood([&](Quadrilateral::Polygon*, Quadrilateral::Polygon* r) {
-            if (r->group != g || (r->tag & kFlagMask) != 0) return false;
-            r->group = -1;
+        stack.push_back(i);
+        flood([&](int32_t c) {
+            CellState& r = m_vCells[static_cast<size_t>(c)];
+            if (r.group != g || (r.tag & kFlagMask) != 0) return false;
+            r.group = -1;
             return true;
         });
     }
@@ -200,8 +205,11 @@ void NavigateMeth::BuildGroup() {
 
 void NavigateMeth::clear_all_tag() {
     using navigatemeth_detail::kFlagMask;
-    for (Quadrilateral::Polygon& p : m_vPolygons) p.tag &= kFlagMask;
-    for (Quadrilateral::Edge& e : m_vEdges) e.tag &= kFlagMask;
+    for (CellState& p : m_vCells) {
+        p.tag &= kFlagMask;
+        p.edgeTags[0] &= kFlagMask;
+        p.edgeTags[1] &= kFlagMask;
+    }
 }
 
 bool NavigateMeth::Pick(const RNVector2<float>& point, Quadrilateral::Location& out) const {
@@ -214,63 +222,188 @@ bool NavigateMeth::Pick(const RNVector2<float>& point, Quadrilateral::Location& 
     return true;
 }
 
-bool NavigateMeth::collect_edge(fixed_vector<Quadrilateral::Edge*>& open, Quadrilateral::Polygon& polygon,
-                                Quadrilateral::Edge* from) {
+// The open list is a heap of four children a node in slots 1.. (slot 0
+// holds the start entry, which is never taken out; node i has the children
+// 4i-2 .. 4i+1). An entry is its order key: f's bits above (f >= 0, so the
+// bits order as the values) and the listing number below. It yields the
+// lowest f first and, among equal f, the edge listed first: the order of a
+// list kept sorted by f where a new edge goes in front of those with the same
+// f and entries are taken from the end. With NaN costs that sorted insert put
+// every edge at the end, so the latest listed comes first: the listing number
+// is then stored inverted.
+//
+// The loop keeps what it reads in locals and writes through plain pointers,
+// so the stores into cells and listings do not make the compiler reload the
+// mesh's fields; this loop is where a town query spends its time.
+int32_t NavigateMeth::find_path(OpenList& open) {
     using namespace navigatemeth_detail;
-    for (int32_t index : polygon.edges) {
-        if (index < 0) continue;
-        Quadrilateral::Edge* e = &m_vEdges[static_cast<size_t>(index)];
-        if ((e->tag & kFlagMask) != 0 || e->tag == m_nTag) continue;
-        e->tag = m_nTag;
-        e->parent = from;
-        e->g = from->g + distance(e->line.ox, e->line.oy, from->line.ox, from->line.oy);
-        e->h = distance(e->line.ox, e->line.oy, m_To.x, m_To.y);
-        e->f = e->g + e->h;
-        // Entries after the start entry are kept in decreasing f; a new edge
-        // goes in front of those with the same f, so equal costs leave the
-        // end of the list in the order they came.
-        uint32_t lo = 1;
-        uint32_t hi = open.size();
-        while (lo < hi) {
-            const uint32_t mid = lo + (hi - lo) / 2;
-            if (open[mid]->f <= e->f)
-                hi = mid;
-            else
-                lo = mid + 1;
+    const int32_t W = m_nWidth;
+    const int32_t H = m_nHeight;
+    const uint64_t magic = m_nRowMagic;
+    const uint32_t tag = m_nTag;
+    const int32_t group = m_nStartGroup;
+    const int32_t toCell = m_To.cell;
+    const float toX = m_To.x;
+    const float toY = m_To.y;
+    const uint32_t invert = m_bNaNCosts ? 0xFFFFFFFFu : 0u;
+    CellState* const cells = m_vCells.data();
+    uint64_t* const heap = open.data();
+    const uint32_t capacity = open.capacity();
+    uint32_t size = open.size();
+    // A search across a big map may have needed many records: do not keep
+    // more than a town query's worth and then some between searches.
+    if (m_vListed.size() > kKeptListings) std::vector<Listing>(kKeptListings).swap(m_vListed);
+    if (m_vListed.size() < 256) m_vListed.resize(256);
+    Listing* listed = m_vListed.data();
+    uint32_t count = 0;
+
+    // The cells to expand next (the start cell first, then the cells on both
+    // sides of each taken edge, the neighbour first, each when the search may
+    // still enter it) and the entry they are reached from: a listing, or -1
+    // for the start point.
+    int32_t expand[2] = {m_From.cell, -1};
+    int32_t from = -1;
+    float fromX = m_From.x;
+    float fromY = m_From.y;
+    float fromG = 0.0f;
+    int32_t found = -1;
+    int32_t best = -1;
+    float bestH = kFloatMax;
+    for (;;) {
+        bool full = false;
+        for (int k = 0; k < 2 && !full; ++k) {
+            const int32_t cell = expand[k];
+            if (cell < 0) continue;
+            if (from >= 0) {
+                // The target cell is never expanded.
+                if (cell == toCell) continue;
+                CellState& p = cells[cell];
+                if ((p.tag & kFlagMask) != 0 || p.group != group || p.tag == tag) continue;
+                p.tag = tag;
+            }
+            const int32_t y = static_cast<int32_t>((static_cast<uint64_t>(cell) * magic) >> 44);
+            const int32_t x = cell - y * W;
+            const float fx = static_cast<float>(x);
+            const float fy = static_cast<float>(y);
+            // The sides toward (x, y-1), (x-1, y), (x+1, y), (x, y+1).
+            const int32_t sides[4] = {2 * cell, 2 * cell + 1, x < W - 1 ? 2 * cell + 3 : -1,
+                                      y < H - 1 ? 2 * (cell + W) : -1};
+            const float cx[4] = {fx + 0.5f, fx, fx + 1.0f, fx + 0.5f};
+            const float cy[4] = {fy, fy + 0.5f, fy + 0.5f, fy + 1.0f};
+            // Unrolled, each side's constants fold in: a tenth fewer
+            // instructions a search.
+#if defined(__clang__)
+#pragma clang loop unroll(full)
+#elif defined(__GNUC__)
+#pragma GCC unroll 4
+#endif
+            for (int i = 0; i < 4; ++i) {
+                const int32_t index = sides[i];
+                if (index < 0) continue;
+                uint32_t& edgeTag = cells[index >> 1].edgeTags[index & 1];
+                if ((edgeTag & kFlagMask) != 0 || edgeTag == tag) continue;
+                // A full list leaves the edge marked but not listed.
+                edgeTag = tag;
+                if (size >= capacity) {
+                    full = true;
+                    break;
+                }
+                // From another side of the cell the step is 1 straight across
+                // or the square root of 0.5 round a corner, the very floats
+                // distance() gives.
+                const float step = from < 0 ? distance(cx[i], cy[i], fromX, fromY)
+                                            : (cx[i] == fromX || cy[i] == fromY ? 1.0f : kHalfDiagonal);
+                const float g = fromG + step;
+                const float h = distance(cx[i], cy[i], toX, toY);
+                const float f = g + h;
+                uint32_t bits = 0;
+                std::memcpy(&bits, &f, sizeof bits);
+                const uint64_t key =
+                    invert ? static_cast<uint64_t>(~count) : (static_cast<uint64_t>(bits) << 32) | count;
+                if (count == m_vListed.size()) {
+                    m_vListed.resize(2 * m_vListed.size());
+                    listed = m_vListed.data();
+                }
+                listed[count++] = Listing{index, from, g, h};
+                // Taking this edge later expands the cell across it, which
+                // reads a row the search may not have touched yet: the row
+                // above for the upper side, two rows down for the lower one.
+                if (i == 0 && y > 0) __builtin_prefetch(&cells[cell - W]);
+                if (i == 3 && y + 2 < H) __builtin_prefetch(&cells[cell + 2 * W]);
+                uint32_t at = size++;
+                while (at > 1) {
+                    const uint32_t up = (at + 2) / 4;
+                    if (heap[up] <= key) break;
+                    heap[at] = heap[up];
+                    at = up;
+                }
+                heap[at] = key;
+            }
         }
-        if (!open.insert(lo, e)) return false;
-    }
-    return true;
-}
+        // A full list ends the search, except after the start cell, whose
+        // listing only fills it.
+        if (full && from >= 0) break;
+        if (size < 2) break;
 
-bool NavigateMeth::collect_edge(fixed_vector<Quadrilateral::Edge*>& open, Quadrilateral::Edge* edge) {
-    using navigatemeth_detail::kFlagMask;
-    for (int32_t c : edge->polygons) {
-        if (c < 0 || c == m_To.cell) continue;
-        Quadrilateral::Polygon& p = m_vPolygons[static_cast<size_t>(c)];
-        if ((p.tag & kFlagMask) != 0 || p.group != m_nStartGroup || p.tag == m_nTag) continue;
-        p.tag = m_nTag;
-        if (!collect_edge(open, p, edge)) return false;
-    }
-    return true;
-}
-
-Quadrilateral::Edge* NavigateMeth::find_path(fixed_vector<Quadrilateral::Edge*>& open) {
-    Quadrilateral::Edge* best = nullptr;
-    float bestH = navigatemeth_detail::kFloatMax;
-    while (open.size() >= 2) {
-        Quadrilateral::Edge* e = open.back();
+        const int32_t number = static_cast<int32_t>(static_cast<uint32_t>(heap[1]) ^ invert);
+        const Listing taken = listed[number];
+        const int32_t e = taken.edge;
+        const int32_t owner = e >> 1;
+        const int32_t y = static_cast<int32_t>((static_cast<uint64_t>(owner) * magic) >> 44);
+        const int32_t x = owner - y * W;
+        const bool left = (e & 1) != 0;
+        const int32_t neighbour = left ? (x > 0 ? owner - 1 : -1) : (y > 0 ? owner - W : -1);
         // The goal test is made when an edge is taken, not when it is listed.
-        if (e->polygons[0] == m_To.cell || e->polygons[1] == m_To.cell) return e;
-        if (e->h < bestH) {
-            best = e;
-            bestH = e->h;
+        if (neighbour == toCell || owner == toCell) {
+            found = number;
+            break;
         }
-        open.pop_back();
-        if (!collect_edge(open, e)) break;
+        if (taken.h < bestH) {
+            best = number;
+            bestH = taken.h;
+        }
+
+        // Take it out: walk the hole down along the lowest children to a leaf
+        // (the last entry nearly always belongs near the bottom), then move
+        // the last entry up from there.
+        const uint64_t last = heap[--size];
+        if (size > 1) {
+            uint32_t at = 1;
+            for (uint32_t first = 2; first < size; first = 4 * at - 2) {
+                uint32_t low = first;
+                if (first + 3 < size) {
+                    const uint32_t a = heap[first + 1] < heap[first] ? first + 1 : first;
+                    const uint32_t b = heap[first + 3] < heap[first + 2] ? first + 3 : first + 2;
+                    low = heap[b] < heap[a] ? b : a;
+                } else {
+                    for (uint32_t c = first + 1; c < size; ++c) low = heap[c] < heap[low] ? c : low;
+                }
+                heap[at] = heap[low];
+                at = low;
+            }
+            while (at > 1) {
+                const uint32_t up = (at + 2) / 4;
+                if (heap[up] <= last) break;
+                heap[at] = heap[up];
+                at = up;
+            }
+            heap[at] = last;
+        }
+
+        expand[0] = neighbour;
+        expand[1] = owner;
+        from = number;
+        fromX = left ? static_cast<float>(x) : static_cast<float>(x) + 0.5f;
+        fromY = left ? static_cast<float>(y) + 0.5f : static_cast<float>(y);
+        fromG = taken.g;
     }
-    m_pClosest = best;
-    return nullptr;
+    open.resize(size);
+    m_nListed = count;
+    if (found < 0) {
+        m_nClosestListing = best;
+        m_nClosest = best >= 0 ? listed[best].edge : -1;
+    }
+    return found;
 }
 
 signed char NavigateMeth::FindPath(const Quadrilateral::Location& from, const Quadrilateral::Location& to,
@@ -284,8 +417,8 @@ signed char NavigateMeth::FindPath(const Quadrilateral::Location& from, const Qu
         m_From = from;
         m_To = to;
         m_vPath.clear();
-        m_vPath.push_back(Quadrilateral::Node{to.x, to.y, nullptr, 0});
-        m_vPath.push_back(Quadrilateral::Node{from.x, from.y, nullptr, 0});
+        m_vPath.push_back(Quadrilateral::Node{to.x, to.y, -1, 0});
+        m_vPath.push_back(Quadrilateral::Node{from.x, from.y, -1, 0});
         return 1;
     }
     // The start entry alone fills a list of one.
@@ -299,47 +432,39 @@ signed char NavigateMeth::FindPath(const Quadrilateral::Location& from, const Qu
         clear_all_tag();
         m_nTag = 1;
     }
+    // A NaN point makes every cost NaN, never one of them alone.
+    m_bNaNCosts = std::isnan(from.x) || std::isnan(from.y) || std::isnan(to.x) || std::isnan(to.y);
 
     // Every edge is listed at most once per search, so a longer list than
     // that could never fill up: the bound changes nothing but the allocation.
-    const uint64_t useful = static_cast<uint64_t>(m_vEdges.size()) + 1;
-    fixed_vector<Quadrilateral::Edge*> open(static_cast<uint32_t>(std::min<uint64_t>(maxOpen, useful)));
+    const uint64_t useful = 2 * static_cast<uint64_t>(m_vCells.size()) + 1;
+    OpenList open(static_cast<uint32_t>(std::min<uint64_t>(maxOpen, useful)));
+    // Slot 0 stands for the start entry.
+    if (!open.push_back(0)) return 0;
 
-    Quadrilateral::Edge start;
-    start.polygons[0] = -1;
-    start.polygons[1] = -1;
-    start.tag = 0;
-    start.parent = nullptr;
-    start.f = kFloatMax;
-    start.g = 0;
-    start.h = kFloatMax;
-    start.cell = from.cell;
-    start.line = RNLine2<float>{from.x, from.y, 0.0f, 0.0f};
-    if (!open.push_back(&start)) return 0;
-
-    Quadrilateral::Polygon& s = m_vPolygons[static_cast<size_t>(from.cell)];
+    CellState& s = Cell(from.cell);
     if ((s.tag & kFlagMask) == 0) s.tag = m_nTag;
     m_nStartGroup = s.group;
 
-    collect_edge(open, s, &start);
-    Quadrilateral::Edge* found = find_path(open);
-    Quadrilateral::Edge* head = found ? found : m_pClosest;
-    if (!head) return 0;
+    const int32_t found = find_path(open);
+    const int32_t head = found >= 0 ? found : m_nClosestListing;
+    if (head < 0) return 0;
 
-    size_t n = 0;
-    for (const Quadrilateral::Edge* e = head; e; e = e->parent) ++n;
+    // The chain from head back to the start point, which ends it.
+    size_t n = 1;
+    for (int32_t l = head; l >= 0; l = m_vListed[static_cast<size_t>(l)].parent) ++n;
 
     m_vPath.clear();
-    if (found && m_vPolygons[static_cast<size_t>(to.cell)].group == m_nStartGroup) {
-        m_vPath.reserve(n + 1);
-        m_vPath.push_back(Quadrilateral::Node{to.x, to.y, nullptr, 0});
-        for (Quadrilateral::Edge* e = head; e; e = e->parent)
-            m_vPath.push_back(Quadrilateral::Node{e->line.ox, e->line.oy, e == &start ? nullptr : e, 0});
-        return 1;
+    const bool whole = found >= 0 && Cell(to.cell).group == m_nStartGroup;
+    m_vPath.reserve(whole ? n + 1 : n);
+    if (whole) m_vPath.push_back(Quadrilateral::Node{to.x, to.y, -1, 0});
+    for (int32_t l = head; l >= 0; l = m_vListed[static_cast<size_t>(l)].parent) {
+        const int32_t e = m_vListed[static_cast<size_t>(l)].edge;
+        const RNLine2<float> line = EdgeLine(e);
+        m_vPath.push_back(Quadrilateral::Node{line.ox, line.oy, e, 0});
     }
-    m_vPath.reserve(n);
-    for (Quadrilateral::Edge* e = head; e; e = e->parent)
-        m_vPath.push_back(Quadrilateral::Node{e->line.ox, e->line.oy, e == &start ? nullptr : e, 0});
+    m_vPath.push_back(Quadrilateral::Node{from.x, from.y, -1, 0});
+    if (whole) return 1;
     // End inside the last cell reached rather than on its border.
     m_vPath[0].x = (m_vPath[0].x + m_vPath[1].x) * 0.5f;
     m_vPath[0].y = (m_vPath[0].y + m_vPath[1].y) * 0.5f;
@@ -352,10 +477,10 @@ void NavigateMeth::BeautifyPath(uint32_t passes) {
     for (uint32_t pass = 0; pass < passes; ++pass) {
         for (size_t k = 1; k + 1 < count; ++k) {
             Quadrilateral::Node& node = m_vPath[k];
-            if (!node.edge) continue;
+            if (node.edge < 0) continue;
             const Quadrilateral::Node& prev = m_vPath[k - 1];
             const Quadrilateral::Node& next = m_vPath[k + 1];
-            const RNLine2<float>& a = node.edge->line;
+            const RNLine2<float> a = EdgeLine(node.edge);
             const RNLine2<float> b{prev.x, prev.y, next.x - prev.x, next.y - prev.y};
             float t = 0;
             // Never onto the edge's end points, where the path would graze a corner.
@@ -376,27 +501,54 @@ bool NavigateMeth::TestGroup(int32_t cell, const Quadrilateral::Location& b) con
     const int64_t cells = static_cast<int64_t>(m_nWidth) * m_nHeight;
     if (b.cell == cell) return true;
     if (b.cell < 0 || b.cell >= cells) return false;
-    const int32_t group = m_vPolygons[static_cast<size_t>(b.cell)].group;
+    const int32_t group = Cell(b.cell).group;
     if (group < 0) return false;
     if (cell < 0) return true;
     if (cell >= cells) return false;
-    return m_vPolygons[static_cast<size_t>(cell)].group == group;
+    return Cell(cell).group == group;
 }
 
 bool NavigateMeth::TestCell(int32_t cell) const {
     if (cell < 0) return true;
     if (cell >= static_cast<int64_t>(m_nWidth) * m_nHeight) return false;
-    return m_vPolygons[static_cast<size_t>(cell)].group >= 0;
+    return Cell(cell).group >= 0;
 }
 
-const Quadrilateral::Polygon* NavigateMeth::GetPolygon(int32_t cell) const {
-    if (cell < 0 || static_cast<size_t>(cell) >= m_vPolygons.size()) return nullptr;
-    return &m_vPolygons[static_cast<size_t>(cell)];
+std::optional<Quadrilateral::Polygon> NavigateMeth::GetPolygon(int32_t cell) const {
+    if (cell < 0 || static_cast<size_t>(cell) >= m_vCells.size()) return std::nullopt;
+    int32_t x = 0, y = 0;
+    CellXY(cell, x, y);
+    const CellState& c = Cell(cell);
+    return Quadrilateral::Polygon{{2 * cell, 2 * cell + 1, x < m_nWidth - 1 ? 2 * cell + 3 : -1,
+                                   y < m_nHeight - 1 ? 2 * (cell + m_nWidth) : -1},
+                                  c.tag,
+                                  c.group};
 }
 
-const Quadrilateral::Edge* NavigateMeth::GetEdge(int32_t index) const {
-    if (index < 0 || static_cast<size_t>(index) >= m_vEdges.size()) return nullptr;
-    return &m_vEdges[static_cast<size_t>(index)];
+std::optional<Quadrilateral::Edge> NavigateMeth::GetEdge(int32_t index) const {
+    if (index < 0 || static_cast<size_t>(index) >= 2 * m_vCells.size()) return std::nullopt;
+    const int32_t owner = index >> 1;
+    int32_t x = 0, y = 0;
+    CellXY(owner, x, y);
+    const bool left = (index & 1) != 0;
+    Quadrilateral::Edge out{{left ? (x > 0 ? owner - 1 : -1) : (y > 0 ? owner - m_nWidth : -1), owner},
+                            Cell(owner).edgeTags[index & 1],
+                            -1,
+                            0,
+                            0,
+                            0,
+                            EdgeLine(index)};
+    // What the last search learnt about it, when it listed the edge.
+    for (uint32_t l = 0; l < m_nListed && (out.tag & 0xFFFFFFu) == m_nTag; ++l) {
+        const Listing& listing = m_vListed[l];
+        if (listing.edge != index) continue;
+        out.parent = listing.parent >= 0 ? m_vListed[static_cast<size_t>(listing.parent)].edge : -1;
+        out.g = listing.g;
+        out.h = listing.h;
+        out.f = listing.g + listing.h;
+        break;
+    }
+    return out;
 }
 
 }  // namespace Tessarine

@@ -5,7 +5,9 @@
 // Coordinates are in tile units; cell (x, y) covers (x, y) to (x + 1, y + 1).
 
 #include <cstdint>
+#include <cstddef>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace Tessarine {
@@ -42,27 +44,32 @@ struct Location {
     float y;
 };
 
+// A cell as the mesh describes it (GetPolygon); the mesh itself keeps only
+// the tag and the group and derives the edges from the index.
 struct Polygon {
     int32_t edges[4];  // toward (x, y-1), (x-1, y), (x+1, y), (x, y+1); -1 none
     uint32_t tag;      // bit 31 blocked; low 24 bits: last search that visited it
     int32_t group;     // -1 blocked or in a small region
 };
 
+// An edge as the mesh describes it (GetEdge). Cell k owns edge 2k, its side
+// toward (x, y-1), and edge 2k+1, its side toward (x-1, y). parent, f, g and
+// h are what the last search learnt when it listed the edge (-1 and 0 when it
+// did not list it).
 struct Edge {
     int32_t polygons[2];  // [0] neighbour or -1, [1] owning cell
     uint32_t tag;
-    Edge* parent;
+    int32_t parent;  // index of the edge the search came from; -1 the start point
     float f;
     float g;
     float h;
-    int32_t cell;  // start entry only
     RNLine2<float> line;  // centre and half vector
 };
 
 struct Node {
     float x;
     float y;
-    Edge* edge;  // null for the target and the start point
+    int32_t edge;  // the edge's index; -1 for the target and the start point
     float t;
 };
 
@@ -83,6 +90,9 @@ public:
     T& operator[](uint32_t i) { return m_pData[i]; }
     const T& operator[](uint32_t i) const { return m_pData[i]; }
     T& back() { return m_pData[m_nSize - 1]; }
+    T* data() { return m_pData; }
+    // False when n > capacity.
+    bool resize(uint32_t n);
     // False when full.
     bool push_back(const T& value);
     // False when full or pos > size.
@@ -111,6 +121,13 @@ template <class T>
 bool fixed_vector<T>::push_back(const T& value) {
     if (full()) return false;
     m_pData[m_nSize++] = value;
+    return true;
+}
+
+template <class T>
+bool fixed_vector<T>::resize(uint32_t n) {
+    if (n > m_nCapacity) return false;
+    m_nSize = n;
     return true;
 }
 
@@ -156,35 +173,70 @@ public:
     int32_t GetGroupCount() const { return m_nGroupCount; }
     // Target first, start last.
     const std::vector<Quadrilateral::Node>& GetPath() const { return m_vPath; }
-    const Quadrilateral::Polygon* GetPolygon(int32_t cell) const;
-    const Quadrilateral::Edge* GetEdge(int32_t index) const;
+    // Nothing for an index outside the mesh.
+    std::optional<Quadrilateral::Polygon> GetPolygon(int32_t cell) const;
+    std::optional<Quadrilateral::Edge> GetEdge(int32_t index) const;
     uint32_t GetSearchTag() const { return m_nTag; }
-    const Quadrilateral::Edge* GetClosest() const { return m_pClosest; }
+    // After a search that did not reach its target: the edge it ends on, -1 none.
+    int32_t GetClosest() const { return m_nClosest; }
+    // Bytes the mesh holds: its grid, the last search's records and path.
+    size_t GetMeshBytes() const;
 
     // Test hook: the number the next search counts from.
     void SetSearchTagForTest(uint32_t tag) { m_nTag = tag; }
 
 protected:
+    // What the mesh keeps of a cell and the two edges it owns: the marks the
+    // search tests, 16 bytes a tile. What a search learns about an edge lives
+    // in its listing record instead.
+    struct CellState {
+        uint32_t tag;  // layout of Polygon::tag
+        int32_t group;
+        uint32_t edgeTags[2];  // the same layout; bit 31 copied from the cell
+    };
+    // One listed edge of the last search, in the order of listing.
+    struct Listing {
+        int32_t edge;
+        int32_t parent;  // the listing it was reached from; -1 the start point
+        float g;
+        float h;
+    };
+    // An open-list entry is its order key: f's bits above, the listing number
+    // below.
+    typedef fixed_vector<uint64_t> OpenList;
+
+    // x and y of a cell index without a division.
+    void CellXY(int32_t cell, int32_t& x, int32_t& y) const;
+    RNLine2<float> EdgeLine(int32_t index) const;
+    CellState& Cell(int32_t cell) { return m_vCells[static_cast<size_t>(cell)]; }
+    const CellState& Cell(int32_t cell) const { return m_vCells[static_cast<size_t>(cell)]; }
     void clear_all_tag();
-    bool collect_edge(fixed_vector<Quadrilateral::Edge*>& open, Quadrilateral::Polygon& polygon,
-                      Quadrilateral::Edge* from);
-    bool collect_edge(fixed_vector<Quadrilateral::Edge*>& open, Quadrilateral::Edge* edge);
-    Quadrilateral::Edge* find_path(fixed_vector<Quadrilateral::Edge*>& open);
+    // Lists the start cell's edges, then takes edges until one touches the
+    // target cell (its listing returned), the list empties or it would
+    // overflow (-1; m_nClosest and m_nClosestListing set).
+    int32_t find_path(OpenList& open);
     void BuildGroup();
 
     int32_t m_nWidth;
     int32_t m_nHeight;
     float m_fOriginX;
     float m_fOriginY;
-    std::vector<Quadrilateral::Polygon> m_vPolygons;
-    std::vector<Quadrilateral::Edge> m_vEdges;
+    uint64_t m_nRowMagic;  // ceil(2^44 / width): cell / width by a multiply
+    std::vector<CellState> m_vCells;
     std::vector<Quadrilateral::Node> m_vPath;
     uint32_t m_nTag;
     int32_t m_nStartGroup;
     Quadrilateral::Location m_From;
     Quadrilateral::Location m_To;
-    Quadrilateral::Edge* m_pClosest;
+    int32_t m_nClosest;
+    int32_t m_nClosestListing;
     int32_t m_nGroupCount;
+    // The listings of the last search (m_nListed of them; the buffer is kept
+    // for the next search up to a bound), and whether its costs are NaN (a NaN
+    // point): then the latest listed edge is taken first.
+    std::vector<Listing> m_vListed;
+    uint32_t m_nListed;
+    bool m_bNaNCosts;
 };
 
 }  // namespace Tessarine

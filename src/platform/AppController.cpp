@@ -530,6 +530,7 @@ std::string DefaultBundleDir() {
 }
 
 int RunShell(const ShellOptions& options, AppDelegate& app) {
+    cocos2d::CCSetDebugLogEnabled(options.debugLog);
     const std::string bundle = options.bundleDir.empty() ? DefaultBundleDir() : options.bundleDir;
     if (!appcontroller_detail::IsFolder(bundle)) {
         std::fprintf(stderr, "tessarine: no application bundle at %s\n", bundle.c_str());

@@ -25,6 +25,7 @@ enum OptionKind {
     kFlagOffscreen,
     kFlagNoView,
     kFlagHelp,
+    kFlagDebugLog,
     kValueFrames,
     kValueScreenshot,
     kValueBundle,
@@ -42,6 +43,7 @@ struct OptionName {
 const OptionName kShellOptionNames[] = {
     {"--offscreen", kFlagOffscreen, false}, {"--no-view", kFlagNoView, false},
     {"--help", kFlagHelp, false},           {"-h", kFlagHelp, false},
+    {"--debug-log", kFlagDebugLog, false},
     {"--frames", kValueFrames, true},       {"--screenshot", kValueScreenshot, true},
     {"--bundle", kValueBundle, true},       {"--data-dir", kValueDataDir, true},
     {"--server", kValueServer, true},       {"--update", kValueUpdate, true},
@@ -59,6 +61,7 @@ const char* ShellUsage() {
            "  --data-dir DIR       the writable folder (default: $XDG_DATA_HOME/tessarine)\n"
            "  --server HOST:PORT   the server-list service (default: from configuration)\n"
            "  --update URL         the update service, http://HOST[:PORT]/... (default: from configuration)\n"
+           "  --debug-log          also write the debug lines (off by default)\n"
            "  --help               this text\n";
 }
 
@@ -142,6 +145,9 @@ bool ParseShellOptions(int argc, const char* const* argv, ShellOptions& out, std
                 break;
             case kFlagHelp:
                 parsed.help = true;
+                break;
+            case kFlagDebugLog:
+                parsed.debugLog = true;
                 break;
             case kValueFrames:
                 if (!ParseBoundedInt(value, 1, INT_MAX, parsed.frames)) {

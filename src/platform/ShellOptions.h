@@ -2,6 +2,7 @@
 // The client program's command line:
 //   tessarine [--offscreen | --no-view] [--frames N] [--screenshot FILE]
 //             [--bundle DIR] [--data-dir DIR] [--server HOST:PORT]
+//             [--update URL] [--debug-log]
 // Each option also takes its value after "=" (--frames=60).
 
 #include <string>
@@ -29,6 +30,8 @@ struct ShellOptions {
     int serverPort = 0;
     // The update service; empty: the configuration's "Download" elements.
     std::string updateUrl;
+    // The engine's debug lines (step markers, cache housekeeping) are written too.
+    bool debugLog = false;
     bool help = false;
 };
 

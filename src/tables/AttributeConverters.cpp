@@ -56,6 +56,17 @@ bool ReadFloat(const char* p, const char*& end, float& out) {
 }
 
 bool ReadDecimalLong(const char* p, const char*& end, long& out) {
+    // Up to nine plain digits, as most table numbers are: no strtoll.
+    if (*p >= '0' && *p <= '9') {
+        long v = 0;
+        const char* q = p;
+        for (; *q >= '0' && *q <= '9' && q - p < 9; ++q) v = v * 10 + (*q - '0');
+        if (*q < '0' || *q > '9') {
+            out = v;
+            end = q;
+            return true;
+        }
+    }
     char* e = nullptr;
     long long v = std::strtoll(p, &e, 10);
     if (e == p) {
@@ -111,6 +122,20 @@ int ScanNumbers(const char* text, const char* pattern, int* out) {
     return count;
 }
 
+// Plain decimal text of up to nine digits, the common case in tables: its
+// value without strtoull. False (nothing read) for any other text.
+bool ReadShortDecimal(const char* text, uint32_t& out) {
+    if (*text < '1' || *text > '9') return false;
+    uint32_t v = 0;
+    int digits = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        if (++digits > 9) return false;
+        v = v * 10 + static_cast<uint32_t>(*text - '0');
+    }
+    out = v;
+    return true;
+}
+
 }  // namespace attributeconverters_detail
 
 namespace PropertyGridEditor {
@@ -119,12 +144,16 @@ using namespace attributeconverters_detail;
 
 int32_t StringToInt32(const char* text) {
     if (!text) return 0;
+    uint32_t quick = 0;
+    if (ReadShortDecimal(text, quick)) return static_cast<int32_t>(quick);
     KeepErrno keep;
     return _kdxClampToInt32(std::strtoll(text, nullptr, PickBase(text)));
 }
 
 uint32_t StringToUInt32(const char* text) {
     if (!text) return 0;
+    uint32_t quick = 0;
+    if (ReadShortDecimal(text, quick)) return quick;
     KeepErrno keep;
     // The 32-bit strtoul: the magnitude saturates, then a minus sign wraps it.
     const int base = PickBase(text);

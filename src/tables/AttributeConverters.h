@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -201,6 +202,30 @@ namespace Tessarine {
 // Reads (load != 0) or writes one attribute. Reading: absent gives the zero
 // value and 0, present gives the converted text and 1. Writing: a zero value
 // writes nothing; the result is 1.
+namespace attributeconverters_detail {
+
+template <class T, class Conv>
+inline void ReadAttributeText(const kdx_singlebyte::XString& text, T& value) {
+    value = Conv::FromString(text.c_str());
+}
+
+// A text attribute shares the parsed string instead of copying it; the
+// converter stops at a NUL, so a text holding one still goes through it.
+template <>
+inline void
+ReadAttributeText<kdx_singlebyte::XString,
+                  PropertyGridEditor::PropertyConvert<kdx_singlebyte::XString, kdx_singlebyte::XString>>(
+    const kdx_singlebyte::XString& text, kdx_singlebyte::XString& value) {
+    if (std::memchr(text.c_str(), 0, static_cast<size_t>(text.GetLength())))
+        value =
+            PropertyGridEditor::PropertyConvert<kdx_singlebyte::XString, kdx_singlebyte::XString>::FromString(
+                text.c_str());
+    else
+        value = text;
+}
+
+}  // namespace attributeconverters_detail
+
 template <class T, class Conv = PropertyGridEditor::PropertyConvert<T, kdx_singlebyte::XString>>
 signed char SerializeXmlAttCvtEx(signed char load, kdx_singlebyte::XmlNode& node, const char* name, T& value,
                                  const Conv& conv = Conv()) {
@@ -211,7 +236,7 @@ signed char SerializeXmlAttCvtEx(signed char load, kdx_singlebyte::XmlNode& node
             _SetDefaultZeroValue_(value);
             return 0;
         }
-        value = Conv::FromString(text->c_str());
+        attributeconverters_detail::ReadAttributeText<T, Conv>(*text, value);
         return 1;
     }
     if (name && !_IsDefaultZeroValue_(value)) {

@@ -278,18 +278,23 @@ signed char _AttributeList<T>::SerializeXml(kdx_singlebyte::XmlNode& root, signe
         RecordRef record;
         record.CreateInstance(_Ctor());
         record->SerializeXml(*child, 1);
-        if (guidMap.find(record->Guid) != guidMap.end()) {
+        // One look into the map: a repeated GUID leaves it as it was.
+        if (!guidMap.try_emplace(record->Guid, record).second) {
             cocos2d::CCLog("加载数据失败！ %s的guid重复", record->Name.c_str());
             // What was read before the repeat stays usable, in id order.
             std::sort(records.begin(), records.end(), _CmpAttId);
             return 0;
         }
         records.push_back(record);
-        guidMap.emplace(record->Guid, record);
         if (record->ID > largestID) largestID = record->ID;
     }
 
-    std::sort(records.begin(), records.end(), _CmpAttId);
+    // Tables are mostly written in id order already.
+    const bool ascending =
+        std::adjacent_find(records.begin(), records.end(), [](const RecordRef& a, const RecordRef& b) {
+            return !(a->ID < b->ID);
+        }) == records.end();
+    if (!ascending) std::sort(records.begin(), records.end(), _CmpAttId);
     nextID = std::max(nextID, std::max(static_cast<uint32_t>(largestID + 1u), static_cast<uint32_t>(count + 1u)));
     versionChanged = version != 1;
     loaded.store(1, std::memory_order_release);

@@ -120,6 +120,8 @@ public:
     static int VipTitleNumber(const std::vector<int>& titles, unsigned vip);
     void ShowBlood();
     void RefreshBlood(int life, int maxLife);
+    // Sets the life bar on top of the name line (as tall as the name or its VIP icon).
+    void PlaceBloodBar();
 
     void ShowPetNameLabel(unsigned stars);
     void SetPetActionShape(const stl::shared_ptr<QMPetUnit>& pet);

@@ -179,6 +179,11 @@ void QMUnit::ShowNameLabel() {
         nameLabel->setPositionX(0.0f);
     }
     float y = vipIcon ? vipIcon->getContentSize().height : nameLabel->getContentSize().height;
+    // A life bar stands on the name line, not across it; what follows goes above the bar.
+    if (bloodBar) {
+        PlaceBloodBar();
+        y = bloodBar->getPositionY() + bloodBar->getContentSize().height * bloodBar->getScaleY();
+    }
 
     XString guild = GetGuildName();
     if (!guild.IsEmpty()) {
@@ -308,6 +313,14 @@ void QMUnit::ShowBlood() {
     bloodBar->retain();
     bloodBar->setAnchorPoint(cocos2d::CCPoint(0.5f, 0.0f));
     container->addChild(bloodBar);
+    PlaceBloodBar();
+}
+
+void QMUnit::PlaceBloodBar() {
+    if (!bloodBar) return;
+    float line = nameLabel ? nameLabel->getContentSize().height : 0.0f;
+    if (vipIcon) line = std::max(line, vipIcon->getContentSize().height);
+    bloodBar->setPositionY(line);
 }
 
 void QMUnit::RefreshBlood(int life, int maxLife) {

@@ -506,6 +506,7 @@ TEST_F(AppStartupGame, MusicSwitchFollowsTheProfile) {
         }
         ASSERT_TRUE(app->initializeGame(false));
         EXPECT_EQ(c.music, app->isMusicEnabled()) << (c.profile ? c.profile : "(none)");
+        EXPECT_EQ(c.music, app->isSoundEnabled()) << (c.profile ? c.profile : "(none)");
     }
 }
 

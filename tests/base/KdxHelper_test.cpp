@@ -276,6 +276,39 @@ TEST(KdxHelperGuidTest, BadTextGivesZero) {
     EXPECT_EQ(_String2Guid(nullptr), zero);
 }
 
+// GUID text is read the way "%8lx-%4x-%4x-%2x%2x-%2x%2x%2x%2x%2x%2x" reads it:
+// white space before a field, signs, "0x" and short fields are taken, and
+// a field ends at the first byte that is no hex digit.
+TEST(KdxHelperGuidTest, LooseFormsReadAsTheFormatReadsThem) {
+    const _GUID g = {0x12345678u, 0xABCDu, 0xEF01u, {0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x01}};
+    const _GUID lastZero = {0x12345678u, 0xABCDu, 0xEF01u, {0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x00}};
+    const _GUID zero = {};
+    struct Case {
+        const char* text;
+        _GUID guid;
+    };
+    const Case cases[] = {
+        {" \t12345678-ABCD-ef01-2345-6789ABCDEF01", g},
+        {"12345678-ABCD-ef01-2345- 6789ABCDEF01", g},
+        {"1-2-3-0405-060708090A0B", {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}}},
+        {"+2345678-ABCD-ef01-2345-6789ABCDEF01",
+         {0x02345678u, 0xABCDu, 0xEF01u, {0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x01}}},
+        {"-0000001-0000-0000-0000-000000000000", {0xFFFFFFFFu, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}}},
+        {"0x345678-ABCD-ef01-2345-6789ABCDEF01",
+         {0x00345678u, 0xABCDu, 0xEF01u, {0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x01}}},
+        {"12345678-ABCD-ef01-2345-6789ABCDEF0", lastZero},
+        {"12345678-ABCD-ef01-2345-6789ABCDEF0G", lastZero},
+        {"12345678-ABCD-ef01-2345-6789ABCDEF012", g},
+        {"1234567G-ABCD-ef01-2345-6789ABCDEF01", zero},
+        {"12345678-ABCD-ef01-23-45-6789ABCDEF01", zero},
+        {"12345678 -ABCD-ef01-2345-6789ABCDEF01", zero},
+        {"12345678-ABCD-ef01-2345-6789ABCDEF\x00"
+         "01",
+         zero},
+    };
+    for (const Case& c : cases) EXPECT_EQ(_String2Guid(c.text), c.guid) << c.text;
+}
+
 struct SplitCase {
     const char* text;
     signed char skipEmpty;

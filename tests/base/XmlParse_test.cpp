@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/VMemFile.h"
@@ -221,6 +223,78 @@ TEST(XmlParseDocument, RowsWithRepeatedAndChangingAttributeNames) {
     }
 }
 
+// Table rows whose children have attribute lists of their own, and more
+// kinds of rows than the parser keeps name lists for: every element gets its
+// own names, in name order, with indexes in document order.
+TEST(XmlParseDocument, InterleavedRowKindsKeepTheirOwnNames) {
+    struct Kind {
+        const char* tag;
+        std::vector<std::string> names;  // document order
+    };
+    const Kind kinds[] = {
+        {"item", {"ID", "Name", "Guid", "Level"}},
+        {"BD", {"Max", "Dmg"}},
+        {"Way", {"G"}},
+        {"item", {"Name", "ID", "Guid", "Level"}},  // the same names in another order
+        {"BD", {"Max", "Dmg", "Crit"}},
+        {"x", {"p", "q"}},
+        {"y", {"q", "p"}},
+    };
+    std::string text = "<t>";
+    std::vector<std::string> want;
+    for (int row = 0; row < 60; ++row) {
+        const Kind& k = kinds[(row * 5) % 7];
+        text += "<" + std::string(k.tag);
+        std::vector<std::pair<std::string, std::string>> sorted;
+        for (size_t i = 0; i < k.names.size(); ++i) {
+            const std::string value = k.names[i] + std::to_string(row);
+            text += " " + k.names[i] + "=\"" + value + "\"";
+            sorted.emplace_back(k.names[i], value + "@" + std::to_string(i));
+        }
+        text += "/>";
+        std::sort(sorted.begin(), sorted.end());
+        std::string dump = k.tag;
+        dump += '[';
+        for (size_t i = 0; i < sorted.size(); ++i)
+            dump += (i ? " " : "") + sorted[i].first + "=" + sorted[i].second;
+        want.push_back(dump + "]");
+    }
+    text += "</t>";
+    XmlParse doc;
+    ASSERT_NE(ParseString(doc, text), nullptr);
+    ASSERT_EQ(doc.m_Nodes.size(), want.size());
+    for (size_t r = 0; r < want.size(); ++r) {
+        const XmlNode& node = *doc.m_Nodes[r];
+        std::string dump = Bytes(node.m_NameText.name) + "[";
+        for (size_t i = 0; i < node.m_Attribs.size(); ++i)
+            dump += (i ? " " : "") + Bytes(node.m_Attribs[i].name) + "=" + Bytes(node.m_Attribs[i].value) +
+                    "@" + std::to_string(node.m_Attribs[i].index);
+        EXPECT_EQ(dump + "]", want[r]) << "row " << r;
+    }
+}
+
+// Values of an attribute that hardly repeat stop going through the shared
+// string cache after a while; they still come out decoded and whole, and
+// the other attributes keep sharing their repeated values.
+TEST(XmlParseDocument, ValuesAfterTheCacheIsLeftAreTheSame) {
+    std::string text = "<t>";
+    for (int i = 0; i < 1500; ++i) {
+        const std::string id = i % 250 == 7 ? "" : std::to_string(i) + "&amp;" + std::to_string(i % 7);
+        text += "<r id=\"" + id + "\" k=\"v" + std::to_string(i % 5) + "&lt;\"/>";
+    }
+    text += "</t>";
+    XmlParse doc;
+    ASSERT_NE(ParseString(doc, text), nullptr);
+    ASSERT_EQ(doc.m_Nodes.size(), 1500u);
+    for (int i = 0; i < 1500; ++i) {
+        const XmlNode& row = *doc.m_Nodes[i];
+        const std::string id = i % 250 == 7 ? "" : std::to_string(i) + "&" + std::to_string(i % 7);
+        ASSERT_EQ(Bytes(row.FindAttribValue("id")), id) << i;
+        ASSERT_EQ(Bytes(row.FindAttribValue("k")), "v" + std::to_string(i % 5) + "<") << i;
+    }
+    EXPECT_EQ(doc.m_Nodes[1400]->FindAttrib("k")->c_str(), doc.m_Nodes[5]->FindAttrib("k")->c_str());
+}
+
 TEST(XmlParseDocument, NestingDepthIsBounded) {
     auto nested = [](int n) {
         std::string s;
@@ -319,6 +393,111 @@ TEST(XmlParseNodes, DeleteChildren) {
     doc.Clear();
     EXPECT_EQ(Dump(doc), "r\"text\"");
     EXPECT_EQ(doc.m_AttribIndex, 0);
+}
+
+// Finding an attribute by name gives the same answer whatever was asked
+// before: on lists of another shape, after the list changed, with repeated
+// names, and when the text of the name asked with changes in place.
+TEST(XmlParseNodes, FindAttribFollowsEveryList) {
+    // Rows of the names given and four more after them, as tables have; and
+    // the same rows without the four.
+    const char* const rows[] = {
+        "a=\"1\" b=\"2\" c=\"3\"",   "b=\"4\"",           "a=\"5\" c=\"6\"",   "a=\"7\" a=\"8\"",
+        "a=\"9\" b=\"10\" c=\"11\"", "a=\"12\" c=\"13\"", "b=\"14\" c=\"15\"", "Z=\"16\" a=\"17\"",
+        "a=\"18\" a=\"19\""};
+    std::string wide = "<t>", narrow = "<t>";
+    for (const char* row : rows) {
+        wide += std::string("<r ") + row + " p1=\"-\" p2=\"-\" p3=\"-\" p4=\"-\"/>";
+        narrow += std::string("<r ") + row + "/>";
+    }
+    XmlParse wideDoc, narrowDoc;
+    ASSERT_NE(ParseString(wideDoc, wide + "</t>"), nullptr);
+    ASSERT_NE(ParseString(narrowDoc, narrow + "</t>"), nullptr);
+    struct Case {
+        size_t row;
+        const char* name;
+        const char* value;  // null: absent
+    };
+    const Case cases[] = {
+        {0, "b", "2"},
+        {1, "b", "4"},
+        {2, "b", nullptr},
+        {4, "b", "10"},
+        {0, "a", "1"},
+        {1, "a", nullptr},
+        {3, "a", "7"},
+        {2, "a", "5"},
+        {4, "c", "11"},
+        {1, "c", nullptr},
+        {2, "c", "6"},
+        {3, "c", nullptr},
+        {0, "d", nullptr},
+        {4, "", nullptr},
+        {0, "b", "2"},
+        // The same name after the place found last, but another before it.
+        {5, "b", nullptr},
+        {6, "b", "14"},
+        {7, "a", "17"},
+        {8, "a", "18"},
+    };
+    // Twice: the second round asks each list again after all the others.
+    for (XmlParse* doc : {&wideDoc, &narrowDoc}) {
+        for (int round = 0; round < 2; ++round) {
+            for (const Case& c : cases) {
+                const XString* v = doc->m_Nodes[c.row]->FindAttrib(c.name);
+                if (!c.value) {
+                    EXPECT_EQ(v, nullptr) << c.row << " " << c.name;
+                } else {
+                    ASSERT_NE(v, nullptr) << c.row << " " << c.name;
+                    EXPECT_EQ(Bytes(*v), c.value) << c.row << " " << c.name;
+                }
+            }
+        }
+    }
+    XmlParse& doc = wideDoc;
+
+    // The list changes between two questions.
+    XmlNode& row = *doc.m_Nodes[1];
+    EXPECT_EQ(Bytes(row.FindAttribValue("b")), "4");
+    row.AddAttrib("aa") = "new";
+    EXPECT_EQ(Bytes(row.FindAttribValue("b")), "4");
+    EXPECT_EQ(Bytes(row.FindAttribValue("aa")), "new");
+    row.AddAttrib("c") = "last";
+    EXPECT_EQ(Bytes(row.FindAttribValue("c")), "last");
+    EXPECT_EQ(Bytes(row.FindAttribValue("b")), "4");
+
+    // One buffer asked with, holding one name, then another.
+    char name[40] = "c";
+    EXPECT_EQ(Bytes(*doc.m_Nodes[0]->FindAttrib(name)), "3");
+    std::strcpy(name, "a");
+    EXPECT_EQ(Bytes(*doc.m_Nodes[0]->FindAttrib(name)), "1");
+    std::strcpy(name, "e");
+    EXPECT_EQ(doc.m_Nodes[0]->FindAttrib(name), nullptr);
+    std::strcpy(name, "b");
+    EXPECT_EQ(Bytes(*doc.m_Nodes[0]->FindAttrib(name)), "2");
+
+    // Names longer than any remembered one.
+    XmlNode longNames(XString("n"));
+    const std::string longName(50, 'z');
+    longNames.AddAttrib(longName.c_str()) = "long";
+    longNames.AddAttrib("y") = "short";
+    for (const char* filler : {"p1", "p2", "p3", "p4"}) longNames.AddAttrib(filler) = "-";
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(Bytes(longNames.FindAttribValue(longName.c_str())), "long");
+        EXPECT_EQ(Bytes(longNames.FindAttribValue("y")), "short");
+    }
+
+    // A new parse of the same text: new strings, the same answers.
+    for (int i = 0; i < 2; ++i) {
+        XmlParse again;
+        ASSERT_NE(ParseString(again,
+                              "<t><r a=\"x\" b=\"y\" p1=\"\" p2=\"\" p3=\"\"/>"
+                              "<r b=\"z\" p1=\"\" p2=\"\" p3=\"\" p4=\"\"/></t>"),
+                  nullptr);
+        EXPECT_EQ(Bytes(again.m_Nodes[0]->FindAttribValue("b")), "y");
+        EXPECT_EQ(Bytes(again.m_Nodes[1]->FindAttribValue("b")), "z");
+        EXPECT_EQ(again.m_Nodes[1]->FindAttrib("a"), nullptr);
+    }
 }
 
 TEST(XmlParseNodes, AttributesFoundByNameWrittenInInsertionOrder) {

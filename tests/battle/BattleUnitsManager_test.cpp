@@ -32,6 +32,7 @@
 #include "unit/QMBattleNpc.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPopulaceUnit.h"
+#include "engine/EngineTestSupport.h"
 
 namespace battleunitsmanager_test {
 
@@ -67,6 +68,8 @@ protected:
 // ---- parties and ids ----
 
 TEST_F(BattleUnitsManagerTest, PartiesKeepUnitsByBattleId) {
+    // It reads the hero side's arrival line, a debug line.
+    const engine_test_support::DebugLogLines debugLines;
     stl::shared_ptr<QMBattleNpc> wolf = AddMonster(5, 0);
     stl::shared_ptr<QMBattleNpc> player = AddMonster(5, 1);
     EXPECT_EQ(0, wolf->party);

@@ -6,6 +6,7 @@
 // and loaded case by case.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <algorithm>
 
 #include <chrono>
 #include <deque>
@@ -64,6 +65,20 @@ inline P Parse(const Bytes& frame, unsigned short id) {
 
 inline unsigned short IdOf(const Bytes& frame) {
     return frame.size() >= 4 ? NetFrameId(frame.data()) : 0;
+}
+
+// The frames without the hero's combat value (113 of single value 24), which
+// the devserver tells at the loading's end and after every change that moves
+// it; for tests about something else.
+inline std::vector<Bytes> WithoutCombat(std::vector<Bytes> frames) {
+    const auto combat = [](const Bytes& f) {
+        if (IdOf(f) != 113) return false;
+        NetPacket_IntInt v(0);
+        NetReadStream in(f.data(), static_cast<unsigned long>(f.size()));
+        return v.ReadStream(in) && (v.n1 & 0xFFFF) == 24;
+    };
+    frames.erase(std::remove_if(frames.begin(), frames.end(), combat), frames.end());
+    return frames;
 }
 
 inline std::string Str(const kdx_singlebyte::XString& s) {

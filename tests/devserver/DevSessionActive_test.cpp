@@ -102,7 +102,7 @@ protected:
         const std::vector<devserver::WorldSubject> all = world.subjects;
         world.subjects = kept;
         std::string page;
-        for (const Bytes& f : Feed(IntRequest(41, 0))) {
+        for (const Bytes& f : WithoutCombat(Feed(IntRequest(41, 0)))) {
             const NetPacket_SynchSubject s = Parse<NetPacket_SynchSubject>(f, 41);
             if (s.sequenceB >= 0 && Str(s.name) == "Active") page = Str(s.xml);
         }

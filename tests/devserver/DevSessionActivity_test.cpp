@@ -40,7 +40,7 @@ const uint32_t kGifts = 13;
 const uint32_t kThief = 6;
 // The battle activity unit the client then enters (364) and its stage.
 const uint32_t kUnit = 1;
-const uint32_t kActivityLevel = 901;
+const uint32_t kActivityLevel = 9901;  // no level of the sample world
 
 GameActivityRow Row(uint32_t id, uint32_t type, uint32_t level, uint32_t num, bool buyable) {
     GameActivityRow r;
@@ -161,7 +161,7 @@ protected:
     std::string Page() {
         for (devserver::WorldSubject& s : world.subjects) s.ack = false;
         std::string page;
-        for (const Bytes& f : Feed(IntRequest(41, 0))) {
+        for (const Bytes& f : WithoutCombat(Feed(IntRequest(41, 0)))) {
             const NetPacket_SynchSubject s = Parse<NetPacket_SynchSubject>(f, 41);
             if (s.sequenceB >= 0 && Str(s.name) == "Activity") page = Str(s.xml);
         }

@@ -65,7 +65,7 @@ protected:
     void SetPage(const std::string& xml) { world.subjects.assign(1, {"CultureGod", xml, false}); }
     // The page as the session now serves it (41 with 0: the page, then the end marker).
     CulturePage Page() {
-        const std::vector<Bytes> frames = Feed(IntRequest(41, 0));
+        const std::vector<Bytes> frames = WithoutCombat(Feed(IntRequest(41, 0)));
         CulturePage page;
         EXPECT_EQ(2u, frames.size());
         if (frames.size() != 2) return page;
@@ -313,7 +313,7 @@ TEST_F(DevCultureTest, ANewTrainingReplacesTheRollNotAccepted) {
     CulturePage expected;
     expected.Read(kPage);
     for (const Change& change : second) expected.bonus[change.kind] += change.amount;
-    ASSERT_EQ(327, IdOf(Feed(Culture(4)).back()));
+    ASSERT_EQ(327, IdOf(WithoutCombat(Feed(Culture(4))).back()));
     const CulturePage page = Page();
     for (int k = 0; k < 6; ++k) EXPECT_EQ(expected.bonus[k], page.bonus[k]) << "kind " << k;
     EXPECT_EQ(3u, page.todayTimes);
@@ -341,7 +341,7 @@ TEST_F(DevCultureTest, AFallNeverTakesABonusBelowZero) {
             ASSERT_NO_FATAL_FAILURE(ExpectRollShape(roll, round % 2 ? 10 : 1, page.bonus));
             for (const Change& change : roll)
                 if (change.amount < 0) EXPECT_GT(page.bonus[change.kind], 0) << "round " << round;
-            ASSERT_EQ(327, IdOf(Feed(Culture(4)).back()));
+            ASSERT_EQ(327, IdOf(WithoutCombat(Feed(Culture(4))).back()));
         }
         const CulturePage page = Page();
         for (int k = 0; k < 6; ++k) EXPECT_GE(page.bonus[k], k == 0 ? -5 : 0) << "kind " << k;

@@ -105,7 +105,7 @@ protected:
     // The page as the session now serves it.
     FamousPage Page() {
         FamousPage page;
-        for (const Bytes& f : Feed(IntRequest(41, 0))) {
+        for (const Bytes& f : WithoutCombat(Feed(IntRequest(41, 0)))) {
             if (IdOf(f) != 41) continue;
             const NetPacket_SynchSubject s = Parse<NetPacket_SynchSubject>(f, 41);
             if (Str(s.name) == "Famous") EXPECT_TRUE(page.Read(Str(s.xml))) << Str(s.xml);
@@ -255,7 +255,7 @@ TEST_F(DevFamousTest, ANewStateTeachesItsAssistSkillBeforeTheRelationChange) {
     EXPECT_EQ(35u, change.relation);
     // The skill page lists the skill now; the next gift teaches it no more.
     bool listed = false;
-    for (const Bytes& frame : Feed(IntRequest(41, 0))) {
+    for (const Bytes& frame : WithoutCombat(Feed(IntRequest(41, 0)))) {
         if (IdOf(frame) != 41) continue;
         const NetPacket_SynchSubject s = Parse<NetPacket_SynchSubject>(frame, 41);
         if (Str(s.name) == "Skill")
@@ -877,7 +877,7 @@ TEST_F(DevFamousFormationTest, AnUpgradeNeedsItsLevelOwnedOrFirstAndTheNextLevel
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         if (s.page) SetFamousPage(s.page);
-        const std::vector<Bytes> f = Feed(IntRequest(258, s.level));
+        const std::vector<Bytes> f = WithoutCombat(Feed(IntRequest(258, s.level)));
         if (s.answer) {
             ASSERT_EQ((std::vector<unsigned>{258}), Ids(f));
             EXPECT_EQ(s.answer, Parse<NetPacket_Int>(f[0], 258).n1);

@@ -192,7 +192,7 @@ TEST_F(DevLoginTest, ThePagesStartFromTheWorldAndFollowTheHerosState) {
     Feed(LandReward(1, 0));
     Feed(SevenDay(1, 0));
     std::map<std::string, std::string> served;
-    std::vector<Bytes> frames = Feed(IntRequest(41, 0));
+    std::vector<Bytes> frames = WithoutCombat(Feed(IntRequest(41, 0)));
     for (int guard = 0; guard < 64 && !frames.empty(); ++guard) {
         const NetPacket_SynchSubject p = Parse<NetPacket_SynchSubject>(frames.back(), 41);
         for (const Bytes& f : frames) {
@@ -200,7 +200,7 @@ TEST_F(DevLoginTest, ThePagesStartFromTheWorldAndFollowTheHerosState) {
             served[Str(s.name)] = Str(s.xml);
         }
         if (p.sequenceA < 0) break;
-        frames = Feed(IntRequest(41, (p.sequenceB + 1) | (p.sequenceA << 16)));
+        frames = WithoutCombat(Feed(IntRequest(41, (p.sequenceB + 1) | (p.sequenceA << 16))));
     }
     EXPECT_EQ(State().RewardPageXml(), served["RewardSubject"]);
     EXPECT_NE(std::string::npos, served["RewardSubject"].find("RewardNum=\"0\" AccumulateDay=\"3\" flg=\"0\" "

@@ -136,7 +136,7 @@ protected:
         const std::vector<devserver::WorldSubject> all = world.subjects;
         world.subjects = kept;
         std::map<std::string, std::string> pages;
-        for (const Bytes& f : Feed(IntRequest(41, 0))) {
+        for (const Bytes& f : WithoutCombat(Feed(IntRequest(41, 0)))) {
             const NetPacket_SynchSubject s = Parse<NetPacket_SynchSubject>(f, 41);
             if (s.sequenceB >= 0) pages[Str(s.name)] = Str(s.xml);
         }

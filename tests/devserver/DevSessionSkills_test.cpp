@@ -82,7 +82,7 @@ protected:
     // The "Skill" page as the session now serves it.
     std::string Page() {
         std::string page;
-        std::vector<Bytes> frames = Feed(IntRequest(41, 0));
+        std::vector<Bytes> frames = WithoutCombat(Feed(IntRequest(41, 0)));
         for (int guard = 0; guard < 64 && !frames.empty(); ++guard) {
             for (const Bytes& f : frames) {
                 const NetPacket_SynchSubject p = Parse<NetPacket_SynchSubject>(f, 41);
@@ -90,7 +90,7 @@ protected:
             }
             const NetPacket_SynchSubject last = Parse<NetPacket_SynchSubject>(frames.back(), 41);
             if (last.sequenceA < 0) break;
-            frames = Feed(IntRequest(41, (last.sequenceB + 1) | (last.sequenceA << 16)));
+            frames = WithoutCombat(Feed(IntRequest(41, (last.sequenceB + 1) | (last.sequenceA << 16))));
         }
         return page;
     }

@@ -96,7 +96,7 @@ protected:
                                             [name](const devserver::WorldSubject& s) { return s.name != name; }),
                              world.subjects.end());
         std::string page;
-        for (const Bytes& f : Feed(IntRequest(41, 0))) {
+        for (const Bytes& f : WithoutCombat(Feed(IntRequest(41, 0)))) {
             const NetPacket_SynchSubject s = Parse<NetPacket_SynchSubject>(f, 41);
             if (s.sequenceB >= 0 && Str(s.name) == name) page = Str(s.xml);
         }

@@ -38,7 +38,7 @@ const uint32_t kDemoGold = 300;
 const uint32_t kDemoCopper = 12000;
 const uint32_t kDemoStamina = 120;
 // A one-wave stage level the battle activities are fought on.
-const uint32_t kActivityLevel = 901;
+const uint32_t kActivityLevel = 9901;  // no level of the sample world
 const uint32_t kBattleActivityUnit = 1;
 
 devserver::WorldBattleLevel OneWaveLevel(uint32_t id, uint32_t scene, uint32_t monsters) {
@@ -134,7 +134,7 @@ protected:
     std::string Page() {
         for (devserver::WorldSubject& s : world.subjects) s.ack = false;
         std::string page;
-        for (const Bytes& f : Feed(IntRequest(41, 0))) {
+        for (const Bytes& f : WithoutCombat(Feed(IntRequest(41, 0)))) {
             const NetPacket_SynchSubject s = Parse<NetPacket_SynchSubject>(f, 41);
             if (s.sequenceB >= 0 && Str(s.name) == "TimePrision") page = Str(s.xml);
         }

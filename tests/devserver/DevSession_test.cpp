@@ -401,6 +401,8 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     EXPECT_EQ(-1, fox.danSlots[3]);
     client.Send(IntRequest(309, 9));  // after the hero's eight
     EXPECT_EQ(9, Parse<NetPacket_Int>(client.Next(), 309).n1);
+    // The pet's strength counts in the hero's combat value, announced.
+    EXPECT_EQ(24 | (1 << 16), Parse<NetPacket_IntInt>(client.Next(), 113).n1);
     // A rename takes one of the goods in its bag slot and answers the name.
     client.Send(Rename(0, "新名字"));
     EXPECT_EQ(4u, Parse<NetPacket_WalletSlotNumber>(client.Next(), 64).stackCount);

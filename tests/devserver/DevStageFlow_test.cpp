@@ -608,8 +608,15 @@ TEST_F(DevStageFlow, TheSampleLevelsMatchTheirRecords) {
     const std::string town = Text("assets/scene/town1");
     ASSERT_TRUE(std::regex_search(town, m, std::regex("BattleStages=\"([^\"]*)\"")));
     const std::string stages = m[1].str();
-    EXPECT_EQ("1;2;3", stages);
-    for (const char* stage : {"1", "2", "3"}) {
+    std::vector<std::string> stageIds;
+    for (size_t from = 0; from < stages.size();) {
+        const size_t semicolon = stages.find(';', from);
+        stageIds.push_back(stages.substr(from, semicolon - from));
+        from = semicolon == std::string::npos ? stages.size() : semicolon + 1;
+    }
+    // The stage wheel's fifteen cells are all taken.
+    EXPECT_EQ(15u, stageIds.size()) << stages;
+    for (const std::string& stage : stageIds) {
         const std::string levels =
             Attribute(RecordOf("battlestageattribute.xml", std::stoul(stage)), "DLvels");
         ASSERT_FALSE(levels.empty()) << stage;

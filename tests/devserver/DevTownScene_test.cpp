@@ -212,7 +212,7 @@ TEST_F(DevTownWorld, TownRequestsAreTakenQuietlyAndOthersNoted) {
 TEST_F(DevTownWorld, TheSkillPageHoldsSkillsOfTheHerosProfession) {
     const NetPacket_LoadHero hero = SignIn();
     std::string served;
-    std::vector<Bytes> frames = Feed(IntRequest(41, 0));
+    std::vector<Bytes> frames = WithoutCombat(Feed(IntRequest(41, 0)));
     for (int guard = 0; guard < 64 && !frames.empty(); ++guard) {
         for (const Bytes& f : frames) {
             const NetPacket_SynchSubject p = Parse<NetPacket_SynchSubject>(f, 41);
@@ -220,7 +220,7 @@ TEST_F(DevTownWorld, TheSkillPageHoldsSkillsOfTheHerosProfession) {
         }
         const NetPacket_SynchSubject last = Parse<NetPacket_SynchSubject>(frames.back(), 41);
         if (last.sequenceA < 0) break;  // the end marker, or a page that asks for nothing
-        frames = Feed(IntRequest(41, (last.sequenceB + 1) | (last.sequenceA << 16)));
+        frames = WithoutCombat(Feed(IntRequest(41, (last.sequenceB + 1) | (last.sequenceA << 16))));
     }
     // Read back as the client reads it, nothing is dropped.
     const devserver::WorldSubject* page = world.FindSubject("Skill");

@@ -11,6 +11,7 @@
 #include "EngineTestSupport.h"
 #include "ImageTestSupport.h"
 #include "RenderTestSupport.h"
+#include "cocos2d/CCCommon.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCFileUtils.h"
 #include "cocos2d/CCGL.h"
@@ -212,6 +213,30 @@ TEST_F(CCTextureCacheTest, PretreatedTexturesAreKeyedByTheirHash) {
     invert->release();
 }
 
+std::vector<std::string>& LoggedLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+void NoteLine(const char* line) {
+    LoggedLines().push_back(line);
+}
+
+// Dropping unused textures is housekeeping: it names each texture only when
+// debug lines are on, so a session's console is not filled with it.
+TEST_F(CCTextureCacheTest, RemovingUnusedTexturesIsADebugLine) {
+    LoggedLines().clear();
+    CCSetLogHandler(&NoteLine);
+    for (bool debugOn : {false, true}) {
+        CCSetDebugLogEnabled(debugOn);
+        ASSERT_NE(cache->addImage("img/red.png"), nullptr);
+        cache->removeUnusedTextures();
+        EXPECT_EQ(cache->getTextureCount(), 0u);
+    }
+    CCSetDebugLogEnabled(false);
+    CCSetLogHandler(nullptr);
+    EXPECT_EQ(LoggedLines(), (std::vector<std::string>{"CCTextureCache: removing unused texture: img/red.png"}));
+}
+
 TEST_F(CCTextureCacheTest, RemovalKeepsTexturesOthersHold) {
     CCTexture2D* red = cache->addImage("img/red.png");
     CCTexture2D* green = cache->addImage("img/green.png");
@@ -277,6 +302,29 @@ TEST_F(CCTextureCacheTest, AsyncLoadsAreDeliveredOnTheMainLoop) {
     // A cached texture is handed over at once.
     cache->addImageAsync("img/red.png", target, callfuncO_selector(LoadRecorder::onLoaded));
     EXPECT_EQ(target->textures.size(), 4u);
+    EXPECT_EQ(cache->getAsyncPendingCount(), 0);
+    target->release();
+}
+
+TEST_F(CCTextureCacheTest, WaitingForTheLoaderHandsNothingOver) {
+    EXPECT_TRUE(cache->waitForAsyncDecoded(0));  // nothing pending
+    LoadRecorder* target = new LoadRecorder();
+    cache->addImageAsync("img/red.png", target, callfuncO_selector(LoadRecorder::onLoaded));
+    cache->addImageAsync("img/missing.png", target, callfuncO_selector(LoadRecorder::onLoaded));
+    cache->addImageAsync("img/photo.jpg", target, callfuncO_selector(LoadRecorder::onLoaded));
+    ASSERT_TRUE(cache->waitForAsyncDecoded(20000));
+    EXPECT_EQ(cache->getAsyncQueuedCount(), 0);
+    EXPECT_EQ(cache->getAsyncPendingCount(), 3);
+    EXPECT_TRUE(target->textures.empty());
+
+    // Frames then hand everything over, the failed load included, with no
+    // more waiting (the first frame only starts the hand-over's timer).
+    for (int i = 0; i < 2 && cache->getAsyncPendingCount() > 0; ++i) {
+        CCClock::advance(1.0 / 60);
+        CCDirector::sharedDirector()->mainLoop();
+    }
+    ASSERT_EQ(target->textures.size(), 3u);
+    EXPECT_EQ(target->textures[1], nullptr);
     EXPECT_EQ(cache->getAsyncPendingCount(), 0);
     target->release();
 }

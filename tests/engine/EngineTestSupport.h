@@ -3,6 +3,7 @@
 // the director, the view and the autorelease pool afterwards.
 
 #include "cocos2d/CCAutoreleasePool.h"
+#include "cocos2d/CCCommon.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCEGLView.h"
 #include "cocos2d/CCTime.h"
@@ -28,5 +29,15 @@ inline void useSteppedClock() {
 inline void restoreClock() {
     cocos2d::CCClock::useRealTime();
 }
+
+// The engine's debug lines are written while one lives, for a test that
+// reads them; off again afterwards, as a program starts.
+class DebugLogLines {
+public:
+    DebugLogLines() { cocos2d::CCSetDebugLogEnabled(true); }
+    ~DebugLogLines() { cocos2d::CCSetDebugLogEnabled(false); }
+    DebugLogLines(const DebugLogLines&) = delete;
+    DebugLogLines& operator=(const DebugLogLines&) = delete;
+};
 
 }  // namespace engine_test_support

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,11 +80,12 @@ protected:
     void ExpectConnectedChain() const {
         const std::vector<Node>& path = Path();
         for (size_t i = 0; i < path.size(); ++i) {
-            const Edge* e = path[i].edge;
+            const std::optional<Edge> e = m_mesh.GetEdge(path[i].edge);
             if (!e) continue;
             EXPECT_EQ(e->tag & 0xFF000000u, 0u) << i;
-            if (i + 1 < path.size() && path[i + 1].edge) {
-                const Edge* n = path[i + 1].edge;
+            if (i + 1 < path.size() && path[i + 1].edge >= 0) {
+                const std::optional<Edge> n = m_mesh.GetEdge(path[i + 1].edge);
+                ASSERT_TRUE(n) << i;
                 const bool shared = e->polygons[0] == n->polygons[0] || e->polygons[0] == n->polygons[1] ||
                                     e->polygons[1] == n->polygons[0] || e->polygons[1] == n->polygons[1];
                 EXPECT_TRUE(shared) << i;
@@ -111,8 +113,8 @@ TEST_F(MeshTest, BuildLaysOutCellsAndEdges) {
         {5, {10, 11, -1, -1}, 0},
     };
     for (const Cell& c : cells) {
-        const Tessarine::Quadrilateral::Polygon* p = m_mesh.GetPolygon(c.index);
-        ASSERT_NE(p, nullptr);
+        const std::optional<Tessarine::Quadrilateral::Polygon> p = m_mesh.GetPolygon(c.index);
+        ASSERT_TRUE(p);
         for (int i = 0; i < 4; ++i) EXPECT_EQ(p->edges[i], c.edges[i]) << c.index << " " << i;
         EXPECT_EQ(p->tag, c.tag) << c.index;
     }
@@ -133,8 +135,8 @@ TEST_F(MeshTest, BuildLaysOutCellsAndEdges) {
         {9, {3, 4}, 0, 1.0f, 1.5f, 0.0f, 0.5f},
     };
     for (const EdgeCase& c : edges) {
-        const Edge* e = m_mesh.GetEdge(c.index);
-        ASSERT_NE(e, nullptr);
+        const std::optional<Edge> e = m_mesh.GetEdge(c.index);
+        ASSERT_TRUE(e);
         EXPECT_EQ(e->polygons[0], c.polygons[0]) << c.index;
         EXPECT_EQ(e->polygons[1], c.polygons[1]) << c.index;
         EXPECT_EQ(e->tag, c.tag) << c.index;
@@ -143,9 +145,10 @@ TEST_F(MeshTest, BuildLaysOutCellsAndEdges) {
         EXPECT_FLOAT_EQ(e->line.dx, c.dx) << c.index;
         EXPECT_FLOAT_EQ(e->line.dy, c.dy) << c.index;
     }
-    EXPECT_EQ(m_mesh.GetEdge(12), nullptr);
-    EXPECT_EQ(m_mesh.GetPolygon(6), nullptr);
-    EXPECT_EQ(m_mesh.GetPolygon(-1), nullptr);
+    EXPECT_FALSE(m_mesh.GetEdge(12));
+    EXPECT_FALSE(m_mesh.GetEdge(-1));
+    EXPECT_FALSE(m_mesh.GetPolygon(6));
+    EXPECT_FALSE(m_mesh.GetPolygon(-1));
 }
 
 TEST_F(MeshTest, GroupsOfSixteenCellsOrFewerAreMinusOne) {
@@ -263,8 +266,8 @@ TEST_F(MeshTest, SameCellGivesTargetAndStart) {
         EXPECT_FLOAT_EQ(Path()[0].y, c.ty);
         EXPECT_FLOAT_EQ(Path()[1].x, c.fx);
         EXPECT_FLOAT_EQ(Path()[1].y, c.fy);
-        EXPECT_EQ(Path()[0].edge, nullptr);
-        EXPECT_EQ(Path()[1].edge, nullptr);
+        EXPECT_EQ(Path()[0].edge, -1);
+        EXPECT_EQ(Path()[1].edge, -1);
         EXPECT_EQ(m_mesh.GetSearchTag(), tag);  // no search was needed
     }
 }
@@ -276,24 +279,25 @@ TEST_F(MeshTest, PathThroughTheGapRunsFromTargetToStart) {
     ASSERT_GE(path.size(), 4u);
     EXPECT_FLOAT_EQ(path.front().x, 5.5f);
     EXPECT_FLOAT_EQ(path.front().y, 0.5f);
-    EXPECT_EQ(path.front().edge, nullptr);
+    EXPECT_EQ(path.front().edge, -1);
     EXPECT_FLOAT_EQ(path.back().x, 0.5f);
     EXPECT_FLOAT_EQ(path.back().y, 0.5f);
-    EXPECT_EQ(path.back().edge, nullptr);
+    EXPECT_EQ(path.back().edge, -1);
     bool throughGap = false;
     for (size_t i = 1; i + 1 < path.size(); ++i) {
-        ASSERT_NE(path[i].edge, nullptr) << i;
+        const std::optional<Edge> e = m_mesh.GetEdge(path[i].edge);
+        ASSERT_TRUE(e) << i;
         // Unstraightened nodes sit on their edge's centre.
-        EXPECT_FLOAT_EQ(path[i].x, path[i].edge->line.ox);
-        EXPECT_FLOAT_EQ(path[i].y, path[i].edge->line.oy);
+        EXPECT_FLOAT_EQ(path[i].x, e->line.ox);
+        EXPECT_FLOAT_EQ(path[i].y, e->line.oy);
         if (path[i].y >= 3.0f) throughGap = true;
     }
     EXPECT_TRUE(throughGap);
     ExpectConnectedChain();
     // The edge next to the target touches the target cell, the last edge the start cell.
-    const Edge* first = path[1].edge;
+    const std::optional<Edge> first = m_mesh.GetEdge(path[1].edge);
     EXPECT_TRUE(first->polygons[0] == 5 || first->polygons[1] == 5);
-    const Edge* last = path[path.size() - 2].edge;
+    const std::optional<Edge> last = m_mesh.GetEdge(path[path.size() - 2].edge);
     EXPECT_TRUE(last->polygons[0] == 0 || last->polygons[1] == 0);
 }
 
@@ -304,8 +308,8 @@ TEST_F(MeshTest, BlockedTargetEndsHalfwayIntoTheLastEdge) {
     const std::vector<Node>& path = Path();
     ASSERT_GE(path.size(), 3u);
     // Node 0 is halfway between the edge that touched the target cell and node 1.
-    const Edge* head = path[0].edge;
-    ASSERT_NE(head, nullptr);
+    const std::optional<Edge> head = m_mesh.GetEdge(path[0].edge);
+    ASSERT_TRUE(head);
     EXPECT_TRUE(head->polygons[0] == to.cell || head->polygons[1] == to.cell);
     EXPECT_FLOAT_EQ(path[0].x, (head->line.ox + path[1].x) / 2);
     EXPECT_FLOAT_EQ(path[0].y, (head->line.oy + path[1].y) / 2);
@@ -320,7 +324,7 @@ TEST_F(MeshTest, TargetInAnotherGroupLeadsToTheNearestPoppedEdge) {
     ASSERT_EQ(Find(0.5f, 0.5f, 8.5f, 1.4f), -1);
     // The wall's own edges belong to blocked cells; the nearest listed edge is
     // the lower side of cell (4, 1), centre (4.5, 1).
-    const Edge* nearest = m_mesh.GetEdge(2 * (4 + 1 * 12));
+    const int32_t nearest = 2 * (4 + 1 * 12);
     EXPECT_EQ(m_mesh.GetClosest(), nearest);
     const std::vector<Node>& path = Path();
     ASSERT_GE(path.size(), 2u);
@@ -411,7 +415,7 @@ TEST_F(MeshTest, FullOpenListGivesAPartialPath) {
     Build(rows);
     ASSERT_EQ(Find(5.5f, 2.5f, 35.5f, 2.5f, 512), 1);
     ASSERT_EQ(Find(5.5f, 2.5f, 35.5f, 2.5f, 64), -1);
-    ASSERT_NE(m_mesh.GetClosest(), nullptr);
+    ASSERT_NE(m_mesh.GetClosest(), -1);
     EXPECT_EQ(Path()[0].edge, m_mesh.GetClosest());
     EXPECT_FLOAT_EQ(Path().back().x, 5.5f);
     ExpectConnectedChain();
@@ -526,8 +530,8 @@ TEST_F(MeshTest, BeautifyPathStraightensACorridor) {
     EXPECT_EQ(Path().back().y, start.y);
     for (size_t i = 1; i + 1 < Path().size(); ++i) {
         const Node& n = Path()[i];
-        const Edge* e = n.edge;
-        ASSERT_NE(e, nullptr);
+        const std::optional<Edge> e = m_mesh.GetEdge(n.edge);
+        ASSERT_TRUE(e);
         EXPECT_FLOAT_EQ(n.x, e->line.ox + n.t * e->line.dx) << i;
         EXPECT_FLOAT_EQ(n.y, e->line.oy + n.t * e->line.dy) << i;
         EXPECT_NEAR(n.y, 0.2f + (n.x - 0.5f) * 0.3f, 1e-3f) << i;
@@ -552,7 +556,8 @@ TEST_F(MeshTest, BeautifyPathLeavesShortPathsAndZeroPasses) {
     // Around the wall's end the path bends: nodes move but stay inside their edges.
     m_mesh.BeautifyPath(3);
     for (size_t i = 1; i + 1 < Path().size(); ++i) {
-        const Edge* e = Path()[i].edge;
+        const std::optional<Edge> e = m_mesh.GetEdge(Path()[i].edge);
+        ASSERT_TRUE(e) << i;
         const float t = e->line.dx != 0 ? (Path()[i].x - e->line.ox) / e->line.dx
                                         : (Path()[i].y - e->line.oy) / e->line.dy;
         EXPECT_GT(t, -1.0f) << i;
@@ -604,7 +609,7 @@ TEST(NavigateMethLifecycleTest, BuildCopiesTheTileAndRebuildsClean) {
     EXPECT_EQ(mesh.GetHeight(), 0);
     EXPECT_EQ(mesh.GetGroupCount(), 0);
     EXPECT_EQ(mesh.GetSearchTag(), 1u);
-    EXPECT_EQ(mesh.GetClosest(), nullptr);
+    EXPECT_EQ(mesh.GetClosest(), -1);
     EXPECT_TRUE(mesh.GetPath().empty());
     EXPECT_EQ(mesh.FindPath(from, to, 512), 0);
 
@@ -613,7 +618,7 @@ TEST(NavigateMethLifecycleTest, BuildCopiesTheTileAndRebuildsClean) {
     mesh.Build(*wide);
     EXPECT_EQ(mesh.GetWidth(), 20);
     EXPECT_EQ(mesh.GetHeight(), 0);
-    EXPECT_EQ(mesh.GetPolygon(0), nullptr);
+    EXPECT_FALSE(mesh.GetPolygon(0));
     EXPECT_FALSE(mesh.TestCell(0));
 }
 

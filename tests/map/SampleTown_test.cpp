@@ -208,7 +208,7 @@ TEST_F(SampleTownTest, LayersAndWalkGridCoverTheStreet) {
     // Where the devserver places the hero, its NPCs and players, and off the street.
     const Spot spots[] = {
         {"hero's entry", CCPoint(580, 250), true},   {"shopkeeper", CCPoint(640, 200), true},
-        {"teleporter", CCPoint(1100, 180), true},    {"walker's round", CCPoint(520, 320), true},
+        {"teleporter", CCPoint(1300, 190), true},    {"walker's round", CCPoint(440, 330), true},
         {"passer", CCPoint(900, 300), true},         {"rich player", CCPoint(760, 330), true},
         {"world-boss gate", CCPoint(1000, 200), true}, {"back from the world boss", CCPoint(1000, 260), true},
         {"grass in front", CCPoint(400, 40), false}, {"houses behind", CCPoint(400, 500), false},

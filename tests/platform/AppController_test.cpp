@@ -25,6 +25,7 @@
 #include "battle/MonsterShowAttribute.h"
 #include "battle/SkillActionAttEx.h"
 #include "battle/SkillEffector.h"
+#include "cocos2d/CCCommon.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCEGLView.h"
 #include "cocos2d/CCFileUtils.h"
@@ -156,6 +157,18 @@ TEST_F(ShellFixture, OffscreenRunWritesTheLastFrameAsPng) {
     EXPECT_TRUE(FileExists(folder_ + "/rn_profile.xml"));
     EXPECT_FALSE(cocos2d::CCDirector::hasSharedDirector());
     EXPECT_FALSE(cocos2d::CCEGLView::hasSharedOpenGLView());
+}
+
+TEST_F(ShellFixture, DebugLinesAreWrittenOnlyWhenTheCommandLineAsks) {
+    for (bool asked : {true, false}) {
+        ShellOptions options = Options(Tessarine::kShellViewNone, 1);
+        options.debugLog = asked;
+        ASSERT_EQ(0, Tessarine::RunShell(options, *app_));
+        EXPECT_EQ(asked, cocos2d::CCIsDebugLogEnabled());
+        // One application object at a time.
+        app_.reset();
+        app_.reset(new AppDelegate());
+    }
 }
 
 TEST_F(ShellFixture, RunWithoutABundleFailsBeforeStarting) {

@@ -34,6 +34,7 @@
 #include "ui/screens/battle/BattleScene.h"
 #include "ui/screens/battle/TreasureBoxLayer.h"
 #include "ui/screens/entry/MessageLayer.h"
+#include "ui/screens/equip/RoleAttLayer.h"
 #include "ui/screens/main/AthleticsLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/main/CombatSortLayer.h"
@@ -60,6 +61,8 @@ namespace NodeUtil = Tessarine::NodeUtil;
 // unit of the town to wait for, and the duel gate (town.xml).
 constexpr int kArenaButtonTag = 4259;
 constexpr unsigned kDuelGateUnit = 106;
+// The HUD's combat value label (ui_config_main.xml).
+constexpr int kHudCombatTag = 4111;
 
 class ArenaEndToEnd : public shell_run_support::ShellRun {
 protected:
@@ -91,6 +94,16 @@ protected:
 
     std::string Label(cocos2d::CCNode* root, int tag) { return TextOf(NodeUtil::getDeepChildByTag(root, tag)); }
 
+    // The texts of every label under node.
+    static std::vector<std::string> TextsUnder(cocos2d::CCNode* node) {
+        std::vector<std::string> texts;
+        std::vector<cocos2d::CCNode*> all;
+        FindAll(node, all);
+        for (cocos2d::CCNode* n : all)
+            if (!TextOf(n).empty()) texts.push_back(TextOf(n));
+        return texts;
+    }
+
     // The arena from the town's button, with its record and opponents in.
     AthleticsLayer* OpenTheArena(size_t recordsBefore) {
         cocos2d::CCNode* button = NodeUtil::getDeepChildByTag(Hud(), kArenaButtonTag);
@@ -120,9 +133,33 @@ TEST_F(ArenaEndToEnd, AChallengeWonTheNewRankTheTopListAndTheRankings) {
     RunFrames(60);
     Shot("town");
 
+    // One combat value everywhere: the server's sum (the HUD) is the
+    // client's (the role screen, below the arena and the rankings).
+    const int combat = hero->CombatValue_TotalValue();
+    EXPECT_EQ(9016, combat) << "the sample hero";
+    EXPECT_EQ(static_cast<uint32_t>(combat), hero->get_SingleValue(Tessarine::SVC_Combat));
+    EXPECT_EQ(std::to_string(combat), Label(Hud(), kHudCombatTag));
+    cocos2d::CCMenuItem* roleButton = FindItem(Hud(), menu_selector(CMainGameLayer::btnRoleCallback));
+    ASSERT_NO_FATAL_FAILURE(Unfold(Hud(), roleButton));
+    ASSERT_TRUE(Click(roleButton));
+    Tessarine::RoleAttLayer* role = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return Shown(role = Topmost<Tessarine::RoleAttLayer>()); }, 120));
+    // The panel sets its numbers off by a space.
+    EXPECT_EQ(" " + std::to_string(combat), Label(role, Tessarine::RoleAttLayer::kTotalTag));
+    // The back key closes its panels one by one.
+    for (int i = 0; i < 3 && !Hud()->getUIStack().empty(); ++i) {
+        ASSERT_TRUE(PressBack());
+        RunFrames(30);
+    }
+    ASSERT_TRUE(Hud()->getUIStack().empty());
+    // The function row folds again, so the arena's button is where it was.
+    ASSERT_TRUE(Click(NodeUtil::getDeepChildByTag(Hud(), CMainGameLayer::kTagTotalButton)));
+    RunFrames(40);
+
     // The arena: the hero's rank, challenges left and six opponents.
     AthleticsLayer* arena = OpenTheArena(0);
     ASSERT_NE(nullptr, arena);
+    EXPECT_EQ("战力： " + std::to_string(combat), Label(arena, AthleticsLayer::kCombatTag));
     EXPECT_EQ(1u, Sent(139));
     EXPECT_EQ("第5名", Label(arena, AthleticsLayer::kRankTag));
     EXPECT_EQ("5", Label(arena, AthleticsLayer::kChallengesLeftTag));
@@ -248,6 +285,18 @@ TEST_F(ArenaEndToEnd, AChallengeWonTheNewRankTheTopListAndTheRankings) {
     EXPECT_EQ(1u, Count(" c>s id=388 len=5 QueryCommonTopList n1=0")) << Transcript();
     RunFrames(40);
     Shot("ranking_combat");
+    EXPECT_EQ("我的战力:" + std::to_string(combat), Label(rankings, CombatSortLayer::kOwnValueTag));
+    // The hero's own row of the list shows the value the server ranks it by.
+    std::vector<Tessarine::SortNormalUnitCtl*> rows;
+    FindAll(rankings, rows);
+    int ownRows = 0;
+    for (Tessarine::SortNormalUnitCtl* row : rows) {
+        const std::vector<std::string> texts = TextsUnder(row);
+        if (std::find(texts.begin(), texts.end(), hero->get_ShowName().c_str()) == texts.end()) continue;
+        ++ownRows;
+        EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), std::to_string(combat)));
+    }
+    EXPECT_EQ(1, ownRows);
     Tessarine::CTabControlButton* tabs = FindOf<Tessarine::CTabControlButton>(rankings);
     ASSERT_TRUE(tabs && tabs->getUnitCount() == 4);
     const struct {

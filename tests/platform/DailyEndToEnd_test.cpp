@@ -108,7 +108,7 @@ TEST_F(DailyEndToEnd, DailyMissionsActivenessHelperAndTheWorldMap) {
     Tessarine::CMainGameLayer* hud = Hud();
 
     // ---- daily missions: the counters asked for, a finished type claimed ----
-    ASSERT_TRUE(Tap(Part(hud, kDailyButton)));
+    ASSERT_TRUE(TapFeature(Part(hud, kDailyButton)));
     DailyMissionLayer* daily = nullptr;
     ASSERT_TRUE(RunUntil([&] {
         daily = Topmost<DailyMissionLayer>();
@@ -193,7 +193,7 @@ TEST_F(DailyEndToEnd, DailyMissionsActivenessHelperAndTheWorldMap) {
     ASSERT_TRUE(RunUntil([&] { return hud->getUIStack().empty(); }, 120));
 
     // ---- the helper: tabs, a closed feature's reason, a go-to ----
-    ASSERT_TRUE(Tap(Part(hud, kHelperButton)));
+    ASSERT_TRUE(TapFeature(Part(hud, kHelperButton)));
     HelperLayer* helper = nullptr;
     ASSERT_TRUE(RunUntil([&] { return Shown(helper = Topmost<HelperLayer>()) && !helper->getGrid()->getUnits().empty(); },
                          300));

@@ -188,7 +188,7 @@ TEST_F(RewardsEndToEnd, DrawsAchievementsActivityListAndLevelGifts) {
     ASSERT_TRUE(RunUntil([&] { return Topmost<CLotteryDrawLayer>() == nullptr; }, 120));
 
     // ---- achievements: the draw achievement's first step claimed ----
-    ASSERT_TRUE(Tap(Part(hud, kAchievementButton)));
+    ASSERT_TRUE(TapFeature(Part(hud, kAchievementButton)));
     Tessarine::CAchievementsLayer* achievements = nullptr;
     ASSERT_TRUE(RunUntil([&] { return Shown(achievements = Topmost<Tessarine::CAchievementsLayer>()); }, 300));
     ASSERT_TRUE(Tap(Part(achievements->getGroupButton(kDrawGroup - 1), Tessarine::ActivityUnitBtn::kButtonTag)));
@@ -216,7 +216,7 @@ TEST_F(RewardsEndToEnd, DrawsAchievementsActivityListAndLevelGifts) {
     RunFrames(30);
 
     // ---- the activity list: the table fetched, a level gift, a page fetched first ----
-    ASSERT_TRUE(Tap(FindItem(hud, menu_selector(Tessarine::CMainGameLayer::btnActivityListCallback))));
+    ASSERT_TRUE(TapFeature(FindItem(hud, menu_selector(Tessarine::CMainGameLayer::btnActivityListCallback))));
     Tessarine::CActivityListLayer* list = nullptr;
     ASSERT_TRUE(RunUntil([&] {
         list = Topmost<Tessarine::CActivityListLayer>();

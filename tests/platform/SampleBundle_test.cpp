@@ -1,7 +1,8 @@
 // The sample bundle the build assembles from assets/: its tables load without
 // a log line and refer only to records that exist, every image its UI data and
 // layouts name is there, every other file its documents name is there, and
-// every template a layout names is defined.
+// every template a layout names is defined; every sound the client plays is
+// configured and decodes.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -19,6 +20,7 @@
 #include <system_error>
 #include <vector>
 
+#include "SimpleAudioEngine.h"
 #include "base/KdxHelper.h"
 #include "base/VIUnknown.h"
 #include "base/XString.h"
@@ -421,6 +423,95 @@ TEST_F(SampleBundle, EveryFileTheDocumentsNameExistsAndEveryTemplateIsDefined) {
         });
     }
     EXPECT_LT(0, uses);
+}
+
+// The configuration keys whose files the client plays: the scenes' music,
+// the interface's and the battles' effects, and the intro comic's steps.
+const char* const kConfiguredSounds[] = {
+    "LoginScene/Music", "CreateRoleScene/Music", "Sound/OpenUI", "Sound/Btn", "Sound/PopBtn", "Sound/StretchBtn",
+    "Sound/SellGoods", "Sound/Feed", "Sound/ChuanSong", "Sound/Award", "Sound/AwardMoney", "Sound/OpenBox",
+    "Sound/TaskAc", "Sound/TaskDone", "Sound/LevUp", "Sound/Forge", "Sound/Suc", "Sound/Fail", "Sound/GemCom",
+    "Sound/OpenFight", "Sound/BattleBegin", "Sound/BattleEnd", "Sound/battle/boss_waring01.mp3",
+    "NewbieCommicLayer0/Sound0", "NewbieCommicLayer0/Sound1", "NewbieCommicLayer0/Sound2",
+    "NewbieCommicLayer1/Sound0", "NewbieCommicLayer1/Sound1", "NewbieCommicLayer1/Sound2",
+};
+
+// Runs the bundle's sounds through the audio engine on SDL's silent driver.
+class SampleBundleSounds : public SampleBundle {
+protected:
+    void SetUp() override {
+        SampleBundle::SetUp();
+        CocosDenshion::SimpleAudioEngine::end();
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void TearDown() override {
+        CocosDenshion::SimpleAudioEngine::end();
+        ::unsetenv("SDL_AUDIODRIVER");
+        SampleBundle::TearDown();
+    }
+};
+
+// A missing or undecodable sound only shows as silence in the client: every
+// key the client plays names a file, every map has music, every fighter hit
+// and death sounds and every active skill a sound; every file decodes.
+TEST_F(SampleBundleSounds, EverySoundTheClientPlaysIsNamedAndDecodes) {
+    const fs::path root(bundle);
+    std::set<std::string> music, effects;
+    kdx_singlebyte::XmlParse client;
+    ASSERT_TRUE(ParseFile(root / "config/rn_client.xml", client));
+    for (const char* key : kConfiguredSounds) {
+        const std::string file = client.FindAttribValueEx(key).c_str();
+        EXPECT_FALSE(file.empty()) << key;
+        if (!file.empty()) (std::strstr(key, "/Music") ? music : effects).insert(file);
+    }
+    for (const std::string& name : testsupport::ListFilesBelow((root / "scene").string())) {
+        if (!fs::path(name).extension().empty()) continue;
+        kdx_singlebyte::XmlParse map;
+        ASSERT_TRUE(ParseFile(root / "scene" / name, map)) << name;
+        const std::string file = map.FindAttribValue("Music").c_str();
+        EXPECT_FALSE(file.empty()) << "scene/" << name;
+        if (!file.empty()) music.insert(file);
+    }
+    for (const char* table : {"db/heroattribute.xml", "db/buddyattribute.xml", "db/battlenpcattribute.xml"}) {
+        kdx_singlebyte::XmlParse doc;
+        ASSERT_TRUE(ParseFile(root / table, doc)) << table;
+        for (const REF<kdx_singlebyte::XmlNode>& record : doc.m_Nodes) {
+            if (!record || IsComment(*record)) continue;
+            for (const char* key : {"Sound", "BeAttackSound"}) {
+                const std::string file = record->FindAttribValue(key).c_str();
+                EXPECT_FALSE(file.empty()) << table << " " << record->FindAttribValue("Name").c_str() << " " << key;
+                if (!file.empty()) effects.insert(file);
+            }
+        }
+    }
+    // Active skills (Classify 0) carry a sound action among their actions.
+    static const char* const kSoundAction = "0x1943B3FE53672ED5";
+    kdx_singlebyte::XmlParse skills;
+    ASSERT_TRUE(ParseFile(root / "db/skillattribute.xml", skills));
+    for (const REF<kdx_singlebyte::XmlNode>& record : skills.m_Nodes) {
+        if (!record || IsComment(*record) || std::string(record->FindAttribValue("Classify").c_str()) != "0") continue;
+        int sounds = 0;
+        VisitValues(*record, [&](const kdx_singlebyte::XmlNode& node, const std::string& key, const char* value) {
+            if (key != "ID" || std::string(value) != kSoundAction) return;
+            ++sounds;
+            effects.insert(node.FindAttribValue("Path").c_str());
+        });
+        EXPECT_LT(0, sounds) << "skill " << record->FindAttribValue("Name").c_str();
+    }
+
+    CocosDenshion::SimpleAudioEngine* audio = CocosDenshion::SimpleAudioEngine::sharedEngine();
+    if (!audio->willPlayBackgroundMusic()) GTEST_SKIP() << "SDL has no dummy audio driver";
+    for (const std::string& file : music) {
+        EXPECT_TRUE(fs::is_regular_file(root / file)) << file;
+        audio->playBackgroundMusic(file.c_str(), true);
+        EXPECT_TRUE(audio->isBackgroundMusicPlaying()) << file;
+        audio->stopBackgroundMusic(true);
+    }
+    for (const std::string& file : effects) {
+        EXPECT_TRUE(fs::is_regular_file(root / file)) << file;
+        EXPECT_NE(0u, audio->playEffect(file.c_str(), false)) << file;
+        audio->unloadEffect(file.c_str());
+    }
 }
 
 }  // namespace samplebundle_test

@@ -21,6 +21,7 @@ struct OptionCase {
     const char* host;
     int port;
     bool help;
+    bool debugLog = false;
 };
 
 // Shown by the test runner as the command line.
@@ -58,6 +59,7 @@ const OptionCase kOptionCases[] = {
     {{"--server", "localhost:65535"}, Tessarine::kShellViewWindow, 0, "", "", "", "localhost", 65535, false},
     {{"--help"}, Tessarine::kShellViewWindow, 0, "", "", "", "", 0, true},
     {{"-h"}, Tessarine::kShellViewWindow, 0, "", "", "", "", 0, true},
+    {{"--offscreen", "--debug-log"}, Tessarine::kShellViewOffscreen, 0, "", "", "", "", 0, false, true},
     // The last of a repeated option counts.
     {{"--frames", "4", "--frames", "9"}, Tessarine::kShellViewWindow, 9, "", "", "", "", 0, false},
 };
@@ -79,6 +81,7 @@ const std::vector<const char*> kRefusedCases[] = {
     {"--offscreen", "--no-view"},
     {"--no-view", "--screenshot", "x.png"},
     {"--offscreen=yes"},
+    {"--debug-log=1"},
     {"--server", "host"},
     {"--server", "host:0"},
     {"--server", "host:65536"},
@@ -121,6 +124,7 @@ TEST_P(ShellOptionsAccepted, FillsEveryField) {
     EXPECT_EQ(c.host, out.serverHost);
     EXPECT_EQ(c.port, out.serverPort);
     EXPECT_EQ(c.help, out.help);
+    EXPECT_EQ(c.debugLog, out.debugLog);
 }
 
 // "3_offscreen_frames_3": the case's index, then its words in letters and digits.

@@ -316,6 +316,42 @@ protected:
         RunFrames(30);
         return true;
     }
+    // Opens the HUD's feature list with its button when node waits folded in
+    // it (the list folds whenever the hero walks or a screen opens); true
+    // once node shows.
+    bool UnfoldFeatureListFor(cocos2d::CCNode* node) {
+        if (!node || Shown(node)) return Shown(node);
+        Tessarine::CMainGameLayer* hud = Hud();
+        cocos2d::CCNode* list =
+            hud ? Tessarine::NodeUtil::getDeepChildByTag(hud, Tessarine::CMainGameLayer::kTagActivityPanel) : nullptr;
+        bool inList = false;
+        for (cocos2d::CCNode* n = node; n && list; n = n->getParent()) inList = inList || n == list;
+        if (!inList) return false;
+        if (!Click(Tessarine::NodeUtil::getDeepChildByTag(hud, Tessarine::CMainGameLayer::kTagActivityParent)))
+            return false;
+        return RunUntil([&] { return Shown(node); }, 60);
+    }
+    // Folds the HUD's function area with its total button when it is
+    // unfolded (it stays so across screens until the hero walks); the chat
+    // button and the mission tracker come back with the fold.
+    bool FoldFunctionArea() {
+        Tessarine::CMainGameLayer* hud = Hud();
+        if (!hud) return false;
+        cocos2d::CCNode* row = Tessarine::NodeUtil::getDeepChildByTag(hud, Tessarine::CMainGameLayer::kTagFuncRow);
+        cocos2d::CCNode* column =
+            Tessarine::NodeUtil::getDeepChildByTag(hud, Tessarine::CMainGameLayer::kTagFuncColumn);
+        if (!Shown(row) && !Shown(column)) return true;
+        // It takes no press while it turns.
+        cocos2d::CCNode* total =
+            Tessarine::NodeUtil::getDeepChildByTag(hud, Tessarine::CMainGameLayer::kTagTotalButton);
+        if (!total ||
+            !RunUntil([&] { return total->getTouchFlags() == Tessarine::CMainGameLayer::kTouchClickable; }, 120) ||
+            !Click(total))
+            return false;
+        return RunUntil([&] { return !Shown(row) && !Shown(column); }, 120);
+    }
+    // A tap on a button of the feature list, unfolded first.
+    bool TapFeature(cocos2d::CCNode* node) { return UnfoldFeatureListFor(node) && Tap(node); }
     // The cut-scene showing now, or null.
     Tessarine::MissionAnimateLayer* ShownAnimation() {
         std::vector<Tessarine::MissionAnimateLayer*> all;

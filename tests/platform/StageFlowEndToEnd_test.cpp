@@ -18,6 +18,7 @@
 #include "map/ActionShape.h"
 #include "platform/ShellRunSupport.h"
 #include "ui/controls/CommonGrid.h"
+#include "ui/controls/IconValueCtl.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/controls/StageWidgets.h"
 #include "ui/screens/battle/BattleMainLayer.h"
@@ -182,6 +183,7 @@ TEST_F(StageFlowEndToEnd, FromTheEnvoyThroughTheBattleAndItsChestsBackToTheTown)
     Shot("paid_chest");
 
     // Leave: the town, and the battle's settlement in the fight result dialog.
+    const int copperBefore = hero->GetCurrency(Tessarine::MoneyClassify_Copper);
     ASSERT_TRUE(Click(NodeUtil::getDeepChildByTag(hud, CTreasureBoxLayer::kLeaveTag)));
     ASSERT_TRUE(RunUntil([&] { return Sent(262) == 1; }, 60)) << Transcript();
     ASSERT_TRUE(RunUntil([&] {
@@ -191,6 +193,13 @@ TEST_F(StageFlowEndToEnd, FromTheEnvoyThroughTheBattleAndItsChestsBackToTheTown)
     FightResultLayer* fightResult = Topmost<FightResultLayer>();
     EXPECT_EQ("胜利", TextOf(NodeUtil::getDeepChildByTag(fightResult, FightResultLayer::kTitleTag)));
     EXPECT_TRUE(Shown(FirstItem(fightResult))) << "the level's drop";
+    // The card's copper is what the settlement added to the wallet (the
+    // entry's price went before the battle, as the difficulty panel said).
+    const int gained = hero->GetCurrency(Tessarine::MoneyClassify_Copper) - copperBefore;
+    EXPECT_EQ(900, gained);
+    EXPECT_EQ(std::to_string(gained),
+              TextOf(NodeUtil::getDeepChildByTag(NodeUtil::getDeepChildByTag(fightResult, FightResultLayer::kMoneyTag),
+                                                 Tessarine::IconValueCtl::kLabelTag)));
     RunFrames(40);
     Shot("fight_result");
     ASSERT_TRUE(Click(NodeUtil::getDeepChildByTag(fightResult, FightResultLayer::kCloseTag)));

@@ -73,9 +73,12 @@ TEST_F(TourEntry, LoginLoadingGreetingsAndTheTown) {
     }
     ASSERT_TRUE(RunUntil([&] { return Hud()->getUIStack().empty(); }, 120));
 
-    // The town and its HUD.
+    // The town and its HUD; the talk button shows by the shopkeeper the
+    // hero enters beside.
+    ASSERT_TRUE(RunUntil([&] { return Shown(Hud()->getTalkButton()); }, 120));
     RunFrames(30);
     ExpectOnShow(Hud(), "town");
+    ExpectNamesClear("town");
     ExpectOnShow(Town()->getWorldScene()->GetLayer(Tessarine::Scene::kRoleLayer)->GetNode(), "town_map");
 
     // Every kind the hero's level allows was loaded and kept.
@@ -94,6 +97,7 @@ TEST_F(TourEntry, LoginLoadingGreetingsAndTheTown) {
     ASSERT_TRUE(RunUntil([&] { return Shown(row); }, 120));
     RunFrames(30);
     Shot("town_functions");
+    ExpectNamesClear("town_functions");
     cocos2d::CCNode* panel = NodeUtil::getDeepChildByTag(Hud(), CMainGameLayer::kTagSocialPanel);
     ASSERT_TRUE(Tap(FindItem(Hud(), menu_selector(CMainGameLayer::btnSocialCallback))));
     ASSERT_TRUE(RunUntil([&] { return Shown(panel); }, 120));
@@ -101,6 +105,23 @@ TEST_F(TourEntry, LoginLoadingGreetingsAndTheTown) {
     Shot("town_social");
     ASSERT_TRUE(Tap(FindItem(Hud(), menu_selector(CMainGameLayer::btnSocialCallback))));
     ASSERT_TRUE(RunUntil([&] { return !Shown(panel); }, 120));
+
+    // The total button folds the area again and keeps its own shape.
+    ASSERT_TRUE(Tap(total));
+    ASSERT_TRUE(RunUntil([&] { return !Shown(row); }, 120));
+    RunFrames(30);
+    EXPECT_FLOAT_EQ(1.0f, total->getScaleX());
+    EXPECT_FLOAT_EQ(1.0f, total->getScaleY());
+
+    // The feature list opens under its button and folds when the hero walks.
+    cocos2d::CCNode* features = NodeUtil::getDeepChildByTag(Hud(), CMainGameLayer::kTagActivityPanel);
+    ASSERT_TRUE(Tap(NodeUtil::getDeepChildByTag(Hud(), CMainGameLayer::kTagActivityParent)));
+    ASSERT_TRUE(RunUntil([&] { return Shown(features); }, 60));
+    RunFrames(30);
+    Shot("town_features");
+    ASSERT_TRUE(ClickAt(OnScreen(*Town(), cocos2d::CCPoint(560, 120))));
+    EXPECT_TRUE(RunUntil([&] { return !Shown(features); }, 30));
+    EXPECT_TRUE(app->getLeadHero()->move.IsMoving());
 }
 
 }  // namespace tourentry_test

@@ -290,7 +290,8 @@ TEST_F(TourSocial, FriendsGuildMailChatFarmTargetAndNpc) {
     ASSERT_NO_FATAL_FAILURE(BackToTown());
 
     // ---- the chat window: every channel ----
-    // The chat button slides back in a moment after the last dialog closed.
+    // The chat button slides back in a moment after the function area folds.
+    ASSERT_TRUE(FoldFunctionArea());
     cocos2d::CCNode* chatButton = NodeUtil::getDeepChildByTag(hud, CMainGameLayer::kTagChatButton);
     ASSERT_TRUE(RunUntil([&] { return Shown(chatButton) && !chatButton->numberOfRunningActions(); }, 300));
     Tessarine::ChatLayer* chat = OpenFrom<Tessarine::ChatLayer>(chatButton, "chat");

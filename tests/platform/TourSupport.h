@@ -6,10 +6,14 @@
 // report a failure to build or to read something.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "map/SceneWithRole.h"
+#include "platform/AppController.h"
 #include "platform/PlatformStandInSupport.h"
 #include "platform/ShellRunSupport.h"
 #include "ui/controls/NodeUtil.h"
@@ -18,6 +22,8 @@
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/main/InteractiveLayer.h"
 #include "ui/screens/main/MainGameScene.h"
+#include "unit/QMHeroUnit.h"
+#include "unit/QMPopulaceUnit.h"
 
 namespace tour_support {
 
@@ -72,6 +78,7 @@ protected:
     T* OpenFrom(cocos2d::CCNode* button, const std::string& name, int frames = 300) {
         EXPECT_NE(nullptr, button) << name << ": no button";
         if (!button) return nullptr;
+        if (!Shown(button)) UnfoldFeatureListFor(button);
         if (!Shown(button) && Hud()) {
             cocos2d::CCNode* total =
                 Tessarine::NodeUtil::getDeepChildByTag(Hud(), Tessarine::CMainGameLayer::kTagTotalButton);
@@ -140,6 +147,58 @@ protected:
             EXPECT_TRUE(Tap(button)) << name << ": no tab " << tab.first;
             RunFrames(20);
             ExpectOnShow(dialog, name + "_" + tab.second);
+        }
+    }
+
+    // The screen box of a node.
+    static cocos2d::CCRect ScreenBox(cocos2d::CCNode* node) {
+        const cocos2d::CCSize size = node->getContentSize();
+        return cocos2d::CCRectApplyAffineTransform(cocos2d::CCRect(0, 0, size.width, size.height),
+                                                   node->nodeToWorldTransform());
+    }
+    // The screen box of a unit's name with its VIP badge; empty when it
+    // has no name shown.
+    static cocos2d::CCRect NameBox(const Tessarine::QMUnit& unit) {
+        if (!unit.nameLabel || !Shown(unit.nameLabel)) return cocos2d::CCRect();
+        cocos2d::CCRect box = ScreenBox(unit.nameLabel);
+        if (unit.vipIcon && Shown(unit.vipIcon)) {
+            const cocos2d::CCRect badge = ScreenBox(unit.vipIcon);
+            const float left = std::min(box.getMinX(), badge.getMinX());
+            const float bottom = std::min(box.getMinY(), badge.getMinY());
+            box = cocos2d::CCRect(left, bottom, std::max(box.getMaxX(), badge.getMaxX()) - left,
+                                  std::max(box.getMaxY(), badge.getMaxY()) - bottom);
+        }
+        return box;
+    }
+    // The names of the town's NPCs on screen stand apart, and no shown
+    // button of the HUD covers one of them or the hero's.
+    void ExpectNamesClear(const std::string& step) {
+        Tessarine::SceneWithRole* world = Town() ? Town()->getWorldScene() : nullptr;
+        ASSERT_NE(nullptr, world) << step;
+        const cocos2d::CCRect screen(0, 0, Tessarine::AppController::kFrameWidth, Tessarine::AppController::kFrameHeight);
+        std::vector<std::pair<std::string, cocos2d::CCRect>> names;
+        for (const auto& entry : world->m_Populaces) {
+            if (!entry.second) continue;
+            const cocos2d::CCRect box = NameBox(*entry.second);
+            if (box.size.width > 0 && box.intersectsRect(screen))
+                names.emplace_back(entry.second->get_ShowName().c_str(), box);
+        }
+        EXPECT_GE(names.size(), 8u) << step << ": the town's NPCs are not on screen";
+        for (size_t i = 0; i < names.size(); ++i)
+            for (size_t j = i + 1; j < names.size(); ++j)
+                EXPECT_FALSE(names[i].second.intersectsRect(names[j].second))
+                    << step << ": " << names[i].first << " and " << names[j].first << " overlap";
+        if (const stl::shared_ptr<Tessarine::QMHeroUnit> hero = app->getLeadHero())
+            names.emplace_back("the hero", NameBox(*hero));
+        std::vector<cocos2d::CCMenuItem*> buttons;
+        FindAll(Hud(), buttons);
+        for (cocos2d::CCMenuItem* button : buttons) {
+            if (!Shown(button)) continue;
+            const cocos2d::CCRect box = ScreenBox(button);
+            for (const auto& name : names)
+                EXPECT_FALSE(name.second.size.width > 0 && box.intersectsRect(name.second))
+                    << step << ": a HUD button at " << box.getMidX() << "," << box.getMidY() << " covers "
+                    << name.first;
         }
     }
 

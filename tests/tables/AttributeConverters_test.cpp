@@ -96,10 +96,25 @@ TEST(AttConvInteger, IntAndEnumReadDifferentBases) {
         int asEnum;
     };
     const Case cases[] = {
-        {"010", 8, 10},          {"0x1F", 31, 0},        {"0X1f", 31, 0},      {"09", 0, 9},
-        {" 010", 10, 10},        {"-010", -10, -10},     {"abc", 0, 0},        {"", 0, 0},
-        {"0", 0, 0},             {"12abc", 12, 12},      {"+7", 7, 7},         {"\t42", 42, 42},
-        {"2147483648", INT_MAX, INT_MAX},  {"-99999999999", INT_MIN, INT_MIN}, {"0xFFFFFFFFF", INT_MAX, 0},
+        {"010", 8, 10},
+        {"0x1F", 31, 0},
+        {"0X1f", 31, 0},
+        {"09", 0, 9},
+        {" 010", 10, 10},
+        {"-010", -10, -10},
+        {"abc", 0, 0},
+        {"", 0, 0},
+        {"0", 0, 0},
+        {"12abc", 12, 12},
+        {"+7", 7, 7},
+        {"\t42", 42, 42},
+        {"2147483648", INT_MAX, INT_MAX},
+        {"-99999999999", INT_MIN, INT_MIN},
+        {"0xFFFFFFFFF", INT_MAX, 0},
+        {"999999999", 999999999, 999999999},
+        {"1000000000", 1000000000, 1000000000},
+        {"2147483647", INT_MAX, INT_MAX},
+        {"123456789x", 123456789, 123456789},
     };
     for (const Case& c : cases) {
         EXPECT_EQ((PropertyConvert<int, XString>::FromString(c.text)), c.asInt) << c.text;
@@ -116,9 +131,19 @@ TEST(AttConvInteger, NarrowAndWideTypesCutOrSaturate) {
     const ReadCase<signed char> schar[] = {{"200", -56}, {"-1", -1}, {"0x7F", 127}, {"256", 0}, {"010", 8}};
     const ReadCase<char> plainChar[] = {{"65", 'A'}, {"0x41", 'A'}, {"321", 'A'}};
     const ReadCase<unsigned char> uchar[] = {{"300", 44}, {"-1", 255}, {"0xFF", 255}};
-    const ReadCase<unsigned int> uint[] = {
-        {"-1", 4294967295u},  {"4294967295", 4294967295u}, {"4294967296", 4294967295u},
-        {"0xFFFFFFFF", 4294967295u}, {"-4294967295", 1u}, {"010", 8u}, {"- 5", 0u}, {" 42", 42u}, {"x", 0u}};
+    const ReadCase<unsigned int> uint[] = {{"-1", 4294967295u},
+                                           {"4294967295", 4294967295u},
+                                           {"4294967296", 4294967295u},
+                                           {"0xFFFFFFFF", 4294967295u},
+                                           {"-4294967295", 1u},
+                                           {"010", 8u},
+                                           {"- 5", 0u},
+                                           {" 42", 42u},
+                                           {"x", 0u},
+                                           {"999999999", 999999999u},
+                                           {"1000000000", 1000000000u},
+                                           {"123456789.5", 123456789u},
+                                           {"0", 0u}};
     // long is the 32-bit number the files were written for.
     const ReadCase<long> slong[] = {{"0x7FFFFFFF", 2147483647L}, {"4294967296", 2147483647L}, {"-010", -10L}};
     const ReadCase<unsigned long> ulong[] = {{"-1", 4294967295UL}, {"99999999999", 4294967295UL}, {"7", 7UL}};
@@ -238,6 +263,19 @@ TEST(AttConvPoint, IntegerPointRoundTrip) {
     EXPECT_EQ((PropertyConvert<TPoint<long>, XString>::FromString("010\t9")), TPoint<long>(10, 9));
     EXPECT_EQ((PropertyConvert<TPoint<long>, XString>::FromString("0x10 3")), TPoint<long>(0, 0));
     EXPECT_EQ((PropertyConvert<TPoint<long>, XString>::FromString("99999999999;1")), TPoint<long>(INT32_MAX, 1));
+    const struct {
+        const char* text;
+        TPoint<long> point;
+    } pairs[] = {
+        {"123456789,987654321", TPoint<long>(123456789, 987654321)},
+        {"1234567890;5", TPoint<long>(1234567890, 5)},
+        {"007,08", TPoint<long>(7, 8)},
+        {"12 abc", TPoint<long>(12, 0)},
+        {" 3,4", TPoint<long>(3, 4)},
+        {"+3,-4", TPoint<long>(3, -4)},
+    };
+    for (const auto& c : pairs)
+        EXPECT_EQ((PropertyConvert<TPoint<long>, XString>::FromString(c.text)), c.point) << c.text;
     XmlNode node;
     TPoint<long> zero;
     SerializeXmlAttCvtEx(0, node, "p", zero);
@@ -418,6 +456,21 @@ TEST(AttConvSerialize, NamesAreCaseSensitiveAndMalformedTextCountsAsPresent) {
     SerializeXmlAttCvtEx(1, doc, "pos", pos);
     EXPECT_FLOAT_EQ(pos.x, 1.5f);
     EXPECT_FLOAT_EQ(pos.y, 2.0f);
+}
+
+// A text attribute holding a NUL reads as the text before it, as the
+// converter of C strings reads it.
+TEST(AttConvSerialize, TextEndsAtANul) {
+    XmlParse doc;
+    const char text[] = "<r n=\"a\0b\" m=\"plain\"/>";
+    ASSERT_NE(doc.Parse(text, sizeof(text) - 1), nullptr);
+    ASSERT_EQ(doc.FindAttrib("n")->GetLength(), 3);
+    XString n("old"), m;
+    EXPECT_EQ(SerializeXmlAttCvtEx(1, doc, "n", n), 1);
+    EXPECT_EQ(n.GetLength(), 1);
+    EXPECT_EQ(n, "a");
+    EXPECT_EQ(SerializeXmlAttCvtEx(1, doc, "m", m), 1);
+    EXPECT_EQ(m, "plain");
 }
 
 TEST(AttConvSerialize, WritingReplacesAndZeroRules) {

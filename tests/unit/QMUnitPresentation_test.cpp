@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -30,6 +32,7 @@
 #include "map/UnitMove.h"
 #include "tables/AttributeContent.h"
 #include "tables/RoleAttribute.h"
+#include "ui/controls/CProgressTimer.h"
 #include "ui/controls/CTTFLabel.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "unit/QMHeroUnit.h"
@@ -50,6 +53,7 @@ const char* const kLabelFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 const char* const kTemplates =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<common>\n"
     "<child name=\"UnitName\" ctype=\"label\" str=\" \" fontSize=\"16\" color3=\"255,255,255\"/>\n"
+    "<child name=\"MonsterBlood\" ctype=\"progress\" filename=\"ui/blood.png\" percent=\"100\"/>\n"
     "</common>\n";
 
 // A .tpxml of one frame over a w x h picture.
@@ -87,6 +91,7 @@ protected:
             writeText("fx/vip/vip" + std::to_string(n) + ".tpxml",
                       Tpxml(("vip" + std::to_string(n) + ".png").c_str()));
         }
+        writePng("ui/blood.png", 80, 8);
         bundle.write("fx/ring.png", image_test_support::solidPng(16, 8, 40, 240, 60));
         writeText("fx/buff/shell.tpxml", Tpxml("shell.png"));
         writePng("fx/buff/shell.png", 12, 12);
@@ -227,6 +232,29 @@ TEST_F(UnitPresentation, LabelVariantsByLeadHeroAndFlag) {
     EXPECT_FALSE(self->nameContainer);
     EXPECT_FALSE(self->nameLabel);
     EXPECT_FALSE(self->vipIcon);
+}
+
+TEST_F(UnitPresentation, TheLifeBarStandsOnTheNameLineWhicheverComesFirst) {
+    Lead("lead", 0);
+    for (const bool barFirst : {true, false}) {
+        // VIP 4: an icon beside the name and an effect above the lines.
+        stl::shared_ptr<QMUnit> monster = NewUnit("Wolf", 4);
+        if (barFirst) monster->ShowBlood();
+        monster->ShowNameLabel();
+        if (!barFirst) monster->ShowBlood();
+        ASSERT_TRUE(monster->bloodBar && monster->nameLabel && monster->vipIcon) << barFirst;
+        const float nameTop = std::max(monster->nameLabel->getContentSize().height,
+                                       monster->vipIcon->getContentSize().height);
+        // Not across the name: its bottom edge on the name line's top.
+        EXPECT_FLOAT_EQ(nameTop, monster->bloodBar->getPositionY()) << barFirst;
+        EXPECT_FLOAT_EQ(0.0f, monster->nameLabel->getPositionY()) << barFirst;
+        if (!barFirst) continue;
+        // A rebuilt label keeps the lines above the bar.
+        CCNode* effect = monster->nameContainer->getChildByTag(QMUnit::kVipEffectTag);
+        ASSERT_TRUE(effect);
+        EXPECT_GE(effect->getPositionY() - effect->getContentSize().height * effect->getAnchorPoint().y,
+                  monster->bloodBar->getPositionY() + monster->bloodBar->getContentSize().height);
+    }
 }
 
 TEST(QMUnitVipTitle, NumberCountsLeadingEntriesAtMostTheLevel) {

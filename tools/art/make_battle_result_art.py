@@ -65,20 +65,42 @@ def mark(size, colour, cross):
 
 
 def chest(width, height, body, trim, opened):
-    """A chest from the front: lid and box with metal bands; opened shows a
-    golden inside under a lifted lid."""
+    """A chest from the front: lid and box with metal bands; opened, the lid
+    stands up behind a heap of gold coins that spills over the rim."""
+    def heap(x, y):
+        """The coins' colour at (x, y), or None off the heap."""
+        cx, cy = width / 2.0, height * 0.44
+        if ((x + 0.5 - cx) / (width * 0.42)) ** 2 + ((y + 0.5 - cy) / (height * 0.2)) ** 2 > 1 or y > height * 0.5:
+            return None
+        # Round coins in staggered rows, their rims darker.
+        row = int(y // 7)
+        u = (x + (3.5 if row % 2 else 0)) % 7 - 3.5
+        v = y % 7 - 3.5
+        coin = mix(GOLD, (255, 245, 190, 255), 0.35 if (int(x // 7) + row) % 3 == 0 else 0.0)
+        if math.hypot(u, v) > 3.2:
+            coin = mix(GOLD, GOLD_DARK, 0.6)
+        for gx, gy in ((width * 0.38, height * 0.33), (width * 0.62, height * 0.38)):
+            if abs(x - gx) + abs(y - gy) * 3 < 5 or abs(y - gy) + abs(x - gx) * 3 < 5:
+                return (255, 255, 255, 255)
+        return coin
+
     def pixel(x, y):
         if x < 2 or x > width - 3:
             return CLEAR
         lid_bottom = height * 0.42
         if opened:
-            if y < height * 0.18:
-                return CLEAR
-            if y < height * 0.32:
-                return trim if y < height * 0.21 else mix(body, WOOD_DARK, 0.4)
+            coins = heap(x, y)
+            if coins:
+                return coins
+            if y < height * 0.34:
+                inset = (height * 0.34 - y) * 0.18
+                if x < 2 + inset or x > width - 3 - inset:
+                    return CLEAR
+                if y < height * 0.06 or x < 6 + inset or x > width - 7 - inset:
+                    return trim
+                return mix(body, WOOD_DARK, 0.55)
             if y < lid_bottom:
-                glow = 1 - abs(x + 0.5 - width / 2.0) / (width / 2.0)
-                return mix(GOLD, (255, 250, 200, 255), glow)
+                return mix(GOLD_DARK, WOOD_DARK, 0.5)
         elif y < height * 0.12:
             return CLEAR
         band = abs(x + 0.5 - width / 2.0) < width * 0.06 or abs(y - lid_bottom) < 3

@@ -49,7 +49,10 @@ def main():
     png(os.path.join(out, "bar_exp.png"), 340, 10,
         rounded(340, 10, 4, (190, 120, 250, 255), (120, 60, 190, 255), (220, 190, 255, 255), 1))
     png(os.path.join(out, "btn_chat.png"), 80, 80, circle(80, (60, 120, 90, 255), (230, 200, 120, 255)))
-    png(os.path.join(out, "btn_talk.png"), 84, 84, circle(84, (170, 110, 40, 255), (255, 230, 150, 255)))
+    # Small enough to stand beside an NPC's head without covering the hero
+    # who walked up to it.
+    png(os.path.join(out, "btn_talk.png"), 72, 40,
+        rounded(72, 40, 16, (190, 125, 50, 240), (140, 85, 30, 240), (255, 230, 150, 255), 2))
     png(os.path.join(out, "btn_small.png"), 120, 44,
         rounded(120, 44, 12, (90, 70, 130, 235), (50, 40, 80, 235), (230, 200, 120, 255), 2))
     png(os.path.join(out, "attention.png"), 120, 44,

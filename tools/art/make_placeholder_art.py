@@ -254,9 +254,7 @@ def main():
 
     profs = [(200, 70, 60, 255), (70, 120, 210, 255), (200, 90, 200, 255)]
     for i, colour in enumerate(profs, start=1):
-        png(os.path.join(OUT, "role/prof%d_icon.png" % i), 96, 96, circle(96, colour, (240, 220, 150, 255), 4))
-        png(os.path.join(OUT, "role/prof%d_icon_sel.png" % i), 96, 96,
-            circle(96, mix(colour, (255, 255, 255, 255), 0.3), (255, 250, 200, 255), 6))
+        # The emblems (profN_icon, profN_icon_sel, icon_N): make_role_art.py.
         png(os.path.join(OUT, "role/prof%d_name.png" % i), 160, 48,
             rounded(160, 48, 12, mix(colour, (255, 255, 255, 255), 0.2), colour, (240, 220, 150, 255), 2))
 
@@ -298,11 +296,7 @@ def main():
         png(os.path.join(OUT, "effect/%s.png" % name), 128, 128, star(128, colour, (255, 255, 255, 255)))
     for name, colour in (("talk", (120, 170, 250, 255)), ("kill", (220, 80, 70, 255)), ("collect", (90, 200, 90, 255))):
         png(os.path.join(OUT, "mission/%s.png" % name), 40, 40, circle(40, colour, dark, 2))
-    for name, colour in (("easy", (90, 180, 90, 255)), ("normal", (80, 130, 210, 255)), ("hard", (200, 70, 60, 255))):
-        png(os.path.join(OUT, "battle/level_%s.png" % name), 160, 48,
-            rounded(160, 48, 12, mix(colour, (255, 255, 255, 255), 0.2), colour, dark, 2))
-    for i, colour in enumerate(profs, start=1):
-        png(os.path.join(OUT, "role/icon_%d.png" % i), 48, 48, circle(48, colour, (240, 220, 150, 255), 3))
+    # The difficulty plaques: make_stage_art.py.
     for i, colour in enumerate(((250, 210, 60, 255), (250, 120, 60, 255)), start=1):
         png(os.path.join(OUT, "shootsun/arrow_%d.png" % i), 24, 96,
             lambda x, y, c=colour: c if (y < 24 and abs(x - 11.5) <= y / 2.0) or (y >= 24 and 9 <= x <= 14) else (0, 0, 0, 0))
@@ -335,13 +329,8 @@ def main():
     one_star = star(28, (250, 210, 60, 255), (160, 110, 20, 255))
     for stars in range(6):
         png(os.path.join(OUT, "common/star_%d.png" % stars), 28 * (stars + 1), 28, row_of(stars + 1, 28, one_star))
-    pet_head(OUT)
+    # pet/head_default.png, the head of a unit without one: make_role_art.py.
     return 0
-
-
-def pet_head(out):
-    """The head of a pet without a head picture of its own."""
-    png(os.path.join(out, "pet/head_default.png"), 96, 96, circle(96, (120, 200, 120, 255), (40, 70, 40, 255), 4))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the placeholder images of the mission, stage and arena widgets into
-assets/ui/image/: the stage picture and its marks of the stage-choice cell,
+assets/ui/image/: the marks of the stage-choice cell,
 and the backgrounds of the arena and tracker rows, with the
 drawing helpers of make_placeholder_art.py.
 
@@ -18,10 +18,8 @@ def main():
     # The arena row (its place badges come from make_placeholder_art.py).
     png(os.path.join(OUT, "toplist/row_bg.png"), 96, 48,
         rounded(96, 48, 10, (70, 60, 50, 230), (40, 34, 28, 230), (150, 120, 80, 255), 2))
-    # The stage-choice cell: a landscape tile, a difficulty mark and the
-    # treasure mark.
-    png(os.path.join(OUT, "battle/stage_default.png"), 120, 90,
-        rounded(120, 90, 12, (110, 170, 110, 255), (60, 110, 70, 255), (30, 60, 30, 255), 3))
+    # The stage-choice cell: a difficulty mark and the treasure mark (its
+    # landscape tiles: make_stage_art.py).
     png(os.path.join(OUT, "battle/level_mark.png"), 20, 20, star(20, (255, 220, 80, 255), (120, 80, 20, 255)))
     png(os.path.join(OUT, "battle/treasure.png"), 32, 32, circle(32, (240, 180, 40, 255), (110, 70, 10, 255)))
     # The mission tracker's row.

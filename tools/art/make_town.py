@@ -27,12 +27,12 @@ POPULACE_CLASS = "0x344BE80050F68849"
 NPCS = [
     # (record id, guid, location, colour)
     (1, "4C000001-0000-0000-0000-000000000001", (640, 200), (60, 150, 90, 255)),
-    (2, "4C000002-0000-0000-0000-000000000002", (1100, 180), (150, 110, 40, 255)),
+    (2, "4C000002-0000-0000-0000-000000000002", (1300, 190), (150, 110, 40, 255)),
 ]
 # Each town: its scene file, title, stages, where a hero is born, the NPCs
 # placed in the scene itself, and its colours.
 TOWNS = [
-    {"name": "town1", "title": "青石村", "stages": "1;2;3", "born": (120, 340), "npcs": NPCS,
+    {"name": "town1", "title": "青石村", "stages": "1;2;3;4;5;6;7;8;9;10;11;12;13;14;15", "born": (120, 340), "npcs": NPCS,
      "sky": ((90, 150, 225, 255), (235, 220, 190, 255)), "sun": (780, 120, (255, 240, 180, 255)),
      "hills": ((70, 110, 80, 255), (120, 150, 150, 255)), "wall": (220, 205, 175, 255),
      "roof": ((160, 55, 45, 255), (120, 40, 35, 255)), "grass": (90, 150, 70)},
@@ -47,6 +47,8 @@ PETS = [(1, (235, 120, 40, 255)), (2, (110, 130, 100, 255))]
 FASHIONS = [((1, 1), (220, 40, 30, 255)), ((2, 1), (40, 170, 160, 255)), ((3, 1), (110, 40, 150, 255)),
             ((1, 2), (240, 200, 60, 255)), ((2, 2), (240, 240, 245, 255)), ((3, 2), (30, 30, 40, 255))]
 VIP_LEVELS = 10
+# The towns' music (tools/art/make_sounds.py).
+MUSIC = "sound/music/town.ogg"
 GOLD = (250, 210, 80, 255)
 
 # 3 x 5 digits, rows top to bottom.
@@ -353,8 +355,8 @@ def scene(town):
     refs += ["act/npc%d.act" % n for n, _, _, _ in town["npcs"]]
     lines = ['<?xml version="1.0" encoding="UTF-8"?>',
              '<Scene Version="1" Size="%d,%d" BattleOrigin="480,160" BornLocation="%d,%d" Classify="1" '
-             'SceneName="%s" MinLevel="1" MaxLevel="0" Music="" BattleStages="%s">'
-             % (WIDTH, HEIGHT, town["born"][0], town["born"][1], town["title"], town["stages"]),
+             'SceneName="%s" MinLevel="1" MaxLevel="0" Music="%s" BattleStages="%s">'
+             % (WIDTH, HEIGHT, town["born"][0], town["born"][1], town["title"], MUSIC, town["stages"]),
              "\t<Refs>%s</Refs>" % "\n".join(refs),
              '\t<Layer Index="0" Flags="1" Distance="10000" Background="%s/sky.png"/>' % art,
              '\t<Layer Index="1" Flags="1" Distance="800" Background="%s/hills.png"/>' % art,

@@ -62,6 +62,8 @@ public:
     // The signed-in hero: the ladder, the counts and the history start over
     // from the world.
     void SetHero(const WorldHero& hero);
+    // The hero's combat value as it now stands (the snapshot's at SetHero).
+    void SetCombat(uint32_t combat) { m_combat = combat; }
     void SetPurse(DevArenaPurse* purse) { m_purse = purse; }
 
     // The arena's requests.

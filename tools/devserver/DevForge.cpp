@@ -71,9 +71,12 @@ bool LoadWorldForge(DevWorld* world, std::string* error) {
         const std::string path = csv + "forge_data.csv";
         for (const auto& row : f::Body(path, 0)) {
             WorldForgeRow r;
+            uint32_t bonus = 0;
             if (!w::CsvCell(row, 1, f::c_MaxValue, &r.slot) || !w::CsvCell(row, 2, f::c_MaxValue, &r.forgeLevel) ||
+                !w::CsvCell(row, 3, f::c_MaxValue, &bonus) ||
                 !w::CsvCell(row, 4, f::c_MaxValue, &r.copper) || !w::CsvCell(row, 5, f::c_MaxValue, &r.itemLevel))
                 return f::Bad(path, "rows of numbers: id, slot, forge level, bonus, copper, item level", error);
+            r.bonus = static_cast<int32_t>(bonus);
             forge.forgeRows.push_back(r);
         }
     }
@@ -121,10 +124,13 @@ bool LoadWorldForge(DevWorld* world, std::string* error) {
         const std::string path = csv + "magic_equip_forge.csv";
         for (const auto& row : f::Body(path, 1)) {
             uint32_t slot = 0;
+            uint32_t bonus = 0;
             WorldMagicRow r;
             if (!w::CsvCell(row, 0, 255, &slot) || !w::CsvCell(row, 2, f::c_MaxValue, &r.gradeGold) ||
-                !w::CsvCell(row, 3, f::c_MaxValue, &r.starGold) || !w::CsvCell(row, 4, f::c_MaxValue, &r.gradeCrystals))
+                !w::CsvCell(row, 3, f::c_MaxValue, &r.starGold) || !w::CsvCell(row, 4, f::c_MaxValue, &r.gradeCrystals) ||
+                !w::CsvCell(row, 5, f::c_MaxValue, &bonus))
                 return f::Bad(path, "rows of slot, name, grade gold, star gold, grade crystals, bonus", error);
+            r.bonus = static_cast<int32_t>(bonus);
             forge.magicRows[slot].push_back(r);
         }
     }

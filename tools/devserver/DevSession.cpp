@@ -40,6 +40,12 @@ uint32_t DevSession::BowlWinnings(uint32_t t) {
 }
 
 void DevSession::OnFrame(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
+    Serve(frame, length, out);
+    // Whatever the request changed (equipment, level, pets, ...) shows in it.
+    TellCombat(out);
+}
+
+void DevSession::Serve(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
     namespace d = devsession_detail;
     if (length < Tessarine::c_NetFrameHeaderSize) return;
     // Visits whose time ran out while the connection was quiet end first.
@@ -446,6 +452,7 @@ void DevSession::SignIn(const WorldHero& hero, const SavedParts* saved) {
     m_newbieCharge = 0;
     m_newbieGoods = 0;
     m_hero = true;
+    m_loaded = false;
     m_heroName = hero.roleName;
     m_heroGuid = hero.guid;
     m_heroX = hero.entry.x;
@@ -478,6 +485,10 @@ void DevSession::SignIn(const WorldHero& hero, const SavedParts* saved) {
     if (saved) LoadLedgerParts(*saved);
     StartCulture();
     StartFamous();
+    // The snapshot the client loads carries it (HeroNow).
+    m_combatValue = HeroCombat();
+    m_combatTold = true;
+    m_arena.SetCombat(m_combatValue);
     StartRewards();  // rewards
     m_townAt = 0;
     StartActive();  // the day's activeness
@@ -719,6 +730,9 @@ void DevSession::SendSubjects(std::vector<DevOutput>* out) {
         return;
     }
     d::PushFrame(out, SubjectEndFrame());
+    // The loading is over: what changed since the snapshot replaces its value.
+    m_loaded = true;
+    TellCombat(out, true);
 }
 
 void DevSession::OnTips(std::vector<DevOutput>* out) {
@@ -1225,6 +1239,7 @@ void DevSession::Step(int64_t nowMs, std::vector<DevOutput>* out) {
     if (m_hero) EndDueVisits(nowMs, out);
     StepTimed(nowMs, out);  // the online award's countdown
     StepLogin(nowMs, out);  // the login values at a town entry
+    TellCombat(out);        // a visit that ended may have recruited a person
     if (TownStepIn(nowMs) != 0) return;
     const WorldTown& town = CurrentTown();
     std::vector<bool>& left = TownLeft();

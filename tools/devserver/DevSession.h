@@ -75,6 +75,10 @@ public:
     // Handles one complete frame from the client (header included). The
     // resume (156) is the server's: it spans connections.
     void OnFrame(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // The hero's combat value as last told (0 before the loading is over).
+    uint32_t CombatTold() const { return m_combatTold ? m_combatValue : 0; }
+    // The hero's combat value as the client sums it (DevSessionCombat.cpp).
+    uint32_t HeroCombat() const;
 
     // The handshake (6) was answered on this connection.
     bool Handshaken() const { return m_handshaken; }
@@ -593,6 +597,14 @@ private:
     void GainCopper(uint32_t copper, std::vector<DevOutput>* out) override;
     // A single value or currency of the hero as it now stands (113).
     void SendValue(int kind, uint32_t value, std::vector<DevOutput>* out);
+    void Serve(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // Tells the combat value (113 of single value 24) when it is no longer
+    // the one the client holds: at the loading's end (quietly) and whenever
+    // what it is summed from changed; the arena and the rankings take it too.
+    void TellCombat(std::vector<DevOutput>* out, bool quiet = false);
+    bool m_loaded = false;      // the loading's subject pages are out
+    bool m_combatTold = false;  // the client holds m_combatValue (snapshot or 113)
+    uint32_t m_combatValue = 0;
     // Refuses a request with the result packet (9): the operation is the
     // request's id, with the failure bit.
     void Refuse(unsigned short id, const char* text, std::vector<DevOutput>* out) override;

@@ -451,7 +451,7 @@ void DevSession::FoundGuild(const std::string& name, std::vector<DevOutput>* out
     master.profession = m_profession;
     master.position = g::c_Master;
     master.contribution = guild.contribution;
-    master.combat = m_world.hero.combat;
+    master.combat = HeroCombat();
     guild.members.push_back(master);
     guild.skills.clear();
     for (uint32_t record : world.skills) guild.skills.push_back(GuildSkillSlot{record, 0});

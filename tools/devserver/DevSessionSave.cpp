@@ -954,6 +954,11 @@ WorldHero DevSession::HeroNow(const WorldHero& base) const {
         if (v.was != v.now) s::SetSnapshotValue(&hero.snapshot, v.name, v.now);
     if (m_bagSlots != base.bagSlots && m_bagSlots >= 20)
         s::SetSnapshotValue(&hero.snapshot, "backpackAdd", m_bagSlots - 20);
+    // The hero's sum, so that the client starts from the value it would sum.
+    if (m_combatTold && m_combatValue != base.combat) {
+        hero.combat = m_combatValue;
+        s::SetSnapshotValue(&hero.snapshot, "Combat", m_combatValue);
+    }
     return hero;
 }
 

@@ -1524,6 +1524,7 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
     if (!LoadWorldPets(&world, error)) return false;
     // After the hero and the subject pages.
     if (!LoadWorldCulture(&world, error)) return false;
+    if (!LoadWorldCombat(&world, error)) return false;
     {
         // With the item and skill tables: gifts and entries name them. Tables
         // that cannot be read leave every gift and purchase refused.

@@ -13,6 +13,7 @@
 
 #include "base/KdxHelper.h"
 #include "devserver/DevChat.h"
+#include "devserver/DevCombat.h"
 #include "devserver/DevCulture.h"
 #include "devserver/DevFamous.h"
 #include "devserver/DevGuild.h"
@@ -82,6 +83,7 @@ struct WorldForgeRow {  // forge_data.csv
     uint32_t forgeLevel = 0;
     uint32_t copper = 0;
     uint32_t itemLevel = 0;
+    int32_t bonus = 0;  // what the forge level adds to the piece's value
 };
 
 struct WorldAdvanceRow {  // advanced_data.csv
@@ -103,6 +105,7 @@ struct WorldMagicRow {  // magic_equip_forge.csv, rows of one slot in order
     uint32_t gradeGold = 0;
     uint32_t starGold = 0;
     uint32_t gradeCrystals = 0;
+    int32_t bonus = 0;  // what the step adds to the piece's value
 };
 
 struct WorldForge {
@@ -532,6 +535,7 @@ struct DevWorld {
     WorldPets pets;       // the hero's pets and the pet tables; empty parts when their files are not there
     WorldCulture culture;  // the original spirit's tables; empty when their files are not there
     WorldFamous famous;    // the famous persons' tables; empty when they cannot be read
+    WorldCombat combat;    // what the hero's combat value is summed from; empty parts count 0
 
     // The client's skill records; empty when the table is not there.
     std::vector<WorldSkill> skills;

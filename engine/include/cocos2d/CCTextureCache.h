@@ -64,6 +64,9 @@ public:
     int getAsyncQueuedCount();
     // Loads asked for and not yet handed over on the main thread.
     int getAsyncPendingCount();
+    // Blocks until the loader thread has decoded every pending load (true)
+    // or timeoutMs passed (false). The hand-over still waits for a frame.
+    bool waitForAsyncDecoded(int timeoutMs);
 
     // The key a path and a pretreatment are cached under.
     static std::string cacheKey(const char* path, CCImagePretreatment* pretreatment);
@@ -88,6 +91,7 @@ protected:
     std::condition_variable m_queueSignal;
     std::deque<AsyncRequest*> m_queue;
     std::mutex m_doneLock;
+    std::condition_variable m_doneSignal;  // the loader ran out of requests
     std::deque<AsyncRequest*> m_done;
     std::thread m_loader;
     bool m_bStopLoader;  // under m_queueLock

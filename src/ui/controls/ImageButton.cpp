@@ -1,5 +1,6 @@
 #include "ui/controls/ImageButton.h"
 
+#include "cocos2d/CCActionInstant.h"
 #include "cocos2d/CCActionInterval.h"
 
 namespace Tessarine {
@@ -26,7 +27,7 @@ T* createButton(const char* normalImage, const char* selectedImage, const char* 
 
 // ---- ImageButton ----
 
-ImageButton::ImageButton() : savedScaleX(1.0f), savedScaleY(1.0f), pressEffect(true) {}
+ImageButton::ImageButton() : savedScaleX(1.0f), savedScaleY(1.0f), pressEffect(true), pressUnderway(false) {}
 
 ImageButton::~ImageButton() {}
 
@@ -36,9 +37,10 @@ ImageButton* ImageButton::create(const char* normalImage, const char* selectedIm
 }
 
 void ImageButton::stopPressOrSaveScale() {
-    if (cocos2d::CCAction* running = getActionByTag(static_cast<int>(kPressActionTag))) {
-        // Mid-squash the current scale is not the button's own: keep the saved one.
-        stopAction(running);
+    if (pressUnderway) {
+        // Mid-squash (or cut short by someone stopping every action of the
+        // button) the current scale is not the button's own: keep the saved one.
+        if (cocos2d::CCAction* running = getActionByTag(static_cast<int>(kPressActionTag))) stopAction(running);
     } else {
         // At rest (never pressed, or the squash is over): the current scale is
         // the button's own, whatever the layout did since the last press.
@@ -54,12 +56,14 @@ void ImageButton::selected() {
     if (!pressEffect) return;
     const int tag = static_cast<int>(kPressActionTag);
     stopPressOrSaveScale();
-    cocos2d::CCAction* squash = cocos2d::CCSequence::createWithTwoActions(
+    cocos2d::CCAction* squash = cocos2d::CCSequence::create(
         cocos2d::CCScaleTo::create(kSquashStepDuration, savedScaleX * kSquashWidthFactor,
                                    savedScaleY * kSquashHeightFactor),
-        cocos2d::CCScaleTo::create(kSquashStepDuration, savedScaleX, savedScaleY));
+        cocos2d::CCScaleTo::create(kSquashStepDuration, savedScaleX, savedScaleY),
+        cocos2d::CCCallFunc::create(this, callfunc_selector(ImageButton::pressSettled)), nullptr);
     squash->setTag(tag);
     runAction(squash);
+    pressUnderway = true;
 }
 
 void ImageButton::unselected() {
@@ -68,10 +72,27 @@ void ImageButton::unselected() {
     if (!pressEffect) return;
     const int tag = static_cast<int>(kPressActionTag);
     stopPressOrSaveScale();
-    cocos2d::CCAction* back =
-        cocos2d::CCScaleTo::create(imagebutton_detail::kReleaseDuration, savedScaleX, savedScaleY);
+    cocos2d::CCAction* back = cocos2d::CCSequence::createWithTwoActions(
+        cocos2d::CCScaleTo::create(imagebutton_detail::kReleaseDuration, savedScaleX, savedScaleY),
+        cocos2d::CCCallFunc::create(this, callfunc_selector(ImageButton::pressSettled)));
     back->setTag(tag);
     runAction(back);
+    pressUnderway = true;
+}
+
+void ImageButton::pressSettled() {
+    pressUnderway = false;
+}
+
+void ImageButton::visit() {
+    // Screens stop every action of their buttons when they move or fold
+    // them; a squash cut short that way must not leave the button squashed.
+    if (pressUnderway && !getActionByTag(static_cast<int>(kPressActionTag))) {
+        setScaleX(savedScaleX);
+        setScaleY(savedScaleY);
+        pressUnderway = false;
+    }
+    cocos2d::CCMenuItemImage::visit();
 }
 
 // ---- CommandButton ----

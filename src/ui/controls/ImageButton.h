@@ -27,6 +27,9 @@ public:
     // saved scale over 0.1 s. A button at rest takes its current scale as the
     // one to return to, so a release without a press changes nothing.
     void unselected() override;
+    // A squash that something else stopped half way ends at the saved scale
+    // before the button is drawn.
+    void visit() override;
 
     // The scale a press returns to (the scale at construction until then).
     float savedScaleX;
@@ -37,6 +40,11 @@ public:
 private:
     // Stops a running squash (the saved scale stays), or saves the scale at rest.
     void stopPressOrSaveScale();
+    // The squash or the way back ran to its end.
+    void pressSettled();
+
+    // From a press or release until its scale action ends or is found stopped.
+    bool pressUnderway;
 };
 
 // Runs its handler on touch-down; the click that follows does nothing.

@@ -49,7 +49,9 @@ protected:
 
 // ---- the press squash ----
 
-enum SquashOp { kPress, kRelease, kFrame, kLayoutScale };
+// kStopAll: the screen holding the button stops all its actions, as it does
+// when it moves or folds its buttons.
+enum SquashOp { kPress, kRelease, kFrame, kLayoutScale, kStopAll };
 
 struct SquashStep {
     SquashOp op;
@@ -126,6 +128,38 @@ const SquashCase kSquashCases[] = {
       {kRelease, 0, 0, 0},
       {kFrame, 0, 0.5f, 0.5f},
       {kFrame, 0.1f, 0.5f, 0.5f}}},
+    {"SquashStoppedByTheScreenEndsAtTheSavedScale",
+     {{kPress, 0, 0, 0},
+      {kFrame, 0, 1, 1},
+      {kFrame, 0.05f, 1.05f, 0.85f},
+      {kStopAll, 0, 0, 0},
+      {kFrame, 0, 1, 1},
+      {kPress, 0, 0, 0},
+      {kFrame, 0, 1, 1},
+      {kFrame, 0.1f, 1.1f, 0.7f},
+      {kFrame, 0.1f, 1, 1}}},
+    {"ReleaseStoppedByTheScreenEndsAtTheSavedScale",
+     {{kLayoutScale, 2, 0, 0},
+      {kPress, 0, 0, 0},
+      {kFrame, 0, 2, 2},
+      {kFrame, 0.05f, 2.1f, 1.7f},
+      {kRelease, 0, 0, 0},
+      {kFrame, 0, 2.1f, 1.7f},
+      {kStopAll, 0, 0, 0},
+      {kFrame, 0, 2, 2},
+      {kFrame, 0.2f, 2, 2}}},
+    {"PressAfterAStoppedSquashKeepsTheSavedScale",
+     {{kPress, 0, 0, 0},
+      {kFrame, 0, 1, 1},
+      {kFrame, 0.05f, 1.05f, 0.85f},
+      {kStopAll, 0, 0, 0},
+      {kPress, 0, 0, 0},
+      {kFrame, 0, 1.05f, 0.85f},
+      {kFrame, 0.1f, 1.1f, 0.7f},
+      {kFrame, 0.1f, 1, 1},
+      {kRelease, 0, 0, 0},
+      {kFrame, 0, 1, 1},
+      {kFrame, 0.1f, 1, 1}}},
 };
 
 class ImageButtonSquashTest : public ImageButtonFixture, public ::testing::WithParamInterface<SquashCase> {};
@@ -143,6 +177,9 @@ TEST_P(ImageButtonSquashTest, FollowsTheSavedScale) {
                 break;
             case kLayoutScale:
                 button->setScale(step.value);
+                break;
+            case kStopAll:
+                button->stopAllActions();
                 break;
             case kFrame:
                 frame(step.value);

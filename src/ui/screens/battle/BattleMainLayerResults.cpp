@@ -119,7 +119,7 @@ void CBattleMainLayer::showReviveInfo(bool show, unsigned int ms, cocos2d::CCObj
         installTouchDispatcher();
     else
         removeTouchDispatcher();
-    cocos2d::CCLog("showReviveInfo bShow=%d", show ? 1 : 0);
+    cocos2d::CCLogDebug("showReviveInfo bShow=%d", show ? 1 : 0);
     cocos2d::CCNode* panel = part(kRevivePanelTag);
     SetShown(panel, show);
     const bool dueNow = SetCountdown(panel, ms, target, onZero);

@@ -224,13 +224,13 @@ namespace battlescene_detail {
 
 template <class Packet>
 CBattleScene* CreateScene(const Packet& packet, const char* word, bool logged) {
-    if (logged) cocos2d::CCLog("BattleScene::create(%s) 1", word);
+    if (logged) cocos2d::CCLogDebug("BattleScene::create(%s) 1", word);
     CBattleScene* scene = new CBattleScene();
     if (scene->Init(packet)) {
         scene->autorelease();
         return scene;
     }
-    if (logged) cocos2d::CCLog("BattleScene::create(%s) 2", word);
+    if (logged) cocos2d::CCLogDebug("BattleScene::create(%s) 2", word);
     // The hero goes back to the town without the battle's controller.
     if (stl::shared_ptr<QMHeroUnit> hero = TheHero()) hero->controller = stl::shared_ptr<BattleManager>();
     // What the layers scheduled would keep them alive.
@@ -573,7 +573,7 @@ bool CBattleScene::InitMonsters(const std::vector<MonsterFlash>& monsters) {
                                         "db/MonsterShowAttribute.xml")
                                         .FindAttributeByGuid(record->BShow));
         }
-        cocos2d::CCLog("*** flash monster,monster=%s,pos=%d,%d", record->Name.c_str(), static_cast<int>(flash.x),
+        cocos2d::CCLogDebug("*** flash monster,monster=%s,pos=%d,%d", record->Name.c_str(), static_cast<int>(flash.x),
                        static_cast<int>(flash.y));
     }
     return true;
@@ -744,7 +744,9 @@ void CBattleScene::onBattleUnitChanged(QMBattleUnit* unit, BattleUnitEvent event
     // A boss with less life than bars still shows one point per bar.
     int perBar = maxLife / static_cast<int>(bars);
     if (perBar < 1) perBar = 1;
-    m_pMainLayer->initBossShow(unit->battleId, unit->get_Name(), static_cast<int>(unit->life), perBar);
+    // The bar's head is a picture: the record's battle head (a name names none).
+    const kdx_singlebyte::XString head = record ? record->HeadIcon2 : kdx_singlebyte::XString();
+    m_pMainLayer->initBossShow(unit->battleId, head, static_cast<int>(unit->life), perBar);
     m_pMainLayer->onHpBarChanged(static_cast<int>(unit->life), value);
 }
 

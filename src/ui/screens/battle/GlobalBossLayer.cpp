@@ -178,7 +178,7 @@ void GlobalBossLayer::RefreshAwardData(int rank) {
     using namespace globalbosslayer_detail;
     CommonGrid* grid = awardGrid();
     if (!grid) return;
-    cocos2d::CCLog("rank=%d", rank);
+    cocos2d::CCLogDebug("rank=%d", rank);
     const std::vector<GlobalBossAwardAtt>& tiers = theAtt.globalBossAwards;
     const std::vector<GlobalBossAwardGoodsAtt>& goods = theAtt.globalBossAwardGoods;
     // The first tier whose bound reaches the 1-based place, else the last.

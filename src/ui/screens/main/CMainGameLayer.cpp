@@ -36,6 +36,7 @@ void hideArrow(cocos2d::CCNode* root, int tag) {
 CMainGameLayer::CMainGameLayer()
     : corners(),
       cornerMask(kAllCorners),
+      funcAreaUnfolded(false),
       m_pEquipLayer(nullptr),
       m_pKitbagLayer(nullptr),
       m_pShopLayer(nullptr),
@@ -150,7 +151,7 @@ CMainGameLayer* CMainGameLayer::create() {
 }
 
 bool CMainGameLayer::initAfterCreate() {
-    cocos2d::CCLog("layer 1");
+    cocos2d::CCLogDebug("layer 1");
     pendingLevelUpInfo = false;
     pendingLead = 0;
     chatBlinking = false;
@@ -163,34 +164,34 @@ bool CMainGameLayer::initAfterCreate() {
     if (chatTicker) chatTickerHome = chatTicker->getPosition();
     systemMsgLayer = createLayer<SystemMsgLayer>(SystemMsgLayer::kLayoutPath);
     systemModuleMsgLayer = createLayer<SystemModuleMsgLayer>(SystemModuleMsgLayer::kLayoutPath);
-    cocos2d::CCLog("layer 3");
-    cocos2d::CCLog("layer 4");
+    cocos2d::CCLogDebug("layer 3");
+    cocos2d::CCLogDebug("layer 4");
 
     if (MainMissionTrackCtl* track = getMainMissionTrackCtl()) {
         track->setListener(this, callfuncN_selector(CMainGameLayer::onMainMissionTrackClicked));
         schedule(schedule_selector(CMainGameLayer::updateMainMissionTrackAnimChanged), 0.5f);
     }
-    cocos2d::CCLog("layer 5");
+    cocos2d::CCLogDebug("layer 5");
 
     if (!m_pBattleStageChooseLayer) {
-        cocos2d::CCLog("choose 1");
+        cocos2d::CCLogDebug("choose 1");
         // Built ahead so the first open is quick; kept hidden in its slot.
         CBattleStageChooseLayer* wheel = createLayer<CBattleStageChooseLayer>(CBattleStageChooseLayer::kLayoutPath);
         m_pBattleStageChooseLayer = wheel;
         if (wheel) {
-            cocos2d::CCLog("choose 2");
+            cocos2d::CCLogDebug("choose 2");
             wheel->setVisible(false);
         }
     }
 
-    cocos2d::CCLog("layer 6");
+    cocos2d::CCLogDebug("layer 6");
     int missing = initFuncBtnArea();
     if (missing == 0) {
-        cocos2d::CCLog("layer 7");
+        cocos2d::CCLogDebug("layer 7");
         missing = initMissionArea();
     }
     if (missing == 0) {
-        cocos2d::CCLog("layer 8");
+        cocos2d::CCLogDebug("layer 8");
         missing = initTargetRoleArea();
     }
     if (missing != 0) {
@@ -198,15 +199,15 @@ bool CMainGameLayer::initAfterCreate() {
         return false;
     }
 
-    cocos2d::CCLog("layer 9");
+    cocos2d::CCLogDebug("layer 9");
     buffGrid = dynamic_cast<CommonGrid*>(NodeUtil::getDeepChildByTag(this, kTagBuffGrid));
 
     if (!LoadXmlFromFile(vipDoc, kVipPath, true, false)) return false;
 
-    cocos2d::CCLog("layer 10");
+    cocos2d::CCLogDebug("layer 10");
     subscribeHero();
 
-    cocos2d::CCLog("layer 11");
+    cocos2d::CCLogDebug("layer 11");
     m_pChatLayer = createLayer<ChatLayer>(ChatLayer::kLayoutPath);
     if (!m_pChatLayer) {
         cocos2d::CCLog("CMainGameLayer::initAfterCreate faild : cannot find node by tag[%d]", kTagChatDialog);
@@ -231,7 +232,7 @@ bool CMainGameLayer::initAfterCreate() {
     sceneNameLabel = dynamic_cast<cocos2d::CCLabelTTF*>(NodeUtil::getDeepChildByTag(this, kTagSceneName));
     if (sceneNameLabel) sceneNameHome = sceneNameLabel->getPosition();
 
-    cocos2d::CCLog("layer 13");
+    cocos2d::CCLogDebug("layer 13");
     setCorner(1, chatButton);
     setCorner(2, funcRow);
     setCorner(3, totalBtn);
@@ -258,15 +259,15 @@ bool CMainGameLayer::initAfterCreate() {
     cornerMask = kAllCorners;
     showCorner(kEmptyStackMask);
 
-    cocos2d::CCLog("layer 16");
+    cocos2d::CCLogDebug("layer 16");
     initMainBtnEffect();
     onTipInfoChanged(TipInfoEvent_Refresh, 0, kdx_singlebyte::XString());
 
-    cocos2d::CCLog("layer 17");
+    cocos2d::CCLogDebug("layer 17");
     updateSevenLoginBtn();
     flushBuffGrid();
 
-    cocos2d::CCLog("layer 18");
+    cocos2d::CCLogDebug("layer 18");
     notifyManager = NotifyManager::create(this);
     if (notifyManager) notifyManager->retain();
     // The layout adds the layer to its parent before this step, so an

@@ -140,6 +140,9 @@ public:
     // Bits the stack never sets itself (0x01, 0x04, 0x20).
     static constexpr unsigned int kStackClearedBits = 0x25u;
     static constexpr unsigned int kEmptyStackMask = ~kStackClearedBits;  // 0xFFFFFFDA
+    // Bits the total button clears to unfold the function area: the chat
+    // group (0x02) and the mission tracker (0x40) make room for it.
+    static constexpr unsigned int kUnfoldClearedBits = 0x42u;
     static constexpr unsigned int kWideMask = 911;   // 0x38F: private chat, lists, charge
     static constexpr unsigned int kHomeMask = 1039;  // 0x40F: the home farm
     static constexpr int kCornerZOrderBase = 20001;
@@ -168,6 +171,9 @@ public:
     static constexpr int kTagNewbieBowlButton = 4257;
     static constexpr int kTagRankingButton = 4258;
     static constexpr int kTagSocialPanel = 5000;
+    // The list that folds below its button (the sample layout's feature list).
+    static constexpr int kTagActivityPanel = 4270;
+    static constexpr int kTagActivityParent = 4271;
     static constexpr int kTagSingleButtonA = 8001;
     static constexpr int kTagSingleButtonB = 8002;
     static constexpr int kTagSevenLoginButton = 8007;
@@ -588,6 +594,10 @@ protected:
     std::vector<ui_stack_info> uiStack;
     cocos2d::CCNode* corners[kCornerCount];
     unsigned int cornerMask;
+    // The player unfolded the function area and has not folded it since
+    // (the total button again, or a tap on the town): it comes back unfolded
+    // when the last dialog closes.
+    bool funcAreaUnfolded;
     // Registered dialog -> its cache slot; one retain per node.
     std::map<cocos2d::CCNode*, cocos2d::CCNode**> existLayers;
 

@@ -40,7 +40,7 @@ const unsigned int kAreaShown = 0x08;
 const unsigned int kRowUnfolded = 0x04;
 const unsigned int kColumnUnfolded = 0x20;
 const unsigned int kUnfoldBits = kRowUnfolded | kColumnUnfolded;
-const unsigned int kOpenClears = 0x42;
+const unsigned int kOpenClears = CMainGameLayer::kUnfoldClearedBits;
 const unsigned int kCloseClears = 0x25;
 
 const int kRotateActionTag = 1;
@@ -201,7 +201,9 @@ int CMainGameLayer::initFuncBtnArea() {
 
     socialPanel = getChildByTag(kTagSocialPanel);
     SetHorInitScdBtnPt(kTagSocialParent, socialPanel, socialBtns);
-    activityPanel = nullptr;
+    // A layout may give the activity group a list of its own; it starts folded.
+    activityPanel = getChildByTag(kTagActivityPanel);
+    if (activityPanel) activityPanel->setVisible(false);
 
     totalBtn = getChildByTag(kTagTotalButton);
     if (!totalBtn) return kTagTotalButton;
@@ -356,6 +358,7 @@ void CMainGameLayer::applyFuncAreaMask(unsigned int mask) {
 
 void CMainGameLayer::setFuncBtnOpenOrClose(bool open) {
     using namespace mainfuncbtns_detail;
+    funcAreaUnfolded = open;
     showCorner(cornerMask & ~(open ? kOpenClears : kCloseClears));
     closeScdBtns(true);
 }
@@ -405,7 +408,7 @@ void CMainGameLayer::closeScdBtns(bool animated) {
 
 void CMainGameLayer::closeLcdBtns(bool) {
     if (!activityPanel) return;
-    // No layout names a parent button for this panel to fold into.
+    // Folded at once: it must not stand over the hero a moment longer.
     activityPanel->stopAllActions();
     activityPanel->setVisible(false);
 }

@@ -1241,6 +1241,14 @@ void CMainGameLayer::btnEveryDayActivity(cocos2d::CCObject*) {
 
 void CMainGameLayer::btnHuoDong(cocos2d::CCObject*) {
     setMainBtnEffect(static_cast<OpenMainBtnClassify>(39), false);
+    if (!activityPanel) return;
+    // Its list opens below it and folds again as the social panel does.
+    if (activityPanel->isVisible()) {
+        closeLcdBtns(true);
+        return;
+    }
+    closeScdBtns(true);
+    setLorEasebackOut(kTagActivityParent, activityPanel, activityBtns);
 }
 
 void CMainGameLayer::btnAthleticsCallback(cocos2d::CCObject*) {}

@@ -193,7 +193,9 @@ void CMainGameLayer::customShowCorner() {
         if (uiStack[i].fullscreen) break;
     }
     cornerMask = mask;
-    showCorner(mask & ~kStackClearedBits);
+    // With the last dialog gone, the area is as the player left it, so the
+    // button pressed a moment ago is where it was.
+    showCorner(mask & ~(uiStack.empty() && funcAreaUnfolded ? kUnfoldClearedBits : kStackClearedBits));
 }
 
 void CMainGameLayer::showCorner(unsigned int mask) {

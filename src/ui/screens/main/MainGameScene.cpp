@@ -106,13 +106,13 @@ MainGameScene::~MainGameScene() {
 }
 
 MainGameScene* MainGameScene::create(const NetPacket_EnterScene& packet) {
-    cocos2d::CCLog("MainGameScene::create() 1");
+    cocos2d::CCLogDebug("MainGameScene::create() 1");
     MainGameScene* scene = new MainGameScene();
     if (scene->initWithPkt(packet)) {
         scene->autorelease();
         return scene;
     }
-    cocos2d::CCLog("MainGameScene::create() 2");
+    cocos2d::CCLogDebug("MainGameScene::create() 2");
     cocos2d::CCReleaseFailedInit(scene);
     return nullptr;
 }
@@ -180,13 +180,13 @@ bool MainGameScene::InitSceneWithRole(const kdx_singlebyte::XString& path) {
         return false;
     }
     detachWorldScene();
-    cocos2d::CCLog("MainGameScene::InitSceneWithRole(\"%s\") 1", path.c_str());
+    cocos2d::CCLogDebug("MainGameScene::InitSceneWithRole(\"%s\") 1", path.c_str());
     // The map's NPCs come from the server, not from the scene file.
     if (!initBackScene(path.c_str(), false)) return false;
     // A map loaded while the scene runs joins it at once.
     if (isRunning()) backScene->onEnter();
     m_strScenePath = path;
-    cocos2d::CCLog("MainGameScene::InitSceneWithRole() 2");
+    cocos2d::CCLogDebug("MainGameScene::InitSceneWithRole() 2");
     backScene->HideAllPopulace();
     backScene->set_HideOrShowOtherPlayers(m_nPlayerLimit);
 

@@ -154,6 +154,44 @@ TEST_F(BattleHudStatusTest, ThePanelShowsTheHerosValuesWhenBuilt) {
     EXPECT_FALSE(shown(CBattleMainLayer::kAutoFightTag));
 }
 
+TEST_F(BattleHudStatusTest, TheVipAndCombatFiguresSitBehindTheirMarksClearOfTheName) {
+    ASSERT_NE(nullptr, build());
+    const auto box = [](cocos2d::CCNode* n) {
+        return cocos2d::CCRect(n->convertToWorldSpace(cocos2d::CCPoint(0, 0)).x,
+                               n->convertToWorldSpace(cocos2d::CCPoint(0, 0)).y, n->getContentSize().width,
+                               n->getContentSize().height);
+    };
+    cocos2d::CCNode* name = node(CBattleMainLayer::kNameTag);
+    ASSERT_NE(nullptr, name);
+    const struct {
+        int tag;
+        const char* mark;
+    } figures[] = {{CBattleMainLayer::kVipTag, "VIP"}, {CBattleMainLayer::kCombatValueTag, "战力"}};
+    for (const auto& f : figures) {
+        cocos2d::CCNode* figure = node(f.tag);
+        ASSERT_NE(nullptr, figure) << f.mark;
+        const cocos2d::CCRect at = box(figure);
+        // The label that ends nearest before the figure on its row.
+        cocos2d::CCNode* before = nullptr;
+        float gap = 1e9f;
+        std::vector<cocos2d::CCNode*> all{hud};
+        for (size_t i = 0; i < all.size(); ++i) {
+            cocos2d::CCArray* children = all[i]->getChildren();
+            for (unsigned k = 0; children && k < children->count(); ++k)
+                all.push_back(static_cast<cocos2d::CCNode*>(children->objectAtIndex(k)));
+            if (all[i] == figure || !dynamic_cast<cocos2d::CCLabelProtocol*>(all[i])) continue;
+            const cocos2d::CCRect r = box(all[i]);
+            const float d = at.getMinX() - r.getMaxX();
+            if (d < -0.5f || r.getMaxY() <= at.getMinY() || r.getMinY() >= at.getMaxY() || d >= gap) continue;
+            gap = d;
+            before = all[i];
+        }
+        ASSERT_NE(nullptr, before) << f.mark;
+        EXPECT_STREQ(f.mark, dynamic_cast<cocos2d::CCLabelProtocol*>(before)->getString()) << f.mark;
+        EXPECT_LE(box(name).getMaxX(), at.getMinX()) << f.mark;
+    }
+}
+
 TEST_F(BattleHudStatusTest, LifeAndManaBarsRunToTheirShareInOneSecond) {
     ASSERT_GT(maxLife(), 0);
     ASSERT_GT(maxMana(), 0);

@@ -26,6 +26,8 @@
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCLabelTTF.h"
 #include "cocos2d/CCScheduler.h"
+#include "cocos2d/CCSprite.h"
+#include "cocos2d/CCTextureCache.h"
 #include "cocos2d/CCTouchDispatcher.h"
 #include "map/ActionShape.h"
 #include "map/SceneHosts.h"
@@ -45,6 +47,8 @@
 #include "subject/QMGlobalBossSubject.h"
 #include "support/GameTestSupport.h"
 #include "ui/screens/battle/BattleBeginLayer.h"
+#include "ui/controls/NodeUtil.h"
+#include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/battle/BattleMainLayer.h"
 #include "ui/screens/battle/BattleSceneHooks.h"
 #include "ui/screens/battle/BattleScenePacketHandlers.h"
@@ -59,6 +63,7 @@
 #include "unit/QMBattleNpc.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPopulaceUnit.h"
+#include "engine/EngineTestSupport.h"
 
 namespace battlescene_test {
 
@@ -218,6 +223,8 @@ protected:
 };
 
 TEST_F(BattleSceneTest, StageEntryBuildsTheFieldHudUnitsAndDoorThenReportsReadyAfterTheBanner) {
+    // It reads the step markers, which are debug lines.
+    const engine_test_support::DebugLogLines debugLines;
     ASSERT_NO_FATAL_FAILURE(enterTown());
     Tessarine::NetPacket_EnterBattleScene entry = StageEntry();
     Receive(entry);
@@ -576,6 +583,43 @@ TEST_F(BattleSceneTest, ABossShowsOneToFiveBarsOfAtLeastOneLifeEach) {
     }
 }
 
+// The boss bar's head is the boss record's battle head, and the UI data's
+// default head without one; the boss's name names no picture.
+TEST_F(BattleSceneTest, TheBossBarShowsTheBossRecordsHead) {
+    ASSERT_NO_FATAL_FAILURE(enterTown());
+    Tessarine::NetPacket_EnterBattleScene entry = StageEntry();
+    Receive(entry);
+    CBattleScene* scene = battle();
+    ASSERT_NE(nullptr, scene);
+    const std::string fallback = Tessarine::UIXMLMgr::sharedUIXMLMgr()->get_ImgPath(20).c_str();
+    ASSERT_FALSE(fallback.empty());
+    unsigned int id = 40;
+    for (const char* head : {"icon/head/wolf_king.png", ""}) {
+        REF<Tessarine::BattleNpcAttribute> record;
+        record.CreateInstance(Tessarine::_Ctor());
+        record->Name = "狼王";
+        record->HeadIcon2 = head;
+        record->Classify = Tessarine::NPC_Boss;
+        record->HpCount = 3;
+        record->BD.MaxLife = TPoint<long>(900, 0);
+        stl::shared_ptr<Tessarine::QMBattleNpc> boss = Tessarine::QMBattleNpc::make();
+        ASSERT_TRUE(boss->Initialize(record.get()));
+        boss->set_BattleID(++id);
+        boss->resetAtt();
+        scene->onBattleUnitChanged(boss.get(), Tessarine::BUE_LifeChanged, -1);
+        run(0.1f);  // the picture loads in the background
+        cocos2d::CCNode* node =
+            Tessarine::NodeUtil::getDeepChildByTag(scene->getMainLayer(), Tessarine::CBattleMainLayer::kBossHeadTag);
+        ASSERT_NE(nullptr, node);
+        cocos2d::CCSprite* picture = dynamic_cast<cocos2d::CCSprite*>(node->getChildByTag(-3));
+        ASSERT_NE(nullptr, picture) << head;
+        const std::string shown = cocos2d::CCTextureCache::sharedTextureCache()->keyForTexture(picture->getTexture());
+        const std::string expected = *head ? head : fallback;
+        EXPECT_NE(std::string::npos, shown.find(expected)) << shown;
+        boss->OnFinalDestroy();
+    }
+}
+
 TEST_F(BattleSceneTest, ArenaRivalsStandAtTheMapsRivalPointOrTheEntryFailsWithAToast) {
     struct Case {
         uint32_t sceneId;  // 2 has no rival point
@@ -700,6 +744,8 @@ TEST_F(BattleSceneTest, TheWorldBossRunningLightsTheTownsEventButtonsAndNothingP
 }
 
 TEST_F(BattleSceneTest, AFailedEntryToastsAndTheHeroStaysInTheTown) {
+    // It reads the step markers, which are debug lines.
+    const engine_test_support::DebugLogLines debugLines;
     ASSERT_NO_FATAL_FAILURE(enterTown());
     Tessarine::NetPacket_EnterBattleScene entry = StageEntry();
     entry.sceneId = 999;

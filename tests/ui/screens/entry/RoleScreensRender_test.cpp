@@ -84,10 +84,10 @@ TEST_F(RoleScreensRender, IntroComicPage) {
     }
     ASSERT_NO_FATAL_FAILURE(draw(0.1f));
     EXPECT_TRUE(renderer.saveScreenshot("RoleScreensRender", "comic_page0"));
-    // The middle panel's figure (blue) on its dark panel, and the dark text
-    // box over the light page.
-    EXPECT_TRUE(bluish(renderer.pixelAtPoint(640, 360)));
-    EXPECT_LT(brightness(renderer.pixelAtPoint(560, 500)), 60);
+    // The middle panel's picture: the traveller's ink figure on the road
+    // under a light evening sky; and the dark text box over the light page.
+    EXPECT_LT(brightness(renderer.pixelAtPoint(682, 280)), 60);
+    EXPECT_GT(brightness(renderer.pixelAtPoint(640, 490)), 150);
     EXPECT_LT(brightness(renderer.pixelAtPoint(1000, 60)), 70);
     EXPECT_GT(brightness(renderer.pixelAtPoint(1000, 160)), 100);
     EXPECT_EQ(2, scene->getComicLayer()->getStep());

@@ -421,8 +421,8 @@ TEST_F(AthleticsTest, CardsShowNpcsAndPlayers) {
         const char* combat;
         const char* head;  // the end of the portrait's path
     } cases[] = {
-        {0, true, "第11名", "守擂者", "5级", "战力：900", "ui/image/pet/head_default.png"},
-        {1, true, "第12名", "守擂者", "10级", "战力：1500", "ui/image/pet/head_default.png"},
+        {0, true, "第11名", "守擂者", "5级", "战力：900", "icon/head/wolf.png"},
+        {1, true, "第12名", "守擂者", "10级", "战力：1500", "icon/head/wolf_king.png"},
         {2, false, "第13名", "甲", "18级", "战力：3100", "icon/head/lisha.png"},
         {3, false, "第14名", "乙", "20级", "战力：3300", "icon/head/wuhun.png"},
         {4, false, "第15名", "丙", "22级", "战力：3500", "icon/head/mingyan2.png"},

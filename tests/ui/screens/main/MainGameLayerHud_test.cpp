@@ -33,6 +33,7 @@
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPopulaceUnit.h"
 #include "unit/QMTipinfo.h"
+#include "engine/EngineTestSupport.h"
 
 namespace maingamelayerhud_test {
 
@@ -99,6 +100,8 @@ protected:
 };
 
 TEST_F(MainGameLayerHud, BuildsFromTheSampleLayoutThroughItsSteps) {
+    // It reads the step markers, which are debug lines.
+    const engine_test_support::DebugLogLines debugLines;
     ASSERT_NE(nullptr, build());
     std::vector<std::string> steps;
     for (const std::string& line : mainLog())
@@ -526,13 +529,14 @@ TEST_F(MainGameLayerHudRender, StatusAreaFilled) {
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("MainGameLayerHud", "status"));
     // The status panel's background at the top left, the target panel
-    // slid in at the left middle, the talk button by the NPC.
+    // slid in at the left middle, the talk button left of the NPC's name
+    // (placed at (650, 310), it stands to the left of and above that point).
     EXPECT_FALSE(
         render_test_support::OffscreenRenderer::colorNear(renderer.pixelAtPoint(200, 700), background, 6));
     EXPECT_FALSE(
         render_test_support::OffscreenRenderer::colorNear(renderer.pixelAtPoint(150, 320), background, 6));
     EXPECT_FALSE(
-        render_test_support::OffscreenRenderer::colorNear(renderer.pixelAtPoint(650, 310), background, 6));
+        render_test_support::OffscreenRenderer::colorNear(renderer.pixelAtPoint(578, 330), background, 6));
 }
 
 }  // namespace maingamelayerhud_test

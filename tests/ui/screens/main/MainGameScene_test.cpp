@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "MainLayerTestSupport.h"
 #include "app/AppDelegate.h"
+#include "app/PallwickTouchDispatcher.h"
 #include "app/CapturingAppSupport.h"
 #include "base/KdxHelper.h"
 #include "cocos2d/CCDirector.h"
@@ -27,6 +30,7 @@
 #include "net/packets/HeroPackets.h"
 #include "net/packets/ScenePackets.h"
 #include "support/GameTestSupport.h"
+#include "support/TouchTestSupport.h"
 #include "tables/MoneyClassify.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/screens/entry/MessageLayer.h"
@@ -36,6 +40,7 @@
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPlayerUnit.h"
 #include "unit/QMPopulaceUnit.h"
+#include "engine/EngineTestSupport.h"
 
 namespace maingamescene_test {
 
@@ -147,6 +152,8 @@ protected:
 };
 
 TEST_F(MainGameSceneTest, BuildsItsLayersMapAndHeroFromTheBundle) {
+    // It reads the step markers, which are debug lines.
+    const engine_test_support::DebugLogLines debugLines;
     ASSERT_NE(nullptr, enter());
     EXPECT_TRUE(mainLogged("MainGameScene::create() 1"));
     ASSERT_NE(nullptr, main->getMainGameLayer());
@@ -206,6 +213,8 @@ TEST_F(MainGameSceneTest, AnotherMapReplacesTheUnitsAndKeepsTheLayers) {
 // Map names from the server stay inside the scene folder (the rule's cases
 // are the map library's).
 TEST_F(MainGameSceneTest, MapNamesOutsideTheSceneFolderFailLikeAMissingMap) {
+    // It reads the step markers, which are debug lines.
+    const engine_test_support::DebugLogLines debugLines;
     EXPECT_EQ(nullptr, enter("../scene/town1"));
     EXPECT_TRUE(mainLogged("MainGameScene::create() 2"));
     EXPECT_FALSE(sent(112));
@@ -392,5 +401,186 @@ TEST_F(MainGameSceneTest, TheOverlookTourVisitsEachLocationThenGivesTheTownBack)
         EXPECT_TRUE(tour->getMainGameLayer()->isVisible());
     }
 }
+
+// ---- presses on the town's HUD, through the game's touch dispatcher ----
+
+// The town running with the sample HUD; presses are given at window points
+// (y down) as the shell feeds the mouse.
+class TownPressTest : public MainGameSceneTest {
+protected:
+    void SetUp() override {
+        MainGameSceneTest::SetUp();
+        ASSERT_NE(nullptr, enter());
+        director->setNativeTouchDispatcher(cocos2d::PallwickTouchDispatcher::create());
+        director->replaceScene(main);
+        frame(0.0f);
+        ASSERT_TRUE(deliverPictures());
+        hud = main->getMainGameLayer();
+        ASSERT_NE(nullptr, hud);
+        run(0.5f);
+    }
+    void TearDown() override {
+        if (director) director->setNativeTouchDispatcher(nullptr);
+        MainGameSceneTest::TearDown();
+    }
+
+    void press(const cocos2d::CCPoint& window) {
+        test_support::PressAndRelease(window);
+        run(0.7f);
+    }
+    void press(cocos2d::CCNode* node) {
+        ASSERT_NE(nullptr, node);
+        press(test_support::WindowPointOf(node));
+    }
+    cocos2d::CCNode* part(int tag) { return Tessarine::NodeUtil::getDeepChildByTag(hud, tag); }
+    // The HUD's button bound to that handler.
+    static cocos2d::CCMenuItem* item(cocos2d::CCNode* node, cocos2d::SEL_MenuHandler handler) {
+        if (!node) return nullptr;
+        cocos2d::CCMenuItem* found = dynamic_cast<cocos2d::CCMenuItem*>(node);
+        if (found && found->getSelector() == handler) return found;
+        cocos2d::CCArray* children = node->getChildren();
+        for (unsigned i = 0; children && i < children->count(); ++i)
+            if ((found = item(static_cast<cocos2d::CCNode*>(children->objectAtIndex(i)), handler))) return found;
+        return nullptr;
+    }
+    // Every dialog closes as its close button closes it.
+    void closeDialogs() {
+        if (!hud->getUIStack().empty()) hud->popTopmostUI(hud->getUIStack().front().node, true);
+        run(0.7f);
+    }
+
+    // A spot of the street with nobody on it.
+    const cocos2d::CCPoint street{640.0f, 560.0f};
+    Tessarine::CMainGameLayer* hud = nullptr;
+};
+
+TEST_F(TownPressTest, TheUnfoldedFunctionAreaOutlivesAScreenUntilTheHeroWalks) {
+    cocos2d::CCNode* row = part(Tessarine::CMainGameLayer::kTagFuncRow);
+    cocos2d::CCMenuItem* bag = item(hud, menu_selector(Tessarine::CMainGameLayer::btnBagCallback));
+    ASSERT_NE(nullptr, row);
+    ASSERT_NE(nullptr, bag);
+    press(part(Tessarine::CMainGameLayer::kTagTotalButton));
+    ASSERT_TRUE(Tessarine::NodeUtil::isShown(bag));
+    const cocos2d::CCPoint bagAt = test_support::WindowPointOf(bag);
+
+    // A second press where the bag was opens it again; the hero stays.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        press(bagAt);
+        ASSERT_FALSE(hud->getUIStack().empty()) << "the press fell through to the town";
+        EXPECT_FALSE(hero->move.IsMoving());
+        closeDialogs();
+        EXPECT_TRUE(Tessarine::NodeUtil::isShown(bag));
+    }
+
+    // A tap on the town walks the hero and folds the area for good.
+    press(street);
+    EXPECT_TRUE(hero->move.IsMoving());
+    EXPECT_FALSE(row->isVisible());
+    hero->move.Stop();
+    cocos2d::CCNode* dialog = cocos2d::CCNode::create();
+    hud->pushUI(dialog, 0, true);
+    run(0.7f);
+    hud->closeUI(dialog);
+    run(0.7f);
+    EXPECT_FALSE(row->isVisible());
+    EXPECT_FALSE(Tessarine::NodeUtil::isShown(bag));
+}
+
+TEST_F(TownPressTest, TheFeatureListOpensOnItsButtonAndFoldsWhenTheHeroWalksOrAScreenOpens) {
+    cocos2d::CCNode* list = part(Tessarine::CMainGameLayer::kTagActivityPanel);
+    cocos2d::CCNode* toggle = part(Tessarine::CMainGameLayer::kTagActivityParent);
+    ASSERT_NE(nullptr, list);
+    ASSERT_NE(nullptr, toggle);
+    cocos2d::CCMenuItem* helper = item(list, menu_selector(Tessarine::CMainGameLayer::btnHelperCallback));
+    ASSERT_NE(nullptr, helper) << "the helper is one of the list's entries";
+    EXPECT_FALSE(list->isVisible()) << "the list starts folded";
+
+    press(toggle);
+    EXPECT_TRUE(Tessarine::NodeUtil::isShown(helper));
+    press(toggle);
+    EXPECT_FALSE(list->isVisible());
+
+    // The hero walks: the list folds.
+    press(toggle);
+    ASSERT_TRUE(list->isVisible());
+    press(street);
+    EXPECT_TRUE(hero->move.IsMoving());
+    EXPECT_FALSE(list->isVisible());
+    hero->move.Stop();
+
+    // A screen opens from it: the list folds and stays folded after.
+    press(toggle);
+    ASSERT_TRUE(Tessarine::NodeUtil::isShown(helper));
+    press(helper);
+    ASSERT_FALSE(hud->getUIStack().empty());
+    EXPECT_FALSE(list->isVisible());
+    closeDialogs();
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_FALSE(hero->move.IsMoving());
+}
+
+// The box a node covers on the screen.
+cocos2d::CCRect ScreenBox(cocos2d::CCNode* node) {
+    const cocos2d::CCSize size = node->getContentSize();
+    return cocos2d::CCRectApplyAffineTransform(cocos2d::CCRect(0, 0, size.width, size.height),
+                                               node->nodeToWorldTransform());
+}
+// The box of a unit's name with its VIP badge.
+cocos2d::CCRect NameBox(const Tessarine::QMUnit& unit) {
+    cocos2d::CCRect box = ScreenBox(unit.nameLabel);
+    if (unit.vipIcon) {
+        const cocos2d::CCRect badge = ScreenBox(unit.vipIcon);
+        const float left = std::min(box.getMinX(), badge.getMinX());
+        const float bottom = std::min(box.getMinY(), badge.getMinY());
+        box = cocos2d::CCRect(left, bottom, std::max(box.getMaxX(), badge.getMaxX()) - left,
+                              std::max(box.getMaxY(), badge.getMaxY()) - bottom);
+    }
+    return box;
+}
+
+struct TalkCase {
+    const char* name;
+    unsigned int record;  // the NPC: 1 a short name, 5 a long one
+    float heroDx;         // where the walk up to it ends, across
+};
+
+void PrintTo(const TalkCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Where a hero that walked up to the NPC stands: 50 in front of it, up to
+// 50 either side.
+const TalkCase kTalkCases[] = {
+    {"ShortNameHeroLeft", 1, -50.0f}, {"ShortNameHeroAhead", 1, 0.0f}, {"ShortNameHeroRight", 1, 49.0f},
+    {"LongNameHeroLeft", 5, -50.0f},  {"LongNameHeroAhead", 5, 0.0f},  {"LongNameHeroRight", 5, 49.0f},
+};
+
+class TalkButtonPlaceTest : public MainGameSceneTest, public ::testing::WithParamInterface<TalkCase> {};
+
+TEST_P(TalkButtonPlaceTest, LeavesTheNamesOfTheNpcAndOfTheHeroFree) {
+    const TalkCase& c = GetParam();
+    ASSERT_NE(nullptr, enter());
+    director->replaceScene(main);
+    frame(0.0f);
+    ASSERT_TRUE(addNpc(101, c.record, 640, 200));
+    const stl::shared_ptr<Tessarine::QMUnit> npc = main->getWorldScene()->m_Units[101];
+    ASSERT_TRUE(npc && npc->nameLabel);
+    hero->GetActionShape()->set_Location(cocos2d::CCPoint(640 + c.heroDx, 150), 0);
+    ASSERT_TRUE(deliverPictures());
+    run(0.2f);
+    Tessarine::CMainGameLayer* hud = main->getMainGameLayer();
+    hud->ShowTalkToNpcBtn(dynamic_cast<Tessarine::QMPopulaceUnit*>(npc.get()));
+    run(0.5f);
+    cocos2d::CCNode* talk = hud->getTalkButton();
+    ASSERT_TRUE(talk && Tessarine::NodeUtil::isShown(talk));
+    ASSERT_NE(nullptr, hero->nameLabel);
+    const cocos2d::CCRect button = ScreenBox(talk);
+    EXPECT_FALSE(button.intersectsRect(NameBox(*hero))) << "the hero's name is covered";
+    EXPECT_FALSE(button.intersectsRect(NameBox(*npc))) << "the NPC's name is covered";
+}
+
+INSTANTIATE_TEST_SUITE_P(Approaches, TalkButtonPlaceTest, ::testing::ValuesIn(kTalkCases),
+                         [](const ::testing::TestParamInfo<TalkCase>& info) { return info.param.name; });
 
 }  // namespace maingamescene_test

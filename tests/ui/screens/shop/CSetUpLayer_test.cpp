@@ -139,7 +139,13 @@ TEST_F(SetUpTest, SwitchesFollowAndSetTheApplication) {
     EXPECT_TRUE(check(dialog, CSetUpLayer::kEnergyTag)->getChecked());
     check(dialog, CSetUpLayer::kMusicTag)->activateBtn(true, true, false);
     EXPECT_TRUE(app->isMusicEnabled());
+    EXPECT_TRUE(app->isSoundEnabled());
     EXPECT_EQ("1", stored("set_up/music"));
+    // Off again: the music and the effects both go quiet.
+    check(dialog, CSetUpLayer::kMusicTag)->activateBtn(false, true, false);
+    EXPECT_FALSE(app->isMusicEnabled());
+    EXPECT_FALSE(app->isSoundEnabled());
+    EXPECT_EQ("0", stored("set_up/music"));
     check(dialog, CSetUpLayer::kEnergyTag)->activateBtn(false, true, false);
     EXPECT_FALSE(app->isLowEnergyModel());
     EXPECT_EQ("0", stored("set_up/low_energy"));

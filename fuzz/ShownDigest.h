@@ -1,0 +1,88 @@
+#pragma once
+// Shared by the fuzzers that keep screens between inputs: a digest of what a
+// node tree shows, to tell whether an input left it as the set-up did.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <typeinfo>
+
+#include "cocos2d/CCActionManager.h"
+#include "cocos2d/CCArray.h"
+#include "cocos2d/CCNode.h"
+#include "cocos2d/CCProtocols.h"
+
+namespace fuzz_support {
+
+// A digest of what a node tree shows: every node's class, tag, order,
+// visibility, place, size, scale, children, texts, colour and how many
+// actions it runs. Nodes an action moves are taken by their action count
+// only, so a running animation does not change the digest.
+class ShownDigest {
+public:
+    // visibleOnly: a hidden node is taken as hidden, whatever it holds.
+    static uint64_t Of(cocos2d::CCNode* root, bool visibleOnly = false) {
+        ShownDigest d(visibleOnly);
+        d.Walk(root);
+        return d.hash_;
+    }
+
+private:
+    explicit ShownDigest(bool visibleOnly) : visibleOnly_(visibleOnly) {}
+
+    void Mix(const void* data, size_t size) {
+        const unsigned char* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) hash_ = (hash_ ^ p[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void Add(T value) {
+        Mix(&value, sizeof(value));
+    }
+
+    void Walk(cocos2d::CCNode* node) {
+        if (!node) return;
+        Add(typeid(*node).hash_code());
+        Add(node->getTag());
+        Add(node->getZOrder());
+        Add(node->isVisible());
+        if (visibleOnly_ && !node->isVisible()) return;
+        Add(node->getContentSize().width);
+        Add(node->getContentSize().height);
+        const unsigned actions = node->getActionManager()->numberOfRunningActionsInTarget(node);
+        Add(actions);
+        if (actions == 0) {
+            Add(node->getPosition().x);
+            Add(node->getPosition().y);
+            Add(node->getScaleX());
+            Add(node->getScaleY());
+            Add(node->getRotation());
+            if (cocos2d::CCRGBAProtocol* rgba = dynamic_cast<cocos2d::CCRGBAProtocol*>(node)) {
+                Add(rgba->getOpacity());
+                const cocos2d::ccColor3B& c = rgba->getColor();
+                Add(c.r);
+                Add(c.g);
+                Add(c.b);
+            }
+        }
+        if (cocos2d::CCLabelProtocol* label = dynamic_cast<cocos2d::CCLabelProtocol*>(node)) {
+            const char* text = label->getString();
+            if (text) Mix(text, std::strlen(text) + 1);
+        }
+        // Children in any order: siblings of one z-order change places when
+        // one of them is added again.
+        cocos2d::CCArray* children = node->getChildren();
+        const unsigned count = children ? children->count() : 0;
+        Add(count);
+        uint64_t sum = 0;
+        for (unsigned i = 0; i < count; ++i) {
+            ShownDigest child(visibleOnly_);
+            child.Walk(static_cast<cocos2d::CCNode*>(children->objectAtIndex(i)));
+            sum += child.hash_;
+        }
+        Add(sum);
+    }
+
+    bool visibleOnly_;
+    uint64_t hash_ = 14695981039346656037ull;
+};
+
+}  // namespace fuzz_support
