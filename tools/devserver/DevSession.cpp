@@ -473,8 +473,12 @@ void DevSession::SignIn(const WorldHero& hero, const SavedParts* saved) {
     StartHome();
     m_worldBoss.SetHeroName(hero.showName.empty() ? hero.roleName : hero.showName);
     m_arena.SetHero(hero);
+    // The world's page holds the skills of the world hero's profession; a
+    // hero made of another profession starts with that profession's own.
     const WorldSubject* page = m_world.FindSubject("Skill");
-    m_skills.Load(m_world, page ? page->xml : std::string(), hero.profession, hero.level);
+    std::string skillPage = page ? page->xml : std::string();
+    if (hero.profession != m_world.hero.profession) skillPage = m_world.StartSkillPage(hero.profession, hero.level);
+    m_skills.Load(m_world, skillPage, hero.profession, hero.level);
     if (saved) LoadLedgerParts(*saved);
     StartCulture();
     StartFamous();
