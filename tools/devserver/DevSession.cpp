@@ -984,7 +984,8 @@ void DevSession::OnUseGoods(const uint8_t* frame, size_t length, std::vector<Dev
     Tessarine::NetPacket_AwardItemsShowTip award(79);
     award.showWhere = 2;
     for (const auto& give : use->gives) {
-        if (!GiveToBag(give.first, give.second, out)) break;
+        // Shown once, by the 79 below.
+        if (!GiveToBagSaying(give.first, give.second, false, out)) break;
         Tessarine::AwardItemNetDefine shown;
         shown.itemId = give.first;
         shown.count = give.second;
@@ -1032,6 +1033,10 @@ bool DevSession::BagHasRoom() {
 }
 
 bool DevSession::GiveToBag(uint32_t item, uint32_t count, std::vector<DevOutput>* out) {
+    return GiveToBagSaying(item, count, true, out);
+}
+
+bool DevSession::GiveToBagSaying(uint32_t item, uint32_t count, bool announce, std::vector<DevOutput>* out) {
     namespace d = devsession_detail;
     uint32_t slot = 0;
     while (slot < m_bagSlots && HeroGoods(1, slot)) ++slot;
@@ -1048,7 +1053,7 @@ bool DevSession::GiveToBag(uint32_t item, uint32_t count, std::vector<DevOutput>
     placed.unitIndex = 0;
     placed.walletNumber = 1;
     placed.hasGoods = true;
-    placed.stackChange = static_cast<unsigned char>(std::min<uint32_t>(count, 255));
+    placed.stackChange = announce ? static_cast<unsigned char>(std::min<uint32_t>(count, 255)) : 0;
     placed.slot = slot;
     placed.goods.itemId = item;
     placed.goods.slot = slot;
