@@ -186,27 +186,38 @@ protected:
         }, 240);
     }
 
-    // A HUD button shown and standing still: the function row, then the
-    // social panel, unfolded when it is folded away. Null when the HUD has
-    // no such button.
+    // Shown with its middle inside the window: a folded column is shown but
+    // slid off the window's edge.
+    static bool OnScreen(cocos2d::CCNode* node) {
+        if (!Shown(node)) return false;
+        const cocos2d::CCSize size = node->getContentSize();
+        const cocos2d::CCPoint at = node->convertToWorldSpace(cocos2d::CCPoint(size.width / 2, size.height / 2));
+        return at.x > 0 && at.y > 0 && at.x < Tessarine::AppController::kFrameWidth &&
+               at.y < Tessarine::AppController::kFrameHeight;
+    }
+
+    // A HUD button on the screen and standing still: the function area, then
+    // the social panel, unfolded when it is folded away. Null when the HUD
+    // has no such button.
     cocos2d::CCNode* HudButton(cocos2d::SEL_MenuHandler handler) {
         CMainGameLayer* hud = Hud();
         cocos2d::CCNode* button = FindItem(hud, handler);
         if (!button) return nullptr;
         cocos2d::CCNode* row = NodeUtil::getDeepChildByTag(hud, CMainGameLayer::kTagFuncRow);
-        if (!Shown(button) && !Shown(row)) {
+        if (!OnScreen(button) && !Shown(row)) {
             cocos2d::CCNode* total = NodeUtil::getDeepChildByTag(hud, CMainGameLayer::kTagTotalButton);
             AwaitStill(total);
             Tap(total);
             RunUntil([&] { return Shown(row); }, 120);
         }
+        AwaitStill(button);
         cocos2d::CCNode* social = FindItem(hud, menu_selector(CMainGameLayer::btnSocialCallback));
-        if (!Shown(button) && Shown(social)) {
+        if (!OnScreen(button) && OnScreen(social)) {
             AwaitStill(social);
             Tap(social);
             RunUntil([&] { return Shown(button); }, 120);
+            AwaitStill(button);
         }
-        AwaitStill(button);
         return button;
     }
 
@@ -390,7 +401,7 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
     ASSERT_NE(nullptr, total);
     const float totalScaleX = total->getScaleX(), totalScaleY = total->getScaleY();
     cocos2d::CCNode* bagButton = HudButton(menu_selector(CMainGameLayer::btnBagCallback));
-    ASSERT_TRUE(Shown(bagButton));
+    ASSERT_TRUE(OnScreen(bagButton));
     Shot("14_function_row");
     const cocos2d::CCPoint bagAt =
         bagButton->convertToWorldSpace(cocos2d::CCPoint(bagButton->getContentSize().width / 2,
@@ -403,7 +414,7 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
     ClearStack();
     RunFrames(30);
     Shot("16_function_row_after_bag");
-    EXPECT_TRUE(Shown(bagButton)) << "the function row folded when the bag closed";
+    EXPECT_TRUE(OnScreen(bagButton)) << "the function row folded when the bag closed";
     const cocos2d::CCPoint standing = hero->GetActionShape()->get_Location();
     ASSERT_TRUE(ClickAt(bagAt));
     const bool again = Within(120, [&] { return Shown(Topmost<Tessarine::CKitbagLayer>()); });
@@ -470,7 +481,7 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
         SCOPED_TRACE(s.name);
         ASSERT_TRUE(hud->getUIStack().empty()) << TopName();
         cocos2d::CCNode* button = HudButton(s.handler);
-        if (!Shown(button)) {
+        if (!OnScreen(button)) {
             ADD_FAILURE() << s.name << ": the HUD offers no such button";
             continue;
         }
