@@ -194,7 +194,7 @@ TEST_F(DevRoleCreation, ANewAccountSeesTheComicCreatesItsRoleAndLoadsIt) {
         {"bad\nname", 2, devserver::kNewHeroBadCharacter},
         {"小明", 1, devserver::kNewHeroClosedProfession},  // shown, not open
         {"小明", 4, devserver::kNewHeroClosedProfession},
-        {"demo", 2, devserver::kNewHeroNameTaken},  // the world's hero
+        {"演示英雄", 2, devserver::kNewHeroNameTaken},  // the world's hero
         {"演示英雄", 3, devserver::kNewHeroNameTaken},
     };
     for (const Refusal& r : refusals) {

@@ -124,10 +124,15 @@ protected:
         return Str(p.xml);
     }
     // The goods given: the bag slot it went into (63 a free one, 64 onto a
-    // stack) and the award shown (79).
+    // stack) and the award shown (79), once: the slot tells no stack change,
+    // which the client would show as a second gain.
     static void ExpectGoods(const std::vector<Bytes>& frames, uint32_t item, uint32_t count) {
         ASSERT_GE(frames.size(), 2u);
         EXPECT_TRUE(IdOf(frames[0]) == 63 || IdOf(frames[0]) == 64) << IdOf(frames[0]);
+        const unsigned stackChange = IdOf(frames[0]) == 63
+                                         ? Parse<NetPacket_WalletSlotChanged>(frames[0], 63).stackChange
+                                         : Parse<NetPacket_WalletSlotNumber>(frames[0], 64).stackChange;
+        EXPECT_EQ(0u, stackChange) << "the gain is shown by 79 alone";
         const NetPacket_AwardItemsShowTip shown = Parse<NetPacket_AwardItemsShowTip>(frames[1], 79);
         ASSERT_EQ(1u, shown.items.size());
         EXPECT_EQ(item, shown.items[0].itemId);

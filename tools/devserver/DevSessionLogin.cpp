@@ -243,8 +243,7 @@ void DevSession::OnLandReward(const uint8_t* frame, size_t length, std::vector<D
         Refuse(g::c_LandReward, refusal, out);
         return;
     }
-    GiveAll(goods, out);
-    d::PushItemsShown(out, goods);
+    GiveShown(goods, out);
     s.flg |= 1u << bit;
     PushRewardPage(out);
     PushNote(out, name + ": series prize " + std::to_string(bit) + " paid");
@@ -274,8 +273,7 @@ void DevSession::OnLoginSevenDay(const uint8_t* frame, size_t length, std::vecto
         Refuse(g::c_SevenDay, refusal, out);
         return;
     }
-    GiveAll(goods, out);
-    d::PushItemsShown(out, goods);
+    GiveShown(goods, out);
     s.sevenFlags |= 1u << day;
     g::PushSevenDay(out, Tessarine::NetPacket_LoginSevenDay::c_CollectedFlags, s.sevenFlags);
     PushNote(out, "seven-day gift of day " + std::to_string(day) + " given");
@@ -300,8 +298,7 @@ void DevSession::OnTotalLoginGift(const uint8_t* frame, size_t length, std::vect
         Refuse(g::c_TotalLoginGift, refusal, out);
         return;
     }
-    GiveAll(goods, out);
-    d::PushItemsShown(out, goods);
+    GiveShown(goods, out);
     s.totalLoginTaken |= uint64_t(1) << index;
     g::PushTotalLoginTaken(out, s.totalLoginTaken);
     PushNote(out, "login gift " + std::to_string(index) + " given");
@@ -325,8 +322,7 @@ void DevSession::OnRedeemCode(const uint8_t* frame, size_t length, std::vector<D
         PushNote(out, "redeem code " + d::Printable(ask.str1) + ": " + refusal);
         return;
     }
-    GiveAll(goods, out);
-    d::PushItemsShown(out, goods);
+    GiveShown(goods, out);
     s.redeemed.insert(code);
     Tessarine::NetPacket_IntString done(g::c_Result);
     done.n1 = g::c_RedeemCode;
