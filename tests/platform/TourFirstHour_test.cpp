@@ -196,8 +196,8 @@ protected:
                at.y < Tessarine::AppController::kFrameHeight;
     }
 
-    // A HUD button on the screen and standing still: the function area, then
-    // the social panel, unfolded when it is folded away. Null when the HUD
+    // A HUD button on the screen and standing still: the function area, the
+    // social panel or the feature list, unfolded when it is folded away. Null when the HUD
     // has no such button.
     cocos2d::CCNode* HudButton(cocos2d::SEL_MenuHandler handler) {
         CMainGameLayer* hud = Hud();
@@ -218,6 +218,8 @@ protected:
             RunUntil([&] { return Shown(button); }, 120);
             AwaitStill(button);
         }
+        // The feature list folds under its own button.
+        if (!OnScreen(button) && UnfoldFeatureListFor(button)) AwaitStill(button);
         return button;
     }
 
