@@ -139,12 +139,83 @@ TEST_F(CCQuadBatchTest, AlikeSpritesShareOneDrawAndDifferentBlendingSplitsIt) {
     for (int i = 0; i < 10; ++i) EXPECT_TRUE(pixelIs(4.0f + 6.0f * i, 32, kQbRed)) << "sprite " << i;
     EXPECT_TRUE(pixelIs(7, 32, kQbBlack));
 
-    // Additive blending in the middle: before, it, after.
+    // Additive blending in the middle: the sprites apart from it, before and
+    // after, share a call; it has its own.
     sprites[5]->setBlendFunc(ccBlendFunc{GL_ONE, GL_ONE});
     renderer.runFrames(1);
     ASSERT_TRUE(renderer.readPixels());
-    EXPECT_EQ(g_uNumberOfDraws, 3u);
+    EXPECT_EQ(g_uNumberOfDraws, 2u);
     EXPECT_TRUE(pixelIs(34, 32, kQbRed));
+
+    // The sprite after it moved onto it: the order before, it, after is kept.
+    sprites[6]->setPositionX(36);
+    renderer.runFrames(1);
+    ASSERT_TRUE(renderer.readPixels());
+    EXPECT_EQ(g_uNumberOfDraws, 3u);
+}
+
+// Figures and their labels, each of their own texture, one after the other:
+// a quad goes back to the call of its texture only when nothing drawn since
+// overlaps it.
+struct CrowdSprite {
+    int texture;  // 0 red (figures), 1 blue (labels)
+    float x, y;   // centre; figures are 8 x 8, labels 16 x 4
+    float vertexZ;
+};
+struct CrowdProbe {
+    float x, y;
+    ccColor4B want;
+};
+struct CrowdCase {
+    const char* name;
+    std::vector<CrowdSprite> sprites;
+    unsigned int draws;
+    std::vector<CrowdProbe> probes;
+};
+
+TEST_F(CCQuadBatchTest, CrowdsOfTwoTexturesShareCallsWhereTheOrderAllows) {
+    ASSERT_TRUE(renderer.start(64, 64, 64, 64));
+    CCTexture2D* textures[2] = {solidTexture(4, 4, false, 255, 0, 0), solidTexture(8, 2, false, 0, 0, 255)};
+    const CrowdCase cases[] = {
+        {"apart",
+         {{0, 8, 8, 0}, {1, 8, 16, 0}, {0, 32, 8, 0}, {1, 32, 16, 0}, {0, 56, 8, 0}, {1, 56, 16, 0}},
+         2,
+         {{8, 8, kQbRed}, {8, 16, kQbBlue}, {56, 16, kQbBlue}}},
+        {"a later figure over an earlier label",
+         {{0, 8, 8, 0}, {1, 8, 16, 0}, {0, 14, 18, 0}, {1, 30, 30, 0}},
+         3,
+         {{12, 16, kQbRed}, {4, 16, kQbBlue}, {30, 30, kQbBlue}}},
+        {"a later label over an earlier figure",
+         {{0, 8, 8, 0}, {1, 8, 16, 0}, {0, 40, 8, 0}, {1, 40, 16, 0}, {1, 8, 8, 0}},
+         2,
+         {{8, 8, kQbBlue}, {8, 11, kQbRed}}},
+        {"edges that only touch",
+         {{0, 8, 8, 0}, {1, 8, 16, 0}, {0, 20, 14, 0}, {1, 40, 40, 0}},
+         2,
+         {{15, 16, kQbBlue}, {17, 16, kQbRed}}},
+        {"off the plane in between",
+         {{0, 8, 8, 0}, {1, 8, 16, 0}, {0, 32, 8, 0}, {1, 32, 16, 1}, {0, 56, 8, 0}, {1, 56, 16, 0}},
+         3,
+         {{56, 8, kQbRed}, {32, 16, kQbBlue}}},
+    };
+    for (const CrowdCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCScene* scene = CCScene::create();
+        for (const CrowdSprite& s : c.sprites) {
+            CCSprite* sprite = spriteAt(textures[s.texture], 2, s.x, s.y);
+            sprite->setVertexZ(s.vertexZ);
+            scene->addChild(sprite);
+        }
+        CCDirector* director = CCDirector::sharedDirector();
+        if (director->getRunningScene())
+            director->replaceScene(scene);
+        else
+            director->runWithScene(scene);
+        renderer.runFrames(2);
+        ASSERT_TRUE(renderer.readPixels());
+        EXPECT_EQ(g_uNumberOfDraws, c.draws);
+        for (const CrowdProbe& p : c.probes) EXPECT_TRUE(pixelIs(p.x, p.y, p.want)) << p.x << ", " << p.y;
+    }
 }
 
 TEST_F(CCQuadBatchTest, AFullBatchDrawsAndStartsAnother) {
