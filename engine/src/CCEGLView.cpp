@@ -212,7 +212,13 @@ void CCEGLView::end() {
 }
 
 void CCEGLView::swapBuffers() {
-    if (m_pWindow && m_pGLContext) SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_pWindow));
+    if (!m_pWindow || !m_pGLContext) return;
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_pWindow));
+    // A swap of an offscreen surface presents nothing and lets the software
+    // renderer queue every frame's work (and its memory) without end: each
+    // frame is finished here, as a window's swap finishes it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "offscreen") == 0) glFinish();
 }
 
 void CCEGLView::setIMEKeyboardState(bool bOpen) {

@@ -166,6 +166,7 @@ bool CCTexture2D::initWithData(const void* data, CCTexture2DPixelFormat pixelFor
     m_bWantMipmaps = false;
     m_hitMask.clear();
     m_pixels.clear();
+    m_pixelSource = nullptr;
     if (data) {
         const size_t bytes =
             static_cast<size_t>(pixelsWide) * pixelsHigh * bitsPerPixelForFormat(pixelFormat) / 8;
@@ -249,6 +250,37 @@ bool CCTexture2D::initWithString(const char* text, const char* fontName, float f
         cctexture2d_detail::textPixels(fontSize * scale), outline);
     if (ok) ok = initWithImage(image);
     image->release();
+    if (ok) {
+        const std::string kept(text ? text : ""), font(fontName ? fontName : "");
+        const int width = cctexture2d_detail::textPixels(dimensions.width * scale);
+        const int height = cctexture2d_detail::textPixels(dimensions.height * scale);
+        const int size = cctexture2d_detail::textPixels(fontSize * scale);
+        setPixelSource([kept, font, width, height, align, size, outline](CCImage& again) {
+            return again.initWithString(kept.c_str(), width, height, static_cast<CCImage::ETextAlign>(align),
+                                        font.c_str(), size, outline);
+        });
+    }
+    return ok;
+}
+
+void CCTexture2D::setPixelSource(PixelSource source) {
+    m_pixelSource = std::move(source);
+}
+
+bool CCTexture2D::restorePixels() {
+    if (!m_pixels.empty() || !m_pixelSource) return true;
+    const size_t count = static_cast<size_t>(m_uPixelsWide) * m_uPixelsHigh;
+    if (!count) return true;
+    CCImage* image = new CCImage();
+    bool ok = m_pixelSource(*image) && image->getWidth() == m_uPixelsWide && image->getHeight() == m_uPixelsHigh &&
+              image->getData() && image->getBitsPerComponent() <= 8;
+    if (ok) {
+        m_pixels.resize(count * bitsPerPixelForFormat(m_ePixelFormat) / 8);
+        cctexture2d_detail::convertRGBA(image->getData(), count, m_ePixelFormat, m_pixels.data());
+    } else {
+        CCLog("CCTexture2D: the pixels of a %ux%u texture could not be made again", m_uPixelsWide, m_uPixelsHigh);
+    }
+    image->release();
     return ok;
 }
 
@@ -290,6 +322,7 @@ bool CCTexture2D::uploadPixels() {
     GLenum glFormat, glType;
     GLint alignment;
     if (!cctexture2d_detail::glFormatOf(m_ePixelFormat, glFormat, glType, alignment)) return false;
+    if (!restorePixels()) return false;
     GLuint name = 0;
     glGenTextures(1, &name);
     if (!name) return false;
@@ -308,6 +341,8 @@ bool CCTexture2D::uploadPixels() {
     }
     applyTexParameters();
     CHECK_GL_ERROR_DEBUG();
+    // GL holds them now; the source makes them again for another context.
+    if (m_pixelSource) std::vector<unsigned char>().swap(m_pixels);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "cocos2d/CCTextureCache.h"
 
+#include <memory>
 #include <vector>
 
 #include "cocos2d/CCCommon.h"
@@ -64,6 +65,19 @@ std::string CCTextureCache::cacheKey(const char* path, CCImagePretreatment* pret
     return key;
 }
 
+// The file read again (and pretreated again) when a texture's pixels must
+// be made again.
+CCTexture2D::PixelSource CCTextureCache::fileSource(const char* path, CCImagePretreatment* pretreatment) {
+    if (pretreatment) pretreatment->retain();
+    std::shared_ptr<CCImagePretreatment> kept(pretreatment, [](CCImagePretreatment* p) { CC_SAFE_RELEASE(p); });
+    const std::string file(path);
+    return [file, kept](CCImage& image) {
+        if (!image.initWithImageFile(file.c_str())) return false;
+        if (kept) kept->DoPretreatment(image);
+        return true;
+    };
+}
+
 CCTexture2D* CCTextureCache::textureFromImage(CCImage* image, const std::string& key) {
     CCTexture2D* texture = new CCTexture2D();
     if (!texture->initWithImage(image)) {
@@ -93,6 +107,7 @@ CCTexture2D* CCTextureCache::addImage(const char* path, CCImagePretreatment* pre
     if (image->initWithImageFile(path)) {
         if (pretreatment) pretreatment->DoPretreatment(*image);
         texture = textureFromImage(image, key);
+        if (texture) texture->setPixelSource(fileSource(path, pretreatment));
     }
     image->release();
     if (!texture) CCLog("Couldn't add image:%s in CCTextureCache", path);
@@ -201,7 +216,11 @@ void CCTextureCache::deliver(AsyncRequest* request) {
     if (request->image) {
         // Loaded twice meanwhile: the cached texture stays the one.
         auto found = m_textures.find(request->key);
-        texture = found != m_textures.end() ? found->second : textureFromImage(request->image, request->key);
+        if (found != m_textures.end()) {
+            texture = found->second;
+        } else if ((texture = textureFromImage(request->image, request->key)) != nullptr) {
+            texture->setPixelSource(fileSource(request->path.c_str(), request->pretreatment));
+        }
     }
     if (!texture) CCLog("Couldn't add image:%s in CCTextureCache", request->path.c_str());
     --m_nPending;

@@ -2,6 +2,9 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -685,6 +688,11 @@ void AppDelegate::PurgeCachedData() {
     if (cocos2d::CCCacheFileUtils* cache = cocos2d::CCFileUtils::sharedFileUtils()->getCacheFileUtils())
         cache->purgeCachedEntries();
     cocos2d::CCDirector::sharedDirector()->purgeCachedData();
+#if defined(__GLIBC__)
+    // What the scene left is free but still held by the allocator; give
+    // the pages back, as the phone's purge gives them back.
+    malloc_trim(0);
+#endif
 }
 
 // ---------------------------------------------------------------------------

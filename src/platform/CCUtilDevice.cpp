@@ -1,21 +1,17 @@
 // The device facts of cocos2d::CCUtil on this platform, and the pieces they
 // are made of (DeviceUtil).
 
-#include <fcntl.h>
 #include <openssl/evp.h>
-#include <sys/stat.h>
 #include <sys/utsname.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "cocos2d/CCCommon.h"
-#include "cocos2d/CCFileUtils.h"
 #include "cocos2d/CCUtil.h"
 #include "platform/DeviceUtil.h"
+#include "platform/Keychain.h"
 #include "platform/NetInterfaces.h"
 #include "platform/PlatformSettings.h"
 
@@ -82,24 +78,12 @@ std::string DeviceUtil::FormatLinkAddress(const unsigned char bytes[6]) {
 }
 
 std::string DeviceUtil::DeviceIdPath() {
-    return cocos2d::CCFileUtils::sharedFileUtils()->getWritablePath() + "/" + kDeviceIdItem;
+    return Keychain::ItemPath(kDeviceIdItem);
 }
 
 bool DeviceUtil::ReadStoredDeviceId(std::string& id) {
-    const std::string path = DeviceIdPath();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char buffer[ccutildevice_detail::kMaxStoredIdLength + 1];
-    size_t total = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer + total, sizeof(buffer) - total);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        total += static_cast<size_t>(n);
-        if (total == sizeof(buffer)) break;
-    }
-    ::close(fd);
-    const std::string text(buffer, total);
+    std::string text;
+    if (!Keychain::Read(kDeviceIdItem, ccutildevice_detail::kMaxStoredIdLength, text)) return false;
     // A damaged item is made again rather than sent to the server.
     if (!IsDeviceIdText(text)) return false;
     id = text;
@@ -107,23 +91,7 @@ bool DeviceUtil::ReadStoredDeviceId(std::string& id) {
 }
 
 bool DeviceUtil::StoreDeviceId(const std::string& id) {
-    const std::string path = DeviceIdPath();
-    const std::string temp = path + ".tmp." + std::to_string(static_cast<long>(::getpid()));
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    size_t written = 0;
-    while (written < id.size()) {
-        const ssize_t n = ::write(fd, id.data() + written, id.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += static_cast<size_t>(n);
-    }
-    const bool ok = ::close(fd) == 0 && written == id.size();
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return Keychain::Write(kDeviceIdItem, id);
 }
 
 }  // namespace Tessarine

@@ -63,10 +63,11 @@ AccountFormCheck::Result Take(AccountFormCheck::Action action) {
     return r;
 }
 
-// The checks on an account name and password shared by registering, binding
-// and the account switch.
+// The checks on an account name and password shared by registering, binding,
+// the account switch and the publisher's sign-in (where a remembered password
+// may stand for an empty one).
 bool CheckAccount(const std::string& a, const std::string& p, const char* lettersDigitsMessage,
-                  AccountFormCheck::Result& refused) {
+                  AccountFormCheck::Result& refused, bool passwordRemembered = false) {
     if (a.empty()) {
         refused = Refuse(AccountFormCheck::kFieldFirst, kMsgNeedAccount, false);
         return false;
@@ -79,7 +80,7 @@ bool CheckAccount(const std::string& a, const std::string& p, const char* letter
         refused = Refuse(AccountFormCheck::kFieldFirst, lettersDigitsMessage, true);
         return false;
     }
-    if (p.empty()) {
+    if (p.empty() && !passwordRemembered) {
         refused = Refuse(AccountFormCheck::kFieldPassword, kMsgNeedPassword, false);
         return false;
     }
@@ -134,6 +135,14 @@ AccountFormCheck::Result AccountFormCheck::SubmitSwitchAccount(const std::string
     Result refused;
     if (!CheckAccount(a, p, kMsgLettersDigitsTraditional, refused)) return refused;
     return Take(kActionLoginAuth);
+}
+
+AccountFormCheck::Result AccountFormCheck::SubmitSignIn(const std::string& a, const std::string& p,
+                                                        bool passwordRemembered) {
+    using namespace createaccountview_detail;
+    Result refused;
+    if (!CheckAccount(a, p, kMsgLettersDigits, refused, passwordRemembered)) return refused;
+    return Take(kActionSignIn);
 }
 
 // ---- the form ----

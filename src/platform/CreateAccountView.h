@@ -25,6 +25,7 @@ public:
         kActionChangePassword,        // _App_ChangePassword(a, p)
         kActionChangePasswordOutGame, // _App_ChangePasswordOutGame(p)
         kActionLoginAuth,             // _App_LoginAuth(a, p), the account switch
+        kActionSignIn,                // the publisher's sign-in (SignInView)
     };
 
     static constexpr int kMaxAccountLength = 16;
@@ -58,6 +59,10 @@ public:
     // The account switch form (account and password); its letters-and-digits
     // message is in traditional characters.
     static Result SubmitSwitchAccount(const std::string& a, const std::string& p);
+    // The publisher's sign-in (account and password): the checks of
+    // registering, except that an empty password stands when one is
+    // remembered for the account.
+    static Result SubmitSignIn(const std::string& a, const std::string& p, bool passwordRemembered);
 };
 
 class CreateAccountView : public cocos2d::CCIMEDelegate {

@@ -1,7 +1,7 @@
 #pragma once
 // The pieces behind cocos2d::CCUtil's device facts, each usable on its own:
-// the system's names, the description text, MD5, and the keychain item that
-// keeps the device id (a file in the writable folder on this platform).
+// the system's names, the description text, MD5, and the keychain item
+// (Keychain) that keeps the device id.
 
 #include <string>
 
@@ -9,7 +9,7 @@ namespace Tessarine {
 
 class DeviceUtil {
 public:
-    // The keychain item's name, also the file name in the writable folder.
+    // The keychain item's name.
     static const char* const kDeviceIdItem;
     // The description's format: the keys are not quoted (not strict JSON)
     // and sixteen blanks stand before SystemVersion.

@@ -6,7 +6,7 @@
 // default below. Lookups that reach the configuration belong to the main
 // thread.
 //
-//   <Platform NetState="offline" IPInterface="eth0" SignIn="cancel"/>
+//   <Platform NetState="offline" IPInterface="eth0" SignIn="ask"/>
 
 #include <string>
 
@@ -23,8 +23,9 @@ public:
     // The interface whose hardware address makes the device id; empty
     // (default): the first non-loopback interface with one.
     static const char* const kLinkInterface;
-    // The publisher's sign-in result: "success" (default, with the two keys
-    // below), "cancel" or "malformed".
+    // The publisher's sign-in: "ask" shows the player its panel (account
+    // name and password); otherwise a scripted result at once: "success"
+    // (default, with the two keys below), "cancel" or "malformed".
     static const char* const kSignIn;
     static const char* const kSignInUid;    // default "demo"
     static const char* const kSignInToken;  // default "demo-token"

@@ -1,12 +1,15 @@
 #pragma once
 // Stand-in for the publisher's platform service, a closed package on the
 // phone: initialisation with the game id and a custom-info text, sign-in,
-// user centre, payment, and the leave-platform and logout notices. It shows
-// no screens; its sign-in answers at once with the result the settings script
-// (PlatformSettings::kSignIn), and a payment always succeeds. What it was given
-// stays readable for tests.
+// user centre, payment, and the leave-platform and logout notices. Its
+// sign-in either asks the player (SignInView: account name and password,
+// the last account filled in) or answers at once with the result the
+// settings script (PlatformSettings::kSignIn); a payment always succeeds.
+// What it was given stays readable for tests.
 //
-// The sign-in token passes through here but is never logged.
+// The password never leaves the sign-in: the service signs in with a token
+// made from it, which the keychain keeps for the last account. Neither the
+// password nor the token is ever logged.
 
 #include <string>
 
@@ -55,7 +58,8 @@ public:
     bool hasLeavePlatformCallback() const { return !m_LeavePlatform.IsEmpty(); }
     bool hasLogoutCallback() const { return !m_Logout.IsEmpty(); }
 
-    // Opens the sign-in; the completion hears the scripted result at once.
+    // Opens the sign-in: the completion hears the player's answer once the
+    // panel closes, or the scripted result at once.
     void login(const char* param, const TextCallback& completion);
     // Opens the user centre (nothing to show here).
     void showUserCenter(const char* param);
@@ -69,6 +73,27 @@ public:
     // The scripted sign-in result: a JSON object with "uid" and "token", the
     // cancel text, or a text that is not JSON.
     static std::string ScriptedSignInResult();
+    // What a sign-in answers for an account and its token: a JSON object
+    // with "uid" and "token".
+    static std::string SignInResult(const std::string& uid, const std::string& token);
+
+    // The keychain item of the last sign-in: the account, a line break and
+    // its token.
+    static const char* const kSignInItem;
+    // The key of the platform's settings (CCUserDefault) that names the last
+    // account.
+    static const char* const kLastAccountKey;
+    // The token the service signs an account in with: PBKDF2-HMAC-SHA256 of
+    // the password, salted with the account name, as 64 lower-case hex
+    // digits; empty when the digest cannot be made.
+    static std::string SignInToken(const std::string& account, const std::string& password);
+    // The account signed in last; empty for none (or a stored name that is no
+    // account name).
+    static std::string LastAccount();
+    // The token the keychain keeps for that account; empty for none.
+    static std::string RememberedToken(const std::string& account);
+    // Keeps the account as the last one and its token in the keychain.
+    static void RememberSignIn(const std::string& account, const std::string& token);
     // The game id and app key of the configuration ("Publisher/GameId" and
     // "Publisher/AppKey"); false when either is missing or empty.
     static bool ReadConfig(const kdx_singlebyte::XmlNode& config, std::string& gameId, std::string& appKey);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "ImageTestSupport.h"
 #include "RenderTestSupport.h"
 #include "cocos2d/CCDirector.h"
+#include "cocos2d/CCFileUtils.h"
 #include "cocos2d/CCGL.h"
 #include "cocos2d/CCImage.h"
 #include "cocos2d/CCImagePretreatment.h"
@@ -290,6 +292,9 @@ TEST_F(CCTextureCacheTest, AsyncPretreatmentRunsOnTheLoaderThread) {
     ASSERT_EQ(target->textures.size(), 1u);
     EXPECT_EQ(target->textures[0], cache->textureForKey("img/red.png#INV"));
     EXPECT_EQ(cache->textureForKey("img/red.png"), nullptr);
+    // The texture keeps it to make its pixels again for a new GL context.
+    EXPECT_EQ(invert->retainCount(), 2u);
+    cache->removeAllTextures();
     EXPECT_EQ(invert->retainCount(), 1u);
     invert->release();
     target->release();
@@ -361,6 +366,9 @@ TEST(CCTextureGL, UploadsOnFirstUseAndAgainInANewContext) {
     const GLuint name = texture->getName();
     ASSERT_NE(name, 0u);
     EXPECT_TRUE(texture->isUploaded());
+    // GL holds the pixels now; the file makes them again when needed.
+    EXPECT_EQ(texture->getPixels(), nullptr);
+    EXPECT_TRUE(texture->hitTest(0, 0));
     EXPECT_EQ(texture->getName(), name);
     EXPECT_EQ(readTexture(name, 2, 2), rgba);
 
@@ -379,10 +387,12 @@ TEST(CCTextureGL, UploadsOnFirstUseAndAgainInANewContext) {
     EXPECT_TRUE(renderer.colorNear(renderer.pixelAtPoint(24, 8), ccc4(255, 255, 255, 255)));
     EXPECT_TRUE(renderer.colorNear(renderer.pixelAtPoint(40, 40), ccc4(0, 0, 0, 0)));
 
-    // A new context: the old name is gone, the pixels go up again on next use.
+    // A new context: the old name is gone, the pixels go up again on next use
+    // (read from the file again: the director's end took the bundle's root).
     renderer.stop();
     EXPECT_FALSE(texture->isUploaded());
     ASSERT_TRUE(renderer.start(64, 64, 64, 64));
+    CCFileUtils::sharedFileUtils()->setBundleRoot(bundle.root());
     EXPECT_FALSE(texture->isUploaded());
     const GLuint again = texture->getName();
     ASSERT_NE(again, 0u);
@@ -392,6 +402,61 @@ TEST(CCTextureGL, UploadsOnFirstUseAndAgainInANewContext) {
     texture->release();  // deletes the GL texture in its context
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     renderer.stop();
+}
+
+// Whatever a texture came from, a new context shows the same pixels; only a
+// texture with nothing to make its pixels again keeps a copy of them.
+TEST(CCTextureGL, EachKindOfTextureComesBackInANewContext) {
+    TempBundle bundle;
+    bundle.write("img/quad.png", encodeRgbaPng(2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}));
+    InvertPretreatment* invert = new InvertPretreatment();
+    const Bytes raw = {10, 20, 30, 255, 40, 50, 60, 128};
+    struct Case {
+        const char* name;
+        std::function<CCTexture2D*()> make;
+        bool keepsPixels;
+    };
+    const std::vector<Case> cases = {
+        {"pretreated file", [&] { return CCTextureCache::sharedTextureCache()->addImage("img/quad.png", invert); },
+         false},
+        {"text",
+         [] {
+             CCTexture2D* t = new CCTexture2D();
+             EXPECT_TRUE(t->initWithString("Ag", "", 20, CCSizeZero, kCCTextAlignmentLeft,
+                                           kCCVerticalTextAlignmentTop, true));
+             t->autorelease();
+             return t;
+         },
+         false},
+        {"raw pixels",
+         [&] {
+             CCTexture2D* t = new CCTexture2D();
+             EXPECT_TRUE(t->initWithData(raw.data(), kCCTexture2DPixelFormat_RGBA8888, 2, 1, CCSize(2, 1)));
+             t->autorelease();
+             return t;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCTexture2D* texture = c.make();
+        ASSERT_NE(texture, nullptr);
+        texture->retain();
+        const int w = static_cast<int>(texture->getPixelsWide()), h = static_cast<int>(texture->getPixelsHigh());
+        render_test_support::OffscreenRenderer renderer;
+        ASSERT_TRUE(renderer.start(64, 64, 64, 64));
+        const Bytes first = readTexture(texture->getName(), w, h);
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(texture->getPixels() != nullptr, c.keepsPixels);
+        renderer.stop();
+        ASSERT_TRUE(renderer.start(64, 64, 64, 64));
+        CCFileUtils::sharedFileUtils()->setBundleRoot(bundle.root());
+        EXPECT_EQ(readTexture(texture->getName(), w, h), first);
+        EXPECT_EQ(texture->getPixels() != nullptr, c.keepsPixels);
+        texture->release();
+        renderer.stop();
+    }
+    invert->release();
 }
 
 }  // namespace cctexturecache_test

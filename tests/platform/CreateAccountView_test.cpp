@@ -87,6 +87,30 @@ TEST(CreateAccountViewSwitch, SameChecksTraditionalMessage) {
     EXPECT_EQ(AccountFormCheck::SubmitSwitchAccount("a1", "").field, A::kFieldPassword);
 }
 
+TEST(CreateAccountViewSignIn, RegisterChecksWhereARememberedPasswordStandsForAnEmptyOne) {
+    struct Case {
+        std::string a, p;
+        bool remembered;
+        AccountFormCheck::Action action;
+        AccountFormCheck::Field field;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a1", "pw", false, A::kActionSignIn, A::kFieldNone, nullptr},
+        {"a1", "", true, A::kActionSignIn, A::kFieldNone, nullptr},
+        {"a1", "", false, A::kActionNone, A::kFieldPassword, "请务必输入密码"},
+        {"", "", true, A::kActionNone, A::kFieldFirst, "请务必输入账号"},
+        {"1a", "", true, A::kActionNone, A::kFieldFirst, "只能输入英文字母和数字"},
+        {k17Chars, "pw", false, A::kActionNone, A::kFieldFirst, "长度限制在16个字符以内"},
+    };
+    for (const Case& c : cases) {
+        const AccountFormCheck::Result r = AccountFormCheck::SubmitSignIn(c.a, c.p, c.remembered);
+        EXPECT_EQ(r.action, c.action) << c.a << "/" << c.p << "/" << c.remembered;
+        EXPECT_EQ(r.field, c.field) << c.a;
+        EXPECT_STREQ(r.message ? r.message : "(none)", c.message ? c.message : "(none)") << c.a;
+    }
+}
+
 TEST(CreateAccountViewTexts, PerMode) {
     EXPECT_STREQ(AccountFormCheck::TextsOf(0).title, "注册账号");
     EXPECT_STREQ(AccountFormCheck::TextsOf(0).button, "注    册");

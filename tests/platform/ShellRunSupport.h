@@ -118,6 +118,7 @@ protected:
                                                          folder + "/nginx"));
         ASSERT_TRUE(updateService->Start(&error)) << error;
 
+        if (!signInPanel) Tessarine::PlatformSettings::Set(Tessarine::PlatformSettings::kSignIn, "success");
         app.reset(new Tessarine::AppDelegate());
         Tessarine::ShellOptions shell;
         shell.view = Tessarine::kShellViewOffscreen;
@@ -591,6 +592,10 @@ protected:
     // The sample world opens the sign-in and seven-day dialogs on entering
     // the town; runs that do not look at them keep them shut.
     bool loginPopups = false;
+    // The bundle's configuration has the publisher's sign-in ask the player;
+    // runs that do not look at it sign in at once (as SignInUid, the demo
+    // account unless a run names another).
+    bool signInPanel = false;
     // The bundle to launch with; empty: the one the build assembles.
     std::string bundleDir;
     std::string folder;

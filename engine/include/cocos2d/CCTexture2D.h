@@ -5,6 +5,7 @@
 // new context (the old name is only valid in the context that made it).
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "cocos2d/CCGeometry.h"
@@ -95,7 +96,14 @@ public:
     bool hasPremultipliedAlpha() const { return m_bHasPremultipliedAlpha; }
     bool hasMipmaps() const { return m_bHasMipmaps; }
 
-    // The pixels kept for upload (null for a render target).
+    // Makes the pixels again into a fresh image. A texture with a source
+    // keeps no copy of its pixels once they are in GL; a new context (the
+    // old one took the GL copy with it) has them made again from the source.
+    typedef std::function<bool(CCImage& image)> PixelSource;
+    void setPixelSource(PixelSource source);
+
+    // The pixels kept for upload (null for a render target, and once
+    // uploaded for a texture with a pixel source).
     const unsigned char* getPixels() const { return m_pixels.empty() ? nullptr : m_pixels.data(); }
     size_t getPixelsLength() const { return m_pixels.size(); }
 
@@ -132,6 +140,7 @@ protected:
     void applyTexParameters();
     void releaseGLTexture();
     void buildHitMask(const unsigned char* rgba, unsigned int width, unsigned int height);
+    bool restorePixels();
 
     GLuint m_uName;
     unsigned int m_uGLGeneration;  // context generation m_uName belongs to
@@ -149,6 +158,7 @@ protected:
     bool m_bShaderProgramSet;
 
     std::vector<unsigned char> m_pixels;
+    PixelSource m_pixelSource;
     std::vector<uint8_t> m_hitMask;  // one bit per pixel, row-major from the top
 };
 

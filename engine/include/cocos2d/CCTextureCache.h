@@ -67,6 +67,7 @@ public:
 
     // The key a path and a pretreatment are cached under.
     static std::string cacheKey(const char* path, CCImagePretreatment* pretreatment);
+    static CCTexture2D::PixelSource fileSource(const char* path, CCImagePretreatment* pretreatment);
 
     // The scheduler selector that hands decoded images over (main thread).
     void addImageAsyncCallBack(float dt);
