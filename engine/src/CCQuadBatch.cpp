@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cocos2d/CCGLProgram.h"
+#include "cocos2d/CCShaderCache.h"
 #include "cocos2d/ccGLStateCache.h"
 #include "kazmath/GL/matrix.h"
 
@@ -19,6 +20,8 @@ struct Group {
     GLuint texture;
     ccBlendFunc blend;
     std::vector<ccV3F_C4B_T2F_Quad> quads;
+    // Every vertex opaque white: the colour changes nothing.
+    bool white;
 };
 
 // Groups in drawing order; the first g_groupCount are in use (the others
@@ -122,6 +125,31 @@ inline void transformBatchVertex(const kmMat4& m, const ccV3F_C4B_T2F& in, ccV3F
     out->texCoords = in.texCoords;
 }
 
+inline bool isWhite(const ccV3F_C4B_T2F_Quad& q) {
+    const ccV3F_C4B_T2F* v[4] = {&q.tl, &q.bl, &q.tr, &q.br};
+    for (const ccV3F_C4B_T2F* c : v)
+        if (c->colors.r != 255 || c->colors.g != 255 || c->colors.b != 255 || c->colors.a != 255) return false;
+    return true;
+}
+
+// Makes the program current with the batch's projection and an identity
+// model-view (vertices are in world space). Draws always run in model-view
+// mode.
+void useWithBatchMatrices(CCGLProgram* program) {
+    program->use();
+    kmGLMatrixMode(KM_GL_PROJECTION);
+    kmGLPushMatrix();
+    kmGLLoadMatrix(&g_batchProjection);
+    kmGLMatrixMode(KM_GL_MODELVIEW);
+    kmGLPushMatrix();
+    kmGLLoadIdentity();
+    program->setUniformsForBuiltins();
+    kmGLPopMatrix();
+    kmGLMatrixMode(KM_GL_PROJECTION);
+    kmGLPopMatrix();
+    kmGLMatrixMode(KM_GL_MODELVIEW);
+}
+
 // The bounding box of a world-space quad and the cells it covers; false when
 // it can't be placed on the grid (then it covers everything).
 bool quadCells(const ccV3F_C4B_T2F_Quad& q, Box& box, int& x0, int& y0, int& x1, int& y1) {
@@ -207,6 +235,7 @@ int groupFor(GLuint texture, const ccBlendFunc& blend, const ccV3F_C4B_T2F_Quad&
         added.texture = texture;
         added.blend = blend;
         added.quads.clear();
+        added.white = true;
         group = static_cast<int>(g_groupCount++);
     }
     if (placed)
@@ -247,7 +276,9 @@ void ccGLBatchQuads(CCGLProgram* program, GLuint textureName, const ccBlendFunc&
             startBatch(program, projection);
             group = groupFor(textureName, blendFunc, out);
         }
-        g_groups[static_cast<size_t>(group)].quads.push_back(out);
+        Group& into = g_groups[static_cast<size_t>(group)];
+        if (into.white) into.white = isWhite(out);
+        into.quads.push_back(out);
         ++g_quadCount;
     }
 }
@@ -268,23 +299,14 @@ void ccGLFlushBatch() {
         return;
     }
     buildBatchIndices();
-    CCGLProgram* program = g_batchProgram;
-    program->use();
-    // Vertices are in world space: identity model-view under the projection
-    // they were queued with. Draws always run in model-view mode.
-    kmGLMatrixMode(KM_GL_PROJECTION);
-    kmGLPushMatrix();
-    kmGLLoadMatrix(&g_batchProjection);
-    kmGLMatrixMode(KM_GL_MODELVIEW);
-    kmGLPushMatrix();
-    kmGLLoadIdentity();
-    program->setUniformsForBuiltins();
-    kmGLPopMatrix();
-    kmGLMatrixMode(KM_GL_PROJECTION);
-    kmGLPopMatrix();
-    kmGLMatrixMode(KM_GL_MODELVIEW);
-
-    ccGLEnableVertexAttribs(kCCVertexAttribFlag_PosColorTex);
+    // A group of the standard sprite program whose vertices are all opaque
+    // white draws with the texture-only program: the same pixels, less work
+    // per pixel on a software renderer.
+    CCShaderCache* shaders = CCShaderCache::sharedShaderCache();
+    CCGLProgram* textureOnly = g_batchProgram == shaders->programForKey(kCCShader_PositionTextureColor)
+                                   ? shaders->programForKey(kCCShader_PositionTexture)
+                                   : nullptr;
+    CCGLProgram* current = nullptr;
     // Client-side arrays: no buffer object may be bound.
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -292,13 +314,22 @@ void ccGLFlushBatch() {
     for (unsigned int g = 0; g < g_groupCount; ++g) {
         const Group& group = g_groups[g];
         if (group.quads.empty()) continue;
+        CCGLProgram* program = group.white && textureOnly ? textureOnly : g_batchProgram;
+        if (program != current) {
+            useWithBatchMatrices(program);
+            ccGLEnableVertexAttribs(program == textureOnly
+                                        ? (kCCVertexAttribFlag_Position | kCCVertexAttribFlag_TexCoords)
+                                        : kCCVertexAttribFlag_PosColorTex);
+            current = program;
+        }
         ccGLBlendFunc(group.blend.src, group.blend.dst);
         ccGLBindTexture2D(group.texture);
         const char* base = reinterpret_cast<const char*>(group.quads.data());
         glVertexAttribPointer(kCCVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, stride,
                               base + offsetof(ccV3F_C4B_T2F, vertices));
-        glVertexAttribPointer(kCCVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                              base + offsetof(ccV3F_C4B_T2F, colors));
+        if (program != textureOnly)
+            glVertexAttribPointer(kCCVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                                  base + offsetof(ccV3F_C4B_T2F, colors));
         glVertexAttribPointer(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, stride,
                               base + offsetof(ccV3F_C4B_T2F, texCoords));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(group.quads.size() * 6), GL_UNSIGNED_SHORT,

@@ -15,6 +15,7 @@
 #include "cocos2d/CCQuadBatch.h"
 #include "cocos2d/CCRenderTexture.h"
 #include "cocos2d/CCScene.h"
+#include "cocos2d/CCShaderCache.h"
 #include "cocos2d/CCSprite.h"
 #include "cocos2d/ccGLStateCache.h"
 
@@ -215,6 +216,81 @@ TEST_F(CCQuadBatchTest, CrowdsOfTwoTexturesShareCallsWhereTheOrderAllows) {
         ASSERT_TRUE(renderer.readPixels());
         EXPECT_EQ(g_uNumberOfDraws, c.draws);
         for (const CrowdProbe& p : c.probes) EXPECT_TRUE(pixelIs(p.x, p.y, p.want)) << p.x << ", " << p.y;
+    }
+}
+
+// A call whose quads are all opaque white goes without the colour: the
+// texture-only program, the same pixels. One tinted or faded quad keeps the
+// colour for its whole call.
+TEST_F(CCQuadBatchTest, OpaqueWhiteCallsDrawWithTheTextureOnlyProgramAndTheSamePixels) {
+    ASSERT_TRUE(renderer.start(64, 64, 64, 64));
+    // 4 x 4 texels of varying colour and alpha, sampled between texels below.
+    std::vector<unsigned char> texels;
+    for (int i = 0; i < 16; ++i)
+        texels.insert(texels.end(), {static_cast<unsigned char>(40 + i * 13), static_cast<unsigned char>(250 - i * 11),
+                                     static_cast<unsigned char>(90 + i * 7), static_cast<unsigned char>(120 + i * 8)});
+    CCTexture2D* texture = new CCTexture2D();
+    ASSERT_TRUE(texture->initWithData(texels.data(), kCCTexture2DPixelFormat_RGBA8888, 4, 4, CCSize(4, 4)));
+    texture->autorelease();
+    CCShaderCache* shaders = CCShaderCache::sharedShaderCache();
+    const GLuint textureOnly = shaders->programForKey(kCCShader_PositionTexture)->getProgram();
+    const GLuint withColour = shaders->programForKey(kCCShader_PositionTextureColor)->getProgram();
+
+    struct Case {
+        const char* name;
+        ccColor3B rightColour;  // the second sprite's
+        GLubyte rightOpacity;
+        GLuint program;
+    } const cases[] = {
+        {"all opaque white", {255, 255, 255}, 255, textureOnly},
+        {"one tinted", {0, 255, 0}, 255, withColour},
+        {"one faded", {255, 255, 255}, 128, withColour},
+    };
+    std::vector<uint8_t> whiteLeft;  // the left sprite's pixels in the first case
+    ccColor4B whiteRight = {};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCScene* scene = CCScene::create();
+        scene->addChild(spriteAt(texture, 5.3f, 16.4f, 31.7f));
+        CCSprite* other = spriteAt(texture, 5.3f, 47.6f, 31.7f);
+        other->setColor(c.rightColour);
+        other->setOpacity(c.rightOpacity);
+        scene->addChild(other);
+        CCDirector* director = CCDirector::sharedDirector();
+        if (director->getRunningScene())
+            director->replaceScene(scene);
+        else
+            director->runWithScene(scene);
+        renderer.runFrames(2);
+        EXPECT_EQ(g_uNumberOfDraws, 1u);
+        GLint current = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+        EXPECT_EQ(static_cast<GLuint>(current), c.program);
+        ASSERT_TRUE(renderer.readPixels());
+        // The left sprite is white whatever the call: its pixels are the same.
+        std::vector<uint8_t> left;
+        for (int y = 16; y < 48; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const ccColor4B p = renderer.pixelAt(x, y);
+                left.insert(left.end(), {p.r, p.g, p.b, p.a});
+            }
+        const ccColor4B right = renderer.pixelAtPoint(47.6f, 31.7f);
+        if (whiteLeft.empty()) {
+            whiteLeft = left;
+            whiteRight = right;
+            EXPECT_GT(static_cast<int>(right.r), 0);
+            EXPECT_GT(static_cast<int>(right.b), 0);
+            continue;
+        }
+        EXPECT_EQ(left, whiteLeft);
+        // The colour still applies to the other quad of the call.
+        if (c.rightOpacity == 255) {
+            EXPECT_EQ(static_cast<int>(right.r), 0);
+            EXPECT_EQ(static_cast<int>(right.b), 0);
+            EXPECT_NEAR(right.g, whiteRight.g, 1);
+        } else {
+            EXPECT_LT(static_cast<int>(right.g), whiteRight.g * 3 / 4);
+        }
     }
 }
 

@@ -12,7 +12,8 @@
 // nothing), so a figure and its name label, each of their own texture, cost
 // two calls for a whole crowd rather than two each. Quads off the plane of
 // the batch's first quad (turned in depth, a camera) keep their order
-// strictly.
+// strictly. A call of the sprite program whose quads are all opaque white
+// draws with the texture-only program: the same pixels for less work each.
 
 #include "cocos2d/CCGL.h"
 #include "cocos2d/ccQuadTypes.h"
