@@ -143,6 +143,22 @@ TEST_F(CCGlyphAtlasTest, RoomOfTextsNoLabelShowsIsTakenBackOldestFirst) {
     EXPECT_EQ(atlas->getPlacedCount(), placed + 1);
 }
 
+TEST_F(CCGlyphAtlasTest, ATextShownAgainKeepsItsRoomOverOlderUses) {
+    passing("Shown now and then");
+    char text[32];
+    for (int i = 0; i < 600; ++i) {
+        std::snprintf(text, sizeof text, "Passing %05d", i);
+        passing(text);
+        if (i % 20 == 0) passing("Shown now and then");
+    }
+    ASSERT_EQ(atlas->getPageCount(), 1u) << "room was taken back, not added";
+    const unsigned long placed = atlas->getPlacedCount();
+    keep("Shown now and then");
+    EXPECT_EQ(atlas->getPlacedCount(), placed) << "placed first but used lately: still cached";
+    keep("Passing 00001");
+    EXPECT_EQ(atlas->getPlacedCount(), placed + 1) << "placed later but not used since: evicted";
+}
+
 TEST_F(CCGlyphAtlasTest, PagesGrowAndAreAddedWhenAllIsShownAndGivenBackWhenNot) {
     char text[32];
     // More than a new page holds: the page grows.
