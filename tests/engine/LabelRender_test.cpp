@@ -16,11 +16,14 @@
 #include "RenderTestSupport.h"
 #include "SpriteTestSupport.h"
 #include "cocos2d/CCDirector.h"
+#include "cocos2d/CCFileUtils.h"
+#include "cocos2d/CCGLProgram.h"
 #include "cocos2d/CCGlyphAtlas.h"
 #include "cocos2d/CCImage.h"
 #include "cocos2d/CCLabelTTF.h"
 #include "cocos2d/CCLayer.h"
 #include "cocos2d/CCScene.h"
+#include "cocos2d/CCShaderCache.h"
 #include "cocos2d/CCSprite.h"
 #include "cocos2d/CCTexture2D.h"
 #include "cocos2d/ccGLStateCache.h"
@@ -122,6 +125,20 @@ protected:
         return renderer.pixels();
     }
 
+    // The largest difference of a colour channel between two frames, and
+    // how many pixels differ by more than 2.
+    static int difference(const std::vector<uint8_t>& want, const std::vector<uint8_t>& got, size_t& differing) {
+        int worst = 0;
+        differing = 0;
+        for (size_t i = 0; i + 3 < want.size() && i + 3 < got.size(); i += 4) {
+            int d = 0;
+            for (size_t k = 0; k < 3; ++k) d = std::max(d, std::abs(static_cast<int>(want[i + k]) - got[i + k]));
+            worst = std::max(worst, d);
+            differing += d > 2 ? 1 : 0;
+        }
+        return worst;
+    }
+
     static void place(CCSprite* node, const LabelCase& c) {
         node->setColor(c.color);
         node->setOpacity(c.opacity);
@@ -155,15 +172,8 @@ TEST_F(LabelRenderTest, AtlasLabelsLookAsTheTextsOwnTexture) {
         renderer.saveScreenshot("LabelRender", c.name);
 
         ASSERT_EQ(want.size(), got.size());
-        int worst = 0;
         size_t differing = 0;
-        for (size_t i = 0; i < want.size(); i += 4) {
-            int d = 0;
-            for (size_t k = 0; k < 3; ++k)
-                d = std::max(d, std::abs(static_cast<int>(want[i + k]) - got[i + k]));
-            worst = std::max(worst, d);
-            differing += d > 2 ? 1 : 0;
-        }
+        const int worst = difference(want, got, differing);
         // Whole images are the same texels sampled alike; glyph by glyph,
         // where neighbouring glyphs are a pixel apart, filtering between
         // pixels mixes each with nothing rather than with the other.
@@ -173,6 +183,75 @@ TEST_F(LabelRenderTest, AtlasLabelsLookAsTheTextsOwnTexture) {
             EXPECT_LE(worst, 2);
         }
     }
+}
+
+// Distinct glyphs of one text that a full page can't hold go on over pages,
+// and the text looks as its own texture does.
+TEST_F(LabelRenderTest, ATextWhoseGlyphsOverflowAPageLooksAsItsOwnTexture) {
+    const CCSize box(1440, 1000);
+    ASSERT_TRUE(renderer.start(1440, 1000, 1440, 1000));
+    std::string text;
+    const int kGlyphs = 360, kPerLine = 24;
+    for (int i = 0; i < kGlyphs; ++i) {
+        const unsigned int c = 0x4E00u + static_cast<unsigned int>(i);
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+        if (i % kPerLine == kPerLine - 1) text += '\n';
+    }
+    CCTexture2D* own = new CCTexture2D();
+    ASSERT_TRUE(own->initWithString(text.c_str(), "default", 56, box, kCCTextAlignmentLeft,
+                                    kCCVerticalTextAlignmentTop, false));
+    CCSprite* reference = CCSprite::createWithTexture(own);
+    own->release();
+    reference->setPosition(CCPoint(720, 500));
+    const std::vector<uint8_t> want = render(reference);
+
+    CCLabelTTF* label = CCLabelTTF::create(text.c_str(), "default", 56, box, kCCTextAlignmentLeft,
+                                           kCCVerticalTextAlignmentTop, false);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getTextDrawing(), CCLabelTTF::kTextDrawsGlyphs);
+    EXPECT_GE(CCGlyphAtlas::sharedGlyphAtlas()->getPageCount(), 2u);
+    label->setPosition(CCPoint(720, 500));
+    const std::vector<uint8_t> got = render(label);
+    renderer.saveScreenshot("LabelRender", "glyphs_over_pages");
+    size_t differing = 0;
+    EXPECT_LE(difference(want, got, differing), 2);
+}
+
+// A new GL context (the old one took its textures along): labels drawn from
+// the atlas show the same pixels again, their pages uploaded anew from the
+// texels they keep.
+TEST_F(LabelRenderTest, AtlasLabelsComeBackInANewContext) {
+    ASSERT_TRUE(renderer.start(300, 120, 300, 120));
+    CCNode* labels = CCNode::create();
+    labels->retain();
+    std::vector<CCLabelTTF*> shown;
+    for (const LabelCase& c : kCases) {
+        if (c.drawing == CCLabelTTF::kTextDrawsTexture) continue;
+        CCLabelTTF* label = CCLabelTTF::create(c.text, c.font, c.size, c.box, c.h, c.v, c.outline);
+        ASSERT_NE(label, nullptr);
+        place(label, c);
+        labels->addChild(label);
+        shown.push_back(label);
+    }
+    const std::vector<uint8_t> ground = render(CCNode::create());
+    const std::vector<uint8_t> first = render(labels);
+    renderer.saveScreenshot("LabelRender", "context_first");
+    size_t shownPixels = 0;
+    difference(ground, first, shownPixels);
+    EXPECT_GT(shownPixels, 1000u);
+
+    renderer.stop();
+    ASSERT_TRUE(renderer.start(300, 120, 300, 120));
+    CCFileUtils::sharedFileUtils()->setBundleRoot(bundle.root());
+    // Programs are the context's too: the labels take this one's.
+    CCGLProgram* program = CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColor);
+    for (CCLabelTTF* label : shown) label->setShaderProgram(program);
+    const std::vector<uint8_t> again = render(labels);
+    renderer.saveScreenshot("LabelRender", "context_again");
+    EXPECT_EQ(again, first);
+    labels->release();
 }
 
 }  // namespace labelrender_test
