@@ -1,9 +1,9 @@
 // Labels drawn from the glyph atlas look as the text's own texture does: a
 // table of texts (Latin, Chinese, wrapped, several lines, aligned in a box,
 // outlined, coloured, at whole and fractional positions, turned and
-// mirrored) rendered both ways offscreen and compared pixel by pixel; and a
-// crowd of figures with their labels draws in a few calls, in the right
-// order.
+// mirrored) rendered both ways offscreen and compared pixel by pixel; a
+// text whose glyphs fill more than a page; and atlas labels drawn again in
+// a new GL context.
 
 #include <gtest/gtest.h>
 
