@@ -3,8 +3,9 @@
 // presses anywhere on the screen, given through the game's touch dispatcher
 // as the window reports them, never reach that control, and the device back
 // key (through the view's keypad entry, as the shell feeds it) closes the
-// dialog as its close button does; and the dialog dims or covers the whole
-// window, so nothing under it stays bright.
+// dialog as its close button does (a side panel with its companion) and
+// takes it off the UI stack; and the dialog dims or covers the whole window,
+// so nothing under it stays bright.
 
 #include <gtest/gtest.h>
 
@@ -113,24 +114,29 @@ struct DialogCase {
     bool pressChecked;
     // Whether the dialog dims or covers the whole window (see kDialogs).
     bool dims;
+    // The bag mode that names the equipment panel as the dialog's companion,
+    // opened under it as the HUD opens the pair; -1 for none.
+    int besideEquipment;
 };
 
 #define DIALOG(getter) \
-    DialogCase { #getter, [](CMainGameLayer* m) -> cocos2d::CCNode* { return m->getter(); }, true, true }
+    DialogCase { #getter, [](CMainGameLayer* m) -> cocos2d::CCNode* { return m->getter(); }, true, true, -1 }
 #define DIALOG_NO_PRESSES(getter) \
-    DialogCase { #getter, [](CMainGameLayer* m) -> cocos2d::CCNode* { return m->getter(); }, false, false }
+    DialogCase { #getter, [](CMainGameLayer* m) -> cocos2d::CCNode* { return m->getter(); }, false, false, -1 }
+#define DIALOG_BESIDE_EQUIPMENT(getter, mode) \
+    DialogCase { #getter, [](CMainGameLayer* m) -> cocos2d::CCNode* { return m->getter(); }, false, false, mode }
 #define DIALOG_SEE_THROUGH(getter) \
-    DialogCase { #getter, [](CMainGameLayer* m) -> cocos2d::CCNode* { return m->getter(); }, true, false }
+    DialogCase { #getter, [](CMainGameLayer* m) -> cocos2d::CCNode* { return m->getter(); }, true, false, -1 }
 
 // The bag, the two shops, the role attributes and the gem view are side
 // panels shown beside a partner that covers the rest of the screen. The
 // cut-scene plays on the town itself.
 const DialogCase kDialogs[] = {
     DIALOG(getEquipLayer),
-    DIALOG_NO_PRESSES(getKitbagLayer),
+    DIALOG_BESIDE_EQUIPMENT(getKitbagLayer, 0),
     DIALOG_NO_PRESSES(getShopLayer),
     DIALOG_NO_PRESSES(getTreasureShopLayer),
-    DIALOG_NO_PRESSES(getRoleAttLayer),
+    DIALOG_BESIDE_EQUIPMENT(getRoleAttLayer, 3),
     DIALOG(getTargetEquipLayer),
     DIALOG(getSetUpLayer),
     DIALOG(getEquipForgeLayer),
@@ -193,6 +199,7 @@ const DialogCase kDialogs[] = {
 
 #undef DIALOG
 #undef DIALOG_NO_PRESSES
+#undef DIALOG_BESIDE_EQUIPMENT
 #undef DIALOG_SEE_THROUGH
 
 class DialogShieldTest : public main_layer_test_support::OwnMainLayerFixture<>,
@@ -226,6 +233,13 @@ protected:
     cocos2d::CCNode* open() {
         cocos2d::CCNode* dialog = GetParam().get(mainLayer);
         if (!dialog || NodeUtil::isShown(dialog)) return dialog;
+        if (GetParam().besideEquipment >= 0) {
+            app->setBagMode(GetParam().besideEquipment);
+            mainLayer->pushUI(mainLayer->getEquipLayer(), 0, true);
+            mainLayer->pushUI(dialog, 0, false);
+            run(0.5f);
+            return dialog;
+        }
         mainLayer->pushUI(dialog, 0, true);
         if (!dialog->isVisible()) dialog->setVisible(true);
         run(0.5f);
@@ -270,6 +284,11 @@ TEST_P(DialogShieldTest, PressesStayOnTheDialogAndTheBackKeyClosesIt) {
     run(1.0f);
     EXPECT_FALSE(NodeUtil::isShown(dialog) && dialog->getParent())
         << "back key claimed: " << ((dialog->getTouchFlags() & cocos2d::kCCTouchEventKeyBack) != 0);
+    // Hidden alone, a dialog would stay on the stack with the HUD put away.
+    for (const CMainGameLayer::ui_stack_info& entry : mainLayer->getUIStack())
+        EXPECT_NE(dialog, entry.node) << "hidden but left on the UI stack";
+    if (GetParam().besideEquipment >= 0)
+        EXPECT_TRUE(mainLayer->getUIStack().empty()) << "the equipment panel closes with its companion";
     dialog->release();
 }
 
