@@ -1,7 +1,8 @@
 // Every screen the town's HUD opens, opened by its button's handler: the back
 // key, as the window feeds it, leaves the UI stack as a press on the screen's
 // X does. A side panel's X closes its whole screen, and so does the back key;
-// a dialog over a screen closes alone.
+// a dialog over a screen closes alone. The full-window screens share the
+// place of their X.
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,30 @@ TEST_P(BackKeyAsCloseButton, TheBackKeyLeavesTheStackAsTheXDoes) {
 
 INSTANTIATE_TEST_SUITE_P(HudButtons, BackKeyAsCloseButton, ::testing::ValuesIn(kButtons),
                          [](const ::testing::TestParamInfo<HudButton>& info) { return info.param.name; });
+
+// The screens that fill the window with the equipment screen's title bar
+// have their X in the same place: the window's top right corner.
+TEST_F(HudScreens, TheFullWindowScreensHaveTheirXInOnePlace) {
+    const HudButton screens[] = {
+        HudButton{"equipment", menu_selector(CMainGameLayer::btnRoleCallback)},
+        HudButton{"forge", menu_selector(CMainGameLayer::btnEquipCallback)},
+        HudButton{"pets", menu_selector(CMainGameLayer::btnPetCallback)},
+        HudButton{"skills", menu_selector(CMainGameLayer::btnSkillCallback)},
+        HudButton{"original_spirit", menu_selector(CMainGameLayer::btnOriginalCallback)},
+        HudButton{"famous", menu_selector(CMainGameLayer::btnFamousCallback)},
+    };
+    cocos2d::CCPoint first;
+    for (const HudButton& screen : screens) {
+        open(screen.handler);
+        ASSERT_FALSE(mainLayer->getUIStack().empty()) << screen.name;
+        cocos2d::CCMenuItem* close = CloseButtonUnder(mainLayer->getUIStack().front().node);
+        ASSERT_NE(nullptr, close) << screen.name;
+        const cocos2d::CCPoint at = test_support::WindowPointOf(close);
+        if (&screen == screens) first = at;
+        EXPECT_TRUE(at.equals(first)) << screen.name << " (" << at.x << ", " << at.y << ") against ("
+                                      << first.x << ", " << first.y << ")";
+    }
+}
 
 // A dialog the main layer opens over a screen that is still shown under it.
 struct DialogOverScreen {
