@@ -7,10 +7,12 @@
 //   entry the server sees of a hero, and each town entry tells the login
 //   values again;
 // - a day card pays its experience, copper or vitality, counts today's
-//   sign-in once (AccumulateDay + 1), and answers 320 with the sign-ins left
-//   and the page as it now stands;
+//   sign-in once (AccumulateDay + 1), and answers with the page as it now
+//   stands, then 320 with the sign-ins left (the open screen draws itself
+//   again on the count, so the page comes first);
 // - a series prize is asked for by its days: the first "LandReward" row with
-//   those days uses bit 0, the second bit 1;
+//   those days uses bit 0, the second bit 1; paid, it is answered with the
+//   page and the count as a card is;
 // - the seven-day gift can be taken on its own day only, one of the day's item;
 // - a cumulative gift once its login days are reached;
 // - a redeem code once per hero.
@@ -218,8 +220,8 @@ void DevSession::OnLandReward(const uint8_t* frame, size_t length, std::vector<D
             s.signedToday = true;
             s.accumulateDay = std::min<uint32_t>(s.accumulateDay + 1, LoginRewardTables::c_MaxTableValue);
         }
-        g::PushInt(out, g::c_RewardNum, static_cast<int>(s.rewardNum));
         PushRewardPage(out);
+        g::PushInt(out, g::c_RewardNum, static_cast<int>(s.rewardNum));
         PushNote(out, name + ": card " + std::to_string(ask.index) + " paid");
         return;
     }
@@ -246,6 +248,7 @@ void DevSession::OnLandReward(const uint8_t* frame, size_t length, std::vector<D
     GiveShown(goods, out);
     s.flg |= 1u << bit;
     PushRewardPage(out);
+    g::PushInt(out, g::c_RewardNum, static_cast<int>(std::min<uint32_t>(s.rewardNum, c_MaxValue)));
     PushNote(out, name + ": series prize " + std::to_string(bit) + " paid");
 }
 
