@@ -203,6 +203,15 @@ protected:
         CMainGameLayer* hud = Hud();
         cocos2d::CCNode* button = FindItem(hud, handler);
         if (!button) return nullptr;
+        // The feature list folds under its own button.
+        cocos2d::CCNode* list = NodeUtil::getDeepChildByTag(hud, CMainGameLayer::kTagActivityPanel);
+        bool inList = false;
+        for (cocos2d::CCNode* n = button; n && list; n = n->getParent()) inList = inList || n == list;
+        if (inList) {
+            if (!OnScreen(button)) UnfoldFeatureListFor(button);
+            AwaitStill(button);
+            return button;
+        }
         cocos2d::CCNode* row = NodeUtil::getDeepChildByTag(hud, CMainGameLayer::kTagFuncRow);
         if (!OnScreen(button) && !Shown(row)) {
             cocos2d::CCNode* total = NodeUtil::getDeepChildByTag(hud, CMainGameLayer::kTagTotalButton);
@@ -218,8 +227,6 @@ protected:
             RunUntil([&] { return Shown(button); }, 120);
             AwaitStill(button);
         }
-        // The feature list folds under its own button.
-        if (!OnScreen(button) && UnfoldFeatureListFor(button)) AwaitStill(button);
         return button;
     }
 
