@@ -53,6 +53,8 @@ using Tessarine::SignInView;
 // The sample town's stage envoy (town.xml).
 constexpr unsigned kEnvoyUnit = 105;
 constexpr const char* kAccount = "xinshou8";
+// The town HUD's combat value (the main layout's label).
+constexpr int kHudCombatTag = 4111;
 
 // A saved screen read back: RGBA, rows top-down.
 struct Picture {
@@ -511,6 +513,8 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
     }
 
     // ---- a stage battle won ----
+    const std::string townCombat = TextOf(NodeUtil::getDeepChildByTag(Hud(), kHudCombatTag));
+    EXPECT_NE("", townCombat);
     envoy = TalkTo(kEnvoyUnit);
     ASSERT_NE(nullptr, envoy) << Transcript();
     ASSERT_TRUE(Tap(NodeUtil::getDeepChildByTag(envoy, Tessarine::InteractiveLayer::kFirstCommandTag)));
@@ -532,6 +536,9 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
     Tessarine::CBattleScene* battle = Battle();
     Tessarine::CBattleMainLayer* battleHud = StartAutoFight(battle);
     ASSERT_NE(nullptr, battleHud) << Transcript();
+    // The battle sums the hero's combat value itself: the town's (the
+    // server's) number is the same.
+    EXPECT_EQ(townCombat, TextOf(NodeUtil::getDeepChildByTag(battleHud, Tessarine::CBattleMainLayer::kCombatValueTag)));
     RunFrames(60);
     Shot(std::to_string(step++) + "_battle");
     ASSERT_TRUE(RunUntil([&] { return Got(284) == 1 && battle->isOver(); }, 60000)) << Transcript();

@@ -645,6 +645,9 @@ void DevSession::OnNewHero(const uint8_t* frame, size_t length, std::vector<DevO
                          std::to_string(ask.profession));
     m_awaitingHero = false;
     SignIn(HeroOfAccount(m_world, made));
+    // Its own values (its combat sum) rather than the world hero's.
+    DevFrame own = LoadHeroFrame(HeroNow(HeroOfAccount(m_world, made)));
+    if (!own.empty()) hero = std::move(own);
     d::PushFrame(out, PaymentUserIdFrame(m_uid));
     d::PushFrame(out, std::move(hero));
     SendBuddies(out);
