@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -37,6 +38,7 @@
 #include "cocos2d/CCNode.h"
 #include "cocos2d/CCScene.h"
 #include "cocos2d/CCTexture2D.h"
+#include "cocos2d/CCTime.h"
 #include "cocos2d/CCTextureCache.h"
 #include "cocos2d/ccGLStateCache.h"
 #include "map/ActionShape.h"
@@ -95,6 +97,18 @@ void RandomFreePoint(float& x, float& y) {
 std::string UnitName(int i) {
     char name[32];
     std::snprintf(name, sizeof(name), "Walker %03d", i + 1);
+    return name;
+}
+
+// The screenshot with the game's own name labels: its font, outline and
+// alignment, every other name in Chinese.
+bool g_gameLabels = false;
+const char* const kGameFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+std::string ShownName(int i) {
+    if (!g_gameLabels || i % 2 == 0) return UnitName(i);
+    char name[32];
+    std::snprintf(name, sizeof(name), "\xE8\xA1\x8C\xE8\x80\x85%03d", i + 1);  // 行者
     return name;
 }
 
@@ -158,12 +172,17 @@ bool WriteResources() {
               "<item ID=\"2\" Guid=\"B0000002-0000-0000-0000-000000000002\" Name=\"跑\" "
               "File=\"scene/town/run.tpxml\"/>\n</sprite>\n");
     WriteText("ui/config/ui_config_common.xml",
-              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<common>\n"
-              "<child name=\"UnitName\" ctype=\"label\" str=\" \" fontSize=\"16\" color3=\"255,255,255\"/>\n"
-              "</common>\n");
+              g_gameLabels ? "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<common>\n"
+                             "<child name=\"UnitName\" ctype=\"label\" str=\" \" fontSize=\"18\" fontBorder=\"1\" "
+                             "alignH=\"1\" alignV=\"1\" color3=\"255,255,255\"/>\n"
+                             "</common>\n"
+                           : "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<common>\n"
+                             "<child name=\"UnitName\" ctype=\"label\" str=\" \" fontSize=\"16\" "
+                             "color3=\"255,255,255\"/>\n"
+                             "</common>\n");
     std::filesystem::create_directories(g_bundle + "/font");
     std::error_code ec;
-    std::filesystem::create_symlink(kLabelFont, g_bundle + "/font/default.ttf", ec);
+    std::filesystem::create_symlink(g_gameLabels ? kGameFont : kLabelFont, g_bundle + "/font/default.ttf", ec);
     return !ec;
 }
 
@@ -212,7 +231,7 @@ public:
             if (!figure) return false;
             stl::shared_ptr<Tessarine::QMUnit> unit = stl::shared_ptr<Tessarine::QMUnit>::make();
             unit->attribute.CreateInstance();
-            unit->attribute->Name = UnitName(i).c_str();
+            unit->attribute->Name = ShownName(i).c_str();
             unit->unitId = static_cast<uint32_t>(i + 1);
             float x = 0;
             float y = 0;
@@ -544,12 +563,60 @@ void BM_EngineTown(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
+// The labelled town after a second of walking on the stepped clock, as a
+// PNG; false when it can't be built or written.
+bool SaveTownScreenshot(const char* path) {
+    cocos2d::CCClock::useSteppedTime();
+    Town town;
+    bool ok = town.Build(true);
+    for (int i = 0; ok && i < 60; ++i) {
+        cocos2d::CCClock::advance(kStep);
+        town.Frame();
+    }
+    if (ok) {
+        cocos2d::ccGLFlushBatch();
+        const size_t bytes = static_cast<size_t>(kFrameWidth) * kFrameHeight * 4;
+        cocos2d::CCByteArray* pixels = cocos2d::CCByteArray::create(static_cast<uint32_t>(bytes));
+        std::vector<unsigned char> bottomUp(bytes);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kFrameWidth, kFrameHeight, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+        ok = pixels && glGetError() == GL_NO_ERROR;
+        if (ok) {
+            const size_t row = static_cast<size_t>(kFrameWidth) * 4;
+            for (int y = 0; y < kFrameHeight; ++y)
+                std::copy(bottomUp.begin() + static_cast<std::ptrdiff_t>((kFrameHeight - 1 - y) * row),
+                          bottomUp.begin() + static_cast<std::ptrdiff_t>((kFrameHeight - y) * row),
+                          pixels->getData() + y * row);
+            cocos2d::CCImage image;
+            ok = image._initWithRawData(pixels, kFrameWidth, kFrameHeight, 8);
+            if (!ok) pixels->release();
+            ok = ok && image.saveToFile(path, true);
+        }
+    }
+    town.Release();
+    cocos2d::CCClock::useRealTime();
+    return ok;
+}
+
 BENCHMARK(BM_PlainTown)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineTown)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace town_bench
 
+// --screenshot=FILE writes a picture of the labelled town instead of
+// measuring; with --game-labels its labels are the game's own name labels.
 int main(int argc, char** argv) {
+    const char* screenshot = nullptr;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--screenshot=", 13) == 0)
+            screenshot = argv[i] + 13;
+        else if (std::strcmp(argv[i], "--game-labels") == 0)
+            town_bench::g_gameLabels = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
     if (!bench_plain_gl::InitializeBenchmarks(argc, argv)) return 1;
     if (!bench_plain_gl::OpenOffscreenView(town_bench::kFrameWidth, town_bench::kFrameHeight)) {
         std::fprintf(stderr, "no offscreen GL ES 2.0 view\n");
@@ -560,6 +627,16 @@ int main(int argc, char** argv) {
         town_bench::RemoveResources();
         bench_plain_gl::CloseOffscreenView();
         return 1;
+    }
+    if (screenshot) {
+        const bool saved = town_bench::SaveTownScreenshot(screenshot);
+        Tessarine::UIXMLMgr::purgeData();
+        cocos2d::CCImage::purgeFontCached();
+        cocos2d::CCTextureCache::purgeSharedTextureCache();
+        bench_plain_gl::CloseOffscreenView();
+        town_bench::RemoveResources();
+        if (!saved) std::fprintf(stderr, "can't write the screenshot %s\n", screenshot);
+        return saved ? 0 : 1;
     }
     std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     RatioReporter reporter("items_per_second");

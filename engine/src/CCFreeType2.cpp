@@ -75,7 +75,8 @@ FreeType2::FreeType2()
       m_pCurrentFace(nullptr),
       m_pFallbackFace(nullptr),
       m_bStarted(false),
-      m_nPixelSize(0) {}
+      m_nPixelSize(0),
+      m_uFaceGeneration(0) {}
 
 FreeType2::~FreeType2() {
     destroyAll();
@@ -97,6 +98,7 @@ void FreeType2::destroyAll() {
         if (entry.second) FT_Done_Face(entry.second);
     }
     m_faces.clear();
+    ++m_uFaceGeneration;
     m_pCurrentFace = nullptr;
     m_pFallbackFace = nullptr;
     if (m_pLibrary) FT_Done_FreeType(m_pLibrary);
@@ -261,8 +263,52 @@ void FreeType2::getTextDrawSize(int& w, int& h, const char* text, int maxWidth) 
     }
 }
 
+namespace ccfreetype2_detail {
+
+// Copies each glyph into the canvas: its coverage v as the pixel (v, v, v, v),
+// pixels beyond the canvas skipped.
+class CanvasWriter : public FreeType2::GlyphVisitor {
+public:
+    CanvasWriter(FreeType2::Canvas& canvas, int pixelSize) : m_canvas(canvas), m_pixelSize(pixelSize) {}
+
+    void glyph(FT_GlyphSlot slot, long left, long top) override {
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0 ||
+            slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || slot->bitmap.pitch < 0 || !slot->bitmap.buffer)
+            return;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        for (unsigned int r = 0; r < bitmap.rows; ++r) {
+            const long cy = top + r;
+            if (cy < 0 || cy >= m_canvas.height) continue;
+            const unsigned char* src = bitmap.buffer + static_cast<size_t>(r) * bitmap.pitch;
+            unsigned char* row = m_canvas.data + static_cast<size_t>(cy) * m_canvas.rowBytes;
+            for (unsigned int c = 0; c < bitmap.width; ++c) {
+                const long cx = left + c;
+                const unsigned char v = src[c];
+                if (v == 0 || cx < 0 || cx >= m_canvas.width) continue;
+                unsigned char* px = row + static_cast<size_t>(cx) * 4;
+                px[0] = v;
+                px[1] = v;
+                px[2] = v;
+                px[3] = v;
+            }
+        }
+    }
+
+    void builtin(unsigned int code, long x, long y) override {
+        builtinfont::Draw(code, m_pixelSize, m_canvas.data, m_canvas.width, m_canvas.height,
+                          m_canvas.rowBytes, x, y);
+    }
+
+private:
+    FreeType2::Canvas& m_canvas;
+    int m_pixelSize;
+};
+
+}  // namespace ccfreetype2_detail
+
 void FreeType2::drawText(Canvas& canvas, const char* text, int halign) {
     if (!text) return;
+    ccfreetype2_detail::CanvasWriter writer(canvas, m_nPixelSize);
     const char* p = text;
     while (*p) {
         int lineW = 0;
@@ -274,14 +320,37 @@ void FreeType2::drawText(Canvas& canvas, const char* text, int halign) {
             canvas.x = (canvas.width - lineW) / 2;
         else
             canvas.x = 0;
-        drawTextLine(canvas, p, next);
+        visitLine(writer, canvas.x, canvas.y, p, next);
         // Lines are one pixel size apart, whatever their measured height.
         canvas.y += lineSpacing();
         p = next;
     }
 }
 
+void FreeType2::visitText(GlyphVisitor& visitor, int width, int y, const char* text, int halign) {
+    if (!text) return;
+    const char* p = text;
+    while (*p) {
+        int lineW = 0;
+        int lineH = 0;
+        const char* next = getTextLineSize(lineW, lineH, p, width);
+        long x = 0;
+        if (halign == 2)
+            x = width - lineW;
+        else if (halign == 3)
+            x = (width - lineW) / 2;
+        visitLine(visitor, x, y, p, next);
+        y += lineSpacing();
+        p = next;
+    }
+}
+
 void FreeType2::drawTextLine(Canvas& canvas, const char* start, const char* end) {
+    ccfreetype2_detail::CanvasWriter writer(canvas, m_nPixelSize);
+    visitLine(writer, canvas.x, canvas.y, start, end);
+}
+
+void FreeType2::visitLine(GlyphVisitor& visitor, long x, long y, const char* start, const char* end) {
     int pen = 0;
     const bool builtin = usesBuiltinFont();
     const char* p = start;
@@ -291,8 +360,7 @@ void FreeType2::drawTextLine(Canvas& canvas, const char* start, const char* end)
         if (*before == 0 || code == '\n') break;
         if (code == 0 || code == '\r') continue;
         if (builtin) {
-            builtinfont::Draw(code, m_nPixelSize, canvas.data, canvas.width, canvas.height, canvas.rowBytes,
-                              static_cast<long>(canvas.x) + pen, canvas.y);
+            visitor.builtin(code, x + pen, y);
             pen += builtinfont::Advance(code, m_nPixelSize);
             continue;
         }
@@ -301,31 +369,13 @@ void FreeType2::drawTextLine(Canvas& canvas, const char* start, const char* end)
             pen += missingAdvance();
             continue;
         }
-        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 &&
-            slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && slot->bitmap.pitch >= 0 && slot->bitmap.buffer) {
-            const FT_Bitmap& bitmap = slot->bitmap;
-            const int yPpem = ccfreetype2_detail::yPpemOf(slot->face);
-            const long top =
-                static_cast<long>(canvas.y) + (yPpem * 5) / 6 - (slot->metrics.horiBearingY >> 6);
-            const long left = static_cast<long>(canvas.x) + pen + (slot->metrics.horiBearingX >> 6);
-            for (unsigned int r = 0; r < bitmap.rows; ++r) {
-                const long cy = top + r;
-                if (cy < 0 || cy >= canvas.height) continue;
-                const unsigned char* src = bitmap.buffer + static_cast<size_t>(r) * bitmap.pitch;
-                unsigned char* row = canvas.data + static_cast<size_t>(cy) * canvas.rowBytes;
-                for (unsigned int c = 0; c < bitmap.width; ++c) {
-                    const long cx = left + c;
-                    const unsigned char v = src[c];
-                    if (v == 0 || cx < 0 || cx >= canvas.width) continue;
-                    unsigned char* px = row + static_cast<size_t>(cx) * 4;
-                    px[0] = v;
-                    px[1] = v;
-                    px[2] = v;
-                    px[3] = v;
-                }
-            }
-        }
-        pen += static_cast<int>(slot->advance.x >> 6);
+        const int yPpem = ccfreetype2_detail::yPpemOf(slot->face);
+        const long top = y + (yPpem * 5) / 6 - (slot->metrics.horiBearingY >> 6);
+        const long left = x + pen + (slot->metrics.horiBearingX >> 6);
+        // The advance is read first: the visitor may render the slot.
+        const int advance = static_cast<int>(slot->advance.x >> 6);
+        visitor.glyph(slot, left, top);
+        pen += advance;
     }
 }
 

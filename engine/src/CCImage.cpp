@@ -17,6 +17,7 @@
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCFileUtils.h"
 #include "cocos2d/CCFreeType2.h"
+#include "CCTextOutline.h"
 
 namespace cocos2d {
 
@@ -369,6 +370,66 @@ bool CCImage::decodeJpeg(const unsigned char* bytes, uint32_t len) {
 
 // ---- text ----
 
+bool outlineTextCanvas(unsigned char*& canvasData, int width, int height) {
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4u;
+    if (!canvasData || !bytes) return true;
+    // 1 2 1 / 2 4 2 / 1 2 1 over the alpha; edge pixels repeat outwards.
+    // Away from the ink the alpha is zero and so is its blur: only the
+    // ink's box, one pixel wider, is worked out (a label's box is mostly
+    // empty).
+    static const int kKernel[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
+    int left = width, top = height, right = -1, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = canvasData + static_cast<size_t>(y) * width * 4;
+        for (int x = 0; x < width; ++x) {
+            if (!row[x * 4 + 3]) continue;
+            if (x < left) left = x;
+            if (x > right) right = x;
+            if (y < top) top = y;
+            bottom = y;
+        }
+    }
+    if (right < 0) return true;
+    unsigned char* blurred = new (std::nothrow) unsigned char[bytes];
+    if (!blurred) {
+        delete[] canvasData;
+        canvasData = nullptr;
+        return false;
+    }
+    std::memcpy(blurred, canvasData, bytes);
+    const int x0 = left > 0 ? left - 1 : 0;
+    const int x1 = right < width - 1 ? right + 1 : width - 1;
+    const int y0 = top > 0 ? top - 1 : 0;
+    const int y1 = bottom < height - 1 ? bottom + 1 : height - 1;
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            int sum = 0;
+            for (int dy = -1; dy <= 1; ++dy) {
+                const int sy = y + dy < 0 ? 0 : (y + dy >= height ? height - 1 : y + dy);
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int sx = x + dx < 0 ? 0 : (x + dx >= width ? width - 1 : x + dx);
+                    sum +=
+                        kKernel[dy + 1][dx + 1] * canvasData[(static_cast<size_t>(sy) * width + sx) * 4 + 3];
+                }
+            }
+            blurred[(static_cast<size_t>(y) * width + x) * 4 + 3] =
+                static_cast<unsigned char>(sum < 2040 ? sum / 8 : 255);
+        }
+    }
+    delete[] canvasData;
+    canvasData = blurred;
+    return true;
+}
+
+void fillOutlineBackground(unsigned char* canvasData, size_t bytes) {
+    for (size_t i = 0; i + 3 < bytes; i += 4) {
+        canvasData[i] = 69;
+        canvasData[i + 1] = 12;
+        canvasData[i + 2] = 12;
+        canvasData[i + 3] = 0;
+    }
+}
+
 bool CCImage::initWithString(const char* pText, int nWidth, int nHeight, ETextAlign eAlignMask,
                              const char* pFontName, int nSize, bool outline) {
     if (!pText) return false;
@@ -399,65 +460,12 @@ bool CCImage::initWithString(const char* pText, int nWidth, int nHeight, ETextAl
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4u;
     unsigned char* canvasData = new (std::nothrow) unsigned char[bytes ? bytes : 1]();
     if (!canvasData) return false;
-    if (outline) {
-        for (size_t i = 0; i < bytes; i += 4) {
-            canvasData[i] = 69;
-            canvasData[i + 1] = 12;
-            canvasData[i + 2] = 12;
-            canvasData[i + 3] = 0;
-        }
-    }
+    if (outline) fillOutlineBackground(canvasData, bytes);
 
     FreeType2::Canvas canvas = {canvasData, width, height, width * 4, 0, firstY};
     if (width > 0 && height > 0) ft->drawText(canvas, pText, static_cast<int>(eAlignMask) & 0x0F);
 
-    if (outline && bytes) {
-        // 1 2 1 / 2 4 2 / 1 2 1 over the alpha; edge pixels repeat outwards.
-        // Away from the ink the alpha is zero and so is its blur: only the
-        // ink's box, one pixel wider, is worked out (a label's box is mostly
-        // empty).
-        static const int kKernel[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
-        int left = width, top = height, right = -1, bottom = -1;
-        for (int y = 0; y < height; ++y) {
-            const unsigned char* row = canvasData + static_cast<size_t>(y) * width * 4;
-            for (int x = 0; x < width; ++x) {
-                if (!row[x * 4 + 3]) continue;
-                if (x < left) left = x;
-                if (x > right) right = x;
-                if (y < top) top = y;
-                bottom = y;
-            }
-        }
-        if (right >= 0) {
-            unsigned char* blurred = new (std::nothrow) unsigned char[bytes];
-            if (!blurred) {
-                delete[] canvasData;
-                return false;
-            }
-            std::memcpy(blurred, canvasData, bytes);
-            const int x0 = left > 0 ? left - 1 : 0;
-            const int x1 = right < width - 1 ? right + 1 : width - 1;
-            const int y0 = top > 0 ? top - 1 : 0;
-            const int y1 = bottom < height - 1 ? bottom + 1 : height - 1;
-            for (int y = y0; y <= y1; ++y) {
-                for (int x = x0; x <= x1; ++x) {
-                    int sum = 0;
-                    for (int dy = -1; dy <= 1; ++dy) {
-                        const int sy = y + dy < 0 ? 0 : (y + dy >= height ? height - 1 : y + dy);
-                        for (int dx = -1; dx <= 1; ++dx) {
-                            const int sx = x + dx < 0 ? 0 : (x + dx >= width ? width - 1 : x + dx);
-                            sum += kKernel[dy + 1][dx + 1] *
-                                   canvasData[(static_cast<size_t>(sy) * width + sx) * 4 + 3];
-                        }
-                    }
-                    blurred[(static_cast<size_t>(y) * width + x) * 4 + 3] =
-                        static_cast<unsigned char>(sum < 2040 ? sum / 8 : 255);
-                }
-            }
-            delete[] canvasData;
-            canvasData = blurred;
-        }
-    }
+    if (outline && bytes && !outlineTextCanvas(canvasData, width, height)) return false;
 
     // Plain text is white pre-multiplied; the outline's tinted background is not.
     adoptPixels(canvasData, width, height, !outline);

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCDirector.h"
@@ -281,6 +282,37 @@ bool CCTexture2D::restorePixels() {
     }
     image->release();
     return ok;
+}
+
+bool CCTexture2D::updateRegion(const unsigned char* rgba, unsigned int x, unsigned int y, unsigned int w,
+                               unsigned int h, size_t rowBytes) {
+    if (m_ePixelFormat != kCCTexture2DPixelFormat_RGBA8888 || m_pixels.empty() || !rgba) return false;
+    if (x > m_uPixelsWide || w > m_uPixelsWide - x || y > m_uPixelsHigh || h > m_uPixelsHigh - y)
+        return false;
+    if (!w || !h) return true;
+    const size_t lineBytes = static_cast<size_t>(w) * 4;
+    if (rowBytes < lineBytes) return false;
+    for (unsigned int r = 0; r < h; ++r)
+        std::memcpy(&m_pixels[((static_cast<size_t>(y) + r) * m_uPixelsWide + x) * 4], rgba + r * rowBytes,
+                    lineBytes);
+    if (!isUploaded()) return true;
+    ccGLFlushBatch();
+    ccGLBindTexture2D(m_uName);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (rowBytes == lineBytes) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y),
+                        static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    } else {
+        // GL ES 2.0 reads rows packed.
+        std::vector<unsigned char> packed(lineBytes * h);
+        for (unsigned int r = 0; r < h; ++r)
+            std::memcpy(&packed[r * lineBytes], rgba + r * rowBytes, lineBytes);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y),
+                        static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RGBA, GL_UNSIGNED_BYTE,
+                        packed.data());
+    }
+    CHECK_GL_ERROR_DEBUG();
+    return true;
 }
 
 // ---- GL ----

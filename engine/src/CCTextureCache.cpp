@@ -6,6 +6,7 @@
 
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCDirector.h"
+#include "cocos2d/CCGlyphAtlas.h"
 #include "cocos2d/CCScheduler.h"
 
 namespace cocos2d {
@@ -41,6 +42,8 @@ CCTextureCache* CCTextureCache::sharedTextureCache() {
 }
 
 void CCTextureCache::purgeSharedTextureCache() {
+    // The text pages go with the textures.
+    CCGlyphAtlas::purgeSharedGlyphAtlas();
     CCTextureCache* cache = cctexturecache_detail::g_sharedTextureCache;
     if (!cache) return;
     cctexturecache_detail::g_sharedTextureCache = nullptr;
@@ -298,6 +301,8 @@ void CCTextureCache::removeAllTextures() {
 }
 
 void CCTextureCache::removeUnusedTextures() {
+    // Text pages are textures too: the glyphs no label shows go with them.
+    if (CCGlyphAtlas::hasSharedGlyphAtlas()) CCGlyphAtlas::sharedGlyphAtlas()->removeUnusedPages();
     for (auto it = m_textures.begin(); it != m_textures.end();) {
         if (it->second->retainCount() == 1) {
             CCLogDebug("CCTextureCache: removing unused texture: %s", it->first.c_str());

@@ -26,7 +26,7 @@ const char kPartner[] = "逍遥客";  // the town's chat player, an online frien
 const char kRich[] = "富甲一方";   // a friend whose throne has a guest and whose pet's gift is ready
 const char kFar[] = "云中鹤";      // an offline friend whose pet house is not open
 const char kPest[] = "捣蛋鬼";     // black-listed
-const char kHeroRole[] = "demo";
+const char kHeroRole[] = "演示英雄";
 const char kHeroShow[] = "演示英雄";
 const uint32_t kCopper = 12000;
 const uint32_t kGold = 300;
@@ -412,7 +412,7 @@ TEST_F(DevHomeSession, TheHerosOwnPetHouseIsCleanedOnceADay) {
     // The second cleaning of the day makes the pet prepare its gift.
     world.home.feedCount = 1;
     ASSERT_NO_FATAL_FAILURE(Start());
-    f = Feed(StringRequest(90, "DEMO"));
+    f = Feed(StringRequest(90, kHeroShow));
     ASSERT_EQ((std::vector<unsigned>{90, 89, 103}), Ids(f));
     EXPECT_EQ(std::make_pair(2, std::string(kHeroRole)), IntString(f[0], 90));
     EXPECT_EQ(std::make_pair(5, 2), Pair(f[1], 89));

@@ -81,6 +81,14 @@ RoleBytes Login(const char* uid, const char* token) {
     return BytesOf(p);
 }
 
+// The Combat attribute of a hero's snapshot.
+std::string CombatOf(const std::string& xml) {
+    const size_t at = xml.find(" Combat=\"");
+    if (at == std::string::npos) return "";
+    const size_t from = at + 9;
+    return xml.substr(from, xml.find('"', from) - from);
+}
+
 RoleBytes NewHero(const std::string& name, unsigned char profession) {
     NetPacket_NewHero p(39);
     p.roleName = kdx_singlebyte::XString(name.data(), static_cast<long>(name.size()));
@@ -194,7 +202,7 @@ TEST_F(DevRoleCreation, ANewAccountSeesTheComicCreatesItsRoleAndLoadsIt) {
         {"bad\nname", 2, devserver::kNewHeroBadCharacter},
         {"小明", 1, devserver::kNewHeroClosedProfession},  // shown, not open
         {"小明", 4, devserver::kNewHeroClosedProfession},
-        {"demo", 2, devserver::kNewHeroNameTaken},  // the world's hero
+        {"演示英雄", 2, devserver::kNewHeroNameTaken},  // the world's hero
         {"演示英雄", 3, devserver::kNewHeroNameTaken},
     };
     for (const Refusal& r : refusals) {
@@ -217,6 +225,10 @@ TEST_F(DevRoleCreation, ANewAccountSeesTheComicCreatesItsRoleAndLoadsIt) {
     EXPECT_EQ(3, hero.profession);
     EXPECT_EQ(20u, hero.level);
     EXPECT_EQ(0, hero.profession & NetPacket_LoadHero::c_NoWalletRequestBit);
+    // Its combat value is its own profession's sum, not the world hero's.
+    const std::string combat = CombatOf(Text(hero.xml));
+    EXPECT_NE("", combat);
+    EXPECT_NE("9016", combat) << "the world hero's";
 
     // The loading exchange follows as for the demo account.
     NetPacket_WalletSynchClient wallets(67);
@@ -252,6 +264,7 @@ TEST_F(DevRoleCreation, ANewAccountSeesTheComicCreatesItsRoleAndLoadsIt) {
         EXPECT_EQ(380, IdOf(later.Next()));
         EXPECT_EQ("六个中文名字", Text(loaded.roleName));
         EXPECT_EQ(3, loaded.profession);
+        EXPECT_EQ(combat, CombatOf(Text(loaded.xml)));
     }
     {
         RoleClient thief;

@@ -199,8 +199,8 @@ TEST_F(DevActivityTest, BeforeAHeroNothingIsAnswered) {
 // ---- entries ----
 
 TEST_F(DevActivityTest, AnEntryIsRefusedForAnUnknownIdTheLevelOrAFullDay) {
-    ledger.heroes["demo"].days[kTraining].entries = 2;  // nNum 2
-    ledger.heroes["demo"].days[kGifts].entries = 1;     // nNum 1
+    ledger.heroes["演示英雄"].days[kTraining].entries = 2;  // nNum 2
+    ledger.heroes["演示英雄"].days[kGifts].entries = 1;     // nNum 1
     ASSERT_NO_FATAL_FAILURE(Connect());
     const struct {
         const char* what;
@@ -217,7 +217,7 @@ TEST_F(DevActivityTest, AnEntryIsRefusedForAnUnknownIdTheLevelOrAFullDay) {
     for (const auto& c : cases) EXPECT_EQ(c.text, Refusal(Feed(IntInt(329, c.id, 1)))) << c.what;
     EXPECT_EQ(2u, Day(kTraining).entries);
     // A bought entry makes room for one more.
-    ledger.heroes["demo"].days[kTraining].bought = 1;
+    ledger.heroes["演示英雄"].days[kTraining].bought = 1;
     EXPECT_EQ((std::vector<std::string>{"3,1"}), Shown(Feed(IntInt(329, kTraining, 1))));
 }
 
@@ -292,7 +292,7 @@ TEST_F(DevActivityTest, TheDaysStartFromThePageAndAreKeptAcrossLogins) {
     // records lack, and none of the world boss.
     EXPECT_EQ((std::vector<uint32_t>{kBoss}), [&] {
         std::vector<uint32_t> ids;
-        for (const auto& d : ledger.heroes.at("demo").days) ids.push_back(d.first);
+        for (const auto& d : ledger.heroes.at("演示英雄").days) ids.push_back(d.first);
         return ids;
     }());
     Feed(IntInt(329, kTraining, 4));

@@ -1,7 +1,7 @@
 // The devserver's login rewards on the demo hero (bag slots 23 and 24 free):
 // the values told at a town entry and the sign-in screen opened once a day
 // (209, then the next step: 113, 114, 384, 384, 239), the day cards and
-// series prizes (239: 320 and the page again), the seven-day gifts (384), the
+// series prizes (239: the page again, then 320), the seven-day gifts (384), the
 // cumulative login gifts (238, 114), the redeem codes (213); and the tables
 // read from a bundle.
 #include <gtest/gtest.h>
@@ -124,10 +124,15 @@ protected:
         return Str(p.xml);
     }
     // The goods given: the bag slot it went into (63 a free one, 64 onto a
-    // stack) and the award shown (79).
+    // stack) and the award shown (79), once: the slot tells no stack change,
+    // which the client would show as a second gain.
     static void ExpectGoods(const std::vector<Bytes>& frames, uint32_t item, uint32_t count) {
         ASSERT_GE(frames.size(), 2u);
         EXPECT_TRUE(IdOf(frames[0]) == 63 || IdOf(frames[0]) == 64) << IdOf(frames[0]);
+        const unsigned stackChange = IdOf(frames[0]) == 63
+                                         ? Parse<NetPacket_WalletSlotChanged>(frames[0], 63).stackChange
+                                         : Parse<NetPacket_WalletSlotNumber>(frames[0], 64).stackChange;
+        EXPECT_EQ(0u, stackChange) << "the gain is shown by 79 alone";
         const NetPacket_AwardItemsShowTip shown = Parse<NetPacket_AwardItemsShowTip>(frames[1], 79);
         ASSERT_EQ(1u, shown.items.size());
         EXPECT_EQ(item, shown.items[0].itemId);
@@ -256,10 +261,11 @@ TEST_F(DevLoginTest, ADayCardPaysItsKindAndCountsTheSignInOnce) {
         ledger.heroes.clear();
         ASSERT_NO_FATAL_FAILURE(Connect());
         const std::vector<Bytes> frames = Feed(LandReward(c.card, 0));
-        ASSERT_EQ((std::vector<unsigned>{113, 320, 41}), Ids(frames)) << c.card;
+        // The page before the count: the open screen draws itself again on the count.
+        ASSERT_EQ((std::vector<unsigned>{113, 41, 320}), Ids(frames)) << c.card;
         ExpectIntInt(frames[0], 113, c.kind, c.value);
-        EXPECT_EQ(0, Parse<NetPacket_Int>(frames[1], 320).n1);
-        EXPECT_EQ(State().RewardPageXml(), PageOf(frames[2]));
+        EXPECT_EQ(State().RewardPageXml(), PageOf(frames[1]));
+        EXPECT_EQ(0, Parse<NetPacket_Int>(frames[2], 320).n1);
         EXPECT_EQ(0u, State().rewardNum);
         EXPECT_EQ(3u, State().accumulateDay);
         EXPECT_TRUE(State().chosen);
@@ -288,10 +294,11 @@ TEST_F(DevLoginTest, DayCardsBeyondTheListOrTheDaysSignInsAreRefusedWithTheCount
 
 TEST_F(DevLoginTest, ASeriesPrizeIsPaidOnceItsDaysAreReached) {
     std::vector<Bytes> frames = Feed(LandReward(2, 1));
-    ASSERT_EQ((std::vector<unsigned>{64, 79, 41}), Ids(frames));
+    ASSERT_EQ((std::vector<unsigned>{64, 79, 41, 320}), Ids(frames));
     ExpectGoods(frames, kPotion, 3);
     EXPECT_EQ(1u, State().flg);
     EXPECT_NE(std::string::npos, PageOf(frames[2]).find("flg=\"1\""));
+    EXPECT_EQ(1, Parse<NetPacket_Int>(frames[3], 320).n1) << "today's card is still to be taken";
 
     const struct {
         unsigned days;
@@ -307,7 +314,7 @@ TEST_F(DevLoginTest, ASeriesPrizeIsPaidOnceItsDaysAreReached) {
     ledger.heroes.begin()->second.accumulateDay = 5;
     ASSERT_NO_FATAL_FAILURE(Connect());
     frames = Feed(LandReward(5, 1));
-    ASSERT_EQ((std::vector<unsigned>{63, 79, 41}), Ids(frames));
+    ASSERT_EQ((std::vector<unsigned>{63, 79, 41, 320}), Ids(frames));
     ExpectGoods(frames, kIron, 2);
     EXPECT_EQ(3u, State().flg);
 }

@@ -285,4 +285,55 @@ TEST_F(DevSkillSampleWorld, TheProfessionListsFirstLevelsOfTheirKind) {
     }
 }
 
+// A hero made of another profession than the world's hero starts with its
+// own profession's skills (its record's normal attack on key 0), which the
+// level allows; the world hero's page would leave it unable to attack.
+TEST_F(DevSkillSampleWorld, AHeroMadeOfAnotherProfessionStartsWithItsOwnSkills) {
+    const struct {
+        uint32_t profession;
+        uint32_t level;
+        const char* page;
+    } cases[] = {
+        {2, 20, "<Skill Active=\"6;7\" Passive=\"\" c0=\"6\" c1=\"7\"/>"},  // 剑气, 疾风刺
+        {2, 1, "<Skill Active=\"6\" Passive=\"\" c0=\"6\"/>"},                  // 疾风刺 waits for level 5
+        {3, 20, "<Skill Active=\"8;9\" Passive=\"\" c0=\"8\" c1=\"9\"/>"},  // 火球术, 回春术
+        {9, 20, ""},                                                             // no such profession
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.page, world.StartSkillPage(c.profession, c.level)) << c.profession << " at " << c.level;
+
+    // Served to a new account whose hero is made of profession 2.
+    std::vector<devserver::WorldAccount> accounts;
+    devserver::DevSession session(world, accounts);
+    std::vector<std::string> notes;
+    devloop_support::Feed(session, Handshake(), notes);
+    NetPacket_5String login(34);
+    login.str1 = "rookie-token";
+    login.str2 = "rookie#127.0.0.1";
+    login.str3 = "ios";
+    login.str4 = "device";
+    login.str5 = "";
+    ASSERT_EQ((std::vector<unsigned>{9, 363}), Ids(devloop_support::Feed(session, FrameOf(login), notes)));
+    NetPacket_NewHero made(39);
+    made.roleName = "小红";
+    made.profession = 2;
+    const std::vector<unsigned> loaded = Ids(devloop_support::Feed(session, FrameOf(made), notes));
+    ASSERT_TRUE(std::find(loaded.begin(), loaded.end(), 40u) != loaded.end()) << notes.size();
+    std::string served;
+    std::vector<Bytes> frames = devloop_support::Feed(session, IntRequest(41, 0), notes);
+    for (int guard = 0; guard < 64; ++guard) {
+        const NetPacket_SynchSubject* last = nullptr;
+        NetPacket_SynchSubject page(41);
+        for (const Bytes& f : frames) {
+            if (IdOf(f) != 41) continue;
+            page = Parse<NetPacket_SynchSubject>(f, 41);
+            last = &page;
+            if (Str(page.name) == "Skill") served = Str(page.xml);
+        }
+        if (!last || last->sequenceA < 0) break;
+        frames = devloop_support::Feed(session, IntRequest(41, (last->sequenceB + 1) | (last->sequenceA << 16)), notes);
+    }
+    EXPECT_EQ(world.StartSkillPage(2, 20), served);
+}
+
 }  // namespace devsessionskills_test

@@ -127,7 +127,7 @@ protected:
     }
     // The hero's tower as a new login finds it.
     void ConnectWith(const TowerState& state) {
-        ledger.heroes["demo"] = state;
+        ledger.heroes["演示英雄"] = state;
         ASSERT_NO_FATAL_FAILURE(Connect());
     }
     TowerState& Tower() { return ledger.heroes.at(session->HeroName()); }

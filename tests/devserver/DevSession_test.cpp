@@ -177,7 +177,7 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     EXPECT_EQ(916, versions.n2);
 
     SignIn();
-    EXPECT_EQ("demo", Str(hero.roleName));
+    EXPECT_EQ("演示英雄", Str(hero.roleName));
     EXPECT_EQ("演示英雄", Str(hero.showName));
     EXPECT_EQ(0, hero.profession & NetPacket_LoadHero::c_NoWalletRequestBit);
     EXPECT_EQ(1u, TableIds("assets/db/heroattribute.xml", "Profession").count(hero.profession));

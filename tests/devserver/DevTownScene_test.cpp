@@ -404,7 +404,7 @@ TEST_F(DevTownLoop, AResumeCarriesTheDroppedSessionOnAtTheHerosPlace) {
     std::string guid = heroGuid;
     std::transform(guid.begin(), guid.end(), guid.begin(),
                    [](char ch) { return static_cast<char>(std::tolower(ch)); });
-    back.Send(ResumeRequest("demo", guid));
+    back.Send(ResumeRequest("演示英雄", guid));
     const NetPacket_EnterScene enter = Parse<NetPacket_EnterScene>(back.Next(), 44);
     EXPECT_EQ("town1", Str(enter.sceneName));
     EXPECT_EQ("", Str(enter.command));
@@ -416,7 +416,7 @@ TEST_F(DevTownLoop, AResumeCarriesTheDroppedSessionOnAtTheHerosPlace) {
     EXPECT_EQ(49, IdOf(back.Next()));
     back.Send(Walk(620, 240));
     EXPECT_TRUE(TranscriptHas("game#2 the hero walks to (620, 240)"));
-    EXPECT_TRUE(TranscriptHas("game#2 resumes the lost session of demo"));
+    EXPECT_TRUE(TranscriptHas("game#2 resumes the lost session of 演示英雄"));
     // The name and GUID never show in the transcript.
     EXPECT_EQ(std::string::npos, ReadAll(transcript).find(heroGuid));
     EXPECT_EQ(std::string::npos, ReadAll(transcript).find(guid));
@@ -432,17 +432,17 @@ TEST_F(DevTownLoop, ResumesOfAnythingButAHeldSessionAreRefusedAndClosed) {
         const char* name;
         const char* guid;
     } cases[] = {
-        {"wrong GUID", kDropped, true, "demo", "5D000001-0000-0000-0000-000000000002"},
+        {"wrong GUID", kDropped, true, "演示英雄", "5D000001-0000-0000-0000-000000000002"},
         // The name is public and the world file's GUID is anyone's to read.
-        {"the world file's GUID", kDropped, true, "demo", kDemoGuid},
-        {"null GUID", kDropped, true, "demo", "00000000-0000-0000-0000-000000000000"},
-        {"wrong name", kDropped, true, "演示英雄", nullptr},
-        {"GUID not a GUID", kDropped, true, "demo", "demo"},
-        {"before the handshake", kDropped, false, "demo", nullptr},
-        {"never lost: still connected", kStillOpen, true, "demo", nullptr},
-        {"ended by a new login", kLoggedInAgain, true, "demo", nullptr},
-        {"resumed already", kResumedAlready, true, "demo", nullptr},
-        {"never signed in", kNeverSignedIn, true, "demo", kDemoGuid},
+        {"the world file's GUID", kDropped, true, "演示英雄", kDemoGuid},
+        {"null GUID", kDropped, true, "演示英雄", "00000000-0000-0000-0000-000000000000"},
+        {"wrong name", kDropped, true, "demo", nullptr},
+        {"GUID not a GUID", kDropped, true, "演示英雄", "demo"},
+        {"before the handshake", kDropped, false, "演示英雄", nullptr},
+        {"never lost: still connected", kStillOpen, true, "演示英雄", nullptr},
+        {"ended by a new login", kLoggedInAgain, true, "演示英雄", nullptr},
+        {"resumed already", kResumedAlready, true, "演示英雄", nullptr},
+        {"never signed in", kNeverSignedIn, true, "演示英雄", kDemoGuid},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -459,7 +459,7 @@ TEST_F(DevTownLoop, ResumesOfAnythingButAHeldSessionAreRefusedAndClosed) {
             ASSERT_TRUE(other.Connect(server.GamePort()));
             other.Send(Handshake());
             ASSERT_EQ(6, IdOf(other.Next()));
-            other.Send(ResumeRequest("demo", heroGuid));
+            other.Send(ResumeRequest("演示英雄", heroGuid));
             ASSERT_EQ(44, IdOf(other.Next()));
         }
         LoopClient client;
@@ -482,7 +482,7 @@ TEST_F(DevTownLoop, TheTranscriptShowsNoGuid) {
     ASSERT_TRUE(back.Connect(server.GamePort()));
     back.Send(Handshake());
     ASSERT_EQ(6, IdOf(back.Next()));
-    back.Send(ResumeRequest("demo", heroGuid));
+    back.Send(ResumeRequest("演示英雄", heroGuid));
     ASSERT_EQ(44, IdOf(back.Next()));
     // A GUID the client sends as bytes.
     NetPacket_Guid fire(60);

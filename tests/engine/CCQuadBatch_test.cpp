@@ -15,6 +15,7 @@
 #include "cocos2d/CCQuadBatch.h"
 #include "cocos2d/CCRenderTexture.h"
 #include "cocos2d/CCScene.h"
+#include "cocos2d/CCShaderCache.h"
 #include "cocos2d/CCSprite.h"
 #include "cocos2d/ccGLStateCache.h"
 
@@ -139,12 +140,158 @@ TEST_F(CCQuadBatchTest, AlikeSpritesShareOneDrawAndDifferentBlendingSplitsIt) {
     for (int i = 0; i < 10; ++i) EXPECT_TRUE(pixelIs(4.0f + 6.0f * i, 32, kQbRed)) << "sprite " << i;
     EXPECT_TRUE(pixelIs(7, 32, kQbBlack));
 
-    // Additive blending in the middle: before, it, after.
+    // Additive blending in the middle: the sprites apart from it, before and
+    // after, share a call; it has its own.
     sprites[5]->setBlendFunc(ccBlendFunc{GL_ONE, GL_ONE});
     renderer.runFrames(1);
     ASSERT_TRUE(renderer.readPixels());
-    EXPECT_EQ(g_uNumberOfDraws, 3u);
+    EXPECT_EQ(g_uNumberOfDraws, 2u);
     EXPECT_TRUE(pixelIs(34, 32, kQbRed));
+
+    // The sprite after it moved onto it: the order before, it, after is kept.
+    sprites[6]->setPositionX(36);
+    renderer.runFrames(1);
+    ASSERT_TRUE(renderer.readPixels());
+    EXPECT_EQ(g_uNumberOfDraws, 3u);
+}
+
+// Figures and their labels, each of their own texture, one after the other:
+// a quad goes back to the call of its texture only when nothing drawn since
+// overlaps it.
+struct CrowdSprite {
+    int texture;  // 0 red (figures), 1 blue (labels)
+    float x, y;   // centre; figures are 8 x 8, labels 16 x 4
+    float vertexZ;
+};
+struct CrowdProbe {
+    float x, y;
+    ccColor4B want;
+};
+struct CrowdCase {
+    const char* name;
+    std::vector<CrowdSprite> sprites;
+    unsigned int draws;
+    std::vector<CrowdProbe> probes;
+};
+
+TEST_F(CCQuadBatchTest, CrowdsOfTwoTexturesShareCallsWhereTheOrderAllows) {
+    ASSERT_TRUE(renderer.start(64, 64, 64, 64));
+    CCTexture2D* textures[2] = {solidTexture(4, 4, false, 255, 0, 0), solidTexture(8, 2, false, 0, 0, 255)};
+    const CrowdCase cases[] = {
+        {"apart",
+         {{0, 8, 8, 0}, {1, 8, 16, 0}, {0, 32, 8, 0}, {1, 32, 16, 0}, {0, 56, 8, 0}, {1, 56, 16, 0}},
+         2,
+         {{8, 8, kQbRed}, {8, 16, kQbBlue}, {56, 16, kQbBlue}}},
+        {"a later figure over an earlier label",
+         {{0, 8, 8, 0}, {1, 8, 16, 0}, {0, 14, 18, 0}, {1, 30, 30, 0}},
+         3,
+         {{12, 16, kQbRed}, {4, 16, kQbBlue}, {30, 30, kQbBlue}}},
+        {"a later label over an earlier figure",
+         {{0, 8, 8, 0}, {1, 8, 16, 0}, {0, 40, 8, 0}, {1, 40, 16, 0}, {1, 8, 8, 0}},
+         2,
+         {{8, 8, kQbBlue}, {8, 11, kQbRed}}},
+        {"edges that only touch",
+         {{0, 8, 8, 0}, {1, 8, 16, 0}, {0, 20, 14, 0}, {1, 40, 40, 0}},
+         2,
+         {{15, 16, kQbBlue}, {17, 16, kQbRed}}},
+        {"off the plane in between",
+         {{0, 8, 8, 0}, {1, 8, 16, 0}, {0, 32, 8, 0}, {1, 32, 16, 1}, {0, 56, 8, 0}, {1, 56, 16, 0}},
+         3,
+         {{56, 8, kQbRed}, {32, 16, kQbBlue}}},
+    };
+    for (const CrowdCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCScene* scene = CCScene::create();
+        for (const CrowdSprite& s : c.sprites) {
+            CCSprite* sprite = spriteAt(textures[s.texture], 2, s.x, s.y);
+            sprite->setVertexZ(s.vertexZ);
+            scene->addChild(sprite);
+        }
+        CCDirector* director = CCDirector::sharedDirector();
+        if (director->getRunningScene())
+            director->replaceScene(scene);
+        else
+            director->runWithScene(scene);
+        renderer.runFrames(2);
+        ASSERT_TRUE(renderer.readPixels());
+        EXPECT_EQ(g_uNumberOfDraws, c.draws);
+        for (const CrowdProbe& p : c.probes) EXPECT_TRUE(pixelIs(p.x, p.y, p.want)) << p.x << ", " << p.y;
+    }
+}
+
+// A call whose quads are all opaque white goes without the colour: the
+// texture-only program, the same pixels. One tinted or faded quad keeps the
+// colour for its whole call.
+TEST_F(CCQuadBatchTest, OpaqueWhiteCallsDrawWithTheTextureOnlyProgramAndTheSamePixels) {
+    ASSERT_TRUE(renderer.start(64, 64, 64, 64));
+    // 4 x 4 texels of varying colour and alpha, sampled between texels below.
+    std::vector<unsigned char> texels;
+    for (int i = 0; i < 16; ++i)
+        texels.insert(texels.end(), {static_cast<unsigned char>(40 + i * 13), static_cast<unsigned char>(250 - i * 11),
+                                     static_cast<unsigned char>(90 + i * 7), static_cast<unsigned char>(120 + i * 8)});
+    CCTexture2D* texture = new CCTexture2D();
+    ASSERT_TRUE(texture->initWithData(texels.data(), kCCTexture2DPixelFormat_RGBA8888, 4, 4, CCSize(4, 4)));
+    texture->autorelease();
+    CCShaderCache* shaders = CCShaderCache::sharedShaderCache();
+    const GLuint textureOnly = shaders->programForKey(kCCShader_PositionTexture)->getProgram();
+    const GLuint withColour = shaders->programForKey(kCCShader_PositionTextureColor)->getProgram();
+
+    struct Case {
+        const char* name;
+        ccColor3B rightColour;  // the second sprite's
+        GLubyte rightOpacity;
+        GLuint program;
+    } const cases[] = {
+        {"all opaque white", {255, 255, 255}, 255, textureOnly},
+        {"one tinted", {0, 255, 0}, 255, withColour},
+        {"one faded", {255, 255, 255}, 128, withColour},
+    };
+    std::vector<uint8_t> whiteLeft;  // the left sprite's pixels in the first case
+    ccColor4B whiteRight = {};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCScene* scene = CCScene::create();
+        scene->addChild(spriteAt(texture, 5.3f, 16.4f, 31.7f));
+        CCSprite* other = spriteAt(texture, 5.3f, 47.6f, 31.7f);
+        other->setColor(c.rightColour);
+        other->setOpacity(c.rightOpacity);
+        scene->addChild(other);
+        CCDirector* director = CCDirector::sharedDirector();
+        if (director->getRunningScene())
+            director->replaceScene(scene);
+        else
+            director->runWithScene(scene);
+        renderer.runFrames(2);
+        EXPECT_EQ(g_uNumberOfDraws, 1u);
+        GLint current = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+        EXPECT_EQ(static_cast<GLuint>(current), c.program);
+        ASSERT_TRUE(renderer.readPixels());
+        // The left sprite is white whatever the call: its pixels are the same.
+        std::vector<uint8_t> left;
+        for (int y = 16; y < 48; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const ccColor4B p = renderer.pixelAt(x, y);
+                left.insert(left.end(), {p.r, p.g, p.b, p.a});
+            }
+        const ccColor4B right = renderer.pixelAtPoint(47.6f, 31.7f);
+        if (whiteLeft.empty()) {
+            whiteLeft = left;
+            whiteRight = right;
+            EXPECT_GT(static_cast<int>(right.r), 0);
+            EXPECT_GT(static_cast<int>(right.b), 0);
+            continue;
+        }
+        EXPECT_EQ(left, whiteLeft);
+        // The colour still applies to the other quad of the call.
+        if (c.rightOpacity == 255) {
+            EXPECT_EQ(static_cast<int>(right.r), 0);
+            EXPECT_EQ(static_cast<int>(right.b), 0);
+            EXPECT_NEAR(right.g, whiteRight.g, 1);
+        } else {
+            EXPECT_LT(static_cast<int>(right.g), whiteRight.g * 3 / 4);
+        }
+    }
 }
 
 TEST_F(CCQuadBatchTest, AFullBatchDrawsAndStartsAnother) {

@@ -145,7 +145,7 @@ TEST_F(EntryEndToEnd, DemoAccountFromLoginIntoTheTownAndBackAfterALostConnection
     Shot(step("loading"));
     const stl::shared_ptr<Tessarine::QMHeroUnit> hero = app->getLeadHero();
     ASSERT_TRUE(hero);
-    EXPECT_STREQ("demo", hero->get_Name().c_str());
+    EXPECT_STREQ("演示英雄", hero->get_Name().c_str());
 
     // The town: its map, the hero at the entry, the server's NPCs and
     // players, the HUD over them.
@@ -201,7 +201,7 @@ TEST_F(EntryEndToEnd, DemoAccountFromLoginIntoTheTownAndBackAfterALostConnection
 
     // A new connection names the hero (156), never logs in again, and the
     // server sends the town once more.
-    ASSERT_TRUE(RunUntil([&] { return Count(" resumes the lost session of demo") == 1; })) << Transcript();
+    ASSERT_TRUE(RunUntil([&] { return Count(" resumes the lost session of 演示英雄") == 1; })) << Transcript();
     EXPECT_EQ(1u, Count(" c>s id=156 "));
     EXPECT_EQ(1u, Count(" c>s id=34 "));
     ASSERT_TRUE(RunUntil([&] {

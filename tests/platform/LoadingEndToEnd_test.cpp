@@ -130,7 +130,7 @@ TEST_F(LoadingEndToEnd, DemoAccountReachesTheMainScene) {
     // The hero as the devserver's world describes it.
     const stl::shared_ptr<Tessarine::QMHeroUnit>& hero = app->getLeadHero();
     ASSERT_TRUE(hero);
-    EXPECT_STREQ("demo", hero->get_Name().c_str());
+    EXPECT_STREQ("演示英雄", hero->get_Name().c_str());
     EXPECT_STREQ("演示英雄", hero->get_ShowName().c_str());
     EXPECT_EQ(20, hero->get_Level());
     EXPECT_EQ(12000, hero->GetCurrency(static_cast<Tessarine::MoneyClassify>(0)));

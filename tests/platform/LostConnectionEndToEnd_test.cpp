@@ -143,7 +143,7 @@ TEST_F(LostConnectionEndToEnd, StrayEntryFramesThenTheServerGoesAndComesBack) {
     ASSERT_TRUE(Click(Tessarine::NodeUtil::getDeepChildByTag(Box(), MessageLayer::kTagButton1)));
     ASSERT_TRUE(RunUntil([&] { return Sent(156) == 1; })) << Transcript();
     const auto atLogin = [&] { return dynamic_cast<Tessarine::LoginScene*>(Running()) != nullptr; };
-    const auto resumed = [&] { return Count(" resumes the lost session of demo") == 1 && TownFilled(); };
+    const auto resumed = [&] { return Count(" resumes the lost session of 演示英雄") == 1 && TownFilled(); };
     ASSERT_TRUE(RunUntil([&] { return atLogin() || resumed(); })) << Transcript();
     if (atLogin()) {
         EXPECT_EQ(nullptr, app->getMainScene());
@@ -158,7 +158,7 @@ TEST_F(LostConnectionEndToEnd, StrayEntryFramesThenTheServerGoesAndComesBack) {
         EXPECT_EQ(1u, Sent(34));
     }
     ASSERT_TRUE(app->getLeadHero());
-    EXPECT_STREQ("demo", app->getLeadHero()->get_Name().c_str());
+    EXPECT_STREQ("演示英雄", app->getLeadHero()->get_Name().c_str());
     // The restarted server kept what was bought and paid.
     const stl::shared_ptr<Tessarine::QMHeroUnit> again = app->getLeadHero();
     ASSERT_TRUE(RunUntil([&] { return PillCount(*again) == pillsBought; })) << Transcript();

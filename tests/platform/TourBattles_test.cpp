@@ -218,10 +218,10 @@ TEST_F(TourBattles, StageWorldBossAndArenaBattlesEachToItsResultAndBack) {
             EXPECT_TRUE(CloseTop<FightResultLayer>(NodeUtil::getDeepChildByTag(settled, FightResultLayer::kCloseTag)));
         }
     }
-    // Under them the envoy's dialog the wheel was opened from, shown again.
-    EXPECT_EQ(envoy, Topmost<Tessarine::InteractiveLayer>());
-    EXPECT_TRUE(CloseTop<Tessarine::InteractiveLayer>());
+    // The envoy's dialog the wheel was opened from closed as the battle
+    // began: nothing lies under them.
     EXPECT_TRUE(Hud()->getUIStack().empty());
+    EXPECT_FALSE(Shown(envoy));
     RunFrames(20);
     Shot("stage_back_in_town");
 

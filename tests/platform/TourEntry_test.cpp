@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/TourSupport.h"
+#include "subject/QMLoginReward.h"
 #include "subject/QMSubjectFactory.h"
 #include "ui/screens/activity/LandRewardLayer.h"
 #include "ui/screens/activity/LoginSevenDayActivityLayer.h"
@@ -19,7 +20,35 @@ namespace tourentry_test {
 namespace NodeUtil = Tessarine::NodeUtil;
 using Tessarine::CMainGameLayer;
 
-class TourEntry : public tour_support::TourRun {};
+class TourEntry : public tour_support::TourRun {
+protected:
+    // The sign-in as a player takes it the moment it shows: a card pressed
+    // through the window turns over with its stamp, then the two-day prize
+    // is claimed and marked.
+    void TakeTheSignIn(Tessarine::CLandRewardLayer* signIn) {
+        using Tessarine::CLandRewardLayer;
+        const stl::shared_ptr<Tessarine::QMHeroUnit> hero = app->getLeadHero();
+        ASSERT_TRUE(hero && hero->loginReward);
+        cocos2d::CCNode* card = NodeUtil::getDeepChildByTag(signIn, CLandRewardLayer::kFirstDayCardTag + 1);
+        ASSERT_NE(nullptr, card);
+        Shot("sign_in");
+        ASSERT_TRUE(Tap(FindItem(card, menu_selector(CLandRewardLayer::btnscard))));
+        ASSERT_TRUE(RunUntil([&] { return Got(320) >= 1 && hero->loginReward->RewardNum == 0; }, 300))
+            << Transcript();
+        cocos2d::CCNode* stamp = NodeUtil::getDeepChildByTag(card, CLandRewardLayer::kDayTakenTag);
+        EXPECT_TRUE(Shown(stamp)) << "the card taken shows its stamp";
+        EXPECT_TRUE(Shown(NodeUtil::getDeepChildByTag(card, CLandRewardLayer::kDayNameTag))) << "turned over";
+        RunFrames(20);
+        ExpectOnShow(signIn, "sign_in_card_taken");
+        cocos2d::CCNode* series = NodeUtil::getDeepChildByTag(signIn, CLandRewardLayer::kFirstSeriesCardTag);
+        ASSERT_TRUE(Tap(FindItem(series, menu_selector(CLandRewardLayer::GetRewardBtn))));
+        ASSERT_TRUE(RunUntil([&] { return Got(320) >= 2; }, 300)) << Transcript();
+        EXPECT_TRUE(Shown(NodeUtil::getDeepChildByTag(series, CLandRewardLayer::kSeriesTakenTag)))
+            << "the prize claimed shows its stamp";
+        RunFrames(20);
+        ExpectOnShow(signIn, "sign_in_prize_taken");
+    }
+};
 
 TEST_F(TourEntry, LoginLoadingGreetingsAndTheTown) {
     loginPopups = true;
@@ -48,7 +77,7 @@ TEST_F(TourEntry, LoginLoadingGreetingsAndTheTown) {
 
     // The sign-in and the seven-day dialog, in the order the server's sign-in
     // and the town's entry put them up; each is looked at on top and closed
-    // as a player closes it.
+    // as a player closes it, the sign-in taken first.
     const auto stacked = [&](auto* kind) {
         for (const auto& entry : Hud()->getUIStack())
             if (dynamic_cast<decltype(kind)>(entry.node)) return true;
@@ -59,12 +88,13 @@ TEST_F(TourEntry, LoginLoadingGreetingsAndTheTown) {
                stacked(static_cast<Tessarine::CLoginSevenDayActivityLayer*>(nullptr));
     }, 600)) << Transcript();
     for (int closed = 0; closed < 2; ++closed) {
-        RunFrames(90);  // the sign-in's buttons fade in
         if (Tessarine::CLandRewardLayer* signIn = Topmost<Tessarine::CLandRewardLayer>()) {
-            ExpectOnShow(signIn, "sign_in");
+            ASSERT_NO_FATAL_FAILURE(TakeTheSignIn(signIn));
+            RunFrames(90);  // the sign-in's buttons fade in
             ASSERT_TRUE(CloseTop<Tessarine::CLandRewardLayer>(
                 FindItem(signIn, menu_selector(Tessarine::CLandRewardLayer::btnCloseCallback))));
         } else if (Tessarine::CLoginSevenDayActivityLayer* seven = Topmost<Tessarine::CLoginSevenDayActivityLayer>()) {
+            RunFrames(90);
             ExpectOnShow(seven, "seven_day_login");
             ASSERT_TRUE(CloseTop<Tessarine::CLoginSevenDayActivityLayer>());
         } else {

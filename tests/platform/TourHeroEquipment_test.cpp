@@ -76,15 +76,33 @@ protected:
         TourRun::TearDown();
     }
 
-    // The back key until the town's UI stack is empty (never once more: on
-    // an empty stack it opens the settings).
-    void CloseAll(const std::string& name) {
-        for (int i = 0; i < 6 && !Hud()->getUIStack().empty(); ++i) {
+    // The back key once for each screen open, as a player leaves them: each
+    // press closes the topmost screen with its side panel, as its X does,
+    // and the last leaves the town bare.
+    void CloseAll(const std::string& name, size_t screens = 1) {
+        for (size_t i = 0; i < screens; ++i) {
+            const size_t before = Hud()->getUIStack().size();
+            ASSERT_GT(before, 0u) << name << ": nothing left for press " << i + 1;
             PressBack();
+            EXPECT_TRUE(RunUntil([&] { return Hud()->getUIStack().size() < before; }, 60))
+                << name << ": press " << i + 1 << " closed nothing";
             RunFrames(10);
         }
-        EXPECT_TRUE(Hud()->getUIStack().empty()) << name << ": still open";
+        EXPECT_TRUE(Hud()->getUIStack().empty()) << name << ": still open after " << screens << " presses";
         RunFrames(20);
+    }
+    // A dialog over a screen (inside it, or stacked on it) closed by the
+    // back key; the screen stays on top.
+    template <class Screen>
+    void CloseInside(cocos2d::CCNode* dialog, const std::string& name) {
+        Screen* screen = nullptr;
+        for (const CMainGameLayer::ui_stack_info& entry : Hud()->getUIStack())
+            if (Screen* found = dynamic_cast<Screen*>(entry.node)) screen = found;
+        ASSERT_NE(nullptr, screen) << name;
+        PressBack();
+        EXPECT_TRUE(RunUntil([&] { return !Shown(dialog); }, 60)) << name << ": did not close";
+        RunFrames(10);
+        EXPECT_TRUE(Topmost<Screen>() == screen && Shown(screen)) << name << ": its screen closed with it";
     }
     // A press outside the shown item popup closes it.
     void ClosePopup(const std::string& name) {
@@ -124,8 +142,7 @@ TEST_F(TourHeroEquipment, HeroEquipmentShopsAndPayment) {
     RunFrames(20);
     ExpectOnShow(Popup(), "bag_item");
     ASSERT_NO_FATAL_FAILURE(ClosePopup("bag_item"));
-    ExpectClosed<Tessarine::CKitbagLayer>("bag");
-    CloseAll("equip");
+    CloseAll("bag");
 
     // ---- the role panel beside the equipment, from the role and the head ----
     EXPECT_NE(nullptr,
@@ -189,10 +206,7 @@ TEST_F(TourHeroEquipment, HeroEquipmentShopsAndPayment) {
             << sub.second;
         RunFrames(20);
         ExpectOnShow(dialog, sub.second);
-        ASSERT_TRUE(
-            Tap(FindItem(dialog, menu_selector(Tessarine::CommonFullScreenFuncLayer::btnCloseCallback))))
-            << sub.second << ": no close button";
-        EXPECT_TRUE(RunUntil([&] { return !Shown(dialog); }, 60)) << sub.second << ": did not close";
+        CloseInside<Tessarine::CPetLayer>(dialog, sub.second);
     }
     ExpectClosed<Tessarine::CPetLayer>("pet");
 
@@ -243,8 +257,7 @@ TEST_F(TourHeroEquipment, HeroEquipmentShopsAndPayment) {
     ASSERT_TRUE(RunUntil([&] { return Shown(info = famous->getInfoLayer()); }, 120));
     RunFrames(40);
     ExpectOnShow(info, "famous_details");
-    ASSERT_TRUE(Tap(FindItem(info, menu_selector(Tessarine::CommonFullScreenFuncLayer::btnCloseCallback))));
-    EXPECT_TRUE(RunUntil([&] { return !Shown(info); }, 60)) << "famous_details: did not close";
+    CloseInside<Tessarine::CFamousLayer>(info, "famous_details");
     ExpectClosed<Tessarine::CFamousLayer>("famous");
 
     // ---- the costumes ----
@@ -259,7 +272,7 @@ TEST_F(TourHeroEquipment, HeroEquipmentShopsAndPayment) {
     RunFrames(20);
     ExpectOnShow(shop, "shop");
     VisitTabs(shop, Tessarine::CShopLayer::kTabTag, {{2, "buy_back"}, {1, "buy"}}, "shop");
-    CloseAll("shop");
+    CloseAll("shop");  // the shop took the place of the shopkeeper's dialog
 
     // ---- the treasure dealer's shop ----
     ASSERT_TRUE(
@@ -274,7 +287,7 @@ TEST_F(TourHeroEquipment, HeroEquipmentShopsAndPayment) {
         << Transcript();
     RunFrames(20);
     ExpectOnShow(treasure, "treasure_shop");
-    CloseAll("treasure_shop");
+    CloseAll("treasure_shop", 2);
 
     // ---- VIP, and the charge screen from it ----
     Tessarine::CVIPLayer* vip =
@@ -283,7 +296,7 @@ TEST_F(TourHeroEquipment, HeroEquipmentShopsAndPayment) {
     EXPECT_NE(nullptr,
               OpenFrom<Tessarine::ChargeMainLayer>(
                   FindItem(vip, menu_selector(Tessarine::CVIPLayer::btnRechargeCallback)), "vip_charge"));
-    CloseAll("vip");
+    CloseAll("vip", 2);
 
     // ---- the charge screen from the HUD ----
     EXPECT_NE(nullptr, OpenFromHud<Tessarine::ChargeMainLayer>(
@@ -335,7 +348,7 @@ TEST_F(TourHeroEquipment, FirstPayBeforeTheFirstCharge) {
     EXPECT_NE(nullptr, OpenFrom<Tessarine::ChargeMainLayer>(
                            FindItem(firstPay, menu_selector(Tessarine::CFirstPayLayer::btnCharge)),
                            "first_pay_charge"));
-    CloseAll("first_pay");
+    CloseAll("first_pay");  // the charge screen takes the first-pay screen's place
 }
 
 }  // namespace tourheroequipment_test

@@ -53,8 +53,8 @@ protected:
         ShellRun::TearDown();
     }
 
-    // The screen saved as build/screenshots/Tour/<name>.png.
-    void Shot(const std::string& name) { ShotIn("Tour", name); }
+    // The screen saved as build/screenshots/<shotSuite>/<name>.png.
+    void Shot(const std::string& name) { ShotIn(shotSuite, name); }
 
     // Whether the node hangs on the running scene.
     bool OnRunningScene(cocos2d::CCNode* node) {
@@ -211,6 +211,8 @@ protected:
     virtual bool Allowed(const std::string&) const { return false; }
 
     platform_standin_support::LogCapture log;
+    // The folder of the run's shots; a tour of its own names its own.
+    std::string shotSuite = "Tour";
 };
 
 }  // namespace tour_support

@@ -480,8 +480,12 @@ void DevSession::SignIn(const WorldHero& hero, const SavedParts* saved) {
     StartHome();
     m_worldBoss.SetHeroName(hero.showName.empty() ? hero.roleName : hero.showName);
     m_arena.SetHero(hero);
+    // The world's page holds the skills of the world hero's profession; a
+    // hero made of another profession starts with that profession's own.
     const WorldSubject* page = m_world.FindSubject("Skill");
-    m_skills.Load(m_world, page ? page->xml : std::string(), hero.profession, hero.level);
+    std::string skillPage = page ? page->xml : std::string();
+    if (hero.profession != m_world.hero.profession) skillPage = m_world.StartSkillPage(hero.profession, hero.level);
+    m_skills.Load(m_world, skillPage, hero.profession, hero.level);
     if (saved) LoadLedgerParts(*saved);
     StartCulture();
     StartFamous();
@@ -641,6 +645,9 @@ void DevSession::OnNewHero(const uint8_t* frame, size_t length, std::vector<DevO
                          std::to_string(ask.profession));
     m_awaitingHero = false;
     SignIn(HeroOfAccount(m_world, made));
+    // Its own values (its combat sum) rather than the world hero's.
+    DevFrame own = LoadHeroFrame(HeroNow(HeroOfAccount(m_world, made)));
+    if (!own.empty()) hero = std::move(own);
     d::PushFrame(out, PaymentUserIdFrame(m_uid));
     d::PushFrame(out, std::move(hero));
     SendBuddies(out);
@@ -994,7 +1001,8 @@ void DevSession::OnUseGoods(const uint8_t* frame, size_t length, std::vector<Dev
     Tessarine::NetPacket_AwardItemsShowTip award(79);
     award.showWhere = 2;
     for (const auto& give : use->gives) {
-        if (!GiveToBag(give.first, give.second, out)) break;
+        // Shown once, by the 79 below.
+        if (!GiveToBagSaying(give.first, give.second, false, out)) break;
         Tessarine::AwardItemNetDefine shown;
         shown.itemId = give.first;
         shown.count = give.second;
@@ -1042,6 +1050,10 @@ bool DevSession::BagHasRoom() {
 }
 
 bool DevSession::GiveToBag(uint32_t item, uint32_t count, std::vector<DevOutput>* out) {
+    return GiveToBagSaying(item, count, true, out);
+}
+
+bool DevSession::GiveToBagSaying(uint32_t item, uint32_t count, bool announce, std::vector<DevOutput>* out) {
     namespace d = devsession_detail;
     uint32_t slot = 0;
     while (slot < m_bagSlots && HeroGoods(1, slot)) ++slot;
@@ -1058,7 +1070,7 @@ bool DevSession::GiveToBag(uint32_t item, uint32_t count, std::vector<DevOutput>
     placed.unitIndex = 0;
     placed.walletNumber = 1;
     placed.hasGoods = true;
-    placed.stackChange = static_cast<unsigned char>(std::min<uint32_t>(count, 255));
+    placed.stackChange = announce ? static_cast<unsigned char>(std::min<uint32_t>(count, 255)) : 0;
     placed.slot = slot;
     placed.goods.itemId = item;
     placed.goods.slot = slot;

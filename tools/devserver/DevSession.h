@@ -377,8 +377,9 @@ private:
     // free slots.
     bool BagRoomFor(uint32_t item, uint64_t count);
     // Puts them there (64 for a stack topped up, 63 for a new slot); the room
-    // must have been checked.
-    void PutInBag(uint32_t item, uint64_t count, std::vector<DevOutput>* out);
+    // must have been checked. Unless `announce` is false, each slot carries
+    // its stack change, which the client shows as goods gained.
+    void PutInBag(uint32_t item, uint64_t count, std::vector<DevOutput>* out, bool announce = true);
     // How many of the item the hero holds in the item's wallet, and taking
     // them from its stacks in slot order (64).
     uint64_t HeldCount(uint32_t item);
@@ -496,7 +497,11 @@ private:
     void CountAchievement(int32_t type, uint32_t amount, std::vector<DevOutput>* out);
     // Whether the bag takes all of them at once, and putting them there.
     bool BagTakesAll(const RewardItems& items);
-    void GiveAll(const RewardItems& items, std::vector<DevOutput>* out);
+    void GiveAll(const RewardItems& items, std::vector<DevOutput>* out, bool announce = true);
+    // Gives them and shows them once: the slots say nothing of their own and
+    // 79 of kind 2 lists them (the client shows both, so both would show each
+    // gain twice).
+    void GiveShown(const RewardItems& items, std::vector<DevOutput>* out);
     // Whether the hero can pay a draw's price; refused when not.
     bool AffordDraw(unsigned short id, int32_t cost, std::vector<DevOutput>* out);
     // Draws `count` wins from a wheel; false (refused, nothing drawn kept)
@@ -590,6 +595,8 @@ private:
     void PushSlot(unsigned wallet, uint32_t slot, std::vector<DevOutput>* out);
     // Puts goods into the first free bag slot (63); false when the bag is full.
     bool GiveToBag(uint32_t item, uint32_t count, std::vector<DevOutput>* out) override;
+    // The same, the slot's stack change left out when `announce` is false.
+    bool GiveToBagSaying(uint32_t item, uint32_t count, bool announce, std::vector<DevOutput>* out);
     bool BagHasRoom() override;
     // The hero's money as the arena takes and gives it (113).
     uint32_t Gold() const override { return m_gold; }

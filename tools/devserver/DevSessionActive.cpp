@@ -202,8 +202,7 @@ void DevSession::OnActiveChest(const uint8_t* frame, size_t length, std::vector<
     }
     s.chests |= 1u << chest;
     a::PushActive(out, 0, s.chests, Tessarine::NetPacket_Active::c_AwardFlags);
-    GiveAll(*items, out);
-    devsession_detail::PushItemsShown(out, *items);
+    GiveShown(*items, out);
     PushNote(out, name + " opened");
 }
 

@@ -7,10 +7,12 @@
 //   entry the server sees of a hero, and each town entry tells the login
 //   values again;
 // - a day card pays its experience, copper or vitality, counts today's
-//   sign-in once (AccumulateDay + 1), and answers 320 with the sign-ins left
-//   and the page as it now stands;
+//   sign-in once (AccumulateDay + 1), and answers with the page as it now
+//   stands, then 320 with the sign-ins left (the open screen draws itself
+//   again on the count, so the page comes first);
 // - a series prize is asked for by its days: the first "LandReward" row with
-//   those days uses bit 0, the second bit 1;
+//   those days uses bit 0, the second bit 1; paid, it is answered with the
+//   page and the count as a card is;
 // - the seven-day gift can be taken on its own day only, one of the day's item;
 // - a cumulative gift once its login days are reached;
 // - a redeem code once per hero.
@@ -218,8 +220,8 @@ void DevSession::OnLandReward(const uint8_t* frame, size_t length, std::vector<D
             s.signedToday = true;
             s.accumulateDay = std::min<uint32_t>(s.accumulateDay + 1, LoginRewardTables::c_MaxTableValue);
         }
-        g::PushInt(out, g::c_RewardNum, static_cast<int>(s.rewardNum));
         PushRewardPage(out);
+        g::PushInt(out, g::c_RewardNum, static_cast<int>(s.rewardNum));
         PushNote(out, name + ": card " + std::to_string(ask.index) + " paid");
         return;
     }
@@ -243,10 +245,10 @@ void DevSession::OnLandReward(const uint8_t* frame, size_t length, std::vector<D
         Refuse(g::c_LandReward, refusal, out);
         return;
     }
-    GiveAll(goods, out);
-    d::PushItemsShown(out, goods);
+    GiveShown(goods, out);
     s.flg |= 1u << bit;
     PushRewardPage(out);
+    g::PushInt(out, g::c_RewardNum, static_cast<int>(std::min<uint32_t>(s.rewardNum, c_MaxValue)));
     PushNote(out, name + ": series prize " + std::to_string(bit) + " paid");
 }
 
@@ -274,8 +276,7 @@ void DevSession::OnLoginSevenDay(const uint8_t* frame, size_t length, std::vecto
         Refuse(g::c_SevenDay, refusal, out);
         return;
     }
-    GiveAll(goods, out);
-    d::PushItemsShown(out, goods);
+    GiveShown(goods, out);
     s.sevenFlags |= 1u << day;
     g::PushSevenDay(out, Tessarine::NetPacket_LoginSevenDay::c_CollectedFlags, s.sevenFlags);
     PushNote(out, "seven-day gift of day " + std::to_string(day) + " given");
@@ -300,8 +301,7 @@ void DevSession::OnTotalLoginGift(const uint8_t* frame, size_t length, std::vect
         Refuse(g::c_TotalLoginGift, refusal, out);
         return;
     }
-    GiveAll(goods, out);
-    d::PushItemsShown(out, goods);
+    GiveShown(goods, out);
     s.totalLoginTaken |= uint64_t(1) << index;
     g::PushTotalLoginTaken(out, s.totalLoginTaken);
     PushNote(out, "login gift " + std::to_string(index) + " given");
@@ -325,8 +325,7 @@ void DevSession::OnRedeemCode(const uint8_t* frame, size_t length, std::vector<D
         PushNote(out, "redeem code " + d::Printable(ask.str1) + ": " + refusal);
         return;
     }
-    GiveAll(goods, out);
-    d::PushItemsShown(out, goods);
+    GiveShown(goods, out);
     s.redeemed.insert(code);
     Tessarine::NetPacket_IntString done(g::c_Result);
     done.n1 = g::c_RedeemCode;

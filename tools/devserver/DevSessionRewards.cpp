@@ -279,8 +279,13 @@ bool DevSession::BagTakesAll(const RewardItems& items) {
     return fits;
 }
 
-void DevSession::GiveAll(const RewardItems& items, std::vector<DevOutput>* out) {
-    for (const auto& item : items) PutInBag(item.first, item.second, out);
+void DevSession::GiveAll(const RewardItems& items, std::vector<DevOutput>* out, bool announce) {
+    for (const auto& item : items) PutInBag(item.first, item.second, out, announce);
+}
+
+void DevSession::GiveShown(const RewardItems& items, std::vector<DevOutput>* out) {
+    GiveAll(items, out, false);
+    devsession_detail::PushItemsShown(out, items);
 }
 
 // Checked in this order: the type names one achievement, the step is one of
@@ -319,8 +324,7 @@ void DevSession::OnAchievementGift(const uint8_t* frame, size_t length, std::vec
             m_copper = r::Clamp31(uint64_t(m_copper) + step->copper);
             SendValue(r::c_Copper, m_copper, out);
         }
-        GiveAll(step->items, out);
-        r::PushAwardShow(out, r::c_ShowMain, step->items);
+        GiveShown(step->items, out);
         PushNote(out, "achievement type " + std::to_string(ask.achievementType) + " step " +
                           std::to_string(ask.awardIndex) + " paid");
     } else {

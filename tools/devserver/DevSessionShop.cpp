@@ -117,7 +117,7 @@ bool DevSession::BagRoomFor(uint32_t item, uint64_t count) {
     return room >= count;
 }
 
-void DevSession::PutInBag(uint32_t item, uint64_t count, std::vector<DevOutput>* out) {
+void DevSession::PutInBag(uint32_t item, uint64_t count, std::vector<DevOutput>* out, bool announce) {
     namespace d = devsession_detail;
     namespace s = devsessionshop_detail;
     const auto record = m_world.items.find(item);
@@ -134,7 +134,7 @@ void DevSession::PutInBag(uint32_t item, uint64_t count, std::vector<DevOutput>*
         count -= added;
         Tessarine::NetPacket_WalletSlotNumber topped(64);
         topped.walletNumber = s::c_Bag;
-        topped.stackChange = static_cast<unsigned char>(std::min<uint32_t>(added, 255));
+        topped.stackChange = announce ? static_cast<unsigned char>(std::min<uint32_t>(added, 255)) : 0;
         topped.slot = static_cast<int>(slot);
         topped.stackCount = held->count;
         d::PushFrame(out, d::SessionFrameOf(topped));
@@ -147,7 +147,7 @@ void DevSession::PutInBag(uint32_t item, uint64_t count, std::vector<DevOutput>*
         Tessarine::NetPacket_WalletSlotChanged p(63);
         p.walletNumber = s::c_Bag;
         p.hasGoods = true;
-        p.stackChange = static_cast<unsigned char>(std::min<uint32_t>(placed, 255));
+        p.stackChange = announce ? static_cast<unsigned char>(std::min<uint32_t>(placed, 255)) : 0;
         p.slot = slot;
         p.goods.itemId = item;
         p.goods.slot = slot;

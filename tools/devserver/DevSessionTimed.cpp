@@ -244,8 +244,7 @@ void DevSession::OnOnlineAward(const uint8_t* frame, size_t length, std::vector<
     }
     if (row->copper != 0) GainCrop(t::c_YieldCopper, row->copper, out);
     if (row->exp != 0) GainCrop(t::c_YieldExp, row->exp, out);
-    GiveAll(row->items, out);
-    if (!row->items.empty()) devsession_detail::PushItemsShown(out, row->items);
+    if (!row->items.empty()) GiveShown(row->items, out);
     ++s.awardIndex;
     m_awardNoticed = false;
     s.awardDueMs = s.awardIndex < rows.size() ? now + int64_t(rows[s.awardIndex].seconds) * t::c_SecondMs : now;

@@ -221,8 +221,7 @@ void DevSession::OnTowerOneKey(const uint8_t* frame, size_t length, std::vector<
     SendValue(t::c_Gold, m_gold, out);
     for (uint64_t f = first; f <= last; ++f) ReachFloor(static_cast<uint32_t>(f), out);
     if (!items.empty()) {
-        GiveAll(items, out);
-        devsession_detail::PushItemsShown(out, items);
+        GiveShown(items, out);
     }
     if (boxes && boxGold != 0) {
         m_gold = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(m_gold) + boxGold, c_MaxValue));

@@ -858,6 +858,34 @@ bool LoadSkills(const std::string& path, const XmlNode& doc, std::vector<WorldSk
     return true;
 }
 
+// Each profession's starting skills from its record: SkillId (the normal
+// attack) first, then the Skills list, as ids of the skill table; a GUID the
+// table does not hold is left out, and the first record of a profession counts.
+bool LoadStartSkills(const std::string& path, const XmlNode& doc, DevWorld* world, std::string* error) {
+    for (const auto& child : doc.m_Nodes) {
+        if (!child || !NameIs(*child, "item")) continue;
+        uint32_t profession = 0;
+        std::string first, rest;
+        if (!UIntField(*child, "Profession", Limits::c_MaxProfessions, true, &profession) ||
+            !TextAttr(*child, "SkillId", Limits::c_MaxName, false, &first) ||
+            !TextAttr(*child, "Skills", Limits::c_MaxText, false, &rest)) {
+            *error = path + ": hero records with a Profession 0..255, a SkillId GUID and a Skills list of GUIDs";
+            return false;
+        }
+        std::vector<uint32_t>& ids = world->startSkills[profession];
+        if (!ids.empty()) continue;
+        std::vector<std::string> guids = Split(rest, ";");
+        guids.insert(guids.begin(), first);
+        for (const std::string& text : guids) {
+            const _GUID guid = _String2Guid(text.c_str());
+            if (guid == _GUID() || ids.size() >= Limits::c_MaxStartSkills) continue;
+            for (const WorldSkill& s : world->skills)
+                if (s.guid == guid && std::find(ids.begin(), ids.end(), s.id) == ids.end()) ids.push_back(s.id);
+        }
+    }
+    return true;
+}
+
 std::string UpperCase(std::string text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -1382,6 +1410,23 @@ const WorldSkill* DevWorld::FindSkill(uint32_t id) const {
     return nullptr;
 }
 
+std::string DevWorld::StartSkillPage(uint32_t profession, uint32_t level) const {
+    const auto found = startSkills.find(profession);
+    if (found == startSkills.end()) return std::string();
+    std::vector<uint32_t> allowed;
+    for (uint32_t id : found->second) {
+        const WorldSkill* s = FindSkill(id);
+        if (s && s->requireLevel <= level && (s->requireProf & (1u << (profession & 31u))) != 0) allowed.push_back(id);
+    }
+    if (allowed.empty()) return std::string();
+    std::string active, keys;
+    for (size_t i = 0; i < allowed.size(); ++i) {
+        active += (i ? ";" : "") + std::to_string(allowed[i]);
+        if (i < 5) keys += " c" + std::to_string(i) + "=\"" + std::to_string(allowed[i]) + "\"";
+    }
+    return "<Skill Active=\"" + active + "\" Passive=\"\"" + keys + "/>";
+}
+
 const WorldSubject* DevWorld::FindSubject(const std::string& name) const {
     for (const WorldSubject& s : subjects)
         if (s.name == name) return &s;
@@ -1493,6 +1538,12 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
         kdx_singlebyte::XmlParse doc;
         if (!d::ParseWorldFile(path, "Table", &doc, &present, error)) return false;
         if (present && !d::LoadSkills(path, doc, &world.skills, error)) return false;
+    }
+    {
+        const std::string path = world.dir + "../db/heroattribute.xml";
+        kdx_singlebyte::XmlParse doc;
+        if (!d::ParseWorldFile(path, "Table", &doc, &present, error)) return false;
+        if (present && !d::LoadStartSkills(path, doc, &world, error)) return false;
     }
     {
         const std::string path = world.dir + "../db/itemattribute.xml";

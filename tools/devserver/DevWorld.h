@@ -539,6 +539,10 @@ struct DevWorld {
 
     // The client's skill records; empty when the table is not there.
     std::vector<WorldSkill> skills;
+    // The skills a hero of each profession starts with (db/heroattribute.xml:
+    // its normal attack first, then its other skills, as skill ids of the
+    // table above); empty when the table is not there.
+    std::map<uint32_t, std::vector<uint32_t>> startSkills;
     // The client's item records by item id; empty when the table is not there.
     std::map<uint32_t, WorldItem> items;
     // The client's buddy records: record id -> GUID.
@@ -554,6 +558,10 @@ struct DevWorld {
     // The wallets of a unit, or null when the world has no such unit.
     const WorldUnit* FindUnit(unsigned unit) const;
     const WorldSkill* FindSkill(uint32_t id) const;
+    // The "Skill" page a hero of that profession and level starts with: its
+    // profession's starting skills the level allows, in that order on the
+    // shortcut keys. Empty when the world knows none for the profession.
+    std::string StartSkillPage(uint32_t profession, uint32_t level) const;
     // The page of the named subject, or null.
     const WorldSubject* FindSubject(const std::string& name) const;
     const WorldMail* FindMail(int64_t id) const;
@@ -582,6 +590,8 @@ struct DevWorldLimits {
     static constexpr size_t c_MaxName = 64;
     static constexpr size_t c_MaxText = 1024;
     static constexpr size_t c_MaxSkills = 4096;
+    static constexpr size_t c_MaxProfessions = 255;
+    static constexpr size_t c_MaxStartSkills = 16;
     static constexpr size_t c_MaxBattleLevels = 16;
     static constexpr size_t c_MaxBattleScenes = 8;
     static constexpr size_t c_MaxBattleWaves = 8;
@@ -616,7 +626,7 @@ struct DevWorldLimits {
 
 // Reads hero.xml, subjects.xml, items.xml, town.xml, town2.xml, battle.xml, worldboss.xml, arena.xml, shop.xml,
 // guild.xml, home.xml and tips.xml of dir, the skill, item and NPC tables ../db/skillattribute.xml, ../db/itemattribute.xml,
-// ../db/populaceattribute.xml, the rank awards ../db/csv/athletics_top_list_award.csv and the VIP table
+// ../db/populaceattribute.xml, the professions' starting skills ../db/heroattribute.xml, the rank awards ../db/csv/athletics_top_list_award.csv and the VIP table
 // ../db/csv/vip.csv. A missing file means
 // that part of the world is empty (no hero, no subjects, no tips); false
 // with a message naming the file when one is too large, malformed, holds

@@ -72,6 +72,25 @@ public:
     void drawText(Canvas& canvas, const char* text, int halign);
     void drawTextLine(Canvas& canvas, const char* start, const char* end);
 
+    // Where drawing puts each glyph, for those who draw them elsewhere (the
+    // glyph atlas). glyph() gets the loaded glyph (not yet rendered) and the
+    // canvas position of its bitmap's top-left corner; builtin() a character
+    // of the built-in font and its cell's top-left corner.
+    class GlyphVisitor {
+    public:
+        virtual ~GlyphVisitor() {}
+        virtual void glyph(FT_GlyphSlotRec_* slot, long left, long top) = 0;
+        virtual void builtin(unsigned int code, long x, long y) = 0;
+    };
+    // Walks the text as drawText would draw it on a canvas of that width
+    // from line top y, with the current font.
+    void visitText(GlyphVisitor& visitor, int width, int y, const char* text, int halign);
+    // Changes whenever the faces are closed: a face pointer together with it
+    // names the same face for as long as it is the same.
+    unsigned int faceGeneration() const { return m_uFaceGeneration; }
+    // The pixel size set last.
+    int pixelSize() const { return m_nPixelSize; }
+
     // Number of cached names (tests).
     size_t cachedFontCount() const { return m_faces.size(); }
     bool isStarted() const { return m_bStarted; }
@@ -92,6 +111,7 @@ private:
     void start(int size);
     FT_FaceRec_* openFace(const std::string& fileName);
     void destroyAll();
+    void visitLine(GlyphVisitor& visitor, long x, long y, const char* start, const char* end);
 
     FT_LibraryRec_* m_pLibrary;
     std::map<std::string, FT_FaceRec_*> m_faces;
@@ -102,6 +122,7 @@ private:
     int m_nPixelSize;
     std::string m_strDefaultFont;
     std::vector<CCByteArray*> m_keptData;
+    unsigned int m_uFaceGeneration;
 
     static FreeType2* s_pInstance;
 };

@@ -1,10 +1,15 @@
 #pragma once
-// A sprite showing a text drawn with FreeType (CCTexture2D::initWithString).
-// The texture is rebuilt only when the text, font, size, dimensions,
-// alignments or outline actually change; the content size is the texture's
-// size in points.
+// A sprite showing a text drawn with FreeType, as CCTexture2D::initWithString
+// would draw it. The glyphs come from the shared glyph atlas (CCGlyphAtlas.h):
+// a quad per glyph, or for outlined text the whole image in an atlas page, so
+// labels and the sprites around them share draw calls. Only a text the atlas
+// can't hold (glyphs or an outlined image too large, the built-in font) gets
+// a texture of its own. The text is laid out again only when the text, font,
+// size, dimensions, alignments or outline actually change; the content size
+// is the text image's size in points.
 
 #include <string>
+#include <vector>
 
 #include "cocos2d/CCGeometry.h"
 #include "cocos2d/CCProtocols.h"
@@ -13,10 +18,20 @@
 
 namespace cocos2d {
 
+class CCGlyphEntry;
+
 class CCLabelTTF : public CCSprite, public CCLabelProtocol {
 public:
     CCLabelTTF();
     ~CCLabelTTF() override;
+
+    // How the text is drawn.
+    enum TextDrawing {
+        kTextDrawsNothing,  // no text, or it can't be drawn
+        kTextDrawsGlyphs,   // a quad per glyph from the atlas
+        kTextDrawsImage,    // the whole (outlined) image from the atlas
+        kTextDrawsTexture,  // a texture of its own
+    };
 
     // Autoreleased; null when the label can't be initialised.
     static CCLabelTTF* create();
@@ -60,13 +75,32 @@ public:
     bool isOutline() { return m_bOutline; }
     void setOutline(bool outline);
 
-    // How many times the texture was built (a rebuild costs a FreeType pass).
+    // How many times the text was laid out (each costs a FreeType pass).
     unsigned int getTextureUpdateCount() const { return m_uTextureUpdates; }
+    TextDrawing getTextDrawing() const { return m_eDrawing; }
+    // The atlas entries drawn (tests, memory accounting).
+    unsigned int getGlyphQuadCount() const { return static_cast<unsigned int>(m_glyphQuads.size()); }
+
+    // The text's image as a texture of its own. A label drawn from the atlas
+    // makes it on the first call (and keeps it until the text changes), for
+    // callers that read or reuse the picture; it is not what is drawn.
+    CCTexture2D* getTexture() override;
+
+    void draw() override;
 
 protected:
-    // Renders the text into a new texture and takes its size. When the text
-    // can't be drawn (no usable font, an empty text) the label shows nothing.
+    // Lays the text out and takes its size. When the text can't be drawn (no
+    // usable font, an empty text) the label shows nothing.
     bool updateTexture();
+    // Lets go of the atlas entries and the own texture.
+    void releaseText();
+    // The text as CCTexture2D::initWithString draws it; null when it can't.
+    CCTexture2D* newTextTexture();
+    // Quads from the atlas for a text w x h pixels; false when the atlas
+    // can't hold it.
+    bool layoutFromAtlas(int w, int h, int firstY, int halign, int pixelSize);
+    void addGlyphQuad(CCGlyphEntry* entry, long left, long top, int w, int h, float scale);
+    void addImageQuad(CCGlyphEntry* image, int w, int h, float scale);
 
     CCSize m_tDimensions;
     CCTextAlignment m_hAlignment;
@@ -76,6 +110,17 @@ protected:
     std::string m_string;
     bool m_bOutline;
     unsigned int m_uTextureUpdates;
+
+    TextDrawing m_eDrawing;
+    // Quads in the label's space (points, no colour), each with the entry it
+    // samples (retained).
+    std::vector<ccV3F_C4B_T2F_Quad> m_glyphQuads;
+    std::vector<CCGlyphEntry*> m_glyphEntries;
+    // The text's own texture made by getTexture() (retained); a label drawn
+    // from a texture of its own holds it as the sprite's texture instead.
+    CCTexture2D* m_pTextTexture;
+    // Draw-time copies with colour and flips.
+    std::vector<ccV3F_C4B_T2F_Quad> m_drawQuads;
 };
 
 }  // namespace cocos2d

@@ -69,6 +69,14 @@ public:
     bool initWithString(const char* text, const char* fontName, float fontSize, const CCSize& dimensions,
                         CCTextAlignment hAlignment, CCVerticalTextAlignment vAlignment, bool outline);
 
+    // Rewrites a rectangle of an RGBA8888 texture from rows of w pixels
+    // (top down, rowBytes apart): the kept pixels, and the GL texture when it
+    // is uploaded (queued sprites are drawn first: they may sample it). False
+    // for another format, a texture without kept pixels, or a rectangle
+    // beyond the texture.
+    bool updateRegion(const unsigned char* rgba, unsigned int x, unsigned int y, unsigned int w,
+                      unsigned int h, size_t rowBytes);
+
     // The GL name; uploads the pixels first when a context exists and they are
     // not there yet. 0 without a context.
     GLuint getName();

@@ -419,7 +419,9 @@ cocos2d::SEL_MenuHandler HelperLayer::getMenuSelectorFunc(const char* name) {
 }
 
 void HelperLayer::keyBackClicked() {
-    setVisible(false);
+    // As the X: hidden alone, the screen would stay on the UI stack with the
+    // town's HUD still put away under it.
+    btnCloseCallback(nullptr);
 }
 
 void HelperLayer::setChoose(unsigned int tab) {

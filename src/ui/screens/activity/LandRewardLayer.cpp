@@ -254,7 +254,12 @@ void CLandRewardLayer::callbackShow() {
 }
 
 void CLandRewardLayer::SynRewardNum(unsigned int count) {
-    if (QMLoginReward* reward = subject()) reward->SynRewardNum(count);
+    QMLoginReward* reward = subject();
+    if (!reward) return;
+    reward->SynRewardNum(count);
+    // The count answers a card or a prize taken: the player sees what the
+    // press did (the card turned, the prize marked) without closing the screen.
+    InitCard();
 }
 
 }  // namespace Tessarine

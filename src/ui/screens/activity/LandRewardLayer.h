@@ -2,8 +2,8 @@
 // The daily sign-in screen: three face-down day cards, one of which the
 // player turns for today's reward (experience, money or vitality), two
 // series cards whose prizes open once enough days of the week were signed,
-// and the week's count. It is a picture of the lead hero's sign-in subject
-// drawn once when built; the server's sign-in packet builds it again.
+// and the week's count. It is a picture of the lead hero's sign-in subject,
+// drawn when built and again when the server tells the sign-ins left.
 
 #include <cstdint>
 
@@ -75,7 +75,8 @@ public:
     // today's card is still to be taken.
     void callbackShow();
 
-    // Stores the sign-ins left; the picture stays as drawn.
+    // Stores the sign-ins left and draws the screen again with the subject's
+    // values, so a card taken turns over.
     void SynRewardNum(unsigned int count);
 
     void InitCard();

@@ -81,7 +81,9 @@ void CLevelUpGiftLayer::setVisible(bool visible) {
 }
 
 void CLevelUpGiftLayer::keyBackClicked() {
-    setVisible(false);
+    // As the X: hidden alone, the screen would stay on the UI stack with the
+    // town's HUD still put away under it.
+    btnCloseCallback(nullptr);
 }
 
 void CLevelUpGiftLayer::updateShow(bool animate) {

@@ -1,5 +1,8 @@
 #include "ui/screens/main/MainSceneHooks.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "cocos2d/CCArray.h"
 #include "cocos2d/CCNode.h"
 #include "cocos2d/CCScene.h"
@@ -303,7 +306,19 @@ kdx_singlebyte::XString MainSceneHooks::getReopenCommand(cocos2d::CCScene* mainS
 void MainSceneHooks::closeBattleStageChooseLayer(CMainGameLayer* layer) {
     AppDelegate* app = sharedAppDelegate();
     CBattleStageChooseLayer* wheel = layer ? layer->getBattleStageChooseLayer() : nullptr;
-    if (app && wheel) app->popTopmostUI(wheel, false);
+    if (!app || !wheel) return;
+    // The NPC's dialog the wheel was opened from closes with it: back from
+    // the battle, the fight's card would otherwise lie over that dialog.
+    const std::vector<CMainGameLayer::ui_stack_info>& stack = layer->getUIStack();
+    for (std::size_t i = 1; i < stack.size(); ++i) {
+        if (stack[i].node != wheel) continue;
+        if (dynamic_cast<InteractiveLayer*>(stack[i - 1].node)) {
+            app->popTopmostUI(stack[i - 1].node, false);
+            return;
+        }
+        break;
+    }
+    app->popTopmostUI(wheel, false);
 }
 
 void MainSceneHooks::openBattleFailLayer(CMainGameLayer* layer) {

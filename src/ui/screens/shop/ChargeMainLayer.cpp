@@ -141,6 +141,10 @@ void ChargeMainLayer::btnCallback(cocos2d::CCObject* sender) {
     if (AppDelegate* app = sharedAppDelegate()) app->popTopmostUI(this, true);
 }
 
+void ChargeMainLayer::keyBackClicked() {
+    if (AppDelegate* app = sharedAppDelegate()) app->popTopmostUI(this, true);
+}
+
 void ChargeMainLayer::btnVIPCallBack(cocos2d::CCObject*) {
     if (CMainGameLayer* main = chargemainlayer_detail::MainLayer()) main->openVIPDialog();
 }

@@ -54,6 +54,8 @@ public:
     void btnCallback(cocos2d::CCObject* sender);
     void btnVIPCallBack(cocos2d::CCObject* sender);
     void btnOpenShop(cocos2d::CCObject* sender);
+    // As the X: the screen lies over other screens that claim the key too.
+    void keyBackClicked() override;
 
     // The goods, then the VIP progress.
     void OnOpenChargeMain();

@@ -280,11 +280,27 @@ TEST_F(HelperScreen, UnknownTabLeavesTheListEmpty) {
     EXPECT_TRUE(rows().empty());
 }
 
-TEST_F(HelperScreen, BackKeyHidesAndShowingAgainRebuildsTheRows) {
+// As the X: hidden alone, the screen would stay on the UI stack with the
+// town's HUD put away under it.
+TEST_F(HelperScreen, BackKeyClosesTheScreenAsItsXDoes) {
     ASSERT_NE(nullptr, open(1));
-    EXPECT_FALSE(gotoEnabled(rowAt(0)));
+    ASSERT_EQ(1u, mainLayer->getUIStack().size());
     screen->rnOnNativeTouchEvent(cocos2d::CCPoint(0, 0),
                                  static_cast<unsigned int>(cocos2d::kCCTouchEventKeyBack), nullptr);
+    // Released on closing.
+    screen = nullptr;
+    run(1.0f);
+    EXPECT_TRUE(mainLayer->getUIStack().empty());
+    S* again = open(1);
+    ASSERT_NE(nullptr, again);
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_EQ(1u, mainLayer->getUIStack().size());
+}
+
+TEST_F(HelperScreen, ShowingAgainRebuildsTheRows) {
+    ASSERT_NE(nullptr, open(1));
+    EXPECT_FALSE(gotoEnabled(rowAt(0)));
+    screen->setVisible(false);
     run(1.0f);
     EXPECT_FALSE(screen->isVisible());
     setLevel(400);

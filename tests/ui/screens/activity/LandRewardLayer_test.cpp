@@ -183,9 +183,10 @@ TEST_F(LandRewardTest, TakenTodayTheCardsShowTheirRewards) {
     }
 }
 
-// The picture is drawn when the screen is built: taking a card changes the
-// subject, the next sign-in packet shows the new state.
-TEST_F(LandRewardTest, ACardPressSendsItsIndexAndThePictureHoldsUntilRebuilt) {
+// A card taken turns over once the server answers with the sign-ins left:
+// every card shows its reward, the taken one its stamp, and the week's count
+// and the series cards follow the subject's page.
+TEST_F(LandRewardTest, ACardPressSendsItsIndexAndTheAnswerTurnsTheCards) {
     guideStep(4);
     ASSERT_NE(nullptr, open());
     cocos2d::CCMenuItem* button = cardButton(dayCard(2));
@@ -194,22 +195,38 @@ TEST_F(LandRewardTest, ACardPressSendsItsIndexAndThePictureHoldsUntilRebuilt) {
     EXPECT_EQ(Frames{RequestFrame(2, 0)}, takeFrames());
     EXPECT_EQ(2u, reward->DaynIndex);
     EXPECT_TRUE(Tessarine::CLeadInfoLayer::HasSaveLead(4));
+    EXPECT_FALSE(partShown(dayCard(2), CLandRewardLayer::kDayNameTag)) << "face down until the server answers";
 
+    // The page the server sends first: one more day this week.
+    reward->AccumulateDay = 5;
     receive(320, 0);
     EXPECT_EQ(0u, reward->RewardNum);
-    EXPECT_FALSE(partShown(dayCard(2), CLandRewardLayer::kDayNameTag));
-    EXPECT_FALSE(partShown(dayCard(2), CLandRewardLayer::kDayTakenTag));
+    const char* const names[] = {"经验", "金钱", "元气"};
+    for (unsigned int i = 0; i < CLandRewardLayer::kDayCardCount; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(partShown(dayCard(i), CLandRewardLayer::kDayNameTag));
+        EXPECT_EQ(names[i], text(dayCard(i), CLandRewardLayer::kDayNameTag));
+        EXPECT_EQ(i == 2, partShown(dayCard(i), CLandRewardLayer::kDayTakenTag));
+    }
+    EXPECT_EQ("本周累计签到:5天", text(screen, CLandRewardLayer::kWeekLabelTag));
+    EXPECT_TRUE(cardButton(seriesCard(1))->isEnabled()) << "five days open the second prize";
     // With none left, a further press sends nothing.
     button->activate();
     EXPECT_TRUE(takeFrames().empty());
+}
 
-    screen->btnCloseCallback(nullptr);
-    frame(0.0f);
-    EXPECT_FALSE(stacked(screen));
+// A series prize taken: the count that follows marks it and closes its button.
+TEST_F(LandRewardTest, ASeriesPrizeTakenIsMarkedOnTheAnswer) {
     ASSERT_NE(nullptr, open());
-    EXPECT_TRUE(partShown(dayCard(2), CLandRewardLayer::kDayTakenTag));
-    EXPECT_EQ("元气", text(dayCard(2), CLandRewardLayer::kDayNameTag));
-    EXPECT_FALSE(partShown(dayCard(0), CLandRewardLayer::kDayTakenTag));
+    cocos2d::CCMenuItem* take = cardButton(seriesCard(0));
+    ASSERT_NE(nullptr, take);
+    take->activate();
+    EXPECT_EQ(Frames{RequestFrame(2, 1)}, takeFrames());
+    reward->flg = 1;
+    receive(320, 1);
+    EXPECT_TRUE(partShown(seriesCard(0), CLandRewardLayer::kSeriesTakenTag));
+    EXPECT_FALSE(take->isEnabled());
+    EXPECT_FALSE(partShown(dayCard(0), CLandRewardLayer::kDayNameTag)) << "today's card is still to be taken";
 }
 
 TEST_F(LandRewardTest, ACardPressClosesTheCardGuide) {
@@ -383,13 +400,11 @@ TEST_F(LandRewardTest, TheCountPacketBuildsTheScreenAndStoresTheCount) {
     CLandRewardLayer* built = mainLayer->getLandRewardLayer();
     ASSERT_NE(nullptr, built);
     EXPECT_FALSE(stacked(built));
-    // The sign-in packet shows that screen, drawn before the count was
-    // stored, and further counts leave the picture alone.
-    reward->RewardNum = 1;
+    // The sign-in packet shows that screen; a later count draws it again.
     ASSERT_EQ(built, open());
-    EXPECT_FALSE(partShown(dayCard(0), CLandRewardLayer::kDayNameTag));
-    receive(320, 0);
-    EXPECT_EQ(0u, reward->RewardNum);
+    EXPECT_TRUE(partShown(dayCard(0), CLandRewardLayer::kDayNameTag));
+    receive(320, 1);
+    EXPECT_EQ(1u, reward->RewardNum);
     EXPECT_FALSE(partShown(dayCard(0), CLandRewardLayer::kDayNameTag));
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
@@ -45,6 +46,7 @@
 #include "ui/screens/battle/BattleSceneHooks.h"
 #include "ui/screens/battle/TreasureBoxLayer.h"
 #include "ui/screens/battle/HudHostScene.h"
+#include "subject/QMSkillSubject.h"
 #include "unit/HeroPacketHandlers.h"
 #include "unit/ItemEffectors.h"
 #include "unit/QMHeroUnit.h"
@@ -445,6 +447,38 @@ TEST_F(BattleHudResultsTest, TheChestDialogGrowsInAfterATenthOfASecond) {
     EXPECT_FLOAT_EQ(0.8f, chests->getScale());
     run(0.4f);
     EXPECT_FLOAT_EQ(1.0f, chests->getScale());
+}
+
+// The dialogs the HUD hosts after a battle are drawn over every control of
+// the HUD, the potion key its price raises included; only the floating
+// awards and the cut-scene lie above them.
+TEST_F(BattleHudResultsTest, TheHostedDialogsLieOverEveryControl) {
+    heroUnit->skillSubject = stl::shared_ptr<Tessarine::QMSkillSubject>::make();
+    ASSERT_TRUE(heroUnit->skillSubject->Initialize(heroUnit.get(), 9, nullptr));
+    ASSERT_NE(nullptr, build());
+    hud->updateHpRegain(true);
+    ASSERT_TRUE(shown(panel(CBattleMainLayer::kPotionKeyTag)));
+    Tessarine::NetPacket_BattleCompleteResult win(284);
+    hud->setResultLayer(win);
+    Tessarine::NetPacket_JJCBattleCompleteResult arena(288);
+    hud->setJJCResultLayer(arena);
+    hud->setTreasureBoxLayer();
+    const std::vector<cocos2d::CCNode*> dialogs = {hud->getResultLayer(), hud->getJJCResultLayer(),
+                                                   hud->getTreasureBoxLayer()};
+    for (cocos2d::CCNode* dialog : dialogs) ASSERT_NE(nullptr, dialog);
+    cocos2d::CCArray* children = hud->getChildren();
+    for (unsigned i = 0; children && i < children->count(); ++i) {
+        cocos2d::CCNode* child = static_cast<cocos2d::CCNode*>(children->objectAtIndex(i));
+        const bool floating = child->getTag() >= CBattleMainLayer::kFirstAwardIconTag &&
+                              child->getTag() < CBattleMainLayer::kFirstAwardIconTag + CBattleMainLayer::kAwardIconCount;
+        if (floating || std::find(dialogs.begin(), dialogs.end(), child) != dialogs.end()) continue;
+        // Siblings draw by z-order, then by arrival.
+        for (cocos2d::CCNode* dialog : dialogs)
+            EXPECT_TRUE(child->getZOrder() < dialog->getZOrder() ||
+                        (child->getZOrder() == dialog->getZOrder() &&
+                         child->getOrderOfArrival() < dialog->getOrderOfArrival()))
+                << "control " << child->getTag() << " at z " << child->getZOrder();
+    }
 }
 
 // The stage result stops the stick, and outside the first tutorial battle

@@ -782,12 +782,12 @@ TEST_F(AthleticsTest, TheBackKeyClosesTheArena) {
     AthleticsLayer* arena = mainLayer->getAthleticsLayer();
     ASSERT_NE(nullptr, arena);
     ASSERT_EQ(1u, mainLayer->getUIStack().size());
-    // The town HUD's layout gives the main layer the back key; the town
-    // scene passes it down to it.
+    // The arena's layout claims the back key, ahead of the main layer's,
+    // and closes as its X does.
     mainLayer->setTouchFlags(mainLayer->getTouchFlags() | static_cast<unsigned int>(cocos2d::kCCTouchEventKeyBack));
-    EXPECT_EQ(mainLayer, mainLayer->rnDisptchTouchEvent(cocos2d::CCPoint(),
-                                                        static_cast<unsigned int>(cocos2d::kCCTouchEventKeyBack), nullptr,
-                                                        cocos2d::CCNode::rnDisptchChildrenFirst));
+    EXPECT_EQ(arena, mainLayer->rnDisptchTouchEvent(cocos2d::CCPoint(),
+                                                    static_cast<unsigned int>(cocos2d::kCCTouchEventKeyBack),
+                                                    nullptr, cocos2d::CCNode::rnDisptchChildrenFirst));
     EXPECT_TRUE(mainLayer->getUIStack().empty());
 }
 

@@ -38,7 +38,9 @@
 #include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/main/BattleDLevelChooseLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
+#include "ui/screens/main/InteractiveLayer.h"
 #include "ui/screens/main/MainSceneHooks.h"
+#include "ui/screens/mission/CMissionLayer.h"
 #include "unit/QMGoods.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMWallet.h"
@@ -640,6 +642,28 @@ TEST_F(StageChooseTest, ClosingPopsTheWheelAndForgetsTheReopen) {
     hooks.closeBattleStageChooseLayer(mainLayer);
     EXPECT_TRUE(mainLayer->getUIStack().empty());
     EXPECT_EQ(wheel, mainLayer->getBattleStageChooseLayer()) << "kept";
+}
+
+// The switch into a battle closes the NPC's dialog the wheel was opened
+// from, so the fight's card is not laid over it back in the town; a dialog
+// of another kind under the wheel stays.
+TEST_F(StageChooseTest, TheSwitchIntoABattleClosesTheNpcDialogUnderTheWheel) {
+    town({1});
+    cocos2d::CCNode* npc = mainLayer->getInteractiveLayer();
+    cocos2d::CCNode* missions = mainLayer->getMissionLayer();
+    ASSERT_TRUE(npc && missions);
+    const struct {
+        cocos2d::CCNode* under;
+        size_t left;
+    } cases[] = {{npc, 0}, {missions, 1}};
+    for (const auto& c : cases) {
+        mainLayer->pushUI(c.under, 0, false);
+        open();
+        ASSERT_EQ(2u, mainLayer->getUIStack().size());
+        hooks.closeBattleStageChooseLayer(mainLayer);
+        EXPECT_EQ(c.left, mainLayer->getUIStack().size()) << (c.under == npc ? "NPC dialog" : "missions");
+        mainLayer->closeAllUI();
+    }
 }
 
 // ---- pictures ----

@@ -3,16 +3,22 @@
 // presses anywhere on the screen, given through the game's touch dispatcher
 // as the window reports them, never reach that control, and the device back
 // key (through the view's keypad entry, as the shell feeds it) closes the
-// dialog as its close button does.
+// dialog as its close button does (a side panel with its companion) and
+// takes it off the UI stack; and the dialog dims or covers the whole window,
+// so nothing under it stays bright.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "app/PallwickTouchDispatcher.h"
 #include "cocos2d/CCEGLView.h"
+#include "cocos2d/CCLayer.h"
 #include "cocos2d/CCNode.h"
+#include "cocos2d/CCSprite.h"
 #include "subject/QMGameActivity.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/screens/main/CMainGameLayer.h"
@@ -106,21 +112,31 @@ struct DialogCase {
     cocos2d::CCNode* (*get)(CMainGameLayer*);
     // Whether presses all over the screen are checked (see kDialogs).
     bool pressChecked;
+    // Whether the dialog dims or covers the whole window (see kDialogs).
+    bool dims;
+    // The bag mode that names the equipment panel as the dialog's companion,
+    // opened under it as the HUD opens the pair; -1 for none.
+    int besideEquipment;
 };
 
 #define DIALOG(getter) \
-    DialogCase { #getter, [](CMainGameLayer* m) -> cocos2d::CCNode* { return m->getter(); }, true }
+    DialogCase { #getter, [](CMainGameLayer* m) -> cocos2d::CCNode* { return m->getter(); }, true, true, -1 }
 #define DIALOG_NO_PRESSES(getter) \
-    DialogCase { #getter, [](CMainGameLayer* m) -> cocos2d::CCNode* { return m->getter(); }, false }
+    DialogCase { #getter, [](CMainGameLayer* m) -> cocos2d::CCNode* { return m->getter(); }, false, false, -1 }
+#define DIALOG_BESIDE_EQUIPMENT(getter, mode) \
+    DialogCase { #getter, [](CMainGameLayer* m) -> cocos2d::CCNode* { return m->getter(); }, false, false, mode }
+#define DIALOG_SEE_THROUGH(getter) \
+    DialogCase { #getter, [](CMainGameLayer* m) -> cocos2d::CCNode* { return m->getter(); }, true, false, -1 }
 
 // The bag, the two shops, the role attributes and the gem view are side
-// panels shown beside a partner that covers the rest of the screen.
+// panels shown beside a partner that covers the rest of the screen. The
+// cut-scene plays on the town itself.
 const DialogCase kDialogs[] = {
     DIALOG(getEquipLayer),
-    DIALOG_NO_PRESSES(getKitbagLayer),
+    DIALOG_BESIDE_EQUIPMENT(getKitbagLayer, 0),
     DIALOG_NO_PRESSES(getShopLayer),
     DIALOG_NO_PRESSES(getTreasureShopLayer),
-    DIALOG_NO_PRESSES(getRoleAttLayer),
+    DIALOG_BESIDE_EQUIPMENT(getRoleAttLayer, 3),
     DIALOG(getTargetEquipLayer),
     DIALOG(getSetUpLayer),
     DIALOG(getEquipForgeLayer),
@@ -142,7 +158,7 @@ const DialogCase kDialogs[] = {
     DIALOG(getFriendHomeLayer),
     DIALOG(getMissionLayer),
     DIALOG(getDailyMissionLayer),
-    DIALOG(getMissionAnimateLayer),
+    DIALOG_SEE_THROUGH(getMissionAnimateLayer),
     DIALOG(getAchievementsLayer),
     DIALOG(getActiveLayer),
     DIALOG(getActivityListLayer),
@@ -183,6 +199,8 @@ const DialogCase kDialogs[] = {
 
 #undef DIALOG
 #undef DIALOG_NO_PRESSES
+#undef DIALOG_BESIDE_EQUIPMENT
+#undef DIALOG_SEE_THROUGH
 
 class DialogShieldTest : public main_layer_test_support::OwnMainLayerFixture<>,
                          public ::testing::WithParamInterface<DialogCase> {
@@ -215,6 +233,13 @@ protected:
     cocos2d::CCNode* open() {
         cocos2d::CCNode* dialog = GetParam().get(mainLayer);
         if (!dialog || NodeUtil::isShown(dialog)) return dialog;
+        if (GetParam().besideEquipment >= 0) {
+            app->setBagMode(GetParam().besideEquipment);
+            mainLayer->pushUI(mainLayer->getEquipLayer(), 0, true);
+            mainLayer->pushUI(dialog, 0, false);
+            run(0.5f);
+            return dialog;
+        }
         mainLayer->pushUI(dialog, 0, true);
         if (!dialog->isVisible()) dialog->setVisible(true);
         run(0.5f);
@@ -259,7 +284,49 @@ TEST_P(DialogShieldTest, PressesStayOnTheDialogAndTheBackKeyClosesIt) {
     run(1.0f);
     EXPECT_FALSE(NodeUtil::isShown(dialog) && dialog->getParent())
         << "back key claimed: " << ((dialog->getTouchFlags() & cocos2d::kCCTouchEventKeyBack) != 0);
+    // Hidden alone, a dialog would stay on the stack with the HUD put away.
+    for (const CMainGameLayer::ui_stack_info& entry : mainLayer->getUIStack())
+        EXPECT_NE(dialog, entry.node) << "hidden but left on the UI stack";
+    if (GetParam().besideEquipment >= 0)
+        EXPECT_TRUE(mainLayer->getUIStack().empty()) << "the equipment panel closes with its companion";
     dialog->release();
+}
+
+// The window boxes of the shown nodes under node that draw over what lies
+// below: colour layers with some opacity (the dimming) and pictures.
+void DrawnBoxes(cocos2d::CCNode* node, std::vector<cocos2d::CCRect>& boxes) {
+    if (!node || !node->isVisible()) return;
+    bool draws = false;
+    if (cocos2d::CCLayerColor* colour = dynamic_cast<cocos2d::CCLayerColor*>(node))
+        draws = colour->getOpacity() > 0;
+    else if (cocos2d::CCSprite* picture = dynamic_cast<cocos2d::CCSprite*>(node))
+        draws = picture->getOpacity() > 0;
+    if (draws && node->getParent()) {
+        const cocos2d::CCRect box = node->boundingBox();
+        const cocos2d::CCPoint a = node->getParent()->convertToWorldSpace(box.origin);
+        const cocos2d::CCPoint b = node->getParent()->convertToWorldSpace(cocos2d::CCPoint(box.getMaxX(), box.getMaxY()));
+        boxes.push_back(cocos2d::CCRect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)));
+    }
+    cocos2d::CCArray* children = node->getChildren();
+    for (unsigned i = 0; children && i < children->count(); ++i)
+        DrawnBoxes(static_cast<cocos2d::CCNode*>(children->objectAtIndex(i)), boxes);
+}
+
+TEST_P(DialogShieldTest, TheDialogDimsTheWholeWindow) {
+    if (!GetParam().dims) GTEST_SKIP() << "shown beside a partner or on the town itself";
+    cocos2d::CCNode* dialog = open();
+    ASSERT_NE(nullptr, dialog);
+    std::vector<cocos2d::CCRect> boxes;
+    DrawnBoxes(dialog, boxes);
+    // The corners and the edges of the window, where the HUD and the NPCs stand.
+    std::vector<std::string> bare;
+    for (float y : {1.0f, 100.0f, 360.0f, 620.0f, 719.0f})
+        for (float x : {1.0f, 60.0f, 640.0f, 1220.0f, 1279.0f}) {
+            bool covered = false;
+            for (const cocos2d::CCRect& box : boxes) covered = covered || box.containsPoint(cocos2d::CCPoint(x, y));
+            if (!covered) bare.push_back(std::to_string(int(x)) + "," + std::to_string(int(y)));
+        }
+    EXPECT_TRUE(bare.empty()) << ::testing::PrintToString(bare);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogShieldTest, ::testing::ValuesIn(kDialogs),

@@ -1,0 +1,594 @@
+// The first hour of a new player, through the real window: every press a
+// mouse event at a window point, every letter typed through the window's
+// text input, the back key the window's Escape, from a fresh data folder.
+// A new account is signed in, sees the comic and makes its hero; in the town
+// the sign-in screen's card and prize are taken, then the seven-day gift, and
+// the online award that falls due on entering pops up by itself; the
+// function row is used twice in a row; the NPC dialog dims the town; every
+// full-screen screen of the HUD opens and the back key closes it whole; a
+// stage battle is won and the town's victory card names the hero and shows
+// the copper the wallet gained. Each step is saved under
+// build/screenshots/TourFirstHour/.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "map/ActionShape.h"
+#include "platform/SignInView.h"
+#include "platform/TourSupport.h"
+#include "subject/QMLoginReward.h"
+#include "subject/QMLoginSevenDay.h"
+#include "ui/controls/CLevelUpInfoLayer.h"
+#include "ui/controls/CommonGrid.h"
+#include "ui/controls/IconValueCtl.h"
+#include "ui/controls/StageWidgets.h"
+#include "ui/screens/activity/ItemSetlistLayer.h"
+#include "ui/screens/activity/LandRewardLayer.h"
+#include "ui/screens/activity/LoginSevenDayActivityLayer.h"
+#include "ui/screens/battle/BattleMainLayer.h"
+#include "ui/screens/battle/BattleScene.h"
+#include "ui/screens/battle/TreasureBoxLayer.h"
+#include "ui/screens/entry/NewbieComicScene.h"
+#include "ui/screens/entry/RoleCreationScene.h"
+#include "ui/screens/equip/CKitbagLayer.h"
+#include "ui/screens/main/BattleDLevelChooseLayer.h"
+#include "ui/screens/main/BattleStageChooseLayer.h"
+#include "ui/screens/main/FightResultLayer.h"
+#include "unit/QMHeroUnit.h"
+
+namespace tourfirsthour_test {
+
+namespace NodeUtil = Tessarine::NodeUtil;
+using Tessarine::CMainGameLayer;
+using Tessarine::SignInView;
+
+// The sample town's stage envoy (town.xml).
+constexpr unsigned kEnvoyUnit = 105;
+constexpr const char* kAccount = "xinshou8";
+// The town HUD's combat value (the main layout's label).
+constexpr int kHudCombatTag = 4111;
+
+// A saved screen read back: RGBA, rows top-down.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+Picture ReadPng(const std::string& path) {
+    Picture picture;
+    png_image image;
+    std::memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return picture;
+    }
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    picture.rgba.swap(pixels);
+    return picture;
+}
+
+// A box of the window, from its top-left corner.
+struct Area {
+    const char* what;
+    int x, y, w, h;
+};
+
+// The mean brightness (0..255) of a box of the picture; -1 outside it.
+double Brightness(const Picture& p, const Area& b) {
+    if (b.x < 0 || b.y < 0 || b.w <= 0 || b.h <= 0 || b.x + b.w > p.width || b.y + b.h > p.height) return -1;
+    double sum = 0;
+    for (int y = b.y; y < b.y + b.h; ++y)
+        for (int x = b.x; x < b.x + b.w; ++x) {
+            const uint8_t* px = &p.rgba[(static_cast<size_t>(y) * p.width + x) * 4];
+            sum += 0.299 * px[0] + 0.587 * px[1] + 0.114 * px[2];
+        }
+    return sum / (static_cast<double>(b.w) * b.h);
+}
+
+class TourFirstHour : public tour_support::TourRun {
+protected:
+    void SetUp() override {
+        TourRun::SetUp();
+        shotSuite = "TourFirstHour";
+    }
+    void TearDown() override {
+        hero.reset();
+        TourRun::TearDown();
+    }
+
+    std::string ShotPath(const std::string& name) const {
+        return std::string(SCREENSHOTS_DIR) + "/" + shotSuite + "/" + name + ".png";
+    }
+
+    // Text typed as the window's text input delivers it; "\n" is Return.
+    void TypeKeys(const std::string& text) {
+        size_t start = 0;
+        while (start <= text.size()) {
+            const size_t lineBreak = text.find('\n', start);
+            const std::string part =
+                text.substr(start, lineBreak == std::string::npos ? std::string::npos : lineBreak - start);
+            SDL_Event e;
+            if (!part.empty()) {
+                std::memset(&e, 0, sizeof(e));
+                e.type = SDL_TEXTINPUT;
+                std::strncpy(e.text.text, part.c_str(), sizeof(e.text.text) - 1);
+                ASSERT_EQ(1, SDL_PushEvent(&e));
+                RunFrames(2);
+            }
+            if (lineBreak == std::string::npos) return;
+            std::memset(&e, 0, sizeof(e));
+            e.type = SDL_KEYDOWN;
+            e.key.keysym.sym = SDLK_RETURN;
+            ASSERT_EQ(1, SDL_PushEvent(&e));
+            RunFrames(2);
+            start = lineBreak + 1;
+        }
+    }
+
+    // The dialog of that kind anywhere on the town's UI stack.
+    template <class T>
+    T* Stacked() {
+        for (const auto& entry : Hud()->getUIStack())
+            if (T* found = dynamic_cast<T*>(entry.node)) return found;
+        return nullptr;
+    }
+    std::string TopName() {
+        const auto& stack = Hud()->getUIStack();
+        return stack.empty() ? std::string("none") : typeid(*stack.back().node).name();
+    }
+
+    // Whether pred comes true within that many frames. For what the client
+    // does on its own: a wait that fails costs frames, not the real-time budget.
+    bool Within(int frames, const std::function<bool()>& pred) {
+        for (int i = 0; i < frames && !pred(); ++i) RunFrames(1);
+        return pred();
+    }
+    // The back key once; true once the stack is empty.
+    bool BackClosesAll() {
+        PressBack();
+        return Within(90, [&] { return Hud()->getUIStack().empty(); });
+    }
+    // Whatever is left open closed, so the next step starts in the town.
+    void ClearStack() {
+        if (!Hud()->getUIStack().empty()) Hud()->closeAllUI();
+        RunFrames(10);
+    }
+
+    // Frames until the node's box on the screen stays the same a few frames
+    // running: a button that slides or pops in is pressed where it stops.
+    void AwaitStill(cocos2d::CCNode* node) {
+        if (!node) return;
+        const auto box = [node] {
+            const cocos2d::CCSize size = node->getContentSize();
+            const cocos2d::CCPoint a = node->convertToWorldSpace(cocos2d::CCPoint(0, 0));
+            const cocos2d::CCPoint b = node->convertToWorldSpace(cocos2d::CCPoint(size.width, size.height));
+            return std::vector<float>{a.x, a.y, b.x, b.y};
+        };
+        std::vector<float> last = box();
+        int still = 0;
+        RunUntil([&] {
+            const std::vector<float> now = box();
+            still = now == last ? still + 1 : 0;
+            last = now;
+            return still >= 5;
+        }, 240);
+    }
+
+    // Shown with its middle inside the window: a folded column is shown but
+    // slid off the window's edge.
+    static bool OnScreen(cocos2d::CCNode* node) {
+        if (!Shown(node)) return false;
+        const cocos2d::CCSize size = node->getContentSize();
+        const cocos2d::CCPoint at = node->convertToWorldSpace(cocos2d::CCPoint(size.width / 2, size.height / 2));
+        return at.x > 0 && at.y > 0 && at.x < Tessarine::AppController::kFrameWidth &&
+               at.y < Tessarine::AppController::kFrameHeight;
+    }
+
+    // A HUD button on the screen and standing still: the function area, the
+    // social panel or the feature list, unfolded when it is folded away. Null when the HUD
+    // has no such button.
+    cocos2d::CCNode* HudButton(cocos2d::SEL_MenuHandler handler) {
+        CMainGameLayer* hud = Hud();
+        cocos2d::CCNode* button = FindItem(hud, handler);
+        if (!button) return nullptr;
+        // The feature list folds under its own button.
+        cocos2d::CCNode* list = NodeUtil::getDeepChildByTag(hud, CMainGameLayer::kTagActivityPanel);
+        bool inList = false;
+        for (cocos2d::CCNode* n = button; n && list; n = n->getParent()) inList = inList || n == list;
+        if (inList) {
+            if (!OnScreen(button)) UnfoldFeatureListFor(button);
+            AwaitStill(button);
+            return button;
+        }
+        cocos2d::CCNode* row = NodeUtil::getDeepChildByTag(hud, CMainGameLayer::kTagFuncRow);
+        if (!OnScreen(button) && !Shown(row)) {
+            cocos2d::CCNode* total = NodeUtil::getDeepChildByTag(hud, CMainGameLayer::kTagTotalButton);
+            AwaitStill(total);
+            Tap(total);
+            RunUntil([&] { return Shown(row); }, 120);
+        }
+        AwaitStill(button);
+        cocos2d::CCNode* social = FindItem(hud, menu_selector(CMainGameLayer::btnSocialCallback));
+        if (!OnScreen(button) && OnScreen(social)) {
+            AwaitStill(social);
+            Tap(social);
+            RunUntil([&] { return Shown(button); }, 120);
+            AwaitStill(button);
+        }
+        return button;
+    }
+
+    // The boxes of the window that a dialog in its middle leaves outside:
+    // the HUD's corners and the town at the window's edges.
+    static std::vector<Area> Surroundings() {
+        return {{"the hero's portrait", 10, 10, 120, 90},
+                {"the top right", 1120, 10, 150, 90},
+                {"the bottom left", 10, 630, 120, 80},
+                {"the function buttons", 1150, 610, 120, 100},
+                {"the left edge", 0, 250, 30, 220},
+                {"the right edge", 1250, 250, 30, 220}};
+    }
+    // Each surrounding box is darker in the shot with the dialog than in
+    // the one without.
+    void ExpectDimmed(const std::string& with, const std::string& without, const std::string& what) {
+        const Picture dimmed = ReadPng(ShotPath(with));
+        const Picture bright = ReadPng(ShotPath(without));
+        ASSERT_GT(dimmed.width, 0) << with;
+        ASSERT_GT(bright.width, 0) << without;
+        for (const Area& b : Surroundings()) {
+            const double before = Brightness(bright, b);
+            const double after = Brightness(dimmed, b);
+            if (before < 24) continue;  // dark already: nothing to compare
+            EXPECT_LT(after, before * 0.8) << what << ": " << b.what << " is not dimmed (" << after << " against "
+                                           << before << ")";
+        }
+    }
+
+    stl::shared_ptr<Tessarine::QMHeroUnit> hero;
+};
+
+TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
+    const auto started = std::chrono::steady_clock::now();
+    signInPanel = true;
+    loginPopups = true;
+    // The online award falls due as the town is entered (its first countdown
+    // is ten minutes otherwise).
+    ASSERT_NO_FATAL_FAILURE(
+        Launch(SampleWorldWith("timed.xml", "<onlineAward due=\"0\"/>", "<onlineAward due=\"1\"/>")));
+
+    // ---- the sign-in of a new account ----
+    ASSERT_TRUE(RunUntil([&] {
+        return dynamic_cast<Tessarine::LoginScene*>(Running()) && !app->getServerName().IsEmpty();
+    })) << Transcript();
+    RunFrames(240);
+    cocos2d::CCMenuItem* enter = dynamic_cast<cocos2d::CCMenuItem*>(
+        NodeUtil::getDeepChildByTag(Running(), Tessarine::CLoginLayer::kTagEnter));
+    ASSERT_TRUE(enter && RunUntil([&] { return enter->isEnabled() && Shown(enter); }));
+    Shot("01_login");
+    ASSERT_TRUE(Tap(enter));
+    ASSERT_TRUE(RunUntil([&] { return SignInView::current() != nullptr; }, 60));
+    RunFrames(30);
+    SignInView* panel = SignInView::current();
+    EXPECT_EQ("", panel->text(SignInView::kFieldAccount)) << "a fresh data folder fills in nothing";
+    ASSERT_NO_FATAL_FAILURE(TypeKeys(std::string(kAccount) + "\n"));
+    ASSERT_NO_FATAL_FAILURE(TypeKeys("mima2024"));
+    Shot("02_sign_in_typed");
+    ASSERT_TRUE(Tap(NodeUtil::getDeepChildByTag(panel, SignInView::kTagSignIn)));
+
+    // ---- the comic, then the role creation ----
+    ASSERT_TRUE(RunUntil([&] { return dynamic_cast<Tessarine::NewbieComicScene*>(Running()) != nullptr; }))
+        << Transcript();
+    EXPECT_EQ(1u, Count("new account: intro comic (363)"));
+    RunFrames(60);
+    Shot("03_comic");
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (dynamic_cast<Tessarine::RoleCreationScene*>(Running())) return true;
+            ClickAt(cocos2d::CCPoint(640, 360));
+            return false;
+        },
+        600));
+    RunFrames(120);
+    ASSERT_TRUE(Tap(NodeUtil::getDeepChildByTag(Running(), Tessarine::RoleCreationLayer::kTagRandomName)));
+    RunFrames(20);
+    Shot("04_role_creation");
+    ASSERT_TRUE(Click(NodeUtil::getDeepChildByTag(Running(), Tessarine::RoleCreationLayer::kTagCreate)));
+    ASSERT_TRUE(RunUntil([&] { return LoadingShown(); })) << Transcript();
+    Shot("05_loading");
+    ASSERT_TRUE(RunUntil([&] {
+        return Town() && Town()->getWorldScene() && Hud() && !LoadingShown() && app->getLeadHero() &&
+               app->getLeadHero()->GetActionShape();
+    })) << Transcript();
+    hero = app->getLeadHero();
+    const std::string heroName = hero->get_Name().c_str();
+    EXPECT_FALSE(heroName.empty());
+    EXPECT_NE(kAccount, heroName) << "the hero has the name made for it, not the account's";
+
+    // ---- on entering: the sign-in screen, the seven-day gift and the
+    // online award that fell due, in the order they come ----
+    ASSERT_TRUE(RunUntil([&] {
+        return Stacked<Tessarine::CLandRewardLayer>() && Stacked<Tessarine::CLoginSevenDayActivityLayer>() &&
+               Stacked<Tessarine::CItemSetlistLayer>();
+    }, 900)) << "stack " << Hud()->getUIStack().size() << " top " << TopName() << "\n"
+             << Transcript();
+    bool signedIn = false, sevenTaken = false, awardClosed = false;
+    for (int guard = 0; guard < 6 && !Hud()->getUIStack().empty(); ++guard) {
+        if (Tessarine::CLandRewardLayer* signIn = Topmost<Tessarine::CLandRewardLayer>()) {
+            RunFrames(90);  // its buttons fade in
+            Shot("06_sign_in");
+            // A face-down card, pressed where it shows.
+            const unsigned before = hero->loginReward ? hero->loginReward->RewardNum : 0;
+            EXPECT_GT(before, 0u) << "a sign-in is left today";
+            cocos2d::CCNode* card = nullptr;
+            for (unsigned i = 0; i < Tessarine::CLandRewardLayer::kDayCardCount && !card; ++i) {
+                cocos2d::CCNode* c =
+                    NodeUtil::getDeepChildByTag(signIn, Tessarine::CLandRewardLayer::kFirstDayCardTag + int(i));
+                if (c && !Shown(NodeUtil::getDeepChildByTag(c, Tessarine::CLandRewardLayer::kDayNameTag))) card = c;
+            }
+            ASSERT_NE(nullptr, card) << "no face-down card";
+            EXPECT_TRUE(Tap(FindItem(card, menu_selector(Tessarine::CLandRewardLayer::btnscard))));
+            EXPECT_TRUE(RunUntil([&] { return Sent(239) >= 1 && hero->loginReward->RewardNum < before; }, 300))
+                << "the card does not answer a press\n"
+                << Transcript();
+            // The card taken turns over with its mark.
+            EXPECT_TRUE(Within(60, [&] {
+                return Shown(NodeUtil::getDeepChildByTag(card, Tessarine::CLandRewardLayer::kDayNameTag)) &&
+                       Shown(NodeUtil::getDeepChildByTag(card, Tessarine::CLandRewardLayer::kDayTakenTag));
+            })) << "the card taken stays face down";
+            RunFrames(30);
+            Shot("07_sign_in_card");
+            // The series prize the days so far open.
+            cocos2d::CCNode* series =
+                NodeUtil::getDeepChildByTag(signIn, Tessarine::CLandRewardLayer::kFirstSeriesCardTag);
+            cocos2d::CCMenuItem* take = FindItem(series, menu_selector(Tessarine::CLandRewardLayer::GetRewardBtn));
+            EXPECT_TRUE(take && take->isEnabled()) << "two days signed open the first prize";
+            if (take && take->isEnabled()) {
+                const size_t asked = Sent(239);
+                EXPECT_TRUE(Tap(take));
+                EXPECT_TRUE(RunUntil([&] { return Sent(239) > asked && (hero->loginReward->flg & 1u) != 0; }, 300))
+                    << "领取 does not answer a press\n"
+                    << Transcript();
+                EXPECT_TRUE(Within(60, [&] {
+                    return Shown(NodeUtil::getDeepChildByTag(series, Tessarine::CLandRewardLayer::kSeriesTakenTag));
+                })) << "the prize taken shows no stamp";
+                RunFrames(20);
+                Shot("08_sign_in_claimed");
+            }
+            EXPECT_TRUE(CloseTop<Tessarine::CLandRewardLayer>(
+                FindItem(signIn, menu_selector(Tessarine::CLandRewardLayer::btnCloseCallback))));
+            signedIn = true;
+        } else if (Tessarine::CLoginSevenDayActivityLayer* seven = Topmost<Tessarine::CLoginSevenDayActivityLayer>()) {
+            RunFrames(30);
+            Shot("09_seven_day");
+            cocos2d::CCMenuItem* today = nullptr;
+            std::vector<cocos2d::CCMenuItem*> items;
+            FindAll(seven, items);
+            for (cocos2d::CCMenuItem* item : items)
+                if (item->getSelector() == menu_selector(Tessarine::CLoginSevenDayActivityLayer::btnCallback) &&
+                    item->getTag() == Tessarine::CLoginSevenDayActivityLayer::kButtonBaseTag && Shown(item))
+                    today = item;
+            EXPECT_TRUE(Tap(today)) << "today's gift has no button";
+            EXPECT_TRUE(RunUntil([&] { return (hero->loginSevenDay->m_GetFlg & 1u) != 0; }, 300)) << Transcript();
+            RunFrames(20);
+            Shot("10_seven_day_taken");
+            EXPECT_TRUE(CloseTop<Tessarine::CLoginSevenDayActivityLayer>()) << "the back key closes the seven days";
+            sevenTaken = true;
+        } else if (Tessarine::CItemSetlistLayer* award = Topmost<Tessarine::CItemSetlistLayer>()) {
+            RunFrames(30);
+            Shot("11_online_award");
+            EXPECT_TRUE(CloseTop<Tessarine::CItemSetlistLayer>()) << "the back key closes the online award";
+            RunFrames(20);
+            // What it covered, bright again (the camera has not moved).
+            Shot("12_online_award_closed");
+            ExpectDimmed("11_online_award", "12_online_award_closed", "the online award");
+            awardClosed = award != Topmost<Tessarine::CItemSetlistLayer>();
+        } else {
+            ADD_FAILURE() << "unexpected on top: " << TopName();
+            ClearStack();
+        }
+    }
+    EXPECT_TRUE(signedIn && sevenTaken && awardClosed);
+    ASSERT_TRUE(Hud()->getUIStack().empty()) << TopName();
+    RunFrames(30);
+    Shot("13_town");
+
+    // ---- the function row twice in a row: the bag, closed, the bag again ----
+    CMainGameLayer* hud = Hud();
+    cocos2d::CCNode* total = NodeUtil::getDeepChildByTag(hud, CMainGameLayer::kTagTotalButton);
+    ASSERT_NE(nullptr, total);
+    const float totalScaleX = total->getScaleX(), totalScaleY = total->getScaleY();
+    cocos2d::CCNode* bagButton = HudButton(menu_selector(CMainGameLayer::btnBagCallback));
+    ASSERT_TRUE(OnScreen(bagButton));
+    Shot("14_function_row");
+    const cocos2d::CCPoint bagAt =
+        bagButton->convertToWorldSpace(cocos2d::CCPoint(bagButton->getContentSize().width / 2,
+                                                        bagButton->getContentSize().height / 2));
+    ASSERT_TRUE(ClickAt(bagAt));
+    ASSERT_TRUE(RunUntil([&] { return Shown(Topmost<Tessarine::CKitbagLayer>()); }, 120)) << TopName();
+    RunFrames(20);
+    Shot("15_bag");
+    EXPECT_TRUE(BackClosesAll()) << "the back key leaves " << TopName();
+    ClearStack();
+    RunFrames(30);
+    Shot("16_function_row_after_bag");
+    EXPECT_TRUE(OnScreen(bagButton)) << "the function row folded when the bag closed";
+    const cocos2d::CCPoint standing = hero->GetActionShape()->get_Location();
+    ASSERT_TRUE(ClickAt(bagAt));
+    const bool again = Within(120, [&] { return Shown(Topmost<Tessarine::CKitbagLayer>()); });
+    EXPECT_TRUE(again) << "a second press where 背包 was does not open the bag";
+    RunFrames(20);
+    const cocos2d::CCPoint after = hero->GetActionShape()->get_Location();
+    EXPECT_TRUE(after.x == standing.x && after.y == standing.y) << "the press walked the hero";
+    Shot("17_bag_again");
+    // On an empty stack the back key opens the settings.
+    if (again) EXPECT_TRUE(BackClosesAll()) << "the back key leaves " << TopName();
+    ClearStack();
+    RunFrames(30);
+    // A press squash left half way shows as unequal scales; a pulse keeps them equal.
+    EXPECT_NEAR(totalScaleX / totalScaleY, total->getScaleX() / total->getScaleY(), 0.02)
+        << "the + button is squashed after use: " << total->getScaleX() << " x " << total->getScaleY();
+    Shot("18_function_row_used");
+
+    // ---- a dialog over the town: the stage envoy's, dimming the rest ----
+    Tessarine::InteractiveLayer* envoy = TalkTo(kEnvoyUnit);
+    ASSERT_NE(nullptr, envoy) << Transcript();
+    Shot("19_npc_dialog");
+    EXPECT_TRUE(BackClosesAll()) << "the back key leaves " << TopName();
+    ClearStack();
+    RunFrames(20);
+    Shot("20_npc_dialog_closed");
+    ExpectDimmed("19_npc_dialog", "20_npc_dialog_closed", "the NPC dialog");
+
+    // ---- every full-screen screen of the HUD, closed whole by the back key ----
+    const struct {
+        cocos2d::SEL_MenuHandler handler;
+        const char* name;
+    } screens[] = {
+        {menu_selector(CMainGameLayer::btnRoleCallback), "role"},
+        {menu_selector(CMainGameLayer::btnBagCallback), "bag"},
+        {menu_selector(CMainGameLayer::btnSkillCallback), "skill"},
+        {menu_selector(CMainGameLayer::btnPetCallback), "pet"},
+        {menu_selector(CMainGameLayer::btnFamousCallback), "famous"},
+        {menu_selector(CMainGameLayer::btnOriginalCallback), "original_spirit"},
+        {menu_selector(CMainGameLayer::btnFashionCallback), "fashion"},
+        {menu_selector(CMainGameLayer::btnEquipCallback), "forge"},
+        {menu_selector(CMainGameLayer::btnScdbtnMagicEqiupCallback), "magic_equip"},
+        {menu_selector(CMainGameLayer::btnMissionCallback), "mission"},
+        {menu_selector(CMainGameLayer::btnDailyMissionLayerCallback), "daily_mission"},
+        {menu_selector(CMainGameLayer::btnOpenbtnActiveCallback), "active"},
+        {menu_selector(CMainGameLayer::btnAchievementCallback), "achievement"},
+        {menu_selector(CMainGameLayer::btnOpenSevenLoginCallback), "seven_day"},
+        {menu_selector(CMainGameLayer::btnActivityCallback), "game_activity"},
+        {menu_selector(CMainGameLayer::btnEveryDayActivity), "everyday_activity"},
+        {menu_selector(CMainGameLayer::btnShootSunCallback), "lottery"},
+        {menu_selector(CMainGameLayer::btnHelperCallback), "helper"},
+        {menu_selector(CMainGameLayer::btnNewbicActivityShopCallback), "newbie_shop"},
+        {menu_selector(CMainGameLayer::btnNewbicActivityTreasureBowlCallback), "treasure_bowl"},
+        {menu_selector(CMainGameLayer::btnOpenCombatSortCallback), "combat_sort"},
+        {menu_selector(CMainGameLayer::btnScdAthleticsCallback), "arena"},
+        {menu_selector(CMainGameLayer::btnVIPCallback), "vip"},
+        {menu_selector(CMainGameLayer::btnOpenStoreCallback), "store"},
+        {menu_selector(CMainGameLayer::btnScdbtnFriendCallback), "friends"},
+        {menu_selector(CMainGameLayer::btnScdbtnGuildCallback), "guild"},
+        {menu_selector(CMainGameLayer::btnOpenHomeCallback), "home"},
+        {menu_selector(CMainGameLayer::btnSetUpCallback), "settings"},
+    };
+    int step = 21;
+    for (const auto& s : screens) {
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(hud->getUIStack().empty()) << TopName();
+        cocos2d::CCNode* button = HudButton(s.handler);
+        if (!OnScreen(button)) {
+            ADD_FAILURE() << s.name << ": the HUD offers no such button";
+            continue;
+        }
+        EXPECT_TRUE(Tap(button));
+        const bool opened = RunUntil([&] {
+            const auto& stack = hud->getUIStack();
+            return !stack.empty() && Shown(stack.back().node);
+        }, 300);
+        EXPECT_TRUE(opened) << s.name << ": did not open\n" << Transcript();
+        if (!opened) continue;
+        bool full = false;
+        for (const auto& entry : hud->getUIStack()) full = full || entry.fullscreen;
+        EXPECT_TRUE(full) << s.name << ": " << TopName() << " is not a full-screen screen";
+        RunFrames(20);
+        Shot(std::to_string(step++) + "_" + s.name);
+        EXPECT_TRUE(BackClosesAll()) << s.name << ": the back key leaves " << TopName();
+        ClearStack();
+    }
+
+    // ---- a stage battle won ----
+    const std::string townCombat = TextOf(NodeUtil::getDeepChildByTag(Hud(), kHudCombatTag));
+    EXPECT_NE("", townCombat);
+    envoy = TalkTo(kEnvoyUnit);
+    ASSERT_NE(nullptr, envoy) << Transcript();
+    ASSERT_TRUE(Tap(NodeUtil::getDeepChildByTag(envoy, Tessarine::InteractiveLayer::kFirstCommandTag)));
+    Tessarine::CBattleStageChooseLayer* wheel = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return Shown(wheel = Topmost<Tessarine::CBattleStageChooseLayer>()); }, 300))
+        << TopName();
+    RunFrames(60);  // the layers rise into place
+    Shot(std::to_string(step++) + "_stage_choose");
+    ASSERT_TRUE(Tap(NodeUtil::getDeepChildByTag(wheel, Tessarine::CBattleStageChooseLayer::kFirstCellTag)));
+    ASSERT_TRUE(RunUntil([&] {
+        Tessarine::CommonGrid* levels = dynamic_cast<Tessarine::CommonGrid*>(
+            NodeUtil::getDeepChildByTag(wheel, Tessarine::CBattleDLevelChooseLayer::kGridTag));
+        return Shown(levels) && levels->getUnitCount() >= 1;
+    }, 120));
+    RunFrames(40);
+    Shot(std::to_string(step++) + "_stage_difficulty");
+    ASSERT_TRUE(Click(NodeUtil::getDeepChildByTag(wheel, Tessarine::CBattleDLevelChooseLayer::kEnterButtonTag)));
+    ASSERT_TRUE(RunUntil([&] { return Got(260) == 1 && Battle() && !LoadingShown(); })) << Transcript();
+    Tessarine::CBattleScene* battle = Battle();
+    Tessarine::CBattleMainLayer* battleHud = StartAutoFight(battle);
+    ASSERT_NE(nullptr, battleHud) << Transcript();
+    // The battle sums the hero's combat value itself: the town's (the
+    // server's) number is the same.
+    EXPECT_EQ(townCombat, TextOf(NodeUtil::getDeepChildByTag(battleHud, Tessarine::CBattleMainLayer::kCombatValueTag)));
+    RunFrames(60);
+    Shot(std::to_string(step++) + "_battle");
+    ASSERT_TRUE(RunUntil([&] { return Got(284) == 1 && battle->isOver(); }, 60000)) << Transcript();
+    ASSERT_TRUE(RunUntil([&] { return battleHud->getShownResult() > 0; }, 600)) << Transcript();
+    RunFrames(60);
+    Shot(std::to_string(step++) + "_battle_result");
+    cocos2d::CCNode* leave = NodeUtil::getDeepChildByTag(battleHud, Tessarine::CTreasureBoxLayer::kLeaveTag);
+    ASSERT_TRUE(RunUntil([&] { return Shown(leave); }, 600)) << Transcript();
+    RunFrames(60);
+    Shot(std::to_string(step++) + "_battle_chests");
+
+    // ---- the victory card in the town: the hero's name, the copper gained ----
+    const int copperBefore = hero->GetCurrency(Tessarine::MoneyClassify_Copper);
+    ASSERT_TRUE(Click(leave));
+    Tessarine::FightResultLayer* card = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        card = Town() && Town() == app->getMainScene() && !LoadingShown() ? Stacked<Tessarine::FightResultLayer>()
+                                                                          : nullptr;
+        return card != nullptr;
+    })) << Transcript();
+    // A level-up told on the way lies above or below it.
+    for (int i = 0; i < 2 && Topmost<Tessarine::FightResultLayer>() != card; ++i) {
+        if (Tessarine::CLevelUpInfoLayer* levelUp = Topmost<Tessarine::CLevelUpInfoLayer>()) {
+            RunFrames(40);
+            Shot(std::to_string(step++) + "_level_up");
+            EXPECT_TRUE(CloseTop<Tessarine::CLevelUpInfoLayer>(
+                FindItem(levelUp, menu_selector(Tessarine::CLevelUpInfoLayer::btnCloseCallback))));
+        }
+    }
+    ASSERT_EQ(card, Topmost<Tessarine::FightResultLayer>()) << TopName();
+    RunFrames(40);
+    Shot(std::to_string(step++) + "_victory_card");
+    EXPECT_EQ("胜利", TextOf(NodeUtil::getDeepChildByTag(card, Tessarine::FightResultLayer::kTitleTag)));
+    EXPECT_EQ(heroName, TextOf(NodeUtil::getDeepChildByTag(card, Tessarine::FightResultLayer::kFirstRowTag + 1)))
+        << "the card names the hero";
+    const int gained = hero->GetCurrency(Tessarine::MoneyClassify_Copper) - copperBefore;
+    EXPECT_GT(gained, 0);
+    EXPECT_EQ(std::to_string(gained),
+              TextOf(NodeUtil::getDeepChildByTag(
+                  NodeUtil::getDeepChildByTag(card, Tessarine::FightResultLayer::kMoneyTag),
+                  Tessarine::IconValueCtl::kLabelTag)))
+        << "the card's copper is what the wallet gained";
+    EXPECT_TRUE(CloseTop<Tessarine::FightResultLayer>()) << "the back key closes the victory card";
+    ClearStack();
+    RunFrames(20);
+    Shot(std::to_string(step++) + "_back_in_town");
+
+    std::cout << "[ tour     ] first hour: "
+              << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count()
+              << " s" << std::endl;
+}
+
+}  // namespace tourfirsthour_test
