@@ -48,6 +48,8 @@ const float kOrthoFar = 1024.0f;
 // viewport is noticed at the next frame.
 CCSize g_projectedWinSize;
 CCRect g_projectedViewPort;
+// The depth test is on (setDepthTest): frames clear depth and stencil too.
+bool g_depthTest = false;
 
 bool viewHasGL(CCEGLView* view) {
     return view && view->isOpenGLReady() && ccGLIsAvailable();
@@ -208,9 +210,13 @@ void CCDirector::drawScene() {
             glEnable(GL_SCISSOR_TEST);
             glScissor(0, 0, 0, 0);
         }
-        // The stencil goes with the depth: clearing depth alone makes the driver keep the
-        // packed stencil intact, which costs far more than clearing both.
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        // Depth and stencil only while the depth test is on: nothing else reads
+        // them, and clearing them costs a software renderer as much as a frame of
+        // sprites. The stencil goes with the depth: clearing depth alone makes the
+        // driver keep the packed stencil intact, which costs far more than both.
+        glClear(ccdirector_detail::g_depthTest
+                    ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT
+                    : GL_COLOR_BUFFER_BIT);
     }
     // Draw calls are counted per frame.
     g_uNumberOfDraws = 0;
@@ -376,6 +382,7 @@ void CCDirector::setAlphaBlending(bool bOn) {
 void CCDirector::setDepthTest(bool bOn) {
     if (!ccGLIsAvailable()) return;
     ccGLFlushBatch();
+    ccdirector_detail::g_depthTest = bOn;
     if (bOn) {
         glClearDepthf(1.0f);
         glEnable(GL_DEPTH_TEST);

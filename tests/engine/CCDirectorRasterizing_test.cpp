@@ -1,5 +1,6 @@
 // Frames without rasterizing run whole but leave the frame buffer as it was,
 // clipped scroll views included; rasterizing again draws the scene as it now is.
+// With the depth test on, every frame starts from a cleared depth buffer.
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,27 @@ TEST_F(DirectorRasterizingTest, FramesWithoutRasterizingWriteNoPixel) {
     m_renderer.runFrames(1);
     EXPECT_TRUE(colourAt(120, 80, ccc4(0, 255, 0, 255)));
     EXPECT_TRUE(colourAt(20, 20, ccc4(0, 0, 255, 255)));
+}
+
+TEST_F(DirectorRasterizingTest, WithTheDepthTestOnEachFrameStartsFromAClearedDepth) {
+    CCScene* scene = CCScene::create();
+    CCLayerColor* near = CCLayerColor::create(ccc4(255, 0, 0, 255));
+    near->setVertexZ(100);
+    scene->addChild(near);
+    CCDirector* director = CCDirector::sharedDirector();
+    director->runWithScene(scene);
+    director->setDepthTest(true);
+    m_renderer.runFrames(2);
+    EXPECT_TRUE(colourAt(10, 10, ccc4(255, 0, 0, 255)));
+
+    // A farther layer alone: the last frame's depth must not hide it.
+    near->removeFromParent();
+    CCLayerColor* far = CCLayerColor::create(ccc4(0, 255, 0, 255));
+    far->setVertexZ(-100);
+    scene->addChild(far);
+    m_renderer.runFrames(1);
+    EXPECT_TRUE(colourAt(10, 10, ccc4(0, 255, 0, 255)));
+    director->setDepthTest(false);
 }
 
 }  // namespace ccdirectorrasterizing_test
