@@ -13,10 +13,20 @@ namespace Tessarine {
 
 namespace navigatemeth_detail {
 
-const uint32_t kFlagMask = 0xFF000000u;
 const uint32_t kBlocked = 0x80000000u;
 const uint32_t kLastSearchTag = 0x7FFFFF;
+// Search numbers a run of marks covers; the marks are cleared between runs.
+const uint32_t kMarkRun = 0xFFFF;
+const uint8_t kBlockedFlags = kBlocked >> 24;
 const float kFloatMax = 3.4028235e38f;
+// The run of a search number and its mark within the run (1..kMarkRun).
+uint32_t markRun(uint32_t tag) {
+    return (tag - 1) / kMarkRun;
+}
+uint16_t markOf(uint32_t tag) {
+    return static_cast<uint16_t>((tag - 1) % kMarkRun + 1);
+}
+
 // Groups of this many cells or fewer are treated as unreachable pockets.
 const int32_t kSmallGroup = 16;
 const float kHalfDiagonal = std::sqrt(0.5f);
@@ -64,6 +74,7 @@ NavigateMeth::NavigateMeth()
       m_fOriginY(0),
       m_nRowMagic(0),
       m_nTag(1),
+      m_nMarkRun(0),
       m_nStartGroup(-1),
       m_From{0, 0, 0},
       m_To{0, 0, 0},
@@ -94,12 +105,12 @@ int NavigateMeth::Build(const CCWalkTile& tile) {
     const std::vector<uint32_t>& bits = tile.getBits();
     const size_t cells = static_cast<size_t>(W) * static_cast<size_t>(H);
     m_vCells.resize(cells);
+    m_vGroups.resize(cells);
     for (size_t k = 0; k < cells; ++k) {
         const size_t word = k / 32;
         const bool blocked = word < bits.size() && ((bits[word] >> (k % 32)) & 1u) != 0;
-        const uint32_t tag = blocked ? kBlocked : 0u;
         // An edge carries the flag of the cell that owns it.
-        m_vCells[k] = CellState{tag, 0, {tag, tag}};
+        m_vCells[k] = CellMarks{0, {0, 0}, blocked ? kBlockedFlags : uint8_t(0), 0};
     }
     BuildGroup();
     return 1;
@@ -110,13 +121,15 @@ void NavigateMeth::FinalCleanup() {
     m_nHeight = 0;
     m_nRowMagic = 0;
     m_nTag = 1;
+    m_nMarkRun = 0;
     m_nClosest = -1;
     m_nClosestListing = -1;
     // The count of the old grid would otherwise outlive it when the next
     // Build is of an empty tile.
     m_nGroupCount = 0;
     m_nListed = 0;
-    std::vector<CellState>().swap(m_vCells);
+    std::vector<CellMarks>().swap(m_vCells);
+    std::vector<int32_t>().swap(m_vGroups);
     std::vector<Quadrilateral::Node>().swap(m_vPath);
     std::vector<Listing>().swap(m_vListed);
 }
@@ -135,8 +148,8 @@ RNLine2<float> NavigateMeth::EdgeLine(int32_t index) const {
 }
 
 size_t NavigateMeth::GetMeshBytes() const {
-    return m_vCells.capacity() * sizeof(CellState) + m_vListed.capacity() * sizeof(Listing) +
-           m_vPath.capacity() * sizeof(Quadrilateral::Node);
+    return m_vCells.capacity() * sizeof(CellMarks) + m_vGroups.capacity() * sizeof(int32_t) +
+           m_vListed.capacity() * sizeof(Listing) + m_vPath.capacity() * sizeof(Quadrilateral::Node);
 }
 
 void NavigateMeth::BuildGroup() {
@@ -144,7 +157,7 @@ void NavigateMeth::BuildGroup() {
     const int32_t W = m_nWidth;
     const int32_t H = m_nHeight;
     const int32_t count = static_cast<int32_t>(m_vCells.size());
-    for (CellState& p : m_vCells) p.group = -2;
+    std::fill(m_vGroups.begin(), m_vGroups.end(), -2);
     std::vector<int32_t> stack;
     stack.reserve(static_cast<size_t>(count));
     int32_t g = 0;
@@ -164,23 +177,23 @@ void NavigateMeth::BuildGroup() {
     };
 
     for (int32_t i = 0; i < count; ++i) {
-        CellState& start = m_vCells[static_cast<size_t>(i)];
-        if (start.group != -2) continue;
-        if (start.tag >= 0x1000000u) {
-            start.group = -1;
+        int32_t& start = m_vGroups[static_cast<size_t>(i)];
+        if (start != -2) continue;
+        if (Cell(i).flags != 0) {
+            start = -1;
             continue;
         }
-        start.group = g;
+        start = g;
         int32_t members = 1;
         stack.push_back(i);
         flood([&](int32_t c) {
-            CellState& r = m_vCells[static_cast<size_t>(c)];
-            if (r.group != -2) return false;
-            if (r.tag >= 0x1000000u) {
-                r.group = -1;
+            int32_t& r = m_vGroups[static_cast<size_t>(c)];
+            if (r != -2) return false;
+            if (Cell(c).flags != 0) {
+                r = -1;
                 return false;
             }
-            r.group = g;
+            r = g;
             ++members;
             return true;
         });
@@ -190,13 +203,13 @@ void NavigateMeth::BuildGroup() {
         }
         // A pocket too small to matter: its cells go back to -1 and the
         // number is used again by the next region.
-        start.group = -1;
+        start = -1;
         if (members < 2) continue;
         stack.push_back(i);
         flood([&](int32_t c) {
-            CellState& r = m_vCells[static_cast<size_t>(c)];
-            if (r.group != g || (r.tag & kFlagMask) != 0) return false;
-            r.group = -1;
+            int32_t& r = m_vGroups[static_cast<size_t>(c)];
+            if (r != g || Cell(c).flags != 0) return false;
+            r = -1;
             return true;
         });
     }
@@ -204,12 +217,17 @@ void NavigateMeth::BuildGroup() {
 }
 
 void NavigateMeth::clear_all_tag() {
-    using navigatemeth_detail::kFlagMask;
-    for (CellState& p : m_vCells) {
-        p.tag &= kFlagMask;
-        p.edgeTags[0] &= kFlagMask;
-        p.edgeTags[1] &= kFlagMask;
+    for (CellMarks& p : m_vCells) {
+        p.mark = 0;
+        p.edgeMarks[0] = 0;
+        p.edgeMarks[1] = 0;
     }
+}
+
+uint32_t NavigateMeth::TagOf(uint16_t mark, uint8_t flags) const {
+    using navigatemeth_detail::kMarkRun;
+    const uint32_t number = mark ? m_nMarkRun * kMarkRun + mark : 0u;
+    return (static_cast<uint32_t>(flags) << 24) | number;
 }
 
 bool NavigateMeth::Pick(const RNVector2<float>& point, Quadrilateral::Location& out) const {
@@ -240,13 +258,17 @@ int32_t NavigateMeth::find_path(OpenList& open) {
     const int32_t W = m_nWidth;
     const int32_t H = m_nHeight;
     const uint64_t magic = m_nRowMagic;
-    const uint32_t tag = m_nTag;
+    const uint16_t mark = markOf(m_nTag);
+    // Cells next to each other are in one group unless one is blocked, so a
+    // search from a walkable cell stays in its group by skipping blocked
+    // cells; from a blocked cell it may only enter the pockets around it.
     const int32_t group = m_nStartGroup;
+    const int32_t* const groups = Cell(m_From.cell).flags != 0 ? m_vGroups.data() : nullptr;
     const int32_t toCell = m_To.cell;
     const float toX = m_To.x;
     const float toY = m_To.y;
     const uint32_t invert = m_bNaNCosts ? 0xFFFFFFFFu : 0u;
-    CellState* const cells = m_vCells.data();
+    CellMarks* const cells = m_vCells.data();
     uint64_t* const heap = open.data();
     const uint32_t capacity = open.capacity();
     uint32_t size = open.size();
@@ -277,9 +299,9 @@ int32_t NavigateMeth::find_path(OpenList& open) {
             if (from >= 0) {
                 // The target cell is never expanded.
                 if (cell == toCell) continue;
-                CellState& p = cells[cell];
-                if ((p.tag & kFlagMask) != 0 || p.group != group || p.tag == tag) continue;
-                p.tag = tag;
+                CellMarks& p = cells[cell];
+                if (p.flags != 0 || p.mark == mark || (groups && groups[cell] != group)) continue;
+                p.mark = mark;
             }
             const int32_t y = static_cast<int32_t>((static_cast<uint64_t>(cell) * magic) >> 44);
             const int32_t x = cell - y * W;
@@ -300,10 +322,11 @@ int32_t NavigateMeth::find_path(OpenList& open) {
             for (int i = 0; i < 4; ++i) {
                 const int32_t index = sides[i];
                 if (index < 0) continue;
-                uint32_t& edgeTag = cells[index >> 1].edgeTags[index & 1];
-                if ((edgeTag & kFlagMask) != 0 || edgeTag == tag) continue;
+                CellMarks& owner = cells[index >> 1];
+                uint16_t& edgeMark = owner.edgeMarks[index & 1];
+                if (owner.flags != 0 || edgeMark == mark) continue;
                 // A full list leaves the edge marked but not listed.
-                edgeTag = tag;
+                edgeMark = mark;
                 if (size >= capacity) {
                     full = true;
                     break;
@@ -426,11 +449,16 @@ signed char NavigateMeth::FindPath(const Quadrilateral::Location& from, const Qu
     m_From = from;
     m_To = to;
 
+    bool wrapped = false;
     if (m_nTag < kLastSearchTag) {
         ++m_nTag;
     } else {
-        clear_all_tag();
         m_nTag = 1;
+        wrapped = true;
+    }
+    if (wrapped || markRun(m_nTag) != m_nMarkRun) {
+        clear_all_tag();
+        m_nMarkRun = markRun(m_nTag);
     }
     // A NaN point makes every cost NaN, never one of them alone.
     m_bNaNCosts = std::isnan(from.x) || std::isnan(from.y) || std::isnan(to.x) || std::isnan(to.y);
@@ -442,9 +470,9 @@ signed char NavigateMeth::FindPath(const Quadrilateral::Location& from, const Qu
     // Slot 0 stands for the start entry.
     if (!open.push_back(0)) return 0;
 
-    CellState& s = Cell(from.cell);
-    if ((s.tag & kFlagMask) == 0) s.tag = m_nTag;
-    m_nStartGroup = s.group;
+    CellMarks& s = Cell(from.cell);
+    if (s.flags == 0) s.mark = markOf(m_nTag);
+    m_nStartGroup = Group(from.cell);
 
     const int32_t found = find_path(open);
     const int32_t head = found >= 0 ? found : m_nClosestListing;
@@ -455,7 +483,7 @@ signed char NavigateMeth::FindPath(const Quadrilateral::Location& from, const Qu
     for (int32_t l = head; l >= 0; l = m_vListed[static_cast<size_t>(l)].parent) ++n;
 
     m_vPath.clear();
-    const bool whole = found >= 0 && Cell(to.cell).group == m_nStartGroup;
+    const bool whole = found >= 0 && Group(to.cell) == m_nStartGroup;
     m_vPath.reserve(whole ? n + 1 : n);
     if (whole) m_vPath.push_back(Quadrilateral::Node{to.x, to.y, -1, 0});
     for (int32_t l = head; l >= 0; l = m_vListed[static_cast<size_t>(l)].parent) {
@@ -501,28 +529,28 @@ bool NavigateMeth::TestGroup(int32_t cell, const Quadrilateral::Location& b) con
     const int64_t cells = static_cast<int64_t>(m_nWidth) * m_nHeight;
     if (b.cell == cell) return true;
     if (b.cell < 0 || b.cell >= cells) return false;
-    const int32_t group = Cell(b.cell).group;
+    const int32_t group = Group(b.cell);
     if (group < 0) return false;
     if (cell < 0) return true;
     if (cell >= cells) return false;
-    return Cell(cell).group == group;
+    return Group(cell) == group;
 }
 
 bool NavigateMeth::TestCell(int32_t cell) const {
     if (cell < 0) return true;
     if (cell >= static_cast<int64_t>(m_nWidth) * m_nHeight) return false;
-    return Cell(cell).group >= 0;
+    return Group(cell) >= 0;
 }
 
 std::optional<Quadrilateral::Polygon> NavigateMeth::GetPolygon(int32_t cell) const {
     if (cell < 0 || static_cast<size_t>(cell) >= m_vCells.size()) return std::nullopt;
     int32_t x = 0, y = 0;
     CellXY(cell, x, y);
-    const CellState& c = Cell(cell);
+    const CellMarks& c = Cell(cell);
     return Quadrilateral::Polygon{{2 * cell, 2 * cell + 1, x < m_nWidth - 1 ? 2 * cell + 3 : -1,
                                    y < m_nHeight - 1 ? 2 * (cell + m_nWidth) : -1},
-                                  c.tag,
-                                  c.group};
+                                  TagOf(c.mark, c.flags),
+                                  Group(cell)};
 }
 
 std::optional<Quadrilateral::Edge> NavigateMeth::GetEdge(int32_t index) const {
@@ -532,7 +560,7 @@ std::optional<Quadrilateral::Edge> NavigateMeth::GetEdge(int32_t index) const {
     CellXY(owner, x, y);
     const bool left = (index & 1) != 0;
     Quadrilateral::Edge out{{left ? (x > 0 ? owner - 1 : -1) : (y > 0 ? owner - m_nWidth : -1), owner},
-                            Cell(owner).edgeTags[index & 1],
+                            TagOf(Cell(owner).edgeMarks[index & 1], Cell(owner).flags),
                             -1,
                             0,
                             0,
