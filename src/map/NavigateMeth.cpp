@@ -9,6 +9,14 @@
 
 #include "map/CCWalkTile.h"
 
+// The search's helpers are inlined into its loop, where its state can stay
+// in registers.
+#if defined(__GNUC__)
+#define NAVIGATEMETH_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define NAVIGATEMETH_ALWAYS_INLINE
+#endif
+
 namespace Tessarine {
 
 namespace navigatemeth_detail {
@@ -250,24 +258,26 @@ bool NavigateMeth::Pick(const RNVector2<float>& point, Quadrilateral::Location& 
 // every edge at the end, so the latest listed comes first: the listing number
 // is then stored inverted.
 //
+// A taken edge leads into the cell across it from the cell that listed it;
+// that one was expanded when it listed the edge (or is the start cell, which
+// is never entered again), so only the cell across is tried. The goal test is
+// made when an edge is taken, not when it is listed.
+//
 // The loop keeps what it reads in locals and writes through plain pointers,
 // so the stores into cells and listings do not make the compiler reload the
 // mesh's fields; this loop is where a town query spends its time.
+template <bool kNaNCosts, bool kGroups>
 int32_t NavigateMeth::find_path(OpenList& open) {
     using namespace navigatemeth_detail;
     const int32_t W = m_nWidth;
     const int32_t H = m_nHeight;
     const uint64_t magic = m_nRowMagic;
     const uint16_t mark = markOf(m_nTag);
-    // Cells next to each other are in one group unless one is blocked, so a
-    // search from a walkable cell stays in its group by skipping blocked
-    // cells; from a blocked cell it may only enter the pockets around it.
     const int32_t group = m_nStartGroup;
-    const int32_t* const groups = Cell(m_From.cell).flags != 0 ? m_vGroups.data() : nullptr;
+    const int32_t* const groups = m_vGroups.data();
     const int32_t toCell = m_To.cell;
     const float toX = m_To.x;
     const float toY = m_To.y;
-    const uint32_t invert = m_bNaNCosts ? 0xFFFFFFFFu : 0u;
     CellMarks* const cells = m_vCells.data();
     uint64_t* const heap = open.data();
     const uint32_t capacity = open.capacity();
@@ -277,107 +287,74 @@ int32_t NavigateMeth::find_path(OpenList& open) {
     if (m_vListed.size() > kKeptListings) std::vector<Listing>(kKeptListings).swap(m_vListed);
     if (m_vListed.size() < 256) m_vListed.resize(256);
     Listing* listed = m_vListed.data();
+    size_t room = m_vListed.size();
     uint32_t count = 0;
 
-    // The cells to expand next (the start cell first, then the cells on both
-    // sides of each taken edge, the neighbour first, each when the search may
-    // still enter it) and the entry they are reached from: a listing, or -1
-    // for the start point.
-    int32_t expand[2] = {m_From.cell, -1};
-    int32_t from = -1;
-    float fromX = m_From.x;
-    float fromY = m_From.y;
-    float fromG = 0.0f;
+    // Lists one side of a cell unless it is listed already or its owner is
+    // blocked; true when the list is full (the side is then marked but not
+    // listed).
+    auto list = [&](int32_t edge, int32_t owner, int slot, int32_t across, int32_t side, float cx, float cy,
+                    float g, int32_t from) NAVIGATEMETH_ALWAYS_INLINE {
+        CellMarks& o = cells[owner];
+        uint16_t& edgeMark = o.edgeMarks[slot];
+        if (o.flags != 0 || edgeMark == mark) return false;
+        edgeMark = mark;
+        if (size >= capacity) return true;
+        const float h = distance(cx, cy, toX, toY);
+        const float f = g + h;
+        uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        const uint64_t key =
+            kNaNCosts ? static_cast<uint64_t>(~count) : (static_cast<uint64_t>(bits) << 32) | count;
+        if (count == room) {
+            m_vListed.resize(2 * room);
+            listed = m_vListed.data();
+            room = m_vListed.size();
+        }
+        listed[count++] = Listing{edge, from, g, h, across, side};
+        uint32_t at = size++;
+        while (at > 1) {
+            const uint32_t up = (at + 2) / 4;
+            if (heap[up] <= key) break;
+            heap[at] = heap[up];
+            at = up;
+        }
+        heap[at] = key;
+        return false;
+    };
+
+    // The start cell's sides, each a step from the start point away. A full
+    // list here only fills it.
+    {
+        const int32_t c = m_From.cell;
+        const int32_t y = static_cast<int32_t>((static_cast<uint64_t>(c) * magic) >> 44);
+        const int32_t x = c - y * W;
+        const float fx = static_cast<float>(x);
+        const float fy = static_cast<float>(y);
+        const float px = m_From.x;
+        const float py = m_From.y;
+        const float cx[4] = {fx + 0.5f, fx, fx + 1.0f, fx + 0.5f};
+        const float cy[4] = {fy, fy + 0.5f, fy + 0.5f, fy + 1.0f};
+        bool full =
+            list(2 * c, c, 0, y > 0 ? c - W : -1, 0, cx[0], cy[0], distance(cx[0], cy[0], px, py), -1);
+        if (!full)
+            full = list(2 * c + 1, c, 1, x > 0 ? c - 1 : -1, 1, cx[1], cy[1], distance(cx[1], cy[1], px, py),
+                        -1);
+        if (!full && x < W - 1)
+            full = list(2 * c + 3, c + 1, 1, c + 1, 2, cx[2], cy[2], distance(cx[2], cy[2], px, py), -1);
+        if (!full && y < H - 1)
+            list(2 * (c + W), c + W, 0, c + W, 3, cx[3], cy[3], distance(cx[3], cy[3], px, py), -1);
+    }
+
     int32_t found = -1;
     int32_t best = -1;
     float bestH = kFloatMax;
-    for (;;) {
-        bool full = false;
-        for (int k = 0; k < 2 && !full; ++k) {
-            const int32_t cell = expand[k];
-            if (cell < 0) continue;
-            if (from >= 0) {
-                // The target cell is never expanded.
-                if (cell == toCell) continue;
-                CellMarks& p = cells[cell];
-                if (p.flags != 0 || p.mark == mark || (groups && groups[cell] != group)) continue;
-                p.mark = mark;
-            }
-            const int32_t y = static_cast<int32_t>((static_cast<uint64_t>(cell) * magic) >> 44);
-            const int32_t x = cell - y * W;
-            const float fx = static_cast<float>(x);
-            const float fy = static_cast<float>(y);
-            // The sides toward (x, y-1), (x-1, y), (x+1, y), (x, y+1).
-            const int32_t sides[4] = {2 * cell, 2 * cell + 1, x < W - 1 ? 2 * cell + 3 : -1,
-                                      y < H - 1 ? 2 * (cell + W) : -1};
-            const float cx[4] = {fx + 0.5f, fx, fx + 1.0f, fx + 0.5f};
-            const float cy[4] = {fy, fy + 0.5f, fy + 0.5f, fy + 1.0f};
-            // Unrolled, each side's constants fold in: a tenth fewer
-            // instructions a search.
-#if defined(__clang__)
-#pragma clang loop unroll(full)
-#elif defined(__GNUC__)
-#pragma GCC unroll 4
-#endif
-            for (int i = 0; i < 4; ++i) {
-                const int32_t index = sides[i];
-                if (index < 0) continue;
-                CellMarks& owner = cells[index >> 1];
-                uint16_t& edgeMark = owner.edgeMarks[index & 1];
-                if (owner.flags != 0 || edgeMark == mark) continue;
-                // A full list leaves the edge marked but not listed.
-                edgeMark = mark;
-                if (size >= capacity) {
-                    full = true;
-                    break;
-                }
-                // From another side of the cell the step is 1 straight across
-                // or the square root of 0.5 round a corner, the very floats
-                // distance() gives.
-                const float step = from < 0 ? distance(cx[i], cy[i], fromX, fromY)
-                                            : (cx[i] == fromX || cy[i] == fromY ? 1.0f : kHalfDiagonal);
-                const float g = fromG + step;
-                const float h = distance(cx[i], cy[i], toX, toY);
-                const float f = g + h;
-                uint32_t bits = 0;
-                std::memcpy(&bits, &f, sizeof bits);
-                const uint64_t key =
-                    invert ? static_cast<uint64_t>(~count) : (static_cast<uint64_t>(bits) << 32) | count;
-                if (count == m_vListed.size()) {
-                    m_vListed.resize(2 * m_vListed.size());
-                    listed = m_vListed.data();
-                }
-                listed[count++] = Listing{index, from, g, h};
-                // Taking this edge later expands the cell across it, which
-                // reads a row the search may not have touched yet: the row
-                // above for the upper side, two rows down for the lower one.
-                if (i == 0 && y > 0) __builtin_prefetch(&cells[cell - W]);
-                if (i == 3 && y + 2 < H) __builtin_prefetch(&cells[cell + 2 * W]);
-                uint32_t at = size++;
-                while (at > 1) {
-                    const uint32_t up = (at + 2) / 4;
-                    if (heap[up] <= key) break;
-                    heap[at] = heap[up];
-                    at = up;
-                }
-                heap[at] = key;
-            }
-        }
-        // A full list ends the search, except after the start cell, whose
-        // listing only fills it.
-        if (full && from >= 0) break;
-        if (size < 2) break;
-
-        const int32_t number = static_cast<int32_t>(static_cast<uint32_t>(heap[1]) ^ invert);
+    while (size >= 2) {
+        const int32_t number = static_cast<int32_t>(kNaNCosts ? ~static_cast<uint32_t>(heap[1])
+                                                              : static_cast<uint32_t>(heap[1]));
         const Listing taken = listed[number];
-        const int32_t e = taken.edge;
-        const int32_t owner = e >> 1;
-        const int32_t y = static_cast<int32_t>((static_cast<uint64_t>(owner) * magic) >> 44);
-        const int32_t x = owner - y * W;
-        const bool left = (e & 1) != 0;
-        const int32_t neighbour = left ? (x > 0 ? owner - 1 : -1) : (y > 0 ? owner - W : -1);
-        // The goal test is made when an edge is taken, not when it is listed.
-        if (neighbour == toCell || owner == toCell) {
+        const int32_t c = taken.across;
+        if (c == toCell) {
             found = number;
             break;
         }
@@ -399,7 +376,7 @@ int32_t NavigateMeth::find_path(OpenList& open) {
                     const uint32_t b = heap[first + 3] < heap[first + 2] ? first + 3 : first + 2;
                     low = heap[b] < heap[a] ? b : a;
                 } else {
-                    for (uint32_t c = first + 1; c < size; ++c) low = heap[c] < heap[low] ? c : low;
+                    for (uint32_t k = first + 1; k < size; ++k) low = heap[k] < heap[low] ? k : low;
                 }
                 heap[at] = heap[low];
                 at = low;
@@ -413,12 +390,37 @@ int32_t NavigateMeth::find_path(OpenList& open) {
             heap[at] = last;
         }
 
-        expand[0] = neighbour;
-        expand[1] = owner;
-        from = number;
-        fromX = left ? static_cast<float>(x) : static_cast<float>(x) + 0.5f;
-        fromY = left ? static_cast<float>(y) + 0.5f : static_cast<float>(y);
-        fromG = taken.g;
+        // Expand the cell across when the search may still enter it.
+        if (c < 0) continue;
+        CellMarks& p = cells[c];
+        if (p.flags != 0 || p.mark == mark || (kGroups && groups[c] != group)) continue;
+        p.mark = mark;
+        const int32_t y = static_cast<int32_t>((static_cast<uint64_t>(c) * magic) >> 44);
+        const int32_t x = c - y * W;
+        const float fx = static_cast<float>(x);
+        const float fy = static_cast<float>(y);
+        // Entered through the side facing the listing cell; a side across
+        // from it is a step of 1, one round a corner the square root of 0.5
+        // (the very floats the distance between their centres gives). The
+        // entry side itself is listed already.
+        const int32_t in = 3 - taken.side;
+        const float straight = taken.g + 1.0f;
+        const float corner = taken.g + kHalfDiagonal;
+        // Taking an edge later expands the cell across it, which reads a row
+        // the search may not have touched yet: the row above for the upper
+        // side, two rows down for the lower one.
+        if (y > 0) __builtin_prefetch(&cells[c - W]);
+        if (y + 2 < H) __builtin_prefetch(&cells[c + 2 * W]);
+        if (list(2 * c, c, 0, y > 0 ? c - W : -1, 0, fx + 0.5f, fy, in == 3 ? straight : corner, number))
+            break;
+        if (list(2 * c + 1, c, 1, x > 0 ? c - 1 : -1, 1, fx, fy + 0.5f, in == 2 ? straight : corner, number))
+            break;
+        if (x < W - 1 &&
+            list(2 * c + 3, c + 1, 1, c + 1, 2, fx + 1.0f, fy + 0.5f, in == 1 ? straight : corner, number))
+            break;
+        if (y < H - 1 &&
+            list(2 * (c + W), c + W, 0, c + W, 3, fx + 0.5f, fy + 1.0f, in == 0 ? straight : corner, number))
+            break;
     }
     open.resize(size);
     m_nListed = count;
@@ -427,6 +429,15 @@ int32_t NavigateMeth::find_path(OpenList& open) {
         m_nClosest = best >= 0 ? listed[best].edge : -1;
     }
     return found;
+}
+
+int32_t NavigateMeth::find_path(OpenList& open) {
+    // A search from a blocked cell may only enter the pockets around it; from
+    // a walkable one it stays in its group by skipping blocked cells, since
+    // cells next to each other are in one group unless one is blocked.
+    const bool groups = Cell(m_From.cell).flags != 0;
+    if (m_bNaNCosts) return groups ? find_path<true, true>(open) : find_path<true, false>(open);
+    return groups ? find_path<false, true>(open) : find_path<false, false>(open);
 }
 
 signed char NavigateMeth::FindPath(const Quadrilateral::Location& from, const Quadrilateral::Location& to,

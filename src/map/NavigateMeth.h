@@ -207,6 +207,8 @@ protected:
         int32_t parent;  // the listing it was reached from; -1 the start point
         float g;
         float h;
+        int32_t across;  // the cell across the edge from the one that listed it; -1 none
+        int32_t side;    // the edge as a side of that cell: 0 up, 1 left, 2 right, 3 down
     };
     // An open-list entry is its order key: f's bits above, the listing number
     // below.
@@ -224,6 +226,8 @@ protected:
     // Lists the start cell's edges, then takes edges until one touches the
     // target cell (its listing returned), the list empties or it would
     // overflow (-1; m_nClosest and m_nClosestListing set).
+    int32_t find_path(OpenList& open);
+    template <bool kNaNCosts, bool kGroups>
     int32_t find_path(OpenList& open);
     void BuildGroup();
 
