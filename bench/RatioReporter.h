@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sched.h>
 
 #include <climits>
 #include <cstdlib>
@@ -33,6 +34,18 @@ inline std::vector<char*> InterleavedArguments(int argc, char** argv) {
 inline void KeepFreedMemory() {
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, INT_MAX);
+}
+
+// Keeps the program on the core it started on: moved to another core on a
+// busy machine, a side starts over with cold caches, and which side that hits
+// is chance.
+inline void StayOnOneCore() {
+    const int cpu = sched_getcpu();
+    if (cpu < 0) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    sched_setaffinity(0, sizeof(set), &set);
 }
 
 // Settles what the frees so far left for the allocator to merge, which it

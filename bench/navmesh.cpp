@@ -338,6 +338,7 @@ BENCHMARK(BM_TownPathDetour)
 }  // namespace navmesh_bench
 
 int main(int argc, char** argv) {
+    StayOnOneCore();
     std::vector<char*> args = InterleavedArguments(argc, argv);
     int count = static_cast<int>(args.size()) - 1;
     benchmark::Initialize(&count, args.data());

@@ -141,6 +141,7 @@ BENCHMARK(BM_ParseItemTableTinyxml2)
 
 int main(int argc, char** argv) {
     KeepFreedMemory();
+    StayOnOneCore();
     std::vector<char*> args = InterleavedArguments(argc, argv);
     int count = static_cast<int>(args.size()) - 1;
     benchmark::Initialize(&count, args.data());
