@@ -322,14 +322,27 @@ void BM_TownPathDetour(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(w.pairs.size()));
 }
 
-BENCHMARK(BM_TownPathNavigateMeth)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_TownPathDetour)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+// Fifteen short repetitions a side, shuffled with the other side's (see
+// InterleavedArguments); the ratio is taken from the medians.
+BENCHMARK(BM_TownPathNavigateMeth)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.25)
+    ->Repetitions(15)
+    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_TownPathDetour)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.25)
+    ->Repetitions(15)
+    ->DisplayAggregatesOnly(true);
 
 }  // namespace navmesh_bench
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    StayOnOneCore();
+    std::vector<char*> args = InterleavedArguments(argc, argv);
+    int count = static_cast<int>(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     navmesh_bench::World& w = navmesh_bench::TheWorld();
     std::printf("grid %dx%d, %d walkable tiles, %d groups; detour %d polygons, %d vertices\n",
                 navmesh_bench::kSide, navmesh_bench::kSide, w.walkable, w.mesh.GetGroupCount(), w.detourPolys,

@@ -105,6 +105,7 @@ void BM_LoadItemTable(benchmark::State& state) {
         benchmark::DoNotOptimize(items->records.data());
         state.PauseTiming();
         items.reset();
+        SettleFreedMemory();
         state.ResumeTiming();
     }
     if (records != static_cast<size_t>(kItemRecords)) state.SkipWithError("records missing");
@@ -122,15 +123,29 @@ void BM_ParseItemTableTinyxml2(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kItemRecords);
 }
 
-// A load takes a fraction of a second: run each side long enough for a steady ratio.
-BENCHMARK(BM_LoadItemTable)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ParseItemTableTinyxml2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// A load takes a fraction of a second: eleven repetitions of a few loads a
+// side, shuffled with the other side's (see InterleavedArguments); the ratio
+// is taken from the medians.
+BENCHMARK(BM_LoadItemTable)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(11)
+    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_ParseItemTableTinyxml2)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(11)
+    ->DisplayAggregatesOnly(true);
 
 }  // namespace tables_bench
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    KeepFreedMemory();
+    StayOnOneCore();
+    std::vector<char*> args = InterleavedArguments(argc, argv);
+    int count = static_cast<int>(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     std::printf("item table: %d records, %zu bytes\n", tables_bench::kItemRecords, tables_bench::Bundle().bytes);
     RatioReporter reporter("items_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -101,16 +101,38 @@ void BM_WriteTinyxml2(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
-BENCHMARK(BM_ParseXmlParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseTinyxml2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteXmlParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteTinyxml2)->Unit(benchmark::kMillisecond);
+// Eleven short repetitions each, shuffled among each other (see
+// InterleavedArguments); the ratios are taken from the medians.
+BENCHMARK(BM_ParseXmlParse)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.2)
+    ->Repetitions(11)
+    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_ParseTinyxml2)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.2)
+    ->Repetitions(11)
+    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_WriteXmlParse)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.2)
+    ->Repetitions(11)
+    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_WriteTinyxml2)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.2)
+    ->Repetitions(11)
+    ->DisplayAggregatesOnly(true);
 
 }  // namespace xml_bench
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    KeepFreedMemory();
+    StayOnOneCore();
+    std::vector<char*> args = InterleavedArguments(argc, argv);
+    int count = static_cast<int>(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     std::printf("table: %zu bytes\n", xml_bench::Table().size());
     RatioReporter reporter("bytes_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -44,7 +44,13 @@ public:
 
     long Release() override {
         if (outer) return outer->Release();
-        long n = __atomic_sub_fetch(&count, 1, __ATOMIC_SEQ_CST);
+        // The only holder needs no locked decrement: nobody else can take a
+        // reference meanwhile.
+        long n = 0;
+        if (__atomic_load_n(&count, __ATOMIC_ACQUIRE) == 1)
+            __atomic_store_n(&count, 0, __ATOMIC_RELAXED);
+        else
+            n = __atomic_sub_fetch(&count, 1, __ATOMIC_SEQ_CST);
         if (n == 0) {
             delete this;
             return 0;

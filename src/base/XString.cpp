@@ -120,7 +120,10 @@ XString::~XString() { Release(); }
 
 void XString::ReleaseData(XStringData* d) {
     if (IsNil(d)) return;
-    if (LoadRefs(d) < 0 || AtomicDec(&d->nRefs) <= 0) ::operator delete(d);
+    // The only holder needs no locked decrement: nobody else can take a
+    // reference to the buffer meanwhile.
+    const int32_t refs = LoadRefs(d);
+    if (refs < 0 || refs == 1 || AtomicDec(&d->nRefs) <= 0) ::operator delete(d);
 }
 
 void XString::Release() {

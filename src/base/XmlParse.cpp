@@ -296,6 +296,12 @@ class XmlReader {
 public:
     explicit XmlReader(const char* end) : m_end(end) {}
 
+    // Hands the root's children to rows from now on (see XmlParse::ParseRows).
+    void HandRowsTo(XmlRowReader* rows) {
+        m_rows = rows;
+        if (rows) m_row.CreateInstance();
+    }
+
     const char* SkipWs(const char* p) const {
         while (p < m_end && XmlIs(*p, kXmlWhite)) ++p;
         return p;
@@ -478,6 +484,11 @@ public:
             if (q == m_end) break;
             if (*q == '<') {
                 if (q + 1 < m_end && q[1] == '/') break;
+                if (depth == 1 && m_rows) {
+                    q = ReadRow(q);
+                    if (!q) return nullptr;
+                    continue;
+                }
                 // Rows mostly have a child or two: room for both at once.
                 if (node.m_Nodes.empty()) node.m_Nodes.reserve(2);
                 node.m_Nodes.emplace_back();
@@ -511,6 +522,20 @@ public:
     }
 
 private:
+    // One child of the root into the row node, emptied first but keeping its
+    // buffers, then to the row reader while it still wants rows.
+    const char* ReadRow(const char* q) {
+        XmlNode& row = *m_row;
+        row.m_NameText.name.Empty();
+        row.m_NameText.value.Empty();
+        row.m_AttribIndex = 0;
+        row.m_Attribs.clear();
+        row.m_Nodes.clear();
+        const char* next = ReadElement(q, row, 2);
+        if (next && m_wantRows) m_wantRows = m_rows->ReadRow(row);
+        return next;
+    }
+
     // "<!--" with at least one byte after it.
     bool CommentAt(const char* q) const {
         return m_end - q >= 5 && q[0] == '<' && q[1] == '!' && q[2] == '-' && q[3] == '-';
@@ -628,6 +653,9 @@ private:
     NameLayout m_layouts[kLayouts];
     size_t m_lastLayout = 0;
     std::vector<XmlRawAttrib> m_raw;
+    XmlRowReader* m_rows = nullptr;
+    bool m_wantRows = true;
+    REF<XmlNode> m_row;
 };
 
 // Buffers the writer's many small pieces; remembers a short write.
@@ -1126,6 +1154,14 @@ void XmlParse::Clear() {
 }
 
 const char* XmlParse::Parse(const char* text, unsigned long length) {
+    return ParseDocument(text, length, nullptr);
+}
+
+const char* XmlParse::ParseRows(const char* text, unsigned long length, XmlRowReader& rows) {
+    return ParseDocument(text, length, &rows);
+}
+
+const char* XmlParse::ParseDocument(const char* text, unsigned long length, XmlRowReader* rows) {
     Clear();
     if (!text) return nullptr;
     if (length == static_cast<unsigned long>(-1)) length = std::strlen(text);
@@ -1136,6 +1172,7 @@ const char* XmlParse::Parse(const char* text, unsigned long length) {
         p += 3;
 
     xmlparse_detail::XmlReader reader(end);
+    reader.HandRowsTo(rows);
     // A comment ahead of the root (a table file's header, say) must not
     // become the root: the real root would be lost.
     p = reader.SkipProlog(p, &m_Header, true);

@@ -98,6 +98,17 @@ public:
     std::vector<REF<XmlNode>> m_Nodes;
 };
 
+// Takes the children of a document's root one at a time as
+// XmlParse::ParseRows reads them.
+class XmlRowReader {
+public:
+    virtual ~XmlRowReader() {}
+    // row is the child just read, complete with its own children; the same
+    // node is filled again with the next child. false: no more rows wanted
+    // (the rest of the document is still read, to know whether it is whole).
+    virtual bool ReadRow(XmlNode& row) = 0;
+};
+
 // The document is itself the root element, plus the declaration and the
 // document type.
 class XmlParse : public XmlNode {
@@ -112,6 +123,12 @@ public:
     // up to the first NUL. Returns where parsing stopped (behind the root
     // element), or null on failure with the document partly filled.
     const char* Parse(const char* text, unsigned long length);
+    // As Parse, but each child of the root element goes to rows as soon as it
+    // is read instead of into m_Nodes: a table's records are built while the
+    // next row is read, and no row outlives its turn. The root keeps its
+    // name, attributes and text. Rows handed over before a failure were
+    // handed over all the same.
+    const char* ParseRows(const char* text, unsigned long length, XmlRowReader& rows);
 
     bool Write(VFile_Base& file, int depth) const override;
     void Clear() override;
@@ -122,6 +139,9 @@ public:
     // <!word word word "text" ...>
     XString m_DocType[3];
     std::vector<XString> m_DocTypeTexts;
+
+private:
+    const char* ParseDocument(const char* text, unsigned long length, XmlRowReader* rows);
 };
 
 // A node's attribute as a 32-bit number: 0 when missing, empty, not wholly a

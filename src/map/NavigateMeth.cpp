@@ -9,14 +9,32 @@
 
 #include "map/CCWalkTile.h"
 
+// The search's helpers are inlined into its loop, where its state can stay
+// in registers.
+#if defined(__GNUC__)
+#define NAVIGATEMETH_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define NAVIGATEMETH_ALWAYS_INLINE
+#endif
+
 namespace Tessarine {
 
 namespace navigatemeth_detail {
 
-const uint32_t kFlagMask = 0xFF000000u;
 const uint32_t kBlocked = 0x80000000u;
 const uint32_t kLastSearchTag = 0x7FFFFF;
+// Search numbers a run of marks covers; the marks are cleared between runs.
+const uint32_t kMarkRun = 0xFFFF;
+const uint8_t kBlockedFlags = kBlocked >> 24;
 const float kFloatMax = 3.4028235e38f;
+// The run of a search number and its mark within the run (1..kMarkRun).
+uint32_t markRun(uint32_t tag) {
+    return (tag - 1) / kMarkRun;
+}
+uint16_t markOf(uint32_t tag) {
+    return static_cast<uint16_t>((tag - 1) % kMarkRun + 1);
+}
+
 // Groups of this many cells or fewer are treated as unreachable pockets.
 const int32_t kSmallGroup = 16;
 const float kHalfDiagonal = std::sqrt(0.5f);
@@ -64,6 +82,7 @@ NavigateMeth::NavigateMeth()
       m_fOriginY(0),
       m_nRowMagic(0),
       m_nTag(1),
+      m_nMarkRun(0),
       m_nStartGroup(-1),
       m_From{0, 0, 0},
       m_To{0, 0, 0},
@@ -94,12 +113,12 @@ int NavigateMeth::Build(const CCWalkTile& tile) {
     const std::vector<uint32_t>& bits = tile.getBits();
     const size_t cells = static_cast<size_t>(W) * static_cast<size_t>(H);
     m_vCells.resize(cells);
+    m_vGroups.resize(cells);
     for (size_t k = 0; k < cells; ++k) {
         const size_t word = k / 32;
         const bool blocked = word < bits.size() && ((bits[word] >> (k % 32)) & 1u) != 0;
-        const uint32_t tag = blocked ? kBlocked : 0u;
         // An edge carries the flag of the cell that owns it.
-        m_vCells[k] = CellState{tag, 0, {tag, tag}};
+        m_vCells[k] = CellMarks{0, {0, 0}, blocked ? kBlockedFlags : uint8_t(0), 0};
     }
     BuildGroup();
     return 1;
@@ -110,13 +129,15 @@ void NavigateMeth::FinalCleanup() {
     m_nHeight = 0;
     m_nRowMagic = 0;
     m_nTag = 1;
+    m_nMarkRun = 0;
     m_nClosest = -1;
     m_nClosestListing = -1;
     // The count of the old grid would otherwise outlive it when the next
     // Build is of an empty tile.
     m_nGroupCount = 0;
     m_nListed = 0;
-    std::vector<CellState>().swap(m_vCells);
+    std::vector<CellMarks>().swap(m_vCells);
+    std::vector<int32_t>().swap(m_vGroups);
     std::vector<Quadrilateral::Node>().swap(m_vPath);
     std::vector<Listing>().swap(m_vListed);
 }
@@ -135,8 +156,8 @@ RNLine2<float> NavigateMeth::EdgeLine(int32_t index) const {
 }
 
 size_t NavigateMeth::GetMeshBytes() const {
-    return m_vCells.capacity() * sizeof(CellState) + m_vListed.capacity() * sizeof(Listing) +
-           m_vPath.capacity() * sizeof(Quadrilateral::Node);
+    return m_vCells.capacity() * sizeof(CellMarks) + m_vGroups.capacity() * sizeof(int32_t) +
+           m_vListed.capacity() * sizeof(Listing) + m_vPath.capacity() * sizeof(Quadrilateral::Node);
 }
 
 void NavigateMeth::BuildGroup() {
@@ -144,7 +165,7 @@ void NavigateMeth::BuildGroup() {
     const int32_t W = m_nWidth;
     const int32_t H = m_nHeight;
     const int32_t count = static_cast<int32_t>(m_vCells.size());
-    for (CellState& p : m_vCells) p.group = -2;
+    std::fill(m_vGroups.begin(), m_vGroups.end(), -2);
     std::vector<int32_t> stack;
     stack.reserve(static_cast<size_t>(count));
     int32_t g = 0;
@@ -164,23 +185,23 @@ void NavigateMeth::BuildGroup() {
     };
 
     for (int32_t i = 0; i < count; ++i) {
-        CellState& start = m_vCells[static_cast<size_t>(i)];
-        if (start.group != -2) continue;
-        if (start.tag >= 0x1000000u) {
-            start.group = -1;
+        int32_t& start = m_vGroups[static_cast<size_t>(i)];
+        if (start != -2) continue;
+        if (Cell(i).flags != 0) {
+            start = -1;
             continue;
         }
-        start.group = g;
+        start = g;
         int32_t members = 1;
         stack.push_back(i);
         flood([&](int32_t c) {
-            CellState& r = m_vCells[static_cast<size_t>(c)];
-            if (r.group != -2) return false;
-            if (r.tag >= 0x1000000u) {
-                r.group = -1;
+            int32_t& r = m_vGroups[static_cast<size_t>(c)];
+            if (r != -2) return false;
+            if (Cell(c).flags != 0) {
+                r = -1;
                 return false;
             }
-            r.group = g;
+            r = g;
             ++members;
             return true;
         });
@@ -190,13 +211,13 @@ void NavigateMeth::BuildGroup() {
         }
         // A pocket too small to matter: its cells go back to -1 and the
         // number is used again by the next region.
-        start.group = -1;
+        start = -1;
         if (members < 2) continue;
         stack.push_back(i);
         flood([&](int32_t c) {
-            CellState& r = m_vCells[static_cast<size_t>(c)];
-            if (r.group != g || (r.tag & kFlagMask) != 0) return false;
-            r.group = -1;
+            int32_t& r = m_vGroups[static_cast<size_t>(c)];
+            if (r != g || Cell(c).flags != 0) return false;
+            r = -1;
             return true;
         });
     }
@@ -204,12 +225,17 @@ void NavigateMeth::BuildGroup() {
 }
 
 void NavigateMeth::clear_all_tag() {
-    using navigatemeth_detail::kFlagMask;
-    for (CellState& p : m_vCells) {
-        p.tag &= kFlagMask;
-        p.edgeTags[0] &= kFlagMask;
-        p.edgeTags[1] &= kFlagMask;
+    for (CellMarks& p : m_vCells) {
+        p.mark = 0;
+        p.edgeMarks[0] = 0;
+        p.edgeMarks[1] = 0;
     }
+}
+
+uint32_t NavigateMeth::TagOf(uint16_t mark, uint8_t flags) const {
+    using navigatemeth_detail::kMarkRun;
+    const uint32_t number = mark ? m_nMarkRun * kMarkRun + mark : 0u;
+    return (static_cast<uint32_t>(flags) << 24) | number;
 }
 
 bool NavigateMeth::Pick(const RNVector2<float>& point, Quadrilateral::Location& out) const {
@@ -232,21 +258,27 @@ bool NavigateMeth::Pick(const RNVector2<float>& point, Quadrilateral::Location& 
 // every edge at the end, so the latest listed comes first: the listing number
 // is then stored inverted.
 //
+// A taken edge leads into the cell across it from the cell that listed it;
+// that one was expanded when it listed the edge (or is the start cell, which
+// is never entered again), so only the cell across is tried. The goal test is
+// made when an edge is taken, not when it is listed.
+//
 // The loop keeps what it reads in locals and writes through plain pointers,
 // so the stores into cells and listings do not make the compiler reload the
 // mesh's fields; this loop is where a town query spends its time.
+template <bool kNaNCosts, bool kGroups>
 int32_t NavigateMeth::find_path(OpenList& open) {
     using namespace navigatemeth_detail;
     const int32_t W = m_nWidth;
     const int32_t H = m_nHeight;
     const uint64_t magic = m_nRowMagic;
-    const uint32_t tag = m_nTag;
+    const uint16_t mark = markOf(m_nTag);
     const int32_t group = m_nStartGroup;
+    const int32_t* const groups = m_vGroups.data();
     const int32_t toCell = m_To.cell;
     const float toX = m_To.x;
     const float toY = m_To.y;
-    const uint32_t invert = m_bNaNCosts ? 0xFFFFFFFFu : 0u;
-    CellState* const cells = m_vCells.data();
+    CellMarks* const cells = m_vCells.data();
     uint64_t* const heap = open.data();
     const uint32_t capacity = open.capacity();
     uint32_t size = open.size();
@@ -255,106 +287,74 @@ int32_t NavigateMeth::find_path(OpenList& open) {
     if (m_vListed.size() > kKeptListings) std::vector<Listing>(kKeptListings).swap(m_vListed);
     if (m_vListed.size() < 256) m_vListed.resize(256);
     Listing* listed = m_vListed.data();
+    size_t room = m_vListed.size();
     uint32_t count = 0;
 
-    // The cells to expand next (the start cell first, then the cells on both
-    // sides of each taken edge, the neighbour first, each when the search may
-    // still enter it) and the entry they are reached from: a listing, or -1
-    // for the start point.
-    int32_t expand[2] = {m_From.cell, -1};
-    int32_t from = -1;
-    float fromX = m_From.x;
-    float fromY = m_From.y;
-    float fromG = 0.0f;
+    // Lists one side of a cell unless it is listed already or its owner is
+    // blocked; true when the list is full (the side is then marked but not
+    // listed).
+    auto list = [&](int32_t edge, int32_t owner, int slot, int32_t across, int32_t side, float cx, float cy,
+                    float g, int32_t from) NAVIGATEMETH_ALWAYS_INLINE {
+        CellMarks& o = cells[owner];
+        uint16_t& edgeMark = o.edgeMarks[slot];
+        if (o.flags != 0 || edgeMark == mark) return false;
+        edgeMark = mark;
+        if (size >= capacity) return true;
+        const float h = distance(cx, cy, toX, toY);
+        const float f = g + h;
+        uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        const uint64_t key =
+            kNaNCosts ? static_cast<uint64_t>(~count) : (static_cast<uint64_t>(bits) << 32) | count;
+        if (count == room) {
+            m_vListed.resize(2 * room);
+            listed = m_vListed.data();
+            room = m_vListed.size();
+        }
+        listed[count++] = Listing{edge, from, g, h, across, side};
+        uint32_t at = size++;
+        while (at > 1) {
+            const uint32_t up = (at + 2) / 4;
+            if (heap[up] <= key) break;
+            heap[at] = heap[up];
+            at = up;
+        }
+        heap[at] = key;
+        return false;
+    };
+
+    // The start cell's sides, each a step from the start point away. A full
+    // list here only fills it.
+    {
+        const int32_t c = m_From.cell;
+        const int32_t y = static_cast<int32_t>((static_cast<uint64_t>(c) * magic) >> 44);
+        const int32_t x = c - y * W;
+        const float fx = static_cast<float>(x);
+        const float fy = static_cast<float>(y);
+        const float px = m_From.x;
+        const float py = m_From.y;
+        const float cx[4] = {fx + 0.5f, fx, fx + 1.0f, fx + 0.5f};
+        const float cy[4] = {fy, fy + 0.5f, fy + 0.5f, fy + 1.0f};
+        bool full =
+            list(2 * c, c, 0, y > 0 ? c - W : -1, 0, cx[0], cy[0], distance(cx[0], cy[0], px, py), -1);
+        if (!full)
+            full = list(2 * c + 1, c, 1, x > 0 ? c - 1 : -1, 1, cx[1], cy[1], distance(cx[1], cy[1], px, py),
+                        -1);
+        if (!full && x < W - 1)
+            full = list(2 * c + 3, c + 1, 1, c + 1, 2, cx[2], cy[2], distance(cx[2], cy[2], px, py), -1);
+        if (!full && y < H - 1)
+            list(2 * (c + W), c + W, 0, c + W, 3, cx[3], cy[3], distance(cx[3], cy[3], px, py), -1);
+    }
+
     int32_t found = -1;
     int32_t best = -1;
     float bestH = kFloatMax;
-    for (;;) {
-        bool full = false;
-        for (int k = 0; k < 2 && !full; ++k) {
-            const int32_t cell = expand[k];
-            if (cell < 0) continue;
-            if (from >= 0) {
-                // The target cell is never expanded.
-                if (cell == toCell) continue;
-                CellState& p = cells[cell];
-                if ((p.tag & kFlagMask) != 0 || p.group != group || p.tag == tag) continue;
-                p.tag = tag;
-            }
-            const int32_t y = static_cast<int32_t>((static_cast<uint64_t>(cell) * magic) >> 44);
-            const int32_t x = cell - y * W;
-            const float fx = static_cast<float>(x);
-            const float fy = static_cast<float>(y);
-            // The sides toward (x, y-1), (x-1, y), (x+1, y), (x, y+1).
-            const int32_t sides[4] = {2 * cell, 2 * cell + 1, x < W - 1 ? 2 * cell + 3 : -1,
-                                      y < H - 1 ? 2 * (cell + W) : -1};
-            const float cx[4] = {fx + 0.5f, fx, fx + 1.0f, fx + 0.5f};
-            const float cy[4] = {fy, fy + 0.5f, fy + 0.5f, fy + 1.0f};
-            // Unrolled, each side's constants fold in: a tenth fewer
-            // instructions a search.
-#if defined(__clang__)
-#pragma clang loop unroll(full)
-#elif defined(__GNUC__)
-#pragma GCC unroll 4
-#endif
-            for (int i = 0; i < 4; ++i) {
-                const int32_t index = sides[i];
-                if (index < 0) continue;
-                uint32_t& edgeTag = cells[index >> 1].edgeTags[index & 1];
-                if ((edgeTag & kFlagMask) != 0 || edgeTag == tag) continue;
-                // A full list leaves the edge marked but not listed.
-                edgeTag = tag;
-                if (size >= capacity) {
-                    full = true;
-                    break;
-                }
-                // From another side of the cell the step is 1 straight across
-                // or the square root of 0.5 round a corner, the very floats
-                // distance() gives.
-                const float step = from < 0 ? distance(cx[i], cy[i], fromX, fromY)
-                                            : (cx[i] == fromX || cy[i] == fromY ? 1.0f : kHalfDiagonal);
-                const float g = fromG + step;
-                const float h = distance(cx[i], cy[i], toX, toY);
-                const float f = g + h;
-                uint32_t bits = 0;
-                std::memcpy(&bits, &f, sizeof bits);
-                const uint64_t key =
-                    invert ? static_cast<uint64_t>(~count) : (static_cast<uint64_t>(bits) << 32) | count;
-                if (count == m_vListed.size()) {
-                    m_vListed.resize(2 * m_vListed.size());
-                    listed = m_vListed.data();
-                }
-                listed[count++] = Listing{index, from, g, h};
-                // Taking this edge later expands the cell across it, which
-                // reads a row the search may not have touched yet: the row
-                // above for the upper side, two rows down for the lower one.
-                if (i == 0 && y > 0) __builtin_prefetch(&cells[cell - W]);
-                if (i == 3 && y + 2 < H) __builtin_prefetch(&cells[cell + 2 * W]);
-                uint32_t at = size++;
-                while (at > 1) {
-                    const uint32_t up = (at + 2) / 4;
-                    if (heap[up] <= key) break;
-                    heap[at] = heap[up];
-                    at = up;
-                }
-                heap[at] = key;
-            }
-        }
-        // A full list ends the search, except after the start cell, whose
-        // listing only fills it.
-        if (full && from >= 0) break;
-        if (size < 2) break;
-
-        const int32_t number = static_cast<int32_t>(static_cast<uint32_t>(heap[1]) ^ invert);
+    while (size >= 2) {
+        const int32_t number = static_cast<int32_t>(kNaNCosts ? ~static_cast<uint32_t>(heap[1])
+                                                              : static_cast<uint32_t>(heap[1]));
         const Listing taken = listed[number];
-        const int32_t e = taken.edge;
-        const int32_t owner = e >> 1;
-        const int32_t y = static_cast<int32_t>((static_cast<uint64_t>(owner) * magic) >> 44);
-        const int32_t x = owner - y * W;
-        const bool left = (e & 1) != 0;
-        const int32_t neighbour = left ? (x > 0 ? owner - 1 : -1) : (y > 0 ? owner - W : -1);
-        // The goal test is made when an edge is taken, not when it is listed.
-        if (neighbour == toCell || owner == toCell) {
+        const int32_t c = taken.across;
+        if (c == toCell) {
             found = number;
             break;
         }
@@ -376,7 +376,7 @@ int32_t NavigateMeth::find_path(OpenList& open) {
                     const uint32_t b = heap[first + 3] < heap[first + 2] ? first + 3 : first + 2;
                     low = heap[b] < heap[a] ? b : a;
                 } else {
-                    for (uint32_t c = first + 1; c < size; ++c) low = heap[c] < heap[low] ? c : low;
+                    for (uint32_t k = first + 1; k < size; ++k) low = heap[k] < heap[low] ? k : low;
                 }
                 heap[at] = heap[low];
                 at = low;
@@ -390,12 +390,37 @@ int32_t NavigateMeth::find_path(OpenList& open) {
             heap[at] = last;
         }
 
-        expand[0] = neighbour;
-        expand[1] = owner;
-        from = number;
-        fromX = left ? static_cast<float>(x) : static_cast<float>(x) + 0.5f;
-        fromY = left ? static_cast<float>(y) + 0.5f : static_cast<float>(y);
-        fromG = taken.g;
+        // Expand the cell across when the search may still enter it.
+        if (c < 0) continue;
+        CellMarks& p = cells[c];
+        if (p.flags != 0 || p.mark == mark || (kGroups && groups[c] != group)) continue;
+        p.mark = mark;
+        const int32_t y = static_cast<int32_t>((static_cast<uint64_t>(c) * magic) >> 44);
+        const int32_t x = c - y * W;
+        const float fx = static_cast<float>(x);
+        const float fy = static_cast<float>(y);
+        // Entered through the side facing the listing cell; a side across
+        // from it is a step of 1, one round a corner the square root of 0.5
+        // (the very floats the distance between their centres gives). The
+        // entry side itself is listed already.
+        const int32_t in = 3 - taken.side;
+        const float straight = taken.g + 1.0f;
+        const float corner = taken.g + kHalfDiagonal;
+        // Taking an edge later expands the cell across it, which reads a row
+        // the search may not have touched yet: the row above for the upper
+        // side, two rows down for the lower one.
+        if (y > 0) __builtin_prefetch(&cells[c - W]);
+        if (y + 2 < H) __builtin_prefetch(&cells[c + 2 * W]);
+        if (list(2 * c, c, 0, y > 0 ? c - W : -1, 0, fx + 0.5f, fy, in == 3 ? straight : corner, number))
+            break;
+        if (list(2 * c + 1, c, 1, x > 0 ? c - 1 : -1, 1, fx, fy + 0.5f, in == 2 ? straight : corner, number))
+            break;
+        if (x < W - 1 &&
+            list(2 * c + 3, c + 1, 1, c + 1, 2, fx + 1.0f, fy + 0.5f, in == 1 ? straight : corner, number))
+            break;
+        if (y < H - 1 &&
+            list(2 * (c + W), c + W, 0, c + W, 3, fx + 0.5f, fy + 1.0f, in == 0 ? straight : corner, number))
+            break;
     }
     open.resize(size);
     m_nListed = count;
@@ -404,6 +429,15 @@ int32_t NavigateMeth::find_path(OpenList& open) {
         m_nClosest = best >= 0 ? listed[best].edge : -1;
     }
     return found;
+}
+
+int32_t NavigateMeth::find_path(OpenList& open) {
+    // A search from a blocked cell may only enter the pockets around it; from
+    // a walkable one it stays in its group by skipping blocked cells, since
+    // cells next to each other are in one group unless one is blocked.
+    const bool groups = Cell(m_From.cell).flags != 0;
+    if (m_bNaNCosts) return groups ? find_path<true, true>(open) : find_path<true, false>(open);
+    return groups ? find_path<false, true>(open) : find_path<false, false>(open);
 }
 
 signed char NavigateMeth::FindPath(const Quadrilateral::Location& from, const Quadrilateral::Location& to,
@@ -426,11 +460,16 @@ signed char NavigateMeth::FindPath(const Quadrilateral::Location& from, const Qu
     m_From = from;
     m_To = to;
 
+    bool wrapped = false;
     if (m_nTag < kLastSearchTag) {
         ++m_nTag;
     } else {
-        clear_all_tag();
         m_nTag = 1;
+        wrapped = true;
+    }
+    if (wrapped || markRun(m_nTag) != m_nMarkRun) {
+        clear_all_tag();
+        m_nMarkRun = markRun(m_nTag);
     }
     // A NaN point makes every cost NaN, never one of them alone.
     m_bNaNCosts = std::isnan(from.x) || std::isnan(from.y) || std::isnan(to.x) || std::isnan(to.y);
@@ -442,9 +481,9 @@ signed char NavigateMeth::FindPath(const Quadrilateral::Location& from, const Qu
     // Slot 0 stands for the start entry.
     if (!open.push_back(0)) return 0;
 
-    CellState& s = Cell(from.cell);
-    if ((s.tag & kFlagMask) == 0) s.tag = m_nTag;
-    m_nStartGroup = s.group;
+    CellMarks& s = Cell(from.cell);
+    if (s.flags == 0) s.mark = markOf(m_nTag);
+    m_nStartGroup = Group(from.cell);
 
     const int32_t found = find_path(open);
     const int32_t head = found >= 0 ? found : m_nClosestListing;
@@ -455,7 +494,7 @@ signed char NavigateMeth::FindPath(const Quadrilateral::Location& from, const Qu
     for (int32_t l = head; l >= 0; l = m_vListed[static_cast<size_t>(l)].parent) ++n;
 
     m_vPath.clear();
-    const bool whole = found >= 0 && Cell(to.cell).group == m_nStartGroup;
+    const bool whole = found >= 0 && Group(to.cell) == m_nStartGroup;
     m_vPath.reserve(whole ? n + 1 : n);
     if (whole) m_vPath.push_back(Quadrilateral::Node{to.x, to.y, -1, 0});
     for (int32_t l = head; l >= 0; l = m_vListed[static_cast<size_t>(l)].parent) {
@@ -501,28 +540,28 @@ bool NavigateMeth::TestGroup(int32_t cell, const Quadrilateral::Location& b) con
     const int64_t cells = static_cast<int64_t>(m_nWidth) * m_nHeight;
     if (b.cell == cell) return true;
     if (b.cell < 0 || b.cell >= cells) return false;
-    const int32_t group = Cell(b.cell).group;
+    const int32_t group = Group(b.cell);
     if (group < 0) return false;
     if (cell < 0) return true;
     if (cell >= cells) return false;
-    return Cell(cell).group == group;
+    return Group(cell) == group;
 }
 
 bool NavigateMeth::TestCell(int32_t cell) const {
     if (cell < 0) return true;
     if (cell >= static_cast<int64_t>(m_nWidth) * m_nHeight) return false;
-    return Cell(cell).group >= 0;
+    return Group(cell) >= 0;
 }
 
 std::optional<Quadrilateral::Polygon> NavigateMeth::GetPolygon(int32_t cell) const {
     if (cell < 0 || static_cast<size_t>(cell) >= m_vCells.size()) return std::nullopt;
     int32_t x = 0, y = 0;
     CellXY(cell, x, y);
-    const CellState& c = Cell(cell);
+    const CellMarks& c = Cell(cell);
     return Quadrilateral::Polygon{{2 * cell, 2 * cell + 1, x < m_nWidth - 1 ? 2 * cell + 3 : -1,
                                    y < m_nHeight - 1 ? 2 * (cell + m_nWidth) : -1},
-                                  c.tag,
-                                  c.group};
+                                  TagOf(c.mark, c.flags),
+                                  Group(cell)};
 }
 
 std::optional<Quadrilateral::Edge> NavigateMeth::GetEdge(int32_t index) const {
@@ -532,7 +571,7 @@ std::optional<Quadrilateral::Edge> NavigateMeth::GetEdge(int32_t index) const {
     CellXY(owner, x, y);
     const bool left = (index & 1) != 0;
     Quadrilateral::Edge out{{left ? (x > 0 ? owner - 1 : -1) : (y > 0 ? owner - m_nWidth : -1), owner},
-                            Cell(owner).edgeTags[index & 1],
+                            TagOf(Cell(owner).edgeMarks[index & 1], Cell(owner).flags),
                             -1,
                             0,
                             0,

@@ -48,8 +48,11 @@ struct Location {
 // the tag and the group and derives the edges from the index.
 struct Polygon {
     int32_t edges[4];  // toward (x, y-1), (x-1, y), (x+1, y), (x, y+1); -1 none
-    uint32_t tag;      // bit 31 blocked; low 24 bits: last search that visited it
-    int32_t group;     // -1 blocked or in a small region
+    // Bit 31 blocked; low 24 bits: the last search that visited it, 0 when
+    // none did since the marks were last cleared (at the wrap of the search
+    // numbers and every 65535 searches).
+    uint32_t tag;
+    int32_t group;  // -1 blocked or in a small region
 };
 
 // An edge as the mesh describes it (GetEdge). Cell k owns edge 2k, its side
@@ -186,13 +189,17 @@ public:
     void SetSearchTagForTest(uint32_t tag) { m_nTag = tag; }
 
 protected:
-    // What the mesh keeps of a cell and the two edges it owns: the marks the
-    // search tests, 16 bytes a tile. What a search learns about an edge lives
-    // in its listing record instead.
-    struct CellState {
-        uint32_t tag;  // layout of Polygon::tag
-        int32_t group;
-        uint32_t edgeTags[2];  // the same layout; bit 31 copied from the cell
+    // What the search tests of a cell and the two edges it owns, 8 bytes a
+    // tile so a search touches few cache lines: the marks of the searches of
+    // one run of 65535 numbers (0: none; the run's first number counts as 1)
+    // and the top byte of the tag (bit 7 blocked), which the edges share with
+    // their cell. Groups live apart: a search from a walkable cell never needs
+    // them. What a search learns about an edge lives in its listing record.
+    struct CellMarks {
+        uint16_t mark;
+        uint16_t edgeMarks[2];
+        uint8_t flags;
+        uint8_t unused;
     };
     // One listed edge of the last search, in the order of listing.
     struct Listing {
@@ -200,6 +207,8 @@ protected:
         int32_t parent;  // the listing it was reached from; -1 the start point
         float g;
         float h;
+        int32_t across;  // the cell across the edge from the one that listed it; -1 none
+        int32_t side;    // the edge as a side of that cell: 0 up, 1 left, 2 right, 3 down
     };
     // An open-list entry is its order key: f's bits above, the listing number
     // below.
@@ -208,12 +217,17 @@ protected:
     // x and y of a cell index without a division.
     void CellXY(int32_t cell, int32_t& x, int32_t& y) const;
     RNLine2<float> EdgeLine(int32_t index) const;
-    CellState& Cell(int32_t cell) { return m_vCells[static_cast<size_t>(cell)]; }
-    const CellState& Cell(int32_t cell) const { return m_vCells[static_cast<size_t>(cell)]; }
+    CellMarks& Cell(int32_t cell) { return m_vCells[static_cast<size_t>(cell)]; }
+    const CellMarks& Cell(int32_t cell) const { return m_vCells[static_cast<size_t>(cell)]; }
+    int32_t Group(int32_t cell) const { return m_vGroups[static_cast<size_t>(cell)]; }
+    // A mark as a tag: the search number it stands for under the flags.
+    uint32_t TagOf(uint16_t mark, uint8_t flags) const;
     void clear_all_tag();
     // Lists the start cell's edges, then takes edges until one touches the
     // target cell (its listing returned), the list empties or it would
     // overflow (-1; m_nClosest and m_nClosestListing set).
+    int32_t find_path(OpenList& open);
+    template <bool kNaNCosts, bool kGroups>
     int32_t find_path(OpenList& open);
     void BuildGroup();
 
@@ -222,9 +236,12 @@ protected:
     float m_fOriginX;
     float m_fOriginY;
     uint64_t m_nRowMagic;  // ceil(2^44 / width): cell / width by a multiply
-    std::vector<CellState> m_vCells;
+    std::vector<CellMarks> m_vCells;
+    std::vector<int32_t> m_vGroups;
     std::vector<Quadrilateral::Node> m_vPath;
     uint32_t m_nTag;
+    // The run of search numbers the marks belong to.
+    uint32_t m_nMarkRun;
     int32_t m_nStartGroup;
     Quadrilateral::Location m_From;
     Quadrilateral::Location m_To;

@@ -4,6 +4,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "cocos2d/CCByteArray.h"
 
 namespace Tessarine {
 
@@ -22,8 +23,13 @@ kdx_singlebyte::XString LowerAsciiPath(const char* path) {
     return lowered;
 }
 
-bool ReadTableFile(kdx_singlebyte::XmlParse& doc, const char* path) {
-    return LoadXmlFromFile(doc, path, false, true);
+bool ReadTableRows(kdx_singlebyte::XmlParse& doc, const char* path, kdx_singlebyte::XmlRowReader& rows) {
+    cocos2d::CCByteArray* data = getFileData(path, "rb", true);
+    if (!data) return false;
+    const bool ok =
+        doc.ParseRows(reinterpret_cast<const char*>(data->getData()), data->getLength(), rows) != nullptr;
+    data->release();
+    return ok;
 }
 
 // The application core starts the worker but cannot link the tables: hand it

@@ -327,8 +327,9 @@ private:
 // The path with ASCII capitals lowered, nothing else changed.
 kdx_singlebyte::XString LowerAsciiPath(const char* path);
 
-// Reads and parses one table file (file cache allowed, no log of its own).
-bool ReadTableFile(kdx_singlebyte::XmlParse& doc, const char* path);
+// Reads and parses one table file (file cache allowed, no log of its own),
+// handing the rows to rows as they are read.
+bool ReadTableRows(kdx_singlebyte::XmlParse& doc, const char* path, kdx_singlebyte::XmlRowReader& rows);
 
 }  // namespace attributecontent_detail
 
@@ -341,10 +342,16 @@ _AttributeList<T>& AttributeContent::__LoadAttributeList__(_AttributeList<T>& li
     const kdx_singlebyte::XString lowered = attributecontent_detail::LowerAsciiPath(path);
     bool read = false;
     try {
+        // The records are built as the rows are read; a file that turns out
+        // broken after some rows leaves the table as empty as one that never
+        // parsed.
         kdx_singlebyte::XmlParse doc;
-        if (attributecontent_detail::ReadTableFile(doc, lowered.c_str())) {
-            list.SerializeXml(doc, 1);
+        _AttributeListRows<T> rows(list);
+        if (attributecontent_detail::ReadTableRows(doc, lowered.c_str(), rows)) {
+            rows.Finish(doc);
             read = true;
+        } else {
+            rows.Discard();
         }
     } catch (const std::exception&) {
         // Out of memory half-way: what was read stays, the table counts as loaded.

@@ -228,6 +228,34 @@ private:
     }
 };
 
+// Reads the rows of a table file into a table one at a time: from a parsed
+// document's root (SerializeXml) or while the file is parsed (the table
+// store). The root's attributes are read last; no row depends on them.
+template <class T>
+class _AttributeListRows : public kdx_singlebyte::XmlRowReader {
+public:
+    explicit _AttributeListRows(_AttributeList<T>& list) : m_list(list), m_first(list.records.size()) {}
+
+    // Room for this many more records.
+    void Reserve(uint32_t rows);
+    // A record from a row; comments are skipped. false once a repeated GUID
+    // ended the reading.
+    bool ReadRow(kdx_singlebyte::XmlNode& row) override;
+    // After the last row: the root's attributes, the id order and the next
+    // id. 1, or 0 when a repeated GUID ended the reading.
+    signed char Finish(kdx_singlebyte::XmlNode& root);
+    // Takes the records read out of the table again: the file turned out
+    // broken after them.
+    void Discard();
+
+private:
+    _AttributeList<T>& m_list;
+    size_t m_first;
+    uint32_t m_count = 0;  // rows that are no comments
+    uint32_t m_largestID = 0;
+    REF<T> m_repeated;  // the record whose GUID another had already
+};
+
 namespace attributes_detail {
 
 // Comments are kept by the parser as children named "!--"; they are no records.
@@ -258,47 +286,80 @@ signed char _AttributeList<T>::SerializeXml(kdx_singlebyte::XmlNode& root, signe
         return 1;
     }
 
-    unsigned long long iid = 0;
-    unsigned int version = 0;
-    SerializeXmlAttCvtEx(bRead, root, "IID", iid, PropertyConvert<unsigned long long, XString>());
-    SerializeXmlAttCvtEx(bRead, root, "NextID", nextID, PropertyConvert<unsigned int, XString>());
-    SerializeXmlAttCvtEx(bRead, root, "ReuseID", reuseID, PropertyConvert<signed char, XString>());
-    SerializeXmlAttCvtEx(bRead, root, "Version", version, PropertyConvert<unsigned int, XString>());
-
     uint32_t count = 0;
     for (const REF<kdx_singlebyte::XmlNode>& child : root.m_Nodes)
         if (child && !attributes_detail::IsCommentNode(*child)) ++count;
-    records.reserve(records.size() + count);
-    // One table of the right size instead of rehashing as records arrive.
-    guidMap.reserve(guidMap.size() + count);
+    _AttributeListRows<T> rows(*this);
+    rows.Reserve(count);
+    for (const REF<kdx_singlebyte::XmlNode>& child : root.m_Nodes)
+        if (child && !rows.ReadRow(*child)) break;
+    return rows.Finish(root);
+}
 
-    uint32_t largestID = 0;
-    for (const REF<kdx_singlebyte::XmlNode>& child : root.m_Nodes) {
-        if (!child || attributes_detail::IsCommentNode(*child)) continue;
-        RecordRef record;
-        record.CreateInstance(_Ctor());
-        record->SerializeXml(*child, 1);
-        // One look into the map: a repeated GUID leaves it as it was.
-        if (!guidMap.try_emplace(record->Guid, record).second) {
-            cocos2d::CCLog("加载数据失败！ %s的guid重复", record->Name.c_str());
-            // What was read before the repeat stays usable, in id order.
-            std::sort(records.begin(), records.end(), _CmpAttId);
-            return 0;
-        }
-        records.push_back(record);
-        if (record->ID > largestID) largestID = record->ID;
+template <class T>
+void _AttributeListRows<T>::Reserve(uint32_t rows) {
+    m_list.records.reserve(m_list.records.size() + rows);
+    // One table of the right size instead of rehashing as records arrive.
+    m_list.guidMap.reserve(m_list.guidMap.size() + rows);
+}
+
+template <class T>
+bool _AttributeListRows<T>::ReadRow(kdx_singlebyte::XmlNode& row) {
+    if (m_repeated) return false;
+    if (attributes_detail::IsCommentNode(row)) return true;
+    ++m_count;
+    typename _AttributeList<T>::RecordRef record;
+    record.CreateInstance(_Ctor());
+    record->SerializeXml(row, 1);
+    // One look into the map: a repeated GUID leaves it as it was and ends
+    // the reading.
+    if (!m_list.guidMap.try_emplace(record->Guid, record).second) {
+        m_repeated = record;
+        return false;
+    }
+    m_list.records.push_back(record);
+    if (record->ID > m_largestID) m_largestID = record->ID;
+    return true;
+}
+
+template <class T>
+signed char _AttributeListRows<T>::Finish(kdx_singlebyte::XmlNode& root) {
+    using kdx_singlebyte::XString;
+    using PropertyGridEditor::PropertyConvert;
+    const signed char bRead = 1;
+    _AttributeList<T>& list = m_list;
+    unsigned long long iid = 0;
+    unsigned int version = 0;
+    SerializeXmlAttCvtEx(bRead, root, "IID", iid, PropertyConvert<unsigned long long, XString>());
+    SerializeXmlAttCvtEx(bRead, root, "NextID", list.nextID, PropertyConvert<unsigned int, XString>());
+    SerializeXmlAttCvtEx(bRead, root, "ReuseID", list.reuseID, PropertyConvert<signed char, XString>());
+    SerializeXmlAttCvtEx(bRead, root, "Version", version, PropertyConvert<unsigned int, XString>());
+    if (m_repeated) {
+        cocos2d::CCLog("加载数据失败！ %s的guid重复", m_repeated->Name.c_str());
+        // What was read before the repeat stays usable, in id order.
+        std::sort(list.records.begin(), list.records.end(), _AttributeList<T>::_CmpAttId);
+        return 0;
     }
 
     // Tables are mostly written in id order already.
-    const bool ascending =
-        std::adjacent_find(records.begin(), records.end(), [](const RecordRef& a, const RecordRef& b) {
-            return !(a->ID < b->ID);
-        }) == records.end();
-    if (!ascending) std::sort(records.begin(), records.end(), _CmpAttId);
-    nextID = std::max(nextID, std::max(static_cast<uint32_t>(largestID + 1u), static_cast<uint32_t>(count + 1u)));
-    versionChanged = version != 1;
-    loaded.store(1, std::memory_order_release);
+    const bool ascending = std::adjacent_find(list.records.begin(), list.records.end(),
+                                              [](const typename _AttributeList<T>::RecordRef& a,
+                                                 const typename _AttributeList<T>::RecordRef& b) {
+                                                  return !(a->ID < b->ID);
+                                              }) == list.records.end();
+    if (!ascending) std::sort(list.records.begin(), list.records.end(), _AttributeList<T>::_CmpAttId);
+    list.nextID = std::max(
+        list.nextID, std::max(static_cast<uint32_t>(m_largestID + 1u), static_cast<uint32_t>(m_count + 1u)));
+    list.versionChanged = version != 1;
+    list.loaded.store(1, std::memory_order_release);
     return 1;
+}
+
+template <class T>
+void _AttributeListRows<T>::Discard() {
+    for (size_t i = m_first; i < m_list.records.size(); ++i) m_list.guidMap.erase(m_list.records[i]->Guid);
+    m_list.records.resize(m_first);
+    m_repeated = nullptr;
 }
 
 }  // namespace Tessarine

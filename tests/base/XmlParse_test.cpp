@@ -295,6 +295,74 @@ TEST(XmlParseDocument, ValuesAfterTheCacheIsLeftAreTheSame) {
     EXPECT_EQ(doc.m_Nodes[1400]->FindAttrib("k")->c_str(), doc.m_Nodes[5]->FindAttrib("k")->c_str());
 }
 
+// Keeps the rows ParseRows hands over as Dump shows them; no more rows
+// wanted after `wanted` of them.
+class RowDumps : public kdx_singlebyte::XmlRowReader {
+public:
+    explicit RowDumps(size_t wanted = static_cast<size_t>(-1)) : m_wanted(wanted) {}
+    bool ReadRow(XmlNode& row) override {
+        dumps.push_back(Dump(row));
+        return dumps.size() < m_wanted;
+    }
+    std::vector<std::string> dumps;
+
+private:
+    size_t m_wanted;
+};
+
+const char* ParseRowsOf(XmlParse& doc, const std::string& text, RowDumps& rows) {
+    return doc.ParseRows(text.data(), static_cast<unsigned long>(text.size()), rows);
+}
+
+// The root and the rows handed over are the document Parse gives, each row
+// read into the same node without what the one before it left there.
+TEST_P(XmlParseCases, ParseRowsHandsOverTheChildrenParseKeeps) {
+    const ParseCase& c = GetParam();
+    XmlParse doc;
+    RowDumps rows;
+    const char* end = ParseRowsOf(doc, c.input, rows);
+    if (!c.ok) {
+        EXPECT_EQ(end, nullptr);
+        return;
+    }
+    XmlParse whole;
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end, ParseString(whole, c.input));
+    EXPECT_TRUE(doc.m_Nodes.empty());
+    std::string joined = Dump(doc);
+    for (size_t i = 0; i < rows.dumps.size(); ++i) joined += (i ? "," : "{") + rows.dumps[i];
+    if (!rows.dumps.empty()) joined += "}";
+    EXPECT_EQ(joined, c.dump);
+}
+
+TEST(XmlParseDocument, ParseRowsReadsToTheEndAfterTheLastRowWanted) {
+    struct Case {
+        const char* what;
+        const char* text;
+        size_t wanted;
+        bool ok;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"all rows",
+         "<t n=\"1\"><r a=\"1\" b=\"2\">x<s/></r><!-- c --><r c=\"3\"/>end</t>",
+         100,
+         true,
+         {"r[a=1 b=2]\"x\"{s}", "!--\"c\"", "r[c=3]"}},
+        {"first row only", "<t n=\"1\"><r a=\"1\"/><r a=\"2\"/>end</t>", 1, true, {"r[a=1]"}},
+        {"broken after a row", "<t n=\"1\"><r a=\"1\"/><r a=\"2\"><s></r></t>", 100, false, {"r[a=1]"}},
+        {"broken after the last row wanted", "<t><r a=\"1\"/><r a=\"2\"/><r", 1, false, {"r[a=1]"}},
+    };
+    for (const Case& c : cases) {
+        XmlParse doc;
+        RowDumps rows(c.wanted);
+        const char* end = ParseRowsOf(doc, c.text, rows);
+        EXPECT_EQ(end != nullptr, c.ok) << c.what;
+        EXPECT_EQ(rows.dumps, c.rows) << c.what;
+        if (c.ok) EXPECT_EQ(Dump(doc), "t[n=1]\"end\"") << c.what;
+    }
+}
+
 TEST(XmlParseDocument, NestingDepthIsBounded) {
     auto nested = [](int n) {
         std::string s;
@@ -305,6 +373,9 @@ TEST(XmlParseDocument, NestingDepthIsBounded) {
     XmlParse doc;
     EXPECT_NE(ParseString(doc, nested(XmlParse::kMaxDepth)), nullptr);
     EXPECT_EQ(ParseString(doc, nested(XmlParse::kMaxDepth + 1)), nullptr);
+    RowDumps rows;
+    EXPECT_NE(ParseRowsOf(doc, nested(XmlParse::kMaxDepth), rows), nullptr);
+    EXPECT_EQ(ParseRowsOf(doc, nested(XmlParse::kMaxDepth + 1), rows), nullptr);
     std::string hostile;
     for (int i = 0; i < 1000000; ++i) hostile += "<a>";
     EXPECT_EQ(ParseString(doc, hostile), nullptr);

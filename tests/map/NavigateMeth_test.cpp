@@ -494,6 +494,29 @@ TEST_F(MeshTest, SearchNumberWrapsAfterTheLastAndClearsMarks) {
     EXPECT_EQ(Path().size(), nodes);
 }
 
+TEST_F(MeshTest, SearchesFarApartInNumberShareNoMarks) {
+    // Searches 65535 numbers apart: the later one must not take the marks the
+    // earlier one left for its own, and what it marks reads back as its
+    // number. The earlier search ends at the bottom left, a cell the later
+    // one never reaches.
+    const uint32_t firsts[] = {1, 0xFFFF, 0x7EFFFF};
+    for (const uint32_t first : firsts) {
+        const uint32_t second = first + 0xFFFF;
+        SCOPED_TRACE(second);
+        Build(kGapWall);
+        m_mesh.SetSearchTagForTest(first);
+        ASSERT_EQ(Find(0.5f, 0.5f, 0.5f, 3.5f), 1);
+        EXPECT_EQ(m_mesh.GetPolygon(0)->tag, first + 1);
+        m_mesh.SetSearchTagForTest(second);
+        ASSERT_EQ(Find(0.5f, 0.5f, 1.5f, 0.5f), 1);
+        EXPECT_EQ(Path().size(), 3u);
+        EXPECT_EQ(m_mesh.GetSearchTag(), second + 1);
+        EXPECT_EQ(m_mesh.GetPolygon(0)->tag, second + 1);
+        EXPECT_EQ(m_mesh.GetEdge(Path()[1].edge)->tag, second + 1);
+        EXPECT_EQ(m_mesh.GetPolygon(18)->tag, 0u);
+    }
+}
+
 TEST_F(MeshTest, BeautifyPathStraightensACorridor) {
     // A corridor one cell high: the path crosses the vertical edges at
     // x = 3, 2, 1 through their centres (y = 0.5).

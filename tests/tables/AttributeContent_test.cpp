@@ -239,6 +239,36 @@ TEST_F(AttributeContentLoad, MissingOrBrokenFileGivesEmptyLoadedTableOnce) {
     EXPECT_EQ(StoreTestRecord::s_reads.load(), 0);
 }
 
+// The records are built while the file is read: a file that breaks after
+// some rows, after a repeated GUID too, still leaves the table as empty as
+// one that never parsed, with only the load failure logged.
+TEST_F(AttributeContentLoad, FileBrokenAfterSomeRowsGivesEmptyLoadedTable) {
+    struct Case {
+        const char* file;
+        std::string content;
+    } const cases[] = {
+        {"db/brokenlate.xml", StoreTable(3).substr(0, StoreTable(3).size() - 4)},
+        {"db/repeatbroken.xml", "<t NextID=\"9\"><item ID=\"1\"/><item ID=\"2\"/><item ID=\"3\"/><item"},
+    };
+    for (const Case& c : cases) {
+        {
+            std::lock_guard<std::mutex> lock(attributecontent_test::g_storeLogMutex);
+            attributecontent_test::g_storeLog.clear();
+        }
+        writeBundle(c.file, c.content);
+        _AttributeList<StoreTestRecord> list;
+        AttributeContent::__LoadAttributeList__(list, c.file);
+        EXPECT_TRUE(list.records.empty()) << c.file;
+        EXPECT_TRUE(list.guidMap.empty()) << c.file;
+        EXPECT_EQ(list.loaded.load(), 1) << c.file;
+        EXPECT_EQ(list.nextID, 1u) << c.file;
+        EXPECT_EQ(list.FindAttributeByGuid(_GUID()), nullptr) << c.file;
+        EXPECT_EQ(StoreLog(),
+                  std::vector<std::string>{
+                      std::string("AttributeContent::__LoadAttributeList__ faild: file[") + c.file + "]"});
+    }
+}
+
 // An exporter's header comment ahead of the table is no table: the records
 // after it load.
 TEST_F(AttributeContentLoad, ACommentAheadOfTheTableKeepsItsRecords) {
