@@ -244,7 +244,10 @@ protected:
     }
     // Each surrounding box is darker in the shot with the dialog than in
     // the one without.
-    void ExpectDimmed(const std::string& with, const std::string& without, const std::string& what) {
+    // Over a dialog that dims already, a second dimming darkens less, and
+    // walkers at the window's edges move between the shots: a smaller factor.
+    void ExpectDimmed(const std::string& with, const std::string& without, const std::string& what,
+                      double factor = 0.8) {
         const Picture dimmed = ReadPng(ShotPath(with));
         const Picture bright = ReadPng(ShotPath(without));
         ASSERT_GT(dimmed.width, 0) << with;
@@ -253,7 +256,7 @@ protected:
             const double before = Brightness(bright, b);
             const double after = Brightness(dimmed, b);
             if (before < 24) continue;  // dark already: nothing to compare
-            EXPECT_LT(after, before * 0.8) << what << ": " << b.what << " is not dimmed (" << after << " against "
+            EXPECT_LT(after, before * factor) << what << ": " << b.what << " is not dimmed (" << after << " against "
                                            << before << ")";
         }
     }
@@ -394,7 +397,7 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
             RunFrames(20);
             // What it covered, bright again (the camera has not moved).
             Shot("12_online_award_closed");
-            ExpectDimmed("11_online_award", "12_online_award_closed", "the online award");
+            ExpectDimmed("11_online_award", "12_online_award_closed", "the online award", 0.9);
             awardClosed = award != Topmost<Tessarine::CItemSetlistLayer>();
         } else {
             ADD_FAILURE() << "unexpected on top: " << TopName();
