@@ -77,14 +77,11 @@ void CheckPath(const Tessarine::NavigateMeth& mesh, signed char result,
     if (result == 0) return;
     const std::vector<Tessarine::Quadrilateral::Node>& path = mesh.GetPath();
     if (path.size() < 2) Fail("path shorter than two nodes");
-    const int32_t edges = 2 * mesh.GetWidth() * mesh.GetHeight();
-    const Tessarine::Quadrilateral::Edge* first = mesh.GetEdge(0);
-    const Tessarine::Quadrilateral::Edge* last = mesh.GetEdge(edges - 1);
     for (const Tessarine::Quadrilateral::Node& n : path)
-        if (n.edge && (!first || n.edge < first || n.edge > last)) Fail("path node outside the edge array");
+        if (n.edge != -1 && !mesh.GetEdge(n.edge)) Fail("path node outside the edge array");
     if (!SameFloat(path.back().x, from.x) || !SameFloat(path.back().y, from.y))
         Fail("path does not end at the start");
-    if (path.back().edge) Fail("start node has an edge");
+    if (path.back().edge != -1) Fail("start node has an edge");
     if (result == 1 && (!SameFloat(path.front().x, to.x) || !SameFloat(path.front().y, to.y)))
         Fail("full path does not begin at the target");
 }
