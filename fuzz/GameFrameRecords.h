@@ -42,6 +42,24 @@ inline void RunFrame() {
     cocos2d::CCDirector::sharedDirector()->mainLoop();
 }
 
+// One frame that runs the scheduler, actions, scene changes and the pool
+// but draws nothing: the running scene is hidden for it. Drawing the whole
+// town after every record was a sixth of a run; a frame at the end of the
+// input still draws what the records left.
+inline void RunUndrawnFrame() {
+    cocos2d::CCScene* scene = cocos2d::CCDirector::sharedDirector()->getRunningScene();
+    if (!scene || !scene->isVisible()) {
+        RunFrame();
+        return;
+    }
+    // Held: the frame may switch scenes and let this one go.
+    scene->retain();
+    scene->setVisible(false);
+    RunFrame();
+    scene->setVisible(true);
+    scene->release();
+}
+
 // Lives as long as the process: the handlers reach it as the shared
 // application object. A running scene takes the toasts. Time moves only
 // by frames. The game's log lines are dropped: writing them (a missing font

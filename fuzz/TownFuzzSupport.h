@@ -259,6 +259,10 @@ public:
         for (unsigned k = 0; k < Wallet_Count; ++k) {
             const stl::shared_ptr<QMWallet>& wallet = hero.wallets[k];
             if (!wallet) continue;
+            // A wallet holding more goods than the set-up's slots refuses to
+            // shrink, and those beyond them stayed for later inputs.
+            for (unsigned long slot = wallets_[k].size(); slot < wallet->get_SlotCount(); ++slot)
+                if ((*wallet)[slot]) wallet->DelSlot(slot, WalletSynch_Notify);
             if (wallet->get_SlotCount() != wallets_[k].size()) wallet->ResizeSlot(wallets_[k].size(), WalletSynch_Notify);
             for (unsigned long slot = 0; slot < wallets_[k].size() && slot < wallet->get_SlotCount(); ++slot)
                 if ((*wallet)[slot] != wallets_[k][slot]) wallet->SwapItem(slot, wallets_[k][slot], WalletSynch_Notify);

@@ -7,8 +7,9 @@
 // The screens are built once; every input starts from the hero, its
 // subjects and the screens the set-up left (fuzz/TownFuzzSupport.h).
 //
-// Input: records of the ids below (fuzz/GameFrameRecords.h); between records
-// the main scene runs one frame.
+// Input: records of the ids below (fuzz/GameFrameRecords.h); after each record
+// the main scene runs one frame that draws nothing, and after the last one a
+// frame that draws.
 #include <cstddef>
 #include <cstdint>
 
@@ -83,7 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!hero || !layer) return 0;
 
     fuzz_support::StartInputClock();
-    fuzz_support::FeedRecords(app, f::kIds, f::kIdCount, data, size, [] { fuzz_support::RunFrame(); });
+    fuzz_support::FeedRecords(app, f::kIds, f::kIdCount, data, size, [] { fuzz_support::RunUndrawnFrame(); });
+    // One frame draws what the records left, before it is put back.
+    fuzz_support::RunFrame();
     // Put back now, so that whatever the input left faults in its own run.
     layer = app->getMainGameLayer();
     if (!layer) return 0;

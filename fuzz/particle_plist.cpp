@@ -40,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             system->stopSystem();
             system->update(1e6f);
         }
+        // The system joined the scheduler when it was made; no parent's
+        // removal cleans it up, so it would stay there with every input.
+        system->cleanup();
         system->release();
         cocos2d::CCTextureCache::sharedTextureCache()->removeAllTextures();
     }

@@ -84,6 +84,9 @@ struct TextFile {
 
 std::string g_folder;
 std::vector<std::string> g_files;
+// The second part the files hold now; the same bytes are not written again.
+std::string g_auxWritten;
+bool g_auxValid = false;
 cocos2d::CCDirector* g_director = nullptr;
 cocos2d::CCNode* g_host = nullptr;
 
@@ -304,8 +307,14 @@ void sceneFromText(const char* text, size_t length, const Controls& c) {
 // The second part through the shapes that read sprite files, .pic and
 // .tpxml pictures and particle plists.
 void auxFiles(const uint8_t* aux, size_t length) {
-    for (const char* name : {"fz/aux.xml", "fz/aux.pic", "fz/aux.tpxml", "fz/aux.plist"})
-        if (!writeFile(g_folder + "/" + name, aux, length)) return;
+    const std::string bytes(reinterpret_cast<const char*>(aux), length);
+    if (!g_auxValid || bytes != g_auxWritten) {
+        g_auxValid = false;
+        for (const char* name : {"fz/aux.xml", "fz/aux.pic", "fz/aux.tpxml", "fz/aux.plist"})
+            if (!writeFile(g_folder + "/" + name, aux, length)) return;
+        g_auxWritten = bytes;
+        g_auxValid = true;
+    }
 
     REF<Tessarine::ActionShape> figure;
     figure.CreateInstance();

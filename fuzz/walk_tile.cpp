@@ -77,9 +77,10 @@ void CheckPath(const Tessarine::NavigateMeth& mesh, signed char result,
     if (result == 0) return;
     const std::vector<Tessarine::Quadrilateral::Node>& path = mesh.GetPath();
     if (path.size() < 2) Fail("path shorter than two nodes");
-    // Nodes name their edge by index, -1 for none.
+    // Cell k owns edges 2k and 2k+1 (GetEdge would also look the search up).
+    const int64_t edges = 2 * static_cast<int64_t>(mesh.GetWidth()) * mesh.GetHeight();
     for (const Tessarine::Quadrilateral::Node& n : path)
-        if (n.edge != -1 && !mesh.GetEdge(n.edge)) Fail("path node outside the edge array");
+        if (n.edge != -1 && (n.edge < 0 || n.edge >= edges)) Fail("path node outside the edge array");
     if (!SameFloat(path.back().x, from.x) || !SameFloat(path.back().y, from.y))
         Fail("path does not end at the start");
     if (path.back().edge != -1) Fail("start node has an edge");

@@ -53,6 +53,9 @@ ParticleShape::ParticleShape(const ParticleShape& other)
     : Shape(other), AnchorPoint(other.AnchorPoint), Scale(other.Scale), m_pParticle(nullptr) {}
 
 ParticleShape::~ParticleShape() {
+    // A system under a layer's node goes with that node; one no layer took
+    // would stay in the scheduler.
+    if (m_pParticle && !m_pParticle->getParent()) m_pParticle->cleanup();
     CC_SAFE_RELEASE(m_pParticle);
 }
 
@@ -85,7 +88,12 @@ REF<Shape> ParticleShape::Clone() const {
 
 void ParticleShape::ReleaseParticle() {
     if (!m_pParticle) return;
-    m_pParticle->removeFromParentAndCleanup(true);
+    // The system joined the scheduler when it was made, which holds it until
+    // it is cleaned up; without a parent nothing else does that.
+    if (m_pParticle->getParent())
+        m_pParticle->removeFromParentAndCleanup(true);
+    else
+        m_pParticle->cleanup();
     m_pParticle->release();
     m_pParticle = nullptr;
 }

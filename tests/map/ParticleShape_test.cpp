@@ -197,6 +197,31 @@ TEST_F(ParticleShapeTest, OversizedTexturesAreEvictedAndNotShown) {
     EXPECT_EQ(cache->textureForKey("fx/big.png"), nullptr);
 }
 
+// A system no layer took is held by the scheduler it joined when it was
+// made; letting go of it must take it out of there, or it stays and runs on.
+TEST_F(ParticleShapeTest, ASystemNoLayerTookGoesWithTheShapeThatLetsGoOfIt) {
+    enum How { kDetach, kOtherFile, kNoFile, kShapeGoes };
+    for (How how : {kDetach, kOtherFile, kNoFile, kShapeGoes}) {
+        REF<ParticleShape> shape;
+        shape.CreateInstance();
+        shape->set_ParticleSysFile("fx/spark.plist", false);
+        cocos2d::CCParticleSystemQuad* system = shape->GetParticle();
+        ASSERT_NE(system, nullptr);
+        ASSERT_EQ(system->getParent(), nullptr);
+        system->retain();
+        frame(0.0f);
+        switch (how) {
+            case kDetach: shape->Detach(); break;
+            case kOtherFile: shape->set_ParticleSysFile("fx/missing.plist", false); break;
+            case kNoFile: shape->set_ParticleSysFile("", false); break;
+            case kShapeGoes: shape = nullptr; break;
+        }
+        frame(0.0f);
+        EXPECT_EQ(system->retainCount(), 1u) << "case " << how;
+        system->release();
+    }
+}
+
 TEST_F(ParticleShapeTest, SettingAFileAtOnceOrAgain) {
     REF<ParticleShape> shape;
     shape.CreateInstance();
