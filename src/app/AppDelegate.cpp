@@ -21,10 +21,9 @@
 #include "app/AssembleManager.h"
 #include "app/DownFileManager.h"
 #include "app/Language.h"
-#include "ui/screens/entry/MessageLayer.h"
 #include "app/PallwickTouchDispatcher.h"
+#include "app/PlayerNotices.h"
 #include "app/QMCacheFileUtils.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "base/KdxHelper.h"
 #include "base/VMemFile.h"
 #include "cocos2d/CCByteArray.h"
@@ -556,7 +555,7 @@ void AppDelegate::onExit() {
     if (s_pfnExitRegistrations)
         s_pfnExitRegistrations();
     else
-        TipInfoLayer::purgeData();
+        PlayerNotices::Get().PurgeToast();
     cocos2d::CCFileUtils::sharedFileUtils()->ClosePak2FileSys();
     if (m_pAssembleManager) m_pAssembleManager->Destroy();
     __language_destroy();
@@ -804,7 +803,7 @@ bool AppDelegate::connectToServer(const KDX::Delegate<void()>& completion) {
     // The tables load while the connection is made (on every call).
     initializeGlobalAtt();
     if (m_strServerHost.IsEmpty()) {
-        TipInfoLayer::create(__language_translate_utf8("无法获得服务器信息"), 3, false);
+        PlayerNotices::Get().Toast(__language_translate_utf8("无法获得服务器信息"), 3, false);
         return false;
     }
     cocos2d::CCLog(__language_translate_format_utf8("connect server at %s : %d"), m_strServerHost.c_str(),
@@ -843,7 +842,7 @@ void AppDelegate::onNewClientConnect(Iocp::Android::TcpClient*, void*, long ok) 
         hello.str1 = m_xmlConfig.FindAttribValue("language");
         netSend(hello);
     }
-    TipInfoLayer::closeTip();
+    PlayerNotices::Get().CloseToast();
     if (cocos2d::CCScene* scene = appdelegate_detail::RunningCommonScene()) {
         // A good connection is a developer's trace; a failed one is news.
         if (ok)
@@ -859,7 +858,7 @@ void AppDelegate::onNewClientConnect(Iocp::Android::TcpClient*, void*, long ok) 
 void AppDelegate::onCloseClientConnect(Iocp::Android::TcpClient*, void*, long hadConnected) {
     cocos2d::CCLog("%s", __language_translate_utf8("connect server closed!"));
     UninstallPingServerScheduler();
-    TipInfoLayer::closeTip();
+    PlayerNotices::Get().CloseToast();
     if (!hadConnected) return;
     if (cocos2d::CCScene* scene = appdelegate_detail::RunningCommonScene()) {
         cocos2d::CCLog("===============Reconnect failed========================");
@@ -868,13 +867,13 @@ void AppDelegate::onCloseClientConnect(Iocp::Android::TcpClient*, void*, long ha
 }
 
 void AppDelegate::onNewSvrlistConnect(Iocp::Android::TcpClient*, void*, long ok) {
-    TipInfoLayer::closeTip();
+    PlayerNotices::Get().CloseToast();
     if (cocos2d::CCScene* scene = appdelegate_detail::RunningCommonScene())
         getSceneHooks()->onNetEvent(scene, 1, ok ? 0 : -1);
 }
 
 void AppDelegate::onCloseSvrlistConnect(Iocp::Android::TcpClient*, void*, long hadConnected) {
-    TipInfoLayer::closeTip();
+    PlayerNotices::Get().CloseToast();
     if (!hadConnected) return;
     if (cocos2d::CCScene* scene = appdelegate_detail::RunningCommonScene()) getSceneHooks()->onNetEvent(scene, 1, 1);
 }
@@ -893,7 +892,7 @@ void AppDelegate::ProcessPacket_VerifyVersion(Iocp::Android::TcpClient*, NetPack
                   _to_version(kClientVersion).c_str(), _to_version(kProtocolVersion).c_str(),
                   appdelegate_detail::RequiredVersionText(packet.n1).c_str(),
                   appdelegate_detail::RequiredVersionText(packet.n2).c_str());
-    MessageLayer::create(text, 1, __language_translate_utf8("版本错误"));
+    PlayerNotices::Message(text, __language_translate_utf8("版本错误"));
 }
 
 void AppDelegate::ProcessPacket_Ping(Iocp::Android::TcpClient*, NetPacket_Ping&) {}

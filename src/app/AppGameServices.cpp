@@ -8,6 +8,7 @@
 #include "app/AssembleManager.h"
 #include "app/DownFileManager.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "app/QMCacheFileUtils.h"
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCDirector.h"
@@ -17,8 +18,6 @@
 #include "net/packets/GuildProgressPackets.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/entry/DownloadAssembleLayer.h"
-#include "ui/screens/entry/MessageLayer.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 
 namespace appgameservices_detail {
 
@@ -53,21 +52,14 @@ kdx_singlebyte::XString AssembleText(const char* text) {
 
 // The answer to the pack download question: it keeps what the download
 // needs until the player has chosen.
-class AssembleDownloadConfirm : public cocos2d::CCObject {
+class AssembleDownloadConfirm {
 public:
-    static AssembleDownloadConfirm* create(Tessarine::AppDelegate* app, const char* key,
-                                           const AssembleCompletion& completion) {
-        AssembleDownloadConfirm* confirm = new AssembleDownloadConfirm();
-        confirm->m_pApp = app;
-        confirm->m_strKey = key;
-        confirm->m_Completion = completion;
-        confirm->autorelease();
-        return confirm;
-    }
+    AssembleDownloadConfirm(Tessarine::AppDelegate* app, const char* key,
+                            const AssembleCompletion& completion)
+        : m_pApp(app), m_strKey(key), m_Completion(completion) {}
 
-    void onAnswer(unsigned int value) {
-        using Tessarine::MessageLayer;
-        if (!(value & MessageLayer::kResultFirst)) {
+    void operator()(unsigned int value) const {
+        if (!(value & Tessarine::PlayerNotices::kAnswerFirst)) {
             m_Completion(AssembleText(kAssembleDeclined), false);
             return;
         }
@@ -91,16 +83,14 @@ public:
         // stay on its parent for good.
         dialog->removeFromParentAndCleanup(true);
         if (result < 0) {
-            Tessarine::TipInfoLayer::create(__language_translate_utf8(kAssembleBusy), kAssembleToastSeconds,
-                                            false);
+            Tessarine::PlayerNotices::Get().Toast(__language_translate_utf8(kAssembleBusy),
+                                                  kAssembleToastSeconds, false);
             return;
         }
         m_Completion(AssembleText(kAssembleInstalled), true);
     }
 
 private:
-    AssembleDownloadConfirm() : m_pApp(nullptr) {}
-
     Tessarine::AppDelegate* m_pApp;
     kdx_singlebyte::XString m_strKey;
     AssembleCompletion m_Completion;
@@ -318,7 +308,7 @@ bool AppDelegate::CheckAndDownloadAssemble(
     kdx_singlebyte::XString length;
     const int state = m_pAssembleManager->GetAssembleState(packKey, length);
     if (state < 0) {
-        TipInfoLayer::create(__language_translate_utf8(kAssembleBusy), kAssembleToastSeconds, false);
+        PlayerNotices::Get().Toast(__language_translate_utf8(kAssembleBusy), kAssembleToastSeconds, false);
         return false;
     }
     if (state > 0) {
@@ -327,10 +317,14 @@ bool AppDelegate::CheckAndDownloadAssemble(
     }
     kdx_singlebyte::XString text;
     text.Format(__language_translate_format_utf8(kAssembleAskFormat), length.c_str(), packKey);
-    MessageLayer* box =
-        MessageLayer::create(text.c_str(), MessageLayer::kResultFirst | MessageLayer::kResultSecond,
-                             __language_translate_utf8(kAssembleAskTitle));
-    if (!box) {
+    PlayerQuestion question;
+    question.text = text.c_str();
+    question.buttons = PlayerNotices::kAnswerFirst | PlayerNotices::kAnswerSecond;
+    question.title = __language_translate_utf8(kAssembleAskTitle);
+    question.firstCaption = __language_translate_utf8(kAssembleStart);
+    question.secondCaption = __language_translate_utf8(kAssembleLater);
+    const PlayerAnswer answer(AssembleDownloadConfirm(this, packKey, completion));
+    if (!PlayerNotices::Get().Ask(question, answer)) {
         // No question can be asked: the caller hears of a failed download
         // instead of waiting for an answer that never comes.
         kdx_singlebyte::XString failed;
@@ -338,11 +332,6 @@ bool AppDelegate::CheckAndDownloadAssemble(
         completion(failed, false);
         return true;
     }
-    box->setBtnText(1, __language_translate_utf8(kAssembleStart));
-    box->setBtnText(2, __language_translate_utf8(kAssembleLater));
-    box->setMessageCallback(
-        AssembleDownloadConfirm::create(this, packKey, completion),
-        static_cast<MessageLayer::SEL_MessageCallback>(&AssembleDownloadConfirm::onAnswer));
     return true;
 }
 

@@ -6,11 +6,10 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "ui/screens/entry/CLoginLayer.h"
 #include "ui/screens/entry/LoginScene.h"
-#include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/entry/ServerConnectionScene.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "base/AsynchDelegate.h"
 #include "base/HttpConnect.h"
 #include "cocos2d/CCActionInstant.h"
@@ -119,11 +118,11 @@ void AppDelegate::LoginThirdAuth(int code, const char* url, const char* token, c
         // The token stands as the account: only the uid is the player's name.
         signIn(token, url, applogin_detail::UserIdOfSignIn(url));
     } else if (code == 0 && hasUrl) {
-        MessageLayer::create(url, 1, __language_translate_utf8("登 录"));
+        PlayerNotices::Message(url, __language_translate_utf8("登 录"));
     } else if (hasUrl) {
-        TipInfoLayer::create(url, 3, false);
+        PlayerNotices::Get().Toast(url, 3, false);
     } else {
-        TipInfoLayer::closeTip();
+        PlayerNotices::Get().CloseToast();
     }
 }
 
@@ -192,7 +191,7 @@ void AppDelegate::changePasswordOutGame() {
         if (s_pfnShowChangePasswordDialog) s_pfnShowChangePasswordDialog(false, true);
         return;
     }
-    MessageLayer::create(__language_translate_utf8("您未曾留下任何登录记录，无法修改帐号密码"), 1, nullptr);
+    PlayerNotices::Message(__language_translate_utf8("您未曾留下任何登录记录，无法修改帐号密码"));
 }
 
 void AppDelegate::changePasswordOutGame(const char* newPassword) {
@@ -381,16 +380,16 @@ bool AppDelegate::DispatchLoginPacket(Iocp::Android::TcpClient* client, unsigned
 // Replies
 
 void ProcessPacket_ListServer(Iocp::Android::TcpClient*, NetPacket_ListGameServer& packet) {
-    TipInfoLayer::closeTip();
+    PlayerNotices::Get().CloseToast();
     AppDelegate* app = sharedAppDelegate();
     if (!app) return;
     if (packet.servers.empty()) {
-        if (MessageLayer* box =
-                MessageLayer::create(__language_translate_utf8("未获得有效的服务器列表"), 1, nullptr)) {
-            box->setBtnText(1, __language_translate_utf8("返回登录"), applogin_detail::kEmptyListAutoPress);
-            box->m_CloseDelegate = KDX::Delegate<void(unsigned int)>(&applogin_detail::BackToLoginScene);
-        }
-        TipInfoLayer::closeTip();
+        PlayerQuestion question;
+        question.text = __language_translate_utf8("未获得有效的服务器列表");
+        question.firstCaption = __language_translate_utf8("返回登录");
+        question.firstSeconds = applogin_detail::kEmptyListAutoPress;
+        PlayerNotices::Get().Ask(question, PlayerAnswer(&applogin_detail::BackToLoginScene));
+        PlayerNotices::Get().CloseToast();
         return;
     }
     std::vector<AppDelegate::ServerInfo> kept;

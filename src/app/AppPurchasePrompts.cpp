@@ -7,13 +7,11 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "base/Delegate.h"
 #include "cocos2d/CCCommon.h"
 #include "net/NetPacket.h"
 #include "tables/AttributeContent.h"
-#include "ui/controls/IconValueCtl.h"
-#include "ui/screens/entry/MessageLayer.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMHeroUnit.h"
 
 namespace Tessarine {
@@ -42,10 +40,11 @@ std::string FormatV(const char* format, va_list args) {
 // every box.
 void ShowPrompt(AppDelegate* app, const std::string& text, const char* firstButton,
                 void (AppDelegate::*answer)(unsigned int)) {
-    MessageLayer* box = MessageLayer::create(text.c_str(), 3, nullptr);
-    if (!box) return;
-    box->setBtnText(1, __language_translate_utf8(firstButton));
-    box->m_CloseDelegate = KDX::Delegate<void(unsigned int)>(app, answer);
+    PlayerQuestion question;
+    question.text = text.c_str();
+    question.buttons = PlayerNotices::kAnswerFirst | PlayerNotices::kAnswerSecond;
+    question.firstCaption = __language_translate_utf8(firstButton);
+    PlayerNotices::Get().Ask(question, PlayerAnswer(app, answer));
 }
 
 // The row of a list for an index past its end is its last row; null for an
@@ -75,12 +74,12 @@ void AppDelegate::notifyChargeCoin(const char* format, ...) {
 }
 
 void AppDelegate::onChargeGoldCallback(unsigned int answer) {
-    if (!(answer & MessageLayer::kResultFirst)) return;
+    if (!(answer & PlayerNotices::kAnswerFirst)) return;
     if (m_pMainGameLayer) getSceneHooks()->openChargeInputDialog(m_pMainGameLayer);
 }
 
 void AppDelegate::onChargeCoinCallback(unsigned int answer) {
-    if (!(answer & MessageLayer::kResultFirst)) return;
+    if (!(answer & PlayerNotices::kAnswerFirst)) return;
     if (m_pMainGameLayer) getSceneHooks()->btnOpenStoreCallback(m_pMainGameLayer);
 }
 
@@ -112,27 +111,30 @@ void AppDelegate::notifyBuyStamina(bool outOfStamina) {
     }
     if (static_cast<unsigned long long>(hero->get_SingleValue(SVC_Stamina)) >=
         static_cast<unsigned long long>(hero->get_MaxStamina()) + c_StaminaHeadroom) {
-        TipInfoLayer::create(__language_translate_utf8("体力已满，无须购买"), 3, false);
+        PlayerNotices::Get().Toast(__language_translate_utf8("体力已满，无须购买"), 3, false);
         return;
     }
     if (std::atoi(m_xmlProfile.FindAttribValueEx(c_StaminaAffirmValue).c_str()) != 0) {
-        onBuyStaminaCallback(MessageLayer::kResultFirst);
+        onBuyStaminaCallback(PlayerNotices::kAnswerFirst);
         return;
     }
     kdx_singlebyte::XString text;
     text.Format(__language_translate_format_utf8(outOfStamina ? "体力不足,要花费%d元宝购买50体力吗?"
                                                               : "要花费%d元宝购买50体力吗?"),
                 price);
-    MessageWithValueLayer* box = MessageWithValueLayer::create(text, ValueIconShow_Gold, price, nullptr, false);
-    if (!box) return;
-    box->setBtnText(1, __language_translate_utf8("购  买"));
-    box->m_CloseDelegate = KDX::Delegate<void(unsigned int)>(this, &AppDelegate::onBuyStaminaCallback);
+    PlayerQuestion question;
+    question.text = text.c_str();
+    question.withValue = true;
+    question.valueIcon = PlayerNotices::kValueIconGold;
+    question.value = static_cast<unsigned int>(price);
+    question.firstCaption = __language_translate_utf8("购  买");
+    PlayerNotices::Get().Ask(question, PlayerAnswer(this, &AppDelegate::onBuyStaminaCallback));
 }
 
 void AppDelegate::onBuyStaminaCallback(unsigned int answer) {
     using namespace apppurchaseprompts_detail;
-    if (!(answer & MessageLayer::kResultFirst)) return;
-    if (answer & MessageLayer::kResultSwitchOff) {
+    if (!(answer & PlayerNotices::kAnswerFirst)) return;
+    if (answer & PlayerNotices::kAnswerSwitchOff) {
         m_xmlProfile.AddAttribEx(c_StaminaAffirmValue) = "1";
         m_xmlProfile.AddAttribEx(c_StaminaAffirmName) = __language_translate_utf8("购买体力");
     }

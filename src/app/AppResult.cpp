@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "base/AsynchDelegate.h"
 #include "cocos2d/CCActionInstant.h"
 #include "cocos2d/CCActionInterval.h"
@@ -13,9 +14,7 @@
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCNode.h"
 #include "net/NetPacket.h"
-#include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/entry/RoleCreationScene.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMHeroUnit.h"
 
 namespace appresult_detail {
@@ -44,7 +43,7 @@ const int kChatChannel = 3;
 
 // The deferred half of a failure: one button, no title.
 void OpenResultBox(const char* text) {
-    Tessarine::MessageLayer::create(text ? text : "", 1, nullptr);
+    Tessarine::PlayerNotices::Message(text ? text : "");
 }
 
 // Runs OpenResultBox with its own copy of the text shortly after. A node of
@@ -99,9 +98,10 @@ void ProcessPacket_Error(Iocp::Android::TcpClient*, NetPacket_IntString& packet)
             // A success with a text replaces this notice with the text at
             // once; shown first, it would hold the text off as a repeat.
             if (failed || text.IsEmpty())
-                TipInfoLayer::create(__language_translate_utf8(operation == kOpPlayerOffline ? "对方不在线"
-                                                                                              : "无法与该玩家对话"),
-                                     kFixedToastSeconds, false);
+                PlayerNotices::Get().Toast(
+                    __language_translate_utf8(operation == kOpPlayerOffline ? "对方不在线"
+                                                                            : "无法与该玩家对话"),
+                    kFixedToastSeconds, false);
             break;
         case kOpBackToLogin:
             if (failed) app->SwitchTo_LoginScene(false);
@@ -120,12 +120,12 @@ void ProcessPacket_Error(Iocp::Android::TcpClient*, NetPacket_IntString& packet)
     if (failed) {
         ArrangeResultBox(text);
         if (operation == kOpCreateRole) TellRoleCreationOfFailure(app);
-        TipInfoLayer::closeTip();
+        PlayerNotices::Get().CloseToast();
         return;
     }
     if (text.IsEmpty()) return;
-    TipInfoLayer::closeTip();
-    TipInfoLayer::create(text.c_str(), kTextToastSeconds, false);
+    PlayerNotices::Get().CloseToast();
+    PlayerNotices::Get().Toast(text.c_str(), kTextToastSeconds, false);
     cocos2d::CCLog(__language_translate_format_utf8("message : %s"), text.c_str());
 }
 

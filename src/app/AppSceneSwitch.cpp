@@ -5,9 +5,9 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "ui/screens/entry/LoadingLayer.h"
 #include "ui/screens/entry/LoginScene.h"
-#include "ui/screens/entry/MessageLayer.h"
 #include "app/QMCacheFileUtils.h"
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCDirector.h"
@@ -493,8 +493,8 @@ void AppDelegate::SwitchTo_LoginScene(bool askForList) {
     } else {
         // Without its layout there is no way on: a box names the file and lets
         // the player quit, over the running scene or on a scene of its own.
-        if (!MessageLayer::createForDamagedFile(LoginScene::kLayoutPath)) {
-            if (cocos2d::CCScene* box = MessageLayer::createDamagedFileScene(LoginScene::kLayoutPath))
+        if (!PlayerNotices::Get().ShowDamagedFile(LoginScene::kLayoutPath)) {
+            if (cocos2d::CCScene* box = PlayerNotices::Get().CreateDamagedFileScene(LoginScene::kLayoutPath))
                 showScene(box, true);
         }
     }
@@ -547,7 +547,7 @@ void AppDelegate::SwitchTo_GameMainScene(const NetPacket_EnterScene& packet, boo
         cocos2d::CCScene* scene = hooks.createMainScene(packet);
         if (!scene) {
             // One button, no title.
-            MessageLayer::create(__language_translate_utf8(kMainSceneFailed), 1, nullptr);
+            PlayerNotices::Message(__language_translate_utf8(kMainSceneFailed));
             return;
         }
         m_pMainScene = scene;

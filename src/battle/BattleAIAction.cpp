@@ -3,12 +3,12 @@
 #include <limits>
 
 #include "app/AppDelegate.h"
+#include "app/PlayerNotices.h"
 #include "base/RandomSource.h"
 #include "battle/BattleManager.h"
 #include "battle/QMBattleStateUnit.h"
 #include "battle/QMSkillUnit.h"
 #include "cocos2d/CCCommon.h"
-#include "ui/screens/entry/MessageLayer.h"
 #include "unit/QMBattleUnit.h"
 #include "unit/QMHeroUnit.h"
 #include "subject/QMSkillSubject.h"
@@ -272,7 +272,7 @@ bool BattleAIAction_Move::OnMove(QMAIAction* step, BattleManager* controller) {
             const SkillSegmentAttribute* segment = FirstSegment(step->rangeSkill);
             if (segment && !controller->MoveToSkillRange(segment)) return IsComplete(step, controller);
         } else {
-            MessageLayer::create("ai_move: cannot find next skill", 1, "[Error]");
+            PlayerNotices::Message("ai_move: cannot find next skill", "[Error]");
         }
     }
     StayOrFinish(step, controller, Idol);

@@ -7,6 +7,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "base/RandomSource.h"
 #include "base/TPoint.h"
 #include "base/XString.h"
@@ -20,7 +21,6 @@
 #include "cocos2d/CCGeometry.h"
 #include "map/ActionShape.h"
 #include "map/UnitMoveInBattle.h"
-#include "ui/screens/entry/MessageLayer.h"
 #include "unit/QMBattleUnit.h"
 #include "unit/QMUnit.h"
 
@@ -72,8 +72,10 @@ void BattleManager::OpenOrCloseAutoFight(bool on) {
         m_AIActions.clear();
         m_nRotationIndex = 0;
         if (!m_pAITable) {
-            MessageLayer* box = MessageLayer::create(__language_translate_utf8(kNoAIText), 1, nullptr);
-            if (box) box->setBtnText(1, __language_translate_utf8(kConfirm));
+            PlayerQuestion question;
+            question.text = __language_translate_utf8(kNoAIText);
+            question.firstCaption = __language_translate_utf8(kConfirm);
+            PlayerNotices::Get().Ask(question);
             return;
         }
     }

@@ -9,6 +9,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "base/AsynchDelegate.h"
 #include "base/RandomSource.h"
 #include "base/XString.h"
@@ -30,7 +31,6 @@
 #include "map/UnitMoveInBattle.h"
 #include "net/packets/CombatPackets.h"
 #include "tables/AttributeContent.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMBattleUnit.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMUnit.h"
@@ -72,7 +72,7 @@ long long Truncated(float v) {
 }
 
 void Toast(const char* text) {
-    TipInfoLayer::create(__language_translate_utf8(text), 3, false);
+    PlayerNotices::Get().Toast(__language_translate_utf8(text), 3, false);
 }
 
 // The three numbers of the arena list's first entry; a missing entry reads

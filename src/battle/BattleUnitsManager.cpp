@@ -7,6 +7,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "base/Delegate.h"
 #include "base/KdxHelper.h"
 #include "base/RandomSource.h"
@@ -32,7 +33,6 @@
 #include "subject/QMSubjectFactory.h"
 #include "tables/AttributeContent.h"
 #include "tables/RoleAttribute.h"
-#include "ui/screens/entry/MessageLayer.h"
 #include "unit/QMBattleNpc.h"
 #include "unit/QMBattleUnit.h"
 #include "unit/QMHeroUnit.h"
@@ -402,17 +402,19 @@ void BattleUnitsManager::SendNull(unsigned short packetId) {
 
 void BattleUnitsManager::AskToLeave(const char* text, unsigned short packetId) {
     using namespace battleunitsmanager_detail;
-    MessageLayer* box = MessageLayer::create(__language_translate_utf8(text), 3, nullptr);
-    if (!box) return;
-    box->setBtnText(1, __language_translate_utf8(kConfirm));
-    box->setBtnText(2, __language_translate_utf8(kCancel));
+    PlayerQuestion question;
+    question.text = __language_translate_utf8(text);
+    question.buttons = PlayerNotices::kAnswerFirst | PlayerNotices::kAnswerSecond;
+    question.firstCaption = __language_translate_utf8(kConfirm);
+    question.secondCaption = __language_translate_utf8(kCancel);
     // The box may outlive the battle: it only sends while the field exists.
     stl::weak_ptr<BattleUnitsManager> field = m_wpSelf;
-    box->m_CloseDelegate = KDX::Delegate<void(unsigned int)>([field, packetId](unsigned int pressed) {
-        if (!(pressed & MessageLayer::kResultFirst)) return;
+    const PlayerAnswer answer([field, packetId](unsigned int pressed) {
+        if (!(pressed & PlayerNotices::kAnswerFirst)) return;
         if (!field.lock()) return;
         SendNull(packetId);
     });
+    PlayerNotices::Get().Ask(question, answer);
 }
 
 void BattleUnitsManager::LeaveBattle() {

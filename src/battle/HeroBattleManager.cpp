@@ -7,6 +7,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "base/AsynchDelegate.h"
 #include "base/XString.h"
 #include "battle/BattleData.h"
@@ -30,7 +31,6 @@
 #include "tables/GlobalTables.h"
 #include "tables/ItemSetAttribute.h"
 #include "tables/RoleAttribute.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMBattleUnit.h"
 #include "unit/QMHeroUnit.h"
 
@@ -47,7 +47,7 @@ const int kFirstPricedStageType = 2;
 const int kLastPricedStageType = 5;
 
 void Toast(const char* text) {
-    TipInfoLayer::create(__language_translate_utf8(text), 3, false);
+    PlayerNotices::Get().Toast(__language_translate_utf8(text), 3, false);
 }
 
 // Seconds since 1970 on the game clock.

@@ -6,6 +6,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "base/XString.h"
 #include "base/XmlParse.h"
 #include "battle/BattleUnitsManager.h"
@@ -22,9 +23,6 @@
 #include "subject/QMSubjectFactory.h"
 #include "tables/AttributeContent.h"
 #include "tables/SceneAttribute.h"
-#include "ui/controls/IconValueCtl.h"
-#include "ui/screens/entry/MessageLayer.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMBattleUnit.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPopulaceUnit.h"
@@ -177,7 +175,7 @@ void HeroBattleManager_Boss::OnDead() {
 void HeroBattleManager_Boss::Revive() {
     using namespace herobattlemanagerkinds_detail;
     if (!HasBattleState(BBS_Dead)) {
-        TipInfoLayer::create(__language_translate_utf8(kInBattle), kInBattleToastKind, false);
+        PlayerNotices::Get().Toast(__language_translate_utf8(kInBattle), kInBattleToastKind, false);
         return;
     }
     const stl::shared_ptr<QMGlobalBossSubject> boss = BossSubject(Hero());
@@ -192,26 +190,29 @@ void HeroBattleManager_Boss::Revive() {
     }
     kdx_singlebyte::XString text;
     text.Format(__language_translate_format_utf8(kReviveAsk), kReviveGold);
-    MessageWithValueLayer* box = MessageWithValueLayer::create(
-        text, ValueIconShow_Gold, static_cast<unsigned>(kReviveGold), nullptr, false);
-    if (!box) return;
-    box->setBtnText(1, __language_translate_utf8(kConfirm));
+    PlayerQuestion question;
+    question.text = text.c_str();
+    question.withValue = true;
+    question.valueIcon = PlayerNotices::kValueIconGold;
+    question.value = static_cast<unsigned>(kReviveGold);
+    question.firstCaption = __language_translate_utf8(kConfirm);
     // The box may be answered after the battle has gone: it holds the controller weakly.
     const stl::weak_ptr<BattleManager> controller = self;
-    box->m_CloseDelegate = KDX::Delegate<void(unsigned int)>([controller](unsigned int buttons) {
+    const PlayerAnswer answer([controller](unsigned int buttons) {
         HeroBattleManager_Boss::OnReviveAffirmed(controller, buttons);
     });
+    PlayerNotices::Get().Ask(question, answer);
 }
 
 void HeroBattleManager_Boss::OnReviveAffirmed(const stl::weak_ptr<BattleManager>& controller,
                                               unsigned buttons) {
     using namespace herobattlemanagerkinds_detail;
-    if (!(buttons & MessageLayer::kResultFirst)) return;
+    if (!(buttons & PlayerNotices::kAnswerFirst)) return;
     const stl::shared_ptr<BattleManager> held = controller.lock();
     HeroBattleManager_Boss* boss = dynamic_cast<HeroBattleManager_Boss*>(held.get());
     if (!boss) return;
     AppDelegate* app = sharedAppDelegate();
-    if (app && (buttons & MessageLayer::kResultSwitchOff))
+    if (app && (buttons & PlayerNotices::kAnswerSwitchOff))
         app->getProfile().AddAttribEx(kReviveAffirmKey) = "1";
     if (!boss->CanPayGold(kReviveGold)) {
         PromptGold();

@@ -5,12 +5,12 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "battle/BattleData.h"
 #include "battle/BattleUnitsManager.h"
 #include "cocos2d/CCNode.h"
 #include "net/packets/CombatPackets.h"
 #include "ui/controls/NodeUtil.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "tables/AttributeContent.h"
 #include "unit/QMBattleUnit.h"
 
@@ -41,7 +41,7 @@ long long Negated(long long v) {
 }
 
 void ShowRefusal(const char* text) {
-    TipInfoLayer::create(__language_translate_utf8(text), 3, false);
+    PlayerNotices::Get().Toast(__language_translate_utf8(text), 3, false);
 }
 
 // A record time in milliseconds as timer seconds.

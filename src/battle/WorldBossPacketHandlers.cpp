@@ -4,6 +4,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "base/RandomSource.h"
 #include "base/TPoint.h"
 #include "base/XString.h"
@@ -22,7 +23,6 @@
 #include "subject/QMSubjectFactory.h"
 #include "tables/AttributeContent.h"
 #include "tables/CsvTables.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMBattleUnit.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMUnit.h"
@@ -220,7 +220,7 @@ void ProcessPacket_GlobalBossInfo(Iocp::Android::TcpClient*, NetPacket_GlobalBos
     subject->freeRevive = packet.freeReturn != 0;
     if (subject->freeRevive) EndGhostTime();
     if (subject->status == GBS_Preparing)
-        TipInfoLayer::create(__language_translate_utf8(kAboutToStart), c_ToastSeconds, false);
+        PlayerNotices::Get().Toast(__language_translate_utf8(kAboutToStart), c_ToastSeconds, false);
 }
 
 void ProcessPacket_GlobalBossAward(Iocp::Android::TcpClient*, NetPacket_GlobalBoss_Award&) {

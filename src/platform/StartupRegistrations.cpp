@@ -46,6 +46,7 @@
 #include "ui/screens/activity/LotteryPacketHandlers.h"
 #include "ui/screens/entry/DownloadScene.h"
 #include "ui/screens/entry/MessageLayer.h"
+#include "ui/screens/entry/ScreenNotices.h"
 #include "ui/screens/battle/BattleSceneHooks.h"
 #include "ui/screens/battle/BattleScenePacketHandlers.h"
 #include "ui/screens/hero/FamousPacketHandlers.h"
@@ -256,6 +257,7 @@ void InstallApplicationHooks() {
     AppDelegate::s_pfnStartupRegistrations = &RunAllStartupRegistrations;
     RegisterGamePacketHandlers();
     AppDelegate::setSceneHooks(&BattleSceneHooks::shared());
+    InstallScreenNotices();
     AppDelegate::s_pfnExitRegistrations = &RunExitRegistrations;
     AppDelegate::s_pfnDestroyLeadHero = &DestroyLeadHero;
     // The device facts and the bridge to the platform's services.

@@ -48,7 +48,7 @@ void RegisterGamePacketHandlers();
 
 // Gives the application object its hooks into the libraries above it: the
 // registrations above, the counted table loader, the hero's teardown at exit,
-// the device facts and the platform bridge. Process-wide; setting
+// the player's notices on the screens, the device facts and the platform bridge. Process-wide; setting
 // them again changes nothing.
 void InstallApplicationHooks();
 

@@ -7,6 +7,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "cocos2d/CCCommon.h"
 #include "net/NetPacket.h"
 #include "net/packets/FamousPackets.h"
@@ -17,7 +18,6 @@
 #include "tables/ForgeTables.h"
 #include "tables/GlobalTables.h"
 #include "tables/MoneyClassify.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMWallet.h"
 
@@ -102,7 +102,7 @@ bool CanPayGold(const QMHeroUnit& hero, unsigned int gold) {
 }
 
 void Toast(const char* text) {
-    TipInfoLayer::create(__language_translate_utf8(text), 3, false);
+    PlayerNotices::Get().Toast(__language_translate_utf8(text), 3, false);
 }
 
 void ChargeGold() {

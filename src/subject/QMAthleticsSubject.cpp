@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "cocos2d/CCCommon.h"
 #include "net/NetDispatch.h"
 #include "net/NetPacket.h"
@@ -13,9 +14,6 @@
 #include "tables/AttributeContent.h"
 #include "tables/AttributeConverters.h"
 #include "tables/MoneyClassify.h"
-#include "ui/controls/IconValueCtl.h"
-#include "ui/screens/entry/MessageLayer.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMHeroUnit.h"
 
 namespace Tessarine {
@@ -43,7 +41,7 @@ int64_t SaturatingAdd(int64_t a, int64_t b) {
 }
 
 void Toast(const char* text, unsigned int kind) {
-    TipInfoLayer::create(__language_translate_utf8(text), kind, false);
+    PlayerNotices::Get().Toast(__language_translate_utf8(text), kind, false);
 }
 
 void Send(NetPacket& packet) {
@@ -175,23 +173,27 @@ bool QMAthleticsSubject::AddChallengeCount() {
     }
     AppDelegate* app = sharedAppDelegate();
     if (app && std::atoi(app->getProfile().FindAttribValueEx(c_BuyAffirmKey).c_str()) != 0) {
-        SendAddChallengeCount(MessageLayer::kResultFirst);
+        SendAddChallengeCount(PlayerNotices::kAnswerFirst);
         return true;
     }
     kdx_singlebyte::XString text;
     text.Format(__language_translate_format_utf8("要花费%d元宝购买挑战次数吗?"), static_cast<int>(price));
-    if (MessageWithValueLayer* box = MessageWithValueLayer::create(text, ValueIconShow_Gold, price, nullptr, false)) {
-        box->setBtnText(1, __language_translate_utf8("确 定"));
-        box->m_CloseDelegate = KDX::Delegate<void(unsigned int)>(&QMAthleticsSubject::SendAddChallengeCount);
-    }
+    PlayerQuestion question;
+    question.text = text.c_str();
+    question.withValue = true;
+    question.valueIcon = PlayerNotices::kValueIconGold;
+    question.value = price;
+    question.firstCaption = __language_translate_utf8("确 定");
+    PlayerNotices::Get().Ask(question, PlayerAnswer(&QMAthleticsSubject::SendAddChallengeCount));
     return true;
 }
 
 void QMAthleticsSubject::SendAddChallengeCount(unsigned int buttons) {
     using namespace qmathleticssubject_detail;
-    if (!(buttons & MessageLayer::kResultFirst)) return;
+    if (!(buttons & PlayerNotices::kAnswerFirst)) return;
     AppDelegate* app = sharedAppDelegate();
-    if (app && (buttons & MessageLayer::kResultSwitchOff)) app->getProfile().AddAttribEx(c_BuyAffirmKey) = "1";
+    if (app && (buttons & PlayerNotices::kAnswerSwitchOff))
+        app->getProfile().AddAttribEx(c_BuyAffirmKey) = "1";
     SendNull(c_PacketAddChallenge);
     OperateLog(15, 0, 0);
 }

@@ -2,13 +2,13 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "base/VBase64Coder.h"
 #include "cocos2d/CCCommon.h"
 #include "net/NetDispatch.h"
 #include "subject/QMSubjectFactory.h"
 #include "tables/AttributeContent.h"
 #include "tables/ItemAttribute.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMHeroUnit.h"
 
 namespace Tessarine {
@@ -21,7 +21,7 @@ const unsigned int c_GradesPerWord = 8;
 const unsigned int c_GrowStep = 10;
 
 void ShowToast(const char* text) {
-    TipInfoLayer::create(__language_translate_utf8(text), 3, false);
+    PlayerNotices::Get().Toast(__language_translate_utf8(text), 3, false);
 }
 
 }  // namespace qmbattleschedule_detail

@@ -6,6 +6,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "cocos2d/CCCommon.h"
 #include "net/NetDispatch.h"
 #include "tables/AttributeContent.h"
@@ -13,7 +14,6 @@
 #include "tables/CsvTables.h"
 #include "tables/GlobalTables.h"
 #include "tables/MoneyClassify.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMHeroUnit.h"
 
 namespace Tessarine {
@@ -121,7 +121,7 @@ bool HasPills(const QMHeroUnit& hero, const GodConsumeAtt& entry) {
 }
 
 void Toast(const char* text) {
-    TipInfoLayer::create(__language_translate_utf8(text), 3, false);
+    PlayerNotices::Get().Toast(__language_translate_utf8(text), 3, false);
 }
 
 void SendCulture(unsigned int kind) {

@@ -2,13 +2,13 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "base/XString.h"
 #include "cocos2d/CCCommon.h"
 #include "net/NetPacket.h"
 #include "tables/AttributeContent.h"
 #include "tables/AttributeConverters.h"
 #include "tables/ItemAttribute.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/FashionPacketHandlers.h"
 #include "unit/QMHeroUnit.h"
 
@@ -68,7 +68,7 @@ bool QMFashionSubject::TestChangeFashion(unsigned int fashionClass) {
             cocos2d::CCLog("%s", __language_translate_utf8("VIP 等级不够!"));
             return false;
         default:
-            TipInfoLayer::create(__language_translate_utf8("没找到该时装"), 3, false);
+            PlayerNotices::Get().Toast(__language_translate_utf8("没找到该时装"), 3, false);
             return false;
     }
 }

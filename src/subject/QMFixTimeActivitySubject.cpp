@@ -2,9 +2,9 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "net/NetPacket.h"
 #include "tables/AttributeConverters.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 
 namespace Tessarine {
 
@@ -15,7 +15,7 @@ const char* const kTakenText = "你己经领取过体力";
 const char* const kTakeSoundKey = "Sound/LevUp";
 
 void Toast(const char* text) {
-    TipInfoLayer::create(__language_translate_utf8(text), 3, false);
+    PlayerNotices::Get().Toast(__language_translate_utf8(text), 3, false);
 }
 
 }  // namespace qmfixtimeactivitysubject_detail

@@ -2,11 +2,11 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "net/NetPacket.h"
 #include "tables/AttributeContent.h"
 #include "tables/AttributeConverters.h"
 #include "tables/MoneyClassify.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMHeroUnit.h"
 
 namespace Tessarine {
@@ -16,7 +16,7 @@ namespace qmgameactivity_detail {
 const char* const c_ChildName = "GameActivity";
 
 void Toast(const char* text) {
-    TipInfoLayer::create(__language_translate_utf8(text), 3, false);
+    PlayerNotices::Get().Toast(__language_translate_utf8(text), 3, false);
 }
 
 void SendCode(uint32_t id, int code) {

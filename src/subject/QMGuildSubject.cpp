@@ -4,6 +4,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "battle/SkillAttribute.h"
 #include "cocos2d/CCCommon.h"
 #include "net/NetPacket.h"
@@ -11,8 +12,6 @@
 #include "tables/AttributeContent.h"
 #include "tables/AttributeConverters.h"
 #include "tables/MoneyClassify.h"
-#include "ui/screens/entry/MessageLayer.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMHeroUnit.h"
 
 namespace Tessarine {
@@ -29,11 +28,11 @@ const char* const c_NoGuildText = "你还未加入任何宗门";
 const char* const c_RaiseGuildLevelText = "宗门等级达到%d等级后才可捐献";
 
 void Toast(const char* text, unsigned int mode = c_ToastShort) {
-    TipInfoLayer::create(__language_translate_utf8(text), mode, false);
+    PlayerNotices::Get().Toast(__language_translate_utf8(text), mode, false);
 }
 
 void ToastText(const XString& text, unsigned int mode) {
-    TipInfoLayer::create(text.c_str(), mode, false);
+    PlayerNotices::Get().Toast(text.c_str(), mode, false);
 }
 
 void Send(NetPacket& packet) {
@@ -643,9 +642,11 @@ void QMGuildSubject::GuildDismissed() {
     guild.reset();
     contribution = 0;
     event(GE_Dismissed, 0, XString());
-    if (MessageLayer* box = MessageLayer::create(__language_translate_utf8("你所在的宗门被解散了"),
-                                                 MessageLayer::kResultFirst, nullptr))
-        box->setBtnText(1, __language_translate_utf8("确  定"));
+    PlayerQuestion question;
+    question.text = __language_translate_utf8("你所在的宗门被解散了");
+    question.buttons = PlayerNotices::kAnswerFirst;
+    question.firstCaption = __language_translate_utf8("确  定");
+    PlayerNotices::Get().Ask(question);
     if (owner) owner->ShowNameLabel();
     UpdateBD();
 }

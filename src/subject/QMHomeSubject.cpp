@@ -6,6 +6,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "cocos2d/CCCommon.h"
 #include "net/NetPacket.h"
 #include "net/packets/FarmPackets.h"
@@ -14,7 +15,6 @@
 #include "tables/AttributeContent.h"
 #include "tables/AttributeConverters.h"
 #include "tables/MoneyClassify.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/ItemEffectors.h"
 #include "unit/QMHeroUnit.h"
 
@@ -38,11 +38,11 @@ const char* const c_LandNotOpenText = "该块土地还未开垦";
 const char* const c_NotGatheringText = "你的女神没有在聚灵中";
 
 void Toast(const char* text, unsigned int mode = c_ToastShort) {
-    TipInfoLayer::create(__language_translate_utf8(text), mode, false);
+    PlayerNotices::Get().Toast(__language_translate_utf8(text), mode, false);
 }
 
 void ToastText(const XString& text, unsigned int mode = c_ToastShort) {
-    TipInfoLayer::create(text.c_str(), mode, false);
+    PlayerNotices::Get().Toast(text.c_str(), mode, false);
 }
 
 // "你的%s不足" with the currency's translated name.

@@ -4,10 +4,10 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "net/packets/ProgressPackets.h"
 #include "tables/AttributeContent.h"
 #include "tables/AttributeConverters.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 
 namespace Tessarine {
 
@@ -100,7 +100,7 @@ bool QMLoginReward::GetSeriesReward(uint32_t days) {
     if (!owner || !first || AccumulateDay < days) return false;
     const bool isFirst = first->value1 >= 0 && static_cast<uint32_t>(first->value1) == days;
     if ((flg & (isFirst ? c_FirstSeriesBit : c_SecondSeriesBit)) != 0) {
-        TipInfoLayer::create(__language_translate_utf8(kTakenText), 3, false);
+        PlayerNotices::Get().Toast(__language_translate_utf8(kTakenText), 3, false);
         return false;
     }
     Send(days, c_KindSeriesReward);

@@ -5,12 +5,12 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "net/packets/ProgressPackets.h"
 #include "tables/AttributeContent.h"
 #include "tables/AttributeConverters.h"
 #include "tables/CsvTables.h"
 #include "tables/ItemAttribute.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMHeroUnit.h"
 
 namespace Tessarine {
@@ -28,7 +28,7 @@ const unsigned int c_LogKind = 13;
 const unsigned int c_ClaimedBits = 8;
 
 void Toast(const char* text) {
-    TipInfoLayer::create(__language_translate_utf8(text), 3, false);
+    PlayerNotices::Get().Toast(__language_translate_utf8(text), 3, false);
 }
 
 const std::vector<SevenDay>& DayRows() {

@@ -7,6 +7,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "net/NetPacket.h"
 #include "subject/ClockSeconds.h"
 #include "tables/AttributeContent.h"
@@ -15,7 +16,6 @@
 #include "tables/ItemAttribute.h"
 #include "tables/ItemSetAttribute.h"
 #include "tables/MoneyClassify.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMHeroUnit.h"
 
 namespace Tessarine {
@@ -26,7 +26,7 @@ const unsigned int c_LogKind = 14;
 const uint32_t c_FreeWhenConstructed = 5;
 
 void Toast(const char* text) {
-    TipInfoLayer::create(__language_translate_utf8(text), 3, false);
+    PlayerNotices::Get().Toast(__language_translate_utf8(text), 3, false);
 }
 
 // The price of draw index from a price list; false past its end.

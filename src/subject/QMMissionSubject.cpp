@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/AppDelegate.h"
+#include "app/PlayerNotices.h"
 #include "base/VBase64Coder.h"
 #include "cocos2d/CCCommon.h"
 #include "net/NetDispatch.h"
@@ -14,7 +15,6 @@
 #include "tables/MissionAttribute.h"
 #include "tables/MissionPurpose.h"
 #include "ui/layout/UIXMLMgr.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMBuddyUnit.h"
 
 namespace Tessarine {
@@ -316,7 +316,7 @@ bool QMMissionSubject::_CheckAcceptMission(const MissionAttribute* missionRecord
 bool QMMissionSubject::_CheckAdward(QMMission* mission) const {
     if (!mission || !mission->record) return false;
     if (owner && owner->Wallet_TestAddItem(mission->record->AwardItems) == 0) return true;
-    TipInfoLayer::create("背包空间已满", 3, false);
+    PlayerNotices::Get().Toast("背包空间已满", 3, false);
     return false;
 }
 

@@ -3,13 +3,13 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "base/XString.h"
 #include "cocos2d/CCCommon.h"
 #include "net/NetDispatch.h"
 #include "tables/AttributeContent.h"
 #include "tables/MoneyClassify.h"
 #include "tables/RoleAttribute.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMWallet.h"
 
@@ -58,7 +58,7 @@ bool SameFamily(const SkillAttribute& a, const SkillAttribute& b) {
 }
 
 void ShowToast(const char* text) {
-    TipInfoLayer::create(__language_translate_utf8(text), 3, false);
+    PlayerNotices::Get().Toast(__language_translate_utf8(text), 3, false);
 }
 
 template <class Packet>

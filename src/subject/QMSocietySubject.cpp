@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "cocos2d/CCCommon.h"
 #include "net/packets/SocietyPackets.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMHeroUnit.h"
 
 namespace Tessarine {
@@ -147,7 +147,7 @@ bool QMSocietySubject::Store(const XString& name, const SocietyAttribute& record
         text.Format(__language_translate_format_utf8(record.IsFriend() ? "将%s添加到好友成功"
                                                                        : "将%s添加到黑名单成功"),
                     name.c_str());
-        TipInfoLayer::create(text.c_str(), ssd::c_ToastMode, false);
+        PlayerNotices::Get().Toast(text.c_str(), ssd::c_ToastMode, false);
     }
     if (found == entries.end())
         entries.insert(Entries::value_type(name, record));

@@ -9,6 +9,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "cocos2d/CCCommon.h"
 #include "net/NetDispatch.h"
 #include "net/packets/ActivityPackets.h"
@@ -16,7 +17,6 @@
 #include "tables/AttributeConverters.h"
 #include "tables/CsvTables.h"
 #include "tables/MoneyClassify.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMHeroUnit.h"
 
 namespace Tessarine {
@@ -41,7 +41,7 @@ const int c_ResetGold = 30;
 const unsigned int c_FloorsPerWord = 32;
 
 void ShowToast(const char* text) {
-    TipInfoLayer::create(__language_translate_utf8(text), 3, false);
+    PlayerNotices::Get().Toast(__language_translate_utf8(text), 3, false);
 }
 
 void Send(NetPacket& packet) {

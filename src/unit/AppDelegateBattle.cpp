@@ -8,6 +8,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "base/XString.h"
 #include "battle/BattleManager.h"
 #include "cocos2d/CCDirector.h"
@@ -18,7 +19,6 @@
 #include "net/packets/BattlePackets.h"
 #include "net/packets/HeroPackets.h"
 #include "net/packets/WorldBossPackets.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMHeroUnit.h"
 
 namespace Tessarine {
@@ -62,7 +62,7 @@ void BackToMainWorld(AppDelegate& app, const cocos2d::CCPoint& at) {
         cocos2d::CCLog("AppDelegate: no main scene to return to from a failed battle scene");
         return;
     }
-    TipInfoLayer::create(__language_translate_utf8(kLoadFailed), kLoadFailedToastMode, false);
+    PlayerNotices::Get().Toast(__language_translate_utf8(kLoadFailed), kLoadFailedToastMode, false);
     app.SwitchTo_GameMainScene(MainMapRecord(app, static_cast<int>(at.x), static_cast<int>(at.y)), true);
 }
 

@@ -4,8 +4,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "net/NetDispatch.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMChat.h"
 #include "unit/QMHeroUnit.h"
 
@@ -83,7 +83,7 @@ void ProcessPacket_OpenPrivateDlg(Iocp::Android::TcpClient*, NetPacket_String& p
     CMainGameLayer* layer = app ? app->getMainGameLayer() : nullptr;
     if (!hero || !layer) return;
     if (std::strcmp(packet.str1.c_str(), hero->get_ShowName().c_str()) == 0) {
-        TipInfoLayer::create(__language_translate_utf8(c_SelfChatText), c_ToastSeconds, false);
+        PlayerNotices::Get().Toast(__language_translate_utf8(c_SelfChatText), c_ToastSeconds, false);
         return;
     }
     AppDelegate::getSceneHooks()->openPrivateChatDialog(layer, packet.str1);

@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "base/XString.h"
 #include "cocos2d/CCCommon.h"
 #include "map/ActionShape.h"
@@ -11,7 +12,6 @@
 #include "tables/AttributeContent.h"
 #include "tables/ItemAttribute.h"
 #include "ui/layout/UIXMLMgr.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMUnit.h"
 
@@ -75,7 +75,7 @@ void ProcessPacket_SynEquipData(Iocp::Android::TcpClient*, NetPacket_IntString& 
     } else if (packet.n1 == c_ForgeFailed) {
         AppDelegate::getSceneHooks()->playForgeAnimate(layer, 1);
         app->PlayConfiguredSound(c_ForgeFailedSoundKey);
-        TipInfoLayer::create(__language_translate_utf8("强化失败"), 3, false);
+        PlayerNotices::Get().Toast(__language_translate_utf8("强化失败"), 3, false);
     }
 }
 

@@ -5,7 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
-#include "ui/screens/entry/TipInfoLayer.h"
+#include "app/PlayerNotices.h"
 #include "net/NetDispatch.h"
 #include "subject/SubjectPages.h"
 #include "tables/AttributeContent.h"
@@ -296,7 +296,7 @@ void ProcessPacket_SynchPlayerName(Iocp::Android::TcpClient*, NetPacket_String& 
     hero->attribute->ShowName = packet.str1;
     hero->ShowNameLabel();
     hero->playerEvent(PlayerEvent_NameChanged, 0);
-    TipInfoLayer::create(__language_translate_utf8(c_RenamedText), 3, false);
+    PlayerNotices::Get().Toast(__language_translate_utf8(c_RenamedText), 3, false);
 }
 
 // ---- notices ----

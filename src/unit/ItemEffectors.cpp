@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "battle/BuffAttribute.h"
 #include "battle/QMSkillUnit.h"
 #include "cocos2d/CCCommon.h"
@@ -14,7 +15,6 @@
 #include "tables/AttributeConverters.h"
 #include "tables/KDXFactory.h"
 #include "ui/controls/CommonUtil.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMEquipableUnit.h"
 #include "unit/QMGoods.h"
 #include "unit/QMHeroUnit.h"
@@ -51,7 +51,7 @@ void RegisterKind(ItemEffectorFactory* registry, const char* name) {
 }
 
 void ShowToast(const char* text) {
-    TipInfoLayer::create(__language_translate_utf8(text), 3, false);
+    PlayerNotices::Get().Toast(__language_translate_utf8(text), 3, false);
 }
 
 bool IsNullGuid(const _GUID& guid) {

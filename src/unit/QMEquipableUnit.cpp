@@ -6,7 +6,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
-#include "ui/screens/entry/TipInfoLayer.h"
+#include "app/PlayerNotices.h"
 #include "cocos2d/CCCommon.h"
 #include "net/packets/WalletPackets.h"
 #include "tables/AttributeContent.h"
@@ -33,7 +33,7 @@ _AttributeList<ItemAttribute>& ItemTable() {
 }
 
 void ShowRefusal(const char* text) {
-    TipInfoLayer::create(__language_translate_utf8(text), 3, false);
+    PlayerNotices::Get().Toast(__language_translate_utf8(text), 3, false);
 }
 
 // The level and profession an item is checked against.

@@ -9,6 +9,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "base/Delegate.h"
 #include "base/KdxHelper.h"
 #include "base/XString.h"
@@ -19,9 +20,6 @@
 #include "net/packets/WalletPackets.h"
 #include "tables/AttributeContent.h"
 #include "tables/MoneyClassify.h"
-#include "ui/controls/IconValueCtl.h"
-#include "ui/screens/entry/MessageLayer.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMEquipableUnit.h"
 #include "unit/QMGoods.h"
 #include "unit/QMHeroUnit.h"
@@ -58,7 +56,7 @@ _AttributeList<ItemAttribute>& ItemTable() {
 }
 
 void Toast(const char* text) {
-    TipInfoLayer::create(__language_translate_utf8(text), 3, false);
+    PlayerNotices::Get().Toast(__language_translate_utf8(text), 3, false);
 }
 
 // The translated text is passed as an argument, never as the format.
@@ -149,10 +147,10 @@ bool BackpackPrice(const AttributeContent& tables, const QMWallet& bag, int& pri
 // The box answers reach the unit only while it lives.
 struct BackpackAnswer {
     void operator()(unsigned int buttons) const {
-        if (!(buttons & MessageLayer::kResultFirst)) return;
+        if (!(buttons & PlayerNotices::kAnswerFirst)) return;
         stl::shared_ptr<QMEquipableUnit> alive = unit.lock();
         if (!alive) return;
-        if (remember && (buttons & MessageLayer::kResultSwitchOff)) {
+        if (remember && (buttons & PlayerNotices::kAnswerSwitchOff)) {
             if (AppDelegate* app = sharedAppDelegate()) app->getProfile().AddAttribEx(c_BackpackAffirmKey) = "1";
         }
         alive->SendBackPackAdd(count);
@@ -683,17 +681,21 @@ void QMEquipableUnit::PressBackPackAdd(int count) {
         answer.remember = false;
         text.Format(__language_translate_format_utf8("要花费%d铜币解锁%d个包裹吗?"),
                     AsFormatInt(-static_cast<long long>(price)), count);
-        if (MessageLayer* box = MessageLayer::create(text.c_str(), 3, nullptr))
-            box->m_CloseDelegate = KDX::Delegate<void(unsigned int)>(answer);
+        PlayerQuestion question;
+        question.text = text.c_str();
+        question.buttons = PlayerNotices::kAnswerFirst | PlayerNotices::kAnswerSecond;
+        PlayerNotices::Get().Ask(question, PlayerAnswer(answer));
         return;
     }
     answer.remember = true;
     text.Format(__language_translate_format_utf8("要花费%d元宝解锁%d个包裹吗?"), price, count);
-    if (MessageWithValueLayer* box =
-            MessageWithValueLayer::create(text, ValueIconShow_Gold, static_cast<unsigned>(price), nullptr, false)) {
-        box->setBtnText(1, __language_translate_utf8("确 定"));
-        box->m_CloseDelegate = KDX::Delegate<void(unsigned int)>(answer);
-    }
+    PlayerQuestion question;
+    question.text = text.c_str();
+    question.withValue = true;
+    question.valueIcon = PlayerNotices::kValueIconGold;
+    question.value = static_cast<unsigned>(price);
+    question.firstCaption = __language_translate_utf8("确 定");
+    PlayerNotices::Get().Ask(question, PlayerAnswer(answer));
 }
 
 // ---- red dots ----

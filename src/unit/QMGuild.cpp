@@ -8,12 +8,12 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "battle/SkillAttribute.h"
 #include "net/NetPacket.h"
 #include "subject/QMGuildSubject.h"
 #include "tables/AttributeContent.h"
 #include "tables/AttributeConverters.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMHeroUnit.h"
 
 namespace Tessarine {
@@ -29,7 +29,7 @@ const char* const c_AlreadyMemberText = "该玩家已经是宗门成员了";
 const char* const c_NotApplicantText = "该玩家并未申请加入宗门";
 
 void ShowToast(const char* text) {
-    TipInfoLayer::create(__language_translate_utf8(text), 3, false);
+    PlayerNotices::Get().Toast(__language_translate_utf8(text), 3, false);
 }
 
 void Send(NetPacket& packet) {

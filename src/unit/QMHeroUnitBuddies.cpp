@@ -13,7 +13,7 @@
 #include "app/AppDelegate.h"
 #include "app/CommonHeader.h"
 #include "app/Language.h"
-#include "ui/screens/entry/TipInfoLayer.h"
+#include "app/PlayerNotices.h"
 #include "base/XString.h"
 #include "map/SceneWithRole.h"
 #include "subject/QMBattleSchedule.h"
@@ -75,7 +75,7 @@ void AddToValue(TPoint<long>& pair, int32_t amount) {
 }
 
 void ShowToast(const char* text) {
-    TipInfoLayer::create(text, 3, false);
+    PlayerNotices::Get().Toast(text, 3, false);
 }
 
 _AttributeList<BattleStageAttribute>& StageTable() {

@@ -9,6 +9,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "battle/QMSkillUnit.h"
 #include "battle/SkillAttribute.h"
 #include "cocos2d/CCCacheFileUtils.h"
@@ -21,7 +22,6 @@
 #include "tables/ItemAttribute.h"
 #include "tables/ItemSetAttribute.h"
 #include "subject/QMSkillSubject.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMBattleNpc.h"
 #include "unit/QMGoods.h"
 #include "unit/QMHeroUnit.h"
@@ -51,7 +51,7 @@ const int c_ToastShop = 2;
 const int c_ToastGift = 3;
 
 void Toast(const char* text, int kind) {
-    TipInfoLayer::create(__language_translate_utf8(text), kind, false);
+    PlayerNotices::Get().Toast(__language_translate_utf8(text), kind, false);
 }
 
 void Send(NetPacket& packet) {
@@ -291,7 +291,7 @@ bool QMHeroUnit::PopulaceFunction_TestBuyGoods(const ItemSaleAttribute& sale) co
         if (static_cast<long long>(wallet->NumOfItem(sale.Swap)) >= static_cast<long long>(sale.NSwap)) return true;
         kdx_singlebyte::XString text;
         text.Format(__language_translate_format_utf8("您的[%s]不足"), swap->Name.c_str());
-        TipInfoLayer::create(text, c_ToastShop, false);
+        PlayerNotices::Get().Toast(text, c_ToastShop, false);
         return false;
     }
     if (GetCurrency(sale.MoneyT) < sale.Money) {

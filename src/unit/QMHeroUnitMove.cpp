@@ -7,16 +7,17 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/PlayerNotices.h"
 #include "base/XString.h"
 #include "cocos2d/CCAction.h"
 #include "cocos2d/CCGeometry.h"
+#include "cocos2d/CCLayer.h"
 #include "cocos2d/ccTypes.h"
 #include "map/ActionShape.h"
 #include "map/Layer.h"
 #include "map/SceneWithRole.h"
 #include "map/ShapeFunction.h"
 #include "net/packets/EquipPackets.h"
-#include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMHeroUnit.h"
 
 namespace Tessarine {
@@ -51,7 +52,7 @@ bool QMHeroUnit::MoveTargetOf(const std::vector<cocos2d::ccVertex2F>& path, int&
 void QMHeroUnit::MoveAndSend(const cocos2d::CCPoint* target, cocos2d::CCAction* action) {
     using namespace qmherounitmove_detail;
     if (actionShape && actionShape->m_bGray) {
-        TipInfoLayer::create(__language_translate_utf8("暂时无法移动"), c_ToastRefused, false);
+        PlayerNotices::Get().Toast(__language_translate_utf8("暂时无法移动"), c_ToastRefused, false);
         return;
     }
     // A walk away from the NPC takes the talk button away.

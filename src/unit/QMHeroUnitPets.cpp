@@ -10,7 +10,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
-#include "ui/screens/entry/TipInfoLayer.h"
+#include "app/PlayerNotices.h"
 #include "cocos2d/CCCommon.h"
 #include "net/NetPacket.h"
 #include "net/packets/PetPackets.h"
@@ -42,7 +42,7 @@ const uint32_t c_UpStarSameKindFrom = 3;
 const uint32_t c_MaxPetStars = 5;
 
 void ShowPetRefusal(const char* text) {
-    TipInfoLayer::create(__language_translate_utf8(text), 3, false);
+    PlayerNotices::Get().Toast(__language_translate_utf8(text), 3, false);
 }
 
 void SendPetPacket(NetPacket& packet) {
@@ -346,7 +346,7 @@ bool QMHeroUnit::Pet_TestOpenAcupoint(unsigned slot, unsigned acupoint) const {
     if (static_cast<long long>(pet->level) < static_cast<long long>(need.value1)) {
         kdx_singlebyte::XString text;
         text.Format(__language_translate_format_utf8("宠物 %d 级才能开启"), static_cast<int>(need.value1));
-        TipInfoLayer::create(text.c_str(), 3, false);
+        PlayerNotices::Get().Toast(text.c_str(), 3, false);
         return false;
     }
     if (!IsNullGuid(need.itemGuid) && !BackpackHolds(*this, need.itemGuid, need.count)) {

@@ -5,7 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
-#include "ui/screens/entry/MessageLayer.h"
+#include "app/PlayerNotices.h"
 #include "net/NetPacket.h"
 #include "net/packets/ChatPackets.h"
 #include "unit/QMHeroUnit.h"
@@ -53,7 +53,7 @@ void Acknowledge(QMTipinfoEntry* entry) {
 }
 
 void ShowMessage(const char* text, const char* title) {
-    MessageLayer::create(text, 1, title);
+    PlayerNotices::Message(text, title);
 }
 
 }  // namespace qmtipinfo_detail
