@@ -9,6 +9,8 @@ cmake_minimum_required(VERSION 3.20)
 set(LAYERS base engine net app model ui platform)
 # Which folders of src/ form each layer.
 set(FOLDERS_base base)
+# The engine's headers (engine/include) that are included with quotes.
+set(FOLDERS_engine cocos2d extensions kazmath)
 set(FOLDERS_net net)
 set(FOLDERS_app app)
 set(FOLDERS_model tables map battle unit subject)
@@ -77,7 +79,6 @@ foreach(n IN LISTS left)
 endforeach()
 
 # 2. Includes: a folder includes its own layer's folders and those below.
-# (The engine's own headers come in with <...>.)
 foreach(layer IN LISTS LAYERS)
   if(layer STREQUAL "engine")
     continue()
