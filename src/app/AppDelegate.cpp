@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/LeadHeroServices.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -41,8 +42,6 @@
 #include "map/UnitMove.h"
 #include "net/NetPacket.h"
 #include "ui/controls/CMenuFrame.h"
-#include "unit/QMStore.h"
-#include "unit/QMVoiceChatCache.h"
 #include "ui/screens/shop/CCPurchaseInterface.h"
 
 namespace appdelegate_detail {
@@ -288,9 +287,10 @@ AppDelegate::AppDelegate()
     // The run's managers, the pushed-file manager first.
     m_pDownFileManager = stl::shared_ptr<DownFileManager>::make();
     m_pAssembleManager = stl::shared_ptr<AssembleManager>::make();
-    m_pVoiceChatCache = stl::shared_ptr<QMVoiceChatCache>::make();
-    m_pStore = stl::shared_ptr<QMStore>::make();
-    m_pVIPStore = stl::shared_ptr<QMVIPStore>::make();
+    LeadHeroServices& models = GetLeadHeroServices();
+    m_pVoiceChatCache = models.makeVoiceChatCache();
+    m_pStore = models.makeStore();
+    m_pVIPStore = models.makeVIPStore();
     m_bAuthSemaphoreMade = sem_init(&m_AuthSemaphore, 0, 0) == 0;
     if (!m_bAuthSemaphoreMade) cocos2d::CCLog("AppDelegate: the authorisation semaphore could not be made");
     // Every game frame is an answer for the heartbeat.
