@@ -37,12 +37,9 @@
 #include "cocos2d/CCNode.h"
 #include "cocos2d/CCScene.h"
 #include "cocos2d/CCScheduler.h"
+#include "cocos2d/CCTime.h"
 #include "cocos2d/ccMacros.h"
-#include "map/ShapeFunction.h"
-#include "map/UnitMove.h"
 #include "net/NetPacket.h"
-#include "ui/controls/CMenuFrame.h"
-#include "ui/screens/shop/CCPurchaseInterface.h"
 
 namespace appdelegate_detail {
 
@@ -335,11 +332,12 @@ void AppDelegate::releaseRunState() {
     releaseAnchorNodes();
 }
 
-void AppDelegate::setChargeGoods(AuthPurchaseInterface* goods) {
+void AppDelegate::holdChargeGoods(AuthPurchaseInterface* goods, cocos2d::CCObject* object) {
     if (goods == m_pChargeGoods) return;
-    if (goods) goods->retain();
-    if (m_pChargeGoods) m_pChargeGoods->release();
+    if (object) object->retain();
+    if (m_pChargeGoodsObject) m_pChargeGoodsObject->release();
     m_pChargeGoods = goods;
+    m_pChargeGoodsObject = object;
 }
 
 void AppDelegate::releaseAnchorNodes() {
@@ -366,6 +364,8 @@ void (*AppDelegate::s_pfnGameExitAuth)(bool) = nullptr;
 void (*AppDelegate::s_pfnGamePaused)() = nullptr;
 void (*AppDelegate::s_pfnUpdateAppInMarket)(const char*) = nullptr;
 void (*AppDelegate::s_pfnShowWirelessSettings)() = nullptr;
+cocos2d::CCNode* (*AppDelegate::s_pfnCreateAnchorNode)() = nullptr;
+void (*AppDelegate::s_pfnApplyUnitSpeeds)(const int32_t speeds[3]) = nullptr;
 
 // ---------------------------------------------------------------------------
 // Start-up and exit
@@ -426,8 +426,9 @@ bool AppDelegate::initializeGame(bool first) {
     using namespace appdelegate_detail;
     static const char* const kSpeedKeys[3] = {"UnitMove/Speed_LiSha", "UnitMove/Speed_WuHun",
                                                "UnitMove/Speed_MingYan"};
-    for (int i = 0; i < 3; ++i)
-        UnitMove::sn_Speed[i + 1] = DecimalValue(m_xmlConfig.FindAttribValueEx(kSpeedKeys[i]).c_str());
+    int32_t speeds[3];
+    for (int i = 0; i < 3; ++i) speeds[i] = DecimalValue(m_xmlConfig.FindAttribValueEx(kSpeedKeys[i]).c_str());
+    if (s_pfnApplyUnitSpeeds) s_pfnApplyUnitSpeeds(speeds);
 
     m_strServerName = m_xmlProfile.FindAttribValueEx("lastloginserver/name");
     if (!m_strServerName.IsEmpty()) {
@@ -508,7 +509,7 @@ void AppDelegate::createAnchorNodes(const cocos2d::CCPoint& visibleOrigin, const
         if (m_pAnchorNodes[n]) m_pAnchorNodes[n]->release();
         // Plain construction: the anchors are reference frames, never drawn
         // or touched, and belong to no parent.
-        Tessarine::CMenuFrame* anchor = new Tessarine::CMenuFrame();
+        cocos2d::CCNode* anchor = s_pfnCreateAnchorNode ? s_pfnCreateAnchorNode() : new cocos2d::CCNode();
         if (n == 0) {
             anchor->setPosition(visibleOrigin);
             anchor->setContentSize(visibleSize);
@@ -742,7 +743,7 @@ unsigned int AppDelegate::PlayConfiguredSound(const char* key) {
 unsigned int AppDelegate::PlaySound(const char* file, bool loop) {
     if (!file || !m_bSoundEnabled) return 0;
     kdx_singlebyte::XString path = GetAudioRealPath(file);
-    const long long now = ShapeFunction::GetTime();
+    const long long now = cocos2d::CCClock::nowMicros() / 1000;
     SoundTimeMap::iterator last = m_mapSoundPlayTimes.find(path);
     // A clock that went back does not silence the sound until it catches up.
     if (last != m_mapSoundPlayTimes.end() && now >= last->second && now - last->second < kSoundRepeatGuardMs)

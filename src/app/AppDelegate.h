@@ -64,6 +64,7 @@
 #include <semaphore.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -588,6 +589,14 @@ public:
     static void (*s_pfnGamePaused)();
     static void (*s_pfnUpdateAppInMarket)(const char* url);
     static void (*s_pfnShowWirelessSettings)();
+    // A new layout anchor, plain constructed, with the caller's reference (a
+    // CMenuFrame, which the layout library installs as it is linked); unset,
+    // a plain engine node.
+    static cocos2d::CCNode* (*s_pfnCreateAnchorNode)();
+    // The unit speeds of the three professions from the configuration's
+    // "UnitMove/Speed_*" on every initializeGame (the map library installs
+    // it as it is linked); unset, they are not applied.
+    static void (*s_pfnApplyUnitSpeeds)(const int32_t speeds[3]);
 
     // Null puts back the plain defaults. Not owned.
     static void setSceneHooks(AppSceneHooks* hooks);
@@ -942,7 +951,13 @@ public:
     // kept for the run (retained here); null before.
     AuthPurchaseInterface* getChargeGoods() const { return m_pChargeGoods; }
     // Takes a reference on goods and lets go of the one held.
-    void setChargeGoods(AuthPurchaseInterface* goods);
+    // The goods' class is the shop screens', so the caller hands over the
+    // engine object that counts its references.
+    template <class Goods>
+    void setChargeGoods(Goods* goods) {
+        holdChargeGoods(goods, goods);
+    }
+    void setChargeGoods(std::nullptr_t) { holdChargeGoods(nullptr, nullptr); }
     void setVoiceChatCache(const stl::shared_ptr<QMVoiceChatCache>& cache) { m_pVoiceChatCache = cache; }
     // The scenes the switches made and still run (not owned).
     cocos2d::CCScene* getMainScene() { return m_pMainScene; }
@@ -1047,6 +1062,8 @@ protected:
     cocos2d::CCScene* m_pNewbieComicScene;
     kdx_singlebyte::XString m_strArenaLeaders[3];
     AuthPurchaseInterface* m_pChargeGoods;
+    // The same goods as the engine object holding the reference.
+    cocos2d::CCObject* m_pChargeGoodsObject = nullptr;
     stl::shared_ptr<DownFileManager> m_pDownFileManager;
     std::vector<kdx_singlebyte::XString> m_vFirstGuildMembers;
     kdx_singlebyte::XString m_strFirstGuildLeader;
@@ -1063,6 +1080,7 @@ private:
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
 
+    void holdChargeGoods(AuthPurchaseInterface* goods, cocos2d::CCObject* object);
     // What onExit and the destructor both let go of; each safe to run twice.
     void destroyFileCache();
     void releaseRunState();

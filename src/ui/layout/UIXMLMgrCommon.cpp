@@ -10,6 +10,7 @@
 #include "app/AppDelegate.h"
 #include "base/KdxHelper.h"
 #include "cocos2d/CCCommon.h"
+#include "ui/controls/CMenuFrame.h"
 #include "ui/controls/CommonUtil.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/layout/UIXMLMgr.h"
@@ -21,6 +22,17 @@ namespace uixmlmgrcommon_detail {
 
 typedef kdx_singlebyte::XString XString;
 typedef kdx_singlebyte::XmlNode XmlNode;
+
+cocos2d::CCNode* MakeAnchorFrame() {
+    return new CMenuFrame();
+}
+
+// The application core makes the layout anchors but cannot link the layouts:
+// hand it their node as the layout library starts.
+struct AnchorFrameInstaller {
+    AnchorFrameInstaller() { AppDelegate::s_pfnCreateAnchorNode = &MakeAnchorFrame; }
+};
+AnchorFrameInstaller g_anchorFrameInstaller;
 
 // Comma-separated numbers, empty fields dropped.
 void splitLayoutNumbers(const XString& text, std::vector<float>& out) {
