@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "app/AmountText.h"
 #include "app/AppDelegate.h"
 #include "app/Language.h"
 #include "battle/BuffAttribute.h"
@@ -13,7 +14,6 @@
 #include "tables/AttributeContent.h"
 #include "tables/AttributeConverters.h"
 #include "tables/KDXFactory.h"
-#include "ui/controls/CommonUtil.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMEquipableUnit.h"
 #include "unit/QMGoods.h"
