@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/AppDelegate.h"
+#include "app/CommonLayout.h"
 #include "base/VBase64Coder.h"
 #include "cocos2d/CCCommon.h"
 #include "net/NetDispatch.h"
@@ -13,7 +14,6 @@
 #include "tables/ItemAttribute.h"
 #include "tables/MissionAttribute.h"
 #include "tables/MissionPurpose.h"
-#include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "unit/QMBuddyUnit.h"
 
@@ -55,7 +55,7 @@ void ShowOverlayEffect(uint32_t imageIndex) {
     AppSceneHooks* hooks = AppDelegate::getSceneHooks();
     CMainGameFuncLayer* overlay = hooks->getMainFuncLayer(app->getMainScene());
     if (!overlay) return;
-    hooks->showEffect(overlay, UIXMLMgr::sharedUIXMLMgr()->get_ImgPath(imageIndex), 1.0f);
+    hooks->showEffect(overlay, GetCommonLayout().imagePath(imageIndex), 1.0f);
 }
 
 bool SortByTag(const stl::shared_ptr<QMMission>& a, const stl::shared_ptr<QMMission>& b) {
