@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/LeadHeroServices.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -35,14 +36,9 @@
 #include "cocos2d/CCNode.h"
 #include "cocos2d/CCScene.h"
 #include "cocos2d/CCScheduler.h"
+#include "cocos2d/CCTime.h"
 #include "cocos2d/ccMacros.h"
-#include "map/ShapeFunction.h"
-#include "map/UnitMove.h"
 #include "net/NetPacket.h"
-#include "ui/controls/CMenuFrame.h"
-#include "unit/QMStore.h"
-#include "unit/QMVoiceChatCache.h"
-#include "ui/screens/shop/CCPurchaseInterface.h"
 
 namespace appdelegate_detail {
 
@@ -287,9 +283,10 @@ AppDelegate::AppDelegate()
     // The run's managers, the pushed-file manager first.
     m_pDownFileManager = stl::shared_ptr<DownFileManager>::make();
     m_pAssembleManager = stl::shared_ptr<AssembleManager>::make();
-    m_pVoiceChatCache = stl::shared_ptr<QMVoiceChatCache>::make();
-    m_pStore = stl::shared_ptr<QMStore>::make();
-    m_pVIPStore = stl::shared_ptr<QMVIPStore>::make();
+    LeadHeroServices& models = GetLeadHeroServices();
+    m_pVoiceChatCache = models.makeVoiceChatCache();
+    m_pStore = models.makeStore();
+    m_pVIPStore = models.makeVIPStore();
     m_bAuthSemaphoreMade = sem_init(&m_AuthSemaphore, 0, 0) == 0;
     if (!m_bAuthSemaphoreMade) cocos2d::CCLog("AppDelegate: the authorisation semaphore could not be made");
     // Every game frame is an answer for the heartbeat.
@@ -334,11 +331,12 @@ void AppDelegate::releaseRunState() {
     releaseAnchorNodes();
 }
 
-void AppDelegate::setChargeGoods(AuthPurchaseInterface* goods) {
+void AppDelegate::holdChargeGoods(AuthPurchaseInterface* goods, cocos2d::CCObject* object) {
     if (goods == m_pChargeGoods) return;
-    if (goods) goods->retain();
-    if (m_pChargeGoods) m_pChargeGoods->release();
+    if (object) object->retain();
+    if (m_pChargeGoodsObject) m_pChargeGoodsObject->release();
     m_pChargeGoods = goods;
+    m_pChargeGoodsObject = object;
 }
 
 void AppDelegate::releaseAnchorNodes() {
@@ -365,6 +363,8 @@ void (*AppDelegate::s_pfnGameExitAuth)(bool) = nullptr;
 void (*AppDelegate::s_pfnGamePaused)() = nullptr;
 void (*AppDelegate::s_pfnUpdateAppInMarket)(const char*) = nullptr;
 void (*AppDelegate::s_pfnShowWirelessSettings)() = nullptr;
+cocos2d::CCNode* (*AppDelegate::s_pfnCreateAnchorNode)() = nullptr;
+void (*AppDelegate::s_pfnApplyUnitSpeeds)(const int32_t speeds[3]) = nullptr;
 
 // ---------------------------------------------------------------------------
 // Start-up and exit
@@ -425,8 +425,9 @@ bool AppDelegate::initializeGame(bool first) {
     using namespace appdelegate_detail;
     static const char* const kSpeedKeys[3] = {"UnitMove/Speed_LiSha", "UnitMove/Speed_WuHun",
                                                "UnitMove/Speed_MingYan"};
-    for (int i = 0; i < 3; ++i)
-        UnitMove::sn_Speed[i + 1] = DecimalValue(m_xmlConfig.FindAttribValueEx(kSpeedKeys[i]).c_str());
+    int32_t speeds[3];
+    for (int i = 0; i < 3; ++i) speeds[i] = DecimalValue(m_xmlConfig.FindAttribValueEx(kSpeedKeys[i]).c_str());
+    if (s_pfnApplyUnitSpeeds) s_pfnApplyUnitSpeeds(speeds);
 
     m_strServerName = m_xmlProfile.FindAttribValueEx("lastloginserver/name");
     if (!m_strServerName.IsEmpty()) {
@@ -507,7 +508,7 @@ void AppDelegate::createAnchorNodes(const cocos2d::CCPoint& visibleOrigin, const
         if (m_pAnchorNodes[n]) m_pAnchorNodes[n]->release();
         // Plain construction: the anchors are reference frames, never drawn
         // or touched, and belong to no parent.
-        Tessarine::CMenuFrame* anchor = new Tessarine::CMenuFrame();
+        cocos2d::CCNode* anchor = s_pfnCreateAnchorNode ? s_pfnCreateAnchorNode() : new cocos2d::CCNode();
         if (n == 0) {
             anchor->setPosition(visibleOrigin);
             anchor->setContentSize(visibleSize);
@@ -741,7 +742,7 @@ unsigned int AppDelegate::PlayConfiguredSound(const char* key) {
 unsigned int AppDelegate::PlaySound(const char* file, bool loop) {
     if (!file || !m_bSoundEnabled) return 0;
     kdx_singlebyte::XString path = GetAudioRealPath(file);
-    const long long now = ShapeFunction::GetTime();
+    const long long now = cocos2d::CCClock::nowMicros() / 1000;
     SoundTimeMap::iterator last = m_mapSoundPlayTimes.find(path);
     // A clock that went back does not silence the sound until it catches up.
     if (last != m_mapSoundPlayTimes.end() && now >= last->second && now - last->second < kSoundRepeatGuardMs)

@@ -52,13 +52,19 @@
 //         update scene's store link); unset, the address is only logged.
 //     AppDelegate::s_pfnShowWirelessSettings  cocos2d::CCUtil::showWirelessSettings.
 //   scenes (the screen libraries)
-//     AppDelegate::setSceneHooks(AppSceneHooks*)  the entry scenes, the main
-//         scene and its main game layer, the loading screen; see AppSceneHooks.
+//     SetSceneCreators (app/SceneCreators.h)  the login, server selection,
+//         role creation, comic, main and battle scenes and the loading screen.
+//     AppDelegate::setSceneHooks(AppSceneHooks*)  what the switches and the
+//         libraries below the screens ask of the scenes; see AppSceneHooks.
+//   the lead hero and the run's stores (the unit library)
+//     SetLeadHeroServices (app/LeadHeroServices.h); the unit library also
+//         installs it as it is linked.
 // The shell also calls SetAuth and setShellReady(true) before the launch.
 
 #include <semaphore.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -453,6 +459,26 @@ public:
     virtual void btnBagCallback(CMainGameLayer* layer);
     virtual void openEquipAdvancedDialg(CMainGameLayer* layer, int item);
 
+    // ---- the entry screens ----
+    // What the login replies tell the scene on show (running), each doing
+    // nothing on any other scene: the server selection redraws its list
+    // (ServerConnectionScene::updateServerList); a login scene's layer redraws
+    // its server button (updateServerBtn) or its whole state (updateData).
+    virtual void refreshServerSelectList(cocos2d::CCScene* running);
+    virtual void refreshLoginServerButton(cocos2d::CCScene* running);
+    virtual void refreshLoginLayer(cocos2d::CCScene* running);
+    // A refused role: a role-creation scene gives its create button back
+    // (RoleCreationLayer::OnCreateFailReturn).
+    virtual void roleCreationFailed(cocos2d::CCScene* roleCreationScene);
+    // The pack download dialog from its layout on parent; null, logged, when
+    // it cannot be built (the default builds none).
+    virtual DownloadAssembleLayer* createDownloadAssembleLayer(cocos2d::CCNode* parent);
+    // The pack's download shown by the dialog, which ends it with completion:
+    // AssembleManager::DownloadAssemble's result; a download that did not
+    // start (not 0) takes the dialog away.
+    virtual int startAssembleDownload(DownloadAssembleLayer* dialog, AssembleManager& manager, const char* packKey,
+                                      const KDX::Delegate<void(const kdx_singlebyte::XString&, bool)>& completion);
+
     // ---- connections ----
     // The connection events go only to a running scene that is a
     // Tessarine::CommonScene, which the application core cannot see (the
@@ -563,6 +589,14 @@ public:
     static void (*s_pfnGamePaused)();
     static void (*s_pfnUpdateAppInMarket)(const char* url);
     static void (*s_pfnShowWirelessSettings)();
+    // A new layout anchor, plain constructed, with the caller's reference (a
+    // CMenuFrame, which the layout library installs as it is linked); unset,
+    // a plain engine node.
+    static cocos2d::CCNode* (*s_pfnCreateAnchorNode)();
+    // The unit speeds of the three professions from the configuration's
+    // "UnitMove/Speed_*" on every initializeGame (the map library installs
+    // it as it is linked); unset, they are not applied.
+    static void (*s_pfnApplyUnitSpeeds)(const int32_t speeds[3]);
 
     // Null puts back the plain defaults. Not owned.
     static void setSceneHooks(AppSceneHooks* hooks);
@@ -819,17 +853,17 @@ public:
     // and server number, makes a new hero as the lead hero, prepares it for
     // the profession, reads the snapshot, sets currencies 0 and 1, GUID, role
     // name, show name and level. False when the profession cannot be
-    // prepared (the new empty hero stays). Defined with the hero (unit library).
+    // prepared (the new empty hero stays). The hero's own steps are
+    // LeadHeroServices'; without them no hero is made (false).
     bool CreateLeadRole(NetPacket_LoadHero& packet);
     // The main scene's CreatePopulace / CreatePlayer; false without a main scene.
     bool CreatePopulace(NetPacket_LoadPopulace& packet);
     bool CreatePlayer(NetPacket_LoadPlayer& packet);
     // Walks the lead hero near (x, y) of the main scene's map and runs
-    // onArrival there; false without a main scene or on another map. Defined
-    // with the hero (unit library).
+    // onArrival there; false without a main scene or on another map.
     bool NavigateTo(const char* sceneName, int x, int y, cocos2d::CCAction* onArrival);
     // Per-hero settings below the configuration's "Hero" element of the lead
-    // hero's name (never saved). Defined with the hero (unit library).
+    // hero's name (never saved).
     void setDataToHeroConfig(const char* key, const char* value);
     kdx_singlebyte::XString getDataFromHeroConfig(const char* key);
     // The running battle's units manager; empty without a battle scene.
@@ -917,7 +951,13 @@ public:
     // kept for the run (retained here); null before.
     AuthPurchaseInterface* getChargeGoods() const { return m_pChargeGoods; }
     // Takes a reference on goods and lets go of the one held.
-    void setChargeGoods(AuthPurchaseInterface* goods);
+    // The goods' class is the shop screens', so the caller hands over the
+    // engine object that counts its references.
+    template <class Goods>
+    void setChargeGoods(Goods* goods) {
+        holdChargeGoods(goods, goods);
+    }
+    void setChargeGoods(std::nullptr_t) { holdChargeGoods(nullptr, nullptr); }
     void setVoiceChatCache(const stl::shared_ptr<QMVoiceChatCache>& cache) { m_pVoiceChatCache = cache; }
     // The scenes the switches made and still run (not owned).
     cocos2d::CCScene* getMainScene() { return m_pMainScene; }
@@ -1022,6 +1062,8 @@ protected:
     cocos2d::CCScene* m_pNewbieComicScene;
     kdx_singlebyte::XString m_strArenaLeaders[3];
     AuthPurchaseInterface* m_pChargeGoods;
+    // The same goods as the engine object holding the reference.
+    cocos2d::CCObject* m_pChargeGoodsObject = nullptr;
     stl::shared_ptr<DownFileManager> m_pDownFileManager;
     std::vector<kdx_singlebyte::XString> m_vFirstGuildMembers;
     kdx_singlebyte::XString m_strFirstGuildLeader;
@@ -1038,6 +1080,7 @@ private:
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
 
+    void holdChargeGoods(AuthPurchaseInterface* goods, cocos2d::CCObject* object);
     // What onExit and the destructor both let go of; each safe to run twice.
     void destroyFileCache();
     void releaseRunState();

@@ -16,8 +16,6 @@
 #include "cocos2d/CCTextureCache.h"
 #include "net/NetPacket.h"
 #include "net/packets/GuildProgressPackets.h"
-#include "ui/layout/UIXMLMgr.h"
-#include "ui/screens/entry/DownloadAssembleLayer.h"
 
 namespace appgameservices_detail {
 
@@ -76,12 +74,9 @@ public:
             m_Completion(text, false);
             return;
         }
-        dialog->setCompletion(m_Completion);
-        const int result = manager->DownloadAssemble(m_strKey.c_str(), dialog->getProgressDelegate());
+        const int result = Tessarine::AppDelegate::getSceneHooks()->startAssembleDownload(
+            dialog, *manager, m_strKey.c_str(), m_Completion);
         if (result == 0) return;
-        // The dialog is taken away rather than hidden: a hidden one would
-        // stay on its parent for good.
-        dialog->removeFromParentAndCleanup(true);
         if (result < 0) {
             Tessarine::PlayerNotices::Get().Toast(__language_translate_utf8(kAssembleBusy),
                                                   kAssembleToastSeconds, false);
@@ -282,15 +277,7 @@ DownloadAssembleLayer* AppDelegate::createDownloadAssembleLayer() {
         m_pMainGameLayer ? getSceneHooks()->getMainGameLayerNode(m_pMainGameLayer) : nullptr;
     if (!parent && cocos2d::CCDirector::hasSharedDirector())
         parent = cocos2d::CCDirector::sharedDirector()->getRunningScene();
-    const char* path = DownloadAssembleLayer::kLayoutPath;
-    DownloadAssembleLayer* dialog =
-        parent ? UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<DownloadAssembleLayer>(path, parent)
-               : nullptr;
-    if (!dialog) {
-        cocos2d::CCLog("CMainGameLayer::createLayer() failed: cannot create Layer by path[%s]", path);
-        return nullptr;
-    }
-    return dialog;
+    return getSceneHooks()->createDownloadAssembleLayer(parent);
 }
 
 bool AppDelegate::CheckAndDownloadAssemble(

@@ -7,9 +7,6 @@
 #include "app/AppDelegate.h"
 #include "app/Language.h"
 #include "app/PlayerNotices.h"
-#include "ui/screens/entry/CLoginLayer.h"
-#include "ui/screens/entry/LoginScene.h"
-#include "ui/screens/entry/ServerConnectionScene.h"
 #include "base/AsynchDelegate.h"
 #include "base/HttpConnect.h"
 #include "cocos2d/CCActionInstant.h"
@@ -278,14 +275,11 @@ void AppDelegate::updateServerList(unsigned int defaultIndex) {
     cocos2d::CCScene* running = cocos2d::CCDirector::hasSharedDirector()
                                     ? cocos2d::CCDirector::sharedDirector()->getRunningScene()
                                     : nullptr;
-    if (ServerConnectionScene* select = dynamic_cast<ServerConnectionScene*>(running))
-        select->updateServerList();
+    getSceneHooks()->refreshServerSelectList(running);
     if (m_strServerName.IsEmpty()) {
         // A list with no server for this channel: asking again (the login
         // layer's refresh) would bring the same list back for ever.
-        if (LoginScene* login = dynamic_cast<LoginScene*>(running)) {
-            if (CLoginLayer* layer = login->getLoginLayer()) layer->updateServerBtn();
-        }
+        getSceneHooks()->refreshLoginServerButton(running);
         return;
     }
     updateLoginLayerState();
@@ -293,9 +287,7 @@ void AppDelegate::updateServerList(unsigned int defaultIndex) {
 
 void AppDelegate::updateLoginLayerState() {
     if (!cocos2d::CCDirector::hasSharedDirector()) return;
-    LoginScene* login = dynamic_cast<LoginScene*>(cocos2d::CCDirector::sharedDirector()->getRunningScene());
-    if (!login) return;
-    if (CLoginLayer* layer = login->getLoginLayer()) layer->updateData();
+    getSceneHooks()->refreshLoginLayer(cocos2d::CCDirector::sharedDirector()->getRunningScene());
 }
 
 void AppDelegate::chooseServer(const char* name) {

@@ -13,6 +13,7 @@
 #include "net/NetPacket.h"
 #include "tables/AttributeContent.h"
 #include "unit/QMHeroUnit.h"
+#include "app/LeadHeroServices.h"
 
 namespace Tessarine {
 
@@ -47,14 +48,6 @@ void ShowPrompt(AppDelegate* app, const std::string& text, const char* firstButt
     PlayerNotices::Get().Ask(question, PlayerAnswer(app, answer));
 }
 
-// The row of a list for an index past its end is its last row; null for an
-// empty list.
-template <class T>
-const T* RowOrLast(const std::vector<T>& rows, size_t index) {
-    if (rows.empty()) return nullptr;
-    return &rows[index < rows.size() ? index : rows.size() - 1];
-}
-
 }  // namespace apppurchaseprompts_detail
 
 void AppDelegate::notifyChargeGold(const char* format, ...) {
@@ -84,10 +77,7 @@ void AppDelegate::onChargeCoinCallback(unsigned int answer) {
 }
 
 bool AppDelegate::NextStaminaPrice(const QMHeroUnit& hero, int& price) {
-    const int* row = apppurchaseprompts_detail::RowOrLast(theAtt.buyStamina, hero.get_SingleValue(SVC_BuyStaNum));
-    if (!row) return false;
-    price = *row;
-    return true;
+    return GetLeadHeroServices().nextStaminaPrice(hero, price);
 }
 
 void AppDelegate::notifyBuyStamina(bool outOfStamina) {
@@ -95,22 +85,18 @@ void AppDelegate::notifyBuyStamina(bool outOfStamina) {
     const stl::shared_ptr<QMHeroUnit> hero = m_pLeadHero;
     if (!hero) return;
     // Without the VIP table or the price list there is nothing to buy at.
-    const VipCapability* vip = theAtt.isGlobalDatabaseLoaded()
-                                   ? RowOrLast(theAtt.vipCapabilities, hero->get_SingleValue(SVC_Vip))
-                                   : nullptr;
-    int price = 0;
-    if (!vip || !NextStaminaPrice(*hero, price)) {
+    StaminaPurchaseFacts facts;
+    if (!GetLeadHeroServices().staminaPurchaseFacts(*hero, facts)) {
         cocos2d::CCLog("stamina purchase: no VIP table or no stamina price list");
         return;
     }
-    const long long bought = hero->get_SingleValue(SVC_BuyStaNum);
-    if (bought >= static_cast<long long>(vip->buyStaminaCount)) {
+    const int price = facts.price;
+    if (facts.bought >= facts.allowed) {
         notifyChargeGold("%s", __language_translate_utf8(
                                    "购买体力次数已用完,提高VIP等级可以增加购买体力次数，是否充值？"));
         return;
     }
-    if (static_cast<unsigned long long>(hero->get_SingleValue(SVC_Stamina)) >=
-        static_cast<unsigned long long>(hero->get_MaxStamina()) + c_StaminaHeadroom) {
+    if (facts.stamina >= facts.maxStamina + c_StaminaHeadroom) {
         PlayerNotices::Get().Toast(__language_translate_utf8("体力已满，无须购买"), 3, false);
         return;
     }
@@ -142,7 +128,7 @@ void AppDelegate::onBuyStaminaCallback(unsigned int answer) {
     if (!hero) return;
     int price = 0;
     if (!NextStaminaPrice(*hero, price)) return;
-    if (hero->GetCurrency(MoneyClassify_Gold) < price) {
+    if (GetLeadHeroServices().goldOf(*hero) < price) {
         notifyChargeGold("%s", __language_translate_utf8("元宝不足，是否充值？"));
         return;
     }

@@ -4,6 +4,7 @@
 // few operations also touch the account data, the login flow or the chat.
 
 #include "app/AppDelegate.h"
+#include "app/LeadHeroServices.h"
 #include "app/Language.h"
 #include "app/PlayerNotices.h"
 #include "base/AsynchDelegate.h"
@@ -14,7 +15,6 @@
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCNode.h"
 #include "net/NetPacket.h"
-#include "ui/screens/entry/RoleCreationScene.h"
 #include "unit/QMHeroUnit.h"
 
 namespace appresult_detail {
@@ -61,9 +61,7 @@ void ArrangeResultBox(const kdx_singlebyte::XString& text) {
 
 // A refused role: the role-creation screen gets its create button back at once.
 void TellRoleCreationOfFailure(Tessarine::AppDelegate* app) {
-    Tessarine::RoleCreationScene* scene = dynamic_cast<Tessarine::RoleCreationScene*>(app->getRoleCreationScene());
-    if (!scene) return;
-    if (Tessarine::RoleCreationLayer* layer = scene->getRoleCreationLayer()) layer->OnCreateFailReturn();
+    Tessarine::AppDelegate::getSceneHooks()->roleCreationFailed(app->getRoleCreationScene());
 }
 
 }  // namespace appresult_detail
@@ -108,8 +106,7 @@ void ProcessPacket_Error(Iocp::Android::TcpClient*, NetPacket_IntString& packet)
             break;
         case kOpChatMessage:
             if (const stl::shared_ptr<QMHeroUnit>& hero = app->getLeadHero()) {
-                hero->Chat_receivedNewMsg(kChatChannel, text, kdx_singlebyte::XString(), kdx_singlebyte::XString(),
-                                          0);
+                GetLeadHeroServices().receiveSystemChat(*hero, kChatChannel, text);
                 return;
             }
             break;

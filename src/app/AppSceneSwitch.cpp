@@ -3,12 +3,15 @@
 // the main game layer, and the plain scene hooks used until the screens
 // install theirs.
 
+#include <algorithm>
+#include <climits>
+
 #include "app/AppDelegate.h"
 #include "app/Language.h"
 #include "app/PlayerNotices.h"
-#include "ui/screens/entry/LoadingLayer.h"
-#include "ui/screens/entry/LoginScene.h"
+#include "app/AssembleManager.h"
 #include "app/QMCacheFileUtils.h"
+#include "app/SceneCreators.h"
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCNode.h"
@@ -80,6 +83,25 @@ Tessarine::AppSceneHooks& DefaultSceneHooks() {
 
 Tessarine::AppSceneHooks* g_pSceneHooks = nullptr;
 
+Tessarine::SceneCreators& Creators() {
+    static Tessarine::SceneCreators creators;
+    return creators;
+}
+
+// The registered creator's scene, else the fallback's.
+template <class Creator, class Fallback, class... Args>
+auto Create(const Creator& creator, Fallback fallback, const Args&... args) -> decltype(fallback()) {
+    return creator.IsEmpty() ? fallback() : creator(args...);
+}
+
+cocos2d::CCScene* PlainScene() {
+    return cocos2d::CCScene::create();
+}
+
+Tessarine::CBattleScene* NoBattleScene() {
+    return nullptr;
+}
+
 Tessarine::AppSceneHooks& Hooks() {
     return g_pSceneHooks ? *g_pSceneHooks : DefaultSceneHooks();
 }
@@ -88,27 +110,52 @@ Tessarine::AppSceneHooks& Hooks() {
 
 namespace Tessarine {
 
+bool CachedFileProgress(int& done, int& total) {
+    AppDelegate* app = sharedAppDelegate();
+    QMCacheFileUtils* files = app ? app->getFileCache() : nullptr;
+    if (files && files->getPendingCount() > 0) return false;
+    cocos2d::CCTextureCache* textures = cocos2d::CCTextureCache::sharedTextureCache();
+    const int queued = std::max(0, textures->getAsyncPendingCount());
+    const unsigned int count = textures->getTextureCount();
+    done = static_cast<int>(std::min<unsigned int>(count, static_cast<unsigned int>(INT_MAX - queued)));
+    total = done + queued;
+    return queued == 0;
+}
+
+void SetSceneCreators(const SceneCreators& creators) {
+    appsceneswitch_detail::Creators() = creators;
+}
+
+const SceneCreators& GetSceneCreators() {
+    return appsceneswitch_detail::Creators();
+}
+
 // ---------------------------------------------------------------------------
-// The plain scene hooks
+// The plain scene hooks: the registered creators, else plain scenes
 
 cocos2d::CCScene* AppSceneHooks::createLoginScene() {
-    return cocos2d::CCScene::create();
+    using namespace appsceneswitch_detail;
+    return Create(Creators().login, &PlainScene);
 }
 
 cocos2d::CCScene* AppSceneHooks::createServerSelectScene() {
-    return cocos2d::CCScene::create();
+    using namespace appsceneswitch_detail;
+    return Create(Creators().serverSelect, &PlainScene);
 }
 
 cocos2d::CCScene* AppSceneHooks::createRoleCreationScene() {
-    return cocos2d::CCScene::create();
+    using namespace appsceneswitch_detail;
+    return Create(Creators().roleCreation, &PlainScene);
 }
 
 cocos2d::CCScene* AppSceneHooks::createNewbieComicScene() {
-    return cocos2d::CCScene::create();
+    using namespace appsceneswitch_detail;
+    return Create(Creators().newbieComic, &PlainScene);
 }
 
-cocos2d::CCScene* AppSceneHooks::createMainScene(const NetPacket_EnterScene&) {
-    return cocos2d::CCScene::create();
+cocos2d::CCScene* AppSceneHooks::createMainScene(const NetPacket_EnterScene& packet) {
+    using namespace appsceneswitch_detail;
+    return Create(Creators().main, &PlainScene, packet);
 }
 
 void AppSceneHooks::switchMainSceneMap(cocos2d::CCScene*, const NetPacket_EnterScene&) {}
@@ -132,11 +179,15 @@ bool AppSceneHooks::getLeadHeroHitY(QMHeroUnit*, float&) {
 void AppSceneHooks::prepareLoadScene(const char*) {}
 
 bool AppSceneHooks::showLoadingScreen(const KDX::Delegate<bool(int&, int&)>& onLoaded) {
+    const SceneCreators& creators = appsceneswitch_detail::Creators();
+    if (!creators.loading.IsEmpty()) return creators.loading(nullptr, onLoaded);
     return showLoadingScreenOn(cocos2d::CCDirector::sharedDirector()->getRunningScene(), onLoaded);
 }
 
 bool AppSceneHooks::showLoadingScreenOn(cocos2d::CCScene* scene, const KDX::Delegate<bool(int&, int&)>& onLoaded) {
     if (!scene) return false;
+    const SceneCreators& creators = appsceneswitch_detail::Creators();
+    if (!creators.loading.IsEmpty()) return creators.loading(scene, onLoaded);
     scene->addChild(appsceneswitch_detail::PlainLoadingNode::create(onLoaded));
     return true;
 }
@@ -384,28 +435,34 @@ void AppSceneHooks::setValueCtlData(CBattleScene*, int, const kdx_singlebyte::XS
 
 void AppSceneHooks::onPetBuffEnd(CBattleScene*) {}
 
-CBattleScene* AppSceneHooks::createBattleScene(const NetPacket_EnterBattleScene&) {
-    return nullptr;
+CBattleScene* AppSceneHooks::createBattleScene(const NetPacket_EnterBattleScene& packet) {
+    using namespace appsceneswitch_detail;
+    return Create(Creators().stageBattle, &NoBattleScene, packet);
 }
 
-CBattleScene* AppSceneHooks::createBattleScene(const NetPacket_EnterTimePrision&) {
-    return nullptr;
+CBattleScene* AppSceneHooks::createBattleScene(const NetPacket_EnterTimePrision& packet) {
+    using namespace appsceneswitch_detail;
+    return Create(Creators().timePrisionBattle, &NoBattleScene, packet);
 }
 
-CBattleScene* AppSceneHooks::createBattleScene(const NetPacket_EnterJJC_NpcRival&) {
-    return nullptr;
+CBattleScene* AppSceneHooks::createBattleScene(const NetPacket_EnterJJC_NpcRival& packet) {
+    using namespace appsceneswitch_detail;
+    return Create(Creators().arenaNpcBattle, &NoBattleScene, packet);
 }
 
-CBattleScene* AppSceneHooks::createBattleScene(const NetPacket_EnterJJC_HeroRival&) {
-    return nullptr;
+CBattleScene* AppSceneHooks::createBattleScene(const NetPacket_EnterJJC_HeroRival& packet) {
+    using namespace appsceneswitch_detail;
+    return Create(Creators().arenaHeroBattle, &NoBattleScene, packet);
 }
 
-CBattleScene* AppSceneHooks::createBattleScene(const NetPacket_EnterPK_HeroRival&) {
-    return nullptr;
+CBattleScene* AppSceneHooks::createBattleScene(const NetPacket_EnterPK_HeroRival& packet) {
+    using namespace appsceneswitch_detail;
+    return Create(Creators().pkBattle, &NoBattleScene, packet);
 }
 
-CBattleScene* AppSceneHooks::createBattleScene(const NetPacket_EnterWroldBoss&) {
-    return nullptr;
+CBattleScene* AppSceneHooks::createBattleScene(const NetPacket_EnterWroldBoss& packet) {
+    using namespace appsceneswitch_detail;
+    return Create(Creators().worldBossBattle, &NoBattleScene, packet);
 }
 
 bool AppSceneHooks::initNextBattleScene(CBattleScene*, const NetPacket_EnterNextBattleScene&) {
@@ -446,6 +503,24 @@ void AppSceneHooks::setMainScenePurgeOnEnter(cocos2d::CCScene*, bool) {}
 
 kdx_singlebyte::XString AppSceneHooks::getReopenCommand(cocos2d::CCScene*) {
     return kdx_singlebyte::XString();
+}
+
+void AppSceneHooks::refreshServerSelectList(cocos2d::CCScene*) {}
+
+void AppSceneHooks::refreshLoginServerButton(cocos2d::CCScene*) {}
+
+void AppSceneHooks::refreshLoginLayer(cocos2d::CCScene*) {}
+
+void AppSceneHooks::roleCreationFailed(cocos2d::CCScene*) {}
+
+DownloadAssembleLayer* AppSceneHooks::createDownloadAssembleLayer(cocos2d::CCNode*) {
+    return nullptr;
+}
+
+int AppSceneHooks::startAssembleDownload(DownloadAssembleLayer*, AssembleManager& manager, const char* packKey,
+                                         const KDX::Delegate<void(const kdx_singlebyte::XString&, bool)>&) {
+    // No dialog to report to: the download runs unseen.
+    return manager.DownloadAssemble(packKey, AssembleManager::ProgressDelegate());
 }
 
 void AppSceneHooks::closeBattleStageChooseLayer(CMainGameLayer*) {}
@@ -493,8 +568,8 @@ void AppDelegate::SwitchTo_LoginScene(bool askForList) {
     } else {
         // Without its layout there is no way on: a box names the file and lets
         // the player quit, over the running scene or on a scene of its own.
-        if (!PlayerNotices::Get().ShowDamagedFile(LoginScene::kLayoutPath)) {
-            if (cocos2d::CCScene* box = PlayerNotices::Get().CreateDamagedFileScene(LoginScene::kLayoutPath))
+        if (!PlayerNotices::Get().ShowDamagedFile(kLoginSceneLayoutPath)) {
+            if (cocos2d::CCScene* box = PlayerNotices::Get().CreateDamagedFileScene(kLoginSceneLayoutPath))
                 showScene(box, true);
         }
     }

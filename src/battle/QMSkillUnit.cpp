@@ -6,11 +6,11 @@
 #include "app/AppDelegate.h"
 #include "app/Language.h"
 #include "app/PlayerNotices.h"
+#include "app/NodeSize.h"
 #include "battle/BattleData.h"
 #include "battle/BattleUnitsManager.h"
 #include "cocos2d/CCNode.h"
 #include "net/packets/CombatPackets.h"
-#include "ui/controls/NodeUtil.h"
 #include "tables/AttributeContent.h"
 #include "unit/QMBattleUnit.h"
 

@@ -1,17 +1,17 @@
 #include "map/MoveCameraAction.h"
 
 #include "cocos2d/CCNode.h"
+#include "map/BackSceneHolder.h"
 #include "cocos2d/CCObject.h"
 #include "map/Scene.h"
 #include "map/SceneWithRole.h"
-#include "ui/controls/CommonScene.h"
 
 namespace Tessarine {
 
 namespace movecameraaction_detail {
 
 // The camera of the map scene behind the screen scene, or null.
-Camera* CameraOf(CommonScene* screen) {
+Camera* CameraOf(BackSceneHolder* screen) {
     SceneWithRole* map = screen ? screen->getBackScene() : nullptr;
     return map ? map->get_Camera() : nullptr;
 }
@@ -43,7 +43,7 @@ cocos2d::CCObject* MoveCameraAction::copyWithZone(cocos2d::CCZone* pZone) {
 void MoveCameraAction::startWithTarget(cocos2d::CCNode* pTarget) {
     cocos2d::CCActionInterval::startWithTarget(pTarget);
     // Any other target has no map scene to pan.
-    m_pScene = dynamic_cast<CommonScene*>(pTarget);
+    m_pScene = dynamic_cast<BackSceneHolder*>(pTarget);
     if (Camera* camera = movecameraaction_detail::CameraOf(m_pScene)) {
         m_MoveBy = m_Delta;
         m_Start = camera->m_ptPosition;

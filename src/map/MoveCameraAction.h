@@ -1,6 +1,6 @@
 #pragma once
 // Pans the camera of the map scene behind a screen scene by a fixed offset
-// over a duration. Runs on the screen scene (a CommonScene); the map scene
+// over a duration. Runs on the screen scene (a BackSceneHolder); the map scene
 // moves its view toward the camera in its own update.
 
 #include "cocos2d/CCActionInterval.h"
@@ -8,7 +8,7 @@
 
 namespace Tessarine {
 
-class CommonScene;
+class BackSceneHolder;
 
 class MoveCameraAction : public cocos2d::CCActionInterval {
 public:
@@ -22,7 +22,7 @@ public:
     void startWithTarget(cocos2d::CCNode* pTarget) override;
 
     cocos2d::CCPoint m_Delta;
-    CommonScene* m_pScene;
+    BackSceneHolder* m_pScene;
     cocos2d::CCPoint m_MoveBy;
     cocos2d::CCPoint m_Start;
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/AppDelegate.h"
 #include "app/Language.h"
 #include "base/XString.h"
 #include "base/shared_ptr.h"
@@ -21,6 +22,18 @@ namespace unitmove_detail {
 // The open list of a town search and the straightening passes.
 const uint32_t kMaxOpen = 512;
 const uint32_t kBeautifyPasses = 3;
+
+// The configured speeds of professions 1 to 3.
+void ApplyUnitSpeeds(const int32_t speeds[3]) {
+    for (int i = 0; i < 3; ++i) Tessarine::UnitMove::sn_Speed[i + 1] = speeds[i];
+}
+
+// The application core reads the speeds but cannot link the map: hand it
+// the step as the map library starts.
+struct UnitSpeedsInstaller {
+    UnitSpeedsInstaller() { Tessarine::AppDelegate::s_pfnApplyUnitSpeeds = &ApplyUnitSpeeds; }
+};
+UnitSpeedsInstaller g_unitSpeedsInstaller;
 
 }  // namespace unitmove_detail
 

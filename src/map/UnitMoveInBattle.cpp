@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/AppDelegate.h"
+#include "app/CommonLayout.h"
 #include "app/Language.h"
 #include "base/RandomSource.h"
 #include "base/XString.h"
@@ -36,8 +37,6 @@
 #include "map/SceneWithRole.h"
 #include "map/ShapeFunction.h"
 #include "net/NetPacket.h"
-#include "ui/controls/CommonNode.h"
-#include "ui/layout/UIXMLMgr.h"
 #include "unit/QMBattleUnit.h"
 #include "unit/QMHeroUnit.h"
 
@@ -433,8 +432,7 @@ void UnitSkillInBattle::ShowRangeAt(const SkillSegmentAttribute* segment, const 
     cocos2d::CCNode* layerNode = LayerNode();
     if (!layerNode) return;
     if (!m_pRangeNode) {
-        m_pRangeNode = UIXMLMgr::sharedUIXMLMgr()->createNodeFromCommonCtlName<CommonNode>(
-            kdx_singlebyte::XString("range_frame"), nullptr);
+        m_pRangeNode = GetCommonLayout().createCommonNode("range_frame");
         if (!m_pRangeNode) return;
         m_pRangeNode->retain();
     }

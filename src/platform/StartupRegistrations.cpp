@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "app/AppDelegate.h"
+#include "app/SceneCreators.h"
 #include "battle/BattleAIAction.h"
 #include "battle/BattleEntryPacketHandlers.h"
 #include "battle/BattlePassCondition.h"
@@ -59,6 +60,7 @@
 #include "ui/screens/shop/StorePacketHandlers.h"
 #include "unit/PetPacketHandlers.h"
 #include "unit/QMHeroUnit.h"
+#include "unit/UnitLeadHeroServices.h"
 #include "unit/QMTipinfo.h"
 #include "unit/ScenePacketHandlers.h"
 
@@ -258,6 +260,10 @@ void InstallApplicationHooks() {
     RegisterGamePacketHandlers();
     AppDelegate::setSceneHooks(&BattleSceneHooks::shared());
     InstallScreenNotices();
+    SceneCreators creators;
+    BattleSceneHooks::AddSceneCreators(creators);
+    SetSceneCreators(creators);
+    SetLeadHeroServices(&UnitLeadHeroServices::shared());
     AppDelegate::s_pfnExitRegistrations = &RunExitRegistrations;
     AppDelegate::s_pfnDestroyLeadHero = &DestroyLeadHero;
     // The device facts and the bridge to the platform's services.

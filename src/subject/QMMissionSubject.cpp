@@ -6,6 +6,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/PlayerNotices.h"
+#include "app/CommonLayout.h"
 #include "base/VBase64Coder.h"
 #include "cocos2d/CCCommon.h"
 #include "net/NetDispatch.h"
@@ -14,7 +15,6 @@
 #include "tables/ItemAttribute.h"
 #include "tables/MissionAttribute.h"
 #include "tables/MissionPurpose.h"
-#include "ui/layout/UIXMLMgr.h"
 #include "unit/QMBuddyUnit.h"
 
 namespace Tessarine {
@@ -55,7 +55,7 @@ void ShowOverlayEffect(uint32_t imageIndex) {
     AppSceneHooks* hooks = AppDelegate::getSceneHooks();
     CMainGameFuncLayer* overlay = hooks->getMainFuncLayer(app->getMainScene());
     if (!overlay) return;
-    hooks->showEffect(overlay, UIXMLMgr::sharedUIXMLMgr()->get_ImgPath(imageIndex), 1.0f);
+    hooks->showEffect(overlay, GetCommonLayout().imagePath(imageIndex), 1.0f);
 }
 
 bool SortByTag(const stl::shared_ptr<QMMission>& a, const stl::shared_ptr<QMMission>& b) {

@@ -1,6 +1,7 @@
 #include "unit/FashionPacketHandlers.h"
 
 #include "app/AppDelegate.h"
+#include "app/CommonLayout.h"
 #include "app/Language.h"
 #include "app/PlayerNotices.h"
 #include "base/XString.h"
@@ -11,7 +12,6 @@
 #include "net/NetDispatch.h"
 #include "tables/AttributeContent.h"
 #include "tables/ItemAttribute.h"
-#include "ui/layout/UIXMLMgr.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMUnit.h"
 
@@ -95,8 +95,7 @@ void ProcessPacket_ChangeFashion(Iocp::Android::TcpClient*, NetPacket_IntInt& pa
     WearFashion(*hero, FindFashionRecord(profession, kind, true));
     hero->ShowNameLabel();
     // Level 0 asks for ring -1, outside the list: an empty file adds nothing.
-    hero->AddEffect("vip_effect", UIXMLMgr::sharedUIXMLMgr()->get_VipRingImgPath(hero->get_SingleValue(SVC_Vip) - 1),
-                    0, 1000);
+    hero->AddEffect("vip_effect", GetCommonLayout().vipRingImagePath(hero->get_SingleValue(SVC_Vip) - 1), 0, 1000);
     if (CMainGameLayer* layer = app->getMainGameLayer()) AppDelegate::getSceneHooks()->updateEquipPage(layer);
 }
 
@@ -111,7 +110,7 @@ void ProcessPacket_SynchPlayerFashion(Iocp::Android::TcpClient*, NetPacket_Synch
     QMUnit& unit = *found->second;
     const uint32_t profession = unit.attribute ? static_cast<uint32_t>(unit.attribute->Profession) : 0;
     fashionpackethandlers_detail::WearFashion(unit, FindFashionRecord(profession, packet.fashionKind, true));
-    unit.AddEffect("vip_effect", UIXMLMgr::sharedUIXMLMgr()->get_VipRingImgPath(packet.vipLevel - 1), 0, 1000);
+    unit.AddEffect("vip_effect", GetCommonLayout().vipRingImagePath(packet.vipLevel - 1), 0, 1000);
 }
 
 void RegisterFashionPacketHandlers() {

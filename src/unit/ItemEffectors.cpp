@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "app/AmountText.h"
 #include "app/AppDelegate.h"
 #include "app/Language.h"
 #include "app/PlayerNotices.h"
@@ -14,7 +15,6 @@
 #include "tables/AttributeContent.h"
 #include "tables/AttributeConverters.h"
 #include "tables/KDXFactory.h"
-#include "ui/controls/CommonUtil.h"
 #include "unit/QMEquipableUnit.h"
 #include "unit/QMGoods.h"
 #include "unit/QMHeroUnit.h"

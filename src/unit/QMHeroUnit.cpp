@@ -40,12 +40,20 @@
 #include "unit/QMTipinfo.h"
 #include "unit/QMVoiceChatCache.h"
 #include "unit/QMWallet.h"
+#include "unit/UnitLeadHeroServices.h"
 
 namespace Tessarine {
 
 namespace qmherounit_detail {
 
 using kdx_singlebyte::XString;
+
+// The application core holds the hero only as an opaque pointer: hand it the
+// hero's answers as the unit library starts.
+struct LeadHeroServicesInstaller {
+    LeadHeroServicesInstaller() { SetLeadHeroServices(&UnitLeadHeroServices::shared()); }
+};
+LeadHeroServicesInstaller g_leadHeroServicesInstaller;
 
 // Wallet sizes the profession does not change; the backpack (wallet 1) is
 // sized from the snapshot.

@@ -19,6 +19,7 @@
 
 #include "SimpleAudioEngine.h"
 #include "app/AppDelegate.h"
+#include "app/SceneCreators.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCEGLView.h"
 #include "cocos2d/CCFileUtils.h"
@@ -104,6 +105,7 @@ protected:
         }
         Tessarine::AppDelegate::s_pfnGlobalAttWorker = nullptr;
         Tessarine::AppDelegate::setSceneHooks(nullptr);
+        Tessarine::SetSceneCreators(Tessarine::SceneCreators());
         Tessarine::RunExitRegistrations();
         Tessarine::TipInfoLayer::purgeData();
         StopView();

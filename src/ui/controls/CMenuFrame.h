@@ -1,7 +1,6 @@
 #pragma once
 // The container of a layout's menu element; also the application's ten
-// layout anchor nodes. Header-only so the application object can make the
-// anchors without linking the controls.
+// layout anchor nodes, which the layout library makes for it.
 
 #include "cocos2d/CCMenu.h"
 #include "ui/controls/UIProtocols.h"

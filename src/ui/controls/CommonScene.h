@@ -7,6 +7,7 @@
 #include "base/VIUnknown.h"
 #include "base/XmlParse.h"
 #include "cocos2d/CCScene.h"
+#include "map/BackSceneHolder.h"
 #include "ui/controls/UIProtocols.h"
 
 namespace Tessarine {
@@ -21,7 +22,7 @@ enum GameLogicSceneLayerClassify {
     GLSLC_Count = 3,
 };
 
-class CommonScene : public cocos2d::CCScene, public UITagProtocol {
+class CommonScene : public cocos2d::CCScene, public UITagProtocol, public BackSceneHolder {
 public:
     CommonScene();
     ~CommonScene() override;
@@ -49,7 +50,7 @@ public:
     // The pointer in the slot; callers pass 0, 1 or 2.
     cocos2d::CCNode* getLayer(GameLogicSceneLayerClassify classify) { return layers[classify]; }
     // Null while the scene has no back scene.
-    SceneWithRole* getBackScene() const { return backScene.get(); }
+    SceneWithRole* getBackScene() const override { return backScene.get(); }
 
     // Leaving the scene schedules no purge (the battle scene sets it).
     bool skipPurgeOnExit;

@@ -66,16 +66,6 @@ const char* const c_vBattleDataNamesWide[15] = {
     "暴    击", "免    伤", "移动速度", "硬    直", "力    量", "体    质", "智    慧",
 };
 
-kdx_singlebyte::XString MoneyConvert(int amount) {
-    kdx_singlebyte::XString text;
-    if (amount < 100000) {
-        text.Format("%d", amount);
-    } else {
-        text.Format(__language_translate_format_utf8("%d万"), amount / 10000);
-    }
-    return text;
-}
-
 kdx_singlebyte::XString IntegerConvert(int value) {
     kdx_singlebyte::XString text;
     text.Format("%d", value);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "app/AmountText.h"
 #include "base/XString.h"
 #include "battle/BattleData.h"
 #include "cocos2d/ccTypes.h"
@@ -21,8 +22,6 @@ namespace Tessarine {
 extern const char* const c_vBattleDataNames[15];
 extern const char* const c_vBattleDataNamesWide[15];
 
-// Amounts of 100000 and more in units of ten thousand ("%d万").
-kdx_singlebyte::XString MoneyConvert(int amount);
 kdx_singlebyte::XString IntegerConvert(int value);
 kdx_singlebyte::XString BattleDataTitle(BattleDataClassify kind, bool shortAttack, bool shortDefence);
 kdx_singlebyte::XString BattleDataTitleWide(BattleDataClassify kind, bool shortAttack, bool shortDefence);

@@ -216,17 +216,6 @@ bool createBgImage(CCNode* node, const char* path, const CCRect& textureRect, co
     return true;
 }
 
-bool updateBgImageSize(CCNode* node, const CCSize& oldSize, int tag) {
-    if (!node) return false;
-    if (CCNode* image = node->getChildByTag(tag)) {
-        const CCSize& now = node->getContentSize();
-        const CCSize& had = image->getContentSize();
-        image->setContentSize(
-            CCSize(had.width + now.width - oldSize.width, had.height + now.height - oldSize.height));
-    }
-    return true;
-}
-
 CCNode* getBgImg(CCNode* node, int tag) {
     return node ? node->getChildByTag(tag) : nullptr;
 }

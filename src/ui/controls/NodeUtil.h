@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "app/NodeSize.h"
 #include "cocos2d/CCArray.h"
 #include "cocos2d/CCGeometry.h"
 #include "cocos2d/CCNode.h"
@@ -54,7 +55,6 @@ bool createBgImageNoDelay(cocos2d::CCNode* node, const char* path, const cocos2d
 bool createBgImage(cocos2d::CCNode* node, const char* path, const cocos2d::CCRect& textureRect,
                    const cocos2d::CCRect& margins, int z, int tag, bool flag);
 
-bool updateBgImageSize(cocos2d::CCNode* node, const cocos2d::CCSize& oldSize, int tag);
 cocos2d::CCNode* getBgImg(cocos2d::CCNode* node, int tag);
 // Direct children first, then each subtree in child order; never enters a
 // child whose tag is negative.

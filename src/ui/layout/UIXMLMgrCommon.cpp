@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "app/CommonLayout.h"
 #include "base/KdxHelper.h"
 #include "cocos2d/CCCommon.h"
+#include "ui/controls/CMenuFrame.h"
+#include "ui/controls/CommonNode.h"
 #include "ui/controls/CommonUtil.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/layout/UIXMLMgr.h"
@@ -21,6 +24,35 @@ namespace uixmlmgrcommon_detail {
 
 typedef kdx_singlebyte::XString XString;
 typedef kdx_singlebyte::XmlNode XmlNode;
+
+cocos2d::CCNode* MakeAnchorFrame() {
+    return new CMenuFrame();
+}
+
+// The common layout as the model reads it.
+class LayoutSource : public CommonLayoutSource {
+public:
+    XString imagePath(uint32_t index) override { return UIXMLMgr::sharedUIXMLMgr()->get_ImgPath(index); }
+    XString vipRingImagePath(uint32_t index) override {
+        return UIXMLMgr::sharedUIXMLMgr()->get_VipRingImgPath(index);
+    }
+    cocos2d::CCNode* createCommonNode(const char* name) override {
+        return UIXMLMgr::sharedUIXMLMgr()->createNodeFromCommonCtlName<CommonNode>(XString(name ? name : ""),
+                                                                                  nullptr);
+    }
+};
+
+// The application core and the model below the layouts cannot link them:
+// hand them the anchors' node and the common layout as the layout library
+// starts.
+struct LayoutInstaller {
+    LayoutInstaller() {
+        static LayoutSource source;
+        AppDelegate::s_pfnCreateAnchorNode = &MakeAnchorFrame;
+        SetCommonLayoutSource(&source);
+    }
+};
+LayoutInstaller g_layoutInstaller;
 
 // Comma-separated numbers, empty fields dropped.
 void splitLayoutNumbers(const XString& text, std::vector<float>& out) {

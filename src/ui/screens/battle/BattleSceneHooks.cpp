@@ -107,28 +107,24 @@ void BattleSceneHooks::onPetBuffEnd(CBattleScene* scene) {
     if (CBattleMainLayer* hud = scene ? scene->getMainLayer() : nullptr) hud->callbackPetDisappeared();
 }
 
-CBattleScene* BattleSceneHooks::createBattleScene(const NetPacket_EnterBattleScene& packet) {
+namespace {
+
+// CBattleScene::create of one kind of entry packet.
+template <class Packet>
+CBattleScene* CreateBattleScene(const Packet& packet) {
     return CBattleScene::create(packet);
 }
 
-CBattleScene* BattleSceneHooks::createBattleScene(const NetPacket_EnterTimePrision& packet) {
-    return CBattleScene::create(packet);
-}
+}  // namespace
 
-CBattleScene* BattleSceneHooks::createBattleScene(const NetPacket_EnterJJC_NpcRival& packet) {
-    return CBattleScene::create(packet);
-}
-
-CBattleScene* BattleSceneHooks::createBattleScene(const NetPacket_EnterJJC_HeroRival& packet) {
-    return CBattleScene::create(packet);
-}
-
-CBattleScene* BattleSceneHooks::createBattleScene(const NetPacket_EnterPK_HeroRival& packet) {
-    return CBattleScene::create(packet);
-}
-
-CBattleScene* BattleSceneHooks::createBattleScene(const NetPacket_EnterWroldBoss& packet) {
-    return CBattleScene::create(packet);
+void BattleSceneHooks::AddSceneCreators(SceneCreators& creators) {
+    MainSceneHooks::AddSceneCreators(creators);
+    creators.stageBattle = &CreateBattleScene<NetPacket_EnterBattleScene>;
+    creators.timePrisionBattle = &CreateBattleScene<NetPacket_EnterTimePrision>;
+    creators.arenaNpcBattle = &CreateBattleScene<NetPacket_EnterJJC_NpcRival>;
+    creators.arenaHeroBattle = &CreateBattleScene<NetPacket_EnterJJC_HeroRival>;
+    creators.pkBattle = &CreateBattleScene<NetPacket_EnterPK_HeroRival>;
+    creators.worldBossBattle = &CreateBattleScene<NetPacket_EnterWroldBoss>;
 }
 
 bool BattleSceneHooks::initNextBattleScene(CBattleScene* scene, const NetPacket_EnterNextBattleScene& packet) {

@@ -30,12 +30,10 @@ public:
                          unsigned char r, unsigned char g, unsigned char b) override;
     void onPetBuffEnd(CBattleScene* scene) override;
 
-    CBattleScene* createBattleScene(const NetPacket_EnterBattleScene& packet) override;
-    CBattleScene* createBattleScene(const NetPacket_EnterTimePrision& packet) override;
-    CBattleScene* createBattleScene(const NetPacket_EnterJJC_NpcRival& packet) override;
-    CBattleScene* createBattleScene(const NetPacket_EnterJJC_HeroRival& packet) override;
-    CBattleScene* createBattleScene(const NetPacket_EnterPK_HeroRival& packet) override;
-    CBattleScene* createBattleScene(const NetPacket_EnterWroldBoss& packet) override;
+    // The main screen's creators, and CBattleScene::create of each entry
+    // packet as the battle scenes'.
+    static void AddSceneCreators(SceneCreators& creators);
+
     bool initNextBattleScene(CBattleScene* scene, const NetPacket_EnterNextBattleScene& packet) override;
     void preloadBattleSources(CBattleScene* scene) override;
     void preloadNextBattleSources(CBattleScene* scene) override;

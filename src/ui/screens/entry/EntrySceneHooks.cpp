@@ -1,9 +1,14 @@
 #include "ui/screens/entry/EntrySceneHooks.h"
 
+#include "app/AssembleManager.h"
 #include "base/XString.h"
+#include "cocos2d/CCCommon.h"
 #include "map/ActionShape.h"
 #include "map/Scene.h"
 #include "ui/controls/CommonScene.h"
+#include "ui/layout/UIXMLMgr.h"
+#include "ui/screens/entry/CLoginLayer.h"
+#include "ui/screens/entry/DownloadAssembleLayer.h"
 #include "ui/screens/entry/LoadingLayer.h"
 #include "ui/screens/entry/LoginScene.h"
 #include "ui/screens/entry/NewbieComicScene.h"
@@ -18,35 +23,84 @@ EntrySceneHooks& EntrySceneHooks::shared() {
     return hooks;
 }
 
-cocos2d::CCScene* EntrySceneHooks::createLoginScene() {
+namespace {
+
+cocos2d::CCScene* CreateLoginScene() {
     return LoginScene::create();
 }
 
-cocos2d::CCScene* EntrySceneHooks::createServerSelectScene() {
+cocos2d::CCScene* CreateServerSelectScene() {
     return ServerConnectionScene::create();
 }
 
-cocos2d::CCScene* EntrySceneHooks::createRoleCreationScene() {
+cocos2d::CCScene* CreateRoleCreationScene() {
     return RoleCreationScene::create();
 }
 
-cocos2d::CCScene* EntrySceneHooks::createNewbieComicScene() {
+cocos2d::CCScene* CreateNewbieComicScene() {
     return NewbieComicScene::create();
 }
 
-bool EntrySceneHooks::showLoadingScreen(const KDX::Delegate<bool(int&, int&)>& onLoaded) {
-    LoadingLayer* loading = LoadingLayer::create(nullptr, 0, nullptr);
-    if (!loading) return false;
-    loading->m_LoadedEvent += onLoaded;
-    return true;
-}
-
-bool EntrySceneHooks::showLoadingScreenOn(cocos2d::CCScene* scene, const KDX::Delegate<bool(int&, int&)>& onLoaded) {
-    if (!scene) return false;
+// A null scene: the running one.
+bool ShowLoadingScreen(cocos2d::CCScene* scene, const SceneCreators::LoadedDelegate& onLoaded) {
     LoadingLayer* loading = LoadingLayer::create(nullptr, 0, scene);
     if (!loading) return false;
     loading->m_LoadedEvent += onLoaded;
     return true;
+}
+
+LoginScene* RunningLogin(cocos2d::CCScene* running) {
+    return dynamic_cast<LoginScene*>(running);
+}
+
+}  // namespace
+
+void EntrySceneHooks::AddSceneCreators(SceneCreators& creators) {
+    creators.login = SceneCreators::EntryCreator(&CreateLoginScene);
+    creators.serverSelect = SceneCreators::EntryCreator(&CreateServerSelectScene);
+    creators.roleCreation = SceneCreators::EntryCreator(&CreateRoleCreationScene);
+    creators.newbieComic = SceneCreators::EntryCreator(&CreateNewbieComicScene);
+    creators.loading = &ShowLoadingScreen;
+}
+
+void EntrySceneHooks::refreshServerSelectList(cocos2d::CCScene* running) {
+    if (ServerConnectionScene* select = dynamic_cast<ServerConnectionScene*>(running)) select->updateServerList();
+}
+
+void EntrySceneHooks::refreshLoginServerButton(cocos2d::CCScene* running) {
+    LoginScene* login = RunningLogin(running);
+    if (CLoginLayer* layer = login ? login->getLoginLayer() : nullptr) layer->updateServerBtn();
+}
+
+void EntrySceneHooks::refreshLoginLayer(cocos2d::CCScene* running) {
+    LoginScene* login = RunningLogin(running);
+    if (CLoginLayer* layer = login ? login->getLoginLayer() : nullptr) layer->updateData();
+}
+
+void EntrySceneHooks::roleCreationFailed(cocos2d::CCScene* roleCreationScene) {
+    RoleCreationScene* scene = dynamic_cast<RoleCreationScene*>(roleCreationScene);
+    if (RoleCreationLayer* layer = scene ? scene->getRoleCreationLayer() : nullptr) layer->OnCreateFailReturn();
+}
+
+DownloadAssembleLayer* EntrySceneHooks::createDownloadAssembleLayer(cocos2d::CCNode* parent) {
+    const char* path = DownloadAssembleLayer::kLayoutPath;
+    DownloadAssembleLayer* dialog =
+        parent ? UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<DownloadAssembleLayer>(path, parent)
+               : nullptr;
+    if (!dialog) cocos2d::CCLog("CMainGameLayer::createLayer() failed: cannot create Layer by path[%s]", path);
+    return dialog;
+}
+
+int EntrySceneHooks::startAssembleDownload(
+    DownloadAssembleLayer* dialog, AssembleManager& manager, const char* packKey,
+    const KDX::Delegate<void(const kdx_singlebyte::XString&, bool)>& completion) {
+    if (!dialog) return AppSceneHooks::startAssembleDownload(dialog, manager, packKey, completion);
+    dialog->setCompletion(completion);
+    const int result = manager.DownloadAssemble(packKey, dialog->getProgressDelegate());
+    // The dialog is taken away rather than hidden: a hidden one would stay on
+    // its parent for good.
+    if (result != 0) dialog->removeFromParentAndCleanup(true);
+    return result;
 }
 
 bool EntrySceneHooks::getLeadHeroHitY(QMHeroUnit* hero, float& hitY) {

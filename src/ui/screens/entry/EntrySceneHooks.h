@@ -1,10 +1,13 @@
 #pragma once
-// The application's scene switches build the real entry screens: the login,
-// server selection, role creation and intro comic scenes and the loading
-// screen; connection events go to the running common scene; the map answers
-// the preloading of a scene file and the lead hero's hit height. The main
-// scene and its layers are not among them: those keep the plain defaults.
+// The entry screens as the application's scene switches see them: the
+// creators of the login, server selection, role creation and intro comic
+// scenes and of the loading screen, which the shell registers; the entry
+// screens' refreshes and the pack download dialog; connection events to the
+// running common scene; the map's preloading of a scene file and the lead
+// hero's hit height. The main scene and its layers are not among them: those
+// keep the plain defaults.
 #include "app/AppDelegate.h"
+#include "app/SceneCreators.h"
 
 namespace Tessarine {
 
@@ -13,12 +16,17 @@ public:
     // The one instance the shell installs (AppDelegate::setSceneHooks).
     static EntrySceneHooks& shared();
 
-    cocos2d::CCScene* createLoginScene() override;
-    cocos2d::CCScene* createServerSelectScene() override;
-    cocos2d::CCScene* createRoleCreationScene() override;
-    cocos2d::CCScene* createNewbieComicScene() override;
-    bool showLoadingScreen(const KDX::Delegate<bool(int&, int&)>& onLoaded) override;
-    bool showLoadingScreenOn(cocos2d::CCScene* scene, const KDX::Delegate<bool(int&, int&)>& onLoaded) override;
+    // LoginScene, ServerConnectionScene, RoleCreationScene, NewbieComicScene
+    // and LoadingLayer as the creators of their slots.
+    static void AddSceneCreators(SceneCreators& creators);
+
+    void refreshServerSelectList(cocos2d::CCScene* running) override;
+    void refreshLoginServerButton(cocos2d::CCScene* running) override;
+    void refreshLoginLayer(cocos2d::CCScene* running) override;
+    void roleCreationFailed(cocos2d::CCScene* roleCreationScene) override;
+    DownloadAssembleLayer* createDownloadAssembleLayer(cocos2d::CCNode* parent) override;
+    int startAssembleDownload(DownloadAssembleLayer* dialog, AssembleManager& manager, const char* packKey,
+                              const KDX::Delegate<void(const kdx_singlebyte::XString&, bool)>& completion) override;
     bool getLeadHeroHitY(QMHeroUnit* hero, float& hitY) override;
     void prepareLoadScene(const char* sceneFile) override;
     bool isCommonScene(cocos2d::CCScene* scene) override;

@@ -45,18 +45,6 @@ bool LoadingLayer::m_bFirst = false;
 int LoadingLayer::m_nRand = 0;
 int LoadingLayer::m_nbgRand = 0;
 
-bool CachedFileProgress(int& done, int& total) {
-    AppDelegate* app = sharedAppDelegate();
-    QMCacheFileUtils* files = app ? app->getFileCache() : nullptr;
-    if (files && files->getPendingCount() > 0) return false;
-    cocos2d::CCTextureCache* textures = cocos2d::CCTextureCache::sharedTextureCache();
-    const int queued = std::max(0, textures->getAsyncPendingCount());
-    const unsigned int count = textures->getTextureCount();
-    done = static_cast<int>(std::min<unsigned int>(count, static_cast<unsigned int>(INT_MAX - queued)));
-    total = done + queued;
-    return queued == 0;
-}
-
 LoadingLayer::LoadingLayer()
     : m_ProgressDelegate(&CachedFileProgress),
       m_pTipLabel(nullptr),

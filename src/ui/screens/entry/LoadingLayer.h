@@ -11,6 +11,7 @@
 // At most one loading screen is remembered; a new one removes the old one,
 // whose handlers then never fire.
 
+#include "app/SceneCreators.h"
 #include "base/Delegate.h"
 #include "base/XString.h"
 #include "base/XmlParse.h"
@@ -25,12 +26,6 @@ namespace Tessarine {
 class CTTFLabel;
 class CProgressTimer;
 class CommonSprite;
-
-// The default progress function. While the file cache still has queued
-// files: false, both values untouched. Otherwise done = the textures in the
-// texture cache, total = done + the images still queued for asynchronous
-// loading, and true when none is queued.
-bool CachedFileProgress(int& done, int& total);
 
 class LoadingLayer : public CommonLayer {
 public:

@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/SceneCreators.h"
 #include "cocos2d/CCCommon.h"
 #include "net/NetPacket.h"
 #include "net/NetStream.h"
@@ -24,7 +25,7 @@ const char* const kFetchingList = "正在获取服务器列表";
 
 }  // namespace loginscene_detail
 
-const char* const LoginScene::kLayoutPath = "ui/config/ui_config_login.xml";
+const char* const LoginScene::kLayoutPath = kLoginSceneLayoutPath;
 
 LoginScene::LoginScene() : m_pLoginLayer(nullptr) {}
 

@@ -74,8 +74,11 @@ MainGameScene* MainSceneOf(cocos2d::CCScene* scene) {
 
 }  // namespace mainscenehooks_detail
 
-cocos2d::CCScene* MainSceneHooks::createMainScene(const NetPacket_EnterScene& packet) {
-    return MainGameScene::create(packet);
+void MainSceneHooks::AddSceneCreators(SceneCreators& creators) {
+    EntrySceneHooks::AddSceneCreators(creators);
+    creators.main = [](const NetPacket_EnterScene& packet) -> cocos2d::CCScene* {
+        return MainGameScene::create(packet);
+    };
 }
 
 void MainSceneHooks::switchMainSceneMap(cocos2d::CCScene* mainScene, const NetPacket_EnterScene& packet) {

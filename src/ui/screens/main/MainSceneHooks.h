@@ -12,8 +12,11 @@ public:
     // The one instance the shell installs (AppDelegate::setSceneHooks).
     static MainSceneHooks& shared();
 
+    // The entry screens' creators, and MainGameScene::create as the main
+    // scene's.
+    static void AddSceneCreators(SceneCreators& creators);
+
     // The main scene is a MainGameScene: these reach it.
-    cocos2d::CCScene* createMainScene(const NetPacket_EnterScene& packet) override;
     void switchMainSceneMap(cocos2d::CCScene* mainScene, const NetPacket_EnterScene& packet) override;
     void playMainSceneMusic(cocos2d::CCScene* mainScene) override;
     // The first child of the scene that is a CMainGameLayer.

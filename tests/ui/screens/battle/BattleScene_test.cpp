@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "app/SceneCreators.h"
 #include "battle/BattleEntryPacketHandlers.h"
 #include "battle/BattleAIAction.h"
 #include "battle/BattleManager.h"
@@ -112,6 +113,9 @@ protected:
         hero->fashionClassify = 1;
         ASSERT_NO_FATAL_FAILURE(captureGameFrames());
         Tessarine::AppDelegate::setSceneHooks(&Tessarine::BattleSceneHooks::shared());
+        Tessarine::SceneCreators creators;
+        Tessarine::BattleSceneHooks::AddSceneCreators(creators);
+        Tessarine::SetSceneCreators(creators);
         Tessarine::RegisterBattleScenePacketHandlers();
         Tessarine::RegisterBattleEntryPacketHandlers();
         g_Now = 1000;
@@ -126,6 +130,7 @@ protected:
         // scheduled would keep it alive.
         if (app && app->getMainScene() && !app->getMainScene()->isRunning()) app->getMainScene()->cleanup();
         Tessarine::AppDelegate::setSceneHooks(nullptr);
+        Tessarine::SetSceneCreators(Tessarine::SceneCreators());
         MainLayerFixture::TearDown();
         heroTable.reset();
     }

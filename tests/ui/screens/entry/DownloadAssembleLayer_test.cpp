@@ -48,6 +48,7 @@
 #include "ui/controls/CProgressTimer.h"
 #include "ui/controls/CTTFLabel.h"
 #include "ui/controls/CommonSprite.h"
+#include "ui/screens/entry/EntrySceneHooks.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/entry/MessageLayer.h"
@@ -205,8 +206,11 @@ protected:
         scene = cocos2d::CCScene::create();
         director()->runWithScene(scene);
         frame(0.0f);
+        // The pack dialog comes from the entry screens' hooks, as the shell installs them.
+        Tessarine::AppDelegate::setSceneHooks(&Tessarine::EntrySceneHooks::shared());
     }
     void TearDown() override {
+        Tessarine::AppDelegate::setSceneHooks(nullptr);
         deliverPictures();
         Tessarine::TipInfoLayer::purgeData();
         capture.ReleaseApp();

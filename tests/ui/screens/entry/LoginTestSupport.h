@@ -18,6 +18,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/CapturingAppSupport.h"
+#include "app/SceneCreators.h"
 #include "EntryScreensTestSupport.h"
 #include "cocos2d/CCArray.h"
 #include "cocos2d/CCCommon.h"
@@ -126,6 +127,9 @@ protected:
         // take their sizes against them.
         app->createAnchorNodes(cocos2d::CCPoint(0, 0), cocos2d::CCSize(1280, 720));
         Tessarine::AppDelegate::setSceneHooks(&Tessarine::EntrySceneHooks::shared());
+        Tessarine::SceneCreators creators;
+        Tessarine::EntrySceneHooks::AddSceneCreators(creators);
+        Tessarine::SetSceneCreators(creators);
         Tessarine::AppDelegate::s_pfnShowLoginDialog = &recordLoginDialog;
         Tessarine::AppDelegate::s_pfnShowChangePasswordDialog = &recordPasswordDialog;
         app->SetAuth("KZ");
@@ -145,6 +149,7 @@ protected:
         // The shared toast outlives the application; later tests start without it.
         Tessarine::TipInfoLayer::purgeData();
         Tessarine::AppDelegate::setSceneHooks(nullptr);
+        Tessarine::SetSceneCreators(Tessarine::SceneCreators());
         Tessarine::AppDelegate::s_pfnShowLoginDialog = nullptr;
         Tessarine::AppDelegate::s_pfnShowChangePasswordDialog = nullptr;
         Tessarine::UIXMLMgr::purgeData();

@@ -33,6 +33,7 @@
 #include "tables/AttributeContent.h"
 #include "ui/controls/CommonScene.h"
 #include "ui/layout/UIXMLMgr.h"
+#include "ui/screens/entry/EntrySceneHooks.h"
 #include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/entry/NewbieComicScene.h"
 #include "ui/screens/entry/RoleCreationScene.h"
@@ -63,6 +64,9 @@ class RoleScreenHooks : public Tessarine::AppSceneHooks {
 public:
     cocos2d::CCScene* createRoleCreationScene() override { return Tessarine::RoleCreationScene::create(); }
     cocos2d::CCScene* createNewbieComicScene() override { return Tessarine::NewbieComicScene::create(); }
+    void roleCreationFailed(cocos2d::CCScene* scene) override {
+        Tessarine::EntrySceneHooks::shared().roleCreationFailed(scene);
+    }
     bool isCommonScene(cocos2d::CCScene* scene) override {
         return dynamic_cast<Tessarine::CommonScene*>(scene) != nullptr;
     }

@@ -1,7 +1,6 @@
 // The application's battle switches: into a battle scene behind a loading
 // screen, on to the next scene of the same battle, and back to the kept main
-// scene. Defined with the hero (unit library): the switches move the hero's
-// display between the maps.
+// scene. The hero's display moves between the maps through LeadHeroServices.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -9,12 +8,11 @@
 #include "app/AppDelegate.h"
 #include "app/Language.h"
 #include "app/PlayerNotices.h"
+#include "app/LeadHeroServices.h"
 #include "base/XString.h"
-#include "battle/BattleManager.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCGeometry.h"
 #include "cocos2d/CCScene.h"
-#include "map/ActionShape.h"
 #include "net/packets/ArenaPackets.h"
 #include "net/packets/BattlePackets.h"
 #include "net/packets/HeroPackets.h"
@@ -38,11 +36,7 @@ AppSceneHooks& Hooks() {
 
 // Where the hero stood on the main map; its display leaves the map.
 cocos2d::CCPoint HeroLeavesMap(QMHeroUnit* hero) {
-    cocos2d::CCPoint at;
-    if (!hero) return at;
-    if (ActionShape* shape = hero->GetActionShape()) at = shape->get_Location();
-    hero->ClearShow();
-    return at;
+    return hero ? GetLeadHeroServices().leaveMap(*hero) : cocos2d::CCPoint();
 }
 
 // The enter-scene record of the kept main scene's map at (x, y).
@@ -51,7 +45,7 @@ NetPacket_EnterScene MainMapRecord(AppDelegate& app, int x, int y) {
     packet.sceneName = Hooks().getMainSceneMapName(app.getMainScene());
     packet.x = x;
     packet.y = y;
-    packet.unitId = app.getLeadHero() ? app.getLeadHero()->unitId : 0;
+    packet.unitId = app.getLeadHero() ? GetLeadHeroServices().unitId(*app.getLeadHero()) : 0;
     return packet;
 }
 
@@ -220,7 +214,7 @@ void AppDelegate::SwitchTo_LeaveBattleScene(const NetPacket_LeaveBattleScene& pa
     AppSceneHooks& hooks = adb::Hooks();
     cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
     if (!hooks.asBattleScene(director->getRunningScene())) return;
-    if (m_pLeadHero && m_pLeadHero->controller) m_pLeadHero->controller = stl::shared_ptr<BattleManager>();
+    if (m_pLeadHero) GetLeadHeroServices().dropBattleController(*m_pLeadHero);
     setBattleScene(nullptr);
     director->popScene();
     cocos2d::CCScene* main = getMainScene();

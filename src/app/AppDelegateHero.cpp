@@ -1,7 +1,6 @@
 // The application object's services that work on the lead hero: making it
 // from the hero packet, walking it on the main scene's map, and its settings
-// in the configuration. They live with the hero because the application core
-// cannot link it.
+// in the configuration. The hero itself answers through LeadHeroServices.
 
 #include <strings.h>
 
@@ -9,12 +8,11 @@
 #include <cstdint>
 
 #include "app/AppDelegate.h"
+#include "app/LeadHeroServices.h"
 #include "base/KdxHelper.h"
 #include "base/RandomSource.h"
 #include "base/XmlParse.h"
 #include "cocos2d/CCGeometry.h"
-#include "unit/HeroPacketHandlers.h"
-#include "unit/QMHeroUnit.h"
 
 namespace Tessarine {
 
@@ -27,10 +25,6 @@ const char* const c_HeroSettingsName = "N";
 // asked for, so that callers sent to one place do not stand on each other.
 const int c_NavigateSpread = 100;
 const int c_NavigateOffset = 50;
-
-int32_t SaturatedInt32(unsigned int value) {
-    return value > static_cast<unsigned int>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(value);
-}
 
 bool IsChildOf(const kdx_singlebyte::XmlNode& parent, const kdx_singlebyte::XmlNode* node) {
     for (const REF<kdx_singlebyte::XmlNode>& child : parent.m_Nodes)
@@ -75,43 +69,29 @@ void NavigateTarget(int x, int y, int r, int& outX, int& outY) {
 }  // namespace appdelegatehero_detail
 
 bool AppDelegate::CreateLeadRole(NetPacket_LoadHero& packet) {
-    using namespace appdelegatehero_detail;
     m_strPaymentText = packet.paymentText;
     m_strPaymentText2 = packet.secondText;
     m_nServerNumber = static_cast<int32_t>(packet.serverNumber);
 
-    const stl::shared_ptr<QMHeroUnit> hero = QMHeroUnit::make();
+    LeadHeroServices& services = GetLeadHeroServices();
+    const stl::shared_ptr<QMHeroUnit> hero = services.makeHero();
     setLeadHero(hero);
-    if (!hero->PrepareLoad(static_cast<ProfessionClassify>(packet.profession))) return false;
-
-    kdx_singlebyte::XmlParse snapshot;
-    if (!packet.xml.IsEmpty() &&
-        snapshot.Parse(packet.xml.c_str(), static_cast<unsigned long>(packet.xml.GetLength())))
-        hero->SerializeXml(snapshot, 1, 0);
-
-    hero->currencies[MoneyClassify_Copper] = SaturatedInt32(packet.currency0);
-    hero->currencies[MoneyClassify_Gold] = SaturatedInt32(packet.currency1);
-    hero->heroGuid = packet.guid;
-    if (hero->attribute) {
-        hero->attribute->Name = packet.roleName;
-        hero->attribute->ShowName = packet.showName;
-        hero->attribute->Level = SaturatedInt32(packet.level);
-    }
-    return true;
+    return hero && services.loadHero(*hero, packet);
 }
 
 bool AppDelegate::NavigateTo(const char* sceneName, int x, int y, cocos2d::CCAction* onArrival) {
     using namespace appdelegatehero_detail;
     if (!m_pMainScene) return false;
     // The main scene's map is the one of the latest map entry.
-    if (!sceneName || GetEnteredSceneName() != sceneName) return false;
+    LeadHeroServices& services = GetLeadHeroServices();
+    if (!sceneName || services.enteredSceneName() != sceneName) return false;
     if (m_pLeadHero) {
         const int r = KDX::RandomSource::Next() % c_NavigateSpread;
         int targetX = 0;
         int targetY = 0;
         NavigateTarget(x, y, r, targetX, targetY);
         const cocos2d::CCPoint target(static_cast<float>(targetX), static_cast<float>(targetY));
-        m_pLeadHero->MoveAndSend(&target, onArrival);
+        services.walkTo(*m_pLeadHero, target, onArrival);
     }
     return true;
 }
@@ -119,7 +99,8 @@ bool AppDelegate::NavigateTo(const char* sceneName, int x, int y, cocos2d::CCAct
 void AppDelegate::setDataToHeroConfig(const char* key, const char* value) {
     if (!m_pLeadHero || !key) return;
     kdx_singlebyte::XmlNode* node =
-        appdelegatehero_detail::HeroSettingsNode(m_xmlConfig, m_pHeroSettingsNode, m_pLeadHero->get_Name(), true);
+        appdelegatehero_detail::HeroSettingsNode(m_xmlConfig, m_pHeroSettingsNode,
+                                                 GetLeadHeroServices().heroName(*m_pLeadHero), true);
     if (!node) return;
     node->AddAttribEx(key) = value ? value : "";
 }
@@ -127,7 +108,8 @@ void AppDelegate::setDataToHeroConfig(const char* key, const char* value) {
 kdx_singlebyte::XString AppDelegate::getDataFromHeroConfig(const char* key) {
     if (!m_pLeadHero || !key) return kdx_singlebyte::XString();
     kdx_singlebyte::XmlNode* node =
-        appdelegatehero_detail::HeroSettingsNode(m_xmlConfig, m_pHeroSettingsNode, m_pLeadHero->get_Name(), false);
+        appdelegatehero_detail::HeroSettingsNode(m_xmlConfig, m_pHeroSettingsNode,
+                                                 GetLeadHeroServices().heroName(*m_pLeadHero), false);
     if (!node) return kdx_singlebyte::XString();
     return node->FindAttribValueEx(key);
 }
