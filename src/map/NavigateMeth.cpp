@@ -27,6 +27,10 @@ const uint32_t kLastSearchTag = 0x7FFFFF;
 const uint32_t kMarkRun = 0xFFFF;
 const uint8_t kBlockedFlags = kBlocked >> 24;
 const float kFloatMax = 3.4028235e38f;
+// Open-list slots past the last entry hold kNoEntry, above every key, so a
+// node's four children are always there to compare.
+const uint64_t kNoEntry = ~uint64_t(0);
+const uint32_t kOpenPadding = 3;
 // The run of a search number and its mark within the run (1..kMarkRun).
 uint32_t markRun(uint32_t tag) {
     return (tag - 1) / kMarkRun;
@@ -250,7 +254,7 @@ bool NavigateMeth::Pick(const RNVector2<float>& point, Quadrilateral::Location& 
 
 // The open list is a heap of four children a node in slots 1.. (slot 0
 // holds the start entry, which is never taken out; node i has the children
-// 4i-2 .. 4i+1). An entry is its order key: f's bits above (f >= 0, so the
+// 4i-2 .. 4i+1; the three slots past the last entry hold kNoEntry). An entry is its order key: f's bits above (f >= 0, so the
 // bits order as the values) and the listing number below. It yields the
 // lowest f first and, among equal f, the edge listed first: the order of a
 // list kept sorted by f where a new edge goes in front of those with the same
@@ -280,7 +284,7 @@ int32_t NavigateMeth::find_path(OpenList& open) {
     const float toY = m_To.y;
     CellMarks* const cells = m_vCells.data();
     uint64_t* const heap = open.data();
-    const uint32_t capacity = open.capacity();
+    const uint32_t capacity = open.capacity() - kOpenPadding;
     uint32_t size = open.size();
     // A search across a big map may have needed many records: do not keep
     // more than a town query's worth and then some between searches.
@@ -313,6 +317,7 @@ int32_t NavigateMeth::find_path(OpenList& open) {
         }
         listed[count++] = Listing{edge, from, g, h, across, side};
         uint32_t at = size++;
+        heap[size + kOpenPadding - 1] = kNoEntry;
         while (at > 1) {
             const uint32_t up = (at + 2) / 4;
             if (heap[up] <= key) break;
@@ -367,19 +372,22 @@ int32_t NavigateMeth::find_path(OpenList& open) {
         // (the last entry nearly always belongs near the bottom), then move
         // the last entry up from there.
         const uint64_t last = heap[--size];
+        heap[size] = kNoEntry;
         if (size > 1) {
             uint32_t at = 1;
             for (uint32_t first = 2; first < size; first = 4 * at - 2) {
-                uint32_t low = first;
-                if (first + 3 < size) {
-                    const uint32_t a = heap[first + 1] < heap[first] ? first + 1 : first;
-                    const uint32_t b = heap[first + 3] < heap[first + 2] ? first + 3 : first + 2;
-                    low = heap[b] < heap[a] ? b : a;
-                } else {
-                    for (uint32_t k = first + 1; k < size; ++k) low = heap[k] < heap[low] ? k : low;
-                }
-                heap[at] = heap[low];
-                at = low;
+                // The values chosen are carried along, not loaded again by
+                // their slots: each level waits on one load only.
+                const uint64_t k0 = heap[first];
+                const uint64_t k1 = heap[first + 1];
+                const uint64_t k2 = heap[first + 2];
+                const uint64_t k3 = heap[first + 3];
+                const uint32_t a = k1 < k0 ? first + 1 : first;
+                const uint64_t ka = k1 < k0 ? k1 : k0;
+                const uint32_t b = k3 < k2 ? first + 3 : first + 2;
+                const uint64_t kb = k3 < k2 ? k3 : k2;
+                heap[at] = kb < ka ? kb : ka;
+                at = kb < ka ? b : a;
             }
             while (at > 1) {
                 const uint32_t up = (at + 2) / 4;
@@ -477,9 +485,12 @@ signed char NavigateMeth::FindPath(const Quadrilateral::Location& from, const Qu
     // Every edge is listed at most once per search, so a longer list than
     // that could never fill up: the bound changes nothing but the allocation.
     const uint64_t useful = 2 * static_cast<uint64_t>(m_vCells.size()) + 1;
-    OpenList open(static_cast<uint32_t>(std::min<uint64_t>(maxOpen, useful)));
+    OpenList open(static_cast<uint32_t>(std::min<uint64_t>(maxOpen, useful)) + kOpenPadding);
     // Slot 0 stands for the start entry.
-    if (!open.push_back(0)) return 0;
+    if (!open.resize(1 + kOpenPadding)) return 0;
+    open[0] = 0;
+    for (uint32_t k = 1; k <= kOpenPadding; ++k) open[k] = kNoEntry;
+    open.resize(1);
 
     CellMarks& s = Cell(from.cell);
     if (s.flags == 0) s.mark = markOf(m_nTag);
