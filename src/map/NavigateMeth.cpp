@@ -524,12 +524,24 @@ signed char NavigateMeth::FindPath(const Quadrilateral::Location& from, const Qu
 void NavigateMeth::BeautifyPath(uint32_t passes) {
     const size_t count = m_vPath.size();
     if (count < 3 || passes == 0) return;
-    for (uint32_t pass = 0; pass < passes; ++pass) {
-        for (size_t k = 1; k + 1 < count; ++k) {
-            Quadrilateral::Node& node = m_vPath[k];
+    // Each pass moves the inner nodes 1 .. count-2 in turn, each onto the line
+    // between its neighbours as they stand. A pass at node k needs the pass
+    // before done at k+1 and nothing further on, so the passes run together,
+    // each two nodes behind the one before it: step s moves node s+1-2p of
+    // pass p, and the passes' sums no longer wait on one another.
+    const size_t inner = count - 2;
+    const size_t steps = inner + 2 * (static_cast<size_t>(passes) - 1);
+    Quadrilateral::Node* const path = m_vPath.data();
+    for (size_t step = 0; step < steps; ++step) {
+        // The passes with a node at this step: s+1-2p within 1 .. inner.
+        const size_t first = step < inner ? 0 : (step - inner) / 2 + 1;
+        const size_t last = std::min<size_t>(step / 2, passes - 1);
+        for (size_t pass = first; pass <= last; ++pass) {
+            const size_t k = step + 1 - 2 * pass;
+            Quadrilateral::Node& node = path[k];
             if (node.edge < 0) continue;
-            const Quadrilateral::Node& prev = m_vPath[k - 1];
-            const Quadrilateral::Node& next = m_vPath[k + 1];
+            const Quadrilateral::Node& prev = path[k - 1];
+            const Quadrilateral::Node& next = path[k + 1];
             const RNLine2<float> a = EdgeLine(node.edge);
             const RNLine2<float> b{prev.x, prev.y, next.x - prev.x, next.y - prev.y};
             float t = 0;
