@@ -254,13 +254,14 @@ bool NavigateMeth::Pick(const RNVector2<float>& point, Quadrilateral::Location& 
 
 // The open list is a heap of four children a node in slots 1.. (slot 0
 // holds the start entry, which is never taken out; node i has the children
-// 4i-2 .. 4i+1; the three slots past the last entry hold kNoEntry). An entry is its order key: f's bits above (f >= 0, so the
-// bits order as the values) and the listing number below. It yields the
-// lowest f first and, among equal f, the edge listed first: the order of a
-// list kept sorted by f where a new edge goes in front of those with the same
-// f and entries are taken from the end. With NaN costs that sorted insert put
-// every edge at the end, so the latest listed comes first: the listing number
-// is then stored inverted.
+// 4i-2 .. 4i+1; the three slots past the last entry hold kNoEntry). An entry
+// is its order key: f's bits above (f >= 0, so the bits order as the values)
+// and the listing number below. It yields the lowest f first and, among
+// equal f, the edge listed first: the order of a list kept sorted by f where
+// a new edge goes in front of those with the same f and entries are taken
+// from the end. With NaN costs that sorted insert put every edge at the end,
+// so the latest listed comes first: the listing number is then stored
+// inverted.
 //
 // A taken edge leads into the cell across it from the cell that listed it;
 // that one was expanded when it listed the edge (or is the start cell, which
