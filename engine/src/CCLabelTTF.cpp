@@ -11,6 +11,7 @@
 #include <new>
 
 #include "CCTextOutline.h"
+#include "CCTextPixels.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCFreeType2.h"
 #include "cocos2d/CCGlyphAtlas.h"
@@ -158,18 +159,6 @@ void CCLabelTTF::setOutline(bool outline) {
 
 namespace cclabelttf_detail {
 
-// Sizes in pixels, as CCTexture2D::initWithString converts them.
-int textPixels(float value) {
-    if (!(value == value)) return 0;
-    if (value >= 2147483647.0f) return INT_MAX;
-    if (value <= -2147483648.0f) return INT_MIN;
-    return static_cast<int>(value);
-}
-
-float contentScaleFactor() {
-    return CCDirector::hasSharedDirector() ? CCDirector::sharedDirector()->getContentScaleFactor() : 1.0f;
-}
-
 // The image alignment (high nibble vertical, low nibble horizontal).
 int imageAlignment(CCTextAlignment h, CCVerticalTextAlignment v) {
     int align = v == kCCVerticalTextAlignmentTop ? 0x10 : v == kCCVerticalTextAlignmentBottom ? 0x20 : 0x30;
@@ -310,6 +299,25 @@ void CCLabelTTF::addGlyphQuad(CCGlyphEntry* entry, long left, long top, int w, i
     const long x1 = std::min(left + entry->getWidth() + p, static_cast<long>(w));
     const long y1 = std::min(top + entry->getHeight() + p, static_cast<long>(h));
     if (x0 >= x1 || y0 >= y1) return;
+    addAtlasQuad(entry, left, top, x0, y0, x1, y1, h, scale);
+}
+
+void CCLabelTTF::addImageQuad(CCGlyphEntry* image, int w, int h, float scale) {
+    // The image is the inked part of the text's box. Beyond a side inside
+    // the box the padding holds the background and the quad takes it in, so
+    // the filtered fringe is drawn; a side on the box's edge stops there,
+    // its padding repeating the edge as a texture of the text would.
+    const int ox = image->getOffsetX();
+    const int oy = image->getOffsetY();
+    const int x0 = ox > 0 ? ox - kCCGlyphFringe : 0;
+    const int y0 = oy > 0 ? oy - kCCGlyphFringe : 0;
+    const int x1 = ox + image->getWidth() < w ? ox + image->getWidth() + kCCGlyphFringe : w;
+    const int y1 = oy + image->getHeight() < h ? oy + image->getHeight() + kCCGlyphFringe : h;
+    addAtlasQuad(image, ox, oy, x0, y0, x1, y1, h, scale);
+}
+
+void CCLabelTTF::addAtlasQuad(CCGlyphEntry* entry, long left, long top, long x0, long y0, long x1, long y1, int h,
+                              float scale) {
     // Texture coordinates in texels here; draw() divides by the page's side.
     const float u0 = static_cast<float>(entry->getX() + (x0 - left));
     const float u1 = static_cast<float>(entry->getX() + (x1 - left));
@@ -335,43 +343,9 @@ void CCLabelTTF::addGlyphQuad(CCGlyphEntry* entry, long left, long top, int w, i
     m_glyphQuads.push_back(quad);
 }
 
-void CCLabelTTF::addImageQuad(CCGlyphEntry* image, int w, int h, float scale) {
-    // The image is the inked part of the text's box. Beyond a side inside
-    // the box the padding holds the background and the quad takes it in, so
-    // the filtered fringe is drawn; a side on the box's edge stops there,
-    // its padding repeating the edge as a texture of the text would.
-    const int ox = image->getOffsetX();
-    const int oy = image->getOffsetY();
-    const int x0 = ox > 0 ? ox - kCCGlyphFringe : 0;
-    const int y0 = oy > 0 ? oy - kCCGlyphFringe : 0;
-    const int x1 = ox + image->getWidth() < w ? ox + image->getWidth() + kCCGlyphFringe : w;
-    const int y1 = oy + image->getHeight() < h ? oy + image->getHeight() + kCCGlyphFringe : h;
-    const float u0 = static_cast<float>(image->getX() + x0 - ox);
-    const float u1 = static_cast<float>(image->getX() + x1 - ox);
-    const float v0 = static_cast<float>(image->getY() + y0 - oy);
-    const float v1 = static_cast<float>(image->getY() + y1 - oy);
-    const float lx0 = static_cast<float>(x0) / scale;
-    const float lx1 = static_cast<float>(x1) / scale;
-    const float ly0 = static_cast<float>(h - y0) / scale;
-    const float ly1 = static_cast<float>(h - y1) / scale;
-    ccV3F_C4B_T2F_Quad quad;
-    std::memset(&quad, 0, sizeof quad);
-    quad.tl.vertices = vertex3(lx0, ly0, 0);
-    quad.tl.texCoords = tex2(u0, v0);
-    quad.bl.vertices = vertex3(lx0, ly1, 0);
-    quad.bl.texCoords = tex2(u0, v1);
-    quad.tr.vertices = vertex3(lx1, ly0, 0);
-    quad.tr.texCoords = tex2(u1, v0);
-    quad.br.vertices = vertex3(lx1, ly1, 0);
-    quad.br.texCoords = tex2(u1, v1);
-    image->retain();
-    m_glyphEntries.push_back(image);
-    m_glyphQuads.push_back(quad);
-}
-
 bool CCLabelTTF::layoutFromAtlas(int w, int h, int firstY, int halign, int pixelSize) {
     FreeType2* ft = FreeType2::sharedFreeType2();
-    const float scale = cclabelttf_detail::contentScaleFactor();
+    const float scale = textContentScaleFactor();
     CCGlyphAtlas* atlas = CCGlyphAtlas::sharedGlyphAtlas();
     m_eDrawing = kTextDrawsImage;
     if (w <= 0 || h <= 0) return true;  // a box without pixels shows nothing
@@ -451,10 +425,10 @@ bool CCLabelTTF::layoutFromAtlas(int w, int h, int firstY, int halign, int pixel
 bool CCLabelTTF::updateTexture() {
     ++m_uTextureUpdates;
     releaseText();
-    const float scale = cclabelttf_detail::contentScaleFactor();
-    const int width = cclabelttf_detail::textPixels(m_tDimensions.width * scale);
-    const int height = cclabelttf_detail::textPixels(m_tDimensions.height * scale);
-    const int pixelSize = cclabelttf_detail::textPixels(m_fFontSize * scale);
+    const float scale = textContentScaleFactor();
+    const int width = textPixels(m_tDimensions.width * scale);
+    const int height = textPixels(m_tDimensions.height * scale);
+    const int pixelSize = textPixels(m_fFontSize * scale);
     const int align = cclabelttf_detail::imageAlignment(m_hAlignment, m_vAlignment);
 
     // The measures of CCImage::initWithString.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "CCTextPixels.h"
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCGL.h"
@@ -17,19 +18,6 @@ namespace cocos2d {
 namespace cctexture2d_detail {
 
 CCTexture2DPixelFormat g_defaultAlphaPixelFormat = kCCTexture2DPixelFormat_Default;
-
-// Text sizes in pixels: NaN is 0 and values beyond the int range are held at
-// its ends (a plain cast would be undefined); the image refuses what is too big.
-int textPixels(float value) {
-    if (!(value == value)) return 0;
-    if (value >= 2147483647.0f) return INT_MAX;
-    if (value <= -2147483648.0f) return INT_MIN;
-    return static_cast<int>(value);
-}
-
-float contentScaleFactor() {
-    return CCDirector::hasSharedDirector() ? CCDirector::sharedDirector()->getContentScaleFactor() : 1.0f;
-}
 
 // One RGBA8888 pixel in the target format (2 bytes for the 16-bit ones).
 void convertRGBA(const unsigned char* src, size_t count, CCTexture2DPixelFormat format, unsigned char* dst) {
@@ -242,19 +230,19 @@ bool CCTexture2D::initWithString(const char* text, const char* fontName, float f
                 : vAlignment == kCCVerticalTextAlignmentBottom ? 0x20
                                                                : 0x30;
     align |= hAlignment == kCCTextAlignmentLeft ? 0x1 : hAlignment == kCCTextAlignmentRight ? 0x2 : 0x3;
-    const float scale = cctexture2d_detail::contentScaleFactor();
+    const float scale = textContentScaleFactor();
     CCImage* image = new CCImage();
     bool ok = image->initWithString(
-        text, cctexture2d_detail::textPixels(dimensions.width * scale),
-        cctexture2d_detail::textPixels(dimensions.height * scale), static_cast<CCImage::ETextAlign>(align), fontName,
-        cctexture2d_detail::textPixels(fontSize * scale), outline);
+        text, textPixels(dimensions.width * scale),
+        textPixels(dimensions.height * scale), static_cast<CCImage::ETextAlign>(align), fontName,
+        textPixels(fontSize * scale), outline);
     if (ok) ok = initWithImage(image);
     image->release();
     if (ok) {
         const std::string kept(text ? text : ""), font(fontName ? fontName : "");
-        const int width = cctexture2d_detail::textPixels(dimensions.width * scale);
-        const int height = cctexture2d_detail::textPixels(dimensions.height * scale);
-        const int size = cctexture2d_detail::textPixels(fontSize * scale);
+        const int width = textPixels(dimensions.width * scale);
+        const int height = textPixels(dimensions.height * scale);
+        const int size = textPixels(fontSize * scale);
         setPixelSource([kept, font, width, height, align, size, outline](CCImage& again) {
             return again.initWithString(kept.c_str(), width, height, static_cast<CCImage::ETextAlign>(align),
                                         font.c_str(), size, outline);
@@ -362,7 +350,7 @@ GLuint CCTexture2D::getName() {
 }
 
 CCSize CCTexture2D::getContentSize() {
-    const float scale = cctexture2d_detail::contentScaleFactor();
+    const float scale = textContentScaleFactor();
     return CCSize(m_tContentSize.width / scale, m_tContentSize.height / scale);
 }
 

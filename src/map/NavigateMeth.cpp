@@ -27,6 +27,10 @@ const uint32_t kLastSearchTag = 0x7FFFFF;
 const uint32_t kMarkRun = 0xFFFF;
 const uint8_t kBlockedFlags = kBlocked >> 24;
 const float kFloatMax = 3.4028235e38f;
+// Open-list slots past the last entry hold kNoEntry, above every key, so a
+// node's four children are always there to compare.
+const uint64_t kNoEntry = ~uint64_t(0);
+const uint32_t kOpenPadding = 3;
 // The run of a search number and its mark within the run (1..kMarkRun).
 uint32_t markRun(uint32_t tag) {
     return (tag - 1) / kMarkRun;
@@ -250,13 +254,14 @@ bool NavigateMeth::Pick(const RNVector2<float>& point, Quadrilateral::Location& 
 
 // The open list is a heap of four children a node in slots 1.. (slot 0
 // holds the start entry, which is never taken out; node i has the children
-// 4i-2 .. 4i+1). An entry is its order key: f's bits above (f >= 0, so the
-// bits order as the values) and the listing number below. It yields the
-// lowest f first and, among equal f, the edge listed first: the order of a
-// list kept sorted by f where a new edge goes in front of those with the same
-// f and entries are taken from the end. With NaN costs that sorted insert put
-// every edge at the end, so the latest listed comes first: the listing number
-// is then stored inverted.
+// 4i-2 .. 4i+1; the three slots past the last entry hold kNoEntry). An entry
+// is its order key: f's bits above (f >= 0, so the bits order as the values)
+// and the listing number below. It yields the lowest f first and, among
+// equal f, the edge listed first: the order of a list kept sorted by f where
+// a new edge goes in front of those with the same f and entries are taken
+// from the end. With NaN costs that sorted insert put every edge at the end,
+// so the latest listed comes first: the listing number is then stored
+// inverted.
 //
 // A taken edge leads into the cell across it from the cell that listed it;
 // that one was expanded when it listed the edge (or is the start cell, which
@@ -280,7 +285,7 @@ int32_t NavigateMeth::find_path(OpenList& open) {
     const float toY = m_To.y;
     CellMarks* const cells = m_vCells.data();
     uint64_t* const heap = open.data();
-    const uint32_t capacity = open.capacity();
+    const uint32_t capacity = open.capacity() - kOpenPadding;
     uint32_t size = open.size();
     // A search across a big map may have needed many records: do not keep
     // more than a town query's worth and then some between searches.
@@ -313,6 +318,7 @@ int32_t NavigateMeth::find_path(OpenList& open) {
         }
         listed[count++] = Listing{edge, from, g, h, across, side};
         uint32_t at = size++;
+        heap[size + kOpenPadding - 1] = kNoEntry;
         while (at > 1) {
             const uint32_t up = (at + 2) / 4;
             if (heap[up] <= key) break;
@@ -367,19 +373,22 @@ int32_t NavigateMeth::find_path(OpenList& open) {
         // (the last entry nearly always belongs near the bottom), then move
         // the last entry up from there.
         const uint64_t last = heap[--size];
+        heap[size] = kNoEntry;
         if (size > 1) {
             uint32_t at = 1;
             for (uint32_t first = 2; first < size; first = 4 * at - 2) {
-                uint32_t low = first;
-                if (first + 3 < size) {
-                    const uint32_t a = heap[first + 1] < heap[first] ? first + 1 : first;
-                    const uint32_t b = heap[first + 3] < heap[first + 2] ? first + 3 : first + 2;
-                    low = heap[b] < heap[a] ? b : a;
-                } else {
-                    for (uint32_t k = first + 1; k < size; ++k) low = heap[k] < heap[low] ? k : low;
-                }
-                heap[at] = heap[low];
-                at = low;
+                // The values chosen are carried along, not loaded again by
+                // their slots: each level waits on one load only.
+                const uint64_t k0 = heap[first];
+                const uint64_t k1 = heap[first + 1];
+                const uint64_t k2 = heap[first + 2];
+                const uint64_t k3 = heap[first + 3];
+                const uint32_t a = k1 < k0 ? first + 1 : first;
+                const uint64_t ka = k1 < k0 ? k1 : k0;
+                const uint32_t b = k3 < k2 ? first + 3 : first + 2;
+                const uint64_t kb = k3 < k2 ? k3 : k2;
+                heap[at] = kb < ka ? kb : ka;
+                at = kb < ka ? b : a;
             }
             while (at > 1) {
                 const uint32_t up = (at + 2) / 4;
@@ -477,9 +486,12 @@ signed char NavigateMeth::FindPath(const Quadrilateral::Location& from, const Qu
     // Every edge is listed at most once per search, so a longer list than
     // that could never fill up: the bound changes nothing but the allocation.
     const uint64_t useful = 2 * static_cast<uint64_t>(m_vCells.size()) + 1;
-    OpenList open(static_cast<uint32_t>(std::min<uint64_t>(maxOpen, useful)));
+    OpenList open(static_cast<uint32_t>(std::min<uint64_t>(maxOpen, useful)) + kOpenPadding);
     // Slot 0 stands for the start entry.
-    if (!open.push_back(0)) return 0;
+    if (!open.resize(1 + kOpenPadding)) return 0;
+    open[0] = 0;
+    for (uint32_t k = 1; k <= kOpenPadding; ++k) open[k] = kNoEntry;
+    open.resize(1);
 
     CellMarks& s = Cell(from.cell);
     if (s.flags == 0) s.mark = markOf(m_nTag);
@@ -513,12 +525,24 @@ signed char NavigateMeth::FindPath(const Quadrilateral::Location& from, const Qu
 void NavigateMeth::BeautifyPath(uint32_t passes) {
     const size_t count = m_vPath.size();
     if (count < 3 || passes == 0) return;
-    for (uint32_t pass = 0; pass < passes; ++pass) {
-        for (size_t k = 1; k + 1 < count; ++k) {
-            Quadrilateral::Node& node = m_vPath[k];
+    // Each pass moves the inner nodes 1 .. count-2 in turn, each onto the line
+    // between its neighbours as they stand. A pass at node k needs the pass
+    // before done at k+1 and nothing further on, so the passes run together,
+    // each two nodes behind the one before it: step s moves node s+1-2p of
+    // pass p, and the passes' sums no longer wait on one another.
+    const size_t inner = count - 2;
+    const size_t steps = inner + 2 * (static_cast<size_t>(passes) - 1);
+    Quadrilateral::Node* const path = m_vPath.data();
+    for (size_t step = 0; step < steps; ++step) {
+        // The passes with a node at this step: s+1-2p within 1 .. inner.
+        const size_t first = step < inner ? 0 : (step - inner) / 2 + 1;
+        const size_t last = std::min<size_t>(step / 2, passes - 1);
+        for (size_t pass = first; pass <= last; ++pass) {
+            const size_t k = step + 1 - 2 * pass;
+            Quadrilateral::Node& node = path[k];
             if (node.edge < 0) continue;
-            const Quadrilateral::Node& prev = m_vPath[k - 1];
-            const Quadrilateral::Node& next = m_vPath[k + 1];
+            const Quadrilateral::Node& prev = path[k - 1];
+            const Quadrilateral::Node& next = path[k + 1];
             const RNLine2<float> a = EdgeLine(node.edge);
             const RNLine2<float> b{prev.x, prev.y, next.x - prev.x, next.y - prev.y};
             float t = 0;

@@ -588,6 +588,47 @@ TEST_F(MeshTest, BeautifyPathLeavesShortPathsAndZeroPasses) {
     }
 }
 
+TEST_F(MeshTest, BeautifyPathPassesGiveWhatPassesOneAfterAnotherGive) {
+    // A winding way, so the nodes keep moving pass after pass.
+    Build({
+        "......#.........",
+        ".####.#.######..",
+        ".#....#......#..",
+        ".#.#####.###.#..",
+        ".#.......#...#..",
+        "...#######.###..",
+    });
+    for (const uint32_t passes : {1u, 2u, 3u, 4u, 7u, 40u}) {
+        ASSERT_EQ(Find(0.5f, 0.5f, 15.5f, 5.5f), 1) << passes;
+        ASSERT_GT(Path().size(), 12u);
+        // The passes as the game's straightening defines them: each moves
+        // the inner nodes in order, from the target's end.
+        std::vector<Node> expected = Path();
+        for (uint32_t pass = 0; pass < passes; ++pass) {
+            for (size_t k = 1; k + 1 < expected.size(); ++k) {
+                const std::optional<Edge> e = m_mesh.GetEdge(expected[k].edge);
+                ASSERT_TRUE(e);
+                const Node& prev = expected[k - 1];
+                const Node& next = expected[k + 1];
+                const RNLine2<float> b{prev.x, prev.y, next.x - prev.x, next.y - prev.y};
+                float t = 0;
+                if (Tessarine::IntersectsLineLine(e->line, b, t) && t > -0.9999f && t <= 0.9999f) {
+                    expected[k].x = e->line.ox + t * e->line.dx;
+                    expected[k].y = e->line.oy + t * e->line.dy;
+                    expected[k].t = t;
+                }
+            }
+        }
+        m_mesh.BeautifyPath(passes);
+        ASSERT_EQ(Path().size(), expected.size());
+        for (size_t k = 0; k < expected.size(); ++k) {
+            EXPECT_EQ(Path()[k].x, expected[k].x) << passes << " passes, node " << k;
+            EXPECT_EQ(Path()[k].y, expected[k].y) << passes << " passes, node " << k;
+            EXPECT_EQ(Path()[k].t, expected[k].t) << passes << " passes, node " << k;
+        }
+    }
+}
+
 TEST(IntersectsLineLineTest, ParameterAlongTheFirstLine) {
     struct Case {
         RNLine2<float> a;

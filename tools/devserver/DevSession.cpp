@@ -1243,6 +1243,7 @@ int64_t DevSession::TownStepIn(int64_t nowMs) const {
 
 void DevSession::Step(int64_t nowMs, std::vector<DevOutput>* out) {
     namespace d = devsession_detail;
+    const size_t told = out->size();
     m_battle.Step(nowMs, out);
     m_worldBoss.Step(nowMs, out);
     m_arena.Step(nowMs, out);
@@ -1251,7 +1252,9 @@ void DevSession::Step(int64_t nowMs, std::vector<DevOutput>* out) {
     if (m_hero) EndDueVisits(nowMs, out);
     StepTimed(nowMs, out);  // the online award's countdown
     StepLogin(nowMs, out);  // the login values at a town entry
-    TellCombat(out);        // a visit that ended may have recruited a person
+    // A step that told nothing changed nothing the sum is made of (a visit
+    // that ended may have recruited a person); the loop steps every round.
+    if (out->size() != told) TellCombat(out);
     if (TownStepIn(nowMs) != 0) return;
     const WorldTown& town = CurrentTown();
     std::vector<bool>& left = TownLeft();

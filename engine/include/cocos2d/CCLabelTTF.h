@@ -101,6 +101,10 @@ protected:
     bool layoutFromAtlas(int w, int h, int firstY, int halign, int pixelSize);
     void addGlyphQuad(CCGlyphEntry* entry, long left, long top, int w, int h, float scale);
     void addImageQuad(CCGlyphEntry* image, int w, int h, float scale);
+    // The quad of the box (x0, y0)-(x1, y1) of the text's pixels, the entry's
+    // top left standing at (left, top); retains the entry.
+    void addAtlasQuad(CCGlyphEntry* entry, long left, long top, long x0, long y0, long x1, long y1, int h,
+                      float scale);
 
     CCSize m_tDimensions;
     CCTextAlignment m_hAlignment;
