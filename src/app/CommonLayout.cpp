@@ -25,6 +25,14 @@ cocos2d::CCNode* CommonLayoutSource::createCommonNode(const char*) {
     return nullptr;
 }
 
+cocos2d::CCLabelTTF* CommonLayoutSource::createCommonLabel(const char*) {
+    return nullptr;
+}
+
+cocos2d::CCProgressTimer* CommonLayoutSource::createCommonProgress(const char*) {
+    return nullptr;
+}
+
 void SetCommonLayoutSource(CommonLayoutSource* source) {
     commonlayout_detail::g_pSource = source;
 }

@@ -9,7 +9,9 @@
 #include "base/XString.h"
 
 namespace cocos2d {
+class CCLabelTTF;
 class CCNode;
+class CCProgressTimer;
 }  // namespace cocos2d
 
 namespace Tessarine {
@@ -24,6 +26,10 @@ public:
     // A new autoreleased plain common node from the named control; null when
     // it cannot be built.
     virtual cocos2d::CCNode* createCommonNode(const char* name);
+    // A new autoreleased label or progress bar from the named control (the
+    // layout's own label and bar classes); null when it cannot be built.
+    virtual cocos2d::CCLabelTTF* createCommonLabel(const char* name);
+    virtual cocos2d::CCProgressTimer* createCommonProgress(const char* name);
 };
 
 // Null puts back the plain answers. Not owned.

@@ -19,14 +19,14 @@
 #include "unit/QMObject.h"
 
 namespace cocos2d {
+class CCLabelTTF;
 class CCNode;
+class CCProgressTimer;
 class CCSprite;
 }  // namespace cocos2d
 
 namespace Tessarine {
 
-class CProgressTimer;
-class CTTFLabel;
 class QMPetUnit;
 class SceneWithRole;
 
@@ -196,11 +196,11 @@ public:
     // keep them unmirrored, scaled and shown with themselves.
     cocos2d::CCNode* nameContainer;
     // The overhead parts (retained while the label stands).
-    CTTFLabel* nameLabel;
-    CTTFLabel* guildLabel;
+    cocos2d::CCLabelTTF* nameLabel;
+    cocos2d::CCLabelTTF* guildLabel;
     // Red in bits 16..23, green 8..15, blue 0..7; 0 keeps the label's colour.
     uint32_t nameColor;
-    CProgressTimer* bloodBar;
+    cocos2d::CCProgressTimer* bloodBar;
     cocos2d::CCNode* rankIcon;
     cocos2d::CCSprite* vipIcon;
     // The head point of the pet's current frame, in pet coordinates.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "app/CommonLayout.h"
 #include "app/Language.h"
 #include "base/XString.h"
 #include "cocos2d/CCActionInstant.h"
@@ -15,8 +16,10 @@
 #include "cocos2d/CCActionProgressTimer.h"
 #include "cocos2d/CCGeometry.h"
 #include "cocos2d/CCImage.h"
+#include "cocos2d/CCLabelTTF.h"
 #include "cocos2d/CCNode.h"
 #include "cocos2d/CCPlatformMacros.h"
+#include "cocos2d/CCProgressTimer.h"
 #include "cocos2d/CCSprite.h"
 #include "map/ActionShape.h"
 #include "map/AnimateAction.h"
@@ -26,9 +29,6 @@
 #include "map/SceneWithRole.h"
 #include "tables/AttributeContent.h"
 #include "tables/RoleAttribute.h"
-#include "ui/controls/CProgressTimer.h"
-#include "ui/controls/CTTFLabel.h"
-#include "ui/layout/UIXMLMgr.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPetUnit.h"
 #include "unit/QMUnit.h"
@@ -57,18 +57,18 @@ stl::shared_ptr<QMHeroUnit> LeadHero() {
     return app ? app->getLeadHero() : stl::shared_ptr<QMHeroUnit>();
 }
 
-CTTFLabel* MakeUnitNameLabel() {
-    return UIXMLMgr::sharedUIXMLMgr()->createNodeFromCommonCtlName<CTTFLabel>(XString("UnitName"), nullptr);
+cocos2d::CCLabelTTF* MakeUnitNameLabel() {
+    return GetCommonLayout().createCommonLabel("UnitName");
 }
 
-void SetLabelColor(CTTFLabel* label, unsigned color) {
+void SetLabelColor(cocos2d::CCLabelTTF* label, unsigned color) {
     label->setColor(cocos2d::ccc3(static_cast<GLubyte>(color >> 16 & 255), static_cast<GLubyte>(color >> 8 & 255),
                                   static_cast<GLubyte>(color & 255)));
 }
 
 // The label shows the text on one line, its box 4 wider and higher than
 // the drawn text; the box.
-cocos2d::CCSize SetFittedText(CTTFLabel* label, const XString& text) {
+cocos2d::CCSize SetFittedText(cocos2d::CCLabelTTF* label, const XString& text) {
     label->setString(text.c_str());
     int w = 0;
     int h = 0;
@@ -307,8 +307,7 @@ void QMUnit::ShowBlood() {
     cocos2d::CCNode* container = EnsureNameContainer();
     // One bar per unit: a second call would stack a second one.
     if (!container || bloodBar) return;
-    bloodBar =
-        UIXMLMgr::sharedUIXMLMgr()->createNodeFromCommonCtlName<CProgressTimer>(XString("MonsterBlood"), nullptr);
+    bloodBar = GetCommonLayout().createCommonProgress("MonsterBlood");
     if (!bloodBar) return;
     bloodBar->retain();
     bloodBar->setAnchorPoint(cocos2d::CCPoint(0.5f, 0.0f));

@@ -13,6 +13,8 @@
 #include "cocos2d/CCCommon.h"
 #include "ui/controls/CMenuFrame.h"
 #include "ui/controls/CommonNode.h"
+#include "ui/controls/CProgressTimer.h"
+#include "ui/controls/CTTFLabel.h"
 #include "ui/controls/CommonUtil.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/layout/UIXMLMgr.h"
@@ -39,6 +41,14 @@ public:
     cocos2d::CCNode* createCommonNode(const char* name) override {
         return UIXMLMgr::sharedUIXMLMgr()->createNodeFromCommonCtlName<CommonNode>(XString(name ? name : ""),
                                                                                   nullptr);
+    }
+    cocos2d::CCLabelTTF* createCommonLabel(const char* name) override {
+        return UIXMLMgr::sharedUIXMLMgr()->createNodeFromCommonCtlName<CTTFLabel>(XString(name ? name : ""),
+                                                                                 nullptr);
+    }
+    cocos2d::CCProgressTimer* createCommonProgress(const char* name) override {
+        return UIXMLMgr::sharedUIXMLMgr()->createNodeFromCommonCtlName<CProgressTimer>(XString(name ? name : ""),
+                                                                                      nullptr);
     }
 };
 
