@@ -7,8 +7,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
-#include "app/PlayerNotices.h"
 #include "app/LeadHeroServices.h"
+#include "app/PlayerNotices.h"
 #include "base/XString.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCGeometry.h"
@@ -17,7 +17,6 @@
 #include "net/packets/BattlePackets.h"
 #include "net/packets/HeroPackets.h"
 #include "net/packets/WorldBossPackets.h"
-#include "unit/QMHeroUnit.h"
 
 namespace Tessarine {
 

@@ -7,13 +7,11 @@
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
+#include "app/LeadHeroServices.h"
 #include "app/PlayerNotices.h"
 #include "base/Delegate.h"
 #include "cocos2d/CCCommon.h"
 #include "net/NetPacket.h"
-#include "tables/AttributeContent.h"
-#include "unit/QMHeroUnit.h"
-#include "app/LeadHeroServices.h"
 
 namespace Tessarine {
 

@@ -4,8 +4,8 @@
 // few operations also touch the account data, the login flow or the chat.
 
 #include "app/AppDelegate.h"
-#include "app/LeadHeroServices.h"
 #include "app/Language.h"
+#include "app/LeadHeroServices.h"
 #include "app/PlayerNotices.h"
 #include "base/AsynchDelegate.h"
 #include "cocos2d/CCActionInstant.h"
@@ -15,7 +15,6 @@
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCNode.h"
 #include "net/NetPacket.h"
-#include "unit/QMHeroUnit.h"
 
 namespace appresult_detail {
 

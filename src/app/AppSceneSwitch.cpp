@@ -7,9 +7,9 @@
 #include <climits>
 
 #include "app/AppDelegate.h"
+#include "app/AssembleManager.h"
 #include "app/Language.h"
 #include "app/PlayerNotices.h"
-#include "app/AssembleManager.h"
 #include "app/QMCacheFileUtils.h"
 #include "app/SceneCreators.h"
 #include "cocos2d/CCCommon.h"
