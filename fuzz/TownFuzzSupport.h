@@ -63,7 +63,7 @@ inline bool EnterTown(Tessarine::AppDelegate* app) {
 
 // The application enters the town once, with a lead hero of the sample world.
 inline Tessarine::AppDelegate* EnterTownOnce(const char* fuzzer) {
-    cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TESSARINE_ASSETS_DIR);
+    cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TESSARINE_BUNDLE_DIR);
     Tessarine::RunStartupRegistrations();
     Tessarine::theAtt.LoadAllAttribute();
     Tessarine::theAtt.initGlobalDatabase();

@@ -61,7 +61,7 @@ int64_t SteppedSeconds() {
 }
 
 Tessarine::AppDelegate* Setup() {
-    cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TESSARINE_ASSETS_DIR);
+    cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TESSARINE_BUNDLE_DIR);
     Tessarine::RunStartupRegistrations();
     Tessarine::RegisterGamePacketHandlers();
     Tessarine::AppDelegate* app = fuzz_support::MakeCapturingApp();

@@ -65,7 +65,7 @@ bool Enter(Town& town) {
 
 Town* SetUp() {
     Town* town = new Town;
-    cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TESSARINE_ASSETS_DIR);
+    cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TESSARINE_BUNDLE_DIR);
     Tessarine::RunStartupRegistrations();
     Tessarine::theAtt.LoadAllAttribute();
     Tessarine::theAtt.initGlobalDatabase();
