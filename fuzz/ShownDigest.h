@@ -13,6 +13,11 @@
 
 namespace fuzz_support {
 
+// The harness's own bookkeeping: not instrumented for coverage, so that it
+// neither costs a counter per byte hashed nor shows the fuzzer features of
+// the tree's shape that no packet handler reached.
+#define FUZZ_SUPPORT_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+
 // A digest of what a node tree shows: every node's class, tag, order,
 // visibility, place, size, scale, children, texts, colour and how many
 // actions it runs. Nodes an action moves are taken by their action count
@@ -20,7 +25,7 @@ namespace fuzz_support {
 class ShownDigest {
 public:
     // visibleOnly: a hidden node is taken as hidden, whatever it holds.
-    static uint64_t Of(cocos2d::CCNode* root, bool visibleOnly = false) {
+    FUZZ_SUPPORT_NO_COVERAGE static uint64_t Of(cocos2d::CCNode* root, bool visibleOnly = false) {
         ShownDigest d(visibleOnly);
         d.Walk(root);
         return d.hash_;
@@ -29,16 +34,16 @@ public:
 private:
     explicit ShownDigest(bool visibleOnly) : visibleOnly_(visibleOnly) {}
 
-    void Mix(const void* data, size_t size) {
+    FUZZ_SUPPORT_NO_COVERAGE void Mix(const void* data, size_t size) {
         const unsigned char* p = static_cast<const unsigned char*>(data);
         for (size_t i = 0; i < size; ++i) hash_ = (hash_ ^ p[i]) * 1099511628211ull;
     }
     template <class T>
-    void Add(T value) {
+    FUZZ_SUPPORT_NO_COVERAGE void Add(T value) {
         Mix(&value, sizeof(value));
     }
 
-    void Walk(cocos2d::CCNode* node) {
+    FUZZ_SUPPORT_NO_COVERAGE void Walk(cocos2d::CCNode* node) {
         if (!node) return;
         Add(typeid(*node).hash_code());
         Add(node->getTag());
