@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FuzzOptions.h"
 #include "GameFrameRecords.h"
 #include "ShownDigest.h"
 #include "app/AppDelegate.h"

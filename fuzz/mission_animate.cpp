@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzOptions.h"
 #include "GameFrameRecords.h"
 #include "app/AppDelegate.h"
 #include "base/KdxHelper.h"

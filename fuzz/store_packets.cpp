@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FuzzOptions.h"
 #include "GameFrameRecords.h"
 #include "app/AppDelegate.h"
 #include "base/shared_ptr.h"

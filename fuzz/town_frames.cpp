@@ -18,6 +18,7 @@
 #include <set>
 #include <vector>
 
+#include "FuzzOptions.h"
 #include "TownFuzzSupport.h"
 #include "app/AppDelegate.h"
 #include "base/shared_ptr.h"
