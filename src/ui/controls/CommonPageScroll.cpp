@@ -348,11 +348,12 @@ bool CommonPageScroll::reserveGridPages(unsigned int count) {
         const unsigned int next = static_cast<unsigned int>(m_vPages.size());
         CommonGrid* grid = createGridPage();
         if (!grid || !addPage(grid, next, static_cast<int>(next), true)) {
-            cocos2d::CCLog("CommonPageScroll::addUnit failed: cannot create CommonGrid, scroll tag=[%d]",
-                           getUITag());
+            cocos2d::CCLog(
+                "CommonPageScroll::reserveGridPages failed: cannot create CommonGrid, scroll tag=[%d]",
+                getUITag());
             return false;
         }
-        if (next == 0) m_unUnitCountsPerGridPage = grid->getRows() * grid->getCols();
+        if (m_unUnitCountsPerGridPage == 0) m_unUnitCountsPerGridPage = grid->getRows() * grid->getCols();
     }
     return true;
 }
