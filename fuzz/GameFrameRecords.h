@@ -36,9 +36,9 @@ inline void StartInputClock() {
     std::srand(1);
 }
 
-// Runs one frame of the director, a frame's time later.
-inline void RunFrame() {
-    cocos2d::CCClock::advance(kFrameSeconds);
+// Runs one frame of the director, a frame's time (or the seconds given) later.
+inline void RunFrame(double seconds = kFrameSeconds) {
+    cocos2d::CCClock::advance(seconds);
     cocos2d::CCDirector::sharedDirector()->mainLoop();
 }
 
@@ -46,16 +46,16 @@ inline void RunFrame() {
 // but draws nothing: the running scene is hidden for it. Drawing the whole
 // town after every record was a sixth of a run; a frame at the end of the
 // input still draws what the records left.
-inline void RunUndrawnFrame() {
+inline void RunUndrawnFrame(double seconds = kFrameSeconds) {
     cocos2d::CCScene* scene = cocos2d::CCDirector::sharedDirector()->getRunningScene();
     if (!scene || !scene->isVisible()) {
-        RunFrame();
+        RunFrame(seconds);
         return;
     }
     // Held: the frame may switch scenes and let this one go.
     scene->retain();
     scene->setVisible(false);
-    RunFrame();
+    RunFrame(seconds);
     scene->setVisible(true);
     scene->release();
 }

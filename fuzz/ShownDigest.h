@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "cocos2d/CCActionManager.h"
 #include "cocos2d/CCArray.h"
@@ -13,6 +14,11 @@
 
 namespace fuzz_support {
 
+// The harness's own bookkeeping: not instrumented for coverage, so that it
+// neither costs a counter per byte hashed nor shows the fuzzer features of
+// the tree's shape that no packet handler reached.
+#define FUZZ_SUPPORT_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+
 // A digest of what a node tree shows: every node's class, tag, order,
 // visibility, place, size, scale, children, texts, colour and how many
 // actions it runs. Nodes an action moves are taken by their action count
@@ -20,7 +26,7 @@ namespace fuzz_support {
 class ShownDigest {
 public:
     // visibleOnly: a hidden node is taken as hidden, whatever it holds.
-    static uint64_t Of(cocos2d::CCNode* root, bool visibleOnly = false) {
+    FUZZ_SUPPORT_NO_COVERAGE static uint64_t Of(cocos2d::CCNode* root, bool visibleOnly = false) {
         ShownDigest d(visibleOnly);
         d.Walk(root);
         return d.hash_;
@@ -29,16 +35,43 @@ public:
 private:
     explicit ShownDigest(bool visibleOnly) : visibleOnly_(visibleOnly) {}
 
-    void Mix(const void* data, size_t size) {
+    // Where a class keeps its colour and text parts, found once per class:
+    // dynamic_cast compares class names with strcmp, and the fuzzer hooks
+    // every such comparison (a tenth of a guild_packets run, and names in
+    // its dictionary) for every node of every digest.
+    static constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
+    struct Parts {
+        std::ptrdiff_t rgba;
+        std::ptrdiff_t label;
+    };
+    FUZZ_SUPPORT_NO_COVERAGE static const Parts& PartsOf(cocos2d::CCNode* node) {
+        static std::unordered_map<const std::type_info*, Parts> known;
+        const std::type_info* type = &typeid(*node);
+        auto it = known.find(type);
+        if (it != known.end()) return it->second;
+        Parts parts;
+        parts.rgba = Offset(node, dynamic_cast<cocos2d::CCRGBAProtocol*>(node));
+        parts.label = Offset(node, dynamic_cast<cocos2d::CCLabelProtocol*>(node));
+        return known.emplace(type, parts).first->second;
+    }
+    static std::ptrdiff_t Offset(cocos2d::CCNode* node, const void* part) {
+        return part ? static_cast<const char*>(part) - reinterpret_cast<const char*>(node) : kNone;
+    }
+    template <class P>
+    static P* Part(cocos2d::CCNode* node, std::ptrdiff_t offset) {
+        return offset == kNone ? nullptr : reinterpret_cast<P*>(reinterpret_cast<char*>(node) + offset);
+    }
+
+    FUZZ_SUPPORT_NO_COVERAGE void Mix(const void* data, size_t size) {
         const unsigned char* p = static_cast<const unsigned char*>(data);
         for (size_t i = 0; i < size; ++i) hash_ = (hash_ ^ p[i]) * 1099511628211ull;
     }
     template <class T>
-    void Add(T value) {
+    FUZZ_SUPPORT_NO_COVERAGE void Add(T value) {
         Mix(&value, sizeof(value));
     }
 
-    void Walk(cocos2d::CCNode* node) {
+    FUZZ_SUPPORT_NO_COVERAGE void Walk(cocos2d::CCNode* node) {
         if (!node) return;
         Add(typeid(*node).hash_code());
         Add(node->getTag());
@@ -55,7 +88,7 @@ private:
             Add(node->getScaleX());
             Add(node->getScaleY());
             Add(node->getRotation());
-            if (cocos2d::CCRGBAProtocol* rgba = dynamic_cast<cocos2d::CCRGBAProtocol*>(node)) {
+            if (cocos2d::CCRGBAProtocol* rgba = Part<cocos2d::CCRGBAProtocol>(node, PartsOf(node).rgba)) {
                 Add(rgba->getOpacity());
                 const cocos2d::ccColor3B& c = rgba->getColor();
                 Add(c.r);
@@ -63,7 +96,7 @@ private:
                 Add(c.b);
             }
         }
-        if (cocos2d::CCLabelProtocol* label = dynamic_cast<cocos2d::CCLabelProtocol*>(node)) {
+        if (cocos2d::CCLabelProtocol* label = Part<cocos2d::CCLabelProtocol>(node, PartsOf(node).label)) {
             const char* text = label->getString();
             if (text) Mix(text, std::strlen(text) + 1);
         }

@@ -63,7 +63,7 @@ inline bool EnterTown(Tessarine::AppDelegate* app) {
 
 // The application enters the town once, with a lead hero of the sample world.
 inline Tessarine::AppDelegate* EnterTownOnce(const char* fuzzer) {
-    cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TESSARINE_ASSETS_DIR);
+    cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TESSARINE_BUNDLE_DIR);
     Tessarine::RunStartupRegistrations();
     Tessarine::theAtt.LoadAllAttribute();
     Tessarine::theAtt.initGlobalDatabase();
@@ -157,12 +157,12 @@ public:
     // The corners a closed dialog gives back slide in after a pause: one
     // long frame lets them arrive, and ends what else the screens started.
     // What still runs then are animations they loop; those are stopped, as
-    // each input would find them at another point.
+    // each input would find them at another point. Nothing is drawn: the
+    // input's last frame drew what it left, and the put-back screens are the
+    // set-up's.
     static void Settle() {
-        cocos2d::CCClock::advance(kSettleSeconds);
-        cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
-        director->mainLoop();
-        director->getActionManager()->removeAllActions();
+        RunUndrawnFrame(kSettleSeconds);
+        cocos2d::CCDirector::sharedDirector()->getActionManager()->removeAllActions();
     }
 
 private:

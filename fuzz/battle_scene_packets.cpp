@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FuzzOptions.h"
 #include "GameFrameRecords.h"
 #include "ShownDigest.h"
 #include "app/AppDelegate.h"
@@ -61,7 +62,7 @@ int64_t SteppedSeconds() {
 }
 
 Tessarine::AppDelegate* Setup() {
-    cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TESSARINE_ASSETS_DIR);
+    cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TESSARINE_BUNDLE_DIR);
     Tessarine::RunStartupRegistrations();
     Tessarine::RegisterGamePacketHandlers();
     Tessarine::AppDelegate* app = fuzz_support::MakeCapturingApp();

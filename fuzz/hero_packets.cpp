@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "FuzzOptions.h"
 #include "TownFuzzSupport.h"
 #include "app/AppDelegate.h"
 #include "base/shared_ptr.h"

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FuzzOptions.h"
 #include "TownFuzzSupport.h"
 #include "app/AppDelegate.h"
 #include "base/shared_ptr.h"

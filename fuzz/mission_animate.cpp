@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzOptions.h"
 #include "GameFrameRecords.h"
 #include "app/AppDelegate.h"
 #include "base/KdxHelper.h"
@@ -59,7 +60,7 @@ void CountClose() {
 
 MissionAnimateLayer* Setup() {
     cocos2d::CCSetLogHandler(quietLog);
-    cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TESSARINE_ASSETS_DIR);
+    cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TESSARINE_BUNDLE_DIR);
     Tessarine::RunStartupRegistrations();
     Tessarine::AppDelegate* app = new Tessarine::AppDelegate();
     fuzz_support::StartInputClock();

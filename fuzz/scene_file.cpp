@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzOptions.h"
 #include "base/RandomSource.h"
 #include "base/VIUnknown.h"
 #include "base/XString.h"

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FuzzOptions.h"
 #include "GameFrameRecords.h"
 #include "app/AppDelegate.h"
 #include "base/shared_ptr.h"
@@ -26,7 +27,7 @@ const size_t kIdCount = sizeof(kIds) / sizeof(kIds[0]);
 const size_t kMaxInput = 16384;
 
 Tessarine::AppDelegate* Setup() {
-    cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TESSARINE_ASSETS_DIR);
+    cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TESSARINE_BUNDLE_DIR);
     Tessarine::RunStartupRegistrations();
     Tessarine::theAtt.LoadAllAttribute();
     Tessarine::theAtt.initGlobalDatabase();

@@ -18,6 +18,7 @@
 #include <set>
 #include <vector>
 
+#include "FuzzOptions.h"
 #include "TownFuzzSupport.h"
 #include "app/AppDelegate.h"
 #include "base/shared_ptr.h"
@@ -65,7 +66,7 @@ bool Enter(Town& town) {
 
 Town* SetUp() {
     Town* town = new Town;
-    cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TESSARINE_ASSETS_DIR);
+    cocos2d::CCFileUtils::sharedFileUtils()->setBundleRoot(TESSARINE_BUNDLE_DIR);
     Tessarine::RunStartupRegistrations();
     Tessarine::theAtt.LoadAllAttribute();
     Tessarine::theAtt.initGlobalDatabase();

@@ -350,32 +350,44 @@ bool CCLabelTTF::layoutFromAtlas(int w, int h, int firstY, int halign, int pixel
     m_eDrawing = kTextDrawsImage;
     if (w <= 0 || h <= 0) return true;  // a box without pixels shows nothing
 
-    // A text whose box is small enough: its inked part as one image in a
-    // page, made once per text from the glyphs there. Exactly the text's own
-    // texture's pixels, in one quad.
+    // A text whose box is small enough, or whose look spans glyphs (the
+    // outline's blur, ink of two glyphs on a pixel): its inked part as one
+    // image in a page, made once per text from the glyphs there. Exactly the
+    // text's own texture's pixels, in one quad.
     const bool small = w <= kCCGlyphMaxImageSide && h <= kCCGlyphMaxImageSide;
     char head[96];
     std::snprintf(head, sizeof head, "t%u/%d/%d/%d/%d/%d/%d/%zu:", ft->faceGeneration(), pixelSize, w, h,
                   firstY, halign, m_bOutline ? 1 : 0, m_fontName.size());
     const std::string key = head + m_fontName + m_string;
-    if (small) {
-        if (CCGlyphEntry* image = atlas->find(key)) {
-            addImageQuad(image, w, h, scale);
-            return true;
-        }
+    if (CCGlyphEntry* image = atlas->find(key)) {
+        addImageQuad(image, w, h, scale);
+        return true;
     }
 
     cclabelttf_detail::AtlasGlyphs glyphs(ft->faceGeneration(), pixelSize);
     ft->visitText(glyphs, w, firstY, m_string.c_str(), halign);
     if (!glyphs.ok) return false;
-    if (!small) {
+    if (!small && !m_bOutline && !glyphs.inkOverlaps()) {
         // A large box: a quad per glyph, where glyphs don't share pixels and
         // no outline blurs across them.
-        if (m_bOutline || glyphs.inkOverlaps()) return false;
         for (const auto& placed : glyphs.placed)
             addGlyphQuad(placed.entry, placed.left, placed.top, w, h, scale);
         m_eDrawing = kTextDrawsGlyphs;
         return true;
+    }
+    // No glyph has ink (blanks): nothing to draw, outlined or not.
+    if (glyphs.placed.empty()) return true;
+    if (!small) {
+        // Ink (with the outline's pixel around it) an image entry can't
+        // hold: the text's own texture, without drawing a canvas in vain.
+        long left = w, top = h, right = 0, bottom = 0;
+        for (const auto& placed : glyphs.placed) {
+            left = std::min(left, std::max(placed.left, 0L));
+            top = std::min(top, std::max(placed.top, 0L));
+            right = std::max(right, std::min(placed.left + placed.entry->getWidth(), static_cast<long>(w)));
+            bottom = std::max(bottom, std::min(placed.top + placed.entry->getHeight(), static_cast<long>(h)));
+        }
+        if (right - left + 2 > kCCGlyphMaxImageSide || bottom - top + 2 > kCCGlyphMaxImageSide) return false;
     }
 
     // The text's own texture's pixels, as CCImage::initWithString makes them.

@@ -114,8 +114,8 @@ TEST_F(CCLabelTTFTest, AbsurdSizesConvertSafely) {
     };
     for (const Case& c : cases) {
         CCTexture2D* texture = new CCTexture2D();
-        EXPECT_EQ(c.made, texture->initWithString("text", "default", c.fontSize, c.dimensions, kCCTextAlignmentLeft,
-                                                  kCCVerticalTextAlignmentTop, false));
+        EXPECT_EQ(c.made, texture->initWithString("text", "default", c.fontSize, c.dimensions,
+                                                  kCCTextAlignmentLeft, kCCVerticalTextAlignmentTop, false));
         texture->release();
     }
 }
@@ -230,6 +230,30 @@ TEST_F(CCLabelTTFTest, EmptyOrNullTextShowsNothing) {
     CCLabelTTF* fromNull = CCLabelTTF::create(nullptr, nullptr, 20);
     ASSERT_NE(fromNull, nullptr);
     EXPECT_STREQ(fromNull->getString(), "");
+}
+
+// Blanks have no ink: nothing to draw and no texture of their own, in a
+// small box or a large one, outlined or not; the box is still the size.
+TEST_F(CCLabelTTFTest, BlankTextDrawsNothingInAnyBox) {
+    const struct {
+        const char* text;
+        CCSize box;
+        bool outline;
+    } cases[] = {
+        {" ", CCSize(70, 46), true},        {"   ", CCSize(70, 46), false}, {" ", CCSize(400, 48), true},
+        {"  \n  ", CCSize(400, 300), true}, {" ", CCSize(400, 48), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.text << "\" " << c.box.width << "x" << c.box.height
+                                        << (c.outline ? " outlined" : ""));
+        CCLabelTTF* label = CCLabelTTF::create(c.text, "default", 22, c.box, kCCTextAlignmentCenter,
+                                               kCCVerticalTextAlignmentCenter, c.outline);
+        ASSERT_NE(label, nullptr);
+        EXPECT_NE(label->getTextDrawing(), CCLabelTTF::kTextDrawsTexture);
+        EXPECT_EQ(label->getGlyphQuadCount(), 0u);
+        EXPECT_FLOAT_EQ(label->getContentSize().width, c.box.width);
+        EXPECT_FLOAT_EQ(label->getContentSize().height, c.box.height);
+    }
 }
 
 }  // namespace cclabelttf_test

@@ -88,12 +88,16 @@ const LabelCase kCases[] = {
     {"large_box_glyphs", "A box larger\nthan an image\nentry", kLatinFont, 16, CCSize(300, 120),
      kCCTextAlignmentLeft, kCCVerticalTextAlignmentTop, false, kWhite, 255, CCPoint(150, 60), 0, 1, false,
      CCLabelTTF::kTextDrawsGlyphs},
-    {"large_box_glyphs_between_pixels", "A box larger\nthan an image\nentry", kLatinFont, 16, CCSize(300, 120),
-     kCCTextAlignmentLeft, kCCVerticalTextAlignmentTop, false, kWhite, 255, CCPoint(150.4f, 60.3f), 0, 1, false,
-     CCLabelTTF::kTextDrawsGlyphs},
+    {"large_box_glyphs_between_pixels", "A box larger\nthan an image\nentry", kLatinFont, 16,
+     CCSize(300, 120), kCCTextAlignmentLeft, kCCVerticalTextAlignmentTop, false, kWhite, 255,
+     CCPoint(150.4f, 60.3f), 0, 1, false, CCLabelTTF::kTextDrawsGlyphs},
     {"large_box_outlined", "An outlined text\nin a large box", kLatinFont, 16, CCSize(300, 120),
      kCCTextAlignmentCenter, kCCVerticalTextAlignmentCenter, true, kWhite, 255, CCPoint(150, 60.5f), 0, 1,
-     false, CCLabelTTF::kTextDrawsTexture},
+     false, CCLabelTTF::kTextDrawsImage},
+    {"large_box_outlined_ink_beyond_an_image",
+     "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16\n17\n18\n19\n20", kLatinFont, 16,
+     CCSize(300, 400), kCCTextAlignmentLeft, kCCVerticalTextAlignmentTop, true, kWhite, 255, CCPoint(150, 60),
+     0, 1, false, CCLabelTTF::kTextDrawsTexture},
 };
 
 class LabelRenderTest : public sprite_test_support::SpriteFixture {
@@ -127,12 +131,14 @@ protected:
 
     // The largest difference of a colour channel between two frames, and
     // how many pixels differ by more than 2.
-    static int difference(const std::vector<uint8_t>& want, const std::vector<uint8_t>& got, size_t& differing) {
+    static int difference(const std::vector<uint8_t>& want, const std::vector<uint8_t>& got,
+                          size_t& differing) {
         int worst = 0;
         differing = 0;
         for (size_t i = 0; i + 3 < want.size() && i + 3 < got.size(); i += 4) {
             int d = 0;
-            for (size_t k = 0; k < 3; ++k) d = std::max(d, std::abs(static_cast<int>(want[i + k]) - got[i + k]));
+            for (size_t k = 0; k < 3; ++k)
+                d = std::max(d, std::abs(static_cast<int>(want[i + k]) - got[i + k]));
             worst = std::max(worst, d);
             differing += d > 2 ? 1 : 0;
         }

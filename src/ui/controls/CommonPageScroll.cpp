@@ -343,11 +343,33 @@ CommonGrid* CommonPageScroll::createGridPage() {
     return grid;
 }
 
+bool CommonPageScroll::reserveGridPages(unsigned int count) {
+    while (m_vPages.size() < count) {
+        const unsigned int next = static_cast<unsigned int>(m_vPages.size());
+        CommonGrid* grid = createGridPage();
+        if (!grid || !addPage(grid, next, static_cast<int>(next), true)) {
+            cocos2d::CCLog(
+                "CommonPageScroll::reserveGridPages failed: cannot create CommonGrid, scroll tag=[%d]",
+                getUITag());
+            return false;
+        }
+        if (m_unUnitCountsPerGridPage == 0) m_unUnitCountsPerGridPage = grid->getRows() * grid->getCols();
+    }
+    return true;
+}
+
 bool CommonPageScroll::addUnit(CCNode* unit, unsigned long index, bool scaleToUnitSize, bool place) {
     if (!unit) return false;
     // Cells follow one running index: an index past the cells would leave
-    // empty pages behind.
-    if (index != kAppendIndex && index > getUnitCounts()) {
+    // empty pages behind, unless it is the next place of a page made already
+    // (reserved pages).
+    bool reserved = false;
+    if (index != kAppendIndex && m_unUnitCountsPerGridPage != 0 &&
+        index / m_unUnitCountsPerGridPage < m_vPages.size()) {
+        const CommonGrid* grid = dynamic_cast<CommonGrid*>(m_vPages[index / m_unUnitCountsPerGridPage]);
+        reserved = grid && index % m_unUnitCountsPerGridPage <= grid->getUnitCount();
+    }
+    if (index != kAppendIndex && index > getUnitCounts() && !reserved) {
         cocos2d::CCLog("CommonPageScroll::addUnit failed: invaild nIndex[%d]", static_cast<int>(index));
         return false;
     }
@@ -479,19 +501,22 @@ unsigned int CommonPageScroll::getUnitCounts() {
 
 // ---- placement ----
 
+void CommonPageScroll::placePageUnits(unsigned int index, bool fitSingleLine) {
+    CommonGrid* grid = index < m_vPages.size() ? dynamic_cast<CommonGrid*>(m_vPages[index]) : nullptr;
+    if (!grid) return;
+    // A lone page keeps its full size.
+    const bool vertical = m_eDirection == kCCScrollViewDirectionVertical;
+    const bool singleLine = vertical ? grid->getCols() == 1 : grid->getRows() == 1;
+    grid->placeUnits(fitSingleLine && m_vPages.size() >= 2 && singleLine);
+}
+
 void CommonPageScroll::placePages(bool placeUnitsFirst, bool fitSingleLine, int index) {
     using commonpagescroll_detail::extentOf;
     if (!m_pContainer || m_pContainer->getChildrenCount() == 0) return;
     const bool vertical = m_eDirection == kCCScrollViewDirectionVertical;
     const size_t count = m_vPages.size();
     if (placeUnitsFirst) {
-        for (CCNode* page : m_vPages) {
-            CommonGrid* grid = dynamic_cast<CommonGrid*>(page);
-            if (!grid) continue;
-            // A lone page keeps its full size.
-            const bool singleLine = vertical ? grid->getCols() == 1 : grid->getRows() == 1;
-            grid->placeUnits(fitSingleLine && count >= 2 && singleLine);
-        }
+        for (size_t i = 0; i < count; ++i) placePageUnits(static_cast<unsigned int>(i), fitSingleLine);
     }
     const float space = static_cast<float>(m_unPageSpace);
     if (!vertical) {

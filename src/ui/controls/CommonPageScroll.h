@@ -107,6 +107,10 @@ public:
     // Cell at running index (0..cell count, or kAppendIndex), tagged with
     // that index; grid pages are made as needed. place: placePages(true, true, 0).
     virtual bool addUnit(cocos2d::CCNode* unit, unsigned long index, bool scaleToUnitSize, bool place);
+    // Empty grid pages added at the end until there are count pages: cells
+    // may later go on any of them, from its first place on. Pages are not
+    // placed.
+    bool reserveGridPages(unsigned int count);
     // Takes the cell out and moves the later cells up one place across the
     // pages; an emptied page goes. Pages are not re-placed.
     virtual bool removeUnit(unsigned long index);
@@ -114,6 +118,9 @@ public:
     // two or more pages when fitSingleLine), pages placed, inner size
     // updated; then index >= 0 chooses that page, -1 shows the end.
     virtual void placePages(bool placeUnitsFirst, bool fitSingleLine, int index);
+    // The cells of one grid page placed as placePages() places them; the
+    // pages and the content stay where they are.
+    void placePageUnits(unsigned int index, bool fitSingleLine);
     // The container's size for the pages; a vertical scroll shows the top.
     virtual void updateInnerSize();
     // View size (also the node's content size) and page size = view - 2 x margin.

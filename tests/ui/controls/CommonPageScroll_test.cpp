@@ -471,6 +471,32 @@ TEST_F(PageScrollTest, AddUnitInsertsByRunningIndexAndRefusesWhatWouldLeaveGaps)
     EXPECT_EQ(scroll->getUnitCounts(), 5u);
 }
 
+// Reserved pages are empty grids that cells may fill later from their
+// first place on, whatever the pages before them hold.
+TEST_F(PageScrollTest, ReservedPagesTakeCellsFromTheirFirstPlace) {
+    CommonPageScroll* scroll =
+        ProbePageScroll::make(kCCScrollViewDirectionHorizontal, kGridScrollModePage, CCSize(300, 100));
+    scroll->setGridCols(3);
+    ASSERT_TRUE(scroll->reserveGridPages(4));
+    EXPECT_EQ(scroll->getPageCount(), 4u);
+    EXPECT_EQ(scroll->getUnitCountsPerGridPage(), 3u);
+    EXPECT_EQ(scroll->getUnitCounts(), 0u);
+    struct Add {
+        unsigned long index;
+        bool ok;
+    };
+    // 7 and 10 are not the next place of their page; 12 is past the pages.
+    const Add adds[] = {{7, false}, {6, true}, {7, true}, {0, true}, {12, false}, {10, false}};
+    for (const Add& a : adds)
+        EXPECT_EQ(scroll->addUnit(cell(10, 10), a.index, false, false), a.ok) << a.index;
+    EXPECT_EQ(pageTags(scroll), (std::vector<std::vector<int>>{{0}, {}, {6, 7}, {}}));
+    EXPECT_NE(scroll->getUnit(7), nullptr);
+    EXPECT_EQ(scroll->getUnit(3), nullptr);
+    // Fewer than held: nothing taken away.
+    ASSERT_TRUE(scroll->reserveGridPages(2));
+    EXPECT_EQ(scroll->getPageCount(), 4u);
+}
+
 TEST_F(PageScrollTest, ACellWhosePageIsNotAGridIsRefused) {
     CommonPageScroll* scroll = ProbePageScroll::make(kCCScrollViewDirectionHorizontal, kGridScrollModePage, CCSize(300, 100));
     scroll->setGridCols(3);

@@ -1,5 +1,6 @@
 #include "ui/screens/guild/GuildListLayer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -198,8 +199,11 @@ void GuildListLayer::onListPageChanged(CommonPageScroll*, int page) {
     // -1 is a touch-down, not a page.
     if (page < 0 || !m_pScroll || page == m_nCurPage) return;
     m_nCurPage = page;
-    if (const stl::shared_ptr<QMGuildSubject> subject = guildlistlayer_detail::LeadSubject())
+    if (const stl::shared_ptr<QMGuildSubject> subject = guildlistlayer_detail::LeadSubject()) {
+        // The page shown and those a drag shows next have their cells.
+        buildShownCells(page, subject->guildList.size());
         subject->AskGuildList(0, static_cast<unsigned int>(page) * kPageSize);
+    }
 }
 
 void GuildListLayer::btnCreateGuildCallback(cocos2d::CCObject*) {
@@ -207,6 +211,33 @@ void GuildListLayer::btnCreateGuildCallback(cocos2d::CCObject*) {
         m_pCreateLayer =
             UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<CreateGuildLayer>(CreateGuildLayer::kLayoutPath, this);
     if (m_pCreateLayer) m_pCreateLayer->setVisible(true);
+}
+
+bool GuildListLayer::buildPageCells(unsigned int page, size_t records) {
+    using namespace guildlistlayer_detail;
+    const unsigned long first = static_cast<unsigned long>(page) * kPageSize;
+    bool made = false;
+    bool ok = true;
+    for (unsigned long i = first; ok && i < records && i < first + kPageSize; ++i) {
+        if (dynamic_cast<GuildListUnit*>(m_pScroll->getUnit(i))) continue;
+        GuildListUnit* cell = UIXMLMgr::sharedUIXMLMgr()->createNodeFromCommonCtlName<GuildListUnit>(
+            GuildListUnit::kTemplate, nullptr);
+        if (!cell) cocos2d::CCLog(kNoCellLog, GuildListUnit::kTemplate);
+        ok = cell && m_pScroll->addUnit(cell, i, false, false);
+        made = made || ok;
+    }
+    if (made) m_pScroll->placePageUnits(page, true);
+    return ok;
+}
+
+bool GuildListLayer::buildShownCells(int page, size_t records) {
+    const unsigned int pages = m_pScroll->getPageCount();
+    if (pages == 0) return true;
+    const unsigned int last = pages - 1;
+    const unsigned int shown = page < 0 ? 0 : std::min(static_cast<unsigned int>(page), last);
+    for (unsigned int p = shown > 0 ? shown - 1 : 0; p <= shown + 1 && p <= last; ++p)
+        if (!buildPageCells(p, records)) return false;
+    return true;
 }
 
 void GuildListLayer::updateList(int start) {
@@ -217,26 +248,33 @@ void GuildListLayer::updateList(int start) {
     const bool noGuild = !subject->HasGuild();
     // Compared unsigned: a start of -1 (no records) refills no cell.
     const unsigned int first = static_cast<unsigned int>(start);
-    for (size_t i = 0; i < records.size(); ++i) {
+    // A page for every record, so the dots and the scroll's extent are the
+    // whole list's; cells only on the pages a player can see and the one
+    // refilled. A server may claim up to 10,000 guilds and send a page of
+    // them: a cell for each, texts and all, took seconds.
+    const unsigned int pages = static_cast<unsigned int>((records.size() + kPageSize - 1) / kPageSize);
+    while (m_pScroll->getPageCount() > pages) {
+        if (!m_pScroll->removePage(m_pScroll->getPageCount() - 1)) break;
+    }
+    while (m_pScroll->getUnitCounts() > 0 && pages > 0) {
+        // Cells of the last page beyond the records.
+        const unsigned long lastPageFirst = static_cast<unsigned long>(pages - 1) * kPageSize;
+        unsigned long end = lastPageFirst;
+        while (end < lastPageFirst + kPageSize && m_pScroll->getUnit(end)) ++end;
+        if (end <= records.size()) break;
+        if (!m_pScroll->removeUnit(end - 1)) break;
+    }
+    if (!m_pScroll->reserveGridPages(pages)) return;
+    if (first < records.size() && !buildPageCells(first / kPageSize, records.size())) return;
+    if (!buildShownCells(m_nCurPage, records.size())) return;
+    for (size_t i = first; i < records.size() && i - first < kPageSize; ++i) {
         GuildListUnit* cell = dynamic_cast<GuildListUnit*>(m_pScroll->getUnit(i));
-        if (!cell) {
-            cell = UIXMLMgr::sharedUIXMLMgr()->createNodeFromCommonCtlName<GuildListUnit>(GuildListUnit::kTemplate,
-                                                                                        nullptr);
-            if (!cell) {
-                cocos2d::CCLog(kNoCellLog, GuildListUnit::kTemplate);
-                return;
-            }
-            if (!m_pScroll->addUnit(cell, i, false, false)) return;
-        }
-        if (i < first || i - first >= kPageSize) continue;
+        if (!cell) continue;
         const GuildListNetDefine& record = records[i];
         cell->initData(static_cast<int>(i) + 1, record.name, record.master, record.level, record.memberCount,
                        MaxMembersOfLevel(record.level), record.shownValue);
         cell->setApplyBtnEnableState(noGuild && !record.TakesNoApplications(), subject->HasApplyGuild(record.name));
         cell->setHundredWalkRankShow(RankOf(*subject, record.name));
-    }
-    while (m_pScroll->getUnitCounts() > records.size()) {
-        if (!m_pScroll->removeUnit(m_pScroll->getUnitCounts() - 1)) break;
     }
     m_pScroll->placePages(true, true, -2);
     const int pageCount = static_cast<int>(m_pScroll->getPageCount());
@@ -252,8 +290,10 @@ void GuildListLayer::updateApplyBtnState(const kdx_singlebyte::XString& name) {
     if (!m_pScroll) return;
     const stl::shared_ptr<QMGuildSubject> subject = LeadSubject();
     const bool noGuild = !subject || !subject->HasGuild();
-    const unsigned int count = m_pScroll->getUnitCounts();
-    for (unsigned int i = 0; i < count; ++i) {
+    // Pages without cells are skipped.
+    const unsigned long count =
+        static_cast<unsigned long>(m_pScroll->getPageCount()) * m_pScroll->getUnitCountsPerGridPage();
+    for (unsigned long i = 0; i < count; ++i) {
         GuildListUnit* cell = dynamic_cast<GuildListUnit*>(m_pScroll->getUnit(i));
         if (!cell) continue;
         if (!name.IsEmpty() && KDX::strcasecmp(cell->getGuildName().c_str(), name.c_str()) != 0) continue;

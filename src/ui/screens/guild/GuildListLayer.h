@@ -70,7 +70,8 @@ public:
     void btnCreateGuildCallback(cocos2d::CCObject* sender);
 
     // Refills the cells of records start .. start + 6 from the subject's
-    // list, makes and trims cells to the record count and re-lays the pages.
+    // list, keeps a page per seven records, with cells on the pages shown
+    // and refilled, and re-lays the pages.
     void updateList(int start);
     // The apply buttons from the hero's state: of the named guild, or of
     // every cell for an empty name.
@@ -81,6 +82,11 @@ public:
     int getCurPage() const { return m_nCurPage; }
 
 protected:
+    // The cells of a page's records that it lacks; false when one can't be made.
+    bool buildPageCells(unsigned int page, size_t records);
+    // Those of the page shown (the last one past the end) and its neighbours.
+    bool buildShownCells(int page, size_t records);
+
     CommonPageScroll* m_pScroll;
     CreateGuildLayer* m_pCreateLayer;
     int m_nCurPage;

@@ -222,6 +222,44 @@ TEST_F(GuildListTest, PageChangesAskForTheirRecords) {
     EXPECT_FALSE(takeFrames().empty());
 }
 
+// A server may claim up to 10,000 guilds and send one page of them: every
+// page is there (dots, extent), but cells only where a player can see them.
+TEST_F(GuildListTest, AClaimedTotalBuildsCellsOnlyOnThePagesShown) {
+    fillGuildList(10);
+    subject->guildList.resize(Tessarine::QMGuildSubject::c_MaxListTotal);
+    list->updateList(0);
+    Tessarine::CommonPageScroll* scroll = list->getScroll();
+    EXPECT_EQ(1429u, scroll->getPageCount());
+    EXPECT_EQ(14u, cellCount()) << "the page shown and the next";
+    EXPECT_EQ((std::vector<std::string>{"1", "宗门1", "0级", "掌门1", "1/10", "1000"}), row(0));
+    EXPECT_EQ(" ", text(cell(7), GuildListUnit::kNameTag));
+    EXPECT_EQ(nullptr, cell(14));
+
+    // Paging far: that page and its neighbours get cells before the ask.
+    list->onListPageChanged(scroll, 600);
+    Tessarine::NetPacket_IntInt ask = ListAsk(0, 4200);
+    EXPECT_EQ(1, sent(ask));
+    EXPECT_EQ(35u, cellCount());
+    EXPECT_EQ(" ", text(cell(4199), GuildListUnit::kNameTag));
+    EXPECT_NE(nullptr, cell(4213));
+    EXPECT_EQ(nullptr, cell(2100));
+    subject->guildList[4200].name = "远方";
+    subject->applications.push_back("远方");
+    list->updateList(4200);
+    EXPECT_EQ("远方", text(cell(4200), GuildListUnit::kNameTag));
+    EXPECT_EQ("4201", text(cell(4200), GuildListUnit::kRankTag));
+    subject->applications.clear();
+    list->updateApplyBtnState("远方");
+    EXPECT_EQ("申 请+", applyState(4200));
+
+    // The list shrinks: pages and cells past it go.
+    subject->guildList.resize(12);
+    list->updateList(-1);
+    EXPECT_EQ(2u, scroll->getPageCount());
+    EXPECT_EQ(12u, cellCount());
+    EXPECT_EQ("宗门1", text(cell(0), GuildListUnit::kNameTag));
+}
+
 TEST_F(GuildListTest, TheApplyButtonAppliesOrCancels) {
     fillGuildList(2);
     list->updateList(0);
