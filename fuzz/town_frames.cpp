@@ -21,6 +21,7 @@
 #include "FuzzOptions.h"
 #include "TownFuzzSupport.h"
 #include "app/AppDelegate.h"
+#include "app/SceneCreators.h"
 #include "base/shared_ptr.h"
 #include "cocos2d/CCDirector.h"
 #include "map/SceneWithRole.h"
@@ -73,6 +74,11 @@ Town* SetUp() {
     Tessarine::RegisterGamePacketHandlers();
     town->app = fuzz_support::MakeCapturingApp();
     Tessarine::AppDelegate::setSceneHooks(&Tessarine::MainSceneHooks::shared());
+    // The scenes come from the creators the shell registers; without them
+    // the town was a plain scene and no input reached it.
+    Tessarine::SceneCreators creators;
+    Tessarine::MainSceneHooks::AddSceneCreators(creators);
+    Tessarine::SetSceneCreators(creators);
     const bool entered = Enter(*town);
     std::fprintf(stderr, "town_frames: town %s\n", entered ? "entered" : "missing");
     if (!entered) town->app = nullptr;
