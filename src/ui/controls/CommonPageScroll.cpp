@@ -330,6 +330,7 @@ void CommonPageScroll::clear() {
         if (m_pContainer) m_pContainer->removeChild(page, true);
         page->release();
     }
+    updateInnerSize();
     setChoosedPageIndex(0, true, true);
     if (m_pPageCtl) m_pPageCtl->resetPage();
 }
@@ -512,7 +513,12 @@ void CommonPageScroll::placePageUnits(unsigned int index, bool fitSingleLine) {
 
 void CommonPageScroll::placePages(bool placeUnitsFirst, bool fitSingleLine, int index) {
     using commonpagescroll_detail::extentOf;
-    if (!m_pContainer || m_pContainer->getChildrenCount() == 0) return;
+    if (!m_pContainer) return;
+    if (m_pContainer->getChildrenCount() == 0) {
+        // The pages are gone: the content is the view's again.
+        updateInnerSize();
+        return;
+    }
     const bool vertical = m_eDirection == kCCScrollViewDirectionVertical;
     const size_t count = m_vPages.size();
     if (placeUnitsFirst) {

@@ -673,6 +673,27 @@ TEST_F(PageScrollTest, ClearTakesEveryPageAndTheDotsAndReportsPageZero) {
     EXPECT_EQ(scroll->getPageCount(), 1u);
 }
 
+// A list emptied after a long one must not scroll over the pages it had.
+TEST_F(PageScrollTest, WithEveryPageGoneTheContentIsTheViewsSizeAgain) {
+    enum Way { kRemoveAndPlace, kClear };
+    for (Way way : {kRemoveAndPlace, kClear}) {
+        SCOPED_TRACE(way == kClear ? "clear" : "removePage, placePages");
+        CommonPageScroll* scroll = pagedScroll(kCCScrollViewDirectionHorizontal, CCSize(480, 300), 3);
+        ASSERT_FLOAT_EQ(scroll->getContainer()->getContentSize().width, 3 * 480.0f);
+        events.seen.clear();
+        if (way == kClear) {
+            scroll->clear();
+        } else {
+            while (scroll->getPageCount() > 0) ASSERT_TRUE(scroll->removePage(scroll->getPageCount() - 1));
+            scroll->placePages(true, true, -2);
+            EXPECT_TRUE(events.seen.empty());  // no page to report
+        }
+        EXPECT_FLOAT_EQ(scroll->getContainer()->getContentSize().width, 480.0f);
+        EXPECT_FLOAT_EQ(scroll->getContainer()->getContentSize().height, 300.0f);
+        scroll->removeFromParent();
+    }
+}
+
 TEST_F(PageScrollTest, AHandlerThatDropsTheScrollDoesNotPullItAwayMidCall) {
     CommonPageScroll* scroll = pagedScroll(kCCScrollViewDirectionHorizontal, CCSize(480, 300), 2);
     // The scene's child list becomes the only holder.
