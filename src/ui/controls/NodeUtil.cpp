@@ -47,9 +47,11 @@ void attachBackground(CCNode* owner, CCNode* image, const CCRect& margins, int z
 CCNode* directChildByTag(CCNode* node, int tag) {
     cocos2d::CCArray* children = node->getChildren();
     if (!children) return nullptr;
+    // A node's children are nodes (addChild takes nothing else): no cast to
+    // check, and searches run on every refresh of a screen.
     for (unsigned int i = 0; i < children->count(); ++i) {
-        CCNode* child = dynamic_cast<CCNode*>(children->objectAtIndex(i));
-        if (child && child->getTag() == tag) return child;
+        CCNode* child = static_cast<CCNode*>(children->objectAtIndex(i));
+        if (child->getTag() == tag) return child;
     }
     return nullptr;
 }
@@ -226,9 +228,9 @@ CCNode* getDeepChildByTag(CCNode* node, int tag) {
     cocos2d::CCArray* children = node->getChildren();
     if (!children) return nullptr;
     for (unsigned int i = 0; i < children->count(); ++i) {
-        CCNode* child = dynamic_cast<CCNode*>(children->objectAtIndex(i));
+        CCNode* child = static_cast<CCNode*>(children->objectAtIndex(i));
         // Negative tags mark helpers such as backgrounds: never searched.
-        if (!child || child->getTag() < 0) continue;
+        if (child->getTag() < 0) continue;
         if (CCNode* found = getDeepChildByTag(child, tag)) return found;
     }
     return nullptr;

@@ -67,8 +67,8 @@ T* getChildOfClassByTag(cocos2d::CCNode* parent, int tag) {
     cocos2d::CCArray* children = parent ? parent->getChildren() : nullptr;
     if (!children) return nullptr;
     for (unsigned int i = 0; i < children->count(); ++i) {
-        cocos2d::CCNode* child = dynamic_cast<cocos2d::CCNode*>(children->objectAtIndex(i));
-        if (!child || child->getTag() != tag) continue;
+        cocos2d::CCNode* child = static_cast<cocos2d::CCNode*>(children->objectAtIndex(i));
+        if (child->getTag() != tag) continue;
         if (T* found = dynamic_cast<T*>(child)) return found;
     }
     return nullptr;
@@ -81,8 +81,7 @@ T* getDeepChildOfClassByTag(cocos2d::CCNode* root, int tag) {
     cocos2d::CCArray* children = root ? root->getChildren() : nullptr;
     if (!children) return nullptr;
     for (unsigned int i = 0; i < children->count(); ++i) {
-        cocos2d::CCNode* child = dynamic_cast<cocos2d::CCNode*>(children->objectAtIndex(i));
-        if (!child) continue;
+        cocos2d::CCNode* child = static_cast<cocos2d::CCNode*>(children->objectAtIndex(i));
         if (child->getTag() == tag)
             if (T* found = dynamic_cast<T*>(child)) return found;
         if (T* found = getDeepChildOfClassByTag<T>(child, tag)) return found;
