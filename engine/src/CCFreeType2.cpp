@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <tuple>
 
 #include "CCBuiltinFont.h"
 #include "cocos2d/CCByteArray.h"
@@ -76,7 +77,8 @@ FreeType2::FreeType2()
       m_pFallbackFace(nullptr),
       m_bStarted(false),
       m_nPixelSize(0),
-      m_uFaceGeneration(0) {}
+      m_uFaceGeneration(0),
+      m_uMetricsCount(0) {}
 
 FreeType2::~FreeType2() {
     destroyAll();
@@ -99,6 +101,9 @@ void FreeType2::destroyAll() {
     }
     m_faces.clear();
     ++m_uFaceGeneration;
+    // A face opened later may get a closed one's address.
+    m_metrics.clear();
+    m_uMetricsCount = 0;
     m_pCurrentFace = nullptr;
     m_pFallbackFace = nullptr;
     if (m_pLibrary) FT_Done_FreeType(m_pLibrary);
@@ -187,15 +192,55 @@ bool FreeType2::hasDefaultFont() {
     return m_pFallbackFace != nullptr;
 }
 
-FT_GlyphSlot FreeType2::loadGlyph(unsigned int code) {
-    if (code == 32) return nullptr;
-    FT_Face faces[2] = {m_pCurrentFace, m_pFallbackFace};
-    for (FT_Face face : faces) {
-        if (!face) continue;
-        FT_UInt index = FT_Get_Char_Index(face, code);
-        if (index != 0 && FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0) return face->glyph;
+bool FreeType2::MetricsKey::operator<(const MetricsKey& o) const {
+    return std::tie(current, fallback, currentX, currentY, fallbackX, fallbackY) <
+           std::tie(o.current, o.fallback, o.currentX, o.currentY, o.fallbackX, o.fallbackY);
+}
+
+FT_GlyphSlot FreeType2::loadGlyphSlot(FT_Face face, unsigned int index) {
+    if (!face || FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) return nullptr;
+    return face->glyph;
+}
+
+FreeType2::MetricsTable& FreeType2::currentMetrics() {
+    if (m_uMetricsCount > kMaxCachedMetrics) {
+        m_metrics.clear();
+        m_uMetricsCount = 0;
     }
-    return nullptr;
+    // Keyed by the sizes the faces have, not those asked for: a size a face
+    // refused leaves it at the one before.
+    auto ppem = [](FT_Face face, bool y) -> long {
+        if (!face || !face->size) return -1;
+        return y ? face->size->metrics.y_ppem : face->size->metrics.x_ppem;
+    };
+    const MetricsKey key = {m_pCurrentFace,           m_pFallbackFace,         ppem(m_pCurrentFace, false),
+                            ppem(m_pCurrentFace, true), ppem(m_pFallbackFace, false), ppem(m_pFallbackFace, true)};
+    return m_metrics[key];
+}
+
+const FreeType2::GlyphMetrics& FreeType2::metricsOf(MetricsTable& table, unsigned int code) {
+    auto found = table.find(code);
+    if (found != table.end()) return found->second;
+    GlyphMetrics metrics = {nullptr, 0, 0, 0, 0, 0};
+    // A space has no glyph: it advances as a missing character does.
+    if (code != 32) {
+        FT_Face faces[2] = {m_pCurrentFace, m_pFallbackFace};
+        for (FT_Face face : faces) {
+            if (!face) continue;
+            const FT_UInt index = FT_Get_Char_Index(face, code);
+            FT_GlyphSlot slot = index != 0 ? loadGlyphSlot(face, index) : nullptr;
+            if (!slot) continue;
+            metrics.face = face;
+            metrics.index = index;
+            metrics.advance = static_cast<int>(slot->advance.x >> 6);
+            metrics.vertAdvance = static_cast<int>(slot->metrics.vertAdvance >> 6);
+            metrics.bearingX = static_cast<long>(slot->metrics.horiBearingX >> 6);
+            metrics.bearingY = static_cast<long>(slot->metrics.horiBearingY >> 6);
+            break;
+        }
+    }
+    ++m_uMetricsCount;
+    return table.emplace(code, metrics).first->second;
 }
 
 int FreeType2::missingAdvance() const {
@@ -214,6 +259,7 @@ const char* FreeType2::getTextLineSize(int& w, int& h, const char* text, int max
     int tallest = 0;
     int count = 0;
     const bool builtin = usesBuiltinFont();
+    MetricsTable* table = builtin ? nullptr : &currentMetrics();
     const char* p = text;
     for (;;) {
         const char* before = p;
@@ -230,11 +276,10 @@ const char* FreeType2::getTextLineSize(int& w, int& h, const char* text, int max
         int vertical = 0;
         if (builtin) {
             advance = builtinfont::Advance(code, m_nPixelSize);
-        } else if (FT_GlyphSlot slot = loadGlyph(code)) {
-            advance = static_cast<int>(slot->advance.x >> 6);
-            vertical = static_cast<int>(slot->metrics.vertAdvance >> 6);
         } else {
-            advance = missingAdvance();
+            const GlyphMetrics& metrics = metricsOf(*table, code);
+            advance = metrics.face ? metrics.advance : missingAdvance();
+            vertical = metrics.vertAdvance;
         }
         // A line always takes its first character, however wide.
         if (maxWidth > 0 && count > 0 && w + advance > maxWidth) {
@@ -271,8 +316,9 @@ class CanvasWriter : public FreeType2::GlyphVisitor {
 public:
     CanvasWriter(FreeType2::Canvas& canvas, int pixelSize) : m_canvas(canvas), m_pixelSize(pixelSize) {}
 
-    void glyph(FT_GlyphSlot slot, long left, long top) override {
-        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0 ||
+    void glyph(FT_Face face, unsigned int index, long left, long top) override {
+        FT_GlyphSlot slot = FreeType2::loadGlyphSlot(face, index);
+        if (!slot || FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0 ||
             slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || slot->bitmap.pitch < 0 || !slot->bitmap.buffer)
             return;
         const FT_Bitmap& bitmap = slot->bitmap;
@@ -353,6 +399,7 @@ void FreeType2::drawTextLine(Canvas& canvas, const char* start, const char* end)
 void FreeType2::visitLine(GlyphVisitor& visitor, long x, long y, const char* start, const char* end) {
     int pen = 0;
     const bool builtin = usesBuiltinFont();
+    MetricsTable* table = builtin ? nullptr : &currentMetrics();
     const char* p = start;
     while (p < end) {
         const char* before = p;
@@ -364,18 +411,16 @@ void FreeType2::visitLine(GlyphVisitor& visitor, long x, long y, const char* sta
             pen += builtinfont::Advance(code, m_nPixelSize);
             continue;
         }
-        FT_GlyphSlot slot = loadGlyph(code);
-        if (!slot) {
+        const GlyphMetrics& metrics = metricsOf(*table, code);
+        if (!metrics.face) {
             pen += missingAdvance();
             continue;
         }
-        const int yPpem = ccfreetype2_detail::yPpemOf(slot->face);
-        const long top = y + (yPpem * 5) / 6 - (slot->metrics.horiBearingY >> 6);
-        const long left = x + pen + (slot->metrics.horiBearingX >> 6);
-        // The advance is read first: the visitor may render the slot.
-        const int advance = static_cast<int>(slot->advance.x >> 6);
-        visitor.glyph(slot, left, top);
-        pen += advance;
+        const int yPpem = ccfreetype2_detail::yPpemOf(metrics.face);
+        const long top = y + (yPpem * 5) / 6 - metrics.bearingY;
+        const long left = x + pen + metrics.bearingX;
+        visitor.glyph(metrics.face, metrics.index, left, top);
+        pen += metrics.advance;
     }
 }
 

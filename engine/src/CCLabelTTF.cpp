@@ -180,15 +180,16 @@ public:
         for (Placed& p : placed) p.entry->release();
     }
 
-    void glyph(FT_GlyphSlot slot, long left, long top) override {
+    void glyph(FT_Face face, unsigned int index, long left, long top) override {
         if (!ok) return;
         char key[96];
-        std::snprintf(key, sizeof key, "g%u/%p/%d/%u", m_generation, static_cast<void*>(slot->face),
-                      m_pixelSize, slot->glyph_index);
+        std::snprintf(key, sizeof key, "g%u/%p/%d/%u", m_generation, static_cast<void*>(face), m_pixelSize, index);
         CCGlyphAtlas* atlas = CCGlyphAtlas::sharedGlyphAtlas();
         CCGlyphEntry* entry = atlas->find(key);
         if (!entry) {
-            if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0 ||
+            // Loaded only to be drawn into the atlas the first time.
+            FT_GlyphSlot slot = FreeType2::loadGlyphSlot(face, index);
+            if (!slot || FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0 ||
                 slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || slot->bitmap.pitch < 0 ||
                 !slot->bitmap.buffer)
                 return;  // drawn as nothing

@@ -439,6 +439,45 @@ TEST_F(CCTextTest, FontLookupAndFallback) {
     EXPECT_EQ(measure("AA", 0), (Size{40, 20}));
 }
 
+// Measures are kept per character for the faces and sizes in use: each
+// measure must be what a renderer measuring afresh gives, however the fonts
+// and sizes before it went.
+TEST_F(CCTextTest, KeptMeasuresFollowTheFaceAndSizeInUse) {
+    struct Case {
+        const char* font;
+        int size;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"square", 20, "AA"}, {"square", 30, "AA"}, {"default", 20, "AA"}, {"square", 20, "A\xE4\xB8\xAD"},
+        {"default", 30, "A\xE4\xB8\xAD"}, {"square", 20, "A A"}, {"default", 20, "A A"}, {"square", 30, "AA"},
+    };
+    auto sizeOf = [](const Case& c) {
+        Size s{-1, -1};
+        CCImage::getTextDrawSize(s.w, s.h, c.text, 0, c.font, c.size);
+        return s;
+    };
+    std::vector<Size> fresh;
+    for (const Case& c : cases) {
+        CCImage::purgeFontCached();
+        fresh.push_back(sizeOf(c));
+    }
+    EXPECT_EQ(fresh[0], (Size{40, 20}));
+    EXPECT_EQ(fresh[1], (Size{60, 30}));
+    EXPECT_FALSE(fresh[2] == fresh[0]);  // the default font's A is not the square's
+    CCImage::purgeFontCached();
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ": " << cases[i].font << " at "
+                                            << cases[i].size << ", \"" << cases[i].text << '"');
+            EXPECT_EQ(sizeOf(cases[i]), fresh[i]);
+        }
+    }
+    EXPECT_GT(FreeType2::sharedFreeType2()->cachedMetricsCount(), 0u);
+    CCImage::purgeFontCached();
+    EXPECT_EQ(FreeType2::sharedFreeType2()->cachedMetricsCount(), 0u);
+}
+
 TEST_F(CCTextTest, CharactersMissingFromAFontComeFromTheDefaultFont) {
     const Size cjk = measure("\xE4\xB8\xAD", 0, "default");
     ASSERT_GT(cjk.w, 0);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct FT_LibraryRec_;
@@ -73,15 +74,19 @@ public:
     void drawTextLine(Canvas& canvas, const char* start, const char* end);
 
     // Where drawing puts each glyph, for those who draw them elsewhere (the
-    // glyph atlas). glyph() gets the loaded glyph (not yet rendered) and the
-    // canvas position of its bitmap's top-left corner; builtin() a character
-    // of the built-in font and its cell's top-left corner.
+    // glyph atlas). glyph() gets the face and glyph index (loadGlyphSlot
+    // loads it when its bitmap is wanted) and the canvas position of its
+    // bitmap's top-left corner; builtin() a character of the built-in font
+    // and its cell's top-left corner.
     class GlyphVisitor {
     public:
         virtual ~GlyphVisitor() {}
-        virtual void glyph(FT_GlyphSlotRec_* slot, long left, long top) = 0;
+        virtual void glyph(FT_FaceRec_* face, unsigned int index, long left, long top) = 0;
         virtual void builtin(unsigned int code, long x, long y) = 0;
     };
+    // The face's glyph slot with that glyph loaded at the face's size, not
+    // yet rendered; null when it does not load.
+    static FT_GlyphSlotRec_* loadGlyphSlot(FT_FaceRec_* face, unsigned int index);
     // Walks the text as drawText would draw it on a canvas of that width
     // from line top y, with the current font.
     void visitText(GlyphVisitor& visitor, int width, int y, const char* text, int halign);
@@ -93,16 +98,44 @@ public:
 
     // Number of cached names (tests).
     size_t cachedFontCount() const { return m_faces.size(); }
+    // Number of characters whose measures are kept (tests).
+    size_t cachedMetricsCount() const { return m_uMetricsCount; }
     bool isStarted() const { return m_bStarted; }
 
+    // Measures kept at most for this many characters (all faces and sizes);
+    // past it they are dropped and measured again as asked for.
+    static const size_t kMaxCachedMetrics = 65536;
+
 private:
+    // A character as the current faces at their sizes give it: which face
+    // has its glyph (null: none, or a space) and its measures in pixels.
+    struct GlyphMetrics {
+        FT_FaceRec_* face;
+        unsigned int index;
+        int advance;
+        int vertAdvance;
+        long bearingX;
+        long bearingY;
+    };
+    typedef std::unordered_map<unsigned int, GlyphMetrics> MetricsTable;
+    // The faces and their sizes the measures of a table hold for.
+    struct MetricsKey {
+        FT_FaceRec_* current;
+        FT_FaceRec_* fallback;
+        long currentX, currentY, fallbackX, fallbackY;
+        bool operator<(const MetricsKey& o) const;
+    };
+
     FreeType2();
     ~FreeType2();
     FreeType2(const FreeType2&) = delete;
     FreeType2& operator=(const FreeType2&) = delete;
 
-    // The glyph slot holding the loaded glyph, or null (also for a space).
-    FT_GlyphSlotRec_* loadGlyph(unsigned int code);
+    // The measures table of the current faces at their sizes. Loading a
+    // glyph runs its hinting program: text is measured every time a label
+    // changes, and a line is measured before it is drawn.
+    MetricsTable& currentMetrics();
+    const GlyphMetrics& metricsOf(MetricsTable& table, unsigned int code);
     // Pen advance for a character without a glyph.
     int missingAdvance() const;
     // Distance between lines: the current face's pixel size.
@@ -123,6 +156,8 @@ private:
     std::string m_strDefaultFont;
     std::vector<CCByteArray*> m_keptData;
     unsigned int m_uFaceGeneration;
+    std::map<MetricsKey, MetricsTable> m_metrics;
+    size_t m_uMetricsCount;
 
     static FreeType2* s_pInstance;
 };
