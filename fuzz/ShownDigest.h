@@ -62,24 +62,42 @@ private:
         return offset == kNone ? nullptr : reinterpret_cast<P*>(reinterpret_cast<char*>(node) + offset);
     }
 
+    // A word at a time: the digest runs over every shown node after every
+    // input.
+    FUZZ_SUPPORT_NO_COVERAGE void AddWord(uint64_t word) {
+        hash_ = (hash_ ^ word) * 0x9E3779B97F4A7C15ull;
+        hash_ ^= hash_ >> 29;
+    }
     FUZZ_SUPPORT_NO_COVERAGE void Mix(const void* data, size_t size) {
         const unsigned char* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) hash_ = (hash_ ^ p[i]) * 1099511628211ull;
+        for (; size >= 8; p += 8, size -= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            AddWord(word);
+        }
+        uint64_t tail = 0;
+        std::memcpy(&tail, p, size);
+        AddWord(tail ^ (static_cast<uint64_t>(size) << 56));
     }
     template <class T>
     FUZZ_SUPPORT_NO_COVERAGE void Add(T value) {
-        Mix(&value, sizeof(value));
+        static_assert(sizeof(T) <= 8, "one word");
+        uint64_t word = 0;
+        std::memcpy(&word, &value, sizeof(T));
+        AddWord(word);
     }
 
     FUZZ_SUPPORT_NO_COVERAGE void Walk(cocos2d::CCNode* node) {
         if (!node) return;
-        Add(typeid(*node).hash_code());
+        // One process: the class's own type_info names it.
+        Add(&typeid(*node));
         Add(node->getTag());
         Add(node->getZOrder());
         Add(node->isVisible());
         if (visibleOnly_ && !node->isVisible()) return;
         Add(node->getContentSize().width);
         Add(node->getContentSize().height);
+        const Parts& parts = PartsOf(node);
         const unsigned actions = node->getActionManager()->numberOfRunningActionsInTarget(node);
         Add(actions);
         if (actions == 0) {
@@ -88,7 +106,7 @@ private:
             Add(node->getScaleX());
             Add(node->getScaleY());
             Add(node->getRotation());
-            if (cocos2d::CCRGBAProtocol* rgba = Part<cocos2d::CCRGBAProtocol>(node, PartsOf(node).rgba)) {
+            if (cocos2d::CCRGBAProtocol* rgba = Part<cocos2d::CCRGBAProtocol>(node, parts.rgba)) {
                 Add(rgba->getOpacity());
                 const cocos2d::ccColor3B& c = rgba->getColor();
                 Add(c.r);
@@ -96,7 +114,7 @@ private:
                 Add(c.b);
             }
         }
-        if (cocos2d::CCLabelProtocol* label = Part<cocos2d::CCLabelProtocol>(node, PartsOf(node).label)) {
+        if (cocos2d::CCLabelProtocol* label = Part<cocos2d::CCLabelProtocol>(node, parts.label)) {
             const char* text = label->getString();
             if (text) Mix(text, std::strlen(text) + 1);
         }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/main/MainSceneHooks.h"
+#include "unit/QMChat.h"
 #include "unit/QMGoods.h"
 #include "unit/QMHeroUnit.h"
 #include "unit/QMPetUnit.h"
@@ -113,11 +115,19 @@ public:
     void SetRefresh(const std::function<void()>& refresh) { refresh_ = refresh; }
 
     // The set-up's last step: one run with no input, so the first input
-    // finds the screens as every later one does.
+    // finds the screens as every later one does. The screens are taken as
+    // the refresh leaves them: opened again and then refreshed they may
+    // show otherwise (the guild's academy writes one label of the hall's),
+    // and taken that way every input was found changed and opened them all
+    // again.
     void Settled(Tessarine::CMainGameLayer* layer) {
         StartInputClock();
         RunFrame();
         PutBack(layer);
+        if (refresh_) {
+            refresh_();
+            Settle();
+        }
         shown_ = Shown();
     }
 
@@ -184,11 +194,14 @@ private:
         }
     }
 
-    // What the set-up's dialogs show.
+    // What the set-up's dialogs show, their hidden nodes as hidden: a page
+    // not shown keeps what an input left on it (the guild list's page dots
+    // stay made once a long list came), and compared whole it made every
+    // later input open the screens again.
     uint64_t Shown() const {
         uint64_t digest = 0;
         for (const Tessarine::CMainGameLayer::ui_stack_info& entry : base_)
-            digest = digest * 31 + ShownDigest::Of(entry.node);
+            digest = digest * 31 + ShownDigest::Of(entry.node, true);
         return digest;
     }
 
@@ -229,6 +242,8 @@ public:
         }
         pets_.clear();
         for (const stl::shared_ptr<Tessarine::QMPetUnit>& pet : hero.pets) pets_.push_back(PetRow{pet, Fields(*pet)});
+        for (int k = 0; k < Tessarine::QMHeroUnit::kChatCount; ++k)
+            chats_[k] = hero.chats[k] ? hero.chats[k]->messages : Messages();
         subjectCount_ = hero.subjectList.size();
         pages_.clear();
         std::vector<stl::shared_ptr<Tessarine::QMSubject>> subjects = hero.subjectList;
@@ -268,6 +283,12 @@ public:
                 if ((*wallet)[slot] != wallets_[k][slot]) wallet->SwapItem(slot, wallets_[k][slot], WalletSynch_Notify);
         }
         PutBackPets(hero);
+        // The kept messages: a chat keeps its last 30, and the chunks of its
+        // queue come and go out of step with them, so an input adding
+        // messages to a full chat left one more or one fewer allocation
+        // behind, and libFuzzer scanned the heap for a leak after it.
+        for (int k = 0; k < QMHeroUnit::kChatCount; ++k)
+            if (hero.chats[k] && !SameMessages(hero.chats[k]->messages, chats_[k])) hero.chats[k]->messages = chats_[k];
         for (const std::unique_ptr<Page>& page : pages_) page->subject->SerializeXml(page->node, 1, 0);
         if (hero.subjectList.size() != subjectCount_ && !warned_) {
             // Subjects never leave a hero: one an input enabled stays for the rest.
@@ -277,6 +298,18 @@ public:
     }
 
 private:
+    typedef std::deque<Tessarine::QMBaseChat::PrivateMsgUnit> Messages;
+
+    static bool SameMessages(const Messages& a, const Messages& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].self != b[i].self || !(a[i].name == b[i].name) || !(a[i].text == b[i].text) ||
+                a[i].voiceId != b[i].voiceId || a[i].voice != b[i].voice || a[i].voiceLength != b[i].voiceLength ||
+                a[i].vipLevel != b[i].vipLevel)
+                return false;
+        return true;
+    }
+
     struct PetFields {
         unsigned exp, level, quality, growthSum, stars, strength, intelligence, muscle, carried, egg;
         int dans[Tessarine::QMPetUnit::kDanSlotCount];
@@ -348,6 +381,7 @@ private:
     std::vector<std::unique_ptr<Page>> pages_;
     size_t subjectCount_ = 0;
     bool warned_ = false;
+    Messages chats_[Tessarine::QMHeroUnit::kChatCount];
 };
 
 }  // namespace fuzz_support

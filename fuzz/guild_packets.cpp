@@ -121,6 +121,7 @@ public:
         subject.event(GE_Saving, 0, none);
         subject.event(GE_ClearTime, 0, none);
         subject.event(GE_ConsumeContribution, 0, none);
+        subject.event(GE_ListPage, -1, none);
         if (CGuildLayer* guild = layer ? layer->findGuildLayer() : nullptr) guild->updateMemberCount();
     }
 

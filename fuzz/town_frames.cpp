@@ -10,8 +10,9 @@
 // entered again before its run ends, so whatever it left behind faults in
 // its own run.
 //
-// Input: records of the ids below (fuzz/GameFrameRecords.h); between records
-// the main scene runs one frame.
+// Input: records of the ids below (fuzz/GameFrameRecords.h); after each record
+// the main scene runs one frame that draws nothing, and after the last one a
+// frame that draws.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -103,7 +104,8 @@ void PutBack(Town& town) {
     if (Tessarine::CMainGameLayer* layer = town.app->getMainGameLayer())
         while (!layer->getUIStack().empty()) layer->closeTopmostUI();
     fuzz_support::PutAwayBoxes();
-    fuzz_support::RunFrame();
+    // The input's last frame drew what it left.
+    fuzz_support::RunUndrawnFrame();
 }
 
 }  // namespace town_frames_fuzz
@@ -113,7 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static f::Town* const town = f::SetUp();
     if (size > f::kMaxInput || !town->app) return 0;
     fuzz_support::StartInputClock();
-    fuzz_support::FeedRecords(town->app, f::kIds, f::kIdCount, data, size, [] { fuzz_support::RunFrame(); });
+    fuzz_support::FeedRecords(town->app, f::kIds, f::kIdCount, data, size, [] { fuzz_support::RunUndrawnFrame(); });
+    // One frame draws what the records left, before it is put back.
+    fuzz_support::RunFrame();
     f::PutBack(*town);
     town->app->getGameClient().ClearCapturedFrames();
     return 0;
