@@ -36,6 +36,8 @@ namespace town_frames_fuzz {
 const unsigned short kIds[] = {39, 363, 44, 46, 47, 48, 49, 50, 52, 53, 54, 107, 108, 117, 236};
 const size_t kIdCount = sizeof(kIds) / sizeof(kIds[0]);
 const size_t kMaxInput = 8192;
+// Longer than the delay of the purge that follows entering a map.
+const double kPurgeWaitSeconds = 5.0;
 
 struct Town {
     Tessarine::AppDelegate* app = nullptr;
@@ -95,16 +97,22 @@ void PutBack(Town& town) {
     for (auto id = town.units.begin(); whole && id != town.units.end(); ++id) whole = world->m_Units.count(*id) != 0;
     if (!whole) {
         if (!Enter(town)) std::fprintf(stderr, "town_frames: the town could not be entered again\n");
-        return;
+    } else {
+        std::vector<uint32_t> brought;
+        for (const auto& unit : world->m_Units)
+            if (!town.units.count(unit.first)) brought.push_back(unit.first);
+        for (uint32_t id : brought) main->DeletePlayer(id);
+        if (Tessarine::CMainGameLayer* layer = town.app->getMainGameLayer())
+            while (!layer->getUIStack().empty()) layer->closeTopmostUI();
+        fuzz_support::PutAwayBoxes();
     }
-    std::vector<uint32_t> brought;
-    for (const auto& unit : world->m_Units)
-        if (!town.units.count(unit.first)) brought.push_back(unit.first);
-    for (uint32_t id : brought) main->DeletePlayer(id);
-    if (Tessarine::CMainGameLayer* layer = town.app->getMainGameLayer())
-        while (!layer->getUIStack().empty()) layer->closeTopmostUI();
-    fuzz_support::PutAwayBoxes();
-    // The input's last frame drew what it left.
+    // The input's last frame drew what it left. A map entered (by the input or
+    // above) purges the unused textures, glyph pages and fonts a few seconds
+    // later: the purge is let happen here, so the next input finds no purge
+    // pending and libFuzzer's rerun of this one ends as it did (a purge left
+    // to the next run made both end with more allocations than frees, and
+    // every such input had the heap scanned for leaks).
+    fuzz_support::RunUndrawnFrame(kPurgeWaitSeconds);
     fuzz_support::RunUndrawnFrame();
 }
 
