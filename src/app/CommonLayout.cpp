@@ -1,17 +1,8 @@
 #include "app/CommonLayout.h"
 
+#include "app/InstalledService.h"
+
 namespace Tessarine {
-
-namespace commonlayout_detail {
-
-CommonLayoutSource* g_pSource = nullptr;
-
-CommonLayoutSource& PlainSource() {
-    static CommonLayoutSource source;
-    return source;
-}
-
-}  // namespace commonlayout_detail
 
 kdx_singlebyte::XString CommonLayoutSource::imagePath(uint32_t) {
     return kdx_singlebyte::XString();
@@ -34,12 +25,11 @@ cocos2d::CCProgressTimer* CommonLayoutSource::createCommonProgress(const char*) 
 }
 
 void SetCommonLayoutSource(CommonLayoutSource* source) {
-    commonlayout_detail::g_pSource = source;
+    InstalledService<CommonLayoutSource>::Install(source);
 }
 
 CommonLayoutSource& GetCommonLayout() {
-    using namespace commonlayout_detail;
-    return g_pSource ? *g_pSource : PlainSource();
+    return InstalledService<CommonLayoutSource>::Get();
 }
 
 }  // namespace Tessarine

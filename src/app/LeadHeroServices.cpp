@@ -1,17 +1,8 @@
 #include "app/LeadHeroServices.h"
 
+#include "app/InstalledService.h"
+
 namespace Tessarine {
-
-namespace leadheroservices_detail {
-
-LeadHeroServices* g_pServices = nullptr;
-
-LeadHeroServices& PlainServices() {
-    static LeadHeroServices services;
-    return services;
-}
-
-}  // namespace leadheroservices_detail
 
 stl::shared_ptr<QMHeroUnit> LeadHeroServices::makeHero() {
     return stl::shared_ptr<QMHeroUnit>();
@@ -68,12 +59,11 @@ stl::shared_ptr<QMVIPStore> LeadHeroServices::makeVIPStore() {
 }
 
 void SetLeadHeroServices(LeadHeroServices* services) {
-    leadheroservices_detail::g_pServices = services;
+    InstalledService<LeadHeroServices>::Install(services);
 }
 
 LeadHeroServices& GetLeadHeroServices() {
-    using namespace leadheroservices_detail;
-    return g_pServices ? *g_pServices : PlainServices();
+    return InstalledService<LeadHeroServices>::Get();
 }
 
 }  // namespace Tessarine

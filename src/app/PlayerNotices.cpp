@@ -1,5 +1,6 @@
 #include "app/PlayerNotices.h"
 
+#include "app/InstalledService.h"
 #include "cocos2d/CCCommon.h"
 
 namespace Tessarine {
@@ -9,9 +10,6 @@ namespace playernotices_detail {
 const char* Shown(const char* text) {
     return text ? text : "";
 }
-
-// Set and read on the main thread only, as the scenes are.
-PlayerNotices* g_installed = nullptr;
 
 }  // namespace playernotices_detail
 
@@ -41,14 +39,11 @@ cocos2d::CCScene* PlayerNotices::CreateDamagedFileScene(const char* file) {
 }
 
 PlayerNotices& PlayerNotices::Get() {
-    static PlayerNotices s_logging;
-    return playernotices_detail::g_installed ? *playernotices_detail::g_installed : s_logging;
+    return InstalledService<PlayerNotices>::Get();
 }
 
 PlayerNotices* PlayerNotices::Install(PlayerNotices* notices) {
-    PlayerNotices* before = playernotices_detail::g_installed;
-    playernotices_detail::g_installed = notices;
-    return before;
+    return InstalledService<PlayerNotices>::Install(notices);
 }
 
 void PlayerNotices::Message(const char* text, const char* title) {
