@@ -173,7 +173,18 @@ CCFileUtils* CCFileUtils::sharedFileUtils() {
     return ccfileutils_detail::g_sharedFileUtils;
 }
 
+std::atomic<unsigned> CCFileUtils::s_uLookupGeneration(0);
+
+unsigned CCFileUtils::getLookupGeneration() {
+    return s_uLookupGeneration.load();
+}
+
+void CCFileUtils::lookupChanged() {
+    s_uLookupGeneration.fetch_add(1);
+}
+
 void CCFileUtils::purgeFileUtils() {
+    lookupChanged();
     CCFileUtils* f;
     {
         std::lock_guard<std::mutex> lock(ccfileutils_detail::g_sharedLock);
@@ -225,6 +236,7 @@ void CCFileUtils::setBundleRoot(const std::string& dir) {
     std::string root = absoluteFolder(dir);
     std::lock_guard<std::mutex> lock(m_pathLock);
     m_strBundleRoot = root.empty() ? ccfileutils_detail::CurrentDirectory() : root;
+    lookupChanged();
 }
 
 std::string CCFileUtils::getBundleRoot() {
@@ -241,6 +253,7 @@ void CCFileUtils::setWritablePath(const std::string& dir) {
     m_bTempMade = false;
     // The download folders live under the writable folder.
     m_downloadPaths.clear();
+    lookupChanged();
 }
 
 std::string CCFileUtils::writablePathLocked() {
@@ -287,11 +300,13 @@ bool CCFileUtils::addDownloadPath(const std::string& folder) {
     if (std::find(m_downloadPaths.begin(), m_downloadPaths.end(), path) != m_downloadPaths.end())
         return false;
     m_downloadPaths.push_back(path);
+    lookupChanged();
     return true;
 }
 
 void CCFileUtils::setCacheFileUtils(CCCacheFileUtils* pCache) {
     m_pCacheFileUtils = pCache;
+    lookupChanged();
 }
 
 CCCacheFileUtils* CCFileUtils::getCacheFileUtils() {
@@ -511,6 +526,7 @@ void CCFileUtils::MixPak2Bytes(const char* pszKey, unsigned char* pData, uint32_
 
 void CCFileUtils::AddPak2_FileName_Zip(int32_t nPakNum, const char* pszZipFileName) {
     if (!pszZipFileName) return;
+    lookupChanged();
     for (SPak2_ZipFileMap& zips : s_mapSPak2_FileName_Zip) {
         SPak2_ZipFileName& zip = zips[nPakNum];
         ccfileutils_detail::CloseZip(zip);
@@ -520,6 +536,7 @@ void CCFileUtils::AddPak2_FileName_Zip(int32_t nPakNum, const char* pszZipFileNa
 }
 
 void CCFileUtils::_InitPak2_FileSys() {
+    lookupChanged();
     if (s_mapSPak2_FileName_Zip[0].empty()) {
         CCLog("CSmFileUtils::_InitPak2_FileSys ZipFileName map empty!");
         return;
@@ -570,6 +587,7 @@ void CCFileUtils::_InitPak2_FileSys() {
 }
 
 void CCFileUtils::ClearPak2_FileName_Zip() {
+    lookupChanged();
     for (SPak2_ZipFileMap& zips : s_mapSPak2_FileName_Zip) {
         for (auto& kv : zips) ccfileutils_detail::CloseZip(kv.second);
         zips.clear();

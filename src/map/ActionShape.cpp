@@ -1,6 +1,7 @@
 #include "map/ActionShape.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "app/AppDelegate.h"
 #include "app/Language.h"
@@ -9,6 +10,7 @@
 #include "cocos2d/CCActionInterval.h"
 #include "cocos2d/CCAnimation.h"
 #include "cocos2d/CCArray.h"
+#include "cocos2d/CCFileUtils.h"
 #include "cocos2d/CCGLProgram.h"
 #include "cocos2d/CCLayer.h"
 #include "cocos2d/CCNode.h"
@@ -58,13 +60,51 @@ XString TexturePathOf(const XString& tpxml, const XmlNode& root) {
     return _kdxFileFixupPathA(joined.c_str(), joined.GetLength());
 }
 
-// A parsed document, or null when the file is missing or not XML.
+// More distinct files than a crowded scene names; past it the kept ones go.
+const size_t kMaxParsedFiles = 512;
+
+// Every monster of a kind names the same files: they are parsed once.
+struct ParsedFiles {
+    typedef std::unordered_map<XString, REF<XmlParse>, KDX::hash_string, KDX::equal_string> Map;
+    Map files;
+    unsigned generation = 0;
+
+    static ParsedFiles& Shared() {
+        static ParsedFiles parsed;
+        return parsed;
+    }
+    // Kept documents name what the files held when the lookup was as now.
+    Map& Current() {
+        const unsigned now = cocos2d::CCFileUtils::getLookupGeneration();
+        if (now != generation) {
+            files.clear();
+            generation = now;
+        }
+        return files;
+    }
+};
+
+// A parsed document, shared and never changed, or null when the file is
+// missing or not XML (not kept: a pack may bring it later).
 REF<XmlParse> ParseFile(const XString& path) {
+    ParsedFiles::Map& files = ParsedFiles::Shared().Current();
+    ParsedFiles::Map::const_iterator it = files.find(path);
+    if (it != files.end()) return it->second;
     REF<XmlParse> doc;
     doc.CreateInstance();
     if (!Tessarine::LoadXmlFromFile(*doc, path.c_str(), false, true)) return REF<XmlParse>();
+    if (files.size() >= kMaxParsedFiles) files.clear();
+    files.emplace(path, doc);
     return doc;
 }
+
+// The application core purges cached data but cannot link the map.
+struct ParsedFilesPurgeInstaller {
+    ParsedFilesPurgeInstaller() {
+        Tessarine::AppDelegate::s_pfnPurgeParsedFiles = &Tessarine::ActionShape::PurgeParsedFiles;
+    }
+};
+ParsedFilesPurgeInstaller g_parsedFilesPurgeInstaller;
 
 void SetProgram(cocos2d::CCSprite* sprite, const char* key) {
     sprite->setShaderProgram(cocos2d::CCShaderCache::sharedShaderCache()->programForKey(key));
@@ -83,6 +123,14 @@ cocos2d::CCSpriteFrame* FirstFrame(const Tessarine::CCTpxmlAnimate& animation) {
 namespace Tessarine {
 
 using namespace actionshape_detail;
+
+void ActionShape::PurgeParsedFiles() {
+    ParsedFiles::Shared().files.clear();
+}
+
+size_t ActionShape::ParsedFileCount() {
+    return ParsedFiles::Shared().Current().size();
+}
 
 ActionShape::ActionShape()
     : m_bLighten(false),

@@ -61,6 +61,13 @@ public:
     void onExit() override;
     void SetOwner(Layer* layer) override;
 
+    // ---- parsed files ----
+    // Sprite and action files are parsed once and shared, read-only, by every
+    // shape naming them, until cached data is purged or the file utilities'
+    // folders or packs change. Main thread only.
+    static void PurgeParsedFiles();
+    static size_t ParsedFileCount();
+
     // ---- actions ----
     // Reads the sprite file's actions and makes a new sprite that replays the
     // current action (idle when it has none there). A file that does not

@@ -16,12 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "app/AppDelegate.h"
 #include "base/VIUnknown.h"
 #include "base/XString.h"
 #include "base/XmlParse.h"
 #include "base/shared_ptr.h"
 #include "cocos2d/CCAction.h"
 #include "cocos2d/CCActionInterval.h"
+#include "cocos2d/CCFileUtils.h"
 #include "cocos2d/CCGLProgram.h"
 #include "cocos2d/CCLayer.h"
 #include "cocos2d/CCNode.h"
@@ -180,6 +182,41 @@ TEST_F(ActionShapeTest, ANewSpriteFileReplaysTheCurrentActionOrFallsBackToIdle) 
         EXPECT_STREQ(figure->get_ActName().c_str(), c.playing);
         EXPECT_STREQ(figure->m_strTexture.c_str(), c.texture);
     }
+}
+
+TEST_F(ActionShapeTest, FiguresShareTheParsedFilesUntilTheFilesMayBeOthers) {
+    ActionShape::PurgeParsedFiles();
+    REF<ActionShape> first = NewFigure(layer.get());
+    REF<ActionShape> second = NewFigure(layer.get());
+    first->set_SpriteFile(XString(kPlain), false);
+    second->set_SpriteFile(XString(kPlain), false);
+    EXPECT_EQ(ActionShape::ParsedFileCount(), 2u);  // the sprite file and its idle
+    EXPECT_EQ(first->m_xmlAct.get(), second->m_xmlAct.get());
+
+    // A file that was missing is read once it is there.
+    REF<ActionShape> late = NewFigure(layer.get());
+    late->set_SpriteFile(XString("scene/late.xml"), false);
+    EXPECT_TRUE(late->m_mapActions.empty());
+    writeText("scene/late.xml",
+              "<sprite><item ID=\"1\" Name=\"待机\" File=\"scene/actor/idle.tpxml\"/></sprite>");
+    late->set_SpriteFile(XString("scene/x.xml"), false);  // another name, so the next is read again
+    late->set_SpriteFile(XString("scene/late.xml"), false);
+    EXPECT_STREQ(late->m_strTexture.c_str(), kIdleTexture);
+
+    // An update's folder, searched before the bundle, holds another file of the same name.
+    writeText("update/scene/actor/plain.xml",
+              "<sprite><item ID=\"1\" Name=\"待机\" File=\"scene/actor/idle.tpxml\"/></sprite>");
+    ASSERT_TRUE(cocos2d::CCFileUtils::sharedFileUtils()->addDownloadPath(bundle.path("update")));
+    REF<ActionShape> updated = NewFigure(layer.get());
+    updated->set_SpriteFile(XString(kPlain), false);
+    EXPECT_STREQ(updated->m_strTexture.c_str(), kIdleTexture);
+    EXPECT_STREQ(first->m_strTexture.c_str(), "scene/actor/air.png");
+
+    // The application's purge of cached data lets them go.
+    ASSERT_NE(ActionShape::ParsedFileCount(), 0u);
+    ASSERT_NE(Tessarine::AppDelegate::s_pfnPurgeParsedFiles, nullptr);
+    Tessarine::AppDelegate::s_pfnPurgeParsedFiles();
+    EXPECT_EQ(ActionShape::ParsedFileCount(), 0u);
 }
 
 // ---- actions ----

@@ -59,6 +59,12 @@ public:
     // Also closes the resource packs.
     static void purgeFileUtils();
 
+    // Moves on whenever a name may come to read another file than before:
+    // the bundle, writable or download folders, the packs or the attached
+    // cache changed, or the utilities were purged. What is kept of files'
+    // contents is dropped when it moves.
+    static unsigned getLookupGeneration();
+
     virtual ~CCFileUtils();
 
     // The whole file as a new byte array (the caller releases it), with a zero
@@ -185,6 +191,8 @@ protected:
     std::atomic<CCCacheFileUtils*> m_pCacheFileUtils;
 
     static std::atomic<bool> s_bPopupNotify;
+    static std::atomic<unsigned> s_uLookupGeneration;
+    static void lookupChanged();
 
     // Per slot (0 the main thread, 1 every other thread): pack number -> pack,
     // and entry name -> entry. Each slot opens its own archives, so two
