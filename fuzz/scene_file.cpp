@@ -311,8 +311,12 @@ void auxFiles(const uint8_t* aux, size_t length) {
     const std::string bytes(reinterpret_cast<const char*>(aux), length);
     if (!g_auxValid || bytes != g_auxWritten) {
         g_auxValid = false;
-        for (const char* name : {"fz/aux.xml", "fz/aux.pic", "fz/aux.tpxml", "fz/aux.plist"})
+        // Replaced in place, as a download replaces a file: the shapes keep
+        // parsed files by name and are told.
+        for (const char* name : {"fz/aux.xml", "fz/aux.pic", "fz/aux.tpxml", "fz/aux.plist"}) {
+            Tessarine::ActionShape::ForgetParsedFile(kdx_singlebyte::XString(name));
             if (!writeFile(g_folder + "/" + name, aux, length)) return;
+        }
         g_auxWritten = bytes;
         g_auxValid = true;
     }

@@ -365,7 +365,7 @@ void (*AppDelegate::s_pfnUpdateAppInMarket)(const char*) = nullptr;
 void (*AppDelegate::s_pfnShowWirelessSettings)() = nullptr;
 cocos2d::CCNode* (*AppDelegate::s_pfnCreateAnchorNode)() = nullptr;
 void (*AppDelegate::s_pfnApplyUnitSpeeds)(const int32_t speeds[3]) = nullptr;
-void (*AppDelegate::s_pfnPurgeParsedFiles)() = nullptr;
+void (*AppDelegate::s_pfnForgetParsedFiles)(const char* path) = nullptr;
 
 // ---------------------------------------------------------------------------
 // Start-up and exit
@@ -688,7 +688,7 @@ void AppDelegate::customAnimationInterval() {
 void AppDelegate::PurgeCachedData() {
     if (cocos2d::CCCacheFileUtils* cache = cocos2d::CCFileUtils::sharedFileUtils()->getCacheFileUtils())
         cache->purgeCachedEntries();
-    if (s_pfnPurgeParsedFiles) s_pfnPurgeParsedFiles();
+    if (s_pfnForgetParsedFiles) s_pfnForgetParsedFiles(nullptr);
     cocos2d::CCDirector::sharedDirector()->purgeCachedData();
 #if defined(__GLIBC__)
     // What the scene left is free but still held by the allocator; give

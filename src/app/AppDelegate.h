@@ -597,9 +597,10 @@ public:
     // "UnitMove/Speed_*" on every initializeGame (the map library installs
     // it as it is linked); unset, they are not applied.
     static void (*s_pfnApplyUnitSpeeds)(const int32_t speeds[3]);
-    // Lets go of the sprite and action files the map keeps parsed, on every
-    // PurgeCachedData (the map library installs it as it is linked).
-    static void (*s_pfnPurgeParsedFiles)();
+    // Lets go of what the map keeps parsed of a file, of every file for
+    // null: on every PurgeCachedData, and for a file a download replaced
+    // (the map library installs it as it is linked).
+    static void (*s_pfnForgetParsedFiles)(const char* path);
 
     // Null puts back the plain defaults. Not owned.
     static void setSceneHooks(AppSceneHooks* hooks);

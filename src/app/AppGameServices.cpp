@@ -132,6 +132,7 @@ void AppDelegate::DownListFile(const char* name,
 
 void AppDelegate::uncacheFile(const char* path) {
     if (m_pFileCache) m_pFileCache->uncacheFile(path);
+    if (s_pfnForgetParsedFiles && path) s_pfnForgetParsedFiles(path);
     cocos2d::CCTextureCache::sharedTextureCache()->removeTextureForKey(path);
 }
 

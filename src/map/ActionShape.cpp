@@ -98,13 +98,18 @@ REF<XmlParse> ParseFile(const XString& path) {
     return doc;
 }
 
-// The application core purges cached data but cannot link the map.
-struct ParsedFilesPurgeInstaller {
-    ParsedFilesPurgeInstaller() {
-        Tessarine::AppDelegate::s_pfnPurgeParsedFiles = &Tessarine::ActionShape::PurgeParsedFiles;
-    }
+// The application core purges cached data and replaces downloaded files,
+// but cannot link the map.
+void ForgetParsedFiles(const char* path) {
+    if (path)
+        Tessarine::ActionShape::ForgetParsedFile(XString(path));
+    else
+        Tessarine::ActionShape::PurgeParsedFiles();
+}
+struct ParsedFilesInstaller {
+    ParsedFilesInstaller() { Tessarine::AppDelegate::s_pfnForgetParsedFiles = &ForgetParsedFiles; }
 };
-ParsedFilesPurgeInstaller g_parsedFilesPurgeInstaller;
+ParsedFilesInstaller g_parsedFilesInstaller;
 
 void SetProgram(cocos2d::CCSprite* sprite, const char* key) {
     sprite->setShaderProgram(cocos2d::CCShaderCache::sharedShaderCache()->programForKey(key));
@@ -126,6 +131,10 @@ using namespace actionshape_detail;
 
 void ActionShape::PurgeParsedFiles() {
     ParsedFiles::Shared().files.clear();
+}
+
+void ActionShape::ForgetParsedFile(const XString& path) {
+    ParsedFiles::Shared().files.erase(path);
 }
 
 size_t ActionShape::ParsedFileCount() {

@@ -66,6 +66,7 @@ public:
     // shape naming them, until cached data is purged or the file utilities'
     // folders or packs change. Main thread only.
     static void PurgeParsedFiles();
+    static void ForgetParsedFile(const kdx_singlebyte::XString& path);
     static size_t ParsedFileCount();
 
     // ---- actions ----

@@ -212,10 +212,18 @@ TEST_F(ActionShapeTest, FiguresShareTheParsedFilesUntilTheFilesMayBeOthers) {
     EXPECT_STREQ(updated->m_strTexture.c_str(), kIdleTexture);
     EXPECT_STREQ(first->m_strTexture.c_str(), "scene/actor/air.png");
 
-    // The application's purge of cached data lets them go.
+    // A download replaces a file in place: the application forgets it.
+    ASSERT_NE(Tessarine::AppDelegate::s_pfnForgetParsedFiles, nullptr);
+    writeText("update/scene/actor/plain.xml",
+              "<sprite><item ID=\"1\" Name=\"待机\" File=\"scene/actor/run.tpxml\"/></sprite>");
+    Tessarine::AppDelegate::s_pfnForgetParsedFiles("scene/actor/plain.xml");
+    REF<ActionShape> downloaded = NewFigure(layer.get());
+    downloaded->set_SpriteFile(XString(kPlain), false);
+    EXPECT_STREQ(downloaded->m_strTexture.c_str(), "scene/actor/run.png");
+
+    // The application's purge of cached data lets them all go.
     ASSERT_NE(ActionShape::ParsedFileCount(), 0u);
-    ASSERT_NE(Tessarine::AppDelegate::s_pfnPurgeParsedFiles, nullptr);
-    Tessarine::AppDelegate::s_pfnPurgeParsedFiles();
+    Tessarine::AppDelegate::s_pfnForgetParsedFiles(nullptr);
     EXPECT_EQ(ActionShape::ParsedFileCount(), 0u);
 }
 
