@@ -186,13 +186,18 @@ TEST_F(CacheFixture, TheCountDropsWhenTheLastFileIsTakenNotWhenItIsRead) {
     // the worker right after it has taken its record.
     m_cache->Pak2_mutex_lock();
     m_cache->cacheFile("ui/a.png", "rb");
-    EXPECT_EQ(m_cache->getPendingCount(), 1);
-    ASSERT_TRUE(qmcft::Eventually([&] { return m_cache->getPendingCount() == 0; }));
+    m_cache->cacheFile("ui/b.png", "rb");
+    // Two queued, or one once the worker has taken a (it may already have
+    // before b was queued): b waits behind a's read.
+    ASSERT_TRUE(qmcft::Eventually([&] { return m_cache->getPendingCount() == 1; }));
     EXPECT_FALSE(m_cache->isPathCached("ui/a.png"));
-    // The loading screen sees no pending file; the main thread reads the file itself.
+    EXPECT_EQ(m_cache->getPendingCount(), 1);
+    // The main thread reads a file whose read has not ended itself.
     EXPECT_EQ(qmcft::Take(fu()->getFileData("ui/a.png", "rb", true)), "bundle a");
     m_cache->Pak2_mutex_unlock();
     ASSERT_TRUE(cachedSoon("ui/a.png"));
+    ASSERT_TRUE(cachedSoon("ui/b.png"));
+    EXPECT_EQ(m_cache->getPendingCount(), 0);
 }
 
 TEST_F(CacheFixture, APathQueuedTwiceIsReadOnce) {
