@@ -15,6 +15,7 @@
 #include "tables/ItemAttribute.h"
 #include "tables/MissionAttribute.h"
 #include "tables/MissionPurpose.h"
+#include "subject/QMSubjectFactory.h"
 #include "unit/QMBuddyUnit.h"
 
 namespace Tessarine {
