@@ -66,6 +66,10 @@ protected:
     // A new connection of the demo hero with the test's ledger and tables.
     void Connect() {
         session.reset(new devserver::DevSession(world, accounts));
+        // The timed rewards' countdowns start on the session's clock: on the
+        // machine's clock a freshly booted machine has the online award due
+        // at the test's steps.
+        session->SetClock([this] { return nowMs; });
         session->SetLoginRewardLedger(&ledger);
         session->SetLoginRewardTables(tables);
         devloop_support::Feed(*session, Handshake(), notes);
