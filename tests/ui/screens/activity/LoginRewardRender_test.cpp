@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ui/controls/CommonGrid.h"
+#include "ui/controls/CommonPageScroll.h"
 #include "ui/screens/activity/LoginRewardTestSupport.h"
 #include "ui/screens/activity/LoginSevenDayActivityLayer.h"
 #include "ui/screens/activity/TotalLoginAwardLayer.h"

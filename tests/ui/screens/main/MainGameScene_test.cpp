@@ -32,6 +32,7 @@
 #include "support/GameTestSupport.h"
 #include "support/TouchTestSupport.h"
 #include "tables/MoneyClassify.h"
+#include "ui/controls/MainFuncBtn.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/main/CMainGameFuncLayer.h"
