@@ -2,9 +2,15 @@
 // game connections together, then each one shakes hands (6), signs in as an
 // account of its own that the world does not know (34: answered with the
 // result and the intro comic or the role creation) and pings (10), one step
-// after the other's answer. A run counts the clients served to the end; the
-// rate is clients a second. The server runs in this process on its own
-// thread, with its default options and the repository's world.
+// after the other's answer. Beside them stand M connections that never sign
+// in (opened before each run, half of them shaking hands and pinging), as
+// anyone on the machine may open. A run counts the clients served to the end
+// ("served", of "clients"); the rate is clients a second; "latency_ms" and
+// "latency_max_ms" are the mean and the longest time from a client's connect
+// to its ping's answer; "rss_mb" is this process's resident memory after the
+// runs (the server and both ends of every connection). The server runs in
+// this process on its own thread, with its default options and the
+// repository's world.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -14,6 +20,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fstream>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
@@ -65,6 +74,8 @@ Bytes Ping() {
 struct Client {
     int fd = -1;
     Bytes in;
+    std::chrono::steady_clock::time_point start;
+    double latencyMs = 0;
     // 0: waits for the handshake's answer, 1: for the sign-in's, 2: for the
     // ping's, 3: served; -1: failed.
     int stage = 0;
@@ -88,19 +99,57 @@ void OnFrame(Client& c, unsigned short id, unsigned long account) {
         c.stage = SendAll(c.fd, Ping()) ? 2 : -1;
     } else if (c.stage == 2 && id == 10) {
         c.stage = 3;
+        c.latencyMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - c.start).count();
     } else if (id != 9) {  // 9: the sign-in's result, before the comic
         c.stage = -1;
     }
 }
 
-// Connects n clients, runs them to the end, closes them; the clients served.
-size_t RunClients(int port, size_t n, unsigned long* nextAccount) {
-    std::vector<Client> clients(n);
+sockaddr_in Loopback(int port) {
     sockaddr_in addr = {};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return addr;
+}
+
+// Opens m connections that never sign in; every second one shakes hands
+// and pings. Their descriptors (-1 where a connect failed).
+std::vector<int> OpenIdle(int port, size_t m) {
+    std::vector<int> fds;
+    sockaddr_in addr = Loopback(port);
+    Bytes both = Handshake();
+    const Bytes ping = Ping();
+    both.insert(both.end(), ping.begin(), ping.end());
+    for (size_t i = 0; i < m; ++i) {
+        int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+            close(fd);
+            fd = -1;
+        }
+        if (fd >= 0 && i % 2 && !SendAll(fd, both)) {
+            close(fd);
+            fd = -1;
+        }
+        fds.push_back(fd);
+    }
+    return fds;
+}
+
+// The clients' latencies, summed and the longest.
+struct Latency {
+    double sumMs = 0;
+    double maxMs = 0;
+    size_t count = 0;
+};
+
+// Connects n clients, runs them to the end, closes them; the clients served.
+size_t RunClients(int port, size_t n, unsigned long* nextAccount, Latency* latency) {
+    std::vector<Client> clients(n);
+    sockaddr_in addr = Loopback(port);
     for (Client& c : clients) {
+        c.start = std::chrono::steady_clock::now();
         c.fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (c.fd < 0 || connect(c.fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) c.stage = -1;
     }
@@ -145,10 +194,30 @@ size_t RunClients(int port, size_t n, unsigned long* nextAccount) {
     }
     size_t served = 0;
     for (Client& c : clients) {
-        served += c.stage == 3;
+        if (c.stage == 3) {
+            ++served;
+            latency->sumMs += c.latencyMs;
+            latency->maxMs = std::max(latency->maxMs, c.latencyMs);
+            ++latency->count;
+        }
         if (c.fd >= 0) close(c.fd);
     }
     return served;
+}
+
+// This process's resident memory in MiB; 0 when it cannot be read.
+double ResidentMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            double kib = 0;
+            status >> kib;
+            return kib / 1024.0;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return 0;
 }
 
 void BM_SignInAndPing(benchmark::State& state) {
@@ -161,22 +230,41 @@ void BM_SignInAndPing(benchmark::State& state) {
     }
     std::thread runner([&server] { server.Run(); });
     const size_t n = static_cast<size_t>(state.range(0));
+    const size_t m = static_cast<size_t>(state.range(1));
     static unsigned long nextAccount = 1;
     size_t served = 0, asked = 0;
+    Latency latency;
     for (auto _ : state) {
-        served += RunClients(server.GamePort(), n, &nextAccount);
+        state.PauseTiming();
+        const std::vector<int> idle = OpenIdle(server.GamePort(), m);
+        state.ResumeTiming();
+        served += RunClients(server.GamePort(), n, &nextAccount, &latency);
         asked += n;
+        state.PauseTiming();
+        for (int fd : idle)
+            if (fd >= 0) close(fd);
+        state.ResumeTiming();
     }
+    state.counters["rss_mb"] = ResidentMiB();
     server.Stop();
     runner.join();
     // Clients served of those asked in a run: all of them, or the run fails.
     state.counters["served"] = static_cast<double>(served) / static_cast<double>(state.iterations());
     state.counters["clients"] = static_cast<double>(n);
+    state.counters["idle"] = static_cast<double>(m);
+    state.counters["latency_ms"] = latency.count ? latency.sumMs / static_cast<double>(latency.count) : 0;
+    state.counters["latency_max_ms"] = latency.maxMs;
     state.SetItemsProcessed(static_cast<int64_t>(asked));
     if (served != asked) state.SkipWithError("not every client was served");
 }
 
-BENCHMARK(BM_SignInAndPing)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SignInAndPing)
+    ->Args({200, 0})
+    ->Args({1000, 0})
+    ->Args({200, 1100})
+    ->Args({1000, 1100})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace devserver_bench
 

@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "DevLoopSupport.h"
 #include "devserver/DevLogin.h"
 #include "devserver/DevServer.h"
 #include "devserver/DevSession.h"
@@ -34,8 +36,6 @@ namespace fs = std::filesystem;
 typedef std::vector<unsigned char> RoleBytes;
 
 const int kNewHeroFailed = static_cast<int>(0x80000007u);
-// The world hero's pets every hero starts with (307 each).
-const size_t kDemoPets = 8;
 
 // Polls pred until it holds; the deadline is a safety net, not a timing.
 bool WaitFor(const std::function<bool()>& pred) {
@@ -213,39 +213,84 @@ TEST_F(DevRoleCreation, ANewAccountSeesTheComicCreatesItsRoleAndLoadsIt) {
         EXPECT_EQ(r.text, Text(refused.str1));
     }
 
-    // Accepted: the hero with the new name and profession, the rest as the world's.
+    // Accepted: the hero with the new name and profession, as its
+    // profession's record says; no buddy (58) and no pets (307), only the
+    // goods bought with real money (380).
+    const std::string record = devloop_support::RecordOf("heroattribute.xml", 3);
+    ASSERT_NE("", record);
+    const auto recorded = [&record](const char* name) {
+        return static_cast<unsigned>(std::stoul(devloop_support::Attribute(record, name)));
+    };
     client.Send(NewHero("六个中文名字", 3));
     EXPECT_EQ("pay-newbie", Text(Read<NetPacket_StringString>(client.Next(), 12).str1));
     const NetPacket_LoadHero hero = Read<NetPacket_LoadHero>(client.Next(), 40);
-    EXPECT_EQ(58, IdOf(client.Next()));  // the template's hired buddy
-    for (size_t i = 0; i < kDemoPets; ++i) EXPECT_EQ(307, IdOf(client.Next()));  // the pets
-    EXPECT_EQ(380, IdOf(client.Next()));  // the goods bought with real money
+    EXPECT_EQ(380, IdOf(client.Next()));
     EXPECT_EQ("六个中文名字", Text(hero.roleName));
     EXPECT_EQ("六个中文名字", Text(hero.showName));
     EXPECT_EQ(3, hero.profession);
-    EXPECT_EQ(20u, hero.level);
+    EXPECT_EQ(recorded("Level"), hero.level);
+    EXPECT_EQ(1u, hero.level);
+    EXPECT_EQ(recorded("Money"), hero.currency0);
+    EXPECT_EQ(0u, hero.currency1);
     EXPECT_EQ(0, hero.profession & NetPacket_LoadHero::c_NoWalletRequestBit);
+    // Nothing earned or charged (VIP 0); the bag of the record's size.
+    const std::string snapshot = Text(hero.xml);
+    for (const char* zero : {" Exp=\"0\"", " TotalGold=\"0\"", " Drug=\"0\"", " Proficiency=\"0\""})
+        EXPECT_NE(std::string::npos, snapshot.find(zero)) << zero << " in " << snapshot;
+    EXPECT_NE(std::string::npos, snapshot.find(" backpackAdd=\"" + std::to_string(recorded("Backpack") - 20) + "\""))
+        << snapshot;
+    for (const char* none : {"Rank=", "Days=", "LoginDays=", "SP="})
+        EXPECT_EQ(std::string::npos, snapshot.find(none)) << none << " in " << snapshot;
     // Its combat value is its own profession's sum, not the world hero's.
-    const std::string combat = CombatOf(Text(hero.xml));
+    const std::string combat = CombatOf(snapshot);
     EXPECT_NE("", combat);
     EXPECT_NE("9016", combat) << "the world hero's";
 
-    // The loading exchange follows as for the demo account.
+    // Its wallets: the record's goods in the bag, one each; nothing worn.
     NetPacket_WalletSynchClient wallets(67);
     wallets.unit = 0;
-    wallets.wallet = 0;
-    client.Send(BytesOf(wallets));
-    for (int guard = 0; guard < 8; ++guard) {
-        const NetPacket_WalletSynchClient page = Read<NetPacket_WalletSynchClient>(client.Next(), 67);
-        if (page.wallet & NetPacket_WalletSynchClient::c_WalletCompleteBit) break;
+    for (unsigned char w : {0, 1, 4, 5}) {
+        wallets.wallet = w;
+        client.Send(BytesOf(wallets));
+        std::vector<unsigned> items;
+        for (int guard = 0; guard < 8; ++guard) {
+            const NetPacket_WalletSynchClient page = Read<NetPacket_WalletSynchClient>(client.Next(), 67);
+            if (page.wallet & NetPacket_WalletSynchClient::c_WalletCompleteBit) break;
+            for (unsigned i = 0; i < page.count; ++i) items.push_back(page.goods[i].itemId);
+        }
+        EXPECT_EQ(w == 1 ? std::vector<unsigned>({1, 2}) : std::vector<unsigned>(), items) << "wallet " << int(w);
     }
+    // Its pages: none of the world hero's progress.
+    const std::map<std::string, std::string> fresh = {
+        {"HeroState", "<HeroState></HeroState>"},
+        {"BattleSchedule", "<BattleSchedule></BattleSchedule>"},
+        {"Mission", "<Mission/>"},
+        {"Society", "<Society/>"},
+    };
+    std::map<std::string, std::string> pages;
     client.Send(IntAsk(41, 0));
-    const NetPacket_SynchSubject subject = Read<NetPacket_SynchSubject>(client.Next(), 41);
-    EXPECT_EQ("HeroState", Text(subject.name));
+    for (int guard = 0; guard < 64; ++guard) {
+        const NetPacket_SynchSubject page = Read<NetPacket_SynchSubject>(client.Next(), 41);
+        if (page.sequenceA < 0 && page.sequenceB < 0) break;
+        pages[Text(page.name)] = Text(page.xml);
+        if (page.sequenceA >= 0) client.Send(IntAsk(41, (page.sequenceB + 1) | (page.sequenceA << 16)));
+    }
+    for (const auto& f : fresh) EXPECT_EQ(f.second, pages[f.first]) << f.first;
+    EXPECT_EQ(std::string::npos, pages["Famous"].find("nID=")) << pages["Famous"];
+    EXPECT_NE(std::string::npos, pages["TimePrision"].find("HFloor=\"0\" DFloor=\"0\"")) << pages["TimePrision"];
+    // Only the level's achievement, which follows the hero's level.
+    EXPECT_EQ(std::string::npos, pages["Achievement"].find("APC_1_")) << pages["Achievement"];
+    EXPECT_NE(std::string::npos, pages["Achievement"].find("APC_0_APData_Type=\"1\"")) << pages["Achievement"];
+    EXPECT_EQ(std::string::npos, pages["Home"].find("State=\"2\"")) << pages["Home"];  // nothing growing
+    EXPECT_NE(std::string::npos, pages["RewardSubject"].find("AccumulateDay=\"0\"")) << pages["RewardSubject"];
+    EXPECT_NE(std::string::npos, pages["ShootSun"].find("Shoots=\"0\"")) << pages["ShootSun"];
+    EXPECT_EQ(std::string::npos, pages["Active"].find("curnum=\"4\"")) << pages["Active"];
     client.Send(IntAsk(137, 0));
-    EXPECT_EQ(137, IdOf(client.Next()));
+    for (unsigned short id = IdOf(client.Next()); id != 137; id = IdOf(client.Next())) ASSERT_NE(0, id);
     const NetPacket_EnterScene enter = Read<NetPacket_EnterScene>(client.Next(), 44);
-    EXPECT_EQ("town1", Text(enter.sceneName));
+    EXPECT_EQ(devloop_support::Attribute(record, "Scene"), Text(enter.sceneName));
+    EXPECT_EQ(devloop_support::Attribute(record, "Location"),
+              std::to_string(enter.x) + ", " + std::to_string(enter.y));
 
     // One hero per account.
     client.Send(NewHero("再来一个", 2));
@@ -259,9 +304,8 @@ TEST_F(DevRoleCreation, ANewAccountSeesTheComicCreatesItsRoleAndLoadsIt) {
         ASSERT_NO_FATAL_FAILURE(SignIn(later, "newbie", "newbie-token"));
         EXPECT_EQ("pay-newbie", Text(Read<NetPacket_StringString>(later.Next(), 12).str1));
         const NetPacket_LoadHero loaded = Read<NetPacket_LoadHero>(later.Next(), 40);
-        EXPECT_EQ(58, IdOf(later.Next()));
-        for (size_t i = 0; i < kDemoPets; ++i) EXPECT_EQ(307, IdOf(later.Next()));  // the pets
         EXPECT_EQ(380, IdOf(later.Next()));
+        EXPECT_EQ(1u, loaded.level);
         EXPECT_EQ("六个中文名字", Text(loaded.roleName));
         EXPECT_EQ(3, loaded.profession);
         EXPECT_EQ(combat, CombatOf(Text(loaded.xml)));
@@ -291,8 +335,6 @@ TEST_F(DevRoleCreation, ANewAccountSeesTheComicCreatesItsRoleAndLoadsIt) {
         other.Send(NewHero("小红", 2));
         EXPECT_EQ("pay-second", Text(Read<NetPacket_StringString>(other.Next(), 12).str1));
         EXPECT_EQ("小红", Text(Read<NetPacket_LoadHero>(other.Next(), 40).roleName));
-        EXPECT_EQ(58, IdOf(other.Next()));
-        for (size_t i = 0; i < kDemoPets; ++i) EXPECT_EQ(307, IdOf(other.Next()));  // the pets
         EXPECT_EQ(380, IdOf(other.Next()));
     }
 
@@ -365,6 +407,13 @@ protected:
         world.hero.snapshot = "<Hero/>";
         world.hero.entry.scene = "town1";
         world.hero.units.assign(1, devserver::WorldUnit());
+        // The professions a role may be created of, each with a start.
+        for (uint32_t profession : {2u, 3u}) {
+            world.professions[profession].money = 1000;
+            auto start = std::make_shared<devserver::DevWorld>();
+            ASSERT_TRUE(devserver::MakeNewHeroWorld(world, profession, start.get()));
+            world.newHeroWorlds[profession] = start;
+        }
     }
     std::vector<RoleBytes> Feed(devserver::DevSession& session, const RoleBytes& frame) {
         std::vector<devserver::DevOutput> out;
@@ -415,25 +464,54 @@ TEST_F(DevRoleCreationSession, CreationNeedsASignedInAccountWithoutAHero) {
     EXPECT_EQ(devserver::kNewHeroNoTemplate, Text(Read<NetPacket_IntString>(none[0], 9).str1));
 }
 
-TEST_F(DevRoleCreationSession, TheAccountsListIsBounded) {
-    for (size_t i = 0; i < devserver::c_MaxRememberedAccounts; ++i)
-        accounts.push_back({"u" + std::to_string(i), "t", false});
+// Every account a login answers is kept, however many there are, and its
+// token counts from then on; a server that may keep no more refuses the new
+// account at its login and makes nothing.
+TEST_F(DevRoleCreationSession, EveryAccountAnsweredIsKeptAndAFullServerSaysSo) {
+    const size_t kEarlier = 300;
+    for (size_t i = 0; i < kEarlier; ++i) accounts.push_back({"u" + std::to_string(i), "t", false});
     devserver::DevSession session(world, accounts);
-    const std::vector<RoleBytes> login = Feed(session, Login("stranger", "t"));
+    const std::vector<RoleBytes> login = Feed(session, Login("stranger", "s-token"));
     ASSERT_EQ(2u, login.size());
+    EXPECT_EQ(2, Read<NetPacket_IntString>(login[0], 9).n1);
     EXPECT_EQ(363, IdOf(login[1]));
-    EXPECT_TRUE(Noted("not remembered"));
-    EXPECT_EQ(devserver::c_MaxRememberedAccounts, accounts.size());
-    // The hero is still made and served on this connection.
     const std::vector<RoleBytes> hero = Feed(session, NewHero("过客", 2));
-    ASSERT_EQ(2u, hero.size());
+    ASSERT_LE(2u, hero.size());
     EXPECT_EQ("pay-stranger", Text(Read<NetPacket_StringString>(hero[0], 12).str1));
     EXPECT_EQ("过客", Text(Read<NetPacket_LoadHero>(hero[1], 40).roleName));
-    EXPECT_EQ(devserver::c_MaxRememberedAccounts, accounts.size());
-    // A known account without a hero that saw no comic yet sees it now.
-    devserver::DevSession known(world, accounts);
-    EXPECT_EQ(363, IdOf(Feed(known, Login("u7", "t"))[1]));
-    EXPECT_EQ(39, IdOf(Feed(known, Login("u7", "t"))[1]));
+    ASSERT_EQ(kEarlier + 1, accounts.size());
+    const devserver::WorldAccount* kept = devserver::FindAccount(accounts, "stranger");
+    ASSERT_NE(nullptr, kept);
+    EXPECT_TRUE(kept->hero);
+    EXPECT_EQ("过客", kept->heroName);
+
+    // Its token counts: another one is refused, its own loads the hero.
+    devserver::DevSession thief(world, accounts);
+    const std::vector<RoleBytes> refused = Feed(thief, Login("stranger", "other-token"));
+    ASSERT_EQ(1u, refused.size());
+    EXPECT_EQ(static_cast<int>(0x80000002u), Read<NetPacket_IntString>(refused[0], 9).n1);
+    devserver::DevSession again(world, accounts);
+    const std::vector<RoleBytes> loaded = Feed(again, Login("stranger", "s-token"));
+    ASSERT_LE(3u, loaded.size());
+    EXPECT_EQ("过客", Text(Read<NetPacket_LoadHero>(loaded[2], 40).roleName));
+
+    // Full: a new account is refused at its login with a text and nothing is
+    // made; its role creation is then a request before a login.
+    devserver::DevSession full(world, accounts);
+    full.SetAccountLimit(accounts.size());
+    const std::vector<RoleBytes> late = Feed(full, Login("latecomer", "l-token"));
+    ASSERT_EQ(1u, late.size());
+    const NetPacket_IntString no = Read<NetPacket_IntString>(late[0], 9);
+    EXPECT_EQ(static_cast<int>(0x80000002u), no.n1);
+    EXPECT_EQ(devserver::kAccountsFullText, Text(no.str1));
+    EXPECT_TRUE(Noted("accounts limit of 301 reached"));
+    EXPECT_EQ(kEarlier + 1, accounts.size());
+    EXPECT_EQ(nullptr, devserver::FindAccount(accounts, "latecomer"));
+    EXPECT_TRUE(Feed(full, NewHero("迟到", 2)).empty());
+    EXPECT_EQ(kEarlier + 1, accounts.size());
+    // Known accounts still sign in on it.
+    EXPECT_EQ(363, IdOf(Feed(full, Login("u7", "t"))[1]));
+    EXPECT_EQ(39, IdOf(Feed(full, Login("u7", "t"))[1]));
 }
 
 }  // namespace devrolecreation_test

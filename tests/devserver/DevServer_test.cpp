@@ -25,10 +25,12 @@
 #include <thread>
 #include <vector>
 
+#include "DevLoopSupport.h"
 #include "devserver/DevServer.h"
 #include "net/NetFrame.h"
 #include "net/NetPacket.h"
 #include "net/TcpClient.h"
+#include "net/packets/HeroPackets.h"
 
 using devserver::DevServer;
 using devserver::DevServerOptions;
@@ -127,6 +129,18 @@ public:
     }
     bool Send(const ByteVec& b) {
         return send(fd, b.data(), b.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(b.size());
+    }
+    // True when the peer closed after whatever it sent, within waitMs of
+    // quiet (a safety net).
+    bool WaitClosedAfterFrames(int waitMs = 10000) {
+        char buffer[4096];
+        for (;;) {
+            pollfd p = {fd, POLLIN, 0};
+            if (poll(&p, 1, waitMs) <= 0) return false;
+            const ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
+            if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
+            if (n < 0) return false;
+        }
     }
     // True when the peer closed: a zero-byte read within the deadline.
     bool WaitClosed() {
@@ -612,13 +626,19 @@ TEST_F(DevServerFixture, TheLargestFrameIsReadWhole) {
 class DevServerSteppedClock : public DevServerFixture {
 protected:
     void SetUp() override {}
-    void Start(int64_t idleMs, size_t perPeer = 0) {
+    // Waits and limits off but the idle time; the sign-in's wait and the
+    // limit of connections not signed in when given.
+    void Start(int64_t idleMs, size_t maxUnsigned = 0, int64_t signInMs = 0) {
+        DevServerOptions options;
+        options.idleTimeoutMs = idleMs;
+        options.maxUnsignedConnections = maxUnsigned;
+        options.signInTimeoutMs = signInMs;
+        Start(options);
+    }
+    void Start(DevServerOptions options) {
         dir = TempDir();
         transcript = dir + "/transcript.txt";
-        DevServerOptions options;
         options.transcript = transcript;
-        options.idleTimeoutMs = idleMs;
-        options.maxConnectionsPerPeer = perPeer;
         options.clock = [this] { return nowMs.load(); };
         server.reset(new DevServer(options));
         std::string error;
@@ -683,29 +703,101 @@ TEST_F(DevServerSteppedClock, ConnectionsQuietForTheIdleTimeAreClosed) {
     EXPECT_EQ(1u, idleList);
 }
 
-TEST_F(DevServerSteppedClock, APeerPastItsConnectionLimitIsRefusedAndLogged) {
-    ASSERT_NO_FATAL_FAILURE(Start(0, 2));
-    RawSocket first(server->GamePort()), second(server->ListPort());
-    ASSERT_TRUE(first.ok && second.ok);
+
+// Connections not signed in: past their limit a new one closes the oldest
+// of them (a signed-in one is not counted), and each waits for its sign-in
+// a while from its opening, pings or not.
+TEST_F(DevServerSteppedClock, ConnectionsNotSignedInMakeRoomAndWaitBriefly) {
+    const int64_t kSignIn = 1000;
+    ASSERT_NO_FATAL_FAILURE(Start(0, 2, kSignIn));
+    RawSocket first(server->GamePort());
+    ASSERT_TRUE(first.ok);
     ASSERT_TRUE(first.Send(Handshake()));
     ASSERT_EQ(6, IdOf(ReadFrame(first.fd)));
+    Step(1);
+    RawSocket second(server->ListPort());
+    ASSERT_TRUE(second.ok);
     ASSERT_TRUE(second.Send(ServerListRequest("ios")));
     ASSERT_EQ(8, IdOf(ReadFrame(second.fd)));
 
     RawSocket third(server->GamePort());
     ASSERT_TRUE(third.ok);
-    EXPECT_TRUE(third.WaitClosed());
-    EXPECT_TRUE(
-        TranscriptHas("game connection from 127.0.0.1 refused: too many connections from that address"));
+    ASSERT_TRUE(third.Send(Handshake()));
+    EXPECT_EQ(6, IdOf(ReadFrame(third.fd)));
+    EXPECT_TRUE(first.WaitClosed());
+    EXPECT_TRUE(StillOpen(second.fd));
+    EXPECT_TRUE(TranscriptHas(" close: room made for a new connection: too many not signed in"));
 
-    // A connection that ends makes room.
-    close(first.fd);
-    first.fd = -1;
-    ASSERT_TRUE(TranscriptHas(" close: peer closed"));
-    RawSocket fourth(server->GamePort());
-    ASSERT_TRUE(fourth.ok);
-    ASSERT_TRUE(fourth.Send(Handshake()));
-    EXPECT_EQ(6, IdOf(ReadFrame(fourth.fd)));
+    // Signed in, a connection no longer counts: the next one closes the list
+    // connection only while this one signs in, and no one after it.
+    RawSocket player(server->GamePort());
+    ASSERT_TRUE(player.ok);
+    ASSERT_TRUE(player.Send(Handshake()));
+    ASSERT_EQ(6, IdOf(ReadFrame(player.fd)));
+    EXPECT_TRUE(second.WaitClosed());
+    ASSERT_TRUE(player.Send(devloop_support::DemoLogin()));
+    ASSERT_EQ(9, IdOf(ReadFrame(player.fd)));
+    for (int i = 1; i < 13; ++i) ASSERT_NE(0, IdOf(ReadFrame(player.fd))) << i;
+    RawSocket fifth(server->GamePort());
+    ASSERT_TRUE(fifth.ok);
+    ASSERT_TRUE(fifth.Send(Handshake()));
+    ASSERT_EQ(6, IdOf(ReadFrame(fifth.fd)));
+    EXPECT_TRUE(StillOpen(third.fd));
+
+    // Pings do not stretch the wait for a sign-in; the signed-in one stays.
+    Step(kSignIn - 1);
+    ASSERT_TRUE(third.Send(Ping()));
+    ASSERT_EQ(10, IdOf(ReadFrame(third.fd)));
+    EXPECT_TRUE(StillOpen(fifth.fd));
+    Step(1);
+    EXPECT_TRUE(third.WaitClosed());
+    EXPECT_TRUE(fifth.WaitClosed());
+    ASSERT_TRUE(player.Send(Ping()));
+    EXPECT_EQ(10, IdOf(ReadFrame(player.fd)));
+    EXPECT_TRUE(TranscriptHas(" close: not signed in in time"));
+}
+
+// Every local player comes from one address: 1,100 connections that never
+// sign in, half of them pinging, keep no player out with the default limits.
+TEST_F(DevServerSteppedClock, IdleConnectionsKeepNoPlayerOut) {
+    const size_t kIdle = 1100;
+    // Both ends of each connection are in this process, and a reserve.
+    rlimit files;
+    ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &files));
+    const rlim_t need = 2 * kIdle + 2 * DevServer::c_ReservedDescriptors + 64;
+    if (files.rlim_cur < need && files.rlim_max >= need) {
+        files.rlim_cur = need;
+        ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &files));
+    }
+    if (files.rlim_cur < need) GTEST_SKIP() << "needs " << need << " descriptors";
+    ASSERT_NO_FATAL_FAILURE(Start(DevServerOptions()));
+    std::vector<std::unique_ptr<RawSocket>> idle;
+    for (size_t i = 0; i < kIdle; ++i) {
+        idle.emplace_back(new RawSocket(server->GamePort()));
+        ASSERT_TRUE(idle.back()->ok) << i;
+        if (i % 2) ASSERT_TRUE(idle.back()->Send(Handshake()));
+    }
+    for (size_t i = 1; i < kIdle; i += 2) {
+        ASSERT_TRUE(idle[i]->Send(Ping()));
+    }
+    RawSocket player(server->GamePort());
+    ASSERT_TRUE(player.ok);
+    ASSERT_TRUE(player.Send(Handshake()));
+    ASSERT_TRUE(player.Send(devloop_support::DemoLogin()));
+    ASSERT_EQ(6, IdOf(ReadFrame(player.fd)));
+    const ByteVec result = ReadFrame(player.fd);
+    NetPacket_IntString signedIn(0);
+    NetReadStream in(result.data(), static_cast<unsigned long>(result.size()));
+    ASSERT_TRUE(signedIn.ReadStream(in));
+    EXPECT_EQ(2, signedIn.n1);
+    EXPECT_EQ(12, IdOf(ReadFrame(player.fd)));
+    EXPECT_EQ(40, IdOf(ReadFrame(player.fd)));
+
+    // Past the wait for a sign-in none of them is left; the player plays on.
+    Step(DevServerOptions().signInTimeoutMs);
+    for (size_t i = 0; i < kIdle; ++i) ASSERT_TRUE(idle[i]->WaitClosedAfterFrames()) << i;
+    ASSERT_TRUE(player.Send(Ping()));
+    for (ByteVec f = ReadFrame(player.fd); IdOf(f) != 10; f = ReadFrame(player.fd)) ASSERT_FALSE(f.empty());
 }
 
 // Lowers this process's descriptor limit for a while.
@@ -775,6 +867,120 @@ TEST_F(DevServerFixture, RunningOutOfDescriptorsRefusesNewConnectionsAndGoesOn) 
          at = text.find("refused: out of descriptors", at + 1))
         ++refusals;
     EXPECT_EQ(2u, refusals);
+}
+
+// ---- one live session an account ----
+
+// The frames of the demo login's answer, up to the goods bought with money
+// (380) that end it; false when one does not come.
+bool ReadDemoLogin(int fd) {
+    for (int i = 0; i < 32; ++i) {
+        const unsigned short id = IdOf(ReadFrame(fd));
+        if (id == 0) return false;
+        if (id == 380) return true;
+    }
+    return false;
+}
+
+// The copper (113 of kind 0) told after a purchase; -1 when it is not.
+int CopperAfterPurchase(int fd) {
+    for (int i = 0; i < 8; ++i) {
+        const ByteVec f = ReadFrame(fd);
+        if (IdOf(f) != 113) {
+            if (f.empty()) return -1;
+            continue;
+        }
+        NetPacket_IntInt value(0);
+        NetReadStream in(f.data(), static_cast<unsigned long>(f.size()));
+        if (value.ReadStream(in) && value.n1 == 0) return value.n2;
+    }
+    return -1;
+}
+
+// The shopkeeper's (unit 101) first row: a potion for 50 copper.
+ByteVec BuyPotion() {
+    NetPacket_IntInt p(83);
+    p.n1 = 101;
+    p.n2 = 0;
+    return FrameOf(p);
+}
+
+// A second sign-in of an account saves the first one's state and closes it:
+// what the newer session bought is what the account keeps, and the older
+// connection can spend nothing again.
+TEST_F(DevServerFixture, ASecondSignInTakesTheAccountOver) {
+    RawSocket older(server->GamePort());
+    ASSERT_TRUE(older.ok);
+    ASSERT_TRUE(older.Send(Handshake()));
+    ASSERT_TRUE(older.Send(devloop_support::DemoLogin()));
+    ASSERT_EQ(6, IdOf(ReadFrame(older.fd)));
+    ASSERT_TRUE(ReadDemoLogin(older.fd));
+    ASSERT_TRUE(older.Send(BuyPotion()));
+    ASSERT_EQ(11950, CopperAfterPurchase(older.fd));
+
+    RawSocket newer(server->GamePort());
+    ASSERT_TRUE(newer.ok);
+    ASSERT_TRUE(newer.Send(Handshake()));
+    ASSERT_TRUE(newer.Send(devloop_support::DemoLogin()));
+    ASSERT_EQ(6, IdOf(ReadFrame(newer.fd)));
+    ASSERT_TRUE(ReadDemoLogin(newer.fd));
+    EXPECT_TRUE(older.WaitClosedAfterFrames());
+    for (int copper : {11900, 11850, 11800}) {
+        ASSERT_TRUE(newer.Send(BuyPotion()));
+        EXPECT_EQ(copper, CopperAfterPurchase(newer.fd));
+    }
+    // Whatever the older connection still sends is not served.
+    older.Send(BuyPotion());
+    EXPECT_TRUE(TranscriptHas(" close: signed in elsewhere"));
+
+    RawSocket later(server->GamePort());
+    ASSERT_TRUE(later.ok);
+    ASSERT_TRUE(later.Send(Handshake()));
+    ASSERT_TRUE(later.Send(devloop_support::DemoLogin()));
+    ASSERT_EQ(6, IdOf(ReadFrame(later.fd)));
+    ASSERT_EQ(9, IdOf(ReadFrame(later.fd)));
+    ASSERT_EQ(12, IdOf(ReadFrame(later.fd)));
+    const ByteVec heroFrame = ReadFrame(later.fd);
+    NetPacket_LoadHero hero(0);
+    NetReadStream in(heroFrame.data(), static_cast<unsigned long>(heroFrame.size()));
+    ASSERT_TRUE(hero.ReadStream(in));
+    EXPECT_EQ(11800u, hero.currency0);
+    EXPECT_TRUE(newer.WaitClosedAfterFrames());
+}
+
+// Whatever the order the server reads them in, many sign-ins of one account
+// at once leave one live session.
+TEST_F(DevServerFixture, ManySignInsOfOneAccountLeaveOneLiveSession) {
+    const size_t kClients = 200;
+    std::vector<std::unique_ptr<RawSocket>> clients;
+    ByteVec both = Handshake();
+    const ByteVec login = devloop_support::DemoLogin();
+    both.insert(both.end(), login.begin(), login.end());
+    for (size_t i = 0; i < kClients; ++i) {
+        clients.emplace_back(new RawSocket(server->GamePort()));
+        ASSERT_TRUE(clients.back()->ok) << i;
+    }
+    for (auto& c : clients) ASSERT_TRUE(c->Send(both));
+    // Each sign-in but the first ends the one before it.
+    ASSERT_TRUE(PollUntil([&] {
+        const std::string text = ReadText(transcript);
+        size_t ended = 0;
+        for (size_t at = text.find(" close: signed in elsewhere"); at != std::string::npos;
+             at = text.find(" close: signed in elsewhere", at + 1))
+            ++ended;
+        return ended == kClients - 1;
+    }));
+    size_t open = 0;
+    RawSocket* live = nullptr;
+    for (auto& c : clients) {
+        if (c->WaitClosedAfterFrames(0)) continue;
+        ++open;
+        live = c.get();
+    }
+    EXPECT_EQ(1u, open);
+    ASSERT_NE(nullptr, live);
+    ASSERT_TRUE(live->Send(Ping()));
+    for (ByteVec f = ReadFrame(live->fd); IdOf(f) != 10; f = ReadFrame(live->fd)) ASSERT_FALSE(f.empty());
 }
 
 TEST(DevServerTranscript, GuidsAreHidden) {

@@ -333,7 +333,8 @@ TEST_F(DevSkillSampleWorld, AHeroMadeOfAnotherProfessionStartsWithItsOwnSkills) 
         if (!last || last->sequenceA < 0) break;
         frames = devloop_support::Feed(session, IntRequest(41, (last->sequenceB + 1) | (last->sequenceA << 16)), notes);
     }
-    EXPECT_EQ(world.StartSkillPage(2, 20), served);
+    // At the level its record gives it.
+    EXPECT_EQ(world.StartSkillPage(2, 1), served);
 }
 
 }  // namespace devsessionskills_test

@@ -105,9 +105,10 @@ protected:
         options.transcript = transcript;
         ASSERT_TRUE(server.Start(options));
     }
-    // A login on a new connection that loads a hero: 9, 12, 40, the buddy,
-    // the pets and the goods bought with money; answers the hero.
-    NetPacket_LoadHero LoadHero(LoopClient& client, const std::string& uid, const std::string& token) {
+    // A login on a new connection that loads a hero: 9, 12, 40, the demo
+    // hero's buddy and pets, and the goods bought with money; answers the hero.
+    NetPacket_LoadHero LoadHero(LoopClient& client, const std::string& uid, const std::string& token,
+                                bool demoHero = true) {
         NetPacket_LoadHero hero(0);
         EXPECT_TRUE(client.Connect(server.GamePort()));
         client.Send(Handshake());
@@ -116,10 +117,35 @@ protected:
         EXPECT_EQ(2, Parse<NetPacket_IntString>(client.Next(), 9).n1);
         EXPECT_EQ("pay-" + uid, Str(Parse<NetPacket_StringString>(client.Next(), 12).str1));
         hero = Parse<NetPacket_LoadHero>(client.Next(), 40);
-        EXPECT_EQ(58, IdOf(client.Next()));
-        for (size_t i = 0; i < kDemoPets; ++i) EXPECT_EQ(307, IdOf(client.Next()));
+        if (demoHero) {
+            EXPECT_EQ(58, IdOf(client.Next()));
+            for (size_t i = 0; i < kDemoPets; ++i) EXPECT_EQ(307, IdOf(client.Next()));
+        }
         EXPECT_EQ(380, IdOf(client.Next()));
         return hero;
+    }
+    // A new account's login and role creation (of profession 2) on a new
+    // connection; answers the hero.
+    NetPacket_LoadHero CreateRole(LoopClient& client, const std::string& uid, const std::string& name) {
+        EXPECT_TRUE(client.Connect(server.GamePort()));
+        client.Send(Handshake());
+        EXPECT_EQ(6, IdOf(client.Next()));
+        client.Send(Login(uid, uid + "-token"));
+        EXPECT_EQ(9, IdOf(client.Next()));
+        EXPECT_EQ(363, IdOf(client.Next()));
+        client.Send(NewHero(name, 2));
+        EXPECT_EQ(12, IdOf(client.Next()));
+        const NetPacket_LoadHero hero = Parse<NetPacket_LoadHero>(client.Next(), 40);
+        EXPECT_EQ(380, IdOf(client.Next()));
+        return hero;
+    }
+    // A potion for 50 copper, onto the one of a new hero's bag (slot 1).
+    void BuyPotion(LoopClient& client, int copperAfter) {
+        client.Send(ShopRow(101, 0, 0));
+        EXPECT_EQ(std::make_pair(0, copperAfter), Value(client.Next()));
+        EXPECT_EQ(64, IdOf(client.Next()));
+        client.Send(Ping());
+        EXPECT_EQ(10, IdOf(client.Next()));
     }
     // The goods of wallet 1 (the bag) by slot: item and count.
     std::map<unsigned, std::pair<unsigned, unsigned>> Bag(LoopClient& client) {
@@ -164,21 +190,11 @@ TEST_F(DevStoreLoop, ARoleItsGoodsAndItsMoneySurviveARestart) {
     std::string guid;
     {
         LoopClient client;
-        ASSERT_TRUE(client.Connect(server.GamePort()));
-        client.Send(Handshake());
-        ASSERT_EQ(6, IdOf(client.Next()));
-        client.Send(Login("keeper", "keeper-token"));
-        ASSERT_EQ(9, IdOf(client.Next()));
-        ASSERT_EQ(363, IdOf(client.Next()));
-        client.Send(NewHero("存档英雄", 2));
-        ASSERT_EQ(12, IdOf(client.Next()));
-        const NetPacket_LoadHero hero = Parse<NetPacket_LoadHero>(client.Next(), 40);
+        const NetPacket_LoadHero hero = CreateRole(client, "keeper", "存档英雄");
         guid = GuidText(hero.guid);
         EXPECT_NE(kWorldGuid, guid);
-        ASSERT_EQ(58, IdOf(client.Next()));
-        for (size_t i = 0; i < kDemoPets; ++i) ASSERT_EQ(307, IdOf(client.Next()));
-        ASSERT_EQ(380, IdOf(client.Next()));
-        ASSERT_NO_FATAL_FAILURE(BuyBoxAndPotion(client, 285, 11950));
+        ASSERT_EQ(1000u, hero.currency0);
+        ASSERT_NO_FATAL_FAILURE(BuyPotion(client, 950));
     }
     server.Stop();
     // The token is not in the file in clear; the GUID is in no transcript line.
@@ -189,15 +205,12 @@ TEST_F(DevStoreLoop, ARoleItsGoodsAndItsMoneySurviveARestart) {
 
     ASSERT_NO_FATAL_FAILURE(StartServer());
     LoopClient again;
-    const NetPacket_LoadHero hero = LoadHero(again, "keeper", "keeper-token");
+    const NetPacket_LoadHero hero = LoadHero(again, "keeper", "keeper-token", false);
     EXPECT_EQ("存档英雄", Str(hero.roleName));
     EXPECT_EQ(2, hero.profession);
     EXPECT_EQ(guid, GuidText(hero.guid));
-    EXPECT_EQ(285u, hero.currency1);
-    EXPECT_EQ(11950u, hero.currency0);
-    const auto bag = Bag(again);
-    EXPECT_EQ(3u, bag.at(19).second);  // the box bought, on its stack
-    EXPECT_EQ(6u, bag.at(0).second);   // the potion
+    EXPECT_EQ(950u, hero.currency0);
+    EXPECT_EQ(2u, Bag(again).at(1).second);  // the potion bought, on the record's one
     // A wrong token is still refused.
     LoopClient thief;
     ASSERT_TRUE(thief.Connect(server.GamePort()));
@@ -259,6 +272,45 @@ TEST_F(DevStoreLoop, ANewerWorldAddsAccountsButKeepsProgress) {
         EXPECT_NE(guid, GuidText(hero.guid));
     }
     EXPECT_TRUE(WaitUntil([&] { return ReadAll(transcript).find("1 accounts kept, 1 added") != std::string::npos; }));
+}
+
+// However many accounts the database holds, one a login answers as
+// created comes back after a restart with its role and what it bought, and
+// refuses another token.
+TEST_F(DevStoreLoop, EveryAccountAnsweredComesBackAfterARestart) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    server.Stop();
+    {
+        // Accounts made earlier, more than the 256 of earlier days.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open((data / devserver::DevStore::c_FileName).string().c_str(), &db));
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
+        for (int i = 0; i < 300; ++i) {
+            const std::string sql = "INSERT INTO account VALUES ('earlier" + std::to_string(i) +
+                                    "', zeroblob(16), zeroblob(32), 0, '', 0, 1, zeroblob(16))";
+            ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr));
+        }
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+        sqlite3_close(db);
+    }
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    {
+        LoopClient client;
+        EXPECT_EQ(1000u, CreateRole(client, "late", "后来者").currency0);
+        ASSERT_NO_FATAL_FAILURE(BuyPotion(client, 950));
+    }
+    server.Stop();
+
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    LoopClient again;
+    const NetPacket_LoadHero hero = LoadHero(again, "late", "late-token", false);
+    EXPECT_EQ("后来者", Str(hero.roleName));
+    EXPECT_EQ(950u, hero.currency0);
+    EXPECT_EQ(2u, Bag(again).at(1).second);
+    LoopClient thief;
+    ASSERT_TRUE(thief.Connect(server.GamePort()));
+    thief.Send(Login("late", "other-token"));
+    EXPECT_EQ(static_cast<int>(0x80000002u), Parse<NetPacket_IntString>(thief.Next(), 9).n1);
 }
 
 // A database that is not this devserver's, is damaged or out of bounds, or
@@ -439,6 +491,29 @@ protected:
         return frames.size() > 2 ? Parse<NetPacket_LoadHero>(frames[2], 40) : NetPacket_LoadHero(0);
     }
 };
+
+// Past a thousand heroes a hero's saved rewards still come back at its
+// sign-in: the ledgers hold one entry for every account kept.
+TEST_F(DevStoreParts, ManyHeroesKeepTheirRewards) {
+    devserver::RewardLedger ledger;
+    session.reset(new devserver::DevSession(world, accounts));
+    session->SetRewardLedger(&ledger);
+    devloop_support::Feed(*session, Handshake(), notes);
+    ASSERT_EQ(kDemoLoginFrames, devloop_support::Feed(*session, DemoLogin(), notes).size());
+    ledger.heroes.at("演示英雄").points = 777;
+    const devserver::SavedParts parts = Saved();
+
+    // The next run's ledger is full of other heroes by the time it signs in.
+    devserver::RewardLedger busy;
+    for (size_t i = 0; busy.heroes.size() < 1100; ++i) busy.heroes["hero" + std::to_string(i)];
+    devserver::FindAccount(accounts, "demo")->saved = parts;
+    session.reset(new devserver::DevSession(world, accounts));
+    session->SetRewardLedger(&busy);
+    devloop_support::Feed(*session, Handshake(), notes);
+    ASSERT_EQ(kDemoLoginFrames, devloop_support::Feed(*session, DemoLogin(), notes).size());
+    ASSERT_NE(nullptr, session->Rewards());
+    EXPECT_EQ(777u, session->Rewards()->points);
+}
 
 TEST_F(DevStoreParts, TheHeroComesBackAsItWasSaved) {
     const std::string snapshot = Str(HeroOfSignIn().xml);

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "devserver/DevLogin.h"
 #include "devserver/DevRewards.h"
 
 namespace devserver {
@@ -107,7 +108,9 @@ struct ActiveState {
 // The day of every hero that signed in. A server keeps one for all its
 // connections; a session without one keeps its own.
 struct ActiveLedger {
-    static constexpr size_t c_MaxHeroes = 1024;
+    // One entry a hero of an account at most, so that every kept account
+    // finds its entry again.
+    static constexpr size_t c_MaxHeroes = c_MaxAccounts;
     std::map<std::string, ActiveState> heroes;
 };
 

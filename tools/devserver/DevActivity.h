@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "devserver/DevLogin.h"
+
 namespace devserver {
 
 struct DevWorld;
@@ -68,7 +70,9 @@ struct ActivityState {
 };
 
 struct ActivityLedger {
-    static constexpr size_t c_MaxHeroes = 1024;
+    // One entry a hero of an account at most, so that every kept account
+    // finds its entry again.
+    static constexpr size_t c_MaxHeroes = c_MaxAccounts;
     std::map<std::string, ActivityState> heroes;
 };
 

@@ -66,7 +66,7 @@ void CopyRival(const WorldArenaRival& r, P* enter) {
 
 DevArena::DevArena(const WorldArena& world, const WorldBattle& battle) : m_world(world), m_battle(battle) {}
 
-void DevArena::SetHero(const WorldHero& hero) {
+void DevArena::SetHero(const WorldHero& hero, const WorldArena& start) {
     m_heroName = hero.showName.empty() ? hero.roleName : hero.showName;
     m_profession = hero.profession;
     m_level = hero.level;
@@ -83,7 +83,8 @@ void DevArena::SetHero(const WorldHero& hero) {
     m_used = 0;
     m_bought = 0;
     m_awardMask = 0;
-    m_history = m_world.history;
+    m_history = start.history;
+    m_petRank = start.petRank;
     m_pending.clear();
     m_cooldownPending = false;
     m_cooldownEndMs = -1;
@@ -411,7 +412,7 @@ void DevArena::OnPetRanking(std::vector<DevOutput>* out) {
     namespace d = devarena_detail;
     if (d::NoArena(m_world, d::c_PacketPetRanking, out)) return;
     Tessarine::NetPacket_PetSoltTopList list(d::c_PacketPetRanking);
-    list.petRank = m_world.petRank;
+    list.petRank = m_petRank;
     if (!m_world.pets.empty()) {
         list.leaderProfession = m_world.pets.front().profession;
         list.leaderFashionKind = m_world.pets.front().fashion;

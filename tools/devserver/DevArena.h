@@ -59,9 +59,10 @@ public:
     // Both must outlive the arena.
     DevArena(const WorldArena& world, const WorldBattle& battle);
 
-    // The signed-in hero: the ladder, the counts and the history start over
-    // from the world.
-    void SetHero(const WorldHero& hero);
+    // The signed-in hero: the ladder and the counts start over, the history
+    // and the pet's place from where the hero started (the world's arena for
+    // its own hero).
+    void SetHero(const WorldHero& hero, const WorldArena& start);
     // The hero's combat value as it now stands (the snapshot's at SetHero).
     void SetCombat(uint32_t combat) { m_combat = combat; }
     void SetPurse(DevArenaPurse* purse) { m_purse = purse; }
@@ -167,6 +168,7 @@ private:
     uint32_t m_bought = 0;
     uint32_t m_awardMask = 0;
     std::vector<std::string> m_history;
+    uint32_t m_petRank = 0;
     std::deque<Pending> m_pending;
     bool m_cooldownPending = false;  // a lost fight: the cooldown starts at the next step
     int64_t m_cooldownEndMs = -1;

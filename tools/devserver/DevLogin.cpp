@@ -15,7 +15,7 @@ namespace devserver {
 namespace devlogin_detail {
 
 const long c_MaxAccountsFileBytes = 256 * 1024;
-const size_t c_MaxAccounts = 256;
+const size_t c_MaxFileAccounts = 256;
 const size_t c_MaxAccountText = 128;
 // The result packet's failure bit and the login's operation number.
 const unsigned int c_ResultFailed = 0x80000000u;
@@ -48,9 +48,18 @@ std::vector<char> FrameOf(Tessarine::NetPacket& packet) {
     return std::vector<char>(out.buffer.begin(), out.buffer.end());
 }
 
+// The result (9) of an operation with the failure bit and the text.
+std::vector<char> FailedFrame(int operation, const char* text) {
+    Tessarine::NetPacket_IntString result(9);
+    result.n1 = static_cast<int>(c_ResultFailed | static_cast<unsigned int>(operation));
+    result.str1 = text ? text : "";
+    return FrameOf(result);
+}
+
 }  // namespace devlogin_detail
 
 const char* const kLoginRefusedText = "帐号或密码错误";
+const char* const kAccountsFullText = "服务器帐号已满，无法创建新帐号";
 const char* const kNewHeroEmptyName = "角色名称不能为空";
 const char* const kNewHeroNameTooLong = "角色名称过长，最多6个中文或12个英文字母";
 const char* const kNewHeroBadCharacter = "角色名称含有非法字符";
@@ -81,7 +90,7 @@ bool LoadWorldAccounts(const std::string& dir, std::vector<WorldAccount>* out, s
     for (const auto& child : doc.m_Nodes) {
         const kdx_singlebyte::XmlNode* node = child.get();
         if (!node || !(node->m_NameText.name == "account")) continue;
-        if (accounts.size() >= d::c_MaxAccounts) {
+        if (accounts.size() >= d::c_MaxFileAccounts) {
             *error = path + ": more than 256 accounts";
             return false;
         }
@@ -169,15 +178,19 @@ LoginVerdict JudgeLogin(const std::vector<WorldAccount>& accounts, const LoginCl
     return kLoginNewAccount;
 }
 
+std::vector<char> LoginRefusedFrame(const char* text) {
+    return devlogin_detail::FailedFrame(devlogin_detail::c_LoginOperation, text);
+}
+
 std::vector<std::vector<char>> LoginReplyFrames(LoginVerdict verdict, bool introShown) {
     namespace d = devlogin_detail;
     std::vector<std::vector<char>> frames;
+    if (verdict == kLoginRefused) {
+        frames.push_back(LoginRefusedFrame(kLoginRefusedText));
+        return frames;
+    }
     Tessarine::NetPacket_IntString result(9);
     result.n1 = d::c_LoginOperation;
-    if (verdict == kLoginRefused) {
-        result.n1 = static_cast<int>(d::c_ResultFailed | static_cast<unsigned int>(d::c_LoginOperation));
-        result.str1 = kLoginRefusedText;
-    }
     frames.push_back(d::FrameOf(result));
     if (verdict == kLoginNewAccount) {
         // The comic ends in the role creation on the client.
@@ -219,23 +232,21 @@ const char* JudgeNewHero(const std::vector<WorldAccount>& accounts, const DevWor
 }
 
 std::vector<char> NewHeroRefusedFrame(const char* text) {
-    namespace d = devlogin_detail;
-    Tessarine::NetPacket_IntString result(9);
-    result.n1 = static_cast<int>(d::c_ResultFailed | static_cast<unsigned int>(d::c_NewHeroOperation));
-    result.str1 = text ? text : "";
-    return d::FrameOf(result);
+    return devlogin_detail::FailedFrame(devlogin_detail::c_NewHeroOperation, text);
 }
 
 std::vector<char> ResumeRefusedFrame() {
-    namespace d = devlogin_detail;
-    Tessarine::NetPacket_IntString result(9);
-    result.n1 = static_cast<int>(d::c_ResultFailed | static_cast<unsigned int>(d::c_BackToLoginOperation));
-    result.str1 = kResumeRefusedText;
-    return d::FrameOf(result);
+    return devlogin_detail::FailedFrame(devlogin_detail::c_BackToLoginOperation, kResumeRefusedText);
+}
+
+const DevWorld& StartWorldOf(const DevWorld& world, const WorldAccount& account) {
+    if (account.heroName.empty()) return world;
+    const DevWorld* start = world.NewHeroWorld(account.profession);
+    return start ? *start : world;
 }
 
 WorldHero HeroOfAccount(const DevWorld& world, const WorldAccount& account) {
-    WorldHero hero = world.hero;
+    WorldHero hero = StartWorldOf(world, account).hero;
     if (!account.heroName.empty()) {
         hero.roleName = account.heroName;
         hero.showName = account.heroName;

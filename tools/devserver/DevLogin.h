@@ -80,12 +80,17 @@ LoginVerdict JudgeLogin(const std::vector<WorldAccount>& accounts, const LoginCl
 // account that has one follows from the hero loading, not from here.
 std::vector<std::vector<char>> LoginReplyFrames(LoginVerdict verdict, bool introShown = false);
 
-// The failure text of a refused login.
+// The failure texts of a refused login: a wrong token, or no room for a new
+// account.
 extern const char* const kLoginRefusedText;
+extern const char* const kAccountsFullText;
+// The result (9) of operation 2 with the failure bit and the text.
+std::vector<char> LoginRefusedFrame(const char* text);
 
-// Accounts the devserver remembers at most (those of accounts.xml included);
-// a new account beyond it is served but not remembered.
-const size_t c_MaxRememberedAccounts = 256;
+// Accounts the devserver keeps at most (those of accounts.xml included): a
+// login that would make one more is refused with kAccountsFullText and
+// makes nothing, so that every account it answered stays in the database.
+const size_t c_MaxAccounts = 10000;
 // The widest role name: 12 letters or 6 CJK characters (any character
 // beyond ASCII counts twice).
 const unsigned c_MaxRoleNameWidth = 12;
@@ -111,8 +116,12 @@ std::vector<char> NewHeroRefusedFrame(const char* text);
 std::vector<char> ResumeRefusedFrame();
 extern const char* const kResumeRefusedText;
 
-// The hero an account loads: the world's hero under the account's own hero
-// name and profession when it created one, with the account's GUID.
+// Where the account's hero starts: the world itself for the world's own
+// hero, the start of its profession (DevWorld::NewHeroWorld) for a hero the
+// account created; the world when that profession has none.
+const DevWorld& StartWorldOf(const DevWorld& world, const WorldAccount& account);
+// The hero an account loads: the hero of its start under the account's own
+// hero name and profession when it created one, with the account's GUID.
 WorldHero HeroOfAccount(const DevWorld& world, const WorldAccount& account);
 
 // The refusal texts of a role creation.

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "devserver/DevLogin.h"
+
 namespace devserver {
 
 struct DevWorld;
@@ -108,7 +110,9 @@ struct LoginRewardState {
 };
 
 struct LoginRewardLedger {
-    static constexpr size_t c_MaxHeroes = 1024;
+    // One entry a hero of an account at most, so that every kept account
+    // finds its entry again.
+    static constexpr size_t c_MaxHeroes = c_MaxAccounts;
     std::map<std::string, LoginRewardState> heroes;
 };
 

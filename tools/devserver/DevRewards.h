@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "devserver/DevLogin.h"
+
 namespace devserver {
 
 struct DevWorld;
@@ -168,7 +170,9 @@ struct DrawRecord {
 // its own.
 struct RewardLedger {
     static constexpr size_t c_MaxRecords = 20;
-    static constexpr size_t c_MaxHeroes = 1024;
+    // One entry a hero of an account at most, so that every kept account
+    // finds its entry again.
+    static constexpr size_t c_MaxHeroes = c_MaxAccounts;
 
     std::map<std::string, RewardState> heroes;
     std::deque<DrawRecord> normalRecords;

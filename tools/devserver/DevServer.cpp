@@ -291,11 +291,13 @@ struct DevServer::Connection {
     bool list = false;
     int number = 0;
     bool closed = false;
-    // The peer's IPv4 address, network order.
-    uint32_t peer = 0;
     std::vector<uint8_t> in;  // grows up to c_ReceiveBufferBytes
     size_t inCount = 0;
     int64_t lastActivityMs = 0;  // the last frame either way
+    // Since when it is not signed in: its opening, or the login that left
+    // it signed out; whether it was signed in after its last frame.
+    int64_t unsignedSinceMs = 0;
+    bool signedIn = false;
     std::vector<char> out;
     size_t outSent = 0;
     std::unique_ptr<DevSession> session;  // game connections only
@@ -449,6 +451,10 @@ bool DevServer::OpenStore(std::string* error) {
     size_t added = 0;
     for (WorldAccount& a : m_accounts) {
         if (FindAccount(stored, a.uid)) continue;
+        if (stored.size() >= m_options.maxAccounts) {
+            Log("database full: account " + a.uid + " of the world files is not added");
+            continue;
+        }
         if (a.hero && !NewHeroGuid(&a.guid)) {
             *error = "no random source for the heroes' GUIDs";
             m_store.Close();
@@ -471,7 +477,7 @@ bool DevServer::OpenStore(std::string* error) {
 void DevServer::Keep(Connection& c) {
     if (!c.session || c.session->AccountUid().empty()) return;
     WorldAccount* account = FindAccount(m_accounts, c.session->AccountUid());
-    if (!account) return;  // beyond the accounts remembered
+    if (!account) return;
     SavedParts parts;
     c.session->SaveParts(&parts);
     std::string error;
@@ -645,9 +651,11 @@ void DevServer::Run() {
         // and so does a connection about to fall silent or idle, and the end
         // of a pause in accepting.
         int64_t wait = m_acceptPausedUntilMs >= 0 ? m_acceptPausedUntilMs - now : -1;
-        if (m_options.idleTimeoutMs > 0) {
-            for (const auto& c : m_connections) {
-                const int64_t due = std::max<int64_t>(0, c->lastActivityMs + m_options.idleTimeoutMs - now);
+        for (const auto& c : m_connections) {
+            for (int64_t at : {m_options.idleTimeoutMs > 0 ? c->lastActivityMs + m_options.idleTimeoutMs : -1,
+                               SignInDueMs(*c)}) {
+                if (at < 0) continue;
+                const int64_t due = std::max<int64_t>(0, at - now);
                 if (wait < 0 || due < wait) wait = due;
             }
         }
@@ -755,7 +763,7 @@ void DevServer::Accept(int listenFd, bool list) {
             m_acceptPausedUntilMs = NowMs() + devserver_detail::c_AcceptPauseMs;
             return;
         }
-        if (const char* why = RefusalOf(addr.sin_addr.s_addr, fd)) {
+        if (const char* why = RefusalOf(fd)) {
             Log(kind + " connection from " + devserver_detail::AddressText(addr.sin_addr.s_addr) +
                 " refused: " + why);
             close(fd);
@@ -764,12 +772,16 @@ void DevServer::Accept(int listenFd, bool list) {
         std::unique_ptr<Connection> c(new Connection());
         c->fd = fd;
         c->list = list;
-        c->peer = addr.sin_addr.s_addr;
         c->number = m_nextConnection++;
         c->silenceMark = m_silenceRequests.load();
         c->lastActivityMs = NowMs();
+        c->unsignedSinceMs = c->lastActivityMs;
+        MakeRoomForUnsigned();
         if (!list) {
             c->session.reset(new DevSession(m_devWorld, m_accounts));
+            DevSession* session = c->session.get();
+            session->SetBeforeSignIn([this, session](const std::string& uid) { EndOtherSessions(session, uid); });
+            session->SetAccountLimit(m_options.maxAccounts);
             c->session->SetRewardLedger(&m_rewardLedger);
             c->session->SetActiveLedger(&m_activeLedger);
             c->session->SetTowerLedger(&m_towerLedger);
@@ -783,16 +795,58 @@ void DevServer::Accept(int listenFd, bool list) {
     }
 }
 
-const char* DevServer::RefusalOf(uint32_t peer, int fd) const {
+const char* DevServer::RefusalOf(int fd) const {
     struct rlimit files;
     if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY &&
         static_cast<rlim_t>(fd) + c_ReservedDescriptors >= files.rlim_cur)
         return "out of descriptors";
-    if (m_options.maxConnectionsPerPeer == 0) return nullptr;
-    size_t held = 0;
+    return nullptr;
+}
+
+bool DevServer::Unsigned(const Connection& c) {
+    return !c.closed && (c.list || !c.session || c.session->AccountUid().empty());
+}
+
+void DevServer::MakeRoomForUnsigned() {
+    if (m_options.maxUnsignedConnections == 0) return;
+    std::vector<Connection*> waiting;
     for (const auto& c : m_connections)
-        if (!c->closed && c->peer == peer) ++held;
-    return held >= m_options.maxConnectionsPerPeer ? "too many connections from that address" : nullptr;
+        if (Unsigned(*c)) waiting.push_back(c.get());
+    if (waiting.size() < m_options.maxUnsignedConnections) return;
+    // The oldest waits go first: a player's sign-in follows its connection
+    // at once.
+    std::sort(waiting.begin(), waiting.end(), [](const Connection* a, const Connection* b) {
+        return a->unsignedSinceMs != b->unsignedSinceMs ? a->unsignedSinceMs < b->unsignedSinceMs
+                                                        : a->number < b->number;
+    });
+    const size_t excess = waiting.size() + 1 - m_options.maxUnsignedConnections;
+    for (size_t i = 0; i < excess; ++i)
+        CloseConnection(*waiting[i], "room made for a new connection: too many not signed in");
+}
+
+void DevServer::NoteSignedIn(Connection& c) {
+    const bool signedIn = !Unsigned(c);
+    if (c.signedIn && !signedIn) c.unsignedSinceMs = NowMs();
+    c.signedIn = signedIn;
+}
+
+int64_t DevServer::SignInDueMs(const Connection& c) const {
+    if (c.list || m_options.signInTimeoutMs <= 0 || !Unsigned(c)) return -1;
+    return c.unsignedSinceMs + m_options.signInTimeoutMs;
+}
+
+void DevServer::EndOtherSessions(const DevSession* self, const std::string& uid) {
+    for (const auto& o : m_connections) {
+        if (o->closed || !o->session || o->session.get() == self || o->session->AccountUid() != uid) continue;
+        Keep(*o);
+        Log(o->Name() + " signed in elsewhere: saved and closed");
+        // Not held for a resume: the account goes on where it signed in now.
+        o->session.reset();
+        CloseConnection(*o, "signed in elsewhere");
+    }
+    m_lost.erase(std::remove_if(m_lost.begin(), m_lost.end(),
+                                [&](const LostSession& l) { return l.session->AccountUid() == uid; }),
+                 m_lost.end());
 }
 
 int64_t DevServer::NowMs() const {
@@ -800,9 +854,13 @@ int64_t DevServer::NowMs() const {
 }
 
 void DevServer::CloseIdle(int64_t nowMs) {
-    if (m_options.idleTimeoutMs <= 0) return;
     for (auto& c : m_connections) {
-        if (!c->closed && nowMs - c->lastActivityMs >= m_options.idleTimeoutMs) CloseConnection(*c, "idle");
+        if (c->closed) continue;
+        const int64_t signInDue = SignInDueMs(*c);
+        if (m_options.idleTimeoutMs > 0 && nowMs - c->lastActivityMs >= m_options.idleTimeoutMs)
+            CloseConnection(*c, "idle");
+        else if (signInDue >= 0 && nowMs >= signInDue)
+            CloseConnection(*c, "not signed in in time");
     }
 }
 
@@ -855,6 +913,7 @@ bool DevServer::OnFrame(Connection& c, const uint8_t* frame, size_t length) {
         }
         std::vector<DevOutput> replies;
         c.session->OnFrame(frame, length, &replies);
+        NoteSignedIn(c);
         // Pings and the handshake change nothing to keep.
         if (id != 10 && id != 6) Keep(c);
         Deliver(c, replies);
@@ -897,6 +956,7 @@ void DevServer::Resume(Connection& c, const uint8_t* frame, size_t length) {
     }
     c.session = std::move(lost->session);
     m_lost.erase(lost);
+    NoteSignedIn(c);
     Log(c.Name() + " resumes the lost session of " + name);
     std::vector<DevOutput> replies;
     c.session->Resume(&replies);

@@ -46,9 +46,20 @@ struct DevServerOptions {
     // speaks at least once a minute, while one we keep talking to may stay
     // quiet: 180 s leaves room for two missed pings.
     int64_t idleTimeoutMs = 180000;
-    // Connections one peer address may hold at once; 0: no limit. Every
-    // refusal is logged with the address.
-    size_t maxConnectionsPerPeer = 1024;
+    // Every local player connects from the same address, so what bounds the
+    // connections is whether they signed in. A game connection not signed in
+    // (a login, 34, accepted, or a session resumed, 156) this long after it
+    // opened, or after a login that left it signed out, is closed whatever it
+    // sends, pings included; 0: never.
+    int64_t signInTimeoutMs = 30000;
+    // Connections not signed in held at once (the server-list ones and the
+    // game ones before their login): a new one past it closes the oldest of
+    // them, logged, so that idle connections cannot keep a player out;
+    // 0: no limit. A signed-in account has one connection (a new login of it
+    // ends the older one).
+    size_t maxUnsignedConnections = 1024;
+    // Accounts kept at most; a login that would make one more is refused.
+    size_t maxAccounts = c_MaxAccounts;
     // The server's clock in milliseconds, for tests that step it; empty: the
     // steady clock.
     std::function<int64_t()> clock;
@@ -163,11 +174,26 @@ private:
 
     bool OpenListener(int port, int* fd, int* boundPort, std::string* error);
     void Accept(int listenFd, bool list);
-    // The reason a new connection from that peer is refused, or null.
-    const char* RefusalOf(uint32_t peer, int fd) const;
+    // The reason a new connection is refused, or null.
+    const char* RefusalOf(int fd) const;
+    // Whether a connection is open and not signed in.
+    static bool Unsigned(const Connection& c);
+    // Closes the oldest connections not signed in while a new one would
+    // pass maxUnsignedConnections.
+    void MakeRoomForUnsigned();
+    // Notes when a game connection's session signed out (a refused login),
+    // from which its sign-in time counts again.
+    void NoteSignedIn(Connection& c);
+    // When the connection's wait for its sign-in ends, or -1 when it has none.
+    int64_t SignInDueMs(const Connection& c) const;
+    // A login of that account is about to sign it in on the session `self`:
+    // the account's session on any other connection is saved and ended (not
+    // held for a resume), and so is a lost one.
+    void EndOtherSessions(const DevSession* self, const std::string& uid);
     // The clock of every timer of the loop (options.clock when given).
     int64_t NowMs() const;
-    // Closes the connections that were quiet both ways for the idle timeout.
+    // Closes the connections that were quiet both ways for the idle timeout,
+    // and those whose wait for their sign-in is over.
     void CloseIdle(int64_t nowMs);
     void ReadFrom(Connection& c);
     // Handles one complete frame; false when the connection was closed.

@@ -18,6 +18,7 @@ namespace devserver {
 
 DevSession::DevSession(const DevWorld& world, std::vector<WorldAccount>& accounts)
     : m_world(world),
+      m_start(&world),
       m_accounts(accounts),
       m_grades(world.grades),
       m_battle(world.battle),
@@ -440,11 +441,12 @@ void DevSession::SignIn(const WorldHero& hero, const SavedParts* saved) {
     // What the store keeps of a hero starts from the world here too, so that
     // a hero signed in earlier on this connection leaves nothing of its own.
     m_heroUnit = WorldUnit();
-    if (const WorldUnit* unit = m_world.FindUnit(0)) m_heroUnit = *unit;
+    if (const WorldUnit* unit = Start().FindUnit(0)) m_heroUnit = *unit;
+    m_bagSlots = hero.bagSlots;
     m_accepted.clear();
-    for (const auto& mission : m_world.acceptedMissions) m_accepted.insert(mission);
+    for (const auto& mission : Start().acceptedMissions) m_accepted.insert(mission);
     m_completed.clear();
-    m_grades = m_world.grades;
+    m_grades = Start().grades;
     m_treasure.clear();
     m_treasureDraws = 0;
     m_treasureFilled = false;
@@ -464,7 +466,7 @@ void DevSession::SignIn(const WorldHero& hero, const SavedParts* saved) {
     m_stamina = hero.stamina;
     m_heroLevel = hero.level;
     m_buddies = hero.buddies;
-    m_pets = m_world.pets.heroPets;
+    m_pets = Start().pets.heroPets;
     m_petOffers.clear();
     m_profession = hero.profession;
     m_totalGold = hero.totalGold;
@@ -473,18 +475,18 @@ void DevSession::SignIn(const WorldHero& hero, const SavedParts* saved) {
     m_takenMails.clear();
     m_vipLevel = m_world.shop.VipLevelOf(m_totalGold);
     m_storeBought.clear();
-    for (const WorldStoreGoods& g : m_world.shop.store.goods)
+    for (const WorldStoreGoods& g : Start().shop.store.goods)
         m_storeBought[g.goodsId] = std::make_pair(g.boughtToday, g.boughtTotal);
     m_vipGifts.clear();
     m_guild = SessionGuild();
     StartHome();
     m_worldBoss.SetHeroName(hero.showName.empty() ? hero.roleName : hero.showName);
-    m_arena.SetHero(hero);
+    m_arena.SetHero(hero, Start().arena);
     // The world's page holds the skills of the world hero's profession; a
     // hero made of another profession starts with that profession's own.
-    const WorldSubject* page = m_world.FindSubject("Skill");
+    const WorldSubject* page = Start().FindSubject("Skill");
     std::string skillPage = page ? page->xml : std::string();
-    if (hero.profession != m_world.hero.profession) skillPage = m_world.StartSkillPage(hero.profession, hero.level);
+    if (hero.profession != Start().hero.profession) skillPage = m_world.StartSkillPage(hero.profession, hero.level);
     m_skills.Load(m_world, skillPage, hero.profession, hero.level);
     if (saved) LoadLedgerParts(*saved);
     StartCulture();
@@ -510,7 +512,7 @@ void DevSession::Resume(std::vector<DevOutput>* out) {
     m_battle.Drop();
     m_worldBoss.Drop();
     m_arena.Drop();
-    WorldEntry entry = m_world.hero.entry;
+    WorldEntry entry = Start().hero.entry;
     entry.scene = TownScene();
     entry.command.clear();
     entry.x = m_heroX;
@@ -532,29 +534,33 @@ void DevSession::OnLogin(const uint8_t* frame, size_t length, std::vector<DevOut
     const LoginVerdict verdict = JudgeLogin(m_accounts, claim);
     // A new login starts the loading over.
     m_hero = false;
+    m_start = &m_world;
     m_awaitingHero = false;
     m_uid.clear();
     m_token.clear();
     m_awaitingAck = false;
     m_nextSubject = 0;
 
+    if (verdict == kLoginNewAccount && !FindAccount(m_accounts, claim.uid) && m_accounts.size() >= m_accountLimit) {
+        // Refused rather than served and forgotten.
+        PushNote(out, "accounts limit of " + std::to_string(m_accountLimit) + " reached: a new account is refused");
+        d::PushFrame(out, LoginRefusedFrame(kAccountsFullText));
+        return;
+    }
+    if (verdict != kLoginRefused && m_beforeSignIn) m_beforeSignIn(claim.uid);
+
     if (verdict == kLoginNewAccount) {
         WorldAccount* account = FindAccount(m_accounts, claim.uid);
         const bool introShown = account && account->introShown;
         for (DevFrame& f : LoginReplyFrames(verdict, introShown)) d::PushFrame(out, std::move(f));
-        if (!account && m_accounts.size() < c_MaxRememberedAccounts) {
+        if (!account) {
             WorldAccount fresh;
             fresh.uid = claim.uid;
             fresh.token = claim.token;
             m_accounts.push_back(fresh);
             account = &m_accounts.back();
         }
-        if (account) {
-            account->introShown = true;
-        } else {
-            PushNote(out, "accounts limit of " + std::to_string(c_MaxRememberedAccounts) +
-                                 " reached: the new account is not remembered");
-        }
+        account->introShown = true;
         m_awaitingHero = true;
         m_uid = claim.uid;
         m_token = claim.token;
@@ -576,6 +582,7 @@ void DevSession::OnLogin(const uint8_t* frame, size_t length, std::vector<DevOut
         PushNote(out, "no random source for the hero's GUID: no hero to load");
         return;
     }
+    m_start = &StartWorldOf(m_world, *account);
     const WorldHero signedIn = HeroOfAccount(m_world, *account);
     SignIn(signedIn, &account->saved);
     DevFrame hero = LoadHeroFrame(HeroNow(signedIn));
@@ -610,7 +617,9 @@ void DevSession::OnNewHero(const uint8_t* frame, size_t length, std::vector<DevO
     }
     const std::string name(ask.roleName.c_str(), static_cast<size_t>(ask.roleName.GetLength()));
     const char* refusal = JudgeNewHero(m_accounts, m_world, name, ask.profession);
-    if (!refusal && !m_world.hasHero) refusal = kNewHeroNoTemplate;
+    // The hero is made as its profession's record says.
+    if (!refusal && (!m_world.hasHero || !m_world.NewHeroWorld(ask.profession) || !FindAccount(m_accounts, m_uid)))
+        refusal = kNewHeroNoTemplate;
     WorldAccount made;
     made.uid = m_uid;
     made.token = m_token;
@@ -630,7 +639,8 @@ void DevSession::OnNewHero(const uint8_t* frame, size_t length, std::vector<DevO
         d::PushFrame(out, NewHeroRefusedFrame(refusal));
         return;
     }
-    // The account now has its hero; a later login loads it.
+    // The account now has its hero; a later login loads it. The login made
+    // the account.
     if (WorldAccount* account = FindAccount(m_accounts, m_uid)) {
         account->hero = true;
         account->heroName = made.heroName;
@@ -638,12 +648,11 @@ void DevSession::OnNewHero(const uint8_t* frame, size_t length, std::vector<DevO
         account->introShown = true;
         account->guid = made.guid;
         account->saved.clear();
-    } else if (m_accounts.size() < c_MaxRememberedAccounts) {
-        m_accounts.push_back(made);
     }
     PushNote(out, "role " + d::Printable(ask.roleName) + " created as profession " +
                          std::to_string(ask.profession));
     m_awaitingHero = false;
+    m_start = &StartWorldOf(m_world, made);
     SignIn(HeroOfAccount(m_world, made));
     // Its own values (its combat sum) rather than the world hero's.
     DevFrame own = LoadHeroFrame(HeroNow(HeroOfAccount(m_world, made)));
@@ -663,7 +672,7 @@ void DevSession::OnWallet(const uint8_t* frame, size_t length, std::vector<DevOu
     // The client's records are those of the page it echoes: nothing to keep.
     // The hero's own wallets are served as they now stand (bought, worn,
     // kept from an earlier login); other units' as the world has them.
-    const WorldUnit* unit = m_world.FindUnit(ask.unit);
+    const WorldUnit* unit = Start().FindUnit(ask.unit);
     if (ask.unit == 0 && unit) unit = &m_heroUnit;
     std::vector<DevFrame> pages = WalletPageFrames(unit, ask.unit, ask.wallet & 0x7F);
     if (m_walletPages + pages.size() > c_MaxWalletPages) {
@@ -700,7 +709,7 @@ void DevSession::OnSubject(const uint8_t* frame, size_t length, std::vector<DevO
     if (ask.n1 != m_expectedAck) {
         PushNote(out, "subject acknowledgement " + std::to_string(ask.n1) + ", expected " +
                              std::to_string(m_expectedAck) + ": the subject exchange ends");
-        m_nextSubject = m_world.subjects.size();
+        m_nextSubject = Start().subjects.size();
         return;
     }
     SendSubjects(out);
@@ -708,10 +717,10 @@ void DevSession::OnSubject(const uint8_t* frame, size_t length, std::vector<DevO
 
 void DevSession::SendSubjects(std::vector<DevOutput>* out) {
     namespace d = devsession_detail;
-    while (m_nextSubject < m_world.subjects.size()) {
+    while (m_nextSubject < Start().subjects.size()) {
         // Sequence B is the page number; the subject count keeps it within 16 bits.
         const int page = static_cast<int>(m_nextSubject++);
-        WorldSubject s = m_world.subjects[static_cast<size_t>(page)];
+        WorldSubject s = Start().subjects[static_cast<size_t>(page)];
         if (s.name == "Skill") {
             // As this connection changed it; the world's page when that grew
             // past one frame.
@@ -760,7 +769,7 @@ void DevSession::OnMail(const uint8_t* frame, size_t length, std::vector<DevOutp
     }
     // The loading exchange ends with the map entry.
     d::PushFrame(out, MailListFrame(m_world, m_world.mailRefresh, &m_takenMails));
-    d::PushFrame(out, EnterSceneFrame(m_world));
+    d::PushFrame(out, EnterSceneFrame(Start()));
 }
 
 void DevSession::OnFileRequest(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {

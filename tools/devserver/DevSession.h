@@ -80,6 +80,15 @@ public:
     // The hero's combat value as the client sums it (DevSessionCombat.cpp).
     uint32_t HeroCombat() const;
 
+    // Called with an account's uid when a login is about to sign it in on
+    // this connection, before the account's saved state is read: a server
+    // ends the account's session on any other connection there, its state
+    // saved first, so that one account has one live session.
+    void SetBeforeSignIn(std::function<void(const std::string& uid)> hook) { m_beforeSignIn = std::move(hook); }
+    // The accounts there may be at most (c_MaxAccounts unless a test sets
+    // fewer): a login of a new account past it is refused and makes nothing.
+    void SetAccountLimit(size_t limit) { m_accountLimit = limit; }
+
     // The handshake (6) was answered on this connection.
     bool Handshaken() const { return m_handshaken; }
     // A hero is signed in, and which: its role name and GUID, as a resume
@@ -645,7 +654,14 @@ private:
     std::vector<std::string> m_unreadParts;
 
     const DevWorld& m_world;
+    // Where the signed-in hero started: the world for its own hero, the
+    // start of its profession for a hero an account created (StartWorldOf).
+    // What the hero has made starts from here; the tables stay m_world's.
+    const DevWorld* m_start;
+    const DevWorld& Start() const { return *m_start; }
     std::vector<WorldAccount>& m_accounts;
+    std::function<void(const std::string&)> m_beforeSignIn;
+    size_t m_accountLimit = c_MaxAccounts;
     bool m_handshaken = false;
     bool m_hero = false;  // an account with a hero signed in on this connection
     std::string m_heroName;

@@ -70,14 +70,14 @@ void DevSession::StartActive() {
     auto found = ledger.heroes.find(m_heroName);
     if (found == ledger.heroes.end()) {
         ActiveState state;
-        const WorldSubject* page = m_world.FindSubject("Active");
+        const WorldSubject* page = Start().FindSubject("Active");
         // A page that does not read starts the day afresh.
         if (!page || !state.ReadPage(page->xml)) state = ActiveState();
         if (state.tasks.empty())
             for (uint32_t type : m_activeTables.activityTypes)
                 if (state.tasks.size() < ActiveState::c_MaxTasks) state.tasks.emplace_back(type, 0);
-        state.counters = m_world.daily.counters;
-        state.awarded = m_world.daily.awarded;
+        state.counters = Start().daily.counters;
+        state.awarded = Start().daily.awarded;
         if (ledger.heroes.size() >= ActiveLedger::c_MaxHeroes) {
             // A full ledger keeps the hero on this connection only.
             found = m_ownActive.heroes.emplace(m_heroName, state).first;

@@ -75,7 +75,7 @@ void DevSession::StartActivities() {
     auto found = ledger.heroes.find(m_heroName);
     if (found == ledger.heroes.end()) {
         ActivityState state;
-        const WorldSubject* page = m_world.FindSubject("Activity");
+        const WorldSubject* page = Start().FindSubject("Activity");
         // A page that does not read starts the days afresh.
         if (!page || !state.ReadPage(page->xml, m_activityTables)) state = ActivityState();
         if (ledger.heroes.size() >= ActivityLedger::c_MaxHeroes)

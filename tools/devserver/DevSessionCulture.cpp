@@ -39,10 +39,10 @@ std::string Described(const std::vector<CultureChange>& changes) {
 
 void DevSession::StartCulture() {
     m_culture = CultureState();
-    const WorldSubject* page = m_world.FindSubject("CultureGod");
+    const WorldSubject* page = Start().FindSubject("CultureGod");
     // The world checked the page when it loaded.
     if (page) m_culture.page.Read(page->xml);
-    m_potential = m_world.culture.potential;
+    m_potential = Start().culture.potential;
 }
 
 void DevSession::OnCulture(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {

@@ -144,7 +144,7 @@ void PushVisit(std::vector<DevOutput>* out, uint32_t kind, uint32_t id, uint32_t
 void DevSession::StartFamous() {
     m_famous = FamousPage();
     m_visitRandom.seed(m_world.famous.visitSeed);
-    const WorldSubject* page = m_world.FindSubject("Famous");
+    const WorldSubject* page = Start().FindSubject("Famous");
     if (page && !m_famous.Read(page->xml)) m_famous = FamousPage();
     ScheduleVisits();
 }

@@ -122,7 +122,7 @@ int64_t DevSession::NowMs() const {
 }
 
 void DevSession::StartHome() {
-    const WorldHome& world = m_world.home;
+    const WorldHome& world = Start().home;
     const int64_t now = NowMs();
     SessionHome home;
     home.society = world.society;

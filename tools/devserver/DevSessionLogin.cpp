@@ -110,11 +110,12 @@ void DevSession::StartLoginRewards() {
     auto found = ledger.heroes.find(m_heroName);
     if (found == ledger.heroes.end()) {
         LoginRewardState state;
-        state.loginDays = m_loginTables.loginDays;
-        state.totalLoginTaken = m_loginTables.totalLoginTaken;
+        // A new hero logs in for its first day and has taken nothing.
+        state.loginDays = Start().newHeroStart ? 1 : m_loginTables.loginDays;
+        state.totalLoginTaken = Start().newHeroStart ? 0 : m_loginTables.totalLoginTaken;
         state.signInOpened = !m_loginTables.signInOnEntry;
-        const WorldSubject* reward = m_world.FindSubject("RewardSubject");
-        const WorldSubject* seven = m_world.FindSubject("LoginSevenSubject");
+        const WorldSubject* reward = Start().FindSubject("RewardSubject");
+        const WorldSubject* seven = Start().FindSubject("LoginSevenSubject");
         // A page that does not read starts its part afresh.
         if (reward && !state.ReadRewardPage(reward->xml)) {
             const LoginRewardState fresh;
@@ -154,8 +155,8 @@ void DevSession::PushRewardPage(std::vector<DevOutput>* out) {
     LoginRewardPage(page.name, &page.xml);
     // Sequence A -1: the client loads the page and asks for nothing more.
     int number = 0;
-    for (size_t i = 0; i < m_world.subjects.size() && i < 0x7FFF; ++i)
-        if (m_world.subjects[i].name == page.name) number = static_cast<int>(i);
+    for (size_t i = 0; i < Start().subjects.size() && i < 0x7FFF; ++i)
+        if (Start().subjects[i].name == page.name) number = static_cast<int>(i);
     devsession_detail::PushFrame(out, SubjectPageFrame(page, -1, number));
 }
 

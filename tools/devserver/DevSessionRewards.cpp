@@ -175,9 +175,9 @@ void DevSession::StartRewards() {
     if (found == ledger.heroes.end()) {
         RewardState state;
         const int64_t now = NowMs();
-        const WorldSubject* achievement = m_world.FindSubject("Achievement");
-        const WorldSubject* lottery = m_world.FindSubject("LotteryDraw");
-        const WorldSubject* shootSun = m_world.FindSubject("ShootSun");
+        const WorldSubject* achievement = Start().FindSubject("Achievement");
+        const WorldSubject* lottery = Start().FindSubject("LotteryDraw");
+        const WorldSubject* shootSun = Start().FindSubject("ShootSun");
         // A page that does not read starts that part afresh.
         if (achievement && !state.ReadAchievementPage(achievement->xml)) state.achievements.clear();
         if (lottery && !state.ReadLotteryPage(lottery->xml, now)) {

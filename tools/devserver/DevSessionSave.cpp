@@ -944,11 +944,11 @@ WorldHero DevSession::HeroNow(const WorldHero& base) const {
         uint64_t now;
     } values[] = {
         {"Stamina", base.stamina, m_stamina},
-        {"Exp", m_world.home.heroExp, m_home.exp},
-        {"Vitality", m_world.home.heroVitality, m_home.vitality},
+        {"Exp", Start().home.heroExp, m_home.exp},
+        {"Vitality", Start().home.heroVitality, m_home.vitality},
         {"TotalGold", base.totalGold, m_totalGold},
         {"Drug", base.drug, m_drug},
-        {"Proficiency", m_world.culture.potential, m_potential},
+        {"Proficiency", Start().culture.potential, m_potential},
     };
     for (const auto& v : values)
         if (v.was != v.now) s::SetSnapshotValue(&hero.snapshot, v.name, v.now);

@@ -80,10 +80,12 @@ void DevSession::StartTimed() {
     if (found == ledger.heroes.end()) {
         const int64_t now = NowMs();
         TimedState state;
-        state.cardDays = m_timedTables.cardDays;
-        const WorldSubject* fix = m_world.FindSubject("FixTime");
-        const WorldSubject* award = m_world.FindSubject("OnlineAward");
-        const WorldSubject* card = m_world.FindSubject("MonthlyCard");
+        // A new hero has bought no card.
+        const uint32_t cardDays = Start().newHeroStart ? 0 : m_timedTables.cardDays;
+        state.cardDays = cardDays;
+        const WorldSubject* fix = Start().FindSubject("FixTime");
+        const WorldSubject* award = Start().FindSubject("OnlineAward");
+        const WorldSubject* card = Start().FindSubject("MonthlyCard");
         // A page that does not read starts its part afresh.
         if (!state.ReadFixTimePage(fix ? fix->xml : std::string())) state.fixTimeFlags = 0;
         if (!award || !state.ReadOnlineAwardPage(award->xml, now)) {
@@ -93,7 +95,7 @@ void DevSession::StartTimed() {
         }
         if (m_timedTables.onlineAwardDue) state.awardDueMs = now;
         if (!state.ReadMonthlyCardPage(card ? card->xml : std::string())) {
-            state.cardDays = m_timedTables.cardDays;
+            state.cardDays = cardDays;
             state.cardCollected = false;
         }
         if (ledger.heroes.size() >= TimedLedger::c_MaxHeroes) {

@@ -77,7 +77,7 @@ void DevSession::StartTower() {
     auto found = ledger.heroes.find(m_heroName);
     if (found == ledger.heroes.end()) {
         TowerState state;
-        const WorldSubject* page = m_world.FindSubject("TimePrision");
+        const WorldSubject* page = Start().FindSubject("TimePrision");
         // A page that does not read starts the tower afresh.
         if (!page || !state.ReadPage(page->xml)) state = TowerState();
         if (ledger.heroes.size() >= TowerLedger::c_MaxHeroes)

@@ -24,12 +24,13 @@ public:
     static const char* const c_FileName;
     static const int c_SchemaVersion = 1;
     // What the file may hold at most.
-    static const size_t c_MaxAccounts = 2 * c_MaxRememberedAccounts;
+    static const size_t c_MaxAccounts = devserver::c_MaxAccounts;
     static const size_t c_MaxUidBytes = 4096;
     static const size_t c_MaxPartsPerHero = 64;
     static const size_t c_MaxPartNameBytes = 32;
     static const size_t c_MaxPartBytes = 1u << 20;
-    static const size_t c_MaxTotalBytes = 64u << 20;
+    // Room for every account kept with a hero of a few dozen KiB.
+    static const size_t c_MaxTotalBytes = 1u << 30;
 
     DevStore();
     ~DevStore();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "devserver/DevLogin.h"
 #include "devserver/DevRewards.h"
 
 namespace devserver {
@@ -91,7 +92,9 @@ struct TimedState {
 };
 
 struct TimedLedger {
-    static constexpr size_t c_MaxHeroes = 1024;
+    // One entry a hero of an account at most, so that every kept account
+    // finds its entry again.
+    static constexpr size_t c_MaxHeroes = c_MaxAccounts;
     std::map<std::string, TimedState> heroes;
 };
 

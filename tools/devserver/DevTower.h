@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "devserver/DevLogin.h"
 #include "devserver/DevRewards.h"
 #include "devserver/DevWorld.h"
 
@@ -101,7 +102,9 @@ struct TowerState {
 };
 
 struct TowerLedger {
-    static constexpr size_t c_MaxHeroes = 1024;
+    // One entry a hero of an account at most, so that every kept account
+    // finds its entry again.
+    static constexpr size_t c_MaxHeroes = c_MaxAccounts;
     std::map<std::string, TowerState> heroes;
 };
 

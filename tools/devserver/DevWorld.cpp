@@ -858,22 +858,49 @@ bool LoadSkills(const std::string& path, const XmlNode& doc, std::vector<WorldSk
     return true;
 }
 
-// Each profession's starting skills from its record: SkillId (the normal
-// attack) first, then the Skills list, as ids of the skill table; a GUID the
-// table does not hold is left out, and the first record of a profession counts.
-bool LoadStartSkills(const std::string& path, const XmlNode& doc, DevWorld* world, std::string* error) {
+// Each profession's record: its starting skills, SkillId (the normal attack)
+// first, then the Skills list, as ids of the skill table, and what a new
+// hero of it starts with; GUIDs the skill or item table does not hold are
+// left out, and the first record of a profession counts.
+bool LoadProfessions(const std::string& path, const XmlNode& doc, DevWorld* world, std::string* error) {
     for (const auto& child : doc.m_Nodes) {
         if (!child || !NameIs(*child, "item")) continue;
         uint32_t profession = 0;
-        std::string first, rest;
+        std::string first, rest, goods, location;
+        WorldProfession start;
         if (!UIntField(*child, "Profession", Limits::c_MaxProfessions, true, &profession) ||
             !TextAttr(*child, "SkillId", Limits::c_MaxName, false, &first) ||
-            !TextAttr(*child, "Skills", Limits::c_MaxText, false, &rest)) {
-            *error = path + ": hero records with a Profession 0..255, a SkillId GUID and a Skills list of GUIDs";
+            !TextAttr(*child, "Skills", Limits::c_MaxText, false, &rest) ||
+            !UIntField(*child, "Level", c_MaxHeroLevels, false, &start.level) ||
+            !UIntField(*child, "Money", 0x7FFFFFFFull, false, &start.money) ||
+            !UIntField(*child, "Gold", 0x7FFFFFFFull, false, &start.gold) ||
+            !UIntField(*child, "Backpack", 0x7FFFFFFFull, false, &start.backpack) ||
+            !TextAttr(*child, "Goods", Limits::c_MaxText, false, &goods) ||
+            !TextAttr(*child, "Scene", Limits::c_MaxName, false, &start.scene) ||
+            !TextAttr(*child, "Location", Limits::c_MaxName, false, &location)) {
+            *error = path + ": hero records with a Profession 0..255, a SkillId GUID, a Skills list of GUIDs, "
+                            "a Level 0..1000, Money, Gold and Backpack below 2^31, a Goods list and a Scene";
             return false;
         }
+        if (world->professions.count(profession)) continue;
+        const std::vector<std::string> at = Split(location, ", ");
+        int64_t x = 0, y = 0;
+        if (!location.empty() &&
+            (at.size() != 2 || !ParseI64(at[0].c_str(), INT32_MIN, INT32_MAX, &x) ||
+             !ParseI64(at[1].c_str(), INT32_MIN, INT32_MAX, &y))) {
+            *error = path + ": a Location is two whole numbers \"x, y\"";
+            return false;
+        }
+        start.x = static_cast<int32_t>(x);
+        start.y = static_cast<int32_t>(y);
+        start.level = std::max<uint32_t>(start.level, 1);
+        for (const std::string& text : Split(goods, ";")) {
+            const auto item = world->itemIds.find(UpperCase(text));
+            if (item != world->itemIds.end() && start.goods.size() < Limits::c_MaxGoodsPerWallet)
+                start.goods.push_back(item->second);
+        }
+        world->professions[profession] = start;
         std::vector<uint32_t>& ids = world->startSkills[profession];
-        if (!ids.empty()) continue;
         std::vector<std::string> guids = Split(rest, ";");
         guids.insert(guids.begin(), first);
         for (const std::string& text : guids) {
@@ -1433,6 +1460,11 @@ const WorldSubject* DevWorld::FindSubject(const std::string& name) const {
     return nullptr;
 }
 
+const DevWorld* DevWorld::NewHeroWorld(uint32_t profession) const {
+    const auto found = newHeroWorlds.find(profession);
+    return found == newHeroWorlds.end() ? nullptr : found->second.get();
+}
+
 const WorldMail* DevWorld::FindMail(int64_t id) const {
     for (const WorldMail& m : mail)
         if (m.id == id) return &m;
@@ -1540,16 +1572,17 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
         if (present && !d::LoadSkills(path, doc, &world.skills, error)) return false;
     }
     {
-        const std::string path = world.dir + "../db/heroattribute.xml";
-        kdx_singlebyte::XmlParse doc;
-        if (!d::ParseWorldFile(path, "Table", &doc, &present, error)) return false;
-        if (present && !d::LoadStartSkills(path, doc, &world, error)) return false;
-    }
-    {
         const std::string path = world.dir + "../db/itemattribute.xml";
         kdx_singlebyte::XmlParse doc;
         if (!d::ParseWorldFile(path, "Table", &doc, &present, error)) return false;
         if (present && !d::LoadItemTable(path, doc, &world, error)) return false;
+    }
+    {
+        // After the skill and item tables: the records name both.
+        const std::string path = world.dir + "../db/heroattribute.xml";
+        kdx_singlebyte::XmlParse doc;
+        if (!d::ParseWorldFile(path, "Table", &doc, &present, error)) return false;
+        if (present && !d::LoadProfessions(path, doc, &world, error)) return false;
     }
     {
         const std::string path = world.dir + "../db/buddyattribute.xml";
@@ -1593,6 +1626,10 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
     if (!d::CheckHeroBuddies(world, error)) return false;
     if (!d::CheckMailItems(world, error)) return false;
     if (!d::CheckFramesFit(world, error)) return false;
+    for (const auto& p : world.professions) {
+        auto start = std::make_shared<DevWorld>();
+        if (MakeNewHeroWorld(world, p.first, start.get())) world.newHeroWorlds[p.first] = std::move(start);
+    }
     *out = std::move(world);
     return true;
 }

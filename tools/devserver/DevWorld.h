@@ -6,6 +6,7 @@
 // files are read when asked for.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -159,6 +160,21 @@ struct WorldHero {
     uint32_t totalGold = 0;
     // The snapshot's train pills (Drug), which mails may bring.
     uint32_t drug = 0;
+};
+
+// What a hero of a profession starts with (db/heroattribute.xml, the first
+// record of the profession): its level, copper ("Money"), gold, bag size
+// ("Backpack": 20 and the extra slots), goods (items of the item table, one
+// each in the bag) and where it enters the map.
+struct WorldProfession {
+    uint32_t level = 1;
+    uint32_t money = 0;
+    uint32_t gold = 0;
+    uint32_t backpack = 20;
+    std::vector<uint32_t> goods;
+    std::string scene;
+    int32_t x = 0;
+    int32_t y = 0;
 };
 
 struct WorldSubject {
@@ -543,6 +559,14 @@ struct DevWorld {
     // its normal attack first, then its other skills, as skill ids of the
     // table above); empty when the table is not there.
     std::map<uint32_t, std::vector<uint32_t>> startSkills;
+    // The professions' records by profession; empty when the table is not there.
+    std::map<uint32_t, WorldProfession> professions;
+    // Where a hero an account creates starts, by profession
+    // (MakeNewHeroWorld): built once the world is read.
+    std::map<uint32_t, std::shared_ptr<const DevWorld>> newHeroWorlds;
+    // This is such a start: its hero is new (its login days count from one,
+    // no card bought).
+    bool newHeroStart = false;
     // The client's item records by item id; empty when the table is not there.
     std::map<uint32_t, WorldItem> items;
     // The client's buddy records: record id -> GUID.
@@ -564,6 +588,9 @@ struct DevWorld {
     std::string StartSkillPage(uint32_t profession, uint32_t level) const;
     // The page of the named subject, or null.
     const WorldSubject* FindSubject(const std::string& name) const;
+    // The world a hero of that profession that an account creates starts
+    // in, or null when the profession has no record.
+    const DevWorld* NewHeroWorld(uint32_t profession) const;
     const WorldMail* FindMail(int64_t id) const;
     const WorldTip* FindTip(uint64_t id) const;
 };
@@ -632,6 +659,15 @@ struct DevWorldLimits {
 // with a message naming the file when one is too large, malformed, holds
 // values out of range or a record whose packet would not fit one frame.
 bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error);
+
+// The world a hero of that profession starts in when an account creates it
+// (DevNewHero.cpp): the world with the hero made as the profession's record
+// says (level, copper, gold, bag size, goods, skills, scene and location;
+// experience, VIP and the rest 0) and none of the progress the world's own
+// hero made: no pets, buddies, friends, guild, arena rank or record, sign-in
+// days, activeness, tower floors, farm work, stage grades, missions,
+// purchases or famous persons. False when the profession has no record.
+bool MakeNewHeroWorld(const DevWorld& world, uint32_t profession, DevWorld* out);
 
 // The shops of the world (DevShop.cpp): shop.xml, the NPC records' shop
 // functions and the VIP table, after the item table. A VIP table that does
