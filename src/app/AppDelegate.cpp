@@ -382,7 +382,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     if (s_pfnStartupRegistrations) s_pfnStartupRegistrations();
     files->setPopupNotify(false);
     if (!initializeConfig()) return false;
-    cocos2d::CCLog("init Config finished");
+    cocos2d::CCLogDebug("init Config finished");
     loadProfile();
 
     cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
@@ -414,11 +414,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
     const cocos2d::CCSize visible = view->getVisibleSize();
     createAnchorNodes(origin, visible);
     const cocos2d::CCRect& viewport = view->getViewPortRect();
-    cocos2d::CCLog("VisibleOrigin:%f,%f", origin.x, origin.y);
-    cocos2d::CCLog("VisibleOrigin:%f,%f", visible.width, visible.height);
-    cocos2d::CCLog("FrameSize:%f,%f", frame.width, frame.height);
-    cocos2d::CCLog("ViewPort.Point:%f,%f", viewport.origin.x, viewport.origin.y);
-    cocos2d::CCLog("ViewPort.Size:%f,%f", viewport.size.width, viewport.size.height);
+    cocos2d::CCLogDebug("VisibleOrigin:%f,%f", origin.x, origin.y);
+    cocos2d::CCLogDebug("VisibleOrigin:%f,%f", visible.width, visible.height);
+    cocos2d::CCLogDebug("FrameSize:%f,%f", frame.width, frame.height);
+    cocos2d::CCLogDebug("ViewPort.Point:%f,%f", viewport.origin.x, viewport.origin.y);
+    cocos2d::CCLogDebug("ViewPort.Size:%f,%f", viewport.size.width, viewport.size.height);
     return initializeGame(true);
 }
 
@@ -472,7 +472,7 @@ void AppDelegate::PostRunMeNotify() {
     if (m_bLaunchNoticeSent) return;
     if (!s_pfnGetNetState || s_pfnGetNetState() == 0) return;
     m_bLaunchNoticeSent = true;
-    cocos2d::CCLog("NotifyRunMe");
+    cocos2d::CCLogDebug("NotifyRunMe");
     if (!s_pfnNotifyRunMe) return;
     // A bundle without a notice address sends no notice, rather than a post
     // that can only fail.

@@ -108,8 +108,8 @@ kdx_singlebyte::XString AppDelegate::GetPlatformName() const {
 void AppDelegate::LoginThirdAuth(int code, const char* url, const char* token, const char* platformName) {
     const char* platform = platformName ? platformName : "";
     // The token itself never reaches the log.
-    if (token) cocos2d::CCLog("Login %s:[%d]TokenId=<hidden>", platform, code);
-    if (url) cocos2d::CCLog("Login %s:Url=%s", platform, url);
+    if (token) cocos2d::CCLogDebug("Login %s:[%d]TokenId=<hidden>", platform, code);
+    if (url) cocos2d::CCLogDebug("Login %s:Url=%s", platform, url);
     const bool hasUrl = url && url[0];
     if (code >= 1) {
         // The token stands as the account: only the uid is the player's name.

@@ -61,7 +61,7 @@ void PublisherService::initialize(const char* gameId, const char* customInfo, co
     m_strGameId = gameId ? gameId : "";
     m_strCustomInfo = customInfo ? customInfo : "";
     m_bInitialized = true;
-    cocos2d::CCLog("PublisherService: initialised for game %s", m_strGameId.c_str());
+    cocos2d::CCLogDebug("PublisherService: initialised for game %s", m_strGameId.c_str());
     if (completion) completion("init-success");
 }
 

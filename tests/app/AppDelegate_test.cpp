@@ -696,6 +696,7 @@ TEST_F(AppDelegateStartup, LaunchMakesTheAnchorsOnTheView) {
 }
 
 TEST_F(AppDelegateStartup, LaunchWiresTheFrameHookTouchAndCache) {
+    const engine_test_support::DebugLogLines debugLines;
     launchWithFrame(1280, 720);
     cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
     EXPECT_TRUE(Logged("init Config finished"));
@@ -756,6 +757,7 @@ TEST_F(AppDelegateStartup, FrameRateCheckHonoursLowEnergyAndTheLock) {
 }
 
 TEST_F(AppDelegateStartup, MissingConfigurationStopsTheStart) {
+    const engine_test_support::DebugLogLines debugLines;
     std::filesystem::remove(bundle + "/config/rn_client.xml");
     cocos2d::CCEGLView::setBackend(cocos2d::kCCViewBackendNone, 1280, 720);
     EXPECT_FALSE(app->applicationDidFinishLaunching());

@@ -338,6 +338,7 @@ protected:
 typedef AppStartupFixture AppStartupOrder;
 
 TEST_F(AppStartupOrder, EveryStepLeavesItsMarkInOrder) {
+    const engine_test_support::DebugLogLines debugLines;
     ASSERT_NO_FATAL_FAILURE(writeBundleAndPack());
     writeData("rn_profile.xml",
               "<profile><set_up low_energy=\"1\" music=\"0\"/>"
@@ -511,6 +512,7 @@ TEST_F(AppStartupGame, MusicSwitchFollowsTheProfile) {
 }
 
 TEST_F(AppStartupGame, LaunchNoticeNeedsANetworkAndGoesOncePerRun) {
+    const engine_test_support::DebugLogLines debugLines;
     ASSERT_NO_FATAL_FAILURE(writeBundleAndPack());
     ASSERT_TRUE(app->initializeConfig());
     record->netState = 0;

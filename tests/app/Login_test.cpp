@@ -12,6 +12,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/CapturingAppSupport.h"
+#include "engine/EngineTestSupport.h"
 #include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "cocos2d/CCCommon.h"
@@ -303,6 +304,7 @@ TEST_F(LoginRequests, QuickLoginNeedsNameHostAndPort) {
 typedef LoginFixture LoginThirdAuthTest;
 
 TEST_F(LoginThirdAuthTest, ASignInLogsInWithTheTokenAsAccountAndNeverLogsIt) {
+    const engine_test_support::DebugLogLines debugLines;
     app->LoginThirdAuth(1, "demo#10.0.0.2", "secret-token", "kz");
     EXPECT_EQ(std::vector<Bytes>{loginFrame("secret-token", "demo#10.0.0.2")}, capture.TakeFrames());
     EXPECT_TRUE(logged("Login kz:Url=demo#10.0.0.2"));
