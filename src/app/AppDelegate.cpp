@@ -216,7 +216,8 @@ bool SaveXmlToFile(const kdx_singlebyte::XmlParse& doc, const char* path) {
                   g_saveCounter.fetch_add(1));
     const std::string target(path);
     const std::string temp = target + suffix;
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // The player's own files: no one else on the machine reads them.
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     static const unsigned char kBom[3] = {0xEF, 0xBB, 0xBF};
     bool ok = WriteAll(fd, kBom, sizeof(kBom)) &&
