@@ -779,6 +779,9 @@ public:
     static void (*s_pfnShowChangePasswordDialog)(bool, bool);
     static void (*s_pfnShowAppBBS)(const char* url);
     static void (*s_pfnUpdateToken)(const char*, const char*);
+    // The game server's answer to a login (the result packet): the platform
+    // keeps a new sign-in only once the server accepted it. Unset, nothing.
+    static void (*s_pfnSignInAnswered)(bool accepted);
     // The publisher's payment entries (the shell's PaymentAuth and
     // PaymentAuthEx); unset, nothing is paid.
     static void (*s_pfnPaymentAuth)(const char*, int, const char*, const char*, const char*, const char*);

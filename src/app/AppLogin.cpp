@@ -95,6 +95,7 @@ void (*AppDelegate::s_pfnShowChangePasswordDialog)(bool, bool) = nullptr;
 void (*AppDelegate::s_pfnShowAppBBS)(const char*) = nullptr;
 void (*AppDelegate::s_pfnShowUserCenter)(int) = nullptr;
 void (*AppDelegate::s_pfnUpdateToken)(const char*, const char*) = nullptr;
+void (*AppDelegate::s_pfnSignInAnswered)(bool) = nullptr;
 void (*AppDelegate::s_pfnPaymentAuth)(const char*, int, const char*, const char*, const char*, const char*) = nullptr;
 void (*AppDelegate::s_pfnPaymentAuthEx)(const char*, int, const char*, const char*, const char*, const char*,
                                         const char*, const char*) = nullptr;

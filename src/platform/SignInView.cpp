@@ -342,7 +342,9 @@ void SignInView::submit() {
         showMessage(signinview_detail::kTokenFailed);
         return;
     }
-    PublisherService::RememberSignIn(account, token);
+    // Remembered once the game server accepts it: a wrong password must not
+    // replace the token of the right one.
+    PublisherService::shared().holdSignIn(account, token);
     std::string result = PublisherService::SignInResult(account, token);
     signinview_detail::Wipe(token);
     retain();

@@ -6,7 +6,8 @@
 // "进入游戏" bring the same panel back with that account filled in and its
 // password remembered; a wrong password is refused by the server; the right
 // one signs in to the hero made before. Neither password is written anywhere
-// in the data folder. While keys come, the caret stands after the text typed.
+// in the data folder, and the refused one did not replace the right one's
+// token. While keys come, the caret stands after the text typed.
 // Each step is saved under build/screenshots/SignInEndToEnd/.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -263,6 +264,9 @@ TEST_F(SignInEndToEnd, NewNameMakesAnAccountThatTheSwitchBackFindsWithItsPasswor
     Shot("7_refused");
     EXPECT_EQ("帐号或密码错误", BoxText());
     EXPECT_TRUE(dynamic_cast<Tessarine::LoginScene*>(Running()));
+    // The refused password did not replace the right one's token.
+    EXPECT_EQ(Tessarine::PublisherService::SignInToken("rookie7", "secret99"),
+              Tessarine::PublisherService::RememberedToken("rookie7"));
     ASSERT_TRUE(Click(Box()->findPart(Tessarine::MessageLayer::kTagButton1)));
 
     // The right one: the hero made before.
