@@ -823,7 +823,13 @@ public:
     // Packet 17 when the server-list connection is up, else connects it.
     void getServerList();
     // Takes the chosen server from the new list and refreshes the screens.
+    // The list is the authority on where a server is: a remembered server it
+    // lists by name takes the list's host, port and id; one it no longer
+    // lists keeps its remembered address (the connection's failure box then
+    // offers the server selection).
     void updateServerList(unsigned int defaultIndex);
+    // Whether a server list has been applied in this run.
+    bool hasServerListAnswered() const { return m_bServerListAnswered; }
     void updateLoginLayerState();
     // The server-selection screen's choice: remembered, saved, connected.
     void chooseServer(const char* name);
@@ -1049,6 +1055,7 @@ protected:
     kdx_singlebyte::XString m_strChannelName;
     int32_t m_nServerNumber;
     std::vector<ServerInfo> m_vServerList;
+    bool m_bServerListAnswered = false;
     kdx_singlebyte::XString m_strServerName;
     kdx_singlebyte::XString m_strServerHost;
     int32_t m_nServerPort;

@@ -259,12 +259,15 @@ void AppDelegate::getServerList() {
 }
 
 void AppDelegate::updateServerList(unsigned int defaultIndex) {
+    m_bServerListAnswered = true;
     if (!m_strServerName.IsEmpty()) {
-        // The remembered server keeps its host and port; only its id is news.
+        // A server started again may listen elsewhere: the remembered name
+        // says which server, the list where it is now.
         m_nServerId = 0;
         for (const ServerInfo& entry : m_vServerList) {
             if (entry.name == m_strServerName) {
-                m_nServerId = static_cast<unsigned char>(entry.id);
+                setChosenServer(entry.name.c_str(), entry.host.c_str(), entry.port,
+                                static_cast<unsigned char>(entry.id));
                 break;
             }
         }

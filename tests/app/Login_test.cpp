@@ -362,7 +362,7 @@ TEST_F(LoginServerList, TheChosenServerFollowsTheFilteredList) {
         int id;
     };
     const Case cases[] = {
-        {"remembered and listed: only the id changes", "B", 0, "B", "old-host", 9, 7},
+        {"remembered and listed: the list says where it is now", "B", 0, "B", "hb", 2, 7},
         {"remembered and gone: id 0", "Z", 0, "Z", "old-host", 9, 0},
         {"none: the default counts in the filtered list", nullptr, 1, "B", "hb", 2, 7},
         {"none: past the end takes entry 0", nullptr, 5, "A", "ha", 1, 3},

@@ -117,7 +117,12 @@ protected:
         updateService.reset(new testsupport::NginxServer(std::string(TESSARINE_BUNDLE_DIR) + "/update",
                                                          folder + "/nginx"));
         ASSERT_TRUE(updateService->Start(&error)) << error;
+        ASSERT_NO_FATAL_FAILURE(LaunchClient());
+    }
 
+    // The shell on this run's data folder, with the running devserver's list
+    // service and the update service.
+    void LaunchClient() {
         if (!signInPanel) Tessarine::PlatformSettings::Set(Tessarine::PlatformSettings::kSignIn, "success");
         app.reset(new Tessarine::AppDelegate());
         Tessarine::ShellOptions shell;
@@ -151,6 +156,17 @@ protected:
         if (!folder.empty()) std::filesystem::remove_all(folder, ec);
     }
 
+    // The client ended as a player ends it (its exit saves the profile), and
+    // the engine it leaves taken down; the data folder stays for the next.
+    void StopClient() {
+        if (controller) controller->shutdown();
+        controller.reset();
+        app.reset();
+        shell_test_support::TakeDownEngine();
+        engine_test_support::purgeEngine();
+        engine_test_support::useSteppedClock();
+    }
+
     // The devserver stopped, as if killed: its connections close and its
     // ports are free.
     void StopServer() {
@@ -167,6 +183,29 @@ protected:
         std::string error;
         ASSERT_TRUE(server->Start(&error)) << error;
         serverThread = std::thread([this] { server->Run(); });
+    }
+
+    // A new devserver on the world and database of the one launched, on
+    // ports the OS picks other than the ones before, as a new ./play starts
+    // it; its transcript starts anew.
+    void RestartServerElsewhere() {
+        const int listBefore = serverOptions.listPort;
+        const int gameBefore = serverOptions.gamePort;
+        StopServer();
+        devserver::DevServerOptions options = serverOptions;
+        options.listPort = 0;
+        options.gamePort = 0;
+        for (int attempt = 0; attempt < 3 && !server; ++attempt) {
+            server.reset(new devserver::DevServer(options));
+            std::string error;
+            ASSERT_TRUE(server->Start(&error)) << error;
+            // The OS gave a port back: another go.
+            if (server->ListPort() == listBefore || server->GamePort() == gameBefore) server.reset();
+        }
+        ASSERT_TRUE(server) << "no other ports";
+        serverThread = std::thread([this] { server->Run(); });
+        serverOptions.listPort = server->ListPort();
+        serverOptions.gamePort = server->GamePort();
     }
 
     cocos2d::CCScene* Running() { return cocos2d::CCDirector::sharedDirector()->getRunningScene(); }
