@@ -837,6 +837,7 @@ bool AppDelegate::connectToSvrlist() {
 
 void AppDelegate::onNewClientConnect(Iocp::Android::TcpClient*, void*, long ok) {
     if (ok) {
+        m_bGameConnectionLost = false;
         cocos2d::CCLog("%s", __language_translate_utf8("connect server succeeded!"));
         InstallPingServerScheduler();
         // The handshake is the first frame of every game connection.
@@ -864,6 +865,7 @@ void AppDelegate::onCloseClientConnect(Iocp::Android::TcpClient*, void*, long ha
     UninstallPingServerScheduler();
     PlayerNotices::Get().CloseToast();
     if (!hadConnected) return;
+    m_bGameConnectionLost = true;
     if (cocos2d::CCScene* scene = appdelegate_detail::RunningCommonScene()) {
         cocos2d::CCLog("===============Reconnect failed========================");
         getSceneHooks()->onNetEvent(scene, 0, 1);

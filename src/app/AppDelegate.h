@@ -739,6 +739,10 @@ public:
     void onCloseClientConnect(Iocp::Android::TcpClient* client, void* data, long hadConnected);
     void onNewSvrlistConnect(Iocp::Android::TcpClient* client, void* data, long ok);
     void onCloseSvrlistConnect(Iocp::Android::TcpClient* client, void* data, long hadConnected);
+    // The game connection was lost (or closed on a version error) and has not
+    // come up again: a town entered meanwhile (loaded while the scene before
+    // heard of the loss) says so at once.
+    bool isGameConnectionLost() const { return m_bGameConnectionLost; }
 
     // Client version and protocol version, both sent in the handshake.
     static constexpr int kClientVersion = 916;
@@ -1046,6 +1050,7 @@ protected:
     bool m_bFrameIntervalLock;
     bool m_bLowEnergyModel;
     KDX::Delegate<void()> m_PendingConnect;
+    bool m_bGameConnectionLost = false;
     kdx_singlebyte::XString m_strAccount;
     kdx_singlebyte::XString m_strCredential;
     kdx_singlebyte::XString m_strUserId;

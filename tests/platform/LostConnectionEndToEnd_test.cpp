@@ -5,6 +5,8 @@
 // reconnect; it comes back on the same ports, "重连" is pressed, and the
 // client is back in the town, directly or through the login screen, with the
 // goods it bought before the server went and the copper it paid for them.
+// A server that goes while the town loads: the town, once shown, asks at
+// once, its box above the seven-day dialog that opened with it.
 // Screens on the way are saved under build/screenshots/LostConnectionEndToEnd/.
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@
 #include "ui/screens/entry/MessageLayer.h"
 #include "tables/PopulaceAttribute.h"
 #include "ui/controls/ItemIconCtlForSell.h"
+#include "ui/screens/activity/LoginSevenDayActivityLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/main/MainGameScene.h"
 #include "ui/screens/shop/CShopLayer.h"
@@ -47,7 +50,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartFolder("lost_e2e"));
         // The server keeps its players in a folder, so a restart finds them.
         serverDataDir = folder + "/devserver";
-        ASSERT_NO_FATAL_FAILURE(Launch());
     }
     void Shot(const std::string& step) { ShotIn("LostConnectionEndToEnd", step); }
 
@@ -71,6 +73,7 @@ protected:
 };
 
 TEST_F(LostConnectionEndToEnd, StrayEntryFramesThenTheServerGoesAndComesBack) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
     ASSERT_NO_FATAL_FAILURE(EnterTownBeside(kShopkeeperUnit));
     ASSERT_TRUE(RunUntil([&] { return TownFilled(); })) << Transcript();
     Tessarine::MainGameScene* town = Town();
@@ -165,6 +168,36 @@ TEST_F(LostConnectionEndToEnd, StrayEntryFramesThenTheServerGoesAndComesBack) {
     EXPECT_EQ(copperPaid, again->GetCurrency(Tessarine::MoneyClassify_Copper));
     RunFrames(30);
     Shot("town_again");
+}
+
+TEST_F(LostConnectionEndToEnd, AServerGoneWhileTheTownLoadsIsToldOverTheTownsFirstDialog) {
+    // Today's seven-day gift waits: its dialog opens with the town (once a
+    // run, which this test program's earlier towns may have used up).
+    loginPopups = true;
+    Tessarine::MainGameScene::s_bSevenLoginShown = false;
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_TRUE(RunUntil([&] {
+        return dynamic_cast<Tessarine::LoginScene*>(Running()) && app->hasServerListAnswered();
+    }));
+    RunFrames(120);
+    ASSERT_TRUE(Click(Tessarine::NodeUtil::getDeepChildByTag(Running(), Tessarine::CLoginLayer::kTagEnter)));
+    ASSERT_TRUE(RunUntil([&] { return LoadingShown(); })) << Transcript();
+    StopServer();
+
+    // The town comes (its map was on the way), and with it the seven-day
+    // dialog and the question, on top.
+    ASSERT_TRUE(RunUntil([&] { return Town() && Hud() && !LoadingShown(); }));
+    RunFrames(30);
+    ASSERT_TRUE(Shown(Topmost<Tessarine::CLoginSevenDayActivityLayer>()));
+    MessageLayer* box = Box();
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(kLostText, BoxText());
+    Shot("lost_while_loading");
+
+    // Its "返回登录" takes the press: back to the login screen.
+    ASSERT_TRUE(Click(Tessarine::NodeUtil::getDeepChildByTag(box, MessageLayer::kTagButton2)));
+    ASSERT_TRUE(RunUntil([&] { return dynamic_cast<Tessarine::LoginScene*>(Running()) != nullptr; }, 120));
+    EXPECT_EQ(nullptr, app->getMainScene());
 }
 
 }  // namespace lostconnectionendtoend_test
