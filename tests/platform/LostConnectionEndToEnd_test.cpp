@@ -24,14 +24,12 @@
 #include "ui/screens/entry/CLoginLayer.h"
 #include "ui/screens/entry/LoginScene.h"
 #include "ui/screens/entry/MessageLayer.h"
-#include "tables/PopulaceAttribute.h"
 #include "ui/controls/ItemIconCtlForSell.h"
 #include "ui/screens/activity/LoginSevenDayActivityLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/main/MainGameScene.h"
 #include "ui/screens/shop/CShopLayer.h"
 #include "unit/QMHeroUnit.h"
-#include "unit/QMWallet.h"
 
 namespace lostconnectionendtoend_test {
 
@@ -40,8 +38,6 @@ using Tessarine::MessageLayer;
 constexpr unsigned kShopkeeperUnit = 101;
 // The pill the shopkeeper's first row sells.
 constexpr unsigned kPill = 2;
-// The sample town: six NPCs and the players who stay.
-constexpr size_t kTownPopulaces = 11;
 const char* const kLostText = "与游戏服务器的连接已断开\n是否尝试连接服务器，并继续游戏?";
 
 class LostConnectionEndToEnd : public shell_run_support::ShellRun {
@@ -53,21 +49,12 @@ protected:
     }
     void Shot(const std::string& step) { ShotIn("LostConnectionEndToEnd", step); }
 
-    bool TownFilled() {
-        Tessarine::MainGameScene* town = Town();
-        return town && town == app->getMainScene() && town->getWorldScene() &&
-               town->getWorldScene()->m_Populaces.size() == kTownPopulaces && Box() == nullptr;
-    }
     std::string BoxText() {
         MessageLayer* box = Box();
         return box ? TextOf(box->findPart(MessageLayer::kTagContent)) : std::string();
     }
 
-    // The pills in the hero's bag.
-    static long PillCount(const Tessarine::QMHeroUnit& hero) {
-        const stl::shared_ptr<Tessarine::QMWallet> bag = hero.GetWallet(Tessarine::Wallet_1);
-        return bag ? static_cast<long>(bag->NumOfItem(kPill)) : -1;
-    }
+    static long PillCount(const Tessarine::QMHeroUnit& hero) { return BagCount(hero, kPill); }
 
     platform_standin_support::LogCapture log;
 };
@@ -107,13 +94,8 @@ TEST_F(LostConnectionEndToEnd, StrayEntryFramesThenTheServerGoesAndComesBack) {
     Shot("town_after_stray_frames");
 
     // A pill bought from the shopkeeper (83), and the shop closed again.
-    ASSERT_TRUE(ChooseCommand<Tessarine::PopulaceFunction_Shop_Effector>(TalkTo(kShopkeeperUnit)));
-    Tessarine::CShopLayer* shop = nullptr;
-    ASSERT_TRUE(RunUntil([&] {
-        shop = Hud()->getShopLayer();
-        return shop && Shown(shop) && shop->getCell(0);
-    })) << Transcript();
-    RunFrames(30);
+    Tessarine::CShopLayer* shop = OpenShopOf(kShopkeeperUnit);
+    ASSERT_NE(nullptr, shop) << Transcript();
     const int copperBefore = hero->GetCurrency(Tessarine::MoneyClassify_Copper);
     const long pillsBefore = PillCount(*hero);
     ASSERT_TRUE(Click(shop->getCell(0)->saleButton));

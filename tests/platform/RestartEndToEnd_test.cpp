@@ -14,7 +14,6 @@
 #include "app/AppDelegate.h"
 #include "platform/ShellRunSupport.h"
 #include "subject/QMMissionSubject.h"
-#include "tables/PopulaceAttribute.h"
 #include "ui/controls/ItemIconCtlForSell.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/screens/entry/CLoginLayer.h"
@@ -22,11 +21,9 @@
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/main/InteractiveLayer.h"
 #include "ui/screens/main/MainGameScene.h"
-#include "ui/screens/main/MissionFunctionEffectors.h"
 #include "ui/screens/mission/MissionAnimateLayer.h"
 #include "ui/screens/shop/CShopLayer.h"
 #include "unit/QMHeroUnit.h"
-#include "unit/QMWallet.h"
 
 namespace restartendtoend_test {
 
@@ -38,8 +35,6 @@ using Tessarine::MissionAnimateLayer;
 constexpr unsigned kShopkeeperUnit = 101;
 constexpr unsigned kMessageMission = 4;
 constexpr unsigned kPill = 2;
-// The sample town: six NPCs and the players who stay.
-constexpr size_t kTownPopulaces = 11;
 
 class RestartEndToEnd : public shell_run_support::ShellRun {
 protected:
@@ -51,27 +46,9 @@ protected:
     }
     void Shot(const std::string& step) { ShotIn("RestartEndToEnd", step); }
 
-    bool TownFilled() {
-        Tessarine::MainGameScene* town = Town();
-        return town && town == app->getMainScene() && town->getWorldScene() &&
-               town->getWorldScene()->m_Populaces.size() == kTownPopulaces && Box() == nullptr;
-    }
-    static long PillCount(const Tessarine::QMHeroUnit& hero) {
-        const stl::shared_ptr<Tessarine::QMWallet> bag = hero.GetWallet(Tessarine::Wallet_1);
-        return bag ? static_cast<long>(bag->NumOfItem(kPill)) : -1;
-    }
+    static long PillCount(const Tessarine::QMHeroUnit& hero) { return BagCount(hero, kPill); }
     static bool HasMission(const Tessarine::QMHeroUnit& hero, unsigned mission) {
         return hero.missionSubject && hero.missionSubject->LookforMission(mission);
-    }
-    // The dialog's command that offers that mission.
-    static cocos2d::CCNode* MissionEntry(InteractiveLayer* dialog, unsigned mission) {
-        for (int tag = InteractiveLayer::kFirstCommandTag; tag <= InteractiveLayer::kLastCommandTag;
-             tag += InteractiveLayer::kCommandTagStep) {
-            const Tessarine::PopulaceFunction_Mission_Effector* entry =
-                dynamic_cast<const Tessarine::PopulaceFunction_Mission_Effector*>(dialog->getCommandEffector(tag));
-            if (entry && entry->m_missionId == mission) return Tessarine::NodeUtil::getDeepChildByTag(dialog, tag);
-        }
-        return nullptr;
     }
     // Closes what the UI stack shows, with the back key.
     void CloseScreens() {
@@ -110,13 +87,8 @@ TEST_F(RestartEndToEnd, OnePressSignsInAfterTheServerMovedAndFindsTheMissionAndT
     ASSERT_NO_FATAL_FAILURE(CloseScreens());
 
     // A pill from his shop.
-    ASSERT_TRUE(ChooseCommand<Tessarine::PopulaceFunction_Shop_Effector>(TalkTo(kShopkeeperUnit)));
-    Tessarine::CShopLayer* shop = nullptr;
-    ASSERT_TRUE(RunUntil([&] {
-        shop = Hud()->getShopLayer();
-        return shop && Shown(shop) && shop->getCell(0);
-    })) << Transcript();
-    RunFrames(30);
+    Tessarine::CShopLayer* shop = OpenShopOf(kShopkeeperUnit);
+    ASSERT_NE(nullptr, shop) << Transcript();
     const long pillsBefore = PillCount(*hero);
     ASSERT_TRUE(Click(shop->getCell(0)->saleButton));
     ASSERT_TRUE(RunUntil([&] { return Sent(83) == 1 && PillCount(*hero) > pillsBefore; })) << Transcript();

@@ -60,7 +60,10 @@
 #include "unit/QMWallet.h"
 #include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/main/MainGameScene.h"
+#include "ui/screens/main/MissionFunctionEffectors.h"
 #include "ui/screens/mission/MissionAnimateLayer.h"
+#include "ui/screens/shop/CShopLayer.h"
+#include "tables/PopulaceAttribute.h"
 #include "unit/QMPopulaceUnit.h"
 
 namespace shell_run_support {
@@ -535,6 +538,33 @@ protected:
         })) << Transcript();
     }
 
+    // The sample town as the demo account finds it (its six NPCs and the
+    // players who stay), with no box over it.
+    static constexpr size_t kSampleTownPopulaces = 11;
+    bool TownFilled() {
+        Tessarine::MainGameScene* town = Town();
+        return town && town == app->getMainScene() && town->getWorldScene() &&
+               town->getWorldScene()->m_Populaces.size() == kSampleTownPopulaces && Box() == nullptr;
+    }
+    // How many of that item the hero's bag holds; -1 without a bag.
+    static long BagCount(const Tessarine::QMHeroUnit& hero, unsigned item) {
+        const stl::shared_ptr<Tessarine::QMWallet> bag = hero.GetWallet(Tessarine::Wallet_1);
+        return bag ? static_cast<long>(bag->NumOfItem(item)) : -1;
+    }
+    // The NPC's shop, opened from its dialog, once its first row shows; null
+    // when it does not open.
+    Tessarine::CShopLayer* OpenShopOf(unsigned npcUnit) {
+        if (!ChooseCommand<Tessarine::PopulaceFunction_Shop_Effector>(TalkTo(npcUnit))) return nullptr;
+        Tessarine::CShopLayer* shop = nullptr;
+        if (!RunUntil([&] {
+                shop = Hud()->getShopLayer();
+                return shop && Shown(shop) && shop->getCell(0);
+            }))
+            return nullptr;
+        RunFrames(30);
+        return shop;
+    }
+
     // Whether the running scene shows a loading screen.
     bool LoadingShown() {
         cocos2d::CCScene* scene = Running();
@@ -571,6 +601,17 @@ protected:
             return nullptr;
         RunFrames(40);
         return dialog;
+    }
+    // The dialog's command button of that mission entry (or, in the mission
+    // view, its only command), by the effector it runs; null for none.
+    static cocos2d::CCNode* MissionEntry(Tessarine::InteractiveLayer* dialog, unsigned mission) {
+        for (int tag = Tessarine::InteractiveLayer::kFirstCommandTag; tag <= Tessarine::InteractiveLayer::kLastCommandTag;
+             tag += Tessarine::InteractiveLayer::kCommandTagStep) {
+            const Tessarine::PopulaceFunction_Mission_Effector* entry =
+                dynamic_cast<const Tessarine::PopulaceFunction_Mission_Effector*>(dialog->getCommandEffector(tag));
+            if (entry && entry->m_missionId == mission) return Tessarine::NodeUtil::getDeepChildByTag(dialog, tag);
+        }
+        return nullptr;
     }
     // The dialog's first command whose function is an Effector, clicked.
     template <typename Effector>
