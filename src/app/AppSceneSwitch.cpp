@@ -573,7 +573,8 @@ void AppDelegate::SwitchTo_LoginScene(bool askForList) {
                 showScene(box, true);
         }
     }
-    if (askForList && m_strServerName.IsEmpty()) connectToSvrlist();
+    // A remembered server is looked up too, once a run: the list says where it is now.
+    if (askForList && (m_strServerName.IsEmpty() || !m_bServerListAnswered)) connectToSvrlist();
 }
 
 void AppDelegate::SwitchTo_ServerSelectScene(bool first) {

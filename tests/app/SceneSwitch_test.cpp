@@ -216,7 +216,7 @@ TEST_F(SceneSwitchLogin, NothingHappensBeforeTheShellIsReady) {
     EXPECT_EQ(nullptr, cocos2d::CCDirector::sharedDirector()->getRunningScene());
 }
 
-TEST_F(SceneSwitchLogin, LeavesTheGameQuietlyAndAsksTheServerListOnlyWithoutAServer) {
+TEST_F(SceneSwitchLogin, LeavesTheGameQuietlyAndAsksTheServerListWhenItMustChooseOrFindTheServer) {
     giveHero();
     app->SwitchTo_GameMainScene(EnterPacket("town01", 10, 20), false);
     frame();
@@ -239,15 +239,32 @@ TEST_F(SceneSwitchLogin, LeavesTheGameQuietlyAndAsksTheServerListOnlyWithoutASer
     EXPECT_EQ(kLogin, runningTag());
     EXPECT_EQ(std::vector<std::string>{"create login"}, hooks.events);
 
-    // With a remembered server the server list is not contacted again.
-    app->getSvrlistClient().Close();
-    app->setChosenServer("Local", "127.0.0.1", 7002, 1);
-    app->SwitchTo_LoginScene(true);
-    EXPECT_EQ(Iocp::Android::TcpClient::kStateIdle, app->getSvrlistClient().GetState());
-    // Nor is it without being asked.
-    app->setChosenServer("", "", 0, 0);
-    app->SwitchTo_LoginScene(false);
-    EXPECT_EQ(Iocp::Android::TcpClient::kStateIdle, app->getSvrlistClient().GetState());
+    // The list chooses a server when none is remembered, and says where a
+    // remembered one is now, once a run; never without being asked.
+    struct Case {
+        const char* what;
+        const char* remembered;
+        bool listAnswered;
+        bool ask;
+        bool contacted;
+    };
+    // In run order: no list has answered until the fourth.
+    const Case cases[] = {
+        {"a remembered server before any list", "Local", false, true, true},
+        {"not asked", "", false, false, false},
+        {"not asked, a remembered server", "Local", false, false, false},
+        {"a remembered server the list has answered for", "Local", true, true, false},
+        {"no server, after a list", "", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app->getSvrlistClient().Close();
+        app->setChosenServer(c.remembered, "127.0.0.1", 7002, 1);
+        if (c.listAnswered) app->updateServerList(0);
+        ASSERT_EQ(c.listAnswered, app->hasServerListAnswered());
+        app->SwitchTo_LoginScene(c.ask);
+        EXPECT_EQ(c.contacted, app->getSvrlistClient().GetState() != Iocp::Android::TcpClient::kStateIdle);
+    }
 }
 
 // The text of the damaged-file box on scene, or "(no box)".

@@ -60,7 +60,10 @@
 #include "unit/QMWallet.h"
 #include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/main/MainGameScene.h"
+#include "ui/screens/main/MissionFunctionEffectors.h"
 #include "ui/screens/mission/MissionAnimateLayer.h"
+#include "ui/screens/shop/CShopLayer.h"
+#include "tables/PopulaceAttribute.h"
 #include "unit/QMPopulaceUnit.h"
 
 namespace shell_run_support {
@@ -117,7 +120,12 @@ protected:
         updateService.reset(new testsupport::NginxServer(std::string(TESSARINE_BUNDLE_DIR) + "/update",
                                                          folder + "/nginx"));
         ASSERT_TRUE(updateService->Start(&error)) << error;
+        ASSERT_NO_FATAL_FAILURE(LaunchClient());
+    }
 
+    // The shell on this run's data folder, with the running devserver's list
+    // service and the update service.
+    void LaunchClient() {
         if (!signInPanel) Tessarine::PlatformSettings::Set(Tessarine::PlatformSettings::kSignIn, "success");
         app.reset(new Tessarine::AppDelegate());
         Tessarine::ShellOptions shell;
@@ -151,6 +159,17 @@ protected:
         if (!folder.empty()) std::filesystem::remove_all(folder, ec);
     }
 
+    // The client ended as a player ends it (its exit saves the profile), and
+    // the engine it leaves taken down; the data folder stays for the next.
+    void StopClient() {
+        if (controller) controller->shutdown();
+        controller.reset();
+        app.reset();
+        shell_test_support::TakeDownEngine();
+        engine_test_support::purgeEngine();
+        engine_test_support::useSteppedClock();
+    }
+
     // The devserver stopped, as if killed: its connections close and its
     // ports are free.
     void StopServer() {
@@ -167,6 +186,29 @@ protected:
         std::string error;
         ASSERT_TRUE(server->Start(&error)) << error;
         serverThread = std::thread([this] { server->Run(); });
+    }
+
+    // A new devserver on the world and database of the one launched, on
+    // ports the OS picks other than the ones before, as a new ./play starts
+    // it; its transcript starts anew.
+    void RestartServerElsewhere() {
+        const int listBefore = serverOptions.listPort;
+        const int gameBefore = serverOptions.gamePort;
+        StopServer();
+        devserver::DevServerOptions options = serverOptions;
+        options.listPort = 0;
+        options.gamePort = 0;
+        for (int attempt = 0; attempt < 3 && !server; ++attempt) {
+            server.reset(new devserver::DevServer(options));
+            std::string error;
+            ASSERT_TRUE(server->Start(&error)) << error;
+            // The OS gave a port back: another go.
+            if (server->ListPort() == listBefore || server->GamePort() == gameBefore) server.reset();
+        }
+        ASSERT_TRUE(server) << "no other ports";
+        serverThread = std::thread([this] { server->Run(); });
+        serverOptions.listPort = server->ListPort();
+        serverOptions.gamePort = server->GamePort();
     }
 
     cocos2d::CCScene* Running() { return cocos2d::CCDirector::sharedDirector()->getRunningScene(); }
@@ -496,6 +538,33 @@ protected:
         })) << Transcript();
     }
 
+    // The sample town as the demo account finds it (its six NPCs and the
+    // players who stay), with no box over it.
+    static constexpr size_t kSampleTownPopulaces = 11;
+    bool TownFilled() {
+        Tessarine::MainGameScene* town = Town();
+        return town && town == app->getMainScene() && town->getWorldScene() &&
+               town->getWorldScene()->m_Populaces.size() == kSampleTownPopulaces && Box() == nullptr;
+    }
+    // How many of that item the hero's bag holds; -1 without a bag.
+    static long BagCount(const Tessarine::QMHeroUnit& hero, unsigned item) {
+        const stl::shared_ptr<Tessarine::QMWallet> bag = hero.GetWallet(Tessarine::Wallet_1);
+        return bag ? static_cast<long>(bag->NumOfItem(item)) : -1;
+    }
+    // The NPC's shop, opened from its dialog, once its first row shows; null
+    // when it does not open.
+    Tessarine::CShopLayer* OpenShopOf(unsigned npcUnit) {
+        if (!ChooseCommand<Tessarine::PopulaceFunction_Shop_Effector>(TalkTo(npcUnit))) return nullptr;
+        Tessarine::CShopLayer* shop = nullptr;
+        if (!RunUntil([&] {
+                shop = Hud()->getShopLayer();
+                return shop && Shown(shop) && shop->getCell(0);
+            }))
+            return nullptr;
+        RunFrames(30);
+        return shop;
+    }
+
     // Whether the running scene shows a loading screen.
     bool LoadingShown() {
         cocos2d::CCScene* scene = Running();
@@ -532,6 +601,17 @@ protected:
             return nullptr;
         RunFrames(40);
         return dialog;
+    }
+    // The dialog's command button of that mission entry (or, in the mission
+    // view, its only command), by the effector it runs; null for none.
+    static cocos2d::CCNode* MissionEntry(Tessarine::InteractiveLayer* dialog, unsigned mission) {
+        for (int tag = Tessarine::InteractiveLayer::kFirstCommandTag; tag <= Tessarine::InteractiveLayer::kLastCommandTag;
+             tag += Tessarine::InteractiveLayer::kCommandTagStep) {
+            const Tessarine::PopulaceFunction_Mission_Effector* entry =
+                dynamic_cast<const Tessarine::PopulaceFunction_Mission_Effector*>(dialog->getCommandEffector(tag));
+            if (entry && entry->m_missionId == mission) return Tessarine::NodeUtil::getDeepChildByTag(dialog, tag);
+        }
+        return nullptr;
     }
     // The dialog's first command whose function is an Effector, clicked.
     template <typename Effector>
