@@ -604,6 +604,8 @@ signed char QMGuild::SerializeXml(kdx_singlebyte::XmlNode& node, signed char loa
     ClearTime = clearTime;
 
     if (load) {
+        // A page describes every skill slot: read again, it replaces them.
+        skills.clear();
         long pos = 0;
         while (kdx_singlebyte::XmlNode* child = node.FindNextNode(pos, "GuildSkill")) {
             QMGuildSkillSlot slot;
