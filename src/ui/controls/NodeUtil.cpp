@@ -307,8 +307,10 @@ bool isPopupDismissEvent(cocos2d::CCNode* popup, const cocos2d::CCPoint& point, 
 
 unsigned int popupDismissAnswer(cocos2d::CCNode* popup, unsigned int event) {
     const unsigned int code = event & ~static_cast<unsigned int>(cocos2d::kCCTouchEventHooked);
-    if (code != static_cast<unsigned int>(cocos2d::kCCTouchEventPress) || !isShown(popup)) return 0;
-    return static_cast<unsigned int>(cocos2d::kCCTouchEventSwallowed);
+    if (code != static_cast<unsigned int>(cocos2d::kCCTouchEventPress) &&
+        code != static_cast<unsigned int>(cocos2d::kCCTouchEventKeyBack))
+        return 0;
+    return isShown(popup) ? static_cast<unsigned int>(cocos2d::kCCTouchEventSwallowed) : 0u;
 }
 
 bool isShown(cocos2d::CCNode* node) {

@@ -109,8 +109,8 @@ void centreOnNode(cocos2d::CCNode* node, cocos2d::CCNode* space, cocos2d::CCNode
 // hidden or outside its content box (point in its space), or the back key.
 bool isPopupDismissEvent(cocos2d::CCNode* popup, const cocos2d::CCPoint& point, unsigned int event);
 // The hook's answer to a dismissing event, taken before the popup closes: a
-// touch-down that closes a shown popup is swallowed, so that it does not also
-// press what lies below; the back key goes on.
+// touch-down or the back key that closes a shown popup is swallowed, so that
+// it does not also press or close what lies below.
 unsigned int popupDismissAnswer(cocos2d::CCNode* popup, unsigned int event);
 // Whether node and every ancestor of it are visible (false for null).
 bool isShown(cocos2d::CCNode* node);
