@@ -21,14 +21,21 @@
 #include <typeinfo>
 #include <vector>
 
+#include "cocos2d/CCImage.h"
+#include "cocos2d/CCSprite.h"
+#include "cocos2d/CCTextureCache.h"
 #include "map/ActionShape.h"
 #include "platform/SignInView.h"
 #include "platform/TourSupport.h"
 #include "subject/QMLoginReward.h"
 #include "subject/QMLoginSevenDay.h"
+#include "tables/AttributeContent.h"
+#include "tables/ItemAttribute.h"
 #include "ui/controls/CLevelUpInfoLayer.h"
 #include "ui/controls/CommonGrid.h"
+#include "ui/controls/CommonPageScroll.h"
 #include "ui/controls/IconValueCtl.h"
+#include "ui/controls/ItemIconCtl.h"
 #include "ui/controls/StageWidgets.h"
 #include "ui/screens/activity/ItemSetlistLayer.h"
 #include "ui/screens/activity/LandRewardLayer.h"
@@ -97,6 +104,58 @@ double Brightness(const Picture& p, const Area& b) {
             sum += 0.299 * px[0] + 0.587 * px[1] + 0.114 * px[2];
         }
     return sum / (static_cast<double>(b.w) * b.h);
+}
+
+// The pixels of a picture of the bundle as RGBA rows; empty when unreadable.
+std::vector<uint8_t> PixelsOf(const std::string& path) {
+    std::vector<uint8_t> rgba;
+    cocos2d::CCImage* image = new cocos2d::CCImage();
+    if (image->initWithImageFile(path.c_str())) {
+        const size_t count = static_cast<size_t>(image->getWidth()) * image->getHeight();
+        const int bytes = image->hasAlpha() ? 4 : 3;
+        rgba.resize(count * 4 + 8, 0);
+        rgba[0] = static_cast<uint8_t>(image->getWidth() & 0xFF);
+        rgba[1] = static_cast<uint8_t>(image->getWidth() >> 8);
+        rgba[2] = static_cast<uint8_t>(image->getHeight() & 0xFF);
+        rgba[3] = static_cast<uint8_t>(image->getHeight() >> 8);
+        for (size_t i = 0; i < count; ++i)
+            for (int c = 0; c < 4; ++c)
+                rgba[8 + i * 4 + c] = c < bytes ? image->getData()[i * bytes + c] : 255;
+    }
+    image->release();
+    return rgba;
+}
+
+// The pictures drawn at node and below it (backgrounds too), by the names
+// the texture cache keeps them under.
+void PicturesUnder(cocos2d::CCNode* node, std::vector<std::string>& out) {
+    if (!node || !node->isVisible()) return;
+    if (cocos2d::CCSprite* sprite = dynamic_cast<cocos2d::CCSprite*>(node))
+        if (sprite->getTexture())
+            out.push_back(cocos2d::CCTextureCache::sharedTextureCache()->keyForTexture(sprite->getTexture()));
+    cocos2d::CCArray* children = node->getChildren();
+    for (unsigned i = 0; children && i < children->count(); ++i)
+        PicturesUnder(static_cast<cocos2d::CCNode*>(children->objectAtIndex(i)), out);
+}
+
+// Whether what is drawn at node shows the picture of that file, pixel for
+// pixel (whatever file the screen took it from).
+bool ShowsPicture(cocos2d::CCNode* node, const std::string& path) {
+    const std::vector<uint8_t> want = PixelsOf(path);
+    if (want.empty()) return false;
+    std::vector<std::string> shown;
+    PicturesUnder(node, shown);
+    for (const std::string& key : shown)
+        if (!key.empty() && PixelsOf(key) == want) return true;
+    return false;
+}
+
+// The sample's item of that name; null for none.
+const Tessarine::ItemAttribute* ItemNamed(const std::string& name) {
+    auto& items = Tessarine::AttributeContent::__LoadAttributeList__<Tessarine::ItemAttribute>("db/ItemAttribute.xml");
+    for (const auto& record : items.records)
+        if (record && name == record->Name.c_str()) return record.get();
+    return nullptr;
 }
 
 class TourFirstHour : public tour_support::TourRun {
@@ -333,6 +392,18 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
         if (Tessarine::CLandRewardLayer* signIn = Topmost<Tessarine::CLandRewardLayer>()) {
             RunFrames(90);  // its buttons fade in
             Shot("06_sign_in");
+            // Each series prize shows its item's own picture.
+            for (unsigned i = 0; i < Tessarine::CLandRewardLayer::kSeriesCardCount; ++i) {
+                cocos2d::CCNode* prize =
+                    NodeUtil::getDeepChildByTag(signIn, Tessarine::CLandRewardLayer::kFirstSeriesCardTag + int(i));
+                const std::string name =
+                    TextOf(NodeUtil::getDeepChildByTag(prize, Tessarine::CLandRewardLayer::kSeriesNameTag));
+                const Tessarine::ItemAttribute* item = ItemNamed(name);
+                ASSERT_NE(nullptr, item) << "sign-in prize " << i << ": " << name;
+                EXPECT_TRUE(ShowsPicture(NodeUtil::getDeepChildByTag(prize, Tessarine::CLandRewardLayer::kSeriesIconTag),
+                                         item->IconPath.c_str()))
+                    << "the sign-in shows " << name << " with another picture";
+            }
             // A face-down card, pressed where it shows.
             const unsigned before = hero->loginReward ? hero->loginReward->RewardNum : 0;
             EXPECT_GT(before, 0u) << "a sign-in is left today";
@@ -377,6 +448,18 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
         } else if (Tessarine::CLoginSevenDayActivityLayer* seven = Topmost<Tessarine::CLoginSevenDayActivityLayer>()) {
             RunFrames(30);
             Shot("09_seven_day");
+            // Each day's gift shows its item's own picture, as the bag does.
+            for (int day = 0; day < 3; ++day) {
+                cocos2d::CCNode* cell = seven->getPageScroll()->getUnitByTag(day);
+                ASSERT_NE(nullptr, cell) << "day " << day;
+                const std::string name =
+                    TextOf(NodeUtil::getDeepChildByTag(cell, Tessarine::CLoginSevenDayActivityLayer::kNameTag));
+                const Tessarine::ItemAttribute* item = ItemNamed(name);
+                ASSERT_NE(nullptr, item) << "day " << day << ": " << name;
+                EXPECT_TRUE(ShowsPicture(NodeUtil::getDeepChildByTag(cell, Tessarine::CLoginSevenDayActivityLayer::kIconTag),
+                                         item->IconPath.c_str()))
+                    << "the seven days show " << name << " with another picture";
+            }
             cocos2d::CCMenuItem* today = nullptr;
             std::vector<cocos2d::CCMenuItem*> items;
             FindAll(seven, items);
@@ -408,6 +491,21 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
     ASSERT_TRUE(Hud()->getUIStack().empty()) << TopName();
     RunFrames(30);
     Shot("13_town");
+    // Over the heads: a VIP badge beside the names of the ranked (the VIP 2
+    // hero, the sample's VIP players), none beside an NPC's or a VIP 0 name.
+    int npcs = 0, ranked = 0;
+    for (const auto& entry : Town()->getWorldScene()->m_Units) {
+        Tessarine::QMUnit* unit = entry.second.get();
+        if (!unit || !Shown(unit->nameLabel)) continue;
+        const uint32_t vip = unit->get_ShowName() == hero->get_ShowName() ? hero->get_SingleValue(Tessarine::SVC_Vip)
+                                                                         : unit->GetVipLevel();
+        const bool badge = Shown(unit->nameContainer->getChildByTag(Tessarine::QMUnit::kVipIconTag));
+        EXPECT_EQ(vip != 0, badge) << unit->get_ShowName().c_str() << " at VIP " << vip;
+        npcs += dynamic_cast<Tessarine::QMPopulaceUnit*>(unit) ? 1 : 0;
+        ranked += vip != 0 ? 1 : 0;
+    }
+    EXPECT_LT(0, npcs);
+    EXPECT_LT(1, ranked) << "the hero and the sample's VIP players";
 
     // ---- the function row twice in a row: the bag, closed, the bag again ----
     CMainGameLayer* hud = Hud();
@@ -424,6 +522,19 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
     ASSERT_TRUE(RunUntil([&] { return Shown(Topmost<Tessarine::CKitbagLayer>()); }, 120)) << TopName();
     RunFrames(20);
     Shot("15_bag");
+    {
+        // Every item in the bag shows its own picture.
+        std::vector<Tessarine::ItemIconCtl*> cells;
+        FindAll(Topmost<Tessarine::CKitbagLayer>(), cells);
+        int items = 0;
+        for (Tessarine::ItemIconCtl* cell : cells) {
+            const Tessarine::ItemAttribute* item = cell->getItemAttribute();
+            if (!item || !Shown(cell) || item->IconPath.IsEmpty()) continue;
+            ++items;
+            EXPECT_TRUE(ShowsPicture(cell, item->IconPath.c_str())) << "the bag shows " << item->Name.c_str();
+        }
+        EXPECT_LT(0, items);
+    }
     EXPECT_TRUE(BackClosesAll()) << "the back key leaves " << TopName();
     ClearStack();
     RunFrames(30);
