@@ -27,6 +27,7 @@
 #include "base/XmlParse.h"
 #include "battle/BattleStageAttribute.h"
 #include "cocos2d/CCFileUtils.h"
+#include "cocos2d/CCImage.h"
 #include "platform/PlatformStandInSupport.h"
 #include "platform/StartupRegistrations.h"
 #include "support/ZipBuilder.h"
@@ -304,6 +305,75 @@ TEST_F(SampleBundle, EveryImageTheUiDataTheLayoutsAndTheTablesNameExists) {
         }
     EXPECT_LT(0, images);
     for (const std::string& path : missing) ADD_FAILURE() << "missing " << path;
+}
+
+// The pixels of a picture of the bundle (RGBA after a size header); empty
+// when it does not decode.
+std::vector<uint8_t> PixelsOf(const std::string& path) {
+    std::vector<uint8_t> out;
+    cocos2d::CCImage* image = new cocos2d::CCImage();
+    if (image->initWithImageFile(path.c_str())) {
+        const size_t count = static_cast<size_t>(image->getWidth()) * image->getHeight();
+        const int bytes = image->hasAlpha() ? 4 : 3;
+        out = {static_cast<uint8_t>(image->getWidth() & 0xFF), static_cast<uint8_t>(image->getWidth() >> 8),
+               static_cast<uint8_t>(image->getHeight() & 0xFF), static_cast<uint8_t>(image->getHeight() >> 8)};
+        for (size_t i = 0; i < count; ++i)
+            for (int c = 0; c < 4; ++c) out.push_back(c < bytes ? image->getData()[i * bytes + c] : 255);
+    }
+    image->release();
+    return out;
+}
+
+// The skills a profession learns (active, passive and rage skills, not the
+// cuts that follow another skill by itself) and the guild's skills each
+// show a picture of their own: two skills of one list share a picture only
+// when they are levels of one skill (the same Lv1).
+TEST_F(SampleBundle, EachProfessionsSkillsShowPicturesOfTheirOwn) {
+    const fs::path root(bundle);
+    kdx_singlebyte::XmlParse skills, heroes;
+    ASSERT_TRUE(ParseFile(root / "db/skillattribute.xml", skills));
+    ASSERT_TRUE(ParseFile(root / "db/heroattribute.xml", heroes));
+    struct Skill {
+        std::string name, icon, family, guid, trigger;
+        int classify;
+        unsigned professions;
+    };
+    std::vector<Skill> all;
+    for (const REF<kdx_singlebyte::XmlNode>& r : skills.m_Nodes) {
+        if (!r || IsComment(*r)) continue;
+        all.push_back({r->FindAttribValue("Name").c_str(), r->FindAttribValue("IconPath").c_str(),
+                       r->FindAttribValue("Lv1").c_str(), r->FindAttribValue("Guid").c_str(),
+                       r->FindAttribValue("TriggerSkill").c_str(), std::atoi(r->FindAttribValue("Classify").c_str()),
+                       static_cast<unsigned>(std::strtoul(r->FindAttribValue("RequireProf").c_str(), nullptr, 10))});
+    }
+    std::set<std::string> cuts;
+    for (const Skill& k : all)
+        if (!k.trigger.empty()) cuts.insert(k.trigger);
+    std::map<std::string, std::vector<const Skill*>> lists;
+    for (const REF<kdx_singlebyte::XmlNode>& hero : heroes.m_Nodes) {
+        if (!hero || IsComment(*hero)) continue;
+        const int profession = std::atoi(hero->FindAttribValue("Profession").c_str());
+        ASSERT_GT(profession, 0);
+        std::vector<const Skill*>& list = lists["profession " + std::to_string(profession)];
+        for (const Skill& k : all)
+            if (((k.professions >> profession) & 1u) && (k.classify == 0 || k.classify == 1 || k.classify == 5) &&
+                !cuts.count(k.guid))
+                list.push_back(&k);
+    }
+    for (const Skill& k : all)
+        if (k.professions == 0 && k.classify == 1) lists["the guild"].push_back(&k);
+    ASSERT_EQ(4u, lists.size());
+    for (const auto& list : lists) {
+        std::map<std::vector<uint8_t>, const Skill*> byPicture;
+        for (const Skill* k : list.second) {
+            const std::vector<uint8_t> picture = PixelsOf(k->icon);
+            ASSERT_FALSE(picture.empty()) << k->name << ": " << k->icon;
+            auto seen = byPicture.emplace(picture, k);
+            if (!seen.second && seen.first->second->family != k->family)
+                ADD_FAILURE() << list.first << ": " << k->name << " shows the picture of " << seen.first->second->name
+                              << " (" << k->icon << ")";
+        }
+    }
 }
 
 // The extensions of the files a document of the bundle may name.
