@@ -28,7 +28,7 @@
 #include "base/XmlParse.h"
 #include "battle/BattleStageAttribute.h"
 #include "cocos2d/CCFileUtils.h"
-#include "cocos2d/CCImage.h"
+#include "engine/ImageTestSupport.h"
 #include "platform/PlatformStandInSupport.h"
 #include "platform/StartupRegistrations.h"
 #include "support/ZipBuilder.h"
@@ -311,23 +311,6 @@ TEST_F(SampleBundle, EveryImageTheUiDataTheLayoutsAndTheTablesNameExists) {
     for (const std::string& path : missing) ADD_FAILURE() << "missing " << path;
 }
 
-// The pixels of a picture of the bundle (RGBA after a size header); empty
-// when it does not decode.
-std::vector<uint8_t> PixelsOf(const std::string& path) {
-    std::vector<uint8_t> out;
-    cocos2d::CCImage* image = new cocos2d::CCImage();
-    if (image->initWithImageFile(path.c_str())) {
-        const size_t count = static_cast<size_t>(image->getWidth()) * image->getHeight();
-        const int bytes = image->hasAlpha() ? 4 : 3;
-        out = {static_cast<uint8_t>(image->getWidth() & 0xFF), static_cast<uint8_t>(image->getWidth() >> 8),
-               static_cast<uint8_t>(image->getHeight() & 0xFF), static_cast<uint8_t>(image->getHeight() >> 8)};
-        for (size_t i = 0; i < count; ++i)
-            for (int c = 0; c < 4; ++c) out.push_back(c < bytes ? image->getData()[i * bytes + c] : 255);
-    }
-    image->release();
-    return out;
-}
-
 // The skills a profession learns (active, passive and rage skills, not the
 // cuts that follow another skill by itself) and the guild's skills each
 // show a picture of their own: two skills of one list share a picture only
@@ -368,13 +351,15 @@ TEST_F(SampleBundle, EachProfessionsSkillsShowPicturesOfTheirOwn) {
         if (k.professions == 0 && k.classify == 1) lists["the guild"].push_back(&k);
     ASSERT_EQ(4u, lists.size());
     for (const auto& list : lists) {
-        std::map<std::vector<uint8_t>, const Skill*> byPicture;
+        std::vector<std::pair<image_test_support::Picture, const Skill*>> seen;
         for (const Skill* k : list.second) {
-            const std::vector<uint8_t> picture = PixelsOf(k->icon);
-            ASSERT_FALSE(picture.empty()) << k->name << ": " << k->icon;
-            auto seen = byPicture.emplace(picture, k);
-            if (!seen.second && seen.first->second->family != k->family)
-                ADD_FAILURE() << list.first << ": " << k->name << " shows the picture of " << seen.first->second->name
+            const image_test_support::Picture picture = image_test_support::decodePicture(k->icon);
+            ASSERT_LT(0, picture.width) << k->name << ": " << k->icon;
+            auto same = std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == picture; });
+            if (same == seen.end())
+                seen.emplace_back(picture, k);
+            else if (same->second->family != k->family)
+                ADD_FAILURE() << list.first << ": " << k->name << " shows the picture of " << same->second->name
                               << " (" << k->icon << ")";
         }
     }

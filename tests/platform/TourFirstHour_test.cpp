@@ -23,7 +23,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "cocos2d/CCImage.h"
+#include "engine/ImageTestSupport.h"
 #include "cocos2d/CCSprite.h"
 #include "cocos2d/CCTextureCache.h"
 #include "map/ActionShape.h"
@@ -111,26 +111,6 @@ double Brightness(const Picture& p, const Area& b) {
     return sum / (static_cast<double>(b.w) * b.h);
 }
 
-// The pixels of a picture of the bundle as RGBA rows; empty when unreadable.
-std::vector<uint8_t> PixelsOf(const std::string& path) {
-    std::vector<uint8_t> rgba;
-    cocos2d::CCImage* image = new cocos2d::CCImage();
-    if (image->initWithImageFile(path.c_str())) {
-        const size_t count = static_cast<size_t>(image->getWidth()) * image->getHeight();
-        const int bytes = image->hasAlpha() ? 4 : 3;
-        rgba.resize(count * 4 + 8, 0);
-        rgba[0] = static_cast<uint8_t>(image->getWidth() & 0xFF);
-        rgba[1] = static_cast<uint8_t>(image->getWidth() >> 8);
-        rgba[2] = static_cast<uint8_t>(image->getHeight() & 0xFF);
-        rgba[3] = static_cast<uint8_t>(image->getHeight() >> 8);
-        for (size_t i = 0; i < count; ++i)
-            for (int c = 0; c < 4; ++c)
-                rgba[8 + i * 4 + c] = c < bytes ? image->getData()[i * bytes + c] : 255;
-    }
-    image->release();
-    return rgba;
-}
-
 // The pictures drawn at node and below it (backgrounds too), by the names
 // the texture cache keeps them under.
 void PicturesUnder(cocos2d::CCNode* node, std::vector<std::string>& out) {
@@ -146,12 +126,12 @@ void PicturesUnder(cocos2d::CCNode* node, std::vector<std::string>& out) {
 // Whether what is drawn at node shows the picture of that file, pixel for
 // pixel (whatever file the screen took it from).
 bool ShowsPicture(cocos2d::CCNode* node, const std::string& path) {
-    const std::vector<uint8_t> want = PixelsOf(path);
-    if (want.empty()) return false;
+    const image_test_support::Picture want = image_test_support::decodePicture(path);
+    if (want.width == 0) return false;
     std::vector<std::string> shown;
     PicturesUnder(node, shown);
     for (const std::string& key : shown)
-        if (!key.empty() && PixelsOf(key) == want) return true;
+        if (!key.empty() && image_test_support::decodePicture(key) == want) return true;
     return false;
 }
 
@@ -325,6 +305,17 @@ protected:
         }
     }
 
+    // The item named by the cell's name label shows its own picture at its icon.
+    static ::testing::AssertionResult ShowsItsItem(cocos2d::CCNode* cell, int nameTag, int iconTag) {
+        if (!cell) return ::testing::AssertionFailure() << "no cell";
+        const std::string name = TextOf(NodeUtil::getDeepChildByTag(cell, nameTag));
+        const Tessarine::ItemAttribute* item = ItemNamed(name);
+        if (!item) return ::testing::AssertionFailure() << "no item named \"" << name << "\"";
+        if (!ShowsPicture(NodeUtil::getDeepChildByTag(cell, iconTag), item->IconPath.c_str()))
+            return ::testing::AssertionFailure() << name << " is shown with another picture than " << item->IconPath.c_str();
+        return ::testing::AssertionSuccess();
+    }
+
     // The fashion screen's figures are the role screen's without the costume
     // bonus, and say so: the costume that the hero's VIP level opens, pressed,
     // shows the bonus that makes up the difference.
@@ -456,17 +447,11 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
             RunFrames(90);  // its buttons fade in
             Shot("06_sign_in");
             // Each series prize shows its item's own picture.
-            for (unsigned i = 0; i < Tessarine::CLandRewardLayer::kSeriesCardCount; ++i) {
-                cocos2d::CCNode* prize =
-                    NodeUtil::getDeepChildByTag(signIn, Tessarine::CLandRewardLayer::kFirstSeriesCardTag + int(i));
-                const std::string name =
-                    TextOf(NodeUtil::getDeepChildByTag(prize, Tessarine::CLandRewardLayer::kSeriesNameTag));
-                const Tessarine::ItemAttribute* item = ItemNamed(name);
-                ASSERT_NE(nullptr, item) << "sign-in prize " << i << ": " << name;
-                EXPECT_TRUE(ShowsPicture(NodeUtil::getDeepChildByTag(prize, Tessarine::CLandRewardLayer::kSeriesIconTag),
-                                         item->IconPath.c_str()))
-                    << "the sign-in shows " << name << " with another picture";
-            }
+            for (unsigned i = 0; i < Tessarine::CLandRewardLayer::kSeriesCardCount; ++i)
+                EXPECT_TRUE(ShowsItsItem(
+                    NodeUtil::getDeepChildByTag(signIn, Tessarine::CLandRewardLayer::kFirstSeriesCardTag + int(i)),
+                    Tessarine::CLandRewardLayer::kSeriesNameTag, Tessarine::CLandRewardLayer::kSeriesIconTag))
+                    << "sign-in prize " << i;
             // A face-down card, pressed where it shows.
             const unsigned before = hero->loginReward ? hero->loginReward->RewardNum : 0;
             EXPECT_GT(before, 0u) << "a sign-in is left today";
@@ -512,17 +497,11 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
             RunFrames(30);
             Shot("09_seven_day");
             // Each day's gift shows its item's own picture, as the bag does.
-            for (int day = 0; day < 3; ++day) {
-                cocos2d::CCNode* cell = seven->getPageScroll()->getUnitByTag(day);
-                ASSERT_NE(nullptr, cell) << "day " << day;
-                const std::string name =
-                    TextOf(NodeUtil::getDeepChildByTag(cell, Tessarine::CLoginSevenDayActivityLayer::kNameTag));
-                const Tessarine::ItemAttribute* item = ItemNamed(name);
-                ASSERT_NE(nullptr, item) << "day " << day << ": " << name;
-                EXPECT_TRUE(ShowsPicture(NodeUtil::getDeepChildByTag(cell, Tessarine::CLoginSevenDayActivityLayer::kIconTag),
-                                         item->IconPath.c_str()))
-                    << "the seven days show " << name << " with another picture";
-            }
+            for (int day = 0; day < 3; ++day)
+                EXPECT_TRUE(ShowsItsItem(seven->getPageScroll()->getUnitByTag(day),
+                                         Tessarine::CLoginSevenDayActivityLayer::kNameTag,
+                                         Tessarine::CLoginSevenDayActivityLayer::kIconTag))
+                    << "seven-day gift of day " << day;
             cocos2d::CCMenuItem* today = nullptr;
             std::vector<cocos2d::CCMenuItem*> items;
             FindAll(seven, items);

@@ -16,12 +16,12 @@
 #include "MainLayerTestSupport.h"
 #include "app/AppDelegate.h"
 #include "cocos2d/CCDirector.h"
-#include "cocos2d/CCImage.h"
 #include "cocos2d/CCLayer.h"
 #include "cocos2d/CCMenuItem.h"
 #include "cocos2d/CCProtocols.h"
 #include "cocos2d/CCScene.h"
 #include "cocos2d/CCTouch.h"
+#include "engine/ImageTestSupport.h"
 #include "map/ActionShape.h"
 #include "map/SceneWithRole.h"
 #include "net/NetPacket.h"
@@ -684,29 +684,22 @@ protected:
     // points left out) that the last frame shows where the picture lies at
     // box, each darkened to tint / 255.
     double ShownShare(const char* path, const cocos2d::CCRect& box, int tint, int inset) {
-        cocos2d::CCImage* image = new cocos2d::CCImage();
-        const bool read = image->initWithImageFile(path);
-        double share = -1;
-        if (read && image->getWidth() > 2 * inset && image->getHeight() > 2 * inset) {
-            const int w = image->getWidth(), h = image->getHeight();
-            const int bytes = image->hasAlpha() ? 4 : 3;
-            const float sx = box.size.width / w, sy = box.size.height / h;
-            int opaque = 0, shown = 0;
-            for (int y = inset; y < h - inset; y += 2)
-                for (int x = inset; x < w - inset; x += 2) {
-                    const unsigned char* p = image->getData() + (static_cast<size_t>(y) * w + x) * bytes;
-                    if (bytes == 4 && p[3] < 255) continue;
-                    ++opaque;
-                    const cocos2d::ccColor4B want =
-                        cocos2d::ccc4(p[0] * tint / 255, p[1] * tint / 255, p[2] * tint / 255, 255);
-                    const cocos2d::ccColor4B got =
-                        renderer.pixelAtPoint(box.getMinX() + (x + 0.5f) * sx, box.getMaxY() - (y + 0.5f) * sy);
-                    if (render_test_support::OffscreenRenderer::colorNear(got, want, 24)) ++shown;
-                }
-            if (opaque > 0) share = static_cast<double>(shown) / opaque;
-        }
-        image->release();
-        return share;
+        const image_test_support::Picture picture = image_test_support::decodePicture(path);
+        const int w = picture.width, h = picture.height;
+        if (w <= 2 * inset || h <= 2 * inset) return -1;
+        const float sx = box.size.width / w, sy = box.size.height / h;
+        int opaque = 0, shown = 0;
+        for (int y = inset; y < h - inset; y += 2)
+            for (int x = inset; x < w - inset; x += 2) {
+                const unsigned char* p = picture.at(x, y);
+                if (p[3] < 255) continue;
+                ++opaque;
+                const cocos2d::ccColor4B want = cocos2d::ccc4(p[0] * tint / 255, p[1] * tint / 255, p[2] * tint / 255, 255);
+                const cocos2d::ccColor4B got =
+                    renderer.pixelAtPoint(box.getMinX() + (x + 0.5f) * sx, box.getMaxY() - (y + 0.5f) * sy);
+                if (render_test_support::OffscreenRenderer::colorNear(got, want, 24)) ++shown;
+            }
+        return opaque > 0 ? static_cast<double>(shown) / opaque : -1;
     }
     // A shown label of the dialog with exactly that text; null when none.
     static cocos2d::CCNode* ShownLabel(cocos2d::CCNode* root, const std::string& text) {
