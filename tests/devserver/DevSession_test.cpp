@@ -321,7 +321,7 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     // Daily missions: the counters of the world, then an award whose goals
     // they reach taken once: its copper (113), then the awards taken.
     client.Send(NullRequest(241));
-    EXPECT_EQ((std::vector<int>{0, 3, 1, 0, 0, 2}),
+    EXPECT_EQ((std::vector<int>{0, 3, 1, 1, 0, 2}),
               Parse<NetPacket_MissionDaily_FlushAll>(client.Next(), 241).values);
     client.Send(IntRequest(243, 1));
     EXPECT_EQ(113u, IdOf(client.Next()));

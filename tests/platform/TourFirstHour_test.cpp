@@ -14,6 +14,8 @@
 #include <png.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iostream>
@@ -21,14 +23,22 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/ImageTestSupport.h"
+#include "cocos2d/CCSprite.h"
+#include "cocos2d/CCTextureCache.h"
 #include "map/ActionShape.h"
 #include "platform/SignInView.h"
 #include "platform/TourSupport.h"
 #include "subject/QMLoginReward.h"
 #include "subject/QMLoginSevenDay.h"
+#include "tables/AttributeContent.h"
+#include "tables/ItemAttribute.h"
 #include "ui/controls/CLevelUpInfoLayer.h"
 #include "ui/controls/CommonGrid.h"
+#include "ui/controls/CTTFLabel.h"
+#include "ui/controls/CommonPageScroll.h"
 #include "ui/controls/IconValueCtl.h"
+#include "ui/controls/ItemIconCtl.h"
 #include "ui/controls/StageWidgets.h"
 #include "ui/screens/activity/ItemSetlistLayer.h"
 #include "ui/screens/activity/LandRewardLayer.h"
@@ -39,6 +49,8 @@
 #include "ui/screens/entry/NewbieComicScene.h"
 #include "ui/screens/entry/RoleCreationScene.h"
 #include "ui/screens/equip/CKitbagLayer.h"
+#include "ui/screens/equip/FashionLayer.h"
+#include "ui/screens/equip/RoleAttLayer.h"
 #include "ui/screens/main/BattleDLevelChooseLayer.h"
 #include "ui/screens/main/BattleStageChooseLayer.h"
 #include "ui/screens/main/FightResultLayer.h"
@@ -97,6 +109,38 @@ double Brightness(const Picture& p, const Area& b) {
             sum += 0.299 * px[0] + 0.587 * px[1] + 0.114 * px[2];
         }
     return sum / (static_cast<double>(b.w) * b.h);
+}
+
+// The pictures drawn at node and below it (backgrounds too), by the names
+// the texture cache keeps them under.
+void PicturesUnder(cocos2d::CCNode* node, std::vector<std::string>& out) {
+    if (!node || !node->isVisible()) return;
+    if (cocos2d::CCSprite* sprite = dynamic_cast<cocos2d::CCSprite*>(node))
+        if (sprite->getTexture())
+            out.push_back(cocos2d::CCTextureCache::sharedTextureCache()->keyForTexture(sprite->getTexture()));
+    cocos2d::CCArray* children = node->getChildren();
+    for (unsigned i = 0; children && i < children->count(); ++i)
+        PicturesUnder(static_cast<cocos2d::CCNode*>(children->objectAtIndex(i)), out);
+}
+
+// Whether what is drawn at node shows the picture of that file, pixel for
+// pixel (whatever file the screen took it from).
+bool ShowsPicture(cocos2d::CCNode* node, const std::string& path) {
+    const image_test_support::Picture want = image_test_support::decodePicture(path);
+    if (want.width == 0) return false;
+    std::vector<std::string> shown;
+    PicturesUnder(node, shown);
+    for (const std::string& key : shown)
+        if (!key.empty() && image_test_support::decodePicture(key) == want) return true;
+    return false;
+}
+
+// The sample's item of that name; null for none.
+const Tessarine::ItemAttribute* ItemNamed(const std::string& name) {
+    auto& items = Tessarine::AttributeContent::__LoadAttributeList__<Tessarine::ItemAttribute>("db/ItemAttribute.xml");
+    for (const auto& record : items.records)
+        if (record && name == record->Name.c_str()) return record.get();
+    return nullptr;
 }
 
 class TourFirstHour : public tour_support::TourRun {
@@ -261,7 +305,76 @@ protected:
         }
     }
 
+    // The item named by the cell's name label shows its own picture at its icon.
+    static ::testing::AssertionResult ShowsItsItem(cocos2d::CCNode* cell, int nameTag, int iconTag) {
+        if (!cell) return ::testing::AssertionFailure() << "no cell";
+        const std::string name = TextOf(NodeUtil::getDeepChildByTag(cell, nameTag));
+        const Tessarine::ItemAttribute* item = ItemNamed(name);
+        if (!item) return ::testing::AssertionFailure() << "no item named \"" << name << "\"";
+        if (!ShowsPicture(NodeUtil::getDeepChildByTag(cell, iconTag), item->IconPath.c_str()))
+            return ::testing::AssertionFailure() << name << " is shown with another picture than " << item->IconPath.c_str();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The fashion screen's figures are the role screen's without the costume
+    // bonus, and say so: the costume that the hero's VIP level opens, pressed,
+    // shows the bonus that makes up the difference.
+    void ExpectFashionAddsUpToTheRole(int step) {
+        Tessarine::FashionLayer* fashion = Topmost<Tessarine::FashionLayer>();
+        ASSERT_NE(nullptr, fashion);
+        ASSERT_EQ(static_cast<size_t>(Tessarine::FashionLayer::kStatCount), roleStats.size()) << "the role screen first";
+        cocos2d::CCNode* first = NodeUtil::getDeepChildByTag(fashion, Tessarine::FashionLayer::kHeroStatFirstTag);
+        ASSERT_NE(nullptr, first);
+        EXPECT_EQ("不含时装", ColumnHead(fashion, first)) << "the column of the figures without the costume";
+        const uint32_t vip = hero->get_SingleValue(Tessarine::SVC_Vip);
+        Tessarine::FashionUnitCtl* carried = nullptr;
+        std::vector<Tessarine::FashionUnitCtl*> cells;
+        FindAll(NodeUtil::getDeepChildByTag(fashion, Tessarine::FashionLayer::kGridTag), cells);
+        for (Tessarine::FashionUnitCtl* cell : cells)
+            if (cell->getFashion() && cell->getFashion()->VipLevel <= vip &&
+                (!carried || cell->getFashion()->VipLevel > carried->getFashion()->VipLevel))
+                carried = cell;
+        ASSERT_NE(nullptr, carried);
+        ASSERT_TRUE(Tap(carried));
+        ASSERT_TRUE(Within(30, [&] { return carried->isChosen(); }));
+        RunFrames(10);
+        Shot(std::to_string(step) + "_fashion_of_the_vip_level");
+        for (int i = 0; i < Tessarine::FashionLayer::kStatCount; ++i) {
+            const int base = std::atoi(
+                TextOf(NodeUtil::getDeepChildByTag(fashion, Tessarine::FashionLayer::kHeroStatFirstTag + i)).c_str());
+            cocos2d::CCNode* bonusLabel = NodeUtil::getDeepChildByTag(fashion, Tessarine::FashionLayer::kBonusFirstTag + i);
+            const int bonus = Shown(bonusLabel) ? std::atoi(TextOf(bonusLabel).c_str() + 1) : 0;
+            EXPECT_EQ(roleStats[i], base + bonus) << "stat " << i << ": " << base << " and +" << bonus;
+        }
+    }
+    // The text of the label heading the column of node: the nearest shown
+    // label above it whose middle is over the node's.
+    std::string ColumnHead(cocos2d::CCNode* root, cocos2d::CCNode* node) {
+        const cocos2d::CCPoint at = node->convertToWorldSpace(
+            cocos2d::CCPoint(node->getContentSize().width / 2, node->getContentSize().height / 2));
+        std::vector<Tessarine::CTTFLabel*> labels;
+        FindAll(root, labels);
+        std::string head;
+        float nearest = 1e9f;
+        for (Tessarine::CTTFLabel* label : labels) {
+            if (!Shown(label) || label == node) continue;
+            const cocos2d::CCPoint middle = label->convertToWorldSpace(
+                cocos2d::CCPoint(label->getContentSize().width / 2, label->getContentSize().height / 2));
+            if (std::abs(middle.x - at.x) > 10 || middle.y <= at.y || middle.y - at.y >= nearest) continue;
+            nearest = middle.y - at.y;
+            head = TextOf(label);
+        }
+        return head;
+    }
+
     stl::shared_ptr<Tessarine::QMHeroUnit> hero;
+    // The role screen's physical and magic attack and defence, life and
+    // critical, as the fashion screen lists them.
+    std::vector<int> roleStats;
+    static constexpr int kRoleStatTags[] = {
+        Tessarine::RoleAttLayer::kPhysicAttackTag, Tessarine::RoleAttLayer::kPhysicDefenceTag,
+        Tessarine::RoleAttLayer::kMagicAttackTag,  Tessarine::RoleAttLayer::kMagicDefenceTag,
+        Tessarine::RoleAttLayer::kLifeTag,         Tessarine::RoleAttLayer::kCriticalTag};
 };
 
 TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
@@ -333,6 +446,12 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
         if (Tessarine::CLandRewardLayer* signIn = Topmost<Tessarine::CLandRewardLayer>()) {
             RunFrames(90);  // its buttons fade in
             Shot("06_sign_in");
+            // Each series prize shows its item's own picture.
+            for (unsigned i = 0; i < Tessarine::CLandRewardLayer::kSeriesCardCount; ++i)
+                EXPECT_TRUE(ShowsItsItem(
+                    NodeUtil::getDeepChildByTag(signIn, Tessarine::CLandRewardLayer::kFirstSeriesCardTag + int(i)),
+                    Tessarine::CLandRewardLayer::kSeriesNameTag, Tessarine::CLandRewardLayer::kSeriesIconTag))
+                    << "sign-in prize " << i;
             // A face-down card, pressed where it shows.
             const unsigned before = hero->loginReward ? hero->loginReward->RewardNum : 0;
             EXPECT_GT(before, 0u) << "a sign-in is left today";
@@ -377,6 +496,12 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
         } else if (Tessarine::CLoginSevenDayActivityLayer* seven = Topmost<Tessarine::CLoginSevenDayActivityLayer>()) {
             RunFrames(30);
             Shot("09_seven_day");
+            // Each day's gift shows its item's own picture, as the bag does.
+            for (int day = 0; day < 3; ++day)
+                EXPECT_TRUE(ShowsItsItem(seven->getPageScroll()->getUnitByTag(day),
+                                         Tessarine::CLoginSevenDayActivityLayer::kNameTag,
+                                         Tessarine::CLoginSevenDayActivityLayer::kIconTag))
+                    << "seven-day gift of day " << day;
             cocos2d::CCMenuItem* today = nullptr;
             std::vector<cocos2d::CCMenuItem*> items;
             FindAll(seven, items);
@@ -408,6 +533,21 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
     ASSERT_TRUE(Hud()->getUIStack().empty()) << TopName();
     RunFrames(30);
     Shot("13_town");
+    // Over the heads: a VIP badge beside the names of the ranked (the VIP 2
+    // hero, the sample's VIP players), none beside an NPC's or a VIP 0 name.
+    int npcs = 0, ranked = 0;
+    for (const auto& entry : Town()->getWorldScene()->m_Units) {
+        Tessarine::QMUnit* unit = entry.second.get();
+        if (!unit || !Shown(unit->nameLabel)) continue;
+        const uint32_t vip = unit->get_ShowName() == hero->get_ShowName() ? hero->get_SingleValue(Tessarine::SVC_Vip)
+                                                                         : unit->GetVipLevel();
+        const bool badge = Shown(unit->nameContainer->getChildByTag(Tessarine::QMUnit::kVipIconTag));
+        EXPECT_EQ(vip != 0, badge) << unit->get_ShowName().c_str() << " at VIP " << vip;
+        npcs += dynamic_cast<Tessarine::QMPopulaceUnit*>(unit) ? 1 : 0;
+        ranked += vip != 0 ? 1 : 0;
+    }
+    EXPECT_LT(0, npcs);
+    EXPECT_LT(1, ranked) << "the hero and the sample's VIP players";
 
     // ---- the function row twice in a row: the bag, closed, the bag again ----
     CMainGameLayer* hud = Hud();
@@ -424,6 +564,19 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
     ASSERT_TRUE(RunUntil([&] { return Shown(Topmost<Tessarine::CKitbagLayer>()); }, 120)) << TopName();
     RunFrames(20);
     Shot("15_bag");
+    {
+        // Every item in the bag shows its own picture.
+        std::vector<Tessarine::ItemIconCtl*> cells;
+        FindAll(Topmost<Tessarine::CKitbagLayer>(), cells);
+        int items = 0;
+        for (Tessarine::ItemIconCtl* cell : cells) {
+            const Tessarine::ItemAttribute* item = cell->getItemAttribute();
+            if (!item || !Shown(cell) || item->IconPath.IsEmpty()) continue;
+            ++items;
+            EXPECT_TRUE(ShowsPicture(cell, item->IconPath.c_str())) << "the bag shows " << item->Name.c_str();
+        }
+        EXPECT_LT(0, items);
+    }
     EXPECT_TRUE(BackClosesAll()) << "the back key leaves " << TopName();
     ClearStack();
     RunFrames(30);
@@ -511,6 +664,11 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
         EXPECT_TRUE(full) << s.name << ": " << TopName() << " is not a full-screen screen";
         RunFrames(20);
         Shot(std::to_string(step++) + "_" + s.name);
+        if (std::string(s.name) == "role") {
+            for (int i = 0; i < Tessarine::FashionLayer::kStatCount; ++i)
+                roleStats.push_back(std::atoi(TextOf(NodeUtil::getDeepChildByTag(hud, kRoleStatTags[i])).c_str()));
+        }
+        if (std::string(s.name) == "fashion") ExpectFashionAddsUpToTheRole(step++);
         EXPECT_TRUE(BackClosesAll()) << s.name << ": the back key leaves " << TopName();
         ClearStack();
     }

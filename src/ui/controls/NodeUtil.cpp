@@ -3,6 +3,7 @@
 #include "cocos2d/CCArray.h"
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCDirector.h"
+#include "cocos2d/CCImage.h"
 #include "cocos2d/CCSprite.h"
 #include "cocos2d/CCTexture2D.h"
 #include "cocos2d/CCTextureCache.h"
@@ -216,6 +217,17 @@ bool createBgImage(CCNode* node, const char* path, const CCRect& textureRect, co
     nodeutil_detail::stretchTo(sprite, nodeutil_detail::backgroundSize(node, margins));
     nodeutil_detail::attachBackground(node, sprite, margins, z, tag);
     return true;
+}
+
+cocos2d::CCTexture2D* textureIfPresent(const char* path) {
+    if (!path || !*path) return nullptr;
+    cocos2d::CCTextureCache* cache = cocos2d::CCTextureCache::sharedTextureCache();
+    if (cocos2d::CCTexture2D* kept = cache->textureForKey(path)) return kept;
+    // The cache logs every picture it cannot load: ask the files first.
+    cocos2d::CCImage* probe = new cocos2d::CCImage();
+    const bool present = probe->initWithImageFile(path);
+    probe->release();
+    return present ? cache->addImage(path) : nullptr;
 }
 
 CCNode* getBgImg(CCNode* node, int tag) {

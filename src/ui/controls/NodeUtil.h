@@ -55,6 +55,10 @@ bool createBgImageNoDelay(cocos2d::CCNode* node, const char* path, const cocos2d
 bool createBgImage(cocos2d::CCNode* node, const char* path, const cocos2d::CCRect& textureRect,
                    const cocos2d::CCRect& margins, int z, int tag, bool flag);
 
+// The texture of a picture a bundle may lack on purpose (a badge drawn for
+// the first ranks only): null, without a log line, when it is not there.
+cocos2d::CCTexture2D* textureIfPresent(const char* path);
+
 cocos2d::CCNode* getBgImg(cocos2d::CCNode* node, int tag);
 // Direct children first, then each subtree in child order; never enters a
 // child whose tag is negative.
