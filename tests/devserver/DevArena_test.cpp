@@ -165,7 +165,7 @@ TEST_F(DevArenaRun, TheRecordOpponentsHistoryAndTopListShowTheLadder) {
     EXPECT_EQ(1u, top.units[0].fashionOrNpcId);
     EXPECT_EQ(kHeroName, Str(top.units[2].roleName));
     EXPECT_EQ(1u, top.units[2].profession);
-    EXPECT_EQ(9016u, top.units[2].combatPower);
+    EXPECT_EQ(8964u, top.units[2].combatPower);
     EXPECT_EQ("山贼", Str(top.units[3].roleName));
     EXPECT_EQ(0u, top.units[3].profession);
     EXPECT_EQ(3u, top.units[3].fashionOrNpcId);
@@ -516,7 +516,7 @@ TEST_F(DevArenaRun, ARankAwardNeedsRoomInTheBag) {
 TEST_F(DevArenaRun, RankingsPlaceTheHeroByItsOwnValue) {
     const struct {
         int kind;
-        unsigned mine;  // combat 9016, level 20, recharged 500
+        unsigned mine;  // combat 8964, level 20, recharged 500
         unsigned firstProfession;
         unsigned firstFashion;
         size_t rows;

@@ -1514,9 +1514,10 @@ void DevSession::GainHeroExp(uint32_t gain, std::vector<DevOutput>* out) {
     exp = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(exp) + gain, c_MaxValue));
     const std::vector<uint32_t>& table = m_world.heroLevelExp;
     bool rose = false;
-    // A level the table does not price (or prices at 0) is the last one.
-    while (m_heroLevel + 1 < table.size() && table[m_heroLevel + 1] != 0 && exp >= table[m_heroLevel + 1]) {
-        exp -= table[m_heroLevel + 1];
+    // Leaving level L takes the experience of L's row; a level the table
+    // does not price (or prices at 0), and its last one, are not left.
+    while (m_heroLevel + 1 < table.size() && table[m_heroLevel] != 0 && exp >= table[m_heroLevel]) {
+        exp -= table[m_heroLevel];
         ++m_heroLevel;
         rose = true;
     }

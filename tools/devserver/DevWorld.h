@@ -507,8 +507,8 @@ struct DevWorld {
     std::string dir;  // ends with '/'
     bool hasHero = false;
     WorldHero hero;
-    // db/csv/level.csv: the experience that levels a hero up to each level,
-    // by level (entry 0 unused). Empty: heroes never level up.
+    // db/csv/level.csv: the experience a hero needs to leave each level, by
+    // level (entry 0 unused). Empty: heroes never level up.
     std::vector<uint32_t> heroLevelExp;
     std::vector<WorldSubject> subjects;
     // The missions the "Mission" page lists as accepted ("M" children with
