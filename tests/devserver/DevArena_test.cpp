@@ -139,8 +139,8 @@ TEST_F(DevArenaRun, TheRecordOpponentsHistoryAndTopListShowTheLadder) {
         unsigned levelOrNpc;
         unsigned power;
     } expected[] = {
-        {1, "逍遥客", 2, 30, 5200},   {2, "富甲一方", 1, 35, 4800}, {4, "山贼", 0, 3, 1700},
-        {5, "青云剑客", 2, 15, 1650}, {6, "狼王", 0, 2, 1600},      {7, "冥火道人", 3, 14, 1500},
+        {1, "逍遥客", 2, 30, 24000},  {2, "富甲一方", 1, 35, 21000}, {4, "山贼", 0, 3, 1700},
+        {5, "青云剑客", 2, 15, 8800}, {6, "狼王", 0, 2, 1600},       {7, "冥火道人", 3, 14, 8000},
     };
     for (unsigned i = 0; i < 6; ++i) {
         const NetPacket_AthleticsForward::AthleticsUnit& u = list.units[i];
