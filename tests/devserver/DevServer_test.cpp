@@ -338,6 +338,38 @@ TEST_F(DevServerFixture, TranscriptHasEveryFrameAndNoCredentials) {
     EXPECT_EQ(frames, 7);
 }
 
+// Redeem codes (213) and payment orders (13) are as secret as the sign-in:
+// their lines and notes tell lengths and outcomes, never the texts.
+TEST_F(DevServerFixture, RedeemCodesAndPaymentOrdersStayOutOfTheTranscript) {
+    Client game;
+    ASSERT_TRUE(game.Connect(server->GamePort()));
+    NetPacket_5String login(34);
+    login.str1 = "demo-token";
+    login.str2 = "demo#127.0.0.1";
+    login.str3 = "ios";
+    login.str4 = "device";
+    login.str5 = "";
+    ASSERT_TRUE(game.Send(FrameOf(login)));
+    ASSERT_TRUE(TranscriptHas("s>c id=380 "));
+    for (const char* code : {"XINSHOU888", "NOT-A-CODE-77"}) {
+        NetPacket_String redeem(213);
+        redeem.str1 = code;
+        ASSERT_TRUE(game.Send(FrameOf(redeem)));
+    }
+    ASSERT_TRUE(TranscriptHas("c>s id=213 len=18 "));
+    ASSERT_TRUE(server->CompletePayment(30, 1));
+    ASSERT_TRUE(TranscriptHas("s>c id=13 "));
+    StopServer();
+
+    const std::string text = ReadText(transcript);
+    for (const char* shown :
+         {"c>s id=213 len=15 SubmitRedeemCode str1=<10 bytes>", "redeem code of 10 bytes paid",
+          "redeem code of 13 bytes: 兑换码无效", "UpdatePaymentOrderId"})
+        EXPECT_NE(std::string::npos, text.find(shown)) << shown << "\n" << text;
+    for (const char* secret : {"XINSHOU888", "NOT-A-CODE-77", "dev-order-1"})
+        EXPECT_EQ(std::string::npos, text.find(secret)) << secret << "\n" << text;
+}
+
 TEST(DevServerOptions, ParsesTheCommandLine) {
     struct Case {
         std::vector<const char*> args;

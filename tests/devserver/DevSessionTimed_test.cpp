@@ -103,7 +103,13 @@ protected:
         world.subjects = all;
         return page;
     }
+    // The world's page of that name, or a new one at the end.
     void ListPage(const char* name, const std::string& xml) {
+        for (devserver::WorldSubject& s : world.subjects) {
+            if (s.name != name) continue;
+            s.xml = xml;
+            return;
+        }
         devserver::WorldSubject s;
         s.name = name;
         s.xml = xml;

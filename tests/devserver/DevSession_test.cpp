@@ -252,16 +252,16 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
         EXPECT_TRUE(state.Parse(page.xml.c_str(), static_cast<unsigned long>(page.xml.GetLength())));
         if (page.sequenceA >= 0) client.Send(IntRequest(41, (page.sequenceB + 1) | (page.sequenceA << 16)));
     }
-    EXPECT_EQ((std::vector<std::string>{"HeroState", "BattleSchedule", "Mission", "TimePool", "Skill", "Society",
-                                        "Home", "MissionDaily", "TimePrision", "GlobalBoss", "CultureGod", "Famous",
-                                        "Achievement", "Activity", "LotteryDraw", "ShootSun", "Active",
-                                        "RewardSubject", "LoginSevenSubject"}),
+    EXPECT_EQ((std::vector<std::string>{
+                  "HeroState",  "BattleSchedule", "Mission",       "TimePool",          "Skill",
+                  "Society",    "Home",           "MissionDaily",  "TimePrision",       "GlobalBoss",
+                  "CultureGod", "Famous",         "Achievement",   "Activity",          "LotteryDraw",
+                  "ShootSun",   "Active",         "RewardSubject", "LoginSevenSubject", "FixTime",
+                  "VIPStore"}),
               names);
-    const std::vector<std::pair<int, int>> expectedSequences = {{0, 0}, {0, 1}, {-1, 2}, {0, 3}, {0, 4},
-                                                                {0, 5}, {0, 6}, {-1, 7}, {0, 8}, {0, 9},
-                                                                {0, 10}, {0, 11}, {0, 12}, {0, 13},
-                                                                {0, 14}, {0, 15}, {0, 16},
-                                                                {0, 17}, {0, 18}};
+    const std::vector<std::pair<int, int>> expectedSequences = {
+        {0, 0},  {0, 1},  {-1, 2}, {0, 3},  {0, 4},  {0, 5},  {0, 6},  {-1, 7}, {0, 8},  {0, 9}, {0, 10},
+        {0, 11}, {0, 12}, {0, 13}, {0, 14}, {0, 15}, {0, 16}, {0, 17}, {0, 18}, {0, 19}, {0, 20}};
     EXPECT_EQ(expectedSequences, sequences);
 
     // The end of the loading: tips, then the mail list and the map entry.

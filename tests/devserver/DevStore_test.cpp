@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -550,6 +551,40 @@ TEST_F(DevStoreParts, TheHeroComesBackAsItWasSaved) {
     for (const std::string& n : notes) unread += n.find("does not read") != std::string::npos;
     EXPECT_EQ(2u, unread);
     EXPECT_EQ(first.at("missions"), Saved().at("missions"));
+}
+
+// The "Mission" and "BattleSchedule" pages a hero's state is sent in read
+// back, by the world's own reader, as the state they were written from: ids
+// on both sides of a byte and of a word; ids the client does not keep are
+// left out.
+TEST(DevStorePages, MissionAndGradePagesReadBackAsTheyWereWritten) {
+    const std::map<uint32_t, int32_t> accepted = {{3, 3}, {8, -1}, {100, 7}};
+    const std::set<uint32_t> completed = {1, 7, 8, 31, 32, 100};
+    const std::map<uint32_t, uint32_t> grades = {{1, 1}, {2, 5}, {8, 3}, {9, 4}, {101, 15}};
+    const fs::path root = MakeTempDir("devstore_pages");
+    ASSERT_FALSE(root.empty());
+    WriteAll(root / "subjects.xml", "<subjects><subject name=\"Mission\">" +
+                                        devserver::DevWorld::MissionPage(accepted, completed) +
+                                        "</subject><subject name=\"BattleSchedule\">" +
+                                        devserver::DevWorld::SchedulePage(grades) + "</subject></subjects>");
+    devserver::DevWorld world;
+    std::string error;
+    ASSERT_TRUE(devserver::LoadDevWorld(root.string(), &world, &error)) << error;
+    EXPECT_EQ((std::vector<std::pair<uint32_t, int32_t>>(accepted.begin(), accepted.end())),
+              world.acceptedMissions);
+    EXPECT_EQ(completed, world.completedMissions);
+    EXPECT_EQ(grades, world.grades);
+    fs::remove_all(root);
+
+    const uint32_t pastMissions = devserver::DevWorldLimits::c_MaxMissionId + 1;
+    const uint32_t pastLevels = devserver::DevWorldLimits::c_MaxStageLevel + 1;
+    EXPECT_EQ(devserver::DevWorld::MissionPage(accepted, {1}),
+              devserver::DevWorld::MissionPage(accepted, {1, pastMissions}));
+    EXPECT_EQ(devserver::DevWorld::SchedulePage({{1, 1}}),
+              devserver::DevWorld::SchedulePage({{1, 1}, {pastLevels, 1}, {0, 3}, {5, 0}}));
+    // Nothing completed or graded: no text at all.
+    EXPECT_EQ("<Mission></Mission>", devserver::DevWorld::MissionPage({}, {}));
+    EXPECT_EQ("<BattleSchedule></BattleSchedule>", devserver::DevWorld::SchedulePage({}));
 }
 
 }  // namespace devstore_test

@@ -221,7 +221,7 @@ TEST_F(LoadingEndToEnd, DemoAccountReachesTheMainScene) {
     // activity runs a week.
     EXPECT_EQ(120u, hero->get_SingleValue(Tessarine::SVC_Stamina));
     EXPECT_EQ(3500u, hero->get_SingleValue(Tessarine::SVC_Exp));
-    EXPECT_EQ(9016u, hero->get_SingleValue(Tessarine::SVC_Combat));
+    EXPECT_EQ(8964u, hero->get_SingleValue(Tessarine::SVC_Combat));
     EXPECT_EQ(2u, hero->get_SingleValue(Tessarine::SVC_Vip));
     EXPECT_EQ(7u * 24 * 3600, hero->newbieEndTime);
 

@@ -97,6 +97,7 @@ bool MakeNewHeroWorld(const DevWorld& world, uint32_t profession, DevWorld* out)
 
     // None of the world hero's progress.
     start.acceptedMissions.clear();
+    start.completedMissions.clear();
     start.grades.clear();
     for (int32_t& c : start.daily.counters) c = 0;
     start.daily.awarded.clear();

@@ -314,11 +314,13 @@ struct DevServer::Connection {
 };
 
 bool DevServer::IsSecretPacket(unsigned short id) {
-    // Auth info, auth token, quick login, login, bind, change password, new
-    // account, and the hero, whose texts go with every payment request.
+    // Auth info, auth token, a payment's order, quick login, login, bind,
+    // change password, new account, the hero, whose texts go with every
+    // payment request, and a redeem code, which pays whoever sends it first.
     switch (id) {
         case 5:
         case 12:
+        case 13:
         case 33:
         case 34:
         case 35:
@@ -327,6 +329,7 @@ bool DevServer::IsSecretPacket(unsigned short id) {
         case 40:
         // Name and GUID resume a lost session.
         case 156:
+        case 213:
             return true;
         default:
             return false;

@@ -112,7 +112,8 @@ public:
     // the oldest goes first.
     static const size_t c_MaxLostSessions = 16;
     static const int c_MaxSilentAfterSeconds = 86400;
-    // Ids whose string fields are credentials or tokens: lengths only.
+    // Ids whose string fields are credentials, tokens, payment orders or
+    // redeem codes: lengths only.
     static bool IsSecretPacket(unsigned short id);
 
     explicit DevServer(const DevServerOptions& options);

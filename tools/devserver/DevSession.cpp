@@ -26,6 +26,7 @@ DevSession::DevSession(const DevWorld& world, std::vector<WorldAccount>& account
       m_arena(world.arena, world.battle) {
     m_arena.SetPurse(this);
     for (const auto& mission : world.acceptedMissions) m_accepted.insert(mission);
+    m_completed = world.completedMissions;
     if (const WorldUnit* hero = world.FindUnit(0)) m_heroUnit = *hero;
     m_bagSlots = world.hero.bagSlots;
     m_routeAt.assign(world.town.units.size(), 0);
@@ -445,7 +446,7 @@ void DevSession::SignIn(const WorldHero& hero, const SavedParts* saved) {
     m_bagSlots = hero.bagSlots;
     m_accepted.clear();
     for (const auto& mission : Start().acceptedMissions) m_accepted.insert(mission);
-    m_completed.clear();
+    m_completed = Start().completedMissions;
     m_grades = Start().grades;
     m_treasure.clear();
     m_treasureDraws = 0;
@@ -721,21 +722,14 @@ void DevSession::SendSubjects(std::vector<DevOutput>* out) {
         // Sequence B is the page number; the subject count keeps it within 16 bits.
         const int page = static_cast<int>(m_nextSubject++);
         WorldSubject s = Start().subjects[static_cast<size_t>(page)];
-        if (s.name == "Skill") {
-            // As this connection changed it; the world's page when that grew
-            // past one frame.
-            WorldSubject current = s;
-            current.xml = m_skills.PageXml();
-            if (!SubjectPageFrame(current, 0x7FFF, 0x7FFF).empty()) s = current;
+        // As the hero now stands; the world's page when that grew past one frame.
+        WorldSubject current = s;
+        if (HeroPage(s.name, &current.xml)) {
+            if (!SubjectPageFrame(current, 0x7FFF, 0x7FFF).empty())
+                s = current;
+            else
+                PushNote(out, "the hero's " + s.name + " page does not fit one frame: the world's is sent");
         }
-        if (s.name == "CultureGod") s.xml = m_culture.page.Xml();
-        if (s.name == "Famous") s.xml = m_famous.Xml();
-        RewardPage(s.name, &s.xml);  // rewards
-        ActivePage(s.name, &s.xml);  // the day's activeness
-        TowerPage(s.name, &s.xml);   // the tower
-        TimedPage(s.name, &s.xml);   // timed stamina, online award, monthly card
-        LoginRewardPage(s.name, &s.xml);  // login rewards
-        ActivityPage(s.name, &s.xml);  // the game activities
         if (!s.ack) {
             d::PushFrame(out, SubjectPageFrame(s, -1, page));
             continue;
@@ -749,6 +743,26 @@ void DevSession::SendSubjects(std::vector<DevOutput>* out) {
     // The loading is over: what changed since the snapshot replaces its value.
     m_loaded = true;
     TellCombat(out, true);
+    SendGuildAtLoading(out);
+}
+
+bool DevSession::HeroPage(const std::string& name, std::string* xml) const {
+    if (name == "Skill") {
+        *xml = m_skills.PageXml();
+    } else if (name == "CultureGod") {
+        *xml = m_culture.page.Xml();
+    } else if (name == "Famous") {
+        *xml = m_famous.Xml();
+    } else if (name == "Mission") {
+        *xml = DevWorld::MissionPage(m_accepted, m_completed);
+    } else if (name == "BattleSchedule") {
+        *xml = DevWorld::SchedulePage(m_grades);
+    } else {
+        return HomePage(name, xml) || VipStorePage(name, xml) || RewardPage(name, xml) ||
+               ActivePage(name, xml) || TowerPage(name, xml) || TimedPage(name, xml) ||
+               LoginRewardPage(name, xml) || ActivityPage(name, xml);
+    }
+    return true;
 }
 
 void DevSession::OnTips(std::vector<DevOutput>* out) {
@@ -1509,9 +1523,10 @@ void DevSession::GainHeroExp(uint32_t gain, std::vector<DevOutput>* out) {
     exp = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(exp) + gain, c_MaxValue));
     const std::vector<uint32_t>& table = m_world.heroLevelExp;
     bool rose = false;
-    // A level the table does not price (or prices at 0) is the last one.
-    while (m_heroLevel + 1 < table.size() && table[m_heroLevel + 1] != 0 && exp >= table[m_heroLevel + 1]) {
-        exp -= table[m_heroLevel + 1];
+    // Leaving level L takes the experience of L's row; a level the table
+    // does not price (or prices at 0), and its last one, are not left.
+    while (m_heroLevel + 1 < table.size() && table[m_heroLevel] != 0 && exp >= table[m_heroLevel]) {
+        exp -= table[m_heroLevel];
         ++m_heroLevel;
         rose = true;
     }

@@ -273,6 +273,11 @@ private:
     int64_t GuildStepIn(int64_t nowMs) const;
     void StepGuild(int64_t nowMs, std::vector<DevOutput>* out);
     void FoundGuild(const std::string& name, std::vector<DevOutput>* out);
+    // The hero's guild (159) and its members (162).
+    void SendGuildInfo(std::vector<DevOutput>* out);
+    // At the loading's end, for a hero in a guild: the guild, today's
+    // prayers (188) and the daily stamina taken (single value 39).
+    void SendGuildAtLoading(std::vector<DevOutput>* out);
     // Out of the guild (left or dismissed): the hero's guild values go.
     void LeaveGuild();
     void SendMemberPages(std::vector<DevOutput>* out);
@@ -298,6 +303,9 @@ private:
     bool OnHomeTipTaken(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     // The home of the signed-in hero as the world starts it.
     void StartHome();
+    // The "Society", "Home" and "TimePool" pages as the hero's friends,
+    // farm and timers stand; false for other subjects.
+    bool HomePage(const std::string& name, std::string* xml) const;
     int64_t NowMs() const;
     void CleanPetHouse(const std::string& owner, std::vector<DevOutput>* out);
     void PlantField(int index, int kind, int quality, std::vector<DevOutput>* out);
@@ -380,6 +388,8 @@ private:
     void OnStoreAll(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnStoreBuy(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnVipGift(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // The "VIPStore" page: the gift bags bought; false for other subjects.
+    bool VipStorePage(const std::string& name, std::string* xml) const;
     // The goods bought with real money (380), after the login.
     void SendMoneyProducts(std::vector<DevOutput>* out);
     // Whether the bag takes `count` of the item: topping up its stacks, then
@@ -627,8 +637,12 @@ private:
     // The goods in a slot of the hero's wallet on this connection, or null.
     WorldGoods* HeroGoods(unsigned wallet, uint32_t slot);
     // Sends subject pages from the next one on until a page asks for an
-    // acknowledgement, or sends the end marker after the last page.
+    // acknowledgement, or sends the end marker after the last page; then
+    // what the pages do not carry (the hero's guild).
     void SendSubjects(std::vector<DevOutput>* out);
+    // A page of the loading as the hero now stands; false for a subject whose
+    // page is the world's as it is.
+    bool HeroPage(const std::string& name, std::string* xml) const;
     bool NeedsHero(const char* what, std::vector<DevOutput>* out);
     // Records the hero that signed in: as the world starts it, then what
     // the store saved of it (null or empty: nothing).

@@ -1,5 +1,5 @@
-// Helpers the session's source files share: frames in and out, and client
-// text as a transcript line may show it.
+// Helpers the session's source files share: frames in and out, client text
+// as a transcript line may show it, and text as a page may hold it.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,21 @@ inline std::string Printable(const kdx_singlebyte::XString& s) {
     }
     if (static_cast<size_t>(n) > c_MaxShown) text += "...";
     return "\"" + text + "\"";
+}
+
+// Text as an XML attribute value or element text may hold it.
+inline std::string XmlEscaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
 }
 
 template <class P>

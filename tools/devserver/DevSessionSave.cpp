@@ -359,20 +359,24 @@ bool PutSaved(Ledger* ledger, const std::string& name, const SavedParts& saved, 
     return true;
 }
 
-// The value of an attribute of the snapshot's element set to `value`, when
-// the element has the attribute.
-void SetSnapshotValue(std::string* xml, const char* name, uint64_t value) {
+// The value of an attribute of the snapshot's element set to `value`; an
+// element without the attribute gets it, since the client reads a missing
+// one as 0.
+void SetSnapshotValue(std::string* xml, const char* name, const std::string& value) {
     const std::string key = std::string(name) + "=\"";
     const size_t end = xml->find('>');
+    if (end == std::string::npos) return;
     for (size_t at = xml->find(key); at != std::string::npos && at < end; at = xml->find(key, at + 1)) {
         const char before = at > 0 ? (*xml)[at - 1] : '<';
         if (before != ' ' && before != '\t' && before != '\n' && before != '\r') continue;
         const size_t from = at + key.size();
         const size_t to = xml->find('"', from);
         if (to == std::string::npos) return;
-        xml->replace(from, to - from, std::to_string(value));
+        xml->replace(from, to - from, value);
         return;
     }
+    const size_t close = end > 0 && (*xml)[end - 1] == '/' ? end - 1 : end;
+    xml->insert(close, " " + key + value + "\"");
 }
 
 }  // namespace devsessionsave_detail
@@ -949,15 +953,21 @@ WorldHero DevSession::HeroNow(const WorldHero& base) const {
         {"TotalGold", base.totalGold, m_totalGold},
         {"Drug", base.drug, m_drug},
         {"Proficiency", Start().culture.potential, m_potential},
+        // A session's newbie activity starts with no try made and nothing bought.
+        {"NewbieCharge", 0, m_newbieCharge},
     };
     for (const auto& v : values)
-        if (v.was != v.now) s::SetSnapshotValue(&hero.snapshot, v.name, v.now);
+        if (v.was != v.now) s::SetSnapshotValue(&hero.snapshot, v.name, std::to_string(v.now));
+    // The client keeps the goods bits signed.
+    if (m_newbieGoods != 0)
+        s::SetSnapshotValue(&hero.snapshot, "NewbieGoods",
+                            std::to_string(static_cast<int32_t>(m_newbieGoods)));
     if (m_bagSlots != base.bagSlots && m_bagSlots >= 20)
-        s::SetSnapshotValue(&hero.snapshot, "backpackAdd", m_bagSlots - 20);
+        s::SetSnapshotValue(&hero.snapshot, "backpackAdd", std::to_string(m_bagSlots - 20));
     // The hero's sum, so that the client starts from the value it would sum.
     if (m_combatTold && m_combatValue != base.combat) {
         hero.combat = m_combatValue;
-        s::SetSnapshotValue(&hero.snapshot, "Combat", m_combatValue);
+        s::SetSnapshotValue(&hero.snapshot, "Combat", std::to_string(m_combatValue));
     }
     return hero;
 }
