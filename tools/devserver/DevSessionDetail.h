@@ -74,4 +74,10 @@ inline void PushItemsShown(std::vector<DevOutput>* out, const RewardItems& items
 }
 
 }  // namespace devsession_detail
+
+namespace devsessionsave_detail {
+// DevSessionSave.cpp: an attribute of the snapshot's first element set to
+// `value`, added where the element lacks it.
+void SetSnapshotValue(std::string* xml, const char* name, const std::string& value);
+}  // namespace devsessionsave_detail
 }  // namespace devserver
