@@ -5,14 +5,16 @@
 // the sign-in screen's card and prize are taken, then the seven-day gift, and
 // the online award that falls due on entering pops up by itself; the
 // function row is used twice in a row; the NPC dialog dims the town; every
-// full-screen screen of the HUD opens and the back key closes it whole; a
-// stage battle is won and the town's victory card names the hero and shows
-// the copper the wallet gained. Each step is saved under
+// full-screen screen of the HUD opens and the back key closes it whole, and
+// the activity list too; a stage battle is won and the town's victory card
+// names the hero and shows the copper the wallet gained, the town's map
+// drawn around it and the hero on it once it is closed. Each step is saved under
 // build/screenshots/TourFirstHour/.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -30,6 +32,7 @@
 #include "ui/controls/CommonGrid.h"
 #include "ui/controls/IconValueCtl.h"
 #include "ui/controls/StageWidgets.h"
+#include "ui/screens/activity/ActivityListLayer.h"
 #include "ui/screens/activity/ItemSetlistLayer.h"
 #include "ui/screens/activity/LandRewardLayer.h"
 #include "ui/screens/activity/LoginSevenDayActivityLayer.h"
@@ -149,6 +152,36 @@ protected:
     std::string TopName() {
         const auto& stack = Hud()->getUIStack();
         return stack.empty() ? std::string("none") : typeid(*stack.back().node).name();
+    }
+
+    // The town's map fills the window's edges (the sky above the HUD's
+    // top row, the ground's strip along the bottom), and with nothing over
+    // the hero its box shows a figure, not one flat colour: a town whose map
+    // is gone shows only the HUD on black.
+    void ExpectTownDrawn(const std::string& shot, bool heroInView) {
+        const Picture picture = ReadPng(ShotPath(shot));
+        ASSERT_GT(picture.width, 0) << shot;
+        for (const Area& b : {Area{"the sky", 560, 0, 80, 20}, Area{"the ground", 300, 600, 700, 20}})
+            EXPECT_GT(Brightness(picture, b), 30) << shot << ": " << b.what << " is dark";
+        if (!heroInView) return;
+        Tessarine::ActionShape* figure = hero ? hero->GetActionShape() : nullptr;
+        cocos2d::CCNode* sprite = figure ? figure->GetSprite() : nullptr;
+        ASSERT_NE(nullptr, sprite) << shot << ": the hero has no figure";
+        const cocos2d::CCRect box = ScreenBox(sprite);
+        const Area area{"the hero", static_cast<int>(box.getMinX()),
+                        Tessarine::AppController::kFrameHeight - static_cast<int>(box.getMaxY()),
+                        static_cast<int>(box.size.width), static_cast<int>(box.size.height)};
+        ASSERT_GT(area.w, 4) << shot;
+        ASSERT_GT(area.h, 4) << shot;
+        double least = 255, most = 0;
+        for (int y = area.y; y < area.y + area.h; y += 2)
+            for (int x = area.x; x < area.x + area.w; x += 2) {
+                const double b = Brightness(picture, Area{"", x, y, 1, 1});
+                if (b < 0) continue;
+                least = std::min(least, b);
+                most = std::max(most, b);
+            }
+        EXPECT_GT(most - least, 40) << shot << ": the hero's box is one flat colour";
     }
 
     // The boxes of the window that a dialog in its middle leaves outside:
@@ -401,6 +434,14 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
         ClearStack();
     }
 
+    // ---- the activity list, kept for its next opening ----
+    Tessarine::CActivityListLayer* list = OpenFromHud<Tessarine::CActivityListLayer>(
+        menu_selector(CMainGameLayer::btnActivityListCallback), std::to_string(step++) + "_activity_list", 600);
+    ASSERT_NE(nullptr, list);
+    ASSERT_TRUE(RunUntil([&] { return !list->getLoading() && list->getCurrentPage(); }, 600)) << Transcript();
+    EXPECT_TRUE(BackClosesAll()) << "the back key leaves " << TopName();
+    ClearStack();
+
     // ---- a stage battle won ----
     const std::string townCombat = TextOf(NodeUtil::getDeepChildByTag(Hud(), kHudCombatTag));
     EXPECT_NE("", townCombat);
@@ -459,7 +500,10 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
     }
     ASSERT_EQ(card, Topmost<Tessarine::FightResultLayer>()) << TopName();
     RunFrames(40);
-    Shot(std::to_string(step++) + "_victory_card");
+    const std::string cardShot = std::to_string(step++) + "_victory_card";
+    Shot(cardShot);
+    // The town is drawn around the card.
+    ExpectTownDrawn(cardShot, false);
     EXPECT_EQ("胜利", TextOf(NodeUtil::getDeepChildByTag(card, Tessarine::FightResultLayer::kTitleTag)));
     EXPECT_EQ(heroName, TextOf(NodeUtil::getDeepChildByTag(card, Tessarine::FightResultLayer::kFirstRowTag + 1)))
         << "the card names the hero";
@@ -473,7 +517,9 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
     EXPECT_TRUE(CloseTop<Tessarine::FightResultLayer>()) << "the back key closes the victory card";
     ClearStack();
     RunFrames(20);
-    Shot(std::to_string(step++) + "_back_in_town");
+    const std::string backShot = std::to_string(step++) + "_back_in_town";
+    Shot(backShot);
+    ExpectTownDrawn(backShot, true);
 
     std::cout << "[ tour     ] first hour: "
               << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count()
