@@ -6,7 +6,7 @@
 //     ratio rss_login_again_vs_first <x>   (target <= 1.15)
 //     ratio rss_town_vs_login <x>          (target <= 1.3)
 // - the long road: the login screen, the town, every screen the HUD opens
-//   opened and closed, two stage battles from the stage envoy's wheel, the
+//   (the full-screen ones and the activity list) opened and closed, two stage battles from the stage envoy's wheel, the
 //   town and the login screen again;
 //     ratio rss_town_after_long_road_vs_first_town <x>   (target <= 1.15)
 //     ratio rss_login_after_long_road_vs_first <x>        (target <= 1.15)
@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "platform/ShellRunSupport.h"
-#include "ui/controls/CLevelUpInfoLayer.h"
 #include "ui/controls/CommonGrid.h"
+#include "ui/screens/activity/ActivityListLayer.h"
 #include "ui/screens/battle/TreasureBoxLayer.h"
 #include "ui/screens/main/BattleDLevelChooseLayer.h"
 #include "ui/screens/main/BattleStageChooseLayer.h"
@@ -136,6 +136,16 @@ protected:
             BackClosesAll();
             ClearStack();
         }
+        // The activity list (over the town, not full-screen) with its table.
+        ASSERT_TRUE(Tap(HudButton(menu_selector(CMainGameLayer::btnActivityListCallback))));
+        Tessarine::CActivityListLayer* list = nullptr;
+        ASSERT_TRUE(RunUntil([&] {
+            list = Topmost<Tessarine::CActivityListLayer>();
+            return list && !list->getLoading() && list->getCurrentPage();
+        }, 600)) << Transcript();
+        RunFrames(20);
+        BackClosesAll();
+        ClearStack();
     }
 
     // A stage of the envoy's wheel won on auto; back in the town with the
