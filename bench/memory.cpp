@@ -232,7 +232,6 @@ TEST_F(MemoryRoad, LongRoadEveryScreenAndTwoStageBattles) {
                                       !app->getServerName().IsEmpty(); }));
     const double login = Settle("login");
     ASSERT_NO_FATAL_FAILURE(EnterTownBeside(kEnvoyUnit));
-    hero = app->getLeadHero();
     const double town = Settle("town");
     ASSERT_NO_FATAL_FAILURE(OpenEveryHudScreen());
     Settle("screens");
