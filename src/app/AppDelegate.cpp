@@ -486,10 +486,18 @@ void AppDelegate::PostRunMeNotify() {
 void AppDelegate::showScene(cocos2d::CCScene* scene, bool first) {
     cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
     // Running a scene over another one would stack them: a late "first" replaces.
-    if (first && director->getSceneStackCount() == 0)
+    if (first && director->getSceneStackCount() == 0) {
         director->runWithScene(scene);
-    else
-        director->replaceScene(scene);
+        return;
+    }
+    // A battle runs pushed over the kept main scene. Replacing the battle
+    // alone would leave the town, with its HUD and screens, on the stack for
+    // the rest of the run: it goes too, cleaned up as a pop past it would.
+    if (director->getSceneStackCount() > 1) {
+        director->popToRootScene();
+        if (m_pMainScene && m_pMainScene != director->getRunningScene()) m_pMainScene->cleanup();
+    }
+    director->replaceScene(scene);
 }
 
 void AppDelegate::createAnchorNodes(const cocos2d::CCPoint& visibleOrigin, const cocos2d::CCSize& visibleSize) {

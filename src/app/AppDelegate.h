@@ -1105,8 +1105,8 @@ private:
     void releaseRunState();
     void releaseAnchorNodes();
     // Runs the scene when first and none is there yet, else replaces the
-    // running one.
-    static void showScene(cocos2d::CCScene* scene, bool first);
+    // running one, and the kept main scene under it when a battle runs.
+    void showScene(cocos2d::CCScene* scene, bool first);
     static std::atomic<unsigned> s_nGlobalAttStarted;
     // loginGameServer with the user id the caller knows for the account.
     bool signIn(const char* account, const char* credential, const kdx_singlebyte::XString& userId);

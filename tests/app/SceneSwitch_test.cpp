@@ -403,6 +403,48 @@ TEST_F(SceneSwitchEntry, LeavingTheMainSceneForgetsItAndItsLayer) {
     }
 }
 
+// A battle runs pushed over the town; a switch away from the battle (a lost
+// connection, the server list) takes the town along: nothing but the new
+// scene stays on the stack, and the town, cleaned up, is let go.
+TEST_F(SceneSwitchEntry, ASwitchAwayFromABattleLetsTheTownUnderItGo) {
+    struct Case {
+        const char* name;
+        void (*leave)(AppDelegate*);
+        int tag;
+    };
+    const Case cases[] = {
+        {"login", [](AppDelegate* a) { a->SwitchTo_LoginScene(false); }, kLogin},
+        {"server selection", [](AppDelegate* a) { a->SwitchTo_ServerSelectScene(false); }, kServerSelect},
+        {"role creation", [](AppDelegate* a) { a->SwitchTo_RoleCreationScene(); }, kRoleCreation},
+        {"intro comic", [](AppDelegate* a) { a->SwitchTo_NewbieComicScene(); }, kNewbieComic},
+    };
+    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->SwitchTo_GameMainScene(EnterPacket("town01", 10, 20), false);
+        frame();
+        cocos2d::CCScene* town = app->getMainScene();
+        ASSERT_NE(nullptr, town);
+        // The town's own timer holds it as the real one's does.
+        town->scheduleUpdate();
+        town->retain();
+        cocos2d::CCScene* battle = cocos2d::CCScene::create();
+        director->pushScene(battle);
+        frame();
+        ASSERT_EQ(battle, director->getRunningScene());
+        ASSERT_EQ(2u, director->getSceneStackCount());
+
+        c.leave(app);
+        frame();
+        EXPECT_EQ(c.tag, runningTag());
+        EXPECT_EQ(1u, director->getSceneStackCount());
+        EXPECT_EQ(nullptr, app->getMainScene());
+        EXPECT_FALSE(town->isRunning());
+        EXPECT_EQ(1u, town->retainCount()) << "something still holds the town";
+        town->release();
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The main scene
 

@@ -5,14 +5,16 @@
 // the sign-in screen's card and prize are taken, then the seven-day gift, and
 // the online award that falls due on entering pops up by itself; the
 // function row is used twice in a row; the NPC dialog dims the town; every
-// full-screen screen of the HUD opens and the back key closes it whole; a
-// stage battle is won and the town's victory card names the hero and shows
-// the copper the wallet gained. Each step is saved under
+// full-screen screen of the HUD opens and the back key closes it whole, and
+// the activity list too; a stage battle is won and the town's victory card
+// names the hero and shows the copper the wallet gained, the town's map
+// drawn around it and the hero on it once it is closed. Each step is saved under
 // build/screenshots/TourFirstHour/.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -40,6 +42,7 @@
 #include "ui/controls/IconValueCtl.h"
 #include "ui/controls/ItemIconCtl.h"
 #include "ui/controls/StageWidgets.h"
+#include "ui/screens/activity/ActivityListLayer.h"
 #include "ui/screens/activity/ItemSetlistLayer.h"
 #include "ui/screens/activity/LandRewardLayer.h"
 #include "ui/screens/activity/LoginSevenDayActivityLayer.h"
@@ -195,85 +198,34 @@ protected:
         return stack.empty() ? std::string("none") : typeid(*stack.back().node).name();
     }
 
-    // Whether pred comes true within that many frames. For what the client
-    // does on its own: a wait that fails costs frames, not the real-time budget.
-    bool Within(int frames, const std::function<bool()>& pred) {
-        for (int i = 0; i < frames && !pred(); ++i) RunFrames(1);
-        return pred();
-    }
-    // The back key once; true once the stack is empty.
-    bool BackClosesAll() {
-        PressBack();
-        return Within(90, [&] { return Hud()->getUIStack().empty(); });
-    }
-    // Whatever is left open closed, so the next step starts in the town.
-    void ClearStack() {
-        if (!Hud()->getUIStack().empty()) Hud()->closeAllUI();
-        RunFrames(10);
-    }
-
-    // Frames until the node's box on the screen stays the same a few frames
-    // running: a button that slides or pops in is pressed where it stops.
-    void AwaitStill(cocos2d::CCNode* node) {
-        if (!node) return;
-        const auto box = [node] {
-            const cocos2d::CCSize size = node->getContentSize();
-            const cocos2d::CCPoint a = node->convertToWorldSpace(cocos2d::CCPoint(0, 0));
-            const cocos2d::CCPoint b = node->convertToWorldSpace(cocos2d::CCPoint(size.width, size.height));
-            return std::vector<float>{a.x, a.y, b.x, b.y};
-        };
-        std::vector<float> last = box();
-        int still = 0;
-        RunUntil([&] {
-            const std::vector<float> now = box();
-            still = now == last ? still + 1 : 0;
-            last = now;
-            return still >= 5;
-        }, 240);
-    }
-
-    // Shown with its middle inside the window: a folded column is shown but
-    // slid off the window's edge.
-    static bool OnScreen(cocos2d::CCNode* node) {
-        if (!Shown(node)) return false;
-        const cocos2d::CCSize size = node->getContentSize();
-        const cocos2d::CCPoint at = node->convertToWorldSpace(cocos2d::CCPoint(size.width / 2, size.height / 2));
-        return at.x > 0 && at.y > 0 && at.x < Tessarine::AppController::kFrameWidth &&
-               at.y < Tessarine::AppController::kFrameHeight;
-    }
-
-    // A HUD button on the screen and standing still: the function area, the
-    // social panel or the feature list, unfolded when it is folded away. Null when the HUD
-    // has no such button.
-    cocos2d::CCNode* HudButton(cocos2d::SEL_MenuHandler handler) {
-        CMainGameLayer* hud = Hud();
-        cocos2d::CCNode* button = FindItem(hud, handler);
-        if (!button) return nullptr;
-        // The feature list folds under its own button.
-        cocos2d::CCNode* list = NodeUtil::getDeepChildByTag(hud, CMainGameLayer::kTagActivityPanel);
-        bool inList = false;
-        for (cocos2d::CCNode* n = button; n && list; n = n->getParent()) inList = inList || n == list;
-        if (inList) {
-            if (!OnScreen(button)) UnfoldFeatureListFor(button);
-            AwaitStill(button);
-            return button;
-        }
-        cocos2d::CCNode* row = NodeUtil::getDeepChildByTag(hud, CMainGameLayer::kTagFuncRow);
-        if (!OnScreen(button) && !Shown(row)) {
-            cocos2d::CCNode* total = NodeUtil::getDeepChildByTag(hud, CMainGameLayer::kTagTotalButton);
-            AwaitStill(total);
-            Tap(total);
-            RunUntil([&] { return Shown(row); }, 120);
-        }
-        AwaitStill(button);
-        cocos2d::CCNode* social = FindItem(hud, menu_selector(CMainGameLayer::btnSocialCallback));
-        if (!OnScreen(button) && OnScreen(social)) {
-            AwaitStill(social);
-            Tap(social);
-            RunUntil([&] { return Shown(button); }, 120);
-            AwaitStill(button);
-        }
-        return button;
+    // The town's map fills the window's edges (the sky above the HUD's
+    // top row, the ground's strip along the bottom), and with nothing over
+    // the hero its box shows a figure, not one flat colour: a town whose map
+    // is gone shows only the HUD on black.
+    void ExpectTownDrawn(const std::string& shot, bool heroInView) {
+        const Picture picture = ReadPng(ShotPath(shot));
+        ASSERT_GT(picture.width, 0) << shot;
+        for (const Area& b : {Area{"the sky", 560, 0, 80, 20}, Area{"the ground", 300, 600, 700, 20}})
+            EXPECT_GT(Brightness(picture, b), 30) << shot << ": " << b.what << " is dark";
+        if (!heroInView) return;
+        Tessarine::ActionShape* figure = hero ? hero->GetActionShape() : nullptr;
+        cocos2d::CCNode* sprite = figure ? figure->GetSprite() : nullptr;
+        ASSERT_NE(nullptr, sprite) << shot << ": the hero has no figure";
+        const cocos2d::CCRect box = ScreenBox(sprite);
+        const Area area{"the hero", static_cast<int>(box.getMinX()),
+                        Tessarine::AppController::kFrameHeight - static_cast<int>(box.getMaxY()),
+                        static_cast<int>(box.size.width), static_cast<int>(box.size.height)};
+        ASSERT_GT(area.w, 4) << shot;
+        ASSERT_GT(area.h, 4) << shot;
+        double least = 255, most = 0;
+        for (int y = area.y; y < area.y + area.h; y += 2)
+            for (int x = area.x; x < area.x + area.w; x += 2) {
+                const double b = Brightness(picture, Area{"", x, y, 1, 1});
+                if (b < 0) continue;
+                least = std::min(least, b);
+                most = std::max(most, b);
+            }
+        EXPECT_GT(most - least, 40) << shot << ": the hero's box is one flat colour";
     }
 
     // The boxes of the window that a dialog in its middle leaves outside:
@@ -610,41 +562,8 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
     ExpectDimmed("19_npc_dialog", "20_npc_dialog_closed", "the NPC dialog");
 
     // ---- every full-screen screen of the HUD, closed whole by the back key ----
-    const struct {
-        cocos2d::SEL_MenuHandler handler;
-        const char* name;
-    } screens[] = {
-        {menu_selector(CMainGameLayer::btnRoleCallback), "role"},
-        {menu_selector(CMainGameLayer::btnBagCallback), "bag"},
-        {menu_selector(CMainGameLayer::btnSkillCallback), "skill"},
-        {menu_selector(CMainGameLayer::btnPetCallback), "pet"},
-        {menu_selector(CMainGameLayer::btnFamousCallback), "famous"},
-        {menu_selector(CMainGameLayer::btnOriginalCallback), "original_spirit"},
-        {menu_selector(CMainGameLayer::btnFashionCallback), "fashion"},
-        {menu_selector(CMainGameLayer::btnEquipCallback), "forge"},
-        {menu_selector(CMainGameLayer::btnScdbtnMagicEqiupCallback), "magic_equip"},
-        {menu_selector(CMainGameLayer::btnMissionCallback), "mission"},
-        {menu_selector(CMainGameLayer::btnDailyMissionLayerCallback), "daily_mission"},
-        {menu_selector(CMainGameLayer::btnOpenbtnActiveCallback), "active"},
-        {menu_selector(CMainGameLayer::btnAchievementCallback), "achievement"},
-        {menu_selector(CMainGameLayer::btnOpenSevenLoginCallback), "seven_day"},
-        {menu_selector(CMainGameLayer::btnActivityCallback), "game_activity"},
-        {menu_selector(CMainGameLayer::btnEveryDayActivity), "everyday_activity"},
-        {menu_selector(CMainGameLayer::btnShootSunCallback), "lottery"},
-        {menu_selector(CMainGameLayer::btnHelperCallback), "helper"},
-        {menu_selector(CMainGameLayer::btnNewbicActivityShopCallback), "newbie_shop"},
-        {menu_selector(CMainGameLayer::btnNewbicActivityTreasureBowlCallback), "treasure_bowl"},
-        {menu_selector(CMainGameLayer::btnOpenCombatSortCallback), "combat_sort"},
-        {menu_selector(CMainGameLayer::btnScdAthleticsCallback), "arena"},
-        {menu_selector(CMainGameLayer::btnVIPCallback), "vip"},
-        {menu_selector(CMainGameLayer::btnOpenStoreCallback), "store"},
-        {menu_selector(CMainGameLayer::btnScdbtnFriendCallback), "friends"},
-        {menu_selector(CMainGameLayer::btnScdbtnGuildCallback), "guild"},
-        {menu_selector(CMainGameLayer::btnOpenHomeCallback), "home"},
-        {menu_selector(CMainGameLayer::btnSetUpCallback), "settings"},
-    };
     int step = 21;
-    for (const auto& s : screens) {
+    for (const HudScreen& s : HudScreens()) {
         SCOPED_TRACE(s.name);
         ASSERT_TRUE(hud->getUIStack().empty()) << TopName();
         cocos2d::CCNode* button = HudButton(s.handler);
@@ -672,6 +591,14 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
         EXPECT_TRUE(BackClosesAll()) << s.name << ": the back key leaves " << TopName();
         ClearStack();
     }
+
+    // ---- the activity list, kept for its next opening ----
+    Tessarine::CActivityListLayer* list = OpenFromHud<Tessarine::CActivityListLayer>(
+        menu_selector(CMainGameLayer::btnActivityListCallback), std::to_string(step++) + "_activity_list", 600);
+    ASSERT_NE(nullptr, list);
+    ASSERT_TRUE(RunUntil([&] { return !list->getLoading() && list->getCurrentPage(); }, 600)) << Transcript();
+    EXPECT_TRUE(BackClosesAll()) << "the back key leaves " << TopName();
+    ClearStack();
 
     // ---- a stage battle won ----
     const std::string townCombat = TextOf(NodeUtil::getDeepChildByTag(Hud(), kHudCombatTag));
@@ -731,7 +658,10 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
     }
     ASSERT_EQ(card, Topmost<Tessarine::FightResultLayer>()) << TopName();
     RunFrames(40);
-    Shot(std::to_string(step++) + "_victory_card");
+    const std::string cardShot = std::to_string(step++) + "_victory_card";
+    Shot(cardShot);
+    // The town is drawn around the card.
+    ExpectTownDrawn(cardShot, false);
     EXPECT_EQ("胜利", TextOf(NodeUtil::getDeepChildByTag(card, Tessarine::FightResultLayer::kTitleTag)));
     EXPECT_EQ(heroName, TextOf(NodeUtil::getDeepChildByTag(card, Tessarine::FightResultLayer::kFirstRowTag + 1)))
         << "the card names the hero";
@@ -745,7 +675,9 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
     EXPECT_TRUE(CloseTop<Tessarine::FightResultLayer>()) << "the back key closes the victory card";
     ClearStack();
     RunFrames(20);
-    Shot(std::to_string(step++) + "_back_in_town");
+    const std::string backShot = std::to_string(step++) + "_back_in_town";
+    Shot(backShot);
+    ExpectTownDrawn(backShot, true);
 
     std::cout << "[ tour     ] first hour: "
               << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count()
