@@ -111,7 +111,7 @@ TEST(SampleTownFiles, EveryCostumeTheTownsPlayersWearHasARecord) {
     int worn = 0;
     for (std::sregex_iterator it(town.begin(), town.end(), player), end; it != end; ++it, ++worn)
         EXPECT_TRUE(offered.count(std::make_pair((*it)[1].str(), (*it)[2].str()))) << (*it)[0].str();
-    EXPECT_EQ(2, worn);
+    EXPECT_EQ(3, worn);
 }
 
 // The effects the unit presentation names by configuration key or by file.
