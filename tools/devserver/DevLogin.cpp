@@ -75,7 +75,7 @@ bool LoadWorldAccounts(const std::string& dir, std::vector<WorldAccount>* out, s
     std::string text;
     const BoundedRead read = ReadBoundedFile(path, static_cast<size_t>(d::c_MaxAccountsFileBytes), &text);
     if (read == kReadTooLarge || read == kReadFailed) {
-        *error = "cannot read " + path + " (larger than 256 KiB)";
+        *error = "cannot read " + path + " (not readable, or larger than 256 KiB)";
         return false;
     }
     out->clear();
