@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +71,34 @@ std::pair<int, int> Value(const Bytes& frame) {
 
 std::string GuidText(const _GUID& guid) {
     return Str(_Guid2StringA(guid));
+}
+
+std::string GuidBytes(const _GUID& guid) {
+    return std::string(reinterpret_cast<const char*>(&guid), sizeof(guid));
+}
+
+// Runs sql on the database file (the devserver stopped); the first column of
+// its first row, as bytes.
+std::string SqlValue(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::string value;
+    EXPECT_EQ(SQLITE_OK, sqlite3_open(file.string().c_str(), &db));
+    sqlite3_stmt* stmt = nullptr;
+    EXPECT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr)) << sql;
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+        const void* bytes = sqlite3_column_blob(stmt, 0);
+        value.assign(bytes ? static_cast<const char*>(bytes) : "",
+                     static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return value;
+}
+
+// Whether the account's stored GUID is the seal of that one.
+bool SealsGuid(const std::string& sealed, const _GUID& guid) {
+    return sealed.size() == 48 &&
+           devserver::SecretMatches(GuidBytes(guid), sealed.substr(0, 16), sealed.substr(16));
 }
 
 // The sample world in a folder of its own, its files linked but those the
@@ -172,11 +201,24 @@ protected:
         client.Send(Ping());
         EXPECT_EQ(10, IdOf(client.Next()));
     }
+    // A first run: the demo hero buys the box and the potion, then the
+    // server stops.
+    void BuyAndStop() {
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        {
+            LoopClient client;
+            LoadHero(client, "demo", "demo-token");
+            ASSERT_NO_FATAL_FAILURE(BuyBoxAndPotion(client, 285, 11950));
+        }
+        server.Stop();
+    }
     // Every byte the database keeps, its log included.
     std::string DatabaseBytes() {
         return ReadAll((data / devserver::DevStore::c_FileName).string()) +
                ReadAll((data / (std::string(devserver::DevStore::c_FileName) + "-wal")).string());
     }
+
+    fs::path DatabaseFile() const { return data / devserver::DevStore::c_FileName; }
 
     fs::path root;
     fs::path data;
@@ -188,19 +230,26 @@ protected:
 TEST_F(DevStoreLoop, ARoleItsGoodsAndItsMoneySurviveARestart) {
     ASSERT_NO_FATAL_FAILURE(StartServer());
     std::string guid;
+    _GUID told = {};
     {
         LoopClient client;
         const NetPacket_LoadHero hero = CreateRole(client, "keeper", "存档英雄");
         guid = GuidText(hero.guid);
+        told = hero.guid;
         EXPECT_NE(kWorldGuid, guid);
         ASSERT_EQ(1000u, hero.currency0);
         ASSERT_NO_FATAL_FAILURE(BuyPotion(client, 950));
     }
     server.Stop();
-    // The token is not in the file in clear; the GUID is in no transcript line.
+    // Neither the token nor the GUID is in the file in clear, only their
+    // seals; the GUID is in no transcript line.
     const std::string bytes = DatabaseBytes();
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(std::string::npos, bytes.find("keeper-token"));
+    EXPECT_EQ(std::string::npos, bytes.find(GuidBytes(told)));
+    EXPECT_TRUE(SealsGuid(
+        SqlValue(data / devserver::DevStore::c_FileName, "SELECT guid FROM account WHERE uid = 'keeper'"),
+        told));
     EXPECT_EQ(std::string::npos, ReadAll(transcript).find(guid));
 
     ASSERT_NO_FATAL_FAILURE(StartServer());
@@ -208,7 +257,9 @@ TEST_F(DevStoreLoop, ARoleItsGoodsAndItsMoneySurviveARestart) {
     const NetPacket_LoadHero hero = LoadHero(again, "keeper", "keeper-token", false);
     EXPECT_EQ("存档英雄", Str(hero.roleName));
     EXPECT_EQ(2, hero.profession);
-    EXPECT_EQ(guid, GuidText(hero.guid));
+    // The file held no GUID to give back: this run's is the hero's own.
+    EXPECT_NE(guid, GuidText(hero.guid));
+    EXPECT_NE(kWorldGuid, GuidText(hero.guid));
     EXPECT_EQ(950u, hero.currency0);
     EXPECT_EQ(2u, Bag(again).at(1).second);  // the potion bought, on the record's one
     // A wrong token is still refused.
@@ -262,7 +313,6 @@ TEST_F(DevStoreLoop, ANewerWorldAddsAccountsButKeepsProgress) {
         const NetPacket_LoadHero hero = LoadHero(client, "demo", "demo-token");
         EXPECT_EQ(285u, hero.currency1);
         EXPECT_EQ(11950u, hero.currency0);
-        EXPECT_EQ(guid, GuidText(hero.guid));
         EXPECT_EQ(3u, Bag(client).at(19).second);
     }
     {
@@ -287,7 +337,7 @@ TEST_F(DevStoreLoop, EveryAccountAnsweredComesBackAfterARestart) {
         ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
         for (int i = 0; i < 300; ++i) {
             const std::string sql = "INSERT INTO account VALUES ('earlier" + std::to_string(i) +
-                                    "', zeroblob(16), zeroblob(32), 0, '', 0, 1, zeroblob(16))";
+                                    "', zeroblob(16), zeroblob(32), 0, '', 0, 1, x'')";  // no hero, no GUID
             ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr));
         }
         ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
@@ -319,13 +369,7 @@ TEST_F(DevStoreLoop, EveryAccountAnsweredComesBackAfterARestart) {
 TEST_F(DevStoreLoop, ADatabaseItCannotTakeStopsTheStart) {
     const fs::path file = data / devserver::DevStore::c_FileName;
     // A good database first, to damage.
-    ASSERT_NO_FATAL_FAILURE(StartServer());
-    {
-        LoopClient client;
-        LoadHero(client, "demo", "demo-token");
-        ASSERT_NO_FATAL_FAILURE(BuyBoxAndPotion(client, 285, 11950));
-    }
-    server.Stop();
+    ASSERT_NO_FATAL_FAILURE(BuyAndStop());
     const std::string good = ReadAll(file.string());
     ASSERT_GT(good.size(), 4096u);
     const auto Sql = [&](const char* sql) {
@@ -339,7 +383,8 @@ TEST_F(DevStoreLoop, ADatabaseItCannotTakeStopsTheStart) {
         std::function<void()> make;
         const char* says;
     } cases[] = {
-        {"garbage bytes", [&] { WriteAll(file, std::string(8192, 'x')); }, "not a database this devserver can read"},
+        {"garbage bytes", [&] { WriteAll(file, std::string(8192, 'x')); },
+         "not a database this devserver can read"},
         {"cut in half", [&] { WriteAll(file, good.substr(0, good.size() / 2)); },
          "not a database this devserver can read"},
         {"a page overwritten",
@@ -367,6 +412,14 @@ TEST_F(DevStoreLoop, ADatabaseItCannotTakeStopsTheStart) {
              Sql("PRAGMA user_version = 7");
          },
          "another version"},
+        // The devserver never leaves an empty file: one lost what it held.
+        {"an empty file", [&] { WriteAll(file, ""); }, "an empty file"},
+        {"its log without it",
+         [&] {
+             fs::remove(file);
+             WriteAll(file.string() + "-wal", good.substr(0, 4096));
+         },
+         "missing, while its log"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -395,6 +448,132 @@ TEST_F(DevStoreLoop, ADatabaseItCannotTakeStopsTheStart) {
     std::string error;
     EXPECT_FALSE(second.Start(&error));
     EXPECT_NE(std::string::npos, error.find("in use by another devserver")) << error;
+}
+
+// The folder is the owner's alone, and so are the database and its log,
+// also when an earlier devserver left them open to all.
+TEST_F(DevStoreLoop, TheDatabaseAndItsFolderAreTheOwnersAlone) {
+    const auto Mode = [](const fs::path& path) {
+        struct stat st;
+        return stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+    };
+    const mode_t mask = umask(022);
+    const struct {
+        const char* what;
+        std::function<void()> before;
+    } cases[] = {
+        {"a new folder", [] {}},
+        {"open to all before",
+         [&] {
+             fs::permissions(data, fs::perms(0755));
+             for (const char* end : {"", "-wal"}) {
+                 const fs::path file = DatabaseFile().string() + end;
+                 if (fs::exists(file)) fs::permissions(file, fs::perms(0644));
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        LoopClient client;
+        LoadHero(client, "demo", "demo-token");
+        client.Send(ShopRow(101, 0, 0));
+        EXPECT_EQ(113, IdOf(client.Next()));
+        EXPECT_EQ(0700, Mode(data));
+        EXPECT_EQ(0600, Mode(DatabaseFile()));
+        EXPECT_EQ(0600, Mode(DatabaseFile().string() + "-wal"));
+        server.Stop();
+    }
+    umask(mask);
+    // Nothing is left of the file's making.
+    EXPECT_FALSE(fs::exists(DatabaseFile().string() + ".new"));
+}
+
+// A database of the first version holds the heroes' GUIDs in clear: it is
+// brought to the seals when it opens, and its progress stays.
+TEST_F(DevStoreLoop, ADatabaseWithGuidsInClearIsSealedWhenItOpens) {
+    ASSERT_NO_FATAL_FAILURE(BuyAndStop());
+    // As the first version wrote it.
+    const _GUID clear = {0x5EA1ED01, 0x1234, 0x5678, {9, 8, 7, 6, 5, 4, 3, 2}};
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open(DatabaseFile().c_str(), &db));
+        sqlite3_stmt* stmt = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, "UPDATE account SET guid = ?", -1, &stmt, nullptr));
+        sqlite3_bind_blob(stmt, 1, &clear, sizeof(clear), SQLITE_STATIC);
+        EXPECT_EQ(SQLITE_DONE, sqlite3_step(stmt));
+        sqlite3_finalize(stmt);
+        EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr));
+        sqlite3_close(db);
+    }
+    ASSERT_NE(std::string::npos, DatabaseBytes().find(GuidBytes(clear)));
+
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    EXPECT_EQ(std::string::npos, DatabaseBytes().find(GuidBytes(clear))) << "no GUID in clear once open";
+    {
+        LoopClient client;
+        const NetPacket_LoadHero hero = LoadHero(client, "demo", "demo-token");
+        EXPECT_EQ(285u, hero.currency1);
+        EXPECT_EQ(3u, Bag(client).at(19).second);
+    }
+    server.Stop();
+    EXPECT_EQ(48u, SqlValue(DatabaseFile(), "SELECT guid FROM account").size());
+    EXPECT_EQ(std::to_string(devserver::DevStore::c_SchemaVersion),
+              SqlValue(DatabaseFile(), "SELECT CAST(user_version AS TEXT) FROM pragma_user_version"));
+}
+
+// What was committed does not wait in the log: a clean stop moves it all
+// into the file, and so does a log past a few pages while it runs. The file
+// alone then holds the progress, whatever becomes of the log.
+TEST_F(DevStoreLoop, TheFileAloneHoldsWhatACleanStopOrAFullLogMovedIntoIt) {
+    // The accounts a copy of the file alone holds.
+    const auto FileAlone = [&](const fs::path& file, const char* name) {
+        const fs::path copy = root / name;
+        fs::create_directories(copy);
+        fs::copy_file(file, copy / devserver::DevStore::c_FileName);
+        devserver::DevStore store;
+        std::string error;
+        std::vector<devserver::WorldAccount> accounts;
+        EXPECT_TRUE(store.Open(copy.string(), &error)) << error;
+        EXPECT_TRUE(store.LoadAccounts(&accounts, &error)) << error;
+        return accounts;
+    };
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    {
+        LoopClient client;
+        LoadHero(client, "demo", "demo-token");
+        ASSERT_NO_FATAL_FAILURE(BuyBoxAndPotion(client, 285, 11950));
+    }
+    // Stopped, the server still there: its log is empty.
+    server.server->Stop();
+    server.runner.join();
+    const fs::path log = DatabaseFile().string() + "-wal";
+    EXPECT_TRUE(!fs::exists(log) || fs::file_size(log) == 0);
+    const std::vector<devserver::WorldAccount> stopped = FileAlone(DatabaseFile(), "stopped");
+    ASSERT_EQ(1u, stopped.size());
+    EXPECT_FALSE(stopped[0].saved.empty()) << "the purchases are in the file";
+    server.server.reset();
+
+    // Saves of a hero of some size, the store open all along.
+    const fs::path folder = root / "running";
+    devserver::DevStore store;
+    std::string error;
+    ASSERT_TRUE(store.Open(folder.string(), &error)) << error;
+    devserver::WorldAccount account("busy", "busy-token", true);
+    const unsigned kSaves = 40;
+    for (unsigned n = 0; n < kSaves; ++n) {
+        devserver::SavedParts parts;
+        parts["core"] = std::to_string(n) + ";" + std::string(40 * 1024, static_cast<char>('a' + n % 26));
+        ASSERT_TRUE(store.Save(&account, parts, &error)) << error;
+    }
+    const std::vector<devserver::WorldAccount> running =
+        FileAlone(folder / devserver::DevStore::c_FileName, "running-file");
+    ASSERT_EQ(1u, running.size());
+    const auto core = running[0].saved.find("core");
+    // 64 pages of log are some six of these saves.
+    ASSERT_NE(running[0].saved.end(), core) << "no save in the file alone";
+    EXPECT_GE(std::stoul(core->second), kSaves - 10) << "the file alone is that far behind";
 }
 
 // A process killed while it writes leaves a database that opens whole, each

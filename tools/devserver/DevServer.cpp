@@ -111,8 +111,9 @@ const char* DevServerUsage() {
            "  --data-dir DIR    keep the players' accounts, heroes and progress in the SQLite\n"
            "                    database DIR/devserver.sqlite (made when missing; the world\n"
            "                    folder only seeds it and never overwrites it); delete DIR to\n"
-           "                    start the world over. Without it the database is in memory\n"
-           "                    and nothing survives a stop.\n"
+           "                    start the world over. DIR and the database are made the\n"
+           "                    owner's alone (0700, 0600). Without it the database is in\n"
+           "                    memory and nothing survives a stop.\n"
            "  --transcript FILE write one line per frame to FILE\n"
            "  --silent-after S  test switch: S seconds (0..86400) after the first map entry of\n"
            "                    the run, that game connection stops answering, so the client's\n"
@@ -129,7 +130,8 @@ const char* DevServerUsage() {
            "A connection that drops with a hero signed in is held: a new connection may\n"
            "resume it after the handshake with packet 156 (the hero's name and GUID), until\n"
            "that hero logs in again. Each hero has its own random GUID, told only to the\n"
-           "client it signs in on.\n";
+           "client it signs in on, and a new one each run: the database keeps only its\n"
+           "salted hash.\n";
 }
 
 bool ParseDevServerOptions(int argc, const char* const* argv, DevServerOptions* out, std::string* error,
@@ -729,6 +731,9 @@ void DevServer::Run() {
         }
     }
     CloseAll();
+    // A clean stop leaves nothing waiting in the log.
+    std::string error;
+    if (!m_store.Checkpoint(&error)) Log("database not checkpointed at the stop: " + error);
 }
 
 void DevServer::Accept(int listenFd, bool list) {
