@@ -11,19 +11,24 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "DevLoopSupport.h"
+#include "FullDiskSupport.h"
 #include "devserver/DevLogin.h"
 #include "devserver/DevServer.h"
 #include "devserver/DevSession.h"
 #include "devserver/DevStore.h"
 #include "net/NetPacket.h"
 #include "net/packets/HeroPackets.h"
+#include "net/packets/ProgressPackets.h"
 #include "net/packets/WalletPackets.h"
 
 namespace devstore_test {
@@ -60,6 +65,14 @@ Bytes WalletRequest(unsigned char unit, unsigned char wallet) {
     WalletPage p(67);
     p.unit = unit;
     p.wallet = wallet;
+    return FrameOf(p);
+}
+
+// The daily sign-in's day card (239 of kind 0).
+Bytes DayCard(unsigned card) {
+    NetPacket_LandRewardServer p(239);
+    p.index = card;
+    p.kind = 0;
     return FrameOf(p);
 }
 
@@ -132,6 +145,10 @@ protected:
         options.world = world;
         options.dataDir = data.string();
         options.transcript = transcript;
+        if (clock) {
+            options.clock = clock;
+            options.idleTimeoutMs = 0;  // an hour stepped is no idle hour
+        }
         ASSERT_TRUE(server.Start(options));
     }
     // A login on a new connection that loads a hero: 9, 12, 40, the demo
@@ -219,11 +236,16 @@ protected:
     }
 
     fs::path DatabaseFile() const { return data / devserver::DevStore::c_FileName; }
+    bool Logged(const std::string& text) {
+        return WaitUntil([&] { return ReadAll(transcript).find(text) != std::string::npos; });
+    }
 
     fs::path root;
     fs::path data;
     std::string transcript;
     std::string world;
+    // The server's clock when the test steps it.
+    std::function<int64_t()> clock;
     RunningServer server;
 };
 
@@ -576,6 +598,219 @@ TEST_F(DevStoreLoop, TheFileAloneHoldsWhatACleanStopOrAFullLogMovedIntoIt) {
     EXPECT_GE(std::stoul(core->second), kSaves - 10) << "the file alone is that far behind";
 }
 
+// ---- writes the disk does not take ----
+
+// A devserver whose disk fills up when the test says, on a clock it steps.
+class DevStoreFullDisk : public DevStoreLoop {
+protected:
+    void SetUp() override {
+        DevStoreLoop::SetUp();
+        clock = [this] { return nowMs.load(); };
+    }
+    void Step(int64_t ms) {
+        nowMs += ms;
+        server.server->Wake();
+    }
+    // The refusal of what the disk did not take: that operation's result,
+    // failed, with the text.
+    void ExpectUnsaved(const Bytes& frame, unsigned operation) {
+        const NetPacket_IntString result = Parse<NetPacket_IntString>(frame, 9);
+        EXPECT_EQ(static_cast<int>(0x80000000u | operation), result.n1);
+        EXPECT_EQ(devserver::DevSession::c_UnsavedText, Str(result.str1));
+    }
+    size_t TimesLogged(const std::string& text) {
+        const std::string log = ReadAll(transcript);
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    }
+
+    fulldisk_support::FullDisk disk;
+    std::atomic<int64_t> nowMs{1000000};
+};
+
+TEST_F(DevStoreFullDisk, APurchaseOrAPaymentItDoesNotTakeIsRefusedAndUndone) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    LoopClient client;
+    LoadHero(client, "demo", "demo-token");
+    disk.Fill();
+    client.Send(ShopRow(101, 0, 3));
+    ExpectUnsaved(client.Next(), 83);
+    ASSERT_TRUE(server.server->CompletePayment(6, 1));
+    ExpectUnsaved(client.Next(), 0);
+    client.Send(Ping());
+    EXPECT_EQ(10, IdOf(client.Next())) << "nothing else was told";
+    EXPECT_TRUE(Logged("request 83 refused, the database did not keep it: " + DatabaseFile().string()));
+    EXPECT_TRUE(Logged("payment refused, the database did not keep it"));
+    EXPECT_TRUE(Logged("payment of 6 yuan for goods 1: 0 sessions credited"));
+
+    // The session is what the database holds: the same purchases again, at
+    // the same prices, from the same money.
+    disk.Free();
+    EXPECT_EQ(2u, Bag(client).at(19).second);
+    ASSERT_NO_FATAL_FAILURE(BuyBoxAndPotion(client, 285, 11950));
+    server.Stop();
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    LoopClient again;
+    const NetPacket_LoadHero hero = LoadHero(again, "demo", "demo-token");
+    EXPECT_EQ(285u, hero.currency1);
+    EXPECT_EQ(11950u, hero.currency0);
+}
+
+TEST_F(DevStoreFullDisk, AStepItDoesNotTakeIsToldOnceAndTriedAgainLater) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    LoopClient client;
+    LoadHero(client, "demo", "demo-token");
+    // The treasure list, drawn: it is drawn again on the hour, as a
+    // purchase stores with the rest.
+    client.Send(IntRequest(70, 0));
+    for (int i = 0; i < 8; ++i) ASSERT_FALSE(client.Next().empty());
+    client.Send(Ping());
+    ASSERT_EQ(10, IdOf(client.Next()));
+    client.Send(ShopRow(101, 0, 0));
+    ASSERT_EQ(113, IdOf(client.Next()));
+    ASSERT_EQ(64, IdOf(client.Next()));
+
+    disk.Fill();
+    Step(3600 * 1000);
+    ExpectUnsaved(client.Next(), 0);
+    ASSERT_TRUE(Logged("step refused, the database did not keep it"));
+    // Due again at once, it is tried again only later: two pings answered,
+    // the loop has gone round after the first.
+    Step(devserver::DevServer::c_UnsavedStepRetryMs - 1);
+    for (int i = 0; i < 2; ++i) {
+        client.Send(Ping());
+        EXPECT_EQ(10, IdOf(client.Next()));
+    }
+    EXPECT_EQ(1u, TimesLogged("step refused"));
+    // Then tried again, and not told again.
+    Step(1);
+    ASSERT_TRUE(WaitUntil([&] { return TimesLogged("step refused") == 2; }));
+    client.Send(Ping());
+    EXPECT_EQ(10, IdOf(client.Next()));
+
+    disk.Free();
+    Step(devserver::DevServer::c_UnsavedStepRetryMs);
+    // The list drawn again after all: the stack count, six goods, the hour.
+    std::vector<unsigned> ids;
+    while (ids.empty() || ids.back() != 70) {
+        const Bytes f = client.Next();
+        ASSERT_FALSE(f.empty());
+        ids.push_back(IdOf(f));
+    }
+    EXPECT_EQ((std::vector<unsigned>{64, 63, 63, 63, 63, 63, 63, 70}), ids);
+    EXPECT_EQ(2u, TimesLogged("step refused"));
+}
+
+TEST_F(DevStoreFullDisk, ALoginOrARoleItDoesNotTakeIsUndone) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    LoopClient client;
+    ASSERT_TRUE(client.Connect(server.GamePort()));
+    client.Send(Handshake());
+    ASSERT_EQ(6, IdOf(client.Next()));
+    disk.Fill();
+    client.Send(Login("newcomer", "newcomer-token"));
+    ExpectUnsaved(client.Next(), 2);
+    disk.Free();
+    // Not remembered: its first login again, the intro comic and all.
+    client.Send(Login("newcomer", "newcomer-token"));
+    EXPECT_EQ(2, Parse<NetPacket_IntString>(client.Next(), 9).n1);
+    EXPECT_EQ(363, IdOf(client.Next()));
+
+    disk.Fill();
+    client.Send(NewHero("满盘英雄", 2));
+    ExpectUnsaved(client.Next(), 7);
+    disk.Free();
+    // The account has still to make its role, and the name is free.
+    client.Send(NewHero("满盘英雄", 2));
+    EXPECT_EQ(12, IdOf(client.Next()));
+    EXPECT_EQ("满盘英雄", Str(Parse<NetPacket_LoadHero>(client.Next(), 40).roleName));
+
+    // A hero's first sign-in writes its parts: refused on a full disk.
+    disk.Fill();
+    LoopClient demo;
+    ASSERT_TRUE(demo.Connect(server.GamePort()));
+    demo.Send(Handshake());
+    ASSERT_EQ(6, IdOf(demo.Next()));
+    demo.Send(Login("demo", "demo-token"));
+    ExpectUnsaved(demo.Next(), 2);
+    disk.Free();
+    LoopClient again;
+    LoadHero(again, "demo", "demo-token");
+}
+
+// ---- killed while it writes ----
+
+// Players buy while the devserver program is killed at random moments;
+// after each restart every purchase a player was answered is there.
+TEST_F(DevStoreLoop, NothingAnsweredIsLostToAKill) {
+    const unsigned seed = std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    struct Player {
+        std::string uid;
+        std::unique_ptr<RawSocket> socket;
+        int copper = -1;       // as last answered
+        bool pending = false;  // a purchase sent, not answered
+    };
+    std::vector<Player> players(3);
+    for (size_t i = 0; i < players.size(); ++i) players[i].uid = "durable" + std::to_string(i);
+    const int kKills = 3;
+    for (int run = 0; run <= kKills; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        ProgramRun program(
+            {"--list-port", "0", "--game-port", "0", "--world", world, "--data-dir", data.string()});
+        std::smatch m;
+        const std::string line = program.FirstLine();
+        ASSERT_TRUE(std::regex_match(line, m, std::regex("listening list=[0-9]+ game=([0-9]+)"))) << line;
+        const int port = std::stoi(m[1]);
+        for (size_t i = 0; i < players.size(); ++i) {
+            Player& p = players[i];
+            p.socket.reset(new RawSocket(port));
+            ASSERT_TRUE(p.socket->ok);
+            ASSERT_TRUE(p.socket->Send(Handshake()));
+            ASSERT_EQ(6, IdOf(ReadFrame(p.socket->fd)));
+            ASSERT_TRUE(p.socket->Send(Login(p.uid, p.uid + "-token")));
+            ASSERT_EQ(9, IdOf(ReadFrame(p.socket->fd)));
+            if (run == 0) {
+                ASSERT_EQ(363, IdOf(ReadFrame(p.socket->fd)));
+                ASSERT_TRUE(p.socket->Send(NewHero("坚守" + std::to_string(i), 2)));
+            }
+            ASSERT_EQ(12, IdOf(ReadFrame(p.socket->fd)));
+            const int copper =
+                static_cast<int>(Parse<NetPacket_LoadHero>(ReadFrame(p.socket->fd), 40).currency0);
+            if (run > 0) {
+                EXPECT_TRUE(copper == p.copper || (p.pending && copper == p.copper - 50))
+                    << p.uid << " has " << copper << ", was answered " << p.copper;
+            }
+            p.copper = copper;
+            p.pending = false;
+            for (Bytes f = ReadFrame(p.socket->fd); IdOf(f) != 380; f = ReadFrame(p.socket->fd))
+                ASSERT_FALSE(f.empty());
+        }
+        if (run == kKills) break;
+        // Killed after some answers, while the others' purchases are on
+        // their way.
+        const int answers = std::uniform_int_distribution<int>(1, 30)(random);
+        int answered = 0;
+        for (bool alive = true; alive;) {
+            for (Player& p : players) p.pending = p.socket->Send(ShopRow(101, 0, 0));
+            for (Player& p : players) {
+                const Bytes value = ReadFrame(p.socket->fd);
+                if (IdOf(value) != 113) {
+                    alive = false;
+                    continue;
+                }
+                p.copper = Value(value).second;
+                p.pending = false;
+                if (++answered == answers) kill(program.pid, SIGKILL);
+                ReadFrame(p.socket->fd);  // the stack's count
+            }
+        }
+        program.Wait();
+    }
+}
+
 // A process killed while it writes leaves a database that opens whole, each
 // save either all there or not at all, and the devserver starts on it.
 TEST(DevStoreKill, AKillDuringTheWritesLeavesADatabaseThatOpens) {
@@ -729,6 +964,49 @@ TEST_F(DevStoreParts, TheHeroComesBackAsItWasSaved) {
     for (const std::string& n : notes) unread += n.find("does not read") != std::string::npos;
     EXPECT_EQ(2u, unread);
     EXPECT_EQ(first.at("missions"), Saved().at("missions"));
+}
+
+// The store did not keep what a request changed: the hero goes back to what
+// the store holds, ledger entries included, and the answer is the refusal.
+TEST_F(DevStoreParts, AnUnkeptRequestPutsTheHeroBackAsStored) {
+    HeroOfSignIn();
+    Feed(ShopRow(101, 0, 3));
+    const devserver::SavedParts stored = Saved();
+    struct Case {
+        const char* what;
+        Bytes request;
+        unsigned short operation;
+        const char* part;  // one it changes
+    };
+    const Case cases[] = {
+        {"a purchase", ShopRow(101, 0, 0), 83, "wallets"},
+        {"five more bag slots", IntRequest(81, 5), 81, "core"},
+        // The login rewards' ledger entry.
+        {"a day card of the sign-in", DayCard(0), 239, "login"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<devserver::DevOutput> out;
+        session->OnFrame(c.request.data(), c.request.size(), &out);
+        ASSERT_NE(stored.at(c.part), Saved().at(c.part)) << "the request changes the hero";
+        session->Unsaved(c.operation, stored, &out);
+        const std::vector<Bytes> frames = FramesOf(out, &notes);
+        ASSERT_EQ(1u, frames.size());
+        const NetPacket_IntString result = Parse<NetPacket_IntString>(frames[0], 9);
+        EXPECT_EQ(static_cast<int>(0x80000000u | c.operation), result.n1);
+        EXPECT_EQ(devserver::DevSession::c_UnsavedText, Str(result.str1));
+        EXPECT_EQ(stored, Saved());
+        EXPECT_TRUE(session->HasHero());
+    }
+    // What the store holds lacks a part: the hero is signed out, its client
+    // sent back to the login.
+    devserver::SavedParts partial = stored;
+    partial.erase("core");
+    std::vector<devserver::DevOutput> out;
+    session->Unsaved(83, partial, &out);
+    EXPECT_EQ(static_cast<int>(0x80000010u), Parse<NetPacket_IntString>(FramesOf(out, nullptr).at(0), 9).n1);
+    EXPECT_FALSE(session->HasHero());
+    EXPECT_TRUE(session->AccountUid().empty());
 }
 
 }  // namespace devstore_test

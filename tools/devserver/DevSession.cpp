@@ -924,12 +924,52 @@ bool DevSession::OnTalkGoal(uint32_t unit, std::vector<DevOutput>* out) {
 // ---- goods and pets ----
 
 void DevSession::Refuse(unsigned short id, const char* text, std::vector<DevOutput>* out) {
+    PushFailure(id, text, out);
+    PushNote(out, "request " + std::to_string(id) + " refused");
+}
+
+void DevSession::PushFailure(unsigned operation, const char* text, std::vector<DevOutput>* out) {
     namespace d = devsession_detail;
     Tessarine::NetPacket_IntString result(9);
-    result.n1 = static_cast<int>(0x80000000u | id);
+    result.n1 = static_cast<int>(0x80000000u | operation);
     result.str1 = text;
     d::PushFrame(out, d::SessionFrameOf(result));
-    PushNote(out, "request " + std::to_string(id) + " refused");
+}
+
+const char* const DevSession::c_UnsavedText = "服务器存档失败";
+
+void DevSession::Unsaved(unsigned short id, const SavedParts& saved, std::vector<DevOutput>* out) {
+    out->clear();
+    // The request's number names the operation, unless the client gives
+    // that number an effect of its own.
+    unsigned operation = id;
+    for (unsigned own : {2u, 3u, 5u, 6u, 7u, 14u, 15u, 16u, 19u})
+        if (operation == own) operation = 0;
+    const char* undone = "the hero as the store holds it";
+    if (id == 34) {
+        // The client forgets the sign-in (operation 2) and starts it again.
+        m_hero = false;
+        m_awaitingHero = false;
+        m_uid.clear();
+        m_token.clear();
+        operation = 2;
+        undone = "the login undone";
+    } else if (id == 39 && m_hero) {
+        // The role made is gone again: the client's create button comes back (operation 7).
+        m_hero = false;
+        m_awaitingHero = true;
+        operation = 7;
+        undone = "the role undone";
+    } else if (m_hero && !RestoreSaved(saved)) {
+        m_hero = false;
+        m_uid.clear();
+        m_token.clear();
+        operation = 16;
+        undone = "the hero signed out";
+    }
+    PushFailure(operation, c_UnsavedText, out);
+    PushNote(out, (id ? "request " + std::to_string(id) : std::string("what the server did")) +
+                      " not kept: " + undone);
 }
 
 WorldGoods* DevSession::HeroGoods(unsigned wallet, uint32_t slot) {
