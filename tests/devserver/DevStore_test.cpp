@@ -472,6 +472,31 @@ TEST_F(DevStoreLoop, ADatabaseItCannotTakeStopsTheStart) {
     EXPECT_NE(std::string::npos, error.find("in use by another devserver")) << error;
 }
 
+TEST_F(DevStoreLoop, AHeroWhosePartsDoNotReadIsRefusedAndLeftAsStored) {
+    ASSERT_NO_FATAL_FAILURE(BuyAndStop());
+    const auto Sql = [&](const std::string& sql) { return SqlValue(DatabaseFile(), sql); };
+    Sql("UPDATE hero_part SET data = x'00' WHERE part = 'core'");
+    const std::string wallets = Sql("SELECT data FROM hero_part WHERE part = 'wallets'");
+
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    {
+        LoopClient client;
+        ASSERT_TRUE(client.Connect(server.GamePort()));
+        client.Send(Handshake());
+        ASSERT_EQ(6, IdOf(client.Next()));
+        client.Send(Login("demo", "demo-token"));
+        const NetPacket_IntString refused = Parse<NetPacket_IntString>(client.Next(), 9);
+        EXPECT_EQ(static_cast<int>(0x80000002u), refused.n1);
+        EXPECT_EQ(devserver::DevSession::c_UnreadableHeroText, Str(refused.str1));
+        client.Send(Ping());
+        EXPECT_EQ(10, IdOf(client.Next())) << "no hero after the refusal";
+    }
+    EXPECT_TRUE(Logged("the saved core of the hero does not read: sign-in refused"));
+    server.Stop();
+    EXPECT_EQ(std::string(1, '\0'), Sql("SELECT data FROM hero_part WHERE part = 'core'"));
+    EXPECT_EQ(wallets, Sql("SELECT data FROM hero_part WHERE part = 'wallets'"));
+}
+
 // The folder is the owner's alone, and so are the database and its log,
 // also when an earlier devserver left them open to all.
 TEST_F(DevStoreLoop, TheDatabaseAndItsFolderAreTheOwnersAlone) {
@@ -954,16 +979,24 @@ TEST_F(DevStoreParts, TheHeroComesBackAsItWasSaved) {
     // Read back, it saves the same bytes: nothing was lost on the way.
     EXPECT_EQ(first, Saved());
 
-    // A part that does not read is noted and started as the world has it;
-    // the others still come back.
+    // A part that does not read refuses the sign-in, each such part noted:
+    // served from the world, the hero would be saved over what is stored.
     accounts[0].saved["core"] = "not a part";
     accounts[0].saved["wallets"] = first.at("wallets").substr(0, first.at("wallets").size() - 1);
-    const NetPacket_LoadHero fallback = HeroOfSignIn();
-    EXPECT_EQ(300u, fallback.currency1);
+    const devserver::SavedParts damaged = accounts[0].saved;
+    session.reset(new devserver::DevSession(world, accounts));
+    Feed(Handshake());
+    const std::vector<Bytes> refused = Feed(DemoLogin());
+    ASSERT_EQ(1u, refused.size());
+    const NetPacket_IntString result = Parse<NetPacket_IntString>(refused[0], 9);
+    EXPECT_EQ(static_cast<int>(0x80000002u), result.n1);
+    EXPECT_EQ(devserver::DevSession::c_UnreadableHeroText, Str(result.str1));
     size_t unread = 0;
     for (const std::string& n : notes) unread += n.find("does not read") != std::string::npos;
     EXPECT_EQ(2u, unread);
-    EXPECT_EQ(first.at("missions"), Saved().at("missions"));
+    EXPECT_FALSE(session->HasHero());
+    EXPECT_TRUE(Saved().empty());
+    EXPECT_EQ(damaged, accounts[0].saved);
 }
 
 // The store did not keep what a request changed: the hero goes back to what

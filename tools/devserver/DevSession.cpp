@@ -530,6 +530,7 @@ void DevSession::OnLogin(const uint8_t* frame, size_t length, std::vector<DevOut
     namespace d = devsession_detail;
     Tessarine::NetPacket_5String login(0);
     if (!d::ReadPacket(frame, length, &login)) return;
+    const size_t told = out->size();
     const LoginClaim claim = ReadLoginClaim(login);
     const LoginVerdict verdict = JudgeLogin(m_accounts, claim);
     // A new login starts the loading over.
@@ -591,8 +592,16 @@ void DevSession::OnLogin(const uint8_t* frame, size_t length, std::vector<DevOut
         PushNote(out, "the hero does not fit one frame: no hero to load");
         return;
     }
-    for (const std::string& part : m_unreadParts)
-        PushNote(out, "the saved " + part + " of the hero does not read: the world's is used");
+    if (!m_unreadParts.empty()) {
+        // Served from the world, the hero would be saved over what is stored.
+        m_hero = false;
+        out->resize(told);
+        for (const std::string& part : m_unreadParts)
+            PushNote(out, "the saved " + part +
+                              " of the hero does not read: sign-in refused, the stored hero left as it is");
+        d::PushFrame(out, LoginRefusedFrame(c_UnreadableHeroText));
+        return;
+    }
     m_uid = claim.uid;
     m_showName = signedIn.showName;
     d::PushFrame(out, PaymentUserIdFrame(claim.uid));
@@ -937,6 +946,7 @@ void DevSession::PushFailure(unsigned operation, const char* text, std::vector<D
 }
 
 const char* const DevSession::c_UnsavedText = "服务器存档失败";
+const char* const DevSession::c_UnreadableHeroText = "角色存档无法读取";
 
 void DevSession::Unsaved(unsigned short id, const SavedParts& saved, std::vector<DevOutput>* out) {
     out->clear();

@@ -239,6 +239,8 @@ public:
     // login (operation 16).
     void Unsaved(unsigned short id, const SavedParts& saved, std::vector<DevOutput>* out);
     static const char* const c_UnsavedText;
+    // The text of a sign-in refused because the stored hero does not read.
+    static const char* const c_UnreadableHeroText;
 
     // Pushed files go out a chunk at a time, as the connection drains.
     bool HasFileChunk() const { return !m_files.empty(); }
