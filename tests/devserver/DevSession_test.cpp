@@ -714,6 +714,59 @@ TEST(DevWorldFiles, MalformedWorldFilesFailStart) {
     fs::remove_all(dir);
 }
 
+// A world file or table that is there but cannot be read stops the start,
+// naming it, rather than leaving its part of the world out as if it were
+// missing (no shops, no hero).
+TEST(DevWorldFiles, FilesThatCannotBeReadFailStart) {
+    const fs::path root = MakeTempDir("devworld_unreadable");
+    ASSERT_FALSE(root.empty());
+    const fs::path world = root / "world", db = root / "db";
+    // The sample world and its tables, file by file, so that one can go.
+    const std::pair<std::string, fs::path> trees[] = {{RepoPath("assets/devserver"), world},
+                                                      {RepoPath("assets/db"), db},
+                                                      {RepoPath("assets/db/csv"), db / "csv"}};
+    for (const auto& tree : trees) {
+        fs::create_directories(tree.second);
+        for (const auto& entry : fs::directory_iterator(tree.first))
+            if (!entry.is_directory())
+                fs::create_symlink(entry.path(), tree.second / entry.path().filename());
+    }
+    const auto Start = [&](std::string* error) {
+        devserver::DevServerOptions options;
+        options.world = world.string();
+        devserver::DevServer server(options);
+        return server.Start(error);
+    };
+    std::string error;
+    ASSERT_TRUE(Start(&error)) << error;
+    const struct {
+        const char* what;
+        fs::path file;
+        const char* named;
+    } cases[] = {
+        {"a world file", world / "hero.xml", "world/hero.xml"},
+        {"the NPC shops' table", db / "populaceattribute.xml", "db/populaceattribute.xml"},
+        {"a CSV table", db / "csv" / "vip.csv", "db/csv/vip.csv"},
+        {"the tables' folder", db, "world/../db"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A link to itself: nobody can read it, root included.
+        const fs::path aside = c.file.string() + ".aside";
+        fs::rename(c.file, aside);
+        fs::create_symlink(c.file.filename(), c.file);
+        error.clear();
+        EXPECT_FALSE(Start(&error));
+        EXPECT_NE(std::string::npos, error.find(c.named)) << error;
+        fs::remove(c.file);
+        fs::rename(aside, c.file);
+    }
+    // Tables that are not there leave their parts out, as before.
+    fs::remove_all(db);
+    EXPECT_TRUE(Start(&error)) << error;
+    fs::remove_all(root);
+}
+
 // ---- the session on its own: the cases the demo never meets ----
 
 class DevSessionAlone : public ::testing::Test {

@@ -531,6 +531,7 @@ void DevSession::OnLogin(const uint8_t* frame, size_t length, std::vector<DevOut
     namespace d = devsession_detail;
     Tessarine::NetPacket_5String login(0);
     if (!d::ReadPacket(frame, length, &login)) return;
+    const size_t told = out->size();
     const LoginClaim claim = ReadLoginClaim(login);
     const LoginVerdict verdict = JudgeLogin(m_accounts, claim);
     // A new login starts the loading over.
@@ -592,8 +593,16 @@ void DevSession::OnLogin(const uint8_t* frame, size_t length, std::vector<DevOut
         PushNote(out, "the hero does not fit one frame: no hero to load");
         return;
     }
-    for (const std::string& part : m_unreadParts)
-        PushNote(out, "the saved " + part + " of the hero does not read: the world's is used");
+    if (!m_unreadParts.empty()) {
+        // Served from the world, the hero would be saved over what is stored.
+        m_hero = false;
+        out->resize(told);
+        for (const std::string& part : m_unreadParts)
+            PushNote(out, "the saved " + part +
+                              " of the hero does not read: sign-in refused, the stored hero left as it is");
+        d::PushFrame(out, LoginRefusedFrame(c_UnreadableHeroText));
+        return;
+    }
     m_uid = claim.uid;
     m_showName = signedIn.showName;
     d::PushFrame(out, PaymentUserIdFrame(claim.uid));
@@ -938,12 +947,53 @@ bool DevSession::OnTalkGoal(uint32_t unit, std::vector<DevOutput>* out) {
 // ---- goods and pets ----
 
 void DevSession::Refuse(unsigned short id, const char* text, std::vector<DevOutput>* out) {
+    PushFailure(id, text, out);
+    PushNote(out, "request " + std::to_string(id) + " refused");
+}
+
+void DevSession::PushFailure(unsigned operation, const char* text, std::vector<DevOutput>* out) {
     namespace d = devsession_detail;
     Tessarine::NetPacket_IntString result(9);
-    result.n1 = static_cast<int>(0x80000000u | id);
+    result.n1 = static_cast<int>(0x80000000u | operation);
     result.str1 = text;
     d::PushFrame(out, d::SessionFrameOf(result));
-    PushNote(out, "request " + std::to_string(id) + " refused");
+}
+
+const char* const DevSession::c_UnsavedText = "服务器存档失败";
+const char* const DevSession::c_UnreadableHeroText = "角色存档无法读取";
+
+void DevSession::Unsaved(unsigned short id, const SavedParts& saved, std::vector<DevOutput>* out) {
+    out->clear();
+    // The request's number names the operation, unless the client gives
+    // that number an effect of its own.
+    unsigned operation = id;
+    for (unsigned own : {2u, 3u, 5u, 6u, 7u, 14u, 15u, 16u, 19u})
+        if (operation == own) operation = 0;
+    const char* undone = "the hero as the store holds it";
+    if (id == 34) {
+        // The client forgets the sign-in (operation 2) and starts it again.
+        m_hero = false;
+        m_awaitingHero = false;
+        m_uid.clear();
+        m_token.clear();
+        operation = 2;
+        undone = "the login undone";
+    } else if (id == 39 && m_hero) {
+        // The role made is gone again: the client's create button comes back (operation 7).
+        m_hero = false;
+        m_awaitingHero = true;
+        operation = 7;
+        undone = "the role undone";
+    } else if (m_hero && !RestoreSaved(saved)) {
+        m_hero = false;
+        m_uid.clear();
+        m_token.clear();
+        operation = 16;
+        undone = "the hero signed out";
+    }
+    PushFailure(operation, c_UnsavedText, out);
+    PushNote(out, (id ? "request " + std::to_string(id) : std::string("what the server did")) +
+                      " not kept: " + undone);
 }
 
 WorldGoods* DevSession::HeroGoods(unsigned wallet, uint32_t slot) {

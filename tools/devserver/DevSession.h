@@ -230,6 +230,17 @@ public:
     // entries of the ledgers. Nothing without a hero. Timers are kept as
     // wall-clock times, so they run on while the devserver is stopped.
     void SaveParts(SavedParts* parts) const;
+    // The store did not keep what the request `id` (0: a step or a payment)
+    // changed: `out`, its answer, becomes the refusal the client shows (the
+    // result, 9, failed, with c_UnsavedText), and the session goes back to
+    // what the store holds, `saved` being the hero's parts there. A login
+    // (34) or a role creation (39) is undone whole; a hero whose parts do
+    // not make it whole again is signed out and its client sent back to the
+    // login (operation 16).
+    void Unsaved(unsigned short id, const SavedParts& saved, std::vector<DevOutput>* out);
+    static const char* const c_UnsavedText;
+    // The text of a sign-in refused because the stored hero does not read.
+    static const char* const c_UnreadableHeroText;
 
     // Pushed files go out a chunk at a time, as the connection drains.
     bool HasFileChunk() const { return !m_files.empty(); }
@@ -634,6 +645,8 @@ private:
     // Refuses a request with the result packet (9): the operation is the
     // request's id, with the failure bit.
     void Refuse(unsigned short id, const char* text, std::vector<DevOutput>* out) override;
+    // The result (9) of an operation, failed, with the text.
+    void PushFailure(unsigned operation, const char* text, std::vector<DevOutput>* out);
     // The goods in a slot of the hero's wallet on this connection, or null.
     WorldGoods* HeroGoods(unsigned wallet, uint32_t slot);
     // Sends subject pages from the next one on until a page asks for an
@@ -653,9 +666,13 @@ private:
     // The saved ledger entries of the hero go into the ledgers that do not
     // hold it yet (before the Start functions), then the other saved parts
     // over what SignIn started from the world. A part that does not read is
-    // noted and left as the world starts it.
-    void LoadLedgerParts(const SavedParts& saved);
+    // noted and left as the world starts it. `replace`: the entries the
+    // session holds are replaced by the saved ones (a missing one is noted).
+    void LoadLedgerParts(const SavedParts& saved, bool replace = false);
     void LoadParts(const SavedParts& saved);
+    // The hero back as saved; false when `saved` lacks a part or one does
+    // not read.
+    bool RestoreSaved(const SavedParts& saved);
     // Session clock times (ms) as wall-clock times and back; 0 and below
     // stay as they are (none, or not started).
     int64_t ToWallMs(int64_t ms) const;

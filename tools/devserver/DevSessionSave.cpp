@@ -359,6 +359,18 @@ bool PutSaved(Ledger* ledger, const std::string& name, const SavedParts& saved, 
     return true;
 }
 
+// The entry a session holds replaced by the saved one, read whole first.
+// False when the part is not there or does not read.
+template <class State>
+bool ReplaceSaved(State* held, const SavedParts& saved, const char* part,
+                  const std::function<bool(const std::string&, State*)>& read) {
+    const auto found = saved.find(part);
+    State state;
+    if (!held || found == saved.end() || !read(found->second, &state)) return false;
+    *held = std::move(state);
+    return true;
+}
+
 // The value of an attribute of the snapshot's element set to `value`; an
 // element without the attribute gets it, since the client reads a missing
 // one as 0.
@@ -619,7 +631,7 @@ void DevSession::SaveParts(SavedParts* parts) const {
     if (m_login) (*parts)["login"] = s::WriteLogin(*m_login);
 }
 
-void DevSession::LoadLedgerParts(const SavedParts& saved) {
+void DevSession::LoadLedgerParts(const SavedParts& saved, bool replace) {
     namespace s = devsessionsave_detail;
     const auto session = [this](int64_t ms) { return FromWallMs(ms); };
     const std::function<bool(const std::string&, RewardState*)> rewards =
@@ -631,12 +643,32 @@ void DevSession::LoadLedgerParts(const SavedParts& saved) {
         return s::ReadTimed(b, session, o);
     };
     const std::function<bool(const std::string&, LoginRewardState*)> login = s::ReadLogin;
-    if (!s::PutSaved(m_rewardLedger, m_heroName, saved, "rewards", rewards)) m_unreadParts.push_back("rewards");
-    if (!s::PutSaved(m_activeLedger, m_heroName, saved, "active", active)) m_unreadParts.push_back("active");
-    if (!s::PutSaved(m_towerLedger, m_heroName, saved, "tower", tower)) m_unreadParts.push_back("tower");
-    if (!s::PutSaved(m_activityLedger, m_heroName, saved, "activity", activity)) m_unreadParts.push_back("activity");
-    if (!s::PutSaved(m_timedLedger, m_heroName, saved, "timed", timed)) m_unreadParts.push_back("timed");
-    if (!s::PutSaved(m_loginLedger, m_heroName, saved, "login", login)) m_unreadParts.push_back("login");
+    const auto put = [&](auto* ledger, auto* held, const char* part, const auto& read) {
+        if (!(replace ? s::ReplaceSaved(held, saved, part, read)
+                      : s::PutSaved(ledger, m_heroName, saved, part, read)))
+            m_unreadParts.push_back(part);
+    };
+    put(m_rewardLedger, m_rewards, "rewards", rewards);
+    put(m_activeLedger, m_active, "active", active);
+    put(m_towerLedger, m_tower, "tower", tower);
+    put(m_activityLedger, m_activities, "activity", activity);
+    put(m_timedLedger, m_timed, "timed", timed);
+    put(m_loginLedger, m_login, "login", login);
+}
+
+bool DevSession::RestoreSaved(const SavedParts& saved) {
+    SavedParts now;
+    SaveParts(&now);
+    for (const auto& part : now)
+        if (!saved.count(part.first)) return false;
+    m_unreadParts.clear();
+    LoadParts(saved);
+    LoadLedgerParts(saved, true);
+    if (!m_unreadParts.empty()) return false;
+    // The client still holds the sum it was told before.
+    m_combatValue = HeroCombat();
+    m_arena.SetCombat(m_combatValue);
+    return true;
 }
 
 void DevSession::LoadParts(const SavedParts& saved) {

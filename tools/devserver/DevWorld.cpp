@@ -1,10 +1,14 @@
 #include "devserver/DevWorld.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <utility>
 
@@ -42,6 +46,46 @@ std::string GlobalList(const XmlNode& doc, const char* name) {
     for (const auto& child : doc.m_Nodes)
         if (child && NameIs(*child, name)) return Text(child->m_NameText.value);
     return std::string();
+}
+
+std::string CannotRead(const std::string& path) {
+    return "cannot read " + path + " (not readable, or larger than 256 KiB)";
+}
+
+bool CheckTablesReadable(const std::string& dir, std::string* error) {
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 && errno == ENOENT) return true;
+    std::vector<std::pair<std::string, int>> folders = {{dir, 0}};
+    size_t seen = 0;
+    while (!folders.empty()) {
+        const std::string folder = folders.back().first;
+        const int depth = folders.back().second;
+        folders.pop_back();
+        std::error_code ec;
+        std::filesystem::directory_iterator entries(folder, ec);
+        if (ec) {
+            *error = "cannot read the tables' folder " + folder + ": " + ec.message();
+            return false;
+        }
+        for (const auto& entry : entries) {
+            const std::string path = entry.path().string();
+            if (++seen > Limits::c_MaxTableFiles) {
+                *error = dir + ": more than " + std::to_string(Limits::c_MaxTableFiles) + " files";
+                return false;
+            }
+            // Links followed, as the readers do.
+            const bool found = stat(path.c_str(), &st) == 0;
+            const int fd =
+                found && S_ISREG(st.st_mode) ? open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+            if (fd >= 0) close(fd);
+            if (!found || (S_ISREG(st.st_mode) && fd < 0)) {
+                *error = "cannot read " + path + ": " + std::strerror(errno);
+                return false;
+            }
+            if (S_ISDIR(st.st_mode) && depth < Limits::c_MaxTableDepth) folders.emplace_back(path, depth + 1);
+        }
+    }
+    return true;
 }
 
 // False when the file is there but cannot be read whole within the bound.
@@ -186,7 +230,7 @@ bool ParseWorldFile(const std::string& path, const char* root, kdx_singlebyte::X
                     std::string* error) {
     std::string text;
     if (!ReadWorldFile(path, present, &text)) {
-        *error = "cannot read " + path + " (larger than 256 KiB)";
+        *error = CannotRead(path);
         return false;
     }
     if (!*present) return true;
@@ -1112,7 +1156,7 @@ bool LoadRankAwards(const std::string& path, const DevWorld& world, std::vector<
     std::string text;
     bool present = false;
     if (!ReadWorldFile(path, &present, &text)) {
-        *error = "cannot read " + path + " (larger than 256 KiB)";
+        *error = CannotRead(path);
         return false;
     }
     size_t at = 0;
@@ -1539,6 +1583,7 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
     namespace d = devworld_detail;
     DevWorld world;
     world.dir = dir + (dir.empty() || dir.back() == '/' ? "" : "/");
+    if (!d::CheckTablesReadable(world.dir + "../db", error)) return false;
     bool present = false;
     {
         const std::string path = world.dir + "hero.xml";

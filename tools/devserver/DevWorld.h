@@ -605,6 +605,9 @@ struct DevWorld {
 // Bounds of what the world files may hold.
 struct DevWorldLimits {
     static constexpr long c_MaxFileBytes = 256 * 1024;
+    // The client's tables beside the world: files looked at, folder depth.
+    static constexpr size_t c_MaxTableFiles = 4096;
+    static constexpr int c_MaxTableDepth = 4;
     static constexpr size_t c_MaxUnits = 32;
     static constexpr size_t c_MaxGoodsPerWallet = 256;
     static constexpr uint32_t c_MaxSlot = 1023;
