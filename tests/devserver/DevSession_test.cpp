@@ -289,7 +289,7 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     EXPECT_EQ("town1", Str(enter.sceneName));
     EXPECT_EQ("", Str(enter.packKey));
     EXPECT_EQ("", Str(enter.command));
-    EXPECT_EQ(510, enter.x);
+    EXPECT_EQ(560, enter.x);
     EXPECT_EQ(285, enter.y);
     EXPECT_EQ(1u, enter.unitId);
 

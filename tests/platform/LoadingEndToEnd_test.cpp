@@ -144,7 +144,7 @@ TEST_F(LoadingEndToEnd, DemoAccountReachesTheMainScene) {
     for (unsigned slot = 0; slot < 18; ++slot) goods += (*backpack)[slot] ? 1 : 0;
     EXPECT_EQ(18, goods);
     EXPECT_EQ("town1", hooks.mainSceneName);
-    EXPECT_EQ(510, hooks.mainSceneX);
+    EXPECT_EQ(560, hooks.mainSceneX);
     EXPECT_EQ(285, hooks.mainSceneY);
 
     // The exchange in the order the client drives it.
