@@ -209,7 +209,7 @@ TEST_F(SampleTownTest, LayersAndWalkGridCoverTheStreet) {
     const Spot spots[] = {
         {"hero's entry", CCPoint(560, 285), true},   {"shopkeeper", CCPoint(560, 335), true},
         {"teleporter", CCPoint(845, 335), true},     {"walker's round", CCPoint(440, 330), true},
-        {"passer", CCPoint(900, 300), true},         {"rich player", CCPoint(860, 185), true},
+        {"passer", CCPoint(900, 300), true},         {"rich player", CCPoint(900, 185), true},
         {"world-boss gate", CCPoint(275, 335), true}, {"back from the world boss", CCPoint(1000, 260), true},
         {"talking to the front row", CCPoint(740, 105), true},
         {"grass in front", CCPoint(400, 40), false}, {"houses behind", CCPoint(400, 500), false},
