@@ -233,7 +233,7 @@ protected:
         return std::min(a.getMaxX(), b.getMaxX()) - std::max(a.getMinX(), b.getMinX()) > 1.0f &&
                std::min(a.getMaxY(), b.getMaxY()) - std::max(a.getMinY(), b.getMinY()) > 1.0f;
     }
-    static bool Within(cocos2d::CCNode* node, cocos2d::CCNode* ancestor) {
+    static bool InsideOf(cocos2d::CCNode* node, cocos2d::CCNode* ancestor) {
         for (cocos2d::CCNode* n = node; n; n = n->getParent())
             if (n == ancestor) return true;
         return false;
@@ -289,7 +289,7 @@ protected:
                 Text(node).find_first_not_of(' ') == std::string::npos)
                 continue;
             bool part = false;
-            for (cocos2d::CCNode* control : controls) part = part || Within(node, control);
+            for (cocos2d::CCNode* control : controls) part = part || InsideOf(node, control);
             if (!part) placed.push_back({Describe(node), ScreenBox(node), node});
         }
         return placed;
@@ -300,7 +300,7 @@ protected:
         std::vector<std::string> found;
         for (size_t i = 0; i < a.size(); ++i)
             for (size_t j = &a == &b ? i + 1 : 0; j < b.size(); ++j) {
-                if (a[i].node && b[j].node && (Within(a[i].node, b[j].node) || Within(b[j].node, a[i].node)))
+                if (a[i].node && b[j].node && (InsideOf(a[i].node, b[j].node) || InsideOf(b[j].node, a[i].node)))
                     continue;
                 if (Overlap(a[i].box, b[j].box))
                     found.push_back(a[i].what + " and " + b[j].what + " overlap at " +
@@ -342,7 +342,7 @@ protected:
         }
         std::vector<Placed> controls;
         for (const Placed& control : ControlsOf(hud))
-            if (!Within(control.node, hud->getSystemMsgLayer()) && !Within(control.node, hud->getSystemModuleMsgLayer()))
+            if (!InsideOf(control.node, hud->getSystemMsgLayer()) && !InsideOf(control.node, hud->getSystemModuleMsgLayer()))
                 controls.push_back(control);
         std::vector<Placed> banners;
         for (cocos2d::CCNode* banner : {hud->getSystemMsgLayer(), hud->getSystemModuleMsgLayer()})
@@ -351,7 +351,7 @@ protected:
         // that stands by an NPC there: only the HUD's own places count.
         std::vector<Placed> fixedControls;
         for (const Placed& control : controls)
-            if (!Within(control.node, hud->getTalkButton())) fixedControls.push_back(control);
+            if (!InsideOf(control.node, hud->getTalkButton())) fixedControls.push_back(control);
         for (auto pair : {std::make_pair(&names, &names), std::make_pair(&hero, &names),
                           std::make_pair(&controls, &controls), std::make_pair(&controls, &near),
                           std::make_pair(&controls, &hero), std::make_pair(&banners, &fixedControls)}) {
