@@ -109,17 +109,40 @@ public:
     }
 
     // Runs frames through the director's main loop, stepping the clock by dt before each.
+    // Only the last one writes pixels: the frames before it run whole (scheduler,
+    // visits, every GL call) but a software renderer would spend most of a test
+    // filling pixels nobody reads.
     void runFrames(int frames, float dt = 1.0f / 60.0f) {
         for (int i = 0; i < frames && cocos2d::CCDirector::hasSharedDirector(); ++i) {
             cocos2d::CCClock::advance(dt);
-            cocos2d::CCDirector::sharedDirector()->mainLoop();
+            cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+            const bool was = director->isRasterizing();
+            director->setRasterizing(was && i + 1 == frames);
+            director->mainLoop();
+            if (cocos2d::CCDirector::hasSharedDirector()) cocos2d::CCDirector::sharedDirector()->setRasterizing(was);
         }
+    }
+
+    // From now on frames write pixels only when they are read: the director
+    // stops rasterizing, and readPixels() first draws the scene as it stands in
+    // a frame that advances no time. For fixtures that step many frames
+    // between looks (most of a software renderer's time went on those).
+    void drawOnlyWhenRead() {
+        m_drawOnRead = true;
+        if (cocos2d::CCDirector::hasSharedDirector()) cocos2d::CCDirector::sharedDirector()->setRasterizing(false);
     }
 
     // Reads the whole frame (RGBA, rows bottom-up); false without a context.
     bool readPixels() {
         m_pixels.clear();
         if (!cocos2d::ccGLIsAvailable() || !cocos2d::CCEGLView::hasSharedOpenGLView()) return false;
+        if (m_drawOnRead && cocos2d::CCDirector::hasSharedDirector() &&
+            !cocos2d::CCDirector::sharedDirector()->isRasterizing()) {
+            cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+            director->setRasterizing(true);
+            director->mainLoop();
+            if (cocos2d::CCDirector::hasSharedDirector()) cocos2d::CCDirector::sharedDirector()->setRasterizing(false);
+        }
         // The frame may have been resized since start().
         const cocos2d::CCSize& frame = cocos2d::CCEGLView::sharedOpenGLView()->getFrameSize();
         m_width = static_cast<int>(frame.width);
@@ -170,6 +193,7 @@ public:
     void stop() {
         if (!m_started) return;
         m_started = false;
+        m_drawOnRead = false;
         engine_test_support::purgeEngine();
         cocos2d::CCShaderCache::purgeSharedShaderCache();
         kmGLFreeAll();
@@ -181,6 +205,7 @@ public:
 
 private:
     bool m_started = false;
+    bool m_drawOnRead = false;
     int m_width = 0;
     int m_height = 0;
     std::vector<uint8_t> m_pixels;

@@ -170,6 +170,7 @@ protected:
         scene = cocos2d::CCScene::create();
         director->runWithScene(scene);
         frame(0.0f);
+        if (offscreen()) renderer.drawOnlyWhenRead();
 
         Tessarine::AttributeContent& store = Tessarine::theAtt;
         savedSteps = store.leadInfos;
