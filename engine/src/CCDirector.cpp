@@ -209,6 +209,7 @@ void CCDirector::drawScene() {
             // Clips inside the frame intersect with this box, so they stay empty too.
             glEnable(GL_SCISSOR_TEST);
             glScissor(0, 0, 0, 0);
+            ccGLSetBatchDiscarding(true);
         }
         // Depth and stencil only while the depth test is on: nothing else reads
         // them, and clearing them costs a software renderer as much as a frame of
@@ -242,6 +243,7 @@ void CCDirector::drawScene() {
         if (hasGL && !m_bRasterizing) glDisable(GL_SCISSOR_TEST);
         m_pobOpenGLView->swapBuffers();
     }
+    ccGLSetBatchDiscarding(false);
     if (m_fDeltaTime > 0) m_fSecondsPerFrame = m_fDeltaTime;
 }
 

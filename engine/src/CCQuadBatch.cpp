@@ -252,10 +252,22 @@ void ccGLBatchQuad(CCGLProgram* program, GLuint textureName, const ccBlendFunc& 
     ccGLBatchQuads(program, textureName, blendFunc, &quad, 1);
 }
 
+namespace ccquadbatch_detail {
+bool g_discarding = false;
+}
+
+void ccGLSetBatchDiscarding(bool on) {
+    ccquadbatch_detail::g_discarding = on;
+}
+
+bool ccGLIsBatchDiscarding() {
+    return ccquadbatch_detail::g_discarding;
+}
+
 void ccGLBatchQuads(CCGLProgram* program, GLuint textureName, const ccBlendFunc& blendFunc,
                     const ccV3F_C4B_T2F_Quad* quads, unsigned int count) {
     using namespace ccquadbatch_detail;
-    if (!program || !quads || !count || !ccGLIsAvailable()) return;
+    if (!program || !quads || !count || !ccGLIsAvailable() || g_discarding) return;
     kmMat4 projection;
     kmGLGetMatrix(KM_GL_PROJECTION, &projection);
     kmMat4 modelView;

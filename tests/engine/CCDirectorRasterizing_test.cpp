@@ -1,13 +1,18 @@
 // Frames without rasterizing run whole but leave the frame buffer as it was,
 // clipped scroll views included; rasterizing again draws the scene as it now is.
 // With the depth test on, every frame starts from a cleared depth buffer.
+// Sprites of a frame that writes no pixel are not queued; sprites drawn
+// outside such a frame are.
 
 #include <gtest/gtest.h>
 
 #include "RenderTestSupport.h"
+#include "SpriteTestSupport.h"
 #include "cocos2d/CCDirector.h"
 #include "cocos2d/CCLayer.h"
+#include "cocos2d/CCQuadBatch.h"
 #include "cocos2d/CCScene.h"
+#include "cocos2d/CCSprite.h"
 #include "extensions/CCScrollView.h"
 
 using namespace cocos2d;
@@ -76,6 +81,43 @@ TEST_F(DirectorRasterizingTest, WithTheDepthTestOnEachFrameStartsFromAClearedDep
     m_renderer.runFrames(1);
     EXPECT_TRUE(colourAt(10, 10, ccc4(0, 255, 0, 255)));
     director->setDepthTest(false);
+}
+
+// Drawn after its sibling sprite: how many quads wait in the batch then.
+class QueueProbe : public CCNode {
+public:
+    static QueueProbe* create() {
+        QueueProbe* probe = new QueueProbe();
+        probe->autorelease();
+        return probe;
+    }
+    void draw() override { queued = ccGLBatchedQuadCount(); }
+    unsigned int queued = 0;
+};
+
+TEST_F(DirectorRasterizingTest, FramesWithoutRasterizingQueueNoSpriteAndLaterDrawsDo) {
+    CCScene* scene = CCScene::create();
+    CCTexture2D* texture = sprite_test_support::solidTexture(4, 4, false, 255, 0, 0);
+    CCSprite* sprite = CCSprite::createWithTexture(texture);
+    sprite->setPosition(CCPoint(40, 40));
+    scene->addChild(sprite);
+    QueueProbe* probe = QueueProbe::create();
+    scene->addChild(probe);
+    CCDirector* director = CCDirector::sharedDirector();
+    director->runWithScene(scene);
+    m_renderer.runFrames(1);
+    EXPECT_EQ(1u, probe->queued);
+
+    director->setRasterizing(false);
+    m_renderer.runFrames(1);
+    EXPECT_EQ(0u, probe->queued);
+    EXPECT_FALSE(ccGLIsBatchDiscarding());
+    director->setRasterizing(true);
+
+    // Outside a frame the batch takes sprites again.
+    sprite->visit();
+    EXPECT_EQ(1u, ccGLBatchedQuadCount());
+    ccGLFlushBatch();
 }
 
 }  // namespace ccdirectorrasterizing_test

@@ -36,6 +36,11 @@ void ccGLBatchQuad(CCGLProgram* program, GLuint textureName, const ccBlendFunc& 
 // The same for count quads at once.
 void ccGLBatchQuads(CCGLProgram* program, GLuint textureName, const ccBlendFunc& blendFunc,
                     const ccV3F_C4B_T2F_Quad* quads, unsigned int count);
+// While on (the director's frames that write no pixel), queued quads are
+// dropped at once: their pixels would fall outside an empty scissor box, and
+// grouping and drawing them was most of such a frame's cost.
+void ccGLSetBatchDiscarding(bool on);
+bool ccGLIsBatchDiscarding();
 // Quads waiting for the next flush.
 unsigned int ccGLBatchedQuadCount();
 // Draw calls the waiting quads will take.
