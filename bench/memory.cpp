@@ -20,8 +20,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ShellRunSupport.h"
@@ -43,6 +45,9 @@ namespace NodeUtil = Tessarine::NodeUtil;
 // The sample town's stage gate and stage envoy.
 constexpr unsigned kGateUnit = 103;
 constexpr unsigned kEnvoyUnit = 105;
+// Frames a stage battle on auto may take: five minutes of game time (a
+// frame a 30th of a second), several times what a sample stage takes.
+constexpr int kBattleFrames = 9000;
 
 double ResidentMiB() {
     std::ifstream statm("/proc/self/statm");
@@ -72,6 +77,21 @@ protected:
         return mib;
     }
 
+    // Frames until pred holds, at most that many, with no budget of real
+    // time: every frame is drawn, and a loaded machine draws a battle's
+    // frames slowly. While a request is overdue frames keep real time's pace,
+    // so the devserver is never raced.
+    bool PlayUntil(const std::function<bool()>& pred, int frames) {
+        wait_support::FramePacer pacer;
+        for (int i = 0; i < frames; ++i) {
+            if (pred()) return true;
+            pacer.BeforeFrame(wait_support::RequestOverdue());
+            controller->runLoop(1);
+            std::this_thread::yield();
+        }
+        return pred();
+    }
+
     bool PressHud(cocos2d::SEL_MenuHandler handler) {
         cocos2d::CCMenuItem* button = FindItem(Hud(), handler);
         if (!button) return false;
@@ -98,7 +118,7 @@ protected:
         ASSERT_TRUE(Click(NodeUtil::getDeepChildByTag(hud, CBattleMainLayer::kAutoButtonTag)));
         RunFrames(60);
         Settle("battle");
-        ASSERT_TRUE(RunUntil([&] { return Got(284) == 1 && battle->isOver(); }, 60000)) << Transcript();
+        ASSERT_TRUE(PlayUntil([&] { return Got(284) == 1 && battle->isOver(); }, kBattleFrames)) << Transcript();
         ASSERT_TRUE(RunUntil([&] { return hud->getShownResult() > 0; }, 600)) << Transcript();
         Tessarine::CTreasureBoxLayer* chests = hud->getTreasureBoxLayer();
         ASSERT_NE(nullptr, chests);
@@ -173,7 +193,8 @@ protected:
         ASSERT_NE(nullptr, hud) << Transcript();
         RunFrames(60);
         Settle("battle");
-        ASSERT_TRUE(RunUntil([&] { return Got(284) == won + 1 && battle->isOver(); }, 60000)) << Transcript();
+        ASSERT_TRUE(PlayUntil([&] { return Got(284) == won + 1 && battle->isOver(); }, kBattleFrames))
+            << Transcript();
         cocos2d::CCNode* leave = NodeUtil::getDeepChildByTag(hud, Tessarine::CTreasureBoxLayer::kLeaveTag);
         ASSERT_TRUE(RunUntil([&] { return Shown(leave); }, 1200)) << Transcript();
         RunFrames(30);
