@@ -156,6 +156,23 @@ protected:
         node->setFlipX(c.flipX);
     }
 
+    // The table's texts the atlas draws, placed, under one node (retained
+    // for the caller).
+    static CCNode* atlasLabels(std::vector<CCLabelTTF*>& shown) {
+        CCNode* labels = CCNode::create();
+        labels->retain();
+        for (const LabelCase& c : kCases) {
+            if (c.drawing == CCLabelTTF::kTextDrawsTexture) continue;
+            CCLabelTTF* label = CCLabelTTF::create(c.text, c.font, c.size, c.box, c.h, c.v, c.outline);
+            EXPECT_NE(label, nullptr) << c.name;
+            if (!label) continue;
+            place(label, c);
+            labels->addChild(label);
+            shown.push_back(label);
+        }
+        return labels;
+    }
+
     image_test_support::TempBundle bundle;
     render_test_support::OffscreenRenderer renderer;
 };
@@ -232,17 +249,8 @@ TEST_F(LabelRenderTest, ATextWhoseGlyphsOverflowAPageLooksAsItsOwnTexture) {
 // texels they keep.
 TEST_F(LabelRenderTest, AtlasLabelsComeBackInANewContext) {
     ASSERT_TRUE(renderer.start(300, 120, 300, 120));
-    CCNode* labels = CCNode::create();
-    labels->retain();
     std::vector<CCLabelTTF*> shown;
-    for (const LabelCase& c : kCases) {
-        if (c.drawing == CCLabelTTF::kTextDrawsTexture) continue;
-        CCLabelTTF* label = CCLabelTTF::create(c.text, c.font, c.size, c.box, c.h, c.v, c.outline);
-        ASSERT_NE(label, nullptr);
-        place(label, c);
-        labels->addChild(label);
-        shown.push_back(label);
-    }
+    CCNode* labels = atlasLabels(shown);
     const std::vector<uint8_t> ground = render(CCNode::create());
     const std::vector<uint8_t> first = render(labels);
     renderer.saveScreenshot("LabelRender", "context_first");
@@ -275,15 +283,8 @@ TEST_F(LabelRenderTest, AtlasLabelsMovedByThePurgeLookTheSame) {
         label->retain();
         busy.push_back(label);
     }
-    CCNode* labels = CCNode::create();
-    labels->retain();
-    for (const LabelCase& c : kCases) {
-        if (c.drawing == CCLabelTTF::kTextDrawsTexture) continue;
-        CCLabelTTF* label = CCLabelTTF::create(c.text, c.font, c.size, c.box, c.h, c.v, c.outline);
-        ASSERT_NE(label, nullptr);
-        place(label, c);
-        labels->addChild(label);
-    }
+    std::vector<CCLabelTTF*> shown;
+    CCNode* labels = atlasLabels(shown);
     const std::vector<uint8_t> first = render(labels);
     const size_t before = CCGlyphAtlas::sharedGlyphAtlas()->getTexelCount();
 
