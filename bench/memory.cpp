@@ -20,12 +20,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "cocos2d/CCGlyphAtlas.h"
+#include "cocos2d/CCTextureCache.h"
 #include "platform/ShellRunSupport.h"
 #include "ui/controls/CommonGrid.h"
 #include "ui/screens/activity/ActivityListLayer.h"
@@ -56,6 +59,21 @@ double ResidentMiB() {
     return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// The resident part of the main thread's heap (brk), from /proc/self/smaps.
+double MainHeapResidentMiB() {
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inHeap = false;
+    while (std::getline(smaps, line)) {
+        if (line.find("[heap]") != std::string::npos) {
+            inHeap = true;
+        } else if (inHeap && line.rfind("Rss:", 0) == 0) {
+            return std::atof(line.c_str() + 4) / 1024.0;
+        }
+    }
+    return 0;
+}
+
 class MemoryRoad : public shell_run_support::ShellRun {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartFolder("bench_memory")); }
@@ -70,8 +88,15 @@ protected:
         RunFrames(120);
         const double mib = ResidentMiB();
         const struct mallinfo2 heap = mallinfo2();
-        std::printf("rss %-14s %8.1f MiB (heap in use %.1f MiB, heap held %.1f MiB, mapped %.1f MiB)\n", step, mib,
-                    heap.uordblks / 1048576.0, (heap.arena + heap.hblkhd) / 1048576.0, heap.hblkhd / 1048576.0);
+        // What the allocator and the caches hold, to tell a leak from pages
+        // the heap keeps for what is still in use.
+        cocos2d::CCGlyphAtlas* atlas = cocos2d::CCGlyphAtlas::sharedGlyphAtlas();
+        std::printf("rss %-14s %8.1f MiB (heap in use %.1f MiB, heap held %.1f MiB, mapped %.1f MiB, "
+                    "main heap resident %.1f MiB; glyph pages %u of %.1f MiB, textures %u)\n",
+                    step, mib, heap.uordblks / 1048576.0, (heap.arena + heap.hblkhd) / 1048576.0,
+                    heap.hblkhd / 1048576.0, MainHeapResidentMiB(), atlas->getPageCount(),
+                    static_cast<double>(atlas->getTexelCount()) * 4 / 1048576.0,
+                    cocos2d::CCTextureCache::sharedTextureCache()->getTextureCount());
         std::fflush(stdout);
         steps.push_back(mib);
         return mib;
