@@ -20,10 +20,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "cocos2d/CCGlyphAtlas.h"
+#include "cocos2d/CCTextureCache.h"
 #include "platform/ShellRunSupport.h"
 #include "ui/controls/CommonGrid.h"
 #include "ui/screens/activity/ActivityListLayer.h"
@@ -43,12 +48,30 @@ namespace NodeUtil = Tessarine::NodeUtil;
 // The sample town's stage gate and stage envoy.
 constexpr unsigned kGateUnit = 103;
 constexpr unsigned kEnvoyUnit = 105;
+// Frames a stage battle on auto may take: five minutes of game time (a
+// frame a 30th of a second), several times what a sample stage takes.
+constexpr int kBattleFrames = 9000;
 
 double ResidentMiB() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The resident part of the main thread's heap (brk), from /proc/self/smaps.
+double MainHeapResidentMiB() {
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inHeap = false;
+    while (std::getline(smaps, line)) {
+        if (line.find("[heap]") != std::string::npos) {
+            inHeap = true;
+        } else if (inHeap && line.rfind("Rss:", 0) == 0) {
+            return std::atof(line.c_str() + 4) / 1024.0;
+        }
+    }
+    return 0;
 }
 
 class MemoryRoad : public shell_run_support::ShellRun {
@@ -65,11 +88,33 @@ protected:
         RunFrames(120);
         const double mib = ResidentMiB();
         const struct mallinfo2 heap = mallinfo2();
-        std::printf("rss %-14s %8.1f MiB (heap in use %.1f MiB, heap held %.1f MiB, mapped %.1f MiB)\n", step, mib,
-                    heap.uordblks / 1048576.0, (heap.arena + heap.hblkhd) / 1048576.0, heap.hblkhd / 1048576.0);
+        // What the allocator and the caches hold, to tell a leak from pages
+        // the heap keeps for what is still in use.
+        cocos2d::CCGlyphAtlas* atlas = cocos2d::CCGlyphAtlas::sharedGlyphAtlas();
+        std::printf("rss %-14s %8.1f MiB (heap in use %.1f MiB, heap held %.1f MiB, mapped %.1f MiB, "
+                    "main heap resident %.1f MiB; glyph pages %u of %.1f MiB, textures %u)\n",
+                    step, mib, heap.uordblks / 1048576.0, (heap.arena + heap.hblkhd) / 1048576.0,
+                    heap.hblkhd / 1048576.0, MainHeapResidentMiB(), atlas->getPageCount(),
+                    static_cast<double>(atlas->getTexelCount()) * 4 / 1048576.0,
+                    cocos2d::CCTextureCache::sharedTextureCache()->getTextureCount());
         std::fflush(stdout);
         steps.push_back(mib);
         return mib;
+    }
+
+    // Frames until pred holds, at most that many, with no budget of real
+    // time: every frame is drawn, and a loaded machine draws a battle's
+    // frames slowly. While a request is overdue frames keep real time's pace,
+    // so the devserver is never raced.
+    bool PlayUntil(const std::function<bool()>& pred, int frames) {
+        wait_support::FramePacer pacer;
+        for (int i = 0; i < frames; ++i) {
+            if (pred()) return true;
+            pacer.BeforeFrame(wait_support::RequestOverdue());
+            controller->runLoop(1);
+            std::this_thread::yield();
+        }
+        return pred();
     }
 
     bool PressHud(cocos2d::SEL_MenuHandler handler) {
@@ -98,7 +143,7 @@ protected:
         ASSERT_TRUE(Click(NodeUtil::getDeepChildByTag(hud, CBattleMainLayer::kAutoButtonTag)));
         RunFrames(60);
         Settle("battle");
-        ASSERT_TRUE(RunUntil([&] { return Got(284) == 1 && battle->isOver(); }, 60000)) << Transcript();
+        ASSERT_TRUE(PlayUntil([&] { return Got(284) == 1 && battle->isOver(); }, kBattleFrames)) << Transcript();
         ASSERT_TRUE(RunUntil([&] { return hud->getShownResult() > 0; }, 600)) << Transcript();
         Tessarine::CTreasureBoxLayer* chests = hud->getTreasureBoxLayer();
         ASSERT_NE(nullptr, chests);
@@ -173,7 +218,8 @@ protected:
         ASSERT_NE(nullptr, hud) << Transcript();
         RunFrames(60);
         Settle("battle");
-        ASSERT_TRUE(RunUntil([&] { return Got(284) == won + 1 && battle->isOver(); }, 60000)) << Transcript();
+        ASSERT_TRUE(PlayUntil([&] { return Got(284) == won + 1 && battle->isOver(); }, kBattleFrames))
+            << Transcript();
         cocos2d::CCNode* leave = NodeUtil::getDeepChildByTag(hud, Tessarine::CTreasureBoxLayer::kLeaveTag);
         ASSERT_TRUE(RunUntil([&] { return Shown(leave); }, 1200)) << Transcript();
         RunFrames(30);

@@ -169,6 +169,25 @@ public:
         }
         return page;
     }
+    // A page of side texels holding these pixels, its room as the packer
+    // left it and live entries in it.
+    static CCGlyphPage* createFilled(int side, const std::vector<unsigned char>& pixels,
+                                     const ccglyphatlas_detail::ShelfPacker& packer, unsigned int live) {
+        CCGlyphPage* page = new (std::nothrow) CCGlyphPage();
+        if (!page) return nullptr;
+        page->m_pTexture = new (std::nothrow) CCTexture2D();
+        if (!page->m_pTexture ||
+            !page->m_pTexture->initWithData(pixels.data(), kCCTexture2DPixelFormat_RGBA8888,
+                                            static_cast<unsigned>(side), static_cast<unsigned>(side),
+                                            CCSize(static_cast<float>(side), static_cast<float>(side)))) {
+            page->release();
+            return nullptr;
+        }
+        page->m_side = side;
+        page->m_packer = packer;
+        page->m_uLive = live;
+        return page;
+    }
     ~CCGlyphPage() override { CC_SAFE_RELEASE(m_pTexture); }
 
     CCTexture2D* texture() const { return m_pTexture; }
@@ -276,6 +295,12 @@ CCGlyphEntry* CCGlyphAtlas::find(const std::string& key) {
     if (it == m_entries.end()) return nullptr;
     it->second->m_uLastUse = ++m_uUseClock;
     return it->second;
+}
+
+size_t CCGlyphAtlas::getTexelCount() const {
+    size_t texels = 0;
+    for (const CCGlyphPage* page : m_pages) texels += static_cast<size_t>(page->side()) * page->side();
+    return texels;
 }
 
 unsigned int CCGlyphAtlas::getEntriesInUse() const {
@@ -393,6 +418,108 @@ void CCGlyphAtlas::removeUnusedPages() {
             ++it;
         }
     }
+    compact();
+}
+
+void CCGlyphAtlas::compact() {
+    using ccglyphatlas_detail::ShelfPacker;
+    if (m_entries.empty()) return;
+    const size_t held = getTexelCount();
+    if (held <= static_cast<size_t>(kCCGlyphPageSide) * kCCGlyphPageSide) return;
+    // Texels to move come from the kept pixels.
+    for (const CCGlyphPage* page : m_pages)
+        if (!page->texture()->getPixels()) return;
+
+    // The places the entries would take in new pages, tallest first (shelves
+    // fill best so), pages growing and added as place() does.
+    struct Plan {
+        ShelfPacker packer;
+        int side;
+        unsigned int live;
+    };
+    struct Move {
+        CCGlyphEntry* entry;
+        size_t plan;
+        int x, y;  // the padded block's top-left texel
+    };
+    std::vector<CCGlyphEntry*> order;
+    order.reserve(m_entries.size());
+    for (auto& entry : m_entries) order.push_back(entry.second);
+    std::stable_sort(order.begin(), order.end(), [](const CCGlyphEntry* a, const CCGlyphEntry* b) {
+        return a->m_h != b->m_h ? a->m_h > b->m_h : a->m_w > b->m_w;
+    });
+    std::vector<Plan> plans;
+    std::vector<Move> moves;
+    moves.reserve(order.size());
+    for (CCGlyphEntry* entry : order) {
+        const int pw = entry->m_w + 2 * kCCGlyphPadding;
+        const int ph = entry->m_h + 2 * kCCGlyphPadding;
+        Move move{entry, 0, 0, 0};
+        bool placed = false;
+        for (size_t i = 0; i < plans.size() && !placed; ++i) {
+            placed = plans[i].packer.allocate(pw, ph, move.x, move.y);
+            move.plan = i;
+        }
+        for (size_t i = 0; i < plans.size() && !placed; ++i) {
+            while (!placed && plans[i].side < kCCGlyphPageMaxSide) {
+                plans[i].side = std::min(plans[i].side * 2, kCCGlyphPageMaxSide);
+                plans[i].packer.grow(plans[i].side);
+                placed = plans[i].packer.allocate(pw, ph, move.x, move.y);
+                move.plan = i;
+            }
+        }
+        if (!placed) {
+            plans.push_back(Plan{ShelfPacker(kCCGlyphPageSide), kCCGlyphPageSide, 0});
+            move.plan = plans.size() - 1;
+            if (!plans.back().packer.allocate(pw, ph, move.x, move.y)) return;
+        }
+        ++plans[move.plan].live;
+        moves.push_back(move);
+    }
+    size_t needed = 0;
+    for (const Plan& plan : plans) needed += static_cast<size_t>(plan.side) * plan.side;
+    if (needed >= held) return;
+
+    // The padded blocks, copied as they are.
+    std::vector<std::vector<unsigned char>> pixels(plans.size());
+    for (size_t i = 0; i < plans.size(); ++i)
+        if (!ccglyphatlas_detail::zeroed(pixels[i], static_cast<size_t>(plans[i].side) * plans[i].side * 4))
+            return;
+    for (const Move& move : moves) {
+        const CCGlyphEntry* entry = move.entry;
+        const int fromSide = entry->m_pPage->side();
+        const unsigned char* from = entry->m_pPage->texture()->getPixels();
+        const int toSide = plans[move.plan].side;
+        const size_t rowBytes = static_cast<size_t>(entry->m_w + 2 * kCCGlyphPadding) * 4;
+        for (int r = 0; r < entry->m_h + 2 * kCCGlyphPadding; ++r) {
+            const size_t src = (static_cast<size_t>(entry->m_y - kCCGlyphPadding + r) * fromSide +
+                                static_cast<size_t>(entry->m_x - kCCGlyphPadding)) *
+                               4;
+            const size_t dst = (static_cast<size_t>(move.y + r) * toSide + static_cast<size_t>(move.x)) * 4;
+            std::memcpy(&pixels[move.plan][dst], from + src, rowBytes);
+        }
+    }
+    std::vector<CCGlyphPage*> pages;
+    for (size_t i = 0; i < plans.size(); ++i) {
+        CCGlyphPage* page =
+            CCGlyphPage::createFilled(plans[i].side, pixels[i], plans[i].packer, plans[i].live);
+        if (!page) {
+            for (CCGlyphPage* made : pages) made->release();
+            return;
+        }
+        pages.push_back(page);
+    }
+    for (const Move& move : moves) {
+        CCGlyphEntry* entry = move.entry;
+        // The old page goes with its last entry; no room is given back in it.
+        pages[move.plan]->retain();
+        entry->m_pPage->release();
+        entry->m_pPage = pages[move.plan];
+        entry->m_x = move.x + kCCGlyphPadding;
+        entry->m_y = move.y + kCCGlyphPadding;
+    }
+    for (CCGlyphPage* page : m_pages) page->release();
+    m_pages.swap(pages);
 }
 
 }  // namespace cocos2d

@@ -319,11 +319,13 @@ void CCLabelTTF::addImageQuad(CCGlyphEntry* image, int w, int h, float scale) {
 
 void CCLabelTTF::addAtlasQuad(CCGlyphEntry* entry, long left, long top, long x0, long y0, long x1, long y1, int h,
                               float scale) {
-    // Texture coordinates in texels here; draw() divides by the page's side.
-    const float u0 = static_cast<float>(entry->getX() + (x0 - left));
-    const float u1 = static_cast<float>(entry->getX() + (x1 - left));
-    const float v0 = static_cast<float>(entry->getY() + (y0 - top));
-    const float v1 = static_cast<float>(entry->getY() + (y1 - top));
+    // Texture coordinates in texels from the entry's content: a purge may
+    // move the entry, so draw() adds where it is then and divides by the
+    // page's side.
+    const float u0 = static_cast<float>(x0 - left);
+    const float u1 = static_cast<float>(x1 - left);
+    const float v0 = static_cast<float>(y0 - top);
+    const float v1 = static_cast<float>(y1 - top);
     // Rows run down, points up.
     const float lx0 = static_cast<float>(x0) / scale;
     const float lx1 = static_cast<float>(x1) / scale;
@@ -516,12 +518,15 @@ void CCLabelTTF::draw() {
     const float h = m_obContentSize.height;
     for (size_t i = 0; i < m_drawQuads.size(); ++i) {
         ccV3F_C4B_T2F_Quad& quad = m_drawQuads[i];
-        const float texel = 1.0f / static_cast<float>(m_glyphEntries[i]->getPageSide());
+        const CCGlyphEntry* entry = m_glyphEntries[i];
+        const float texel = 1.0f / static_cast<float>(entry->getPageSide());
+        const float x = static_cast<float>(entry->getX());
+        const float y = static_cast<float>(entry->getY());
         ccV3F_C4B_T2F* corners[4] = {&quad.tl, &quad.bl, &quad.tr, &quad.br};
         for (ccV3F_C4B_T2F* corner : corners) {
             corner->colors = color;
-            corner->texCoords.u *= texel;
-            corner->texCoords.v *= texel;
+            corner->texCoords.u = (corner->texCoords.u + x) * texel;
+            corner->texCoords.v = (corner->texCoords.v + y) * texel;
             if (m_bFlipX) corner->vertices.x = w - corner->vertices.x;
             if (m_bFlipY) corner->vertices.y = h - corner->vertices.y;
             corner->vertices.x += m_obOffsetPosition.x;

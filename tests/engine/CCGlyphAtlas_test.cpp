@@ -1,7 +1,7 @@
 // The glyph atlas behind the labels: glyphs rendered once and texts shared,
 // how each text is drawn, room taken back from what no label shows (oldest
 // first), pages added when all is in use and given back when unused, and
-// labels that outlive the atlas.
+// labels that outlive the atlas; what the purge leaves moves into less room.
 
 #include <gtest/gtest.h>
 
@@ -191,6 +191,49 @@ TEST_F(CCGlyphAtlasTest, PagesGrowAndAreAddedWhenAllIsShownAndGivenBackWhenNot) 
     kept.clear();
     CCTextureCache::sharedTextureCache()->removeUnusedTextures();
     EXPECT_EQ(atlas->getPageCount(), 0u);
+}
+
+// Labels shown after a busy scene, their entries scattered over the pages
+// it grew: the purge moves them into one new page, and they stay cached.
+TEST_F(CCGlyphAtlasTest, WhatThePurgeLeavesMovesIntoAsLittleRoomAsItNeeds) {
+    const size_t newPage = static_cast<size_t>(kCCGlyphPageSide) * kCCGlyphPageSide;
+    char text[32];
+    for (int i = 0; i < 400; ++i) {
+        std::snprintf(text, sizeof text, "Busy scene %04d", i);
+        keep(text);
+        // Every tenth stays: the rest of the scene goes.
+        if (i % 10 == 0) keep((std::string("Stays ") + text).c_str());
+    }
+    keep("\xE8\xA1\x8C\xE8\x80\x85", 20, true);
+    CCLabelTTF* glyphs = CCLabelTTF::create("ab c\nd", "default", 20, CCSize(400, 300), kCCTextAlignmentLeft,
+                                            kCCVerticalTextAlignmentTop, false);
+    ASSERT_EQ(glyphs->getTextDrawing(), CCLabelTTF::kTextDrawsGlyphs);
+    glyphs->retain();
+    kept.push_back(glyphs);
+    ASSERT_GT(atlas->getTexelCount(), 2 * newPage);
+
+    std::vector<CCLabelTTF*> staying;
+    for (CCLabelTTF* label : kept) {
+        if (std::string(label->getString()).rfind("Busy", 0) == 0)
+            label->release();
+        else
+            staying.push_back(label);
+    }
+    kept = staying;
+    CCPoolManager::sharedPoolManager()->pop();
+    CCTextureCache::sharedTextureCache()->removeUnusedTextures();
+    EXPECT_EQ(atlas->getPageCount(), 1u);
+    EXPECT_EQ(atlas->getTexelCount(), newPage);
+    EXPECT_EQ(atlas->getEntriesInUse(), atlas->getEntryCount());
+
+    // Still cached where they went: shown again, nothing is placed.
+    const unsigned long placed = atlas->getPlacedCount();
+    keep("Stays Busy scene 0390");
+    keep("\xE8\xA1\x8C\xE8\x80\x85", 20, true);
+    EXPECT_EQ(atlas->getPlacedCount(), placed);
+    // A second purge finds nothing smaller to move to.
+    CCTextureCache::sharedTextureCache()->removeUnusedTextures();
+    EXPECT_EQ(atlas->getTexelCount(), newPage);
 }
 
 TEST_F(CCGlyphAtlasTest, LabelsOutliveTheAtlas) {

@@ -2,12 +2,13 @@
 // table of texts (Latin, Chinese, wrapped, several lines, aligned in a box,
 // outlined, coloured, at whole and fractional positions, turned and
 // mirrored) rendered both ways offscreen and compared pixel by pixel; a
-// text whose glyphs fill more than a page; and atlas labels drawn again in
-// a new GL context.
+// text whose glyphs fill more than a page; atlas labels drawn again in a
+// new GL context and after the purge moved their entries.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "cocos2d/CCShaderCache.h"
 #include "cocos2d/CCSprite.h"
 #include "cocos2d/CCTexture2D.h"
+#include "cocos2d/CCTextureCache.h"
 #include "cocos2d/ccGLStateCache.h"
 
 using namespace cocos2d;
@@ -154,6 +156,23 @@ protected:
         node->setFlipX(c.flipX);
     }
 
+    // The table's texts the atlas draws, placed, under one node (retained
+    // for the caller).
+    static CCNode* atlasLabels(std::vector<CCLabelTTF*>& shown) {
+        CCNode* labels = CCNode::create();
+        labels->retain();
+        for (const LabelCase& c : kCases) {
+            if (c.drawing == CCLabelTTF::kTextDrawsTexture) continue;
+            CCLabelTTF* label = CCLabelTTF::create(c.text, c.font, c.size, c.box, c.h, c.v, c.outline);
+            EXPECT_NE(label, nullptr) << c.name;
+            if (!label) continue;
+            place(label, c);
+            labels->addChild(label);
+            shown.push_back(label);
+        }
+        return labels;
+    }
+
     image_test_support::TempBundle bundle;
     render_test_support::OffscreenRenderer renderer;
 };
@@ -230,17 +249,8 @@ TEST_F(LabelRenderTest, ATextWhoseGlyphsOverflowAPageLooksAsItsOwnTexture) {
 // texels they keep.
 TEST_F(LabelRenderTest, AtlasLabelsComeBackInANewContext) {
     ASSERT_TRUE(renderer.start(300, 120, 300, 120));
-    CCNode* labels = CCNode::create();
-    labels->retain();
     std::vector<CCLabelTTF*> shown;
-    for (const LabelCase& c : kCases) {
-        if (c.drawing == CCLabelTTF::kTextDrawsTexture) continue;
-        CCLabelTTF* label = CCLabelTTF::create(c.text, c.font, c.size, c.box, c.h, c.v, c.outline);
-        ASSERT_NE(label, nullptr);
-        place(label, c);
-        labels->addChild(label);
-        shown.push_back(label);
-    }
+    CCNode* labels = atlasLabels(shown);
     const std::vector<uint8_t> ground = render(CCNode::create());
     const std::vector<uint8_t> first = render(labels);
     renderer.saveScreenshot("LabelRender", "context_first");
@@ -256,6 +266,34 @@ TEST_F(LabelRenderTest, AtlasLabelsComeBackInANewContext) {
     for (CCLabelTTF* label : shown) label->setShaderProgram(program);
     const std::vector<uint8_t> again = render(labels);
     renderer.saveScreenshot("LabelRender", "context_again");
+    EXPECT_EQ(again, first);
+    labels->release();
+}
+
+// Labels shown after a busy scene, whose entries lie beyond the room its
+// texts took: the purge moves them into a new page, and they show the same
+// pixels from there.
+TEST_F(LabelRenderTest, AtlasLabelsMovedByThePurgeLookTheSame) {
+    ASSERT_TRUE(renderer.start(300, 120, 300, 120));
+    std::vector<CCLabelTTF*> busy;
+    char text[32];
+    for (int i = 0; i < 300; ++i) {
+        std::snprintf(text, sizeof text, "Busy scene %04d", i);
+        CCLabelTTF* label = CCLabelTTF::create(text, "default", 20);
+        label->retain();
+        busy.push_back(label);
+    }
+    std::vector<CCLabelTTF*> shown;
+    CCNode* labels = atlasLabels(shown);
+    const std::vector<uint8_t> first = render(labels);
+    const size_t before = CCGlyphAtlas::sharedGlyphAtlas()->getTexelCount();
+
+    for (CCLabelTTF* label : busy) label->release();
+    CCTextureCache::sharedTextureCache()->removeUnusedTextures();
+    labels->removeFromParentAndCleanup(false);
+    EXPECT_LT(CCGlyphAtlas::sharedGlyphAtlas()->getTexelCount(), before);
+    const std::vector<uint8_t> again = render(labels);
+    renderer.saveScreenshot("LabelRender", "moved_by_the_purge");
     EXPECT_EQ(again, first);
     labels->release();
 }

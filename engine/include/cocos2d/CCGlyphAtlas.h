@@ -6,8 +6,10 @@
 // small and grow (a scene's texts on one page share draw calls), and pages
 // are added when the others are full. What no label uses any more stays
 // cached until its room is wanted (the oldest use goes first) or
-// removeUnusedPages() gives the pages back. Main thread only; works without a GL context too (pages
-// keep their pixels and upload when drawn).
+// removeUnusedPages() gives the pages back; what is left then moves into as
+// little room as it needs, so pages grown for a busy scene do not outlive
+// it. Main thread only; works without a GL context too (pages keep their
+// pixels and upload when drawn).
 
 #include <cstddef>
 #include <map>
@@ -40,8 +42,10 @@ class CCGlyphEntry : public CCObject {
 public:
     ~CCGlyphEntry() override;
 
-    // The page's texture (alive as long as the entry is; a page that grows
-    // gets a larger texture, the entry keeping its place in texels).
+    // The page's texture (alive as long as the entry is in that page; a page
+    // that grows gets a larger texture, the entry keeping its place in
+    // texels). The purge may move the entry to another page: what draws it
+    // asks for its texture and place when it draws.
     CCTexture2D* getTexture() const;
     // The page's side in texels now (texture coordinates are texels / side).
     int getPageSide() const;
@@ -108,11 +112,13 @@ public:
     // empty, wider or higher than maxSide, or can't be had.
     CCGlyphEntry* add(const std::string& key, const CCGlyphImage& image, int maxSide);
 
-    // Evicts the entries nothing else holds and gives back the pages left
-    // empty.
+    // Evicts the entries nothing else holds, gives back the pages left empty
+    // and moves the entries left into fewer or smaller pages when they fit.
     void removeUnusedPages();
 
     unsigned int getPageCount() const { return static_cast<unsigned int>(m_pages.size()); }
+    // Texels of all pages together (each held in memory and in GL).
+    size_t getTexelCount() const;
     unsigned int getEntryCount() const { return static_cast<unsigned int>(m_entries.size()); }
     // Entries in the cache that something besides the atlas holds.
     unsigned int getEntriesInUse() const;
@@ -129,6 +135,9 @@ private:
     // entries oldest first, then growing a page, then adding one.
     bool place(int w, int h, CCGlyphPage*& page, int& x, int& y);
     void evict(CCGlyphEntry* entry);
+    // The entries into new pages of less area than the ones they are in,
+    // their texels with them; nothing moves when no less area holds them.
+    void compact();
 
     std::map<std::string, CCGlyphEntry*> m_entries;  // retained
     std::vector<CCGlyphPage*> m_pages;               // retained

@@ -116,8 +116,8 @@ protected:
     unsigned int m_uTextureUpdates;
 
     TextDrawing m_eDrawing;
-    // Quads in the label's space (points, no colour), each with the entry it
-    // samples (retained).
+    // Quads in the label's space (points, no colour; texels counted from the
+    // entry's content), each with the entry it samples (retained).
     std::vector<ccV3F_C4B_T2F_Quad> m_glyphQuads;
     std::vector<CCGlyphEntry*> m_glyphEntries;
     // The text's own texture made by getTexture() (retained); a label drawn
