@@ -612,7 +612,9 @@ TEST_F(BattleSceneTest, TheBossBarShowsTheBossRecordsHead) {
         boss->set_BattleID(++id);
         boss->resetAtt();
         scene->onBattleUnitChanged(boss.get(), Tessarine::BUE_LifeChanged, -1);
-        run(0.1f);  // the picture loads in the background
+        // The picture loads in the background.
+        ASSERT_TRUE(deliverPictures());
+        run(0.1f);
         cocos2d::CCNode* node =
             Tessarine::NodeUtil::getDeepChildByTag(scene->getMainLayer(), Tessarine::CBattleMainLayer::kBossHeadTag);
         ASSERT_NE(nullptr, node);
