@@ -51,7 +51,16 @@ TEST(NetStreamVarint, TableBothDirections) {
         {300, {0xb1, 0x04}},
         {16383, {0xfd, 0xff}},
         {16384, {0x03, 0x00, 0x02}},
+        {0x1fffff, {0xfb, 0xff, 0xff}},
         {2097152, {0x07, 0x00, 0x00, 0x02}},
+        {0xfffffff, {0xf7, 0xff, 0xff, 0xff}},
+        {0x10000000, {0x0f, 0x00, 0x00, 0x00, 0x02}},
+        {0x7ffffffffULL, {0xef, 0xff, 0xff, 0xff, 0xff}},
+        {0x800000000ULL, {0x1f, 0x00, 0x00, 0x00, 0x00, 0x02}},
+        {0x3ffffffffffULL, {0xdf, 0xff, 0xff, 0xff, 0xff, 0xff}},
+        {0x40000000000ULL, {0x3f, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02}},
+        {0x1ffffffffffffULL, {0xbf, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}},
+        {0x2000000000000ULL, {0x7f, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02}},
         {4294967295ULL, {0xef, 0xff, 0xff, 0xff, 0x1f}},
         {(1ULL << 56) - 1, {0x7f, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}},
         {1ULL << 56, {0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}},
@@ -104,6 +113,46 @@ TEST(NetStreamVarint, Int64ZigzagAndLow32Bits) {
     EXPECT_EQ(r.ReadUInt32(), 0x23456789u);
     EXPECT_EQ(r.ReadInt(), -2);
     EXPECT_FALSE(r.error);
+}
+
+// Fields of every length written one after another into one stream, past
+// several growths of its buffer, come out as the fields written alone, in
+// order, and read back.
+TEST(NetStreamVarint, LongStreamIsTheFieldsInOrder) {
+    const unsigned long long values[] = {0,          1,           127,         128,          16383,
+                                         16384,      0x1fffff,    0x200000,    0xfffffff,    0x10000000,
+                                         0x7ffffffffULL, 0x800000000ULL, 0x3ffffffffffULL, 0x40000000000ULL,
+                                         0x1ffffffffffffULL, 0x2000000000000ULL, (1ULL << 56) - 1, 1ULL << 56, ~0ULL};
+    NetWriteStream all;
+    std::vector<unsigned char> expected;
+    for (int round = 0; round < 300; ++round) {
+        for (unsigned long long v : values) {
+            NetWriteStream one;
+            one.WriteUInt64(v);
+            const std::vector<unsigned char> bytes = Bytes(one);
+            expected.insert(expected.end(), bytes.begin(), bytes.end());
+            all.WriteUInt64(v);
+        }
+        NetWriteStream one;
+        one.WriteInt(-round);
+        one.WriteString("row");
+        const std::vector<unsigned char> bytes = Bytes(one);
+        expected.insert(expected.end(), bytes.begin(), bytes.end());
+        all.WriteInt(-round);
+        all.WriteString("row");
+    }
+    ASSERT_EQ(Bytes(all), expected);
+
+    NetReadStream r(all.buffer.data(), all.buffer.size(), 0);
+    for (int round = 0; round < 300; ++round) {
+        for (unsigned long long v : values) ASSERT_EQ(r.ReadUInt64(), v) << round;
+        ASSERT_EQ(r.ReadInt(), -round);
+        kdx_singlebyte::XString s;
+        r >> s;
+        ASSERT_STREQ(s.c_str(), "row");
+    }
+    EXPECT_FALSE(r.error);
+    EXPECT_EQ(r.pos, r.size);
 }
 
 TEST(NetStreamVarint, NonShortestFormIsAccepted) {
