@@ -155,6 +155,46 @@ TEST(NetStreamVarint, LongStreamIsTheFieldsInOrder) {
     EXPECT_EQ(r.pos, r.size);
 }
 
+// The write stream's buffer behaves as the vector it stands for in what
+// callers do with it: frame headers opened in front of fields, cut back,
+// copied and moved.
+TEST(NetStreamBuffer, VectorMembersCallersUse) {
+    NetBuffer b;
+    EXPECT_TRUE(b.empty());
+    EXPECT_EQ(b.begin(), b.end());
+    b.insert(b.end(), 4, '\0');
+    b.push_back('x');
+    b.insert(b.begin() + 1, 2, 'y');
+    EXPECT_EQ(std::string(b.begin(), b.end()), std::string("\0yy\0\0\0x", 7));
+    b.insert(b.begin(), b.begin() + 1, b.begin() + 3);  // its own bytes
+    EXPECT_EQ(std::string(b.begin(), b.end()), std::string("yy\0yy\0\0\0x", 9));
+    b.resize(3);
+    b.resize(5);  // added bytes are zero, not what stood there
+    EXPECT_EQ(std::string(b.begin(), b.end()), std::string("yy\0\0\0", 5));
+
+    std::string big(10000, 'z');
+    b.insert(b.end(), big.data(), big.data() + big.size());
+    b[0] = 'a';
+    NetBuffer copy(b);
+    b[0] = 'b';
+    EXPECT_EQ(copy.size(), 10005u);
+    EXPECT_EQ(copy[0], 'a');
+    EXPECT_EQ(copy[10004], 'z');
+    NetBuffer moved(std::move(copy));
+    EXPECT_EQ(moved.size(), 10005u);
+    EXPECT_TRUE(copy.empty());  // moved from
+    copy = moved;
+    moved = std::move(b);
+    EXPECT_EQ(copy[0], 'a');
+    EXPECT_EQ(moved[0], 'b');
+    const size_t capacity = moved.capacity();
+    moved.clear();
+    EXPECT_EQ(moved.capacity(), capacity);
+    moved.reserve(capacity + 1);
+    EXPECT_GE(moved.capacity(), capacity + 1);
+    EXPECT_TRUE(moved.empty());
+}
+
 TEST(NetStreamVarint, NonShortestFormIsAccepted) {
     const unsigned char bytes[] = {0x03, 0x00, 0x00};  // 0 in three bytes
     NetReadStream r(bytes, sizeof(bytes), 0);
