@@ -456,6 +456,31 @@ TEST_F(MeshTest, FullOpenListGivesAPartialPath) {
     ExpectConnectedChain();
 }
 
+// The open list stays with the mesh between searches: a search of any
+// length after others, longer and shorter ones, finds what it finds on a
+// mesh of its own.
+TEST_F(MeshTest, OpenListKeptBetweenSearchesOfAnyLength) {
+    // Big enough for a list longer than the one kept between searches.
+    Rows rows(50, std::string(100, '.'));
+    for (int y = 0; y < 49; ++y) rows[y][50] = '#';
+    auto pathOf = [](const std::vector<Node>& path) {
+        std::vector<float> out;
+        for (const Node& n : path) out.insert(out.end(), {static_cast<float>(n.edge), n.x, n.y});
+        return out;
+    };
+    const uint32_t lengths[] = {64, 512, 6, 0xFFFFFFFFu, 64, 100000, 512, 2};
+    Build(rows);
+    for (uint32_t maxOpen : lengths) {
+        SCOPED_TRACE(maxOpen);
+        const signed char result = Find(5.5f, 2.5f, 95.5f, 2.5f, maxOpen);
+        NavigateMeth fresh;
+        TileRef tile = MakeTile(rows);
+        fresh.Build(*tile);
+        EXPECT_EQ(fresh.FindPath(At(5.5f, 2.5f), At(95.5f, 2.5f), maxOpen), result);
+        EXPECT_EQ(pathOf(fresh.GetPath()), pathOf(Path()));
+    }
+}
+
 TEST_F(MeshTest, FailedSearchesKeepThePath) {
     Build(kThreeRegions);
     ASSERT_EQ(Find(0.5f, 0.5f, 4.5f, 3.5f), 1);
