@@ -1,7 +1,8 @@
 // The local server's saved hero as its database hands it back: the demo
 // account signs in with parts cut from the input, so every part's reader
-// meets damaged counts, lengths and values. A part it cannot read leaves the
-// world's state; whatever it takes must save again and sign in the same way.
+// meets damaged counts, lengths and values. A part it cannot read refuses
+// the sign-in; whatever it takes must save again and sign in the same way,
+// and a write the store refused puts the hero back from the same parts.
 // Input: repeated [part index (byte), length (2 bytes, little-endian), bytes].
 #include <cstddef>
 #include <cstdint>
@@ -70,6 +71,10 @@ devserver::SavedParts SignInWith(std::vector<devserver::WorldAccount>& accounts)
     }
     devserver::SavedParts parts;
     session.SaveParts(&parts);
+    const devserver::WorldAccount* demo = devserver::FindAccount(accounts, "demo");
+    if (!demo) std::abort();
+    std::vector<devserver::DevOutput> out;
+    session.Unsaved(0, demo->saved, &out);
     return parts;
 }
 

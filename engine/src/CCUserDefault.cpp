@@ -153,10 +153,13 @@ bool CCUserDefault::save() {
     XString folder = _kdxFileGetRootA(m_strFilePath.c_str());
     if (!folder.IsEmpty()) _kdxFileMakeSurePathExists(folder.c_str());
     const std::string tmp = m_strFilePath + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The player's settings are the player's alone; a temporary file left
+    // by an older run keeps its mode through O_TRUNC, hence the fchmod.
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     bool ok = fd >= 0;
     if (ok) {
-        ok = ccuserdefault_detail::WriteAll(fd, mem.GetMemory(), static_cast<size_t>(mem.GetLength()));
+        ok = ::fchmod(fd, 0600) == 0 &&
+             ccuserdefault_detail::WriteAll(fd, mem.GetMemory(), static_cast<size_t>(mem.GetLength()));
         ok = ::fsync(fd) == 0 && ok;
         ok = ::close(fd) == 0 && ok;
         ok = ok && ::rename(tmp.c_str(), m_strFilePath.c_str()) == 0;

@@ -216,7 +216,8 @@ bool SaveXmlToFile(const kdx_singlebyte::XmlParse& doc, const char* path) {
                   g_saveCounter.fetch_add(1));
     const std::string target(path);
     const std::string temp = target + suffix;
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // The player's own files: no one else on the machine reads them.
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     static const unsigned char kBom[3] = {0xEF, 0xBB, 0xBF};
     bool ok = WriteAll(fd, kBom, sizeof(kBom)) &&
@@ -382,7 +383,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     if (s_pfnStartupRegistrations) s_pfnStartupRegistrations();
     files->setPopupNotify(false);
     if (!initializeConfig()) return false;
-    cocos2d::CCLog("init Config finished");
+    cocos2d::CCLogDebug("init Config finished");
     loadProfile();
 
     cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
@@ -414,11 +415,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
     const cocos2d::CCSize visible = view->getVisibleSize();
     createAnchorNodes(origin, visible);
     const cocos2d::CCRect& viewport = view->getViewPortRect();
-    cocos2d::CCLog("VisibleOrigin:%f,%f", origin.x, origin.y);
-    cocos2d::CCLog("VisibleOrigin:%f,%f", visible.width, visible.height);
-    cocos2d::CCLog("FrameSize:%f,%f", frame.width, frame.height);
-    cocos2d::CCLog("ViewPort.Point:%f,%f", viewport.origin.x, viewport.origin.y);
-    cocos2d::CCLog("ViewPort.Size:%f,%f", viewport.size.width, viewport.size.height);
+    cocos2d::CCLogDebug("VisibleOrigin:%f,%f", origin.x, origin.y);
+    cocos2d::CCLogDebug("VisibleOrigin:%f,%f", visible.width, visible.height);
+    cocos2d::CCLogDebug("FrameSize:%f,%f", frame.width, frame.height);
+    cocos2d::CCLogDebug("ViewPort.Point:%f,%f", viewport.origin.x, viewport.origin.y);
+    cocos2d::CCLogDebug("ViewPort.Size:%f,%f", viewport.size.width, viewport.size.height);
     return initializeGame(true);
 }
 
@@ -472,7 +473,7 @@ void AppDelegate::PostRunMeNotify() {
     if (m_bLaunchNoticeSent) return;
     if (!s_pfnGetNetState || s_pfnGetNetState() == 0) return;
     m_bLaunchNoticeSent = true;
-    cocos2d::CCLog("NotifyRunMe");
+    cocos2d::CCLogDebug("NotifyRunMe");
     if (!s_pfnNotifyRunMe) return;
     // A bundle without a notice address sends no notice, rather than a post
     // that can only fail.
@@ -485,10 +486,18 @@ void AppDelegate::PostRunMeNotify() {
 void AppDelegate::showScene(cocos2d::CCScene* scene, bool first) {
     cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
     // Running a scene over another one would stack them: a late "first" replaces.
-    if (first && director->getSceneStackCount() == 0)
+    if (first && director->getSceneStackCount() == 0) {
         director->runWithScene(scene);
-    else
-        director->replaceScene(scene);
+        return;
+    }
+    // A battle runs pushed over the kept main scene. Replacing the battle
+    // alone would leave the town, with its HUD and screens, on the stack for
+    // the rest of the run: it goes too, cleaned up as a pop past it would.
+    if (director->getSceneStackCount() > 1) {
+        director->popToRootScene();
+        if (m_pMainScene && m_pMainScene != director->getRunningScene()) m_pMainScene->cleanup();
+    }
+    director->replaceScene(scene);
 }
 
 void AppDelegate::createAnchorNodes(const cocos2d::CCPoint& visibleOrigin, const cocos2d::CCSize& visibleSize) {
@@ -836,6 +845,7 @@ bool AppDelegate::connectToSvrlist() {
 
 void AppDelegate::onNewClientConnect(Iocp::Android::TcpClient*, void*, long ok) {
     if (ok) {
+        m_bGameConnectionLost = false;
         cocos2d::CCLog("%s", __language_translate_utf8("connect server succeeded!"));
         InstallPingServerScheduler();
         // The handshake is the first frame of every game connection.
@@ -863,6 +873,7 @@ void AppDelegate::onCloseClientConnect(Iocp::Android::TcpClient*, void*, long ha
     UninstallPingServerScheduler();
     PlayerNotices::Get().CloseToast();
     if (!hadConnected) return;
+    m_bGameConnectionLost = true;
     if (cocos2d::CCScene* scene = appdelegate_detail::RunningCommonScene()) {
         cocos2d::CCLog("===============Reconnect failed========================");
         getSceneHooks()->onNetEvent(scene, 0, 1);

@@ -739,6 +739,10 @@ public:
     void onCloseClientConnect(Iocp::Android::TcpClient* client, void* data, long hadConnected);
     void onNewSvrlistConnect(Iocp::Android::TcpClient* client, void* data, long ok);
     void onCloseSvrlistConnect(Iocp::Android::TcpClient* client, void* data, long hadConnected);
+    // The game connection was lost (or closed on a version error) and has not
+    // come up again: a town entered meanwhile (loaded while the scene before
+    // heard of the loss) says so at once.
+    bool isGameConnectionLost() const { return m_bGameConnectionLost; }
 
     // Client version and protocol version, both sent in the handshake.
     static constexpr int kClientVersion = 916;
@@ -779,6 +783,9 @@ public:
     static void (*s_pfnShowChangePasswordDialog)(bool, bool);
     static void (*s_pfnShowAppBBS)(const char* url);
     static void (*s_pfnUpdateToken)(const char*, const char*);
+    // The game server's answer to a login (the result packet): the platform
+    // keeps a new sign-in only once the server accepted it. Unset, nothing.
+    static void (*s_pfnSignInAnswered)(bool accepted);
     // The publisher's payment entries (the shell's PaymentAuth and
     // PaymentAuthEx); unset, nothing is paid.
     static void (*s_pfnPaymentAuth)(const char*, int, const char*, const char*, const char*, const char*);
@@ -820,7 +827,13 @@ public:
     // Packet 17 when the server-list connection is up, else connects it.
     void getServerList();
     // Takes the chosen server from the new list and refreshes the screens.
+    // The list is the authority on where a server is: a remembered server it
+    // lists by name takes the list's host, port and id; one it no longer
+    // lists keeps its remembered address (the connection's failure box then
+    // offers the server selection).
     void updateServerList(unsigned int defaultIndex);
+    // Whether a server list has been applied in this run.
+    bool hasServerListAnswered() const { return m_bServerListAnswered; }
     void updateLoginLayerState();
     // The server-selection screen's choice: remembered, saved, connected.
     void chooseServer(const char* name);
@@ -1037,6 +1050,7 @@ protected:
     bool m_bFrameIntervalLock;
     bool m_bLowEnergyModel;
     KDX::Delegate<void()> m_PendingConnect;
+    bool m_bGameConnectionLost = false;
     kdx_singlebyte::XString m_strAccount;
     kdx_singlebyte::XString m_strCredential;
     kdx_singlebyte::XString m_strUserId;
@@ -1046,6 +1060,7 @@ protected:
     kdx_singlebyte::XString m_strChannelName;
     int32_t m_nServerNumber;
     std::vector<ServerInfo> m_vServerList;
+    bool m_bServerListAnswered = false;
     kdx_singlebyte::XString m_strServerName;
     kdx_singlebyte::XString m_strServerHost;
     int32_t m_nServerPort;
@@ -1090,8 +1105,8 @@ private:
     void releaseRunState();
     void releaseAnchorNodes();
     // Runs the scene when first and none is there yet, else replaces the
-    // running one.
-    static void showScene(cocos2d::CCScene* scene, bool first);
+    // running one, and the kept main scene under it when a battle runs.
+    void showScene(cocos2d::CCScene* scene, bool first);
     static std::atomic<unsigned> s_nGlobalAttStarted;
     // loginGameServer with the user id the caller knows for the account.
     bool signIn(const char* account, const char* credential, const kdx_singlebyte::XString& userId);

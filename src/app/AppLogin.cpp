@@ -95,6 +95,7 @@ void (*AppDelegate::s_pfnShowChangePasswordDialog)(bool, bool) = nullptr;
 void (*AppDelegate::s_pfnShowAppBBS)(const char*) = nullptr;
 void (*AppDelegate::s_pfnShowUserCenter)(int) = nullptr;
 void (*AppDelegate::s_pfnUpdateToken)(const char*, const char*) = nullptr;
+void (*AppDelegate::s_pfnSignInAnswered)(bool) = nullptr;
 void (*AppDelegate::s_pfnPaymentAuth)(const char*, int, const char*, const char*, const char*, const char*) = nullptr;
 void (*AppDelegate::s_pfnPaymentAuthEx)(const char*, int, const char*, const char*, const char*, const char*,
                                         const char*, const char*) = nullptr;
@@ -108,8 +109,8 @@ kdx_singlebyte::XString AppDelegate::GetPlatformName() const {
 void AppDelegate::LoginThirdAuth(int code, const char* url, const char* token, const char* platformName) {
     const char* platform = platformName ? platformName : "";
     // The token itself never reaches the log.
-    if (token) cocos2d::CCLog("Login %s:[%d]TokenId=<hidden>", platform, code);
-    if (url) cocos2d::CCLog("Login %s:Url=%s", platform, url);
+    if (token) cocos2d::CCLogDebug("Login %s:[%d]TokenId=<hidden>", platform, code);
+    if (url) cocos2d::CCLogDebug("Login %s:Url=%s", platform, url);
     const bool hasUrl = url && url[0];
     if (code >= 1) {
         // The token stands as the account: only the uid is the player's name.
@@ -258,12 +259,15 @@ void AppDelegate::getServerList() {
 }
 
 void AppDelegate::updateServerList(unsigned int defaultIndex) {
+    m_bServerListAnswered = true;
     if (!m_strServerName.IsEmpty()) {
-        // The remembered server keeps its host and port; only its id is news.
+        // A server started again may listen elsewhere: the remembered name
+        // says which server, the list where it is now.
         m_nServerId = 0;
         for (const ServerInfo& entry : m_vServerList) {
             if (entry.name == m_strServerName) {
-                m_nServerId = static_cast<unsigned char>(entry.id);
+                setChosenServer(entry.name.c_str(), entry.host.c_str(), entry.port,
+                                static_cast<unsigned char>(entry.id));
                 break;
             }
         }

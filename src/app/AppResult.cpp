@@ -86,6 +86,7 @@ void ProcessPacket_Error(Iocp::Android::TcpClient*, NetPacket_IntString& packet)
                 app->loginSucceeded(operation == kOpLoginAfterCreate);
                 app->saveProfile();
             }
+            if (AppDelegate::s_pfnSignInAnswered) AppDelegate::s_pfnSignInAnswered(!failed);
             break;
         case kOpSaveProfile:
             if (!failed) app->saveProfile();

@@ -558,7 +558,7 @@ void AppDelegate::SwitchTo_LoginScene(bool askForList) {
     m_GameClient.m_CloseDelegate = Iocp::Android::TcpClient::EventDelegate();
     m_GameClient.Close();
     m_pLeadHero.reset();
-    m_pMainScene = nullptr;
+    // The main scene is forgotten once the switch has taken it off the stack.
     m_pRoleCreationScene = nullptr;
     m_pMainGameLayer = nullptr;
     if (cocos2d::CCScene* scene = appsceneswitch_detail::Hooks().createLoginScene()) {
@@ -573,7 +573,9 @@ void AppDelegate::SwitchTo_LoginScene(bool askForList) {
                 showScene(box, true);
         }
     }
-    if (askForList && m_strServerName.IsEmpty()) connectToSvrlist();
+    appsceneswitch_detail::ForgetMainScene(m_pMainScene, m_pMainGameLayer);
+    // A remembered server is looked up too, once a run: the list says where it is now.
+    if (askForList && (m_strServerName.IsEmpty() || !m_bServerListAnswered)) connectToSvrlist();
 }
 
 void AppDelegate::SwitchTo_ServerSelectScene(bool first) {

@@ -289,4 +289,8 @@ const SkillSegmentAttribute* SkillAttribute::GetSegment(unsigned index) const {
     return index < Segments.size() ? &Segments[index] : nullptr;
 }
 
+const _GUID& SkillAttribute::FamilyGuid() const {
+    return Lv1 == _GUID() ? Guid : Lv1;
+}
+
 }  // namespace Tessarine

@@ -119,6 +119,9 @@ public:
 
     // The segment at index; null past the last.
     const SkillSegmentAttribute* GetSegment(unsigned index) const;
+    // The GUID every level of this skill shares: "Lv1", or the record's own
+    // GUID when it names no first level (a first level may leave it out).
+    const _GUID& FamilyGuid() const;
 
     kdx_singlebyte::XString strRemarks;
     kdx_singlebyte::XString Desc;

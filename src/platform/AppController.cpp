@@ -46,7 +46,7 @@ const int kReminderHours[3] = {12, 18, 21};
 const char* const kPublisherConfigFile = "config/rn_client.xml";
 
 void OnPublisherInitialized(const char* result) {
-    cocos2d::CCLog("%s", result ? result : "");
+    cocos2d::CCLogDebug("%s", result ? result : "");
     PublisherService::shared().setAutoRotation(true);
     PublisherService::shared().setDebugMode(false);
 }

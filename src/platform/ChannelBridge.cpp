@@ -297,6 +297,10 @@ void UpdateAppInMarket(const char* url) {
 
 void UpdateToken(const char*, const char*) {}
 
+void SignInAnswered(bool accepted) {
+    PublisherService::shared().signInAnswered(accepted);
+}
+
 void NotifyRunMe(const char* url, const char* json, const char* platform) {
     using namespace channelbridge_detail;
     std::string target = url ? url : "";

@@ -42,6 +42,9 @@ void ShowAppBBS(const char* url);
 void UpdateAppInMarket(const char* url);
 // The server's payment token update (packet 12); nothing to do here.
 void UpdateToken(const char*, const char*);
+// The game server accepted or refused the login of the last sign-in: the
+// publisher's service keeps a sign-in from its panel only once accepted.
+void SignInAnswered(bool accepted);
 // Posts the start notice to url on a worker; the answer is only logged.
 void NotifyRunMe(const char* url, const char* json, const char* platform);
 

@@ -11,12 +11,12 @@ ChannelService& ChannelService::shared() {
 
 void ChannelService::setDataLogging(bool on) {
     m_bDataLogging = on;
-    cocos2d::CCLog("ChannelService: data logging %s", on ? "on" : "off");
+    cocos2d::CCLogDebug("ChannelService: data logging %s", on ? "on" : "off");
 }
 
 void ChannelService::setRechargeEntry(bool on) {
     m_bRechargeEntry = on;
-    cocos2d::CCLog("ChannelService: recharge entry %s", on ? "on" : "off");
+    cocos2d::CCLogDebug("ChannelService: recharge entry %s", on ? "on" : "off");
 }
 
 }  // namespace Tessarine

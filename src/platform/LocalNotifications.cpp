@@ -13,13 +13,13 @@ LocalNotificationCenter& LocalNotificationCenter::shared() {
 
 void LocalNotificationCenter::scheduleLocalNotification(const LocalNotification& notification) {
     m_vScheduled.push_back(notification);
-    cocos2d::CCLog("LocalNotification: %s at %02d:%02d:%02d from %04d-%02d-%02d (%s), badge %d: %s [%s]",
-                   notification.repeatInterval == LocalNotification::kRepeatDay ? "daily" : "once",
-                   notification.hour, notification.minute, notification.second, notification.year,
-                   notification.month, notification.day,
-                   notification.timeZone.empty() ? "local time" : notification.timeZone.c_str(),
-                   notification.applicationIconBadgeNumber, notification.alertBody.c_str(),
-                   notification.alertAction.c_str());
+    cocos2d::CCLogDebug("LocalNotification: %s at %02d:%02d:%02d from %04d-%02d-%02d (%s), badge %d: %s [%s]",
+                        notification.repeatInterval == LocalNotification::kRepeatDay ? "daily" : "once",
+                        notification.hour, notification.minute, notification.second, notification.year,
+                        notification.month, notification.day,
+                        notification.timeZone.empty() ? "local time" : notification.timeZone.c_str(),
+                        notification.applicationIconBadgeNumber, notification.alertBody.c_str(),
+                        notification.alertAction.c_str());
 }
 
 void LocalNotificationCenter::cancelAllLocalNotifications() {

@@ -61,7 +61,7 @@ void PublisherService::initialize(const char* gameId, const char* customInfo, co
     m_strGameId = gameId ? gameId : "";
     m_strCustomInfo = customInfo ? customInfo : "";
     m_bInitialized = true;
-    cocos2d::CCLog("PublisherService: initialised for game %s", m_strGameId.c_str());
+    cocos2d::CCLogDebug("PublisherService: initialised for game %s", m_strGameId.c_str());
     if (completion) completion("init-success");
 }
 
@@ -160,6 +160,20 @@ void PublisherService::RememberSignIn(const std::string& account, const std::str
     OPENSSL_cleanse(&item[0], item.size());
 }
 
+void PublisherService::holdSignIn(const std::string& account, const std::string& token) {
+    OPENSSL_cleanse(&m_strHeldToken[0], m_strHeldToken.size());
+    m_strHeldAccount = account;
+    m_strHeldToken = token;
+}
+
+void PublisherService::signInAnswered(bool accepted) {
+    if (m_strHeldAccount.empty()) return;
+    if (accepted) RememberSignIn(m_strHeldAccount, m_strHeldToken);
+    OPENSSL_cleanse(&m_strHeldToken[0], m_strHeldToken.size());
+    m_strHeldToken.clear();
+    m_strHeldAccount.clear();
+}
+
 bool PublisherService::ReadConfig(const kdx_singlebyte::XmlNode& config, std::string& gameId, std::string& appKey) {
     gameId = config.FindAttribValueEx(kConfigGameId).c_str();
     appKey = config.FindAttribValueEx(kConfigAppKey).c_str();
@@ -189,6 +203,7 @@ void PublisherService::reset() {
     m_strUserCenterParam.clear();
     m_nPayments = 0;
     m_LastPayment = Payment();
+    signInAnswered(false);
 }
 
 }  // namespace Tessarine

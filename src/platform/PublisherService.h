@@ -8,8 +8,8 @@
 // What it was given stays readable for tests.
 //
 // The password never leaves the sign-in: the service signs in with a token
-// made from it, which the keychain keeps for the last account. Neither the
-// password nor the token is ever logged.
+// made from it, which the keychain keeps for the last account the game
+// server accepted. Neither the password nor the token is ever logged.
 
 #include <string>
 
@@ -94,6 +94,12 @@ public:
     static std::string RememberedToken(const std::string& account);
     // Keeps the account as the last one and its token in the keychain.
     static void RememberSignIn(const std::string& account, const std::string& token);
+    // A sign-in the panel answered, held until the game server answers its
+    // login: accepted, it is remembered (RememberSignIn); refused, it is
+    // forgotten, and the sign-in remembered before stays. A later sign-in
+    // replaces one still held.
+    void holdSignIn(const std::string& account, const std::string& token);
+    void signInAnswered(bool accepted);
     // The game id and app key of the configuration ("Publisher/GameId" and
     // "Publisher/AppKey"); false when either is missing or empty.
     static bool ReadConfig(const kdx_singlebyte::XmlNode& config, std::string& gameId, std::string& appKey);
@@ -125,6 +131,8 @@ private:
     std::string m_strUserCenterParam;
     int m_nPayments;
     Payment m_LastPayment;
+    std::string m_strHeldAccount;
+    std::string m_strHeldToken;
 };
 
 }  // namespace Tessarine

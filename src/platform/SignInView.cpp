@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/Language.h"
+#include "cocos2d/CCActionInstant.h"
 #include "cocos2d/CCActionInterval.h"
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCDirector.h"
@@ -32,9 +33,10 @@ const char* const kTokenFailed = "暂时无法登录，请稍后再试";
 const char* const kDot = "\xE2\x97\x8F";
 const char* const kCaret = "|";
 const cocos2d::ccColor3B kPlaceholderColor = {150, 140, 130};
-// The caret blinks as the game's text fields do.
-const float kCaretBlinkSeconds = 1.0f;
-const unsigned int kCaretBlinks = 2;
+// The caret blinks, and shows at once whenever the box or its text changes:
+// a blink that began hidden would hide it as long as keys come quickly.
+const float kCaretShownSeconds = 0.5f;
+const float kCaretHiddenSeconds = 0.5f;
 // Between the caret and the text beside it.
 const float kCaretMargin = 3.0f;
 
@@ -264,8 +266,9 @@ void SignInView::refresh() {
         const float x = shown.empty() ? -kCaretMargin : TextWidth(label, shown) + kCaretMargin;
         caret->setPosition(cocos2d::CCPoint(x, size.height / 2.0f));
         caret->setColor(m_tTextColor);
-        caret->runAction(
-            cocos2d::CCRepeatForever::create(cocos2d::CCBlink::create(kCaretBlinkSeconds, kCaretBlinks)));
+        caret->runAction(cocos2d::CCRepeatForever::create(cocos2d::CCSequence::create(
+            cocos2d::CCShow::create(), cocos2d::CCDelayTime::create(kCaretShownSeconds), cocos2d::CCHide::create(),
+            cocos2d::CCDelayTime::create(kCaretHiddenSeconds), nullptr)));
     }
 }
 
@@ -339,7 +342,9 @@ void SignInView::submit() {
         showMessage(signinview_detail::kTokenFailed);
         return;
     }
-    PublisherService::RememberSignIn(account, token);
+    // Remembered once the game server accepts it: a wrong password must not
+    // replace the token of the right one.
+    PublisherService::shared().holdSignIn(account, token);
     std::string result = PublisherService::SignInResult(account, token);
     signinview_detail::Wipe(token);
     retain();

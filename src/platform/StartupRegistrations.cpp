@@ -279,6 +279,7 @@ void InstallApplicationHooks() {
     AppDelegate::s_pfnShowChangePasswordDialog = &ShowChangePasswordDialog;
     AppDelegate::s_pfnShowAppBBS = &ShowAppBBS;
     AppDelegate::s_pfnUpdateToken = &UpdateToken;
+    AppDelegate::s_pfnSignInAnswered = &SignInAnswered;
     AppDelegate::s_pfnPaymentAuth = &PaymentAuth;
     AppDelegate::s_pfnPaymentAuthEx = &PaymentAuthEx;
     AppDelegate::s_pfnShowUserCenter = &ShowUserCenterPage;

@@ -53,8 +53,7 @@ const SkillAttribute* RecordOf(const stl::shared_ptr<QMSkillUnit>& unit) {
 // first level is its own, so unrelated records without one never merge.
 bool SameFamily(const SkillAttribute& a, const SkillAttribute& b) {
     if (a.ID == b.ID) return true;
-    const _GUID& first = IsNullGuid(a.Lv1) ? a.Guid : a.Lv1;
-    return !IsNullGuid(first) && first == (IsNullGuid(b.Lv1) ? b.Guid : b.Lv1);
+    return !IsNullGuid(a.FamilyGuid()) && a.FamilyGuid() == b.FamilyGuid();
 }
 
 void ShowToast(const char* text) {
@@ -448,7 +447,7 @@ stl::shared_ptr<QMSkillUnit> QMSkillSubject::FindSkill(const _GUID& guid, bool i
 
 stl::shared_ptr<QMSkillUnit> QMSkillSubject::FindSameTypeSkill(const _GUID& lineFirst) const {
     if (qsd::IsNullGuid(lineFirst)) return stl::shared_ptr<QMSkillUnit>();
-    return FindSkillWhere([&lineFirst](const SkillAttribute& r) { return r.Lv1 == lineFirst; }, false);
+    return FindSkillWhere([&lineFirst](const SkillAttribute& r) { return r.FamilyGuid() == lineFirst; }, false);
 }
 
 stl::shared_ptr<QMSkillUnit> QMSkillSubject::GetConfigSkill(unsigned int key) const {

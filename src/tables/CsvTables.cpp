@@ -6,9 +6,11 @@
 namespace Tessarine {
 
 bool HeroLevelTable::FromCSV(unsigned long index, const kdx_singlebyte::XString& cell) {
-    if (index != 0) return false;
-    exp = CSVCellInt(cell);
-    return true;
+    switch (index) {
+    case 0: exp = CSVCellInt(cell); return true;
+    case 1: level = CSVCellInt(cell); return true;
+    default: return false;
+    }
 }
 
 bool AttFromLevel::FromCSV(unsigned long index, const kdx_singlebyte::XString& cell) {
@@ -16,6 +18,7 @@ bool AttFromLevel::FromCSV(unsigned long index, const kdx_singlebyte::XString& c
     case 0: value1 = CSVCellInt(cell); return true;
     case 1: value2 = CSVCellInt(cell); return true;
     case 2: value3 = CSVCellInt(cell); return true;
+    case 3: level = CSVCellInt(cell); return true;
     default: return false;
     }
 }
@@ -328,8 +331,9 @@ bool CultureGod::FromCSV(unsigned long index, const kdx_singlebyte::XString& cel
 namespace csvtables_detail {
 
 // Column maps, input 0 first.
-static const unsigned long kHeroLevelColumns[1] = {1};
-static const unsigned long kAttFromLevelColumns[3][3] = {{2, 3, 4}, {5, 6, 7}, {8, 9, 10}};
+// level.csv: each record also keeps the level of its row (column 0).
+static const unsigned long kHeroLevelColumns[2] = {1, 0};
+static const unsigned long kAttFromLevelColumns[3][4] = {{2, 3, 4, 0}, {5, 6, 7, 0}, {8, 9, 10, 0}};
 static const unsigned long kActivityListColumns[5] = {0, 1, 2, 3, 4};
 static const unsigned long kBuffStateShowColumns[5] = {0, 1, 2, 3, 4};
 static const unsigned long kMainBtnOpenRuleColumns[5] = {2, 3, 4, 1, 5};

@@ -16,19 +16,39 @@
 
 namespace Tessarine {
 
-// db/csv/level.csv, column 1: experience of the level the row stands for.
+// db/csv/level.csv, column 1: experience that takes a hero out of the level
+// in column 0.
 struct HeroLevelTable {
     int exp = 0;
+    int level = 0;
     bool FromCSV(unsigned long index, const kdx_singlebyte::XString& cell);
 };
 
-// db/csv/level.csv, three per-level values of one profession.
+// db/csv/level.csv, three values of one profession at the level in column 0.
 struct AttFromLevel {
     int value1 = 0;
     int value2 = 0;
     int value3 = 0;
+    int level = 0;
     bool FromCSV(unsigned long index, const kdx_singlebyte::XString& cell);
 };
+
+// The row of db/csv/level.csv for `level`: the one whose first column names
+// it (the file's rows start at level 1, so a row's place is not its level).
+// Null when no row does.
+template <class T>
+const T* FindLevelRow(const std::vector<T>& rows, long level) {
+    for (const T& row : rows)
+        if (row.level == level) return &row;
+    return nullptr;
+}
+
+// The same, except that a level past the last row's takes the last row.
+template <class T>
+const T* FindLevelRowUpToLast(const std::vector<T>& rows, long level) {
+    if (!rows.empty() && level > rows.back().level) return &rows.back();
+    return FindLevelRow(rows, level);
+}
 
 // db/csv/activity_list.csv: one button of the activity list. The server
 // sends fresh copies of the file, so its texts are outside input.

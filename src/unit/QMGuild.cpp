@@ -368,9 +368,8 @@ void QMGuild::initByNetPacket(const NetPacket_SynchGuildInfo& info) {
         QMGuildSkillSlot slot;
         slot.nCur = pair.progress;
         if (const SkillAttribute* found = qmguild_detail::SkillTable().FindAttribute(pair.skillId)) {
-            // The slot names the skill by its first level; a record without
-            // one stands for itself.
-            slot.skill = found->Lv1 == _GUID() ? found->Guid : found->Lv1;
+            // The slot names the skill by its first level.
+            slot.skill = found->FamilyGuid();
             slot.record = qmguild_detail::FindSkill(slot.skill);
         }
         skills.push_back(slot);
@@ -604,6 +603,8 @@ signed char QMGuild::SerializeXml(kdx_singlebyte::XmlNode& node, signed char loa
     ClearTime = clearTime;
 
     if (load) {
+        // A page describes every skill slot: read again, it replaces them.
+        skills.clear();
         long pos = 0;
         while (kdx_singlebyte::XmlNode* child = node.FindNextNode(pos, "GuildSkill")) {
             QMGuildSkillSlot slot;

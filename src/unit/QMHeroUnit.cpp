@@ -429,10 +429,8 @@ int QMHeroUnit::get_Level() const {
 
 int QMHeroUnit::get_MaxExp() const {
     if (!theAtt.isGlobalDatabaseLoaded()) return 0;
-    const std::vector<HeroLevelTable>& rows = theAtt.heroLevels;
-    if (rows.empty()) return 0;
-    const size_t level = static_cast<size_t>(static_cast<uint32_t>(get_Level()));
-    return rows[std::min(level, rows.size() - 1)].exp;
+    const HeroLevelTable* row = FindLevelRowUpToLast(theAtt.heroLevels, get_Level());
+    return row ? row->exp : 0;
 }
 
 const _GUID& QMHeroUnit::GetBuddyIdentify() const {

@@ -99,14 +99,10 @@ const std::vector<AttFromLevel>* LevelRows(const QMHeroUnit& hero) {
     return found == rows.end() ? nullptr : &found->second;
 }
 
-// The row of the hero's level: levels 1 up to the last row; an empty table
-// or a level beyond it gives none.
+// The row of the hero's level; a level the table lacks gives none.
 const AttFromLevel* LevelRow(const QMHeroUnit& hero) {
     const std::vector<AttFromLevel>* rows = LevelRows(hero);
-    if (!rows) return nullptr;
-    const int level = hero.get_Level();
-    if (level < 1 || static_cast<size_t>(level) >= rows->size()) return nullptr;
-    return &(*rows)[static_cast<size_t>(level)];
+    return rows ? FindLevelRow(*rows, hero.get_Level()) : nullptr;
 }
 
 // The battle data of the subject of that name; null without it. Every kind

@@ -166,7 +166,8 @@ void QMUnit::ShowNameLabel() {
 
     detail_::RemoveTagged(container, kVipIconTag);
     CC_SAFE_RELEASE_NULL(vipIcon);
-    vipIcon = cocos2d::CCSprite::create(GetVipSpritePath(vip).c_str());
+    // VIP 0 is no rank at all: monsters, NPCs and players without one carry no badge.
+    if (vip != 0) vipIcon = cocos2d::CCSprite::create(GetVipSpritePath(vip).c_str());
     if (vipIcon) {
         vipIcon->retain();
         container->addChild(vipIcon, 1, kVipIconTag);

@@ -318,6 +318,19 @@ TEST_F(AppDelegateProfile, SavedBytesAreBomDocumentAndOneZero) {
     EXPECT_STREQ("1", app->getProfile().FindAttribValueEx("set_up/low_energy").c_str());
 }
 
+TEST_F(AppDelegateProfile, OnlyThePlayerReadsTheSavedProfile) {
+    // The usual umask, and a profile an older run left readable by all.
+    const mode_t umaskBefore = ::umask(022);
+    writeData("rn_profile.xml", "<profile/>");
+    ::chmod((data + "/rn_profile.xml").c_str(), 0644);
+    app->setChosenServer("本地", "127.0.0.1", 7001, 2);
+    EXPECT_TRUE(app->saveProfile());
+    ::umask(umaskBefore);
+    struct stat saved;
+    ASSERT_EQ(0, ::stat((data + "/rn_profile.xml").c_str(), &saved));
+    EXPECT_EQ(0600u, saved.st_mode & 0777u);
+}
+
 TEST_F(AppDelegateProfile, MissingOrBrokenProfileStartsEmpty) {
     EXPECT_FALSE(app->loadProfile());
     EXPECT_FALSE(app->isLowEnergyModel());
@@ -696,6 +709,7 @@ TEST_F(AppDelegateStartup, LaunchMakesTheAnchorsOnTheView) {
 }
 
 TEST_F(AppDelegateStartup, LaunchWiresTheFrameHookTouchAndCache) {
+    const engine_test_support::DebugLogLines debugLines;
     launchWithFrame(1280, 720);
     cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
     EXPECT_TRUE(Logged("init Config finished"));
@@ -756,6 +770,7 @@ TEST_F(AppDelegateStartup, FrameRateCheckHonoursLowEnergyAndTheLock) {
 }
 
 TEST_F(AppDelegateStartup, MissingConfigurationStopsTheStart) {
+    const engine_test_support::DebugLogLines debugLines;
     std::filesystem::remove(bundle + "/config/rn_client.xml");
     cocos2d::CCEGLView::setBackend(cocos2d::kCCViewBackendNone, 1280, 720);
     EXPECT_FALSE(app->applicationDidFinishLaunching());

@@ -338,6 +338,7 @@ protected:
 typedef AppStartupFixture AppStartupOrder;
 
 TEST_F(AppStartupOrder, EveryStepLeavesItsMarkInOrder) {
+    const engine_test_support::DebugLogLines debugLines;
     ASSERT_NO_FATAL_FAILURE(writeBundleAndPack());
     writeData("rn_profile.xml",
               "<profile><set_up low_energy=\"1\" music=\"0\"/>"
@@ -401,7 +402,8 @@ TEST_F(AppStartupOrder, EveryStepLeavesItsMarkInOrder) {
     EXPECT_EQ(0, app->getBagMode());
 
     // The update scene's hand-over comes on a later frame: the login scene
-    // and the table loader; a remembered server leaves the server list alone.
+    // and the table loader; the server list is asked where the remembered
+    // server is now.
     EXPECT_EQ(nullptr, director->getRunningScene());
     EXPECT_EQ(0, TablesStartedSoFar());
     frame();
@@ -410,7 +412,7 @@ TEST_F(AppStartupOrder, EveryStepLeavesItsMarkInOrder) {
     EXPECT_TRUE(TablesStarted(1));
     frame();
     EXPECT_EQ(0, TablesStartedSoFar());
-    EXPECT_EQ(Iocp::Android::TcpClient::kStateIdle, app->getSvrlistClient().GetState());
+    EXPECT_NE(Iocp::Android::TcpClient::kStateIdle, app->getSvrlistClient().GetState());
 
     // The 2 s frame-rate check runs from the scheduler.
     director->setAnimationInterval(1.0 / 30.0);
@@ -511,6 +513,7 @@ TEST_F(AppStartupGame, MusicSwitchFollowsTheProfile) {
 }
 
 TEST_F(AppStartupGame, LaunchNoticeNeedsANetworkAndGoesOncePerRun) {
+    const engine_test_support::DebugLogLines debugLines;
     ASSERT_NO_FATAL_FAILURE(writeBundleAndPack());
     ASSERT_TRUE(app->initializeConfig());
     record->netState = 0;

@@ -12,6 +12,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/CapturingAppSupport.h"
+#include "engine/EngineTestSupport.h"
 #include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 #include "cocos2d/CCCommon.h"
@@ -303,6 +304,7 @@ TEST_F(LoginRequests, QuickLoginNeedsNameHostAndPort) {
 typedef LoginFixture LoginThirdAuthTest;
 
 TEST_F(LoginThirdAuthTest, ASignInLogsInWithTheTokenAsAccountAndNeverLogsIt) {
+    const engine_test_support::DebugLogLines debugLines;
     app->LoginThirdAuth(1, "demo#10.0.0.2", "secret-token", "kz");
     EXPECT_EQ(std::vector<Bytes>{loginFrame("secret-token", "demo#10.0.0.2")}, capture.TakeFrames());
     EXPECT_TRUE(logged("Login kz:Url=demo#10.0.0.2"));
@@ -360,7 +362,7 @@ TEST_F(LoginServerList, TheChosenServerFollowsTheFilteredList) {
         int id;
     };
     const Case cases[] = {
-        {"remembered and listed: only the id changes", "B", 0, "B", "old-host", 9, 7},
+        {"remembered and listed: the list says where it is now", "B", 0, "B", "hb", 2, 7},
         {"remembered and gone: id 0", "Z", 0, "Z", "old-host", 9, 0},
         {"none: the default counts in the filtered list", nullptr, 1, "B", "hb", 2, 7},
         {"none: past the end takes entry 0", nullptr, 5, "A", "ha", 1, 3},

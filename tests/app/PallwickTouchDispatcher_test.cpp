@@ -564,6 +564,18 @@ TEST_F(PallwickDispatcherHookTest, HookingAgainReplacesTheMask) {
               (EventList{{"button", kPress}, {"popup", kBack | kHooked}, {"back", kBack}}));
 }
 
+TEST_F(PallwickDispatcherHookTest, AnAnswerThatIsTheHookedEventSwallowsNothing) {
+    // A handler that hands back what it was given, hook bit and all.
+    popup->hasResult = true;
+    popup->fixedResult = kPress | kHooked;
+    dispatcher->hookEvents(popup, kPress);
+    run({begin(pButton), end(pButton)});
+    EXPECT_EQ(loggedEvents(), (EventList{{"popup", kPress | kHooked},
+                                         {"button", kPress},
+                                         {"button", kClick},
+                                         {"button", kLeave}}));
+}
+
 TEST_F(PallwickDispatcherHookTest, UnhookedEntryStaysUntilTheNextTick) {
     unsigned before = popup->retainCount();
     dispatcher->hookEvents(popup, kPress);

@@ -216,7 +216,7 @@ TEST_F(SceneSwitchLogin, NothingHappensBeforeTheShellIsReady) {
     EXPECT_EQ(nullptr, cocos2d::CCDirector::sharedDirector()->getRunningScene());
 }
 
-TEST_F(SceneSwitchLogin, LeavesTheGameQuietlyAndAsksTheServerListOnlyWithoutAServer) {
+TEST_F(SceneSwitchLogin, LeavesTheGameQuietlyAndAsksTheServerListWhenItMustChooseOrFindTheServer) {
     giveHero();
     app->SwitchTo_GameMainScene(EnterPacket("town01", 10, 20), false);
     frame();
@@ -239,15 +239,32 @@ TEST_F(SceneSwitchLogin, LeavesTheGameQuietlyAndAsksTheServerListOnlyWithoutASer
     EXPECT_EQ(kLogin, runningTag());
     EXPECT_EQ(std::vector<std::string>{"create login"}, hooks.events);
 
-    // With a remembered server the server list is not contacted again.
-    app->getSvrlistClient().Close();
-    app->setChosenServer("Local", "127.0.0.1", 7002, 1);
-    app->SwitchTo_LoginScene(true);
-    EXPECT_EQ(Iocp::Android::TcpClient::kStateIdle, app->getSvrlistClient().GetState());
-    // Nor is it without being asked.
-    app->setChosenServer("", "", 0, 0);
-    app->SwitchTo_LoginScene(false);
-    EXPECT_EQ(Iocp::Android::TcpClient::kStateIdle, app->getSvrlistClient().GetState());
+    // The list chooses a server when none is remembered, and says where a
+    // remembered one is now, once a run; never without being asked.
+    struct Case {
+        const char* what;
+        const char* remembered;
+        bool listAnswered;
+        bool ask;
+        bool contacted;
+    };
+    // In run order: no list has answered until the fourth.
+    const Case cases[] = {
+        {"a remembered server before any list", "Local", false, true, true},
+        {"not asked", "", false, false, false},
+        {"not asked, a remembered server", "Local", false, false, false},
+        {"a remembered server the list has answered for", "Local", true, true, false},
+        {"no server, after a list", "", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app->getSvrlistClient().Close();
+        app->setChosenServer(c.remembered, "127.0.0.1", 7002, 1);
+        if (c.listAnswered) app->updateServerList(0);
+        ASSERT_EQ(c.listAnswered, app->hasServerListAnswered());
+        app->SwitchTo_LoginScene(c.ask);
+        EXPECT_EQ(c.contacted, app->getSvrlistClient().GetState() != Iocp::Android::TcpClient::kStateIdle);
+    }
 }
 
 // The text of the damaged-file box on scene, or "(no box)".
@@ -383,6 +400,48 @@ TEST_F(SceneSwitchEntry, LeavingTheMainSceneForgetsItAndItsLayer) {
         EXPECT_EQ(6u, capture.TakeFrames().size());
         frame();
         EXPECT_EQ(kMain, runningTag());
+    }
+}
+
+// A battle runs pushed over the town; a switch away from the battle (a lost
+// connection, the server list) takes the town along: nothing but the new
+// scene stays on the stack, and the town, cleaned up, is let go.
+TEST_F(SceneSwitchEntry, ASwitchAwayFromABattleLetsTheTownUnderItGo) {
+    struct Case {
+        const char* name;
+        void (*leave)(AppDelegate*);
+        int tag;
+    };
+    const Case cases[] = {
+        {"login", [](AppDelegate* a) { a->SwitchTo_LoginScene(false); }, kLogin},
+        {"server selection", [](AppDelegate* a) { a->SwitchTo_ServerSelectScene(false); }, kServerSelect},
+        {"role creation", [](AppDelegate* a) { a->SwitchTo_RoleCreationScene(); }, kRoleCreation},
+        {"intro comic", [](AppDelegate* a) { a->SwitchTo_NewbieComicScene(); }, kNewbieComic},
+    };
+    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->SwitchTo_GameMainScene(EnterPacket("town01", 10, 20), false);
+        frame();
+        cocos2d::CCScene* town = app->getMainScene();
+        ASSERT_NE(nullptr, town);
+        // The town's own timer holds it as the real one's does.
+        town->scheduleUpdate();
+        town->retain();
+        cocos2d::CCScene* battle = cocos2d::CCScene::create();
+        director->pushScene(battle);
+        frame();
+        ASSERT_EQ(battle, director->getRunningScene());
+        ASSERT_EQ(2u, director->getSceneStackCount());
+
+        c.leave(app);
+        frame();
+        EXPECT_EQ(c.tag, runningTag());
+        EXPECT_EQ(1u, director->getSceneStackCount());
+        EXPECT_EQ(nullptr, app->getMainScene());
+        EXPECT_FALSE(town->isRunning());
+        EXPECT_EQ(1u, town->retainCount()) << "something still holds the town";
+        town->release();
     }
 }
 

@@ -139,8 +139,8 @@ TEST_F(DevArenaRun, TheRecordOpponentsHistoryAndTopListShowTheLadder) {
         unsigned levelOrNpc;
         unsigned power;
     } expected[] = {
-        {1, "逍遥客", 2, 30, 5200},   {2, "富甲一方", 1, 35, 4800}, {4, "山贼", 0, 3, 1700},
-        {5, "青云剑客", 2, 15, 1650}, {6, "狼王", 0, 2, 1600},      {7, "冥火道人", 3, 14, 1500},
+        {1, "逍遥客", 2, 30, 24000},  {2, "富甲一方", 1, 35, 21000}, {4, "山贼", 0, 3, 1700},
+        {5, "青云剑客", 2, 15, 8800}, {6, "狼王", 0, 2, 1600},       {7, "冥火道人", 3, 14, 8000},
     };
     for (unsigned i = 0; i < 6; ++i) {
         const NetPacket_AthleticsForward::AthleticsUnit& u = list.units[i];
@@ -165,7 +165,7 @@ TEST_F(DevArenaRun, TheRecordOpponentsHistoryAndTopListShowTheLadder) {
     EXPECT_EQ(1u, top.units[0].fashionOrNpcId);
     EXPECT_EQ(kHeroName, Str(top.units[2].roleName));
     EXPECT_EQ(1u, top.units[2].profession);
-    EXPECT_EQ(9016u, top.units[2].combatPower);
+    EXPECT_EQ(8964u, top.units[2].combatPower);
     EXPECT_EQ("山贼", Str(top.units[3].roleName));
     EXPECT_EQ(0u, top.units[3].profession);
     EXPECT_EQ(3u, top.units[3].fashionOrNpcId);
@@ -516,7 +516,7 @@ TEST_F(DevArenaRun, ARankAwardNeedsRoomInTheBag) {
 TEST_F(DevArenaRun, RankingsPlaceTheHeroByItsOwnValue) {
     const struct {
         int kind;
-        unsigned mine;  // combat 9016, level 20, recharged 500
+        unsigned mine;  // combat 8964, level 20, recharged 500
         unsigned firstProfession;
         unsigned firstFashion;
         size_t rows;

@@ -167,12 +167,12 @@ TEST_F(DevHomeSession, AddedAndBlackListedPlayersComeWithWhatTheWorldKnows) {
         const char* name;
         Entry entry;
     } cases[] = {
-        {121, kPartner, {kPartner, 18, 2, 0x0B, 2}},   // already a friend: as it stands
-        {121, kPest, {kPest, 15, 2, 0x01, 0}},          // from the black list
-        {121, "过路人", {"过路人", 9, 3, 0x03, 0}},     // a town player, there now
-        {121, "无名氏", {"无名氏", 1, 1, 0x01, 0}},     // nobody the world knows
-        {123, kFar, {kFar, 42, 3, 0x00, 0}},            // a friend to the black list
-        {123, kPartner, {kPartner, 18, 2, 0x02, 0}},    // online still, nothing to steal
+        {121, kPartner, {kPartner, 30, 2, 0x0B, 2}},  // already a friend: as it stands
+        {121, kPest, {kPest, 15, 2, 0x01, 0}},        // from the black list
+        {121, "过路人", {"过路人", 9, 3, 0x03, 0}},   // a town player, there now
+        {121, "无名氏", {"无名氏", 1, 1, 0x01, 0}},   // nobody the world knows
+        {123, kFar, {kFar, 42, 3, 0x00, 0}},          // a friend to the black list
+        {123, kPartner, {kPartner, 30, 2, 0x02, 0}},  // online still, nothing to steal
         {123, "陌生人", {"陌生人", 1, 1, 0x00, 0}},
     };
     for (const auto& c : cases) {
@@ -225,7 +225,7 @@ TEST_F(DevHomeSession, TheOfflineSwitchTakesTheChatPlayerOffline) {
     const Entry e = EntryOf(f[0], 126);
     EXPECT_EQ(kPartner, e.name);
     EXPECT_EQ(0x09u, e.flags) << "friend, throne free, offline";
-    EXPECT_EQ(18u, e.level);
+    EXPECT_EQ(30u, e.level);
     EXPECT_EQ(2u, e.stealable);
     ExpectIgnored(Line(0, world.home.offlineSwitch), "offline already");
     // Only the world line is a switch; other lines are chat.

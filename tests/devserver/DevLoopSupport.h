@@ -2,11 +2,21 @@
 // The devserver's tests over loopback: a devserver on free ports run from a
 // thread, a scripted client on the project's own TCP client and packet
 // classes, and the request frames most exchanges start with. Also one
-// session of the sample world fed frame by frame, and world files written
-// and loaded case by case.
+// session of the sample world fed frame by frame, bare sockets, the
+// devserver program run on its own, and world files written and loaded case
+// by case.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include <chrono>
 #include <deque>
@@ -266,6 +276,128 @@ public:
 
     std::unique_ptr<devserver::DevServer> server;
     std::thread runner;
+};
+
+// ---- bare sockets and the program itself ----
+
+// A bare socket, for bytes no real client would send.
+class RawSocket {
+public:
+    explicit RawSocket(int port) {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr = {};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ok = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+    }
+    ~RawSocket() {
+        if (fd >= 0) close(fd);
+    }
+    bool Send(const Bytes& b) {
+        return send(fd, b.data(), b.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(b.size());
+    }
+    // True when the peer closed after whatever it sent, within waitMs of
+    // quiet (a safety net).
+    bool WaitClosedAfterFrames(int waitMs = 10000) {
+        char buffer[4096];
+        for (;;) {
+            pollfd p = {fd, POLLIN, 0};
+            if (poll(&p, 1, waitMs) <= 0) return false;
+            const ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
+            if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
+            if (n < 0) return false;
+        }
+    }
+    // True when the peer closed: a zero-byte read within the deadline.
+    bool WaitClosed() {
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 10000) <= 0) return false;
+        char c;
+        ssize_t n = recv(fd, &c, 1, 0);
+        // A close with bytes still unread shows as a reset instead.
+        return n == 0 || (n < 0 && errno == ECONNRESET);
+    }
+
+    int fd = -1;
+    bool ok = false;
+};
+
+// The next whole frame on a bare socket; empty when the peer closed or
+// nothing came before the deadline (a safety net).
+Bytes ReadFrame(int fd) {
+    Bytes frame;
+    size_t want = c_NetFrameHeaderSize;
+    while (frame.size() < want) {
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 10000) <= 0) return Bytes();
+        unsigned char buffer[4096];
+        const ssize_t n = recv(fd, buffer, std::min(sizeof(buffer), want - frame.size()), 0);
+        if (n <= 0) return Bytes();
+        frame.insert(frame.end(), buffer, buffer + n);
+        if (frame.size() == c_NetFrameHeaderSize) {
+            want = NetFrameLength(frame.data());
+            if (want < c_NetFrameHeaderSize) return Bytes();
+        }
+    }
+    return frame;
+}
+
+// Starts the built program; its first output line is returned.
+class ProgramRun {
+public:
+    // env: "NAME=value" entries added to the program's environment.
+    explicit ProgramRun(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+        // Built before the fork: the child only execs.
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(DEVSERVER_PROGRAM));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        std::vector<char*> extraEnv;
+        for (const std::string& e : env) extraEnv.push_back(const_cast<char*>(e.c_str()));
+        int out[2];
+        if (pipe(out) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            close(out[1]);
+            for (char* e : extraEnv) putenv(e);
+            execv(DEVSERVER_PROGRAM, argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        stdoutFd = out[0];
+    }
+    ~ProgramRun() {
+        if (pid > 0 && !reaped) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (stdoutFd >= 0) close(stdoutFd);
+    }
+    std::string FirstLine() {
+        std::string line;
+        char c;
+        while (true) {
+            pollfd p = {stdoutFd, POLLIN, 0};
+            if (poll(&p, 1, 10000) <= 0) break;
+            if (read(stdoutFd, &c, 1) != 1 || c == '\n') break;
+            line += c;
+        }
+        return line;
+    }
+    // The exit status, or -1 when it did not exit normally.
+    int Wait() {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        reaped = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    pid_t pid = -1;
+    int stdoutFd = -1;
+    bool reaped = false;
 };
 
 // ---- world files ----

@@ -264,8 +264,8 @@ TEST_F(DevRoleCreation, ANewAccountSeesTheComicCreatesItsRoleAndLoadsIt) {
     const std::map<std::string, std::string> fresh = {
         {"HeroState", "<HeroState></HeroState>"},
         {"BattleSchedule", "<BattleSchedule></BattleSchedule>"},
-        {"Mission", "<Mission/>"},
-        {"Society", "<Society/>"},
+        {"Mission", "<Mission></Mission>"},
+        {"Society", "<Society></Society>"},
     };
     std::map<std::string, std::string> pages;
     client.Send(IntAsk(41, 0));

@@ -40,6 +40,9 @@ using namespace Tessarine;
 namespace devserver_test {
 
 typedef std::vector<unsigned char> ByteVec;
+using devloop_support::ProgramRun;
+using devloop_support::RawSocket;
+using devloop_support::ReadFrame;
 
 // Polls pred until it holds or the deadline (a safety net, not a timing) passes.
 bool PollUntil(const std::function<bool()>& pred, int ms = 90000) {
@@ -111,49 +114,6 @@ public:
     TcpClient tcp;
     bool connected = false;
     std::vector<ByteVec> frames;
-};
-
-// A bare socket, for bytes no real client would send.
-class RawSocket {
-public:
-    explicit RawSocket(int port) {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr = {};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<uint16_t>(port));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ok = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
-    }
-    ~RawSocket() {
-        if (fd >= 0) close(fd);
-    }
-    bool Send(const ByteVec& b) {
-        return send(fd, b.data(), b.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(b.size());
-    }
-    // True when the peer closed after whatever it sent, within waitMs of
-    // quiet (a safety net).
-    bool WaitClosedAfterFrames(int waitMs = 10000) {
-        char buffer[4096];
-        for (;;) {
-            pollfd p = {fd, POLLIN, 0};
-            if (poll(&p, 1, waitMs) <= 0) return false;
-            const ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
-            if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
-            if (n < 0) return false;
-        }
-    }
-    // True when the peer closed: a zero-byte read within the deadline.
-    bool WaitClosed() {
-        pollfd p = {fd, POLLIN, 0};
-        if (poll(&p, 1, 10000) <= 0) return false;
-        char c;
-        ssize_t n = recv(fd, &c, 1, 0);
-        // A close with bytes still unread shows as a reset instead.
-        return n == 0 || (n < 0 && errno == ECONNRESET);
-    }
-
-    int fd = -1;
-    bool ok = false;
 };
 
 NetPacket_ListGameServer ReadList(const ByteVec& frame) {
@@ -338,6 +298,38 @@ TEST_F(DevServerFixture, TranscriptHasEveryFrameAndNoCredentials) {
     EXPECT_EQ(frames, 7);
 }
 
+// Redeem codes (213) and payment orders (13) are as secret as the sign-in:
+// their lines and notes tell lengths and outcomes, never the texts.
+TEST_F(DevServerFixture, RedeemCodesAndPaymentOrdersStayOutOfTheTranscript) {
+    Client game;
+    ASSERT_TRUE(game.Connect(server->GamePort()));
+    NetPacket_5String login(34);
+    login.str1 = "demo-token";
+    login.str2 = "demo#127.0.0.1";
+    login.str3 = "ios";
+    login.str4 = "device";
+    login.str5 = "";
+    ASSERT_TRUE(game.Send(FrameOf(login)));
+    ASSERT_TRUE(TranscriptHas("s>c id=380 "));
+    for (const char* code : {"XINSHOU888", "NOT-A-CODE-77"}) {
+        NetPacket_String redeem(213);
+        redeem.str1 = code;
+        ASSERT_TRUE(game.Send(FrameOf(redeem)));
+    }
+    ASSERT_TRUE(TranscriptHas("c>s id=213 len=18 "));
+    ASSERT_TRUE(server->CompletePayment(30, 1));
+    ASSERT_TRUE(TranscriptHas("s>c id=13 "));
+    StopServer();
+
+    const std::string text = ReadText(transcript);
+    for (const char* shown :
+         {"c>s id=213 len=15 SubmitRedeemCode str1=<10 bytes>", "redeem code of 10 bytes paid",
+          "redeem code of 13 bytes: 兑换码无效", "UpdatePaymentOrderId"})
+        EXPECT_NE(std::string::npos, text.find(shown)) << shown << "\n" << text;
+    for (const char* secret : {"XINSHOU888", "NOT-A-CODE-77", "dev-order-1"})
+        EXPECT_EQ(std::string::npos, text.find(secret)) << secret << "\n" << text;
+}
+
 TEST(DevServerOptions, ParsesTheCommandLine) {
     struct Case {
         std::vector<const char*> args;
@@ -435,63 +427,6 @@ TEST(DevServerWorld, ServerListFileIsCheckedWhenLoaded) {
     EXPECT_NE(error.find("servers.xml"), std::string::npos);
 }
 
-// Starts the built program; its first output line is returned.
-class ProgramRun {
-public:
-    // env: "NAME=value" entries added to the program's environment.
-    explicit ProgramRun(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-        // Built before the fork: the child only execs.
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(DEVSERVER_PROGRAM));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        std::vector<char*> extraEnv;
-        for (const std::string& e : env) extraEnv.push_back(const_cast<char*>(e.c_str()));
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            dup2(out[1], 1);
-            close(out[0]);
-            close(out[1]);
-            for (char* e : extraEnv) putenv(e);
-            execv(DEVSERVER_PROGRAM, argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        stdoutFd = out[0];
-    }
-    ~ProgramRun() {
-        if (pid > 0 && !reaped) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (stdoutFd >= 0) close(stdoutFd);
-    }
-    std::string FirstLine() {
-        std::string line;
-        char c;
-        while (true) {
-            pollfd p = {stdoutFd, POLLIN, 0};
-            if (poll(&p, 1, 10000) <= 0) break;
-            if (read(stdoutFd, &c, 1) != 1 || c == '\n') break;
-            line += c;
-        }
-        return line;
-    }
-    // The exit status, or -1 when it did not exit normally.
-    int Wait() {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        reaped = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    pid_t pid = -1;
-    int stdoutFd = -1;
-    bool reaped = false;
-};
-
 TEST(DevServerProgram, PrintsTheListeningLineAndStopsOnSigterm) {
     const std::string dir = TempDir();
     const std::string transcript = dir + "/t.txt";
@@ -555,26 +490,6 @@ ByteVec Handshake() {
 ByteVec Ping() {
     NetPacket_Ping ping(10);
     return FrameOf(ping);
-}
-
-// The next whole frame on a bare socket; empty when the peer closed or
-// nothing came before the deadline (a safety net).
-ByteVec ReadFrame(int fd) {
-    ByteVec frame;
-    size_t want = c_NetFrameHeaderSize;
-    while (frame.size() < want) {
-        pollfd p = {fd, POLLIN, 0};
-        if (poll(&p, 1, 10000) <= 0) return ByteVec();
-        unsigned char buffer[4096];
-        const ssize_t n = recv(fd, buffer, std::min(sizeof(buffer), want - frame.size()), 0);
-        if (n <= 0) return ByteVec();
-        frame.insert(frame.end(), buffer, buffer + n);
-        if (frame.size() == c_NetFrameHeaderSize) {
-            want = NetFrameLength(frame.data());
-            if (want < c_NetFrameHeaderSize) return ByteVec();
-        }
-    }
-    return frame;
 }
 
 unsigned short IdOf(const ByteVec& frame) {

@@ -22,9 +22,9 @@ namespace devsessioncombat_test {
 using namespace Tessarine;
 using namespace devloop_support;
 
-// Role 1434 (the level row 1361, the original spirit 73), equipment 5171,
+// Role 1382 (the level row 1309, the original spirit 73), equipment 5171,
 // pet 332, fashion 109, famous persons 1968, passive skills 2.
-const int kDemoCombat = 9016;
+const int kDemoCombat = 8964;
 const int kCombatKind = 24;
 const int kAnnounce = 1 << 16;
 
@@ -154,8 +154,25 @@ TEST_F(DevCombat, PartsOfTheSampleHeroAsTheClientSumsThem) {
     bonus.AddPair(4, 0, 2);
     bonus.AddPair(5, 0, 2);
     EXPECT_EQ(280, devserver::CombatValueOf(bonus));
-    // The level row of level 20 (the file's row of level 21, as the client indexes it).
-    EXPECT_EQ(1361, devserver::AttributeCombatValue(520, 73, 47));
+    // The level row of level 20: 500, 70 and 45 for profession 1.
+    EXPECT_EQ(1309, devserver::AttributeCombatValue(500, 70, 45));
+}
+
+// The role part is the row of the hero's own level (the table's first
+// column): its first level, one between and its last; past the table none.
+TEST_F(DevCombat, TheRolePartIsTheRowOfTheHerosLevel) {
+    const struct {
+        uint32_t level;
+        int32_t strength, intelligence, dexterity;  // db/csv/level.csv, profession 1
+    } cases[] = {{1, 120, 13, 7}, {20, 500, 70, 45}, {30, 700, 100, 65}, {31, 0, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        devserver::CombatHero hero;
+        hero.profession = 1;
+        hero.level = c.level;
+        EXPECT_EQ(devserver::AttributeCombatValue(c.strength, c.intelligence, c.dexterity),
+                  devserver::HeroCombatValues(world, hero).parts[0]);
+    }
 }
 
 TEST_F(DevCombat, ChangesOfPetsAndEquipmentAreToldAnnounced) {
@@ -175,16 +192,16 @@ TEST_F(DevCombat, ChangesOfPetsAndEquipmentAreToldAnnounced) {
 }
 
 TEST_F(DevCombat, ALevelRisenIsToldWithTheNextRow) {
-    // 1100 short of level 21: the first stage's win (1200) takes the hero there.
-    world.home.heroExp = 43000;
+    // 1000 short of leaving level 20: the first stage's win (1200) takes the hero to 21.
+    world.home.heroExp = 39000;
     SignIn();
     LoadSubjects();
     const std::vector<Bytes> settled = WinAndLeave(101);
     bool rose = false;
     for (const Bytes& f : settled) rose = rose || IdOf(f) == 115;
     ASSERT_TRUE(rose) << "the level rose";
-    // The role part takes the next row: 1414 for 1361.
-    EXPECT_EQ(kDemoCombat - 1361 + 1414, Announced(settled, "level 21"));
+    // The role part takes level 21's row: 1361 for 1309.
+    EXPECT_EQ(kDemoCombat - 1309 + 1361, Announced(settled, "level 21"));
 }
 
 }  // namespace devsessioncombat_test

@@ -116,7 +116,7 @@ protected:
         ASSERT_EQ(1u, f.size());
         const NetPacket_SynchApplicant p = Parse<NetPacket_SynchApplicant>(f[0], 168);
         EXPECT_EQ(kPartner, Str(p.applicant.name));
-        EXPECT_EQ(18u, p.applicant.level);
+        EXPECT_EQ(30u, p.applicant.level);
         EXPECT_EQ(2u, p.applicant.profession);
         // Once only.
         EXPECT_TRUE(Step(1000 + 10 * after + 10).empty());
@@ -268,7 +268,7 @@ TEST_F(DevGuildSession, TheChatPlayerAppliesAndJoinsWhenAccepted) {
     const GuildMemberNetDefine joined = Parse<NetPacket_SynchMember>(f[0], 174).member;
     EXPECT_EQ(kPartner, Str(joined.name));
     EXPECT_EQ(3, joined.Position());
-    EXPECT_EQ(18u, joined.level);
+    EXPECT_EQ(30u, joined.level);
     EXPECT_EQ(2, joined.ProfessionId());
     EXPECT_EQ(world.guild.applicantCombat, joined.combatValue);
     EXPECT_TRUE(Feed(StringRequest(171, kPartner)).empty()) << "accepted twice";

@@ -252,16 +252,16 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
         EXPECT_TRUE(state.Parse(page.xml.c_str(), static_cast<unsigned long>(page.xml.GetLength())));
         if (page.sequenceA >= 0) client.Send(IntRequest(41, (page.sequenceB + 1) | (page.sequenceA << 16)));
     }
-    EXPECT_EQ((std::vector<std::string>{"HeroState", "BattleSchedule", "Mission", "TimePool", "Skill", "Society",
-                                        "Home", "MissionDaily", "TimePrision", "GlobalBoss", "CultureGod", "Famous",
-                                        "Achievement", "Activity", "LotteryDraw", "ShootSun", "Active",
-                                        "RewardSubject", "LoginSevenSubject"}),
+    EXPECT_EQ((std::vector<std::string>{
+                  "HeroState",  "BattleSchedule", "Mission",       "TimePool",          "Skill",
+                  "Society",    "Home",           "MissionDaily",  "TimePrision",       "GlobalBoss",
+                  "CultureGod", "Famous",         "Achievement",   "Activity",          "LotteryDraw",
+                  "ShootSun",   "Active",         "RewardSubject", "LoginSevenSubject", "FixTime",
+                  "VIPStore"}),
               names);
-    const std::vector<std::pair<int, int>> expectedSequences = {{0, 0}, {0, 1}, {-1, 2}, {0, 3}, {0, 4},
-                                                                {0, 5}, {0, 6}, {-1, 7}, {0, 8}, {0, 9},
-                                                                {0, 10}, {0, 11}, {0, 12}, {0, 13},
-                                                                {0, 14}, {0, 15}, {0, 16},
-                                                                {0, 17}, {0, 18}};
+    const std::vector<std::pair<int, int>> expectedSequences = {
+        {0, 0},  {0, 1},  {-1, 2}, {0, 3},  {0, 4},  {0, 5},  {0, 6},  {-1, 7}, {0, 8},  {0, 9}, {0, 10},
+        {0, 11}, {0, 12}, {0, 13}, {0, 14}, {0, 15}, {0, 16}, {0, 17}, {0, 18}, {0, 19}, {0, 20}};
     EXPECT_EQ(expectedSequences, sequences);
 
     // The end of the loading: tips, then the mail list and the map entry.
@@ -289,8 +289,8 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     EXPECT_EQ("town1", Str(enter.sceneName));
     EXPECT_EQ("", Str(enter.packKey));
     EXPECT_EQ("", Str(enter.command));
-    EXPECT_EQ(580, enter.x);
-    EXPECT_EQ(250, enter.y);
+    EXPECT_EQ(560, enter.x);
+    EXPECT_EQ(285, enter.y);
     EXPECT_EQ(1u, enter.unitId);
 
     // The town of the world: four pages of units.
@@ -321,7 +321,7 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     // Daily missions: the counters of the world, then an award whose goals
     // they reach taken once: its copper (113), then the awards taken.
     client.Send(NullRequest(241));
-    EXPECT_EQ((std::vector<int>{0, 3, 1, 0, 0, 2}),
+    EXPECT_EQ((std::vector<int>{0, 3, 1, 1, 0, 2}),
               Parse<NetPacket_MissionDaily_FlushAll>(client.Next(), 241).values);
     client.Send(IntRequest(243, 1));
     EXPECT_EQ(113u, IdOf(client.Next()));
@@ -712,6 +712,59 @@ TEST(DevWorldFiles, MalformedWorldFilesFailStart) {
         }
     }
     fs::remove_all(dir);
+}
+
+// A world file or table that is there but cannot be read stops the start,
+// naming it, rather than leaving its part of the world out as if it were
+// missing (no shops, no hero).
+TEST(DevWorldFiles, FilesThatCannotBeReadFailStart) {
+    const fs::path root = MakeTempDir("devworld_unreadable");
+    ASSERT_FALSE(root.empty());
+    const fs::path world = root / "world", db = root / "db";
+    // The sample world and its tables, file by file, so that one can go.
+    const std::pair<std::string, fs::path> trees[] = {{RepoPath("assets/devserver"), world},
+                                                      {RepoPath("assets/db"), db},
+                                                      {RepoPath("assets/db/csv"), db / "csv"}};
+    for (const auto& tree : trees) {
+        fs::create_directories(tree.second);
+        for (const auto& entry : fs::directory_iterator(tree.first))
+            if (!entry.is_directory())
+                fs::create_symlink(entry.path(), tree.second / entry.path().filename());
+    }
+    const auto Start = [&](std::string* error) {
+        devserver::DevServerOptions options;
+        options.world = world.string();
+        devserver::DevServer server(options);
+        return server.Start(error);
+    };
+    std::string error;
+    ASSERT_TRUE(Start(&error)) << error;
+    const struct {
+        const char* what;
+        fs::path file;
+        const char* named;
+    } cases[] = {
+        {"a world file", world / "hero.xml", "world/hero.xml"},
+        {"the NPC shops' table", db / "populaceattribute.xml", "db/populaceattribute.xml"},
+        {"a CSV table", db / "csv" / "vip.csv", "db/csv/vip.csv"},
+        {"the tables' folder", db, "world/../db"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A link to itself: nobody can read it, root included.
+        const fs::path aside = c.file.string() + ".aside";
+        fs::rename(c.file, aside);
+        fs::create_symlink(c.file.filename(), c.file);
+        error.clear();
+        EXPECT_FALSE(Start(&error));
+        EXPECT_NE(std::string::npos, error.find(c.named)) << error;
+        fs::remove(c.file);
+        fs::rename(aside, c.file);
+    }
+    // Tables that are not there leave their parts out, as before.
+    fs::remove_all(db);
+    EXPECT_TRUE(Start(&error)) << error;
+    fs::remove_all(root);
 }
 
 // ---- the session on its own: the cases the demo never meets ----

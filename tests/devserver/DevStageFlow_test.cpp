@@ -38,7 +38,7 @@ Bytes PutOn(unsigned char unit, unsigned char wallet, unsigned slot) {
 }
 
 // The demo hero: 12000 copper, 300 gold, 120 stamina, level 20 with 3500
-// experience (44100 level it up: db/csv/level.csv), VIP 2.
+// experience (40000 leave the level: db/csv/level.csv), VIP 2.
 const int kCopper = 12000;
 const int kExp = 3500;
 const int kGold = 300;
@@ -352,30 +352,42 @@ TEST_F(DevStageFlow, ChestsOpenWithinTheirAllowancesAtTheServersPrices) {
     ExpectRefused(Chest(1, 1), 287, "战斗尚未胜利", "after the leave");
 }
 
-// The won experience levels the hero up through the level table, as often as
-// it reaches the next level's experience; the table's end is the last level.
+// The won experience (1200) levels the hero up through the level table:
+// leaving level L takes the experience of L's own row, as often as it is
+// reached; the table's last level is not left.
 TEST_F(DevStageFlow, AWinsExperienceLevelsTheHeroUp) {
     struct Case {
         const char* what;
+        uint32_t level;
+        uint32_t exp;
         std::vector<uint32_t> table;  // by level; empty: none
         int levels;                   // the level told (115), 0: none told
         int expLeft;
     };
-    std::vector<uint32_t> real = world.heroLevelExp;
-    ASSERT_GT(real.size(), 22u);
-    ASSERT_EQ(44100u, real[21]);
-    std::vector<uint32_t> cheap(23, 0);
-    cheap[21] = 1000;
-    cheap[22] = 150;
+    const std::vector<uint32_t> real = world.heroLevelExp;
+    ASSERT_EQ(31u, real.size()) << "levels 1 to 30";
+    ASSERT_EQ(100u, real[1]);
+    ASSERT_EQ(40000u, real[20]);
+    ASSERT_EQ(84100u, real[29]);
+    std::vector<uint32_t> one(22, 0);
+    one[20] = 4000;
+    std::vector<uint32_t> two(23, 0);
+    two[20] = 1000;
+    two[21] = 150;
     const std::vector<Case> cases = {
-        {"short of the next level", real, 0, kExp + 1200},
-        {"one level", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4000}, 21, kExp + 1200 - 4000},
-        {"two levels at once", cheap, 22, kExp + 1200 - 1000 - 150},
-        {"no table", {}, 0, kExp + 1200},
+        // 100, 400, 900 and 1600 take level 1 to 5; 2500 more would leave 5.
+        {"level 1 through four rows", 1, kExp, real, 5, kExp + 1200 - 100 - 400 - 900 - 1600},
+        {"level 20 short of its row", 20, kExp, real, 0, kExp + 1200},
+        {"level 20 at its row", 20, kExp, one, 21, kExp + 1200 - 4000},
+        {"two levels at once", 20, kExp, two, 22, kExp + 1200 - 1000 - 150},
+        {"into the top level, which is not left", 29, 200000, real, 30, 200000 + 1200 - 84100},
+        {"no table", 20, kExp, {}, 0, kExp + 1200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         world.heroLevelExp = c.table;
+        world.hero.level = c.level;
+        world.home.heroExp = c.exp;
         SignIn();
         Win(101);
         const std::vector<Bytes> frames = Feed(NullRequest(262));

@@ -115,14 +115,17 @@ TEST_F(DevTownWorld, TheHeroSnapshotCarriesTheHudValuesAndTheNewbieActivity) {
     EXPECT_GT(Number(snapshot, "Stamina"), 0u);
     EXPECT_LE(Number(snapshot, "Stamina"), 150u);
     EXPECT_GT(Number(snapshot, "Combat"), 0u);
-    // Experience short of what the level needs (level.csv at index
-    // min(level, rows - 1)), so the bar is part full.
+    // Experience short of what leaving the level takes (the row of
+    // level.csv whose first column is the level), so the bar is part full.
     const std::vector<std::vector<std::string>> levels = CsvRows("assets/db/csv/level.csv");
-    ASSERT_GT(levels.size(), 2u);
-    const size_t row = std::min<size_t>(hero.level, levels.size() - 2) + 1;  // past the titles
-    ASSERT_GE(levels[row].size(), 2u);
+    ASSERT_GT(levels.size(), 1u);
+    const auto row = std::find_if(levels.begin() + 1, levels.end(), [&](const std::vector<std::string>& r) {
+        return !r.empty() && r[0] == std::to_string(hero.level);
+    });
+    ASSERT_NE(levels.end(), row);
+    ASSERT_GE(row->size(), 2u);
     EXPECT_GT(Number(snapshot, "Exp"), 0u);
-    EXPECT_LT(Number(snapshot, "Exp"), std::stoul(levels[row][1]));
+    EXPECT_LT(Number(snapshot, "Exp"), std::stoul((*row)[1]));
     // The total charge reaches a VIP level above 0 in vip.csv (one column per level).
     unsigned vip = 0;
     bool thresholdsFound = false;

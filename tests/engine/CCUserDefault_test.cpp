@@ -122,6 +122,22 @@ TEST_F(UserDefaultFixture, ValuesSurviveAReload) {
     EXPECT_EQ(text.find("<level>", text.find("<level>") + 1), std::string::npos);  // one element per key
 }
 
+TEST_F(UserDefaultFixture, OnlyThePlayerReadsTheSettings) {
+    // The usual umask, and a file and a temporary one an older run left readable by all.
+    const mode_t umaskBefore = ::umask(022);
+    std::filesystem::create_directories(m_data);
+    for (const std::string& old : {file(), file() + ".tmp"}) {
+        std::ofstream(old) << "<userDefaultRoot/>";
+        ::chmod(old.c_str(), 0644);
+    }
+    ud()->setStringForKey("account", "hero9");
+    ::umask(umaskBefore);
+    struct stat saved;
+    ASSERT_EQ(0, ::stat(file().c_str(), &saved));
+    EXPECT_EQ(0600u, saved.st_mode & 0777u);
+    EXPECT_FALSE(std::filesystem::exists(file() + ".tmp"));
+}
+
 TEST_F(UserDefaultFixture, SettersWriteThroughWithoutFlush) {
     ud()->setStringForKey("k", "v");
     reload();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cocos2d/CCFileUtils.h"
+#include "cocos2d/CCImage.h"
 
 // libjpeg's header needs size_t and FILE declared before it.
 #include <jpeglib.h>
@@ -160,6 +161,33 @@ inline Bytes solidJpeg(int width, int height, unsigned char r, unsigned char g, 
     Bytes rgb;
     for (int i = 0; i < width * height; ++i) rgb.insert(rgb.end(), {r, g, b});
     return encodeJpeg(width, height, rgb);
+}
+
+// A picture as the file utilities find and decode it: RGBA rows from the
+// top, opaque where the file has no alpha; 0 x 0 when it does not decode.
+// Two pictures are equal when they look the same, whatever their files.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    Bytes rgba;
+    bool operator==(const Picture& o) const { return width == o.width && height == o.height && rgba == o.rgba; }
+    const unsigned char* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+};
+
+inline Picture decodePicture(const std::string& path) {
+    Picture picture;
+    cocos2d::CCImage* image = new cocos2d::CCImage();
+    if (image->initWithImageFile(path.c_str())) {
+        picture.width = image->getWidth();
+        picture.height = image->getHeight();
+        const size_t count = static_cast<size_t>(picture.width) * picture.height;
+        const int bytes = image->hasAlpha() ? 4 : 3;
+        picture.rgba.resize(count * 4, 255);
+        for (size_t i = 0; i < count; ++i)
+            for (int c = 0; c < bytes; ++c) picture.rgba[i * 4 + c] = image->getData()[i * bytes + c];
+    }
+    image->release();
+    return picture;
 }
 
 }  // namespace image_test_support

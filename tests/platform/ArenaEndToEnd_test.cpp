@@ -136,7 +136,7 @@ TEST_F(ArenaEndToEnd, AChallengeWonTheNewRankTheTopListAndTheRankings) {
     // One combat value everywhere: the server's sum (the HUD) is the
     // client's (the role screen, below the arena and the rankings).
     const int combat = hero->CombatValue_TotalValue();
-    EXPECT_EQ(9016, combat) << "the sample hero";
+    EXPECT_EQ(8964, combat) << "the sample hero";
     EXPECT_EQ(static_cast<uint32_t>(combat), hero->get_SingleValue(Tessarine::SVC_Combat));
     EXPECT_EQ(std::to_string(combat), Label(Hud(), kHudCombatTag));
     cocos2d::CCMenuItem* roleButton = FindItem(Hud(), menu_selector(CMainGameLayer::btnRoleCallback));

@@ -9,6 +9,7 @@
 // Each step is saved under build/screenshots/DailyEndToEnd/.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,28 @@ TEST_F(DailyEndToEnd, DailyMissionsActivenessHelperAndTheWorldMap) {
     RunFrames(20);
     Shot("02_daily_claimed");
 
+    // Every type's goals each say what to do and how far it is: a text, and
+    // n/m with a goal m to reach; a goal shown reached has reached it.
+    for (unsigned int t = 0; daily->getTypeRow(t); ++t) {
+        DailyMissionLayer::DailyMissionTypeLable* type = daily->getTypeRow(t);
+        const std::string name = TextOf(Part(type, DailyMissionLayer::DailyMissionTypeLable::kTextTag));
+        ASSERT_TRUE(Tap(FindItem(type, menu_selector(DailyMissionLayer::DailyMissionTypeLable::TypeCallback))));
+        ASSERT_TRUE(RunUntil([&] { return daily->getSelectedTypeId() == type->typeId; }, 60)) << name;
+        for (unsigned int i = 0; i < DailyMissionLayer::kGoalCount; ++i) {
+            DailyMissionLayer::DailyMissionGotoLable* goal = daily->getGoalRow(i);
+            ASSERT_NE(nullptr, goal) << name << " goal " << i;
+            const std::string text = TextOf(Part(goal, DailyMissionLayer::DailyMissionGotoLable::kTextTag));
+            const std::string progress = TextOf(Part(goal, DailyMissionLayer::DailyMissionGotoLable::kProgressTag));
+            EXPECT_NE("", text) << name << " goal " << i << " (" << progress << ") says nothing";
+            int done = -1, target = -1;
+            EXPECT_EQ(2, std::sscanf(progress.c_str(), "%d/%d", &done, &target)) << name << ": " << progress;
+            EXPECT_GT(target, 0) << name << " goal " << i << ": " << progress;
+            cocos2d::CCMenuItem* go =
+                FindItem(goal, menu_selector(DailyMissionLayer::DailyMissionGotoLable::GotoCallback));
+            if (go && !go->isEnabled()) EXPECT_EQ(done, target) << name << ": 完成 at " << progress;
+        }
+    }
+
     // Another type: its goals, the arena's leads to the arena.
     DailyMissionLayer::DailyMissionTypeLable* arenaType = daily->getTypeRow(kArenaTypeRow);
     ASSERT_NE(nullptr, arenaType);
@@ -163,6 +186,17 @@ TEST_F(DailyEndToEnd, DailyMissionsActivenessHelperAndTheWorldMap) {
     ASSERT_FALSE(active->getGrid()->getUnits().empty());
     cocos2d::CCNode* chest = Part(active, CActiveLayer::kFirstChestTag);
     ASSERT_TRUE(Shown(Part(chest, CActiveLayer::kChestMarkTag))) << "the day's points reach the first chest";
+    // Each activity's row tells how often it was done of how often it
+    // counts, and says 已完成 exactly when that many are done.
+    for (cocos2d::CCNode* row : active->getGrid()->getUnits()) {
+        const std::string name = TextOf(Part(row, CActiveLayer::kRowNameTag));
+        const std::string count = TextOf(Part(row, CActiveLayer::kRowCountTag));
+        int done = -1, target = -1;
+        ASSERT_EQ(2, std::sscanf(count.c_str(), "(%d/%d)", &done, &target)) << name << ": " << count;
+        EXPECT_LE(done, target) << name << ": " << count;
+        EXPECT_EQ(done == target, Shown(Part(row, CActiveLayer::kRowDoneTag))) << name << " " << count;
+        EXPECT_EQ(done != target, Shown(Part(row, CActiveLayer::kRowOpenTag))) << name << " " << count;
+    }
     RunFrames(30);
     Shot("05_activeness");
     ASSERT_TRUE(Tap(FindItem(chest, menu_selector(CActiveLayer::OnBtnOpen))));

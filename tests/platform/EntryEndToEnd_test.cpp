@@ -6,7 +6,8 @@
 // with the chosen profession's animated figure).
 // The demo account goes on into the town: the talk button and the NPC's
 // dialog, a tap that walks, the function row, then a server that falls
-// silent, the reconnect box, "重连" and the town again.
+// silent, the reconnect box, "重连" and the town again. Its console, with no
+// --debug-log, holds where the servers are and none of the debug lines.
 // Each screen on the way is saved under build/screenshots/EntryEndToEnd/.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@
 #include "map/Scene.h"
 #include "map/SceneWithRole.h"
 #include "platform/AppController.h"
+#include "platform/ConsoleCopySupport.h"
 #include "platform/PlatformSettings.h"
 #include "platform/DevServerRunSupport.h"
 #include "platform/ShellRunSupport.h"
@@ -71,7 +73,14 @@ class EntryEndToEnd : public shell_run_support::ShellRun {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(StartFolder("entry_e2e"));
+        // The console from the launch on, as a player started without --debug-log sees it.
+        cocos2d::CCSetDebugLogEnabled(false);
+        console.reset(new console_copy_support::ConsoleCopy());
         ASSERT_NO_FATAL_FAILURE(Launch());
+    }
+    void TearDown() override {
+        console.reset();
+        ShellRun::TearDown();
     }
 
     // A press and release on the middle of the shown node with tag in the
@@ -135,6 +144,7 @@ protected:
     }
 
     std::string prefix;
+    std::unique_ptr<console_copy_support::ConsoleCopy> console;
 };
 
 TEST_F(EntryEndToEnd, DemoAccountFromLoginIntoTheTownAndBackAfterALostConnection) {
@@ -215,6 +225,17 @@ TEST_F(EntryEndToEnd, DemoAccountFromLoginIntoTheTownAndBackAfterALostConnection
     const cocos2d::CCPoint resumed = hero->GetActionShape()->get_Location();
     ASSERT_TRUE(ClickAt(OnScreen(*town, cocos2d::CCPoint(resumed.x + 200, resumed.y))));
     ASSERT_TRUE(RunUntil([&] { return Count(" the hero walks to (") == 2; })) << Transcript();
+
+    // The console of the whole road: where the list, the update service and
+    // the game server are, and no developer's trace (the account's name least of all).
+    const std::string shown = console->Take();
+    const std::string where[] = {"server list at 127.0.0.1:", "update service at " + updateService->url(),
+                                 "connect server at 127.0.0.1"};
+    for (const std::string& line : where) EXPECT_NE(std::string::npos, shown.find(line)) << line;
+    const char* const traces[] = {"VisibleOrigin", "FrameSize", "ViewPort", "NotifyRunMe", "开始闪屏2秒",
+                                  "_cleardir", "get version xml path", "get ActivityVersion xml path",
+                                  "init-success", "Login KZ:", "demo#"};
+    for (const char* trace : traces) EXPECT_EQ(std::string::npos, shown.find(trace)) << trace;
 }
 
 TEST_F(EntryEndToEnd, NewAccountSeesTheComicCreatesItsRoleAndLoads) {

@@ -151,7 +151,7 @@ TEST_F(EquipEndToEnd, BagEquipmentFashionRenameAndAnotherPlayer) {
         return Transcript().find("SynchSingleData n1=65560") != std::string::npos &&
                hero->get_SingleValue(Tessarine::SVC_Combat) == static_cast<uint32_t>(hero->CombatValue_TotalValue());
     }, 300)) << hero->get_SingleValue(Tessarine::SVC_Combat) << " " << hero->CombatValue_TotalValue() << Transcript();
-    EXPECT_NE(9016, hero->CombatValue_TotalValue()) << "the forged sword went";
+    EXPECT_NE(8964, hero->CombatValue_TotalValue()) << "the forged sword went";
 
     // The page's link to the role panel.
     ASSERT_TRUE(Click(FindItem(page, menu_selector(BuddyEquipUnitLayer::btnLink2AttCallback))));

@@ -144,8 +144,8 @@ TEST_F(LoadingEndToEnd, DemoAccountReachesTheMainScene) {
     for (unsigned slot = 0; slot < 18; ++slot) goods += (*backpack)[slot] ? 1 : 0;
     EXPECT_EQ(18, goods);
     EXPECT_EQ("town1", hooks.mainSceneName);
-    EXPECT_EQ(580, hooks.mainSceneX);
-    EXPECT_EQ(250, hooks.mainSceneY);
+    EXPECT_EQ(560, hooks.mainSceneX);
+    EXPECT_EQ(285, hooks.mainSceneY);
 
     // The exchange in the order the client drives it.
     const std::vector<TranscriptLine> lines = GameLines(ReadAll(folder + "/transcript.txt"));
@@ -221,7 +221,7 @@ TEST_F(LoadingEndToEnd, DemoAccountReachesTheMainScene) {
     // activity runs a week.
     EXPECT_EQ(120u, hero->get_SingleValue(Tessarine::SVC_Stamina));
     EXPECT_EQ(3500u, hero->get_SingleValue(Tessarine::SVC_Exp));
-    EXPECT_EQ(9016u, hero->get_SingleValue(Tessarine::SVC_Combat));
+    EXPECT_EQ(8964u, hero->get_SingleValue(Tessarine::SVC_Combat));
     EXPECT_EQ(2u, hero->get_SingleValue(Tessarine::SVC_Vip));
     EXPECT_EQ(7u * 24 * 3600, hero->newbieEndTime);
 

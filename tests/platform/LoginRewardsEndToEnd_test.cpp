@@ -265,7 +265,9 @@ TEST_F(LoginRewardsEndToEnd, NoticeSignInSevenDayActivityListsAndARedeemCode) {
     const size_t awardsBefore = Got(79);
     ASSERT_TRUE(Tap(FindItem(redeem, menu_selector(RedeemCodeLayer::btnConfirmCallback))));
     ASSERT_TRUE(RunUntil([&] { return Sent(213) == 1 && Got(79) > awardsBefore; }, 300)) << Transcript();
-    EXPECT_NE(std::string::npos, Transcript().find("XINSHOU888")) << "sent without its blanks";
+    // The transcript tells the code's length only: its ten letters, sent without the blanks.
+    EXPECT_NE(std::string::npos, Transcript().find("SubmitRedeemCode str1=<10 bytes>")) << Transcript();
+    EXPECT_EQ(std::string::npos, Transcript().find("XINSHOU888"));
     EXPECT_FALSE(Enabled(Part(redeem, RedeemCodeLayer::kConfirmTag))) << "resting for 2 s";
     RunFrames(20);
     Shot("17_code_redeemed");

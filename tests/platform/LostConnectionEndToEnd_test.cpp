@@ -5,6 +5,8 @@
 // reconnect; it comes back on the same ports, "重连" is pressed, and the
 // client is back in the town, directly or through the login screen, with the
 // goods it bought before the server went and the copper it paid for them.
+// A server that goes while the town loads: the town, once shown, asks at
+// once, its box above the seven-day dialog that opened with it.
 // Screens on the way are saved under build/screenshots/LostConnectionEndToEnd/.
 #include <gtest/gtest.h>
 
@@ -22,13 +24,12 @@
 #include "ui/screens/entry/CLoginLayer.h"
 #include "ui/screens/entry/LoginScene.h"
 #include "ui/screens/entry/MessageLayer.h"
-#include "tables/PopulaceAttribute.h"
 #include "ui/controls/ItemIconCtlForSell.h"
+#include "ui/screens/activity/LoginSevenDayActivityLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
 #include "ui/screens/main/MainGameScene.h"
 #include "ui/screens/shop/CShopLayer.h"
 #include "unit/QMHeroUnit.h"
-#include "unit/QMWallet.h"
 
 namespace lostconnectionendtoend_test {
 
@@ -37,8 +38,6 @@ using Tessarine::MessageLayer;
 constexpr unsigned kShopkeeperUnit = 101;
 // The pill the shopkeeper's first row sells.
 constexpr unsigned kPill = 2;
-// The sample town: six NPCs and the players who stay.
-constexpr size_t kTownPopulaces = 11;
 const char* const kLostText = "与游戏服务器的连接已断开\n是否尝试连接服务器，并继续游戏?";
 
 class LostConnectionEndToEnd : public shell_run_support::ShellRun {
@@ -47,30 +46,21 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartFolder("lost_e2e"));
         // The server keeps its players in a folder, so a restart finds them.
         serverDataDir = folder + "/devserver";
-        ASSERT_NO_FATAL_FAILURE(Launch());
     }
     void Shot(const std::string& step) { ShotIn("LostConnectionEndToEnd", step); }
 
-    bool TownFilled() {
-        Tessarine::MainGameScene* town = Town();
-        return town && town == app->getMainScene() && town->getWorldScene() &&
-               town->getWorldScene()->m_Populaces.size() == kTownPopulaces && Box() == nullptr;
-    }
     std::string BoxText() {
         MessageLayer* box = Box();
         return box ? TextOf(box->findPart(MessageLayer::kTagContent)) : std::string();
     }
 
-    // The pills in the hero's bag.
-    static long PillCount(const Tessarine::QMHeroUnit& hero) {
-        const stl::shared_ptr<Tessarine::QMWallet> bag = hero.GetWallet(Tessarine::Wallet_1);
-        return bag ? static_cast<long>(bag->NumOfItem(kPill)) : -1;
-    }
+    static long PillCount(const Tessarine::QMHeroUnit& hero) { return BagCount(hero, kPill); }
 
     platform_standin_support::LogCapture log;
 };
 
 TEST_F(LostConnectionEndToEnd, StrayEntryFramesThenTheServerGoesAndComesBack) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
     ASSERT_NO_FATAL_FAILURE(EnterTownBeside(kShopkeeperUnit));
     ASSERT_TRUE(RunUntil([&] { return TownFilled(); })) << Transcript();
     Tessarine::MainGameScene* town = Town();
@@ -104,13 +94,8 @@ TEST_F(LostConnectionEndToEnd, StrayEntryFramesThenTheServerGoesAndComesBack) {
     Shot("town_after_stray_frames");
 
     // A pill bought from the shopkeeper (83), and the shop closed again.
-    ASSERT_TRUE(ChooseCommand<Tessarine::PopulaceFunction_Shop_Effector>(TalkTo(kShopkeeperUnit)));
-    Tessarine::CShopLayer* shop = nullptr;
-    ASSERT_TRUE(RunUntil([&] {
-        shop = Hud()->getShopLayer();
-        return shop && Shown(shop) && shop->getCell(0);
-    })) << Transcript();
-    RunFrames(30);
+    Tessarine::CShopLayer* shop = OpenShopOf(kShopkeeperUnit);
+    ASSERT_NE(nullptr, shop) << Transcript();
     const int copperBefore = hero->GetCurrency(Tessarine::MoneyClassify_Copper);
     const long pillsBefore = PillCount(*hero);
     ASSERT_TRUE(Click(shop->getCell(0)->saleButton));
@@ -165,6 +150,36 @@ TEST_F(LostConnectionEndToEnd, StrayEntryFramesThenTheServerGoesAndComesBack) {
     EXPECT_EQ(copperPaid, again->GetCurrency(Tessarine::MoneyClassify_Copper));
     RunFrames(30);
     Shot("town_again");
+}
+
+TEST_F(LostConnectionEndToEnd, AServerGoneWhileTheTownLoadsIsToldOverTheTownsFirstDialog) {
+    // Today's seven-day gift waits: its dialog opens with the town (once a
+    // run, which this test program's earlier towns may have used up).
+    loginPopups = true;
+    Tessarine::MainGameScene::s_bSevenLoginShown = false;
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_TRUE(RunUntil([&] {
+        return dynamic_cast<Tessarine::LoginScene*>(Running()) && app->hasServerListAnswered();
+    }));
+    RunFrames(120);
+    ASSERT_TRUE(Click(Tessarine::NodeUtil::getDeepChildByTag(Running(), Tessarine::CLoginLayer::kTagEnter)));
+    ASSERT_TRUE(RunUntil([&] { return LoadingShown(); })) << Transcript();
+    StopServer();
+
+    // The town comes (its map was on the way), and with it the seven-day
+    // dialog and the question, on top.
+    ASSERT_TRUE(RunUntil([&] { return Town() && Hud() && !LoadingShown(); }));
+    RunFrames(30);
+    ASSERT_TRUE(Shown(Topmost<Tessarine::CLoginSevenDayActivityLayer>()));
+    MessageLayer* box = Box();
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(kLostText, BoxText());
+    Shot("lost_while_loading");
+
+    // Its "返回登录" takes the press: back to the login screen.
+    ASSERT_TRUE(Click(Tessarine::NodeUtil::getDeepChildByTag(box, MessageLayer::kTagButton2)));
+    ASSERT_TRUE(RunUntil([&] { return dynamic_cast<Tessarine::LoginScene*>(Running()) != nullptr; }, 120));
+    EXPECT_EQ(nullptr, app->getMainScene());
 }
 
 }  // namespace lostconnectionendtoend_test

@@ -118,18 +118,6 @@ protected:
         return dialog;
     }
 
-    // The dialog's command button of that mission entry (or, in the mission
-    // view, its only command), by the effector it runs.
-    cocos2d::CCNode* MissionEntry(InteractiveLayer* dialog, unsigned mission) {
-        for (int tag = InteractiveLayer::kFirstCommandTag; tag <= InteractiveLayer::kLastCommandTag;
-             tag += InteractiveLayer::kCommandTagStep) {
-            const Tessarine::PopulaceFunction_Mission_Effector* entry =
-                dynamic_cast<const Tessarine::PopulaceFunction_Mission_Effector*>(dialog->getCommandEffector(tag));
-            if (entry && entry->m_missionId == mission) return NodeUtil::getDeepChildByTag(dialog, tag);
-        }
-        return nullptr;
-    }
-
     // The mission entry of the dialog, then the mission view's command.
     void TakeTheMissionCommand(InteractiveLayer* dialog, unsigned mission, const std::string& shot) {
         ASSERT_NE(nullptr, dialog);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "base/XmlParse.h"
 #include "battle/BattleStageAttribute.h"
 #include "cocos2d/CCFileUtils.h"
+#include "engine/ImageTestSupport.h"
 #include "platform/PlatformStandInSupport.h"
 #include "platform/StartupRegistrations.h"
 #include "support/ZipBuilder.h"
@@ -40,6 +42,9 @@
 #include "tables/MissionAttribute.h"
 #include "tables/RoleAttribute.h"
 #include "tables/SceneAttribute.h"
+#include "ui/screens/activity/LoginSevenDayActivityLayer.h"
+#include "ui/screens/hero/PetUpStarLayer.h"
+#include "ui/screens/main/AthleticsLayer.h"
 
 namespace samplebundle_test {
 
@@ -306,6 +311,60 @@ TEST_F(SampleBundle, EveryImageTheUiDataTheLayoutsAndTheTablesNameExists) {
     for (const std::string& path : missing) ADD_FAILURE() << "missing " << path;
 }
 
+// The skills a profession learns (active, passive and rage skills, not the
+// cuts that follow another skill by itself) and the guild's skills each
+// show a picture of their own: two skills of one list share a picture only
+// when they are levels of one skill (the same Lv1).
+TEST_F(SampleBundle, EachProfessionsSkillsShowPicturesOfTheirOwn) {
+    const fs::path root(bundle);
+    kdx_singlebyte::XmlParse skills, heroes;
+    ASSERT_TRUE(ParseFile(root / "db/skillattribute.xml", skills));
+    ASSERT_TRUE(ParseFile(root / "db/heroattribute.xml", heroes));
+    struct Skill {
+        std::string name, icon, family, guid, trigger;
+        int classify;
+        unsigned professions;
+    };
+    std::vector<Skill> all;
+    for (const REF<kdx_singlebyte::XmlNode>& r : skills.m_Nodes) {
+        if (!r || IsComment(*r)) continue;
+        all.push_back({r->FindAttribValue("Name").c_str(), r->FindAttribValue("IconPath").c_str(),
+                       r->FindAttribValue("Lv1").c_str(), r->FindAttribValue("Guid").c_str(),
+                       r->FindAttribValue("TriggerSkill").c_str(), std::atoi(r->FindAttribValue("Classify").c_str()),
+                       static_cast<unsigned>(std::strtoul(r->FindAttribValue("RequireProf").c_str(), nullptr, 10))});
+    }
+    std::set<std::string> cuts;
+    for (const Skill& k : all)
+        if (!k.trigger.empty()) cuts.insert(k.trigger);
+    std::map<std::string, std::vector<const Skill*>> lists;
+    for (const REF<kdx_singlebyte::XmlNode>& hero : heroes.m_Nodes) {
+        if (!hero || IsComment(*hero)) continue;
+        const int profession = std::atoi(hero->FindAttribValue("Profession").c_str());
+        ASSERT_GT(profession, 0);
+        std::vector<const Skill*>& list = lists["profession " + std::to_string(profession)];
+        for (const Skill& k : all)
+            if (((k.professions >> profession) & 1u) && (k.classify == 0 || k.classify == 1 || k.classify == 5) &&
+                !cuts.count(k.guid))
+                list.push_back(&k);
+    }
+    for (const Skill& k : all)
+        if (k.professions == 0 && k.classify == 1) lists["the guild"].push_back(&k);
+    ASSERT_EQ(4u, lists.size());
+    for (const auto& list : lists) {
+        std::vector<std::pair<image_test_support::Picture, const Skill*>> seen;
+        for (const Skill* k : list.second) {
+            const image_test_support::Picture picture = image_test_support::decodePicture(k->icon);
+            ASSERT_LT(0, picture.width) << k->name << ": " << k->icon;
+            auto same = std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == picture; });
+            if (same == seen.end())
+                seen.emplace_back(picture, k);
+            else if (same->second->family != k->family)
+                ADD_FAILURE() << list.first << ": " << k->name << " shows the picture of " << same->second->name
+                              << " (" << k->icon << ")";
+        }
+    }
+}
+
 // The extensions of the files a document of the bundle may name.
 bool NamesAFile(const std::string& token) {
     static const char* const kExtensions[] = {".xml", ".act", ".tpxml", ".pic", ".wav", ".mp3", ".ogg", ".fnt",
@@ -423,6 +482,109 @@ TEST_F(SampleBundle, EveryFileTheDocumentsNameExistsAndEveryTemplateIsDefined) {
         });
     }
     EXPECT_LT(0, uses);
+}
+
+// The quoted paths of pictures and animations written in a line of code,
+// leaving out what stands after a comment's "//".
+std::vector<std::string> PicturesNamedIn(const std::string& line) {
+    bool maybe = false;
+    for (const char* extension : {".png\"", ".jpg\"", ".jpeg\"", ".tpxml\"", ".act\""})
+        maybe = maybe || line.find(extension) != std::string::npos;
+    if (!maybe) return {};
+    std::string code;
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"' && (i == 0 || line[i - 1] != '\\')) quoted = !quoted;
+        if (!quoted && line.compare(i, 2, "//") == 0) break;
+        code += line[i];
+    }
+    static const std::regex literal("\"([^\" ]+\\.(png|jpg|jpeg|tpxml|act))\"");
+    std::vector<std::string> found;
+    for (std::sregex_iterator it(code.begin(), code.end(), literal), end; it != end; ++it) found.push_back((*it)[1]);
+    return found;
+}
+
+std::vector<std::string> Numbered(const std::string& format, int from, int to) {
+    std::vector<std::string> paths;
+    for (int n = from; n <= to; ++n) paths.push_back(WithIndex(format, n));
+    return paths;
+}
+
+// Beside what the documents name, the code names pictures itself: each path
+// written out in src/ is in the bundle, and a path made from a format is
+// there for every value the sample world gives the format. The badges of
+// places in the rankings are drawn for the first three places only: the
+// others show their number (without a word in the log).
+TEST_F(SampleBundle, EveryPictureTheCodeNamesIsThereForTheSampleWorldsValues) {
+    const fs::path root(bundle);
+    // The VIP levels (the columns of the VIP table after its first) and the
+    // VIP titles of global.xml.
+    Tessarine::CSVStringTable vip;
+    ASSERT_TRUE(Tessarine::LoadCSVFromFile(vip, "db/csv/vip.csv"));
+    ASSERT_FALSE(vip.empty());
+    const int topVip = static_cast<int>(vip[0].size()) - 2;
+    ASSERT_GT(topVip, 0);
+    kdx_singlebyte::XmlParse global;
+    ASSERT_TRUE(ParseFile(root / "db/global.xml", global));
+    const kdx_singlebyte::XmlNode* titleList = global.FindFirstNode("VIPTitle");
+    ASSERT_NE(nullptr, titleList);
+    const std::vector<std::string> titles = ListEntries(titleList->m_NameText.value.c_str());
+    ASSERT_FALSE(titles.empty());
+    std::vector<std::string> heads;
+    for (unsigned tier = 1; tier <= 3; ++tier)
+        for (unsigned char profession = 1; profession <= 3; ++profession) {
+            kdx_singlebyte::XString head;
+            Tessarine::AthleticsLayer::GetVipHeadString(tier, profession, head);
+            if (!head.IsEmpty()) heads.push_back(head.c_str());
+        }
+    const int days = Tessarine::CLoginSevenDayActivityLayer::kDays;
+    std::map<std::string, std::vector<std::string>> formats = {
+        {"ui/image/function/activitysevenday/%d.png", Numbered("ui/image/function/activitysevenday/%d.png", 1, days)},
+        {"icon/other/qitian%d.png", Numbered("icon/other/qitian%d.png", 0, days - 1)},
+        // A unit's or a chat line's badge: VIP 0 has none.
+        {"icon/vip/v%d.png", Numbered("icon/vip/v%d.png", 1, topVip)},
+        {"icon/vip/v%u.png", Numbered("icon/vip/v%d.png", 1, topVip)},
+        // The charge screen's current and next level.
+        {"ui/image/function/vip/vip%d.png", Numbered("ui/image/function/vip/vip%d.png", 0, topVip)},
+        {"fx/vip/vip%d.tpxml", Numbered("fx/vip/vip%d.tpxml", 1, static_cast<int>(titles.size()))},
+        // The arena's three leaders, the four leader titles.
+        {"fx/vip/pvp%u.tpxml", Numbered("fx/vip/pvp%d.tpxml", 1, 3)},
+        {"fx/vip/pai%d.tpxml", Numbered("fx/vip/pai%d.tpxml", 1, 4)},
+        {"fx/role/common/%dxing.tpxml",
+         Numbered("fx/role/common/%dxing.tpxml", 1, static_cast<int>(Tessarine::PetUpStarLayer::kMaxStar))},
+        {"ui/image/function/athletics/combat%u.png", Numbered("ui/image/function/athletics/combat%d.png", 1, 3)},
+        {"ui/image/function/athletics/level%u.png", Numbered("ui/image/function/athletics/level%d.png", 1, 3)},
+        {"%s%u.png", heads},
+    };
+
+    std::vector<std::string> missing;
+    std::set<std::string> seenFormats;
+    int named = 0;
+    const fs::path src = fs::path(TEST_FIXTURES_DIR).parent_path().parent_path() / "src";
+    for (const std::string& relative : testsupport::ListFilesBelow(src.string())) {
+        const std::string extension = fs::path(relative).extension().string();
+        if (extension != ".cpp" && extension != ".h") continue;
+        std::istringstream text(testsupport::ReadFileBytes((src / relative).string()));
+        for (std::string line; std::getline(text, line);)
+            for (const std::string& path : PicturesNamedIn(line)) {
+                ++named;
+                if (path.find('%') == std::string::npos) {
+                    if (!fs::is_regular_file(root / path)) missing.push_back(path + " (" + relative + ")");
+                    continue;
+                }
+                auto format = formats.find(path);
+                if (format == formats.end()) {
+                    ADD_FAILURE() << "the picture format " << path << " (" << relative << ") needs its values here";
+                    continue;
+                }
+                seenFormats.insert(path);
+                for (const std::string& made : format->second)
+                    if (!fs::is_regular_file(root / made)) missing.push_back(made + " (" + relative + ")");
+            }
+    }
+    EXPECT_LT(0, named);
+    for (const auto& format : formats) EXPECT_EQ(1u, seenFormats.count(format.first)) << "no longer named: " << format.first;
+    for (const std::string& path : missing) ADD_FAILURE() << "missing " << path;
 }
 
 // The configuration keys whose files the client plays: the scenes' music,

@@ -60,7 +60,10 @@
 #include "unit/QMWallet.h"
 #include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/main/MainGameScene.h"
+#include "ui/screens/main/MissionFunctionEffectors.h"
 #include "ui/screens/mission/MissionAnimateLayer.h"
+#include "ui/screens/shop/CShopLayer.h"
+#include "tables/PopulaceAttribute.h"
 #include "unit/QMPopulaceUnit.h"
 
 namespace shell_run_support {
@@ -117,7 +120,12 @@ protected:
         updateService.reset(new testsupport::NginxServer(std::string(TESSARINE_BUNDLE_DIR) + "/update",
                                                          folder + "/nginx"));
         ASSERT_TRUE(updateService->Start(&error)) << error;
+        ASSERT_NO_FATAL_FAILURE(LaunchClient());
+    }
 
+    // The shell on this run's data folder, with the running devserver's list
+    // service and the update service.
+    void LaunchClient() {
         if (!signInPanel) Tessarine::PlatformSettings::Set(Tessarine::PlatformSettings::kSignIn, "success");
         app.reset(new Tessarine::AppDelegate());
         Tessarine::ShellOptions shell;
@@ -151,6 +159,17 @@ protected:
         if (!folder.empty()) std::filesystem::remove_all(folder, ec);
     }
 
+    // The client ended as a player ends it (its exit saves the profile), and
+    // the engine it leaves taken down; the data folder stays for the next.
+    void StopClient() {
+        if (controller) controller->shutdown();
+        controller.reset();
+        app.reset();
+        shell_test_support::TakeDownEngine();
+        engine_test_support::purgeEngine();
+        engine_test_support::useSteppedClock();
+    }
+
     // The devserver stopped, as if killed: its connections close and its
     // ports are free.
     void StopServer() {
@@ -167,6 +186,29 @@ protected:
         std::string error;
         ASSERT_TRUE(server->Start(&error)) << error;
         serverThread = std::thread([this] { server->Run(); });
+    }
+
+    // A new devserver on the world and database of the one launched, on
+    // ports the OS picks other than the ones before, as a new ./play starts
+    // it; its transcript starts anew.
+    void RestartServerElsewhere() {
+        const int listBefore = serverOptions.listPort;
+        const int gameBefore = serverOptions.gamePort;
+        StopServer();
+        devserver::DevServerOptions options = serverOptions;
+        options.listPort = 0;
+        options.gamePort = 0;
+        for (int attempt = 0; attempt < 3 && !server; ++attempt) {
+            server.reset(new devserver::DevServer(options));
+            std::string error;
+            ASSERT_TRUE(server->Start(&error)) << error;
+            // The OS gave a port back: another go.
+            if (server->ListPort() == listBefore || server->GamePort() == gameBefore) server.reset();
+        }
+        ASSERT_TRUE(server) << "no other ports";
+        serverThread = std::thread([this] { server->Run(); });
+        serverOptions.listPort = server->ListPort();
+        serverOptions.gamePort = server->GamePort();
     }
 
     cocos2d::CCScene* Running() { return cocos2d::CCDirector::sharedDirector()->getRunningScene(); }
@@ -496,6 +538,33 @@ protected:
         })) << Transcript();
     }
 
+    // The sample town as the demo account finds it (its six NPCs and the
+    // players who stay), with no box over it.
+    static constexpr size_t kSampleTownPopulaces = 11;
+    bool TownFilled() {
+        Tessarine::MainGameScene* town = Town();
+        return town && town == app->getMainScene() && town->getWorldScene() &&
+               town->getWorldScene()->m_Populaces.size() == kSampleTownPopulaces && Box() == nullptr;
+    }
+    // How many of that item the hero's bag holds; -1 without a bag.
+    static long BagCount(const Tessarine::QMHeroUnit& hero, unsigned item) {
+        const stl::shared_ptr<Tessarine::QMWallet> bag = hero.GetWallet(Tessarine::Wallet_1);
+        return bag ? static_cast<long>(bag->NumOfItem(item)) : -1;
+    }
+    // The NPC's shop, opened from its dialog, once its first row shows; null
+    // when it does not open.
+    Tessarine::CShopLayer* OpenShopOf(unsigned npcUnit) {
+        if (!ChooseCommand<Tessarine::PopulaceFunction_Shop_Effector>(TalkTo(npcUnit))) return nullptr;
+        Tessarine::CShopLayer* shop = nullptr;
+        if (!RunUntil([&] {
+                shop = Hud()->getShopLayer();
+                return shop && Shown(shop) && shop->getCell(0);
+            }))
+            return nullptr;
+        RunFrames(30);
+        return shop;
+    }
+
     // Whether the running scene shows a loading screen.
     bool LoadingShown() {
         cocos2d::CCScene* scene = Running();
@@ -533,6 +602,17 @@ protected:
         RunFrames(40);
         return dialog;
     }
+    // The dialog's command button of that mission entry (or, in the mission
+    // view, its only command), by the effector it runs; null for none.
+    static cocos2d::CCNode* MissionEntry(Tessarine::InteractiveLayer* dialog, unsigned mission) {
+        for (int tag = Tessarine::InteractiveLayer::kFirstCommandTag; tag <= Tessarine::InteractiveLayer::kLastCommandTag;
+             tag += Tessarine::InteractiveLayer::kCommandTagStep) {
+            const Tessarine::PopulaceFunction_Mission_Effector* entry =
+                dynamic_cast<const Tessarine::PopulaceFunction_Mission_Effector*>(dialog->getCommandEffector(tag));
+            if (entry && entry->m_missionId == mission) return Tessarine::NodeUtil::getDeepChildByTag(dialog, tag);
+        }
+        return nullptr;
+    }
     // The dialog's first command whose function is an Effector, clicked.
     template <typename Effector>
     bool ChooseCommand(Tessarine::InteractiveLayer* dialog) {
@@ -566,6 +646,130 @@ protected:
         if (!layer || layer->getUIStack().empty()) return nullptr;
         return dynamic_cast<T*>(layer->getUIStack().back().node);
     }
+    // ---- the HUD's screens, opened the way a player opens them ----
+
+    // Every full-screen screen a button of the town's HUD opens.
+    struct HudScreen {
+        cocos2d::SEL_MenuHandler handler;
+        const char* name;
+    };
+    static std::vector<HudScreen> HudScreens() {
+        using Tessarine::CMainGameLayer;
+        return {
+            {menu_selector(CMainGameLayer::btnRoleCallback), "role"},
+            {menu_selector(CMainGameLayer::btnBagCallback), "bag"},
+            {menu_selector(CMainGameLayer::btnSkillCallback), "skill"},
+            {menu_selector(CMainGameLayer::btnPetCallback), "pet"},
+            {menu_selector(CMainGameLayer::btnFamousCallback), "famous"},
+            {menu_selector(CMainGameLayer::btnOriginalCallback), "original_spirit"},
+            {menu_selector(CMainGameLayer::btnFashionCallback), "fashion"},
+            {menu_selector(CMainGameLayer::btnEquipCallback), "forge"},
+            {menu_selector(CMainGameLayer::btnScdbtnMagicEqiupCallback), "magic_equip"},
+            {menu_selector(CMainGameLayer::btnMissionCallback), "mission"},
+            {menu_selector(CMainGameLayer::btnDailyMissionLayerCallback), "daily_mission"},
+            {menu_selector(CMainGameLayer::btnOpenbtnActiveCallback), "active"},
+            {menu_selector(CMainGameLayer::btnAchievementCallback), "achievement"},
+            {menu_selector(CMainGameLayer::btnOpenSevenLoginCallback), "seven_day"},
+            {menu_selector(CMainGameLayer::btnActivityCallback), "game_activity"},
+            {menu_selector(CMainGameLayer::btnEveryDayActivity), "everyday_activity"},
+            {menu_selector(CMainGameLayer::btnShootSunCallback), "lottery"},
+            {menu_selector(CMainGameLayer::btnHelperCallback), "helper"},
+            {menu_selector(CMainGameLayer::btnNewbicActivityShopCallback), "newbie_shop"},
+            {menu_selector(CMainGameLayer::btnNewbicActivityTreasureBowlCallback), "treasure_bowl"},
+            {menu_selector(CMainGameLayer::btnOpenCombatSortCallback), "combat_sort"},
+            {menu_selector(CMainGameLayer::btnScdAthleticsCallback), "arena"},
+            {menu_selector(CMainGameLayer::btnVIPCallback), "vip"},
+            {menu_selector(CMainGameLayer::btnOpenStoreCallback), "store"},
+            {menu_selector(CMainGameLayer::btnScdbtnFriendCallback), "friends"},
+            {menu_selector(CMainGameLayer::btnScdbtnGuildCallback), "guild"},
+            {menu_selector(CMainGameLayer::btnOpenHomeCallback), "home"},
+            {menu_selector(CMainGameLayer::btnSetUpCallback), "settings"},
+        };
+    }
+
+    // Whether pred comes true within that many frames. For what the client
+    // does on its own: a wait that fails costs frames, not the real-time budget.
+    bool Within(int frames, const std::function<bool()>& pred) {
+        for (int i = 0; i < frames && !pred(); ++i) RunFrames(1);
+        return pred();
+    }
+    // The back key once; true once the town's UI stack is empty.
+    bool BackClosesAll() {
+        PressBack();
+        return Within(90, [&] { return Hud()->getUIStack().empty(); });
+    }
+    // Whatever is left open closed, so the next step starts in the town.
+    void ClearStack() {
+        if (!Hud()->getUIStack().empty()) Hud()->closeAllUI();
+        RunFrames(10);
+    }
+
+    // Frames until the node's box on the screen stays the same a few frames
+    // running: a button that slides or pops in is pressed where it stops.
+    void AwaitStill(cocos2d::CCNode* node) {
+        if (!node) return;
+        const auto box = [node] {
+            const cocos2d::CCSize size = node->getContentSize();
+            const cocos2d::CCPoint a = node->convertToWorldSpace(cocos2d::CCPoint(0, 0));
+            const cocos2d::CCPoint b = node->convertToWorldSpace(cocos2d::CCPoint(size.width, size.height));
+            return std::vector<float>{a.x, a.y, b.x, b.y};
+        };
+        std::vector<float> last = box();
+        int still = 0;
+        RunUntil([&] {
+            const std::vector<float> now = box();
+            still = now == last ? still + 1 : 0;
+            last = now;
+            return still >= 5;
+        }, 240);
+    }
+
+    // Shown with its middle inside the window: a folded column is shown but
+    // slid off the window's edge.
+    static bool OnScreen(cocos2d::CCNode* node) {
+        if (!Shown(node)) return false;
+        const cocos2d::CCSize size = node->getContentSize();
+        const cocos2d::CCPoint at = node->convertToWorldSpace(cocos2d::CCPoint(size.width / 2, size.height / 2));
+        return at.x > 0 && at.y > 0 && at.x < Tessarine::AppController::kFrameWidth &&
+               at.y < Tessarine::AppController::kFrameHeight;
+    }
+
+    // A HUD button on the screen and standing still: the function area, the
+    // social panel or the feature list, unfolded when it is folded away. Null when the HUD
+    // has no such button.
+    cocos2d::CCNode* HudButton(cocos2d::SEL_MenuHandler handler) {
+        using Tessarine::CMainGameLayer;
+        namespace NodeUtil = Tessarine::NodeUtil;
+        CMainGameLayer* hud = Hud();
+        cocos2d::CCNode* button = FindItem(hud, handler);
+        if (!button) return nullptr;
+        // The feature list folds under its own button.
+        cocos2d::CCNode* list = NodeUtil::getDeepChildByTag(hud, CMainGameLayer::kTagActivityPanel);
+        bool inList = false;
+        for (cocos2d::CCNode* n = button; n && list; n = n->getParent()) inList = inList || n == list;
+        if (inList) {
+            if (!OnScreen(button)) UnfoldFeatureListFor(button);
+            AwaitStill(button);
+            return button;
+        }
+        cocos2d::CCNode* row = NodeUtil::getDeepChildByTag(hud, CMainGameLayer::kTagFuncRow);
+        if (!OnScreen(button) && !Shown(row)) {
+            cocos2d::CCNode* total = NodeUtil::getDeepChildByTag(hud, CMainGameLayer::kTagTotalButton);
+            AwaitStill(total);
+            Tap(total);
+            RunUntil([&] { return Shown(row); }, 120);
+        }
+        AwaitStill(button);
+        cocos2d::CCNode* social = FindItem(hud, menu_selector(CMainGameLayer::btnSocialCallback));
+        if (!OnScreen(button) && OnScreen(social)) {
+            AwaitStill(social);
+            Tap(social);
+            RunUntil([&] { return Shown(button); }, 120);
+            AwaitStill(button);
+        }
+        return button;
+    }
+
     // The view saved as build/screenshots/<suite>/<step>.png.
     void ShotIn(const std::string& suite, const std::string& step) {
         const std::string dir = std::string(SCREENSHOTS_DIR) + "/" + suite + "/";

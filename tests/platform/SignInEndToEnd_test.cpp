@@ -6,16 +6,20 @@
 // "进入游戏" bring the same panel back with that account filled in and its
 // password remembered; a wrong password is refused by the server; the right
 // one signs in to the hero made before. Neither password is written anywhere
-// in the data folder.
+// in the data folder, and the refused one did not replace the right one's
+// token. While keys come, the caret stands after the text typed.
 // Each step is saved under build/screenshots/SignInEndToEnd/.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "cocos2d/CCGL.h"
 #include "cocos2d/CCMenuItem.h"
 #include "platform/Keychain.h"
 #include "platform/PublisherService.h"
@@ -128,6 +132,41 @@ protected:
         return Tap(button);
     }
 
+    // The frame drawn now and saved as step: whether the last ink in the box
+    // of that text (its rightmost dark columns) is the caret, a line about as
+    // tall as a letter after the text. Placeholders are too light to count.
+    bool CaretEndsTheText(int textTag, const std::string& step) {
+        cocos2d::CCNode* label = PanelPart(textTag);
+        if (!label) return false;
+        Shot(step);
+        const cocos2d::CCPoint origin = label->convertToWorldSpace(cocos2d::CCPoint(0, 0));
+        const cocos2d::CCSize size = label->getContentSize();
+        const int left = static_cast<int>(origin.x) - 10;
+        const int width = static_cast<int>(size.width) + 10;
+        const int bottom = static_cast<int>(origin.y + size.height / 2) - 16;
+        const int height = 32;
+        std::vector<GLubyte> rgba(static_cast<size_t>(width * height * 4));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        const auto ink = [&](int x, int y) {
+            const GLubyte* p = &rgba[static_cast<size_t>((y * width + x) * 4)];
+            return p[0] + p[1] + p[2] < 300;
+        };
+        int last = -1;
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < height; ++y)
+                if (ink(x, y)) last = x;
+        int tallest = 0;
+        for (int x = std::max(0, last - 2); x <= last; ++x) {
+            int run = 0;
+            for (int y = 0; y < height; ++y) {
+                run = ink(x, y) ? run + 1 : 0;
+                tallest = std::max(tallest, run);
+            }
+        }
+        return last >= 0 && tallest >= 14;
+    }
+
     std::string BoxText() {
         Tessarine::MessageLayer* box = Box();
         cocos2d::CCLabelTTF* label =
@@ -158,6 +197,7 @@ TEST_F(SignInEndToEnd, NewNameMakesAnAccountThatTheSwitchBackFindsWithItsPasswor
     ASSERT_TRUE(Tap(PanelPart(SignInView::kTagPasswordBox)));
     EXPECT_EQ(SignInView::kFieldPassword, panel->focus());
     TypeKeys("secret99");
+    EXPECT_TRUE(CaretEndsTheText(SignInView::kTagPasswordText, "2_caret_after_keys"));
     ASSERT_TRUE(Tap(PanelPart(SignInView::kTagSignIn)));
     ASSERT_EQ(panel, SignInView::current());
     EXPECT_EQ("请务必输入账号", panel->message());
@@ -167,7 +207,7 @@ TEST_F(SignInEndToEnd, NewNameMakesAnAccountThatTheSwitchBackFindsWithItsPasswor
     EXPECT_EQ(SignInView::kFieldPassword, panel->focus());
     EXPECT_EQ("rookie7", panel->text(SignInView::kFieldAccount));
     EXPECT_EQ("●●●●●●●●", panel->shownText(SignInView::kFieldPassword));
-    Shot("2_panel_typed");
+    EXPECT_TRUE(CaretEndsTheText(SignInView::kTagPasswordText, "2_panel_typed"));
 
     // A new name: the devserver makes the account, which has no hero yet.
     ASSERT_TRUE(Tap(PanelPart(SignInView::kTagSignIn)));
@@ -224,6 +264,9 @@ TEST_F(SignInEndToEnd, NewNameMakesAnAccountThatTheSwitchBackFindsWithItsPasswor
     Shot("7_refused");
     EXPECT_EQ("帐号或密码错误", BoxText());
     EXPECT_TRUE(dynamic_cast<Tessarine::LoginScene*>(Running()));
+    // The refused password did not replace the right one's token.
+    EXPECT_EQ(Tessarine::PublisherService::SignInToken("rookie7", "secret99"),
+              Tessarine::PublisherService::RememberedToken("rookie7"));
     ASSERT_TRUE(Click(Box()->findPart(Tessarine::MessageLayer::kTagButton1)));
 
     // The right one: the hero made before.

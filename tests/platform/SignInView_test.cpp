@@ -2,8 +2,9 @@
 // game's touch dispatcher at window points and typed into through the
 // keyboard input: the login it sends (the token, never the password), the
 // cancel of its button and of the back key, the remembered password that
-// stands for its own account only, and the screen below that no press
-// reaches while it shows.
+// stands for its own account only and is replaced only by a sign-in the
+// game server accepted, and the screen below that no press reaches while it
+// shows.
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@
 #include "support/TouchTestSupport.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/layout/UIXMLMgr.h"
+#include "ui/screens/entry/MessageLayer.h"
 
 #ifndef TESSARINE_BUNDLE_DIR
 #define TESSARINE_BUNDLE_DIR "bundle"
@@ -40,7 +42,9 @@ namespace signinview_test {
 
 using capturing_app_support::Bytes;
 using capturing_app_support::Cat;
+using capturing_app_support::Frame;
 using capturing_app_support::Str;
+using capturing_app_support::ZigZag;
 using platform_standin_support::LogCapture;
 using Tessarine::ChannelBridge;
 using Tessarine::PlatformSettings;
@@ -98,10 +102,12 @@ protected:
         frame(0.0f);
         g_codes.clear();
         ChannelBridge::SetThirdAuthHandler(ChannelBridge::ThirdAuthHandler(&ForwardToApp));
+        Tessarine::AppDelegate::s_pfnSignInAnswered = &Tessarine::SignInAnswered;
         PlatformSettings::Set(PlatformSettings::kSignIn, "ask");
     }
     void TearDown() override {
         ChannelBridge::SetThirdAuthHandler(ChannelBridge::ThirdAuthHandler());
+        Tessarine::AppDelegate::s_pfnSignInAnswered = nullptr;
         PlatformSettings::Reset();
         PublisherService::shared().reset();
         if (cocos2d::CCDirector::hasSharedDirector())
@@ -153,6 +159,14 @@ protected:
                            std::equal(fields.begin(), fields.end(), sent.begin() + 4);
         return match ? sent : Bytes();
     }
+    // The game server's answer to the login (the result packet of the login
+    // operation), and a frame for the box a refusal opens.
+    void answerLogin(bool accepted) {
+        const unsigned int login = 2;
+        const unsigned int code = accepted ? login : (0x80000000u | login);
+        capture.Receive(Frame(9, Cat(ZigZag(static_cast<int>(code)), Str(accepted ? "" : "wrong"))));
+        for (int i = 0; i < 3; ++i) frame(0.05f);
+    }
     static bool holds(const Bytes& bytes, const std::string& text) {
         return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
     }
@@ -181,6 +195,9 @@ TEST_F(SignInViewPanel, TypedAccountSignsInWithTheTokenOfItsPassword) {
     const Bytes login = loginFrame("hero9", token);
     ASSERT_FALSE(login.empty()) << "not the login of hero9 with its token";
     EXPECT_FALSE(holds(login, "pw123"));
+    // Kept once the game server has accepted it.
+    EXPECT_EQ("", PublisherService::LastAccount());
+    answerLogin(true);
     EXPECT_EQ("hero9", PublisherService::LastAccount());
     EXPECT_EQ(token, PublisherService::RememberedToken("hero9"));
     EXPECT_FALSE(log.contains("pw123"));
@@ -231,6 +248,34 @@ TEST_F(SignInViewPanel, TheRememberedPasswordStandsForItsOwnAccountOnly) {
     ASSERT_NO_FATAL_FAILURE(tap(SignInView::kTagSignIn));
     EXPECT_EQ(nullptr, SignInView::current());
     EXPECT_FALSE(loginFrame("hero9", token).empty());
+}
+
+TEST_F(SignInViewPanel, AWrongPasswordTheServerRefusesLeavesTheRememberedOne) {
+    const std::string token = PublisherService::SignInToken("hero9", "pw123");
+    PublisherService::RememberSignIn("hero9", token);
+    SignInView* panel = open();
+    ASSERT_NE(nullptr, panel);
+    // The remembered password given up for a typed one, which is wrong.
+    backspace();
+    type("pw124");
+    ASSERT_NO_FATAL_FAILURE(tap(SignInView::kTagSignIn));
+    ASSERT_FALSE(loginFrame("hero9", PublisherService::SignInToken("hero9", "pw124")).empty());
+    answerLogin(false);
+    Tessarine::MessageLayer* box = dynamic_cast<Tessarine::MessageLayer*>(
+        cocos2d::CCDirector::sharedDirector()->getRunningScene()->getChildByTag(Tessarine::MessageLayer::kBoxTag));
+    ASSERT_NE(nullptr, box);
+    ASSERT_NO_FATAL_FAILURE(tapAt(test_support::WindowPointOf(box->findPart(Tessarine::MessageLayer::kTagButton1))));
+    EXPECT_EQ(token, PublisherService::RememberedToken("hero9"));
+
+    // The next sign-in offers the right one, and it is what goes.
+    capture.TakeFrames();
+    panel = open();
+    ASSERT_NE(nullptr, panel);
+    EXPECT_TRUE(panel->isPasswordRemembered());
+    ASSERT_NO_FATAL_FAILURE(tap(SignInView::kTagSignIn));
+    EXPECT_FALSE(loginFrame("hero9", token).empty());
+    answerLogin(true);
+    EXPECT_EQ(token, PublisherService::RememberedToken("hero9"));
 }
 
 TEST_F(SignInViewPanel, NoPressReachesTheScreenBelow) {

@@ -3,33 +3,48 @@
 // text input, the back key the window's Escape, from a fresh data folder.
 // A new account is signed in, sees the comic and makes its hero; in the town
 // the sign-in screen's card and prize are taken, then the seven-day gift, and
-// the online award that falls due on entering pops up by itself; the
+// the online award that falls due on entering pops up by itself once they are
+// closed and, taken, gives what it listed; the
 // function row is used twice in a row; the NPC dialog dims the town; every
-// full-screen screen of the HUD opens and the back key closes it whole; a
-// stage battle is won and the town's victory card names the hero and shows
-// the copper the wallet gained. Each step is saved under
+// full-screen screen of the HUD opens and the back key closes it whole, and
+// the activity list too; a stage battle is won and the town's victory card
+// names the hero and shows the copper the wallet gained, the town's map
+// drawn around it and the hero on it once it is closed. Each step is saved under
 // build/screenshots/TourFirstHour/.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <iostream>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
+#include "engine/ImageTestSupport.h"
+#include "cocos2d/CCSprite.h"
+#include "cocos2d/CCTextureCache.h"
 #include "map/ActionShape.h"
 #include "platform/SignInView.h"
 #include "platform/TourSupport.h"
 #include "subject/QMLoginReward.h"
 #include "subject/QMLoginSevenDay.h"
+#include "tables/AttributeContent.h"
+#include "tables/ItemAttribute.h"
 #include "ui/controls/CLevelUpInfoLayer.h"
 #include "ui/controls/CommonGrid.h"
+#include "ui/controls/CTTFLabel.h"
+#include "ui/controls/CommonPageScroll.h"
 #include "ui/controls/IconValueCtl.h"
+#include "ui/controls/ItemIconCtl.h"
 #include "ui/controls/StageWidgets.h"
+#include "ui/screens/activity/ActivityListLayer.h"
 #include "ui/screens/activity/ItemSetlistLayer.h"
 #include "ui/screens/activity/LandRewardLayer.h"
 #include "ui/screens/activity/LoginSevenDayActivityLayer.h"
@@ -39,6 +54,8 @@
 #include "ui/screens/entry/NewbieComicScene.h"
 #include "ui/screens/entry/RoleCreationScene.h"
 #include "ui/screens/equip/CKitbagLayer.h"
+#include "ui/screens/equip/FashionLayer.h"
+#include "ui/screens/equip/RoleAttLayer.h"
 #include "ui/screens/main/BattleDLevelChooseLayer.h"
 #include "ui/screens/main/BattleStageChooseLayer.h"
 #include "ui/screens/main/FightResultLayer.h"
@@ -99,6 +116,38 @@ double Brightness(const Picture& p, const Area& b) {
     return sum / (static_cast<double>(b.w) * b.h);
 }
 
+// The pictures drawn at node and below it (backgrounds too), by the names
+// the texture cache keeps them under.
+void PicturesUnder(cocos2d::CCNode* node, std::vector<std::string>& out) {
+    if (!node || !node->isVisible()) return;
+    if (cocos2d::CCSprite* sprite = dynamic_cast<cocos2d::CCSprite*>(node))
+        if (sprite->getTexture())
+            out.push_back(cocos2d::CCTextureCache::sharedTextureCache()->keyForTexture(sprite->getTexture()));
+    cocos2d::CCArray* children = node->getChildren();
+    for (unsigned i = 0; children && i < children->count(); ++i)
+        PicturesUnder(static_cast<cocos2d::CCNode*>(children->objectAtIndex(i)), out);
+}
+
+// Whether what is drawn at node shows the picture of that file, pixel for
+// pixel (whatever file the screen took it from).
+bool ShowsPicture(cocos2d::CCNode* node, const std::string& path) {
+    const image_test_support::Picture want = image_test_support::decodePicture(path);
+    if (want.width == 0) return false;
+    std::vector<std::string> shown;
+    PicturesUnder(node, shown);
+    for (const std::string& key : shown)
+        if (!key.empty() && image_test_support::decodePicture(key) == want) return true;
+    return false;
+}
+
+// The sample's item of that name; null for none.
+const Tessarine::ItemAttribute* ItemNamed(const std::string& name) {
+    auto& items = Tessarine::AttributeContent::__LoadAttributeList__<Tessarine::ItemAttribute>("db/ItemAttribute.xml");
+    for (const auto& record : items.records)
+        if (record && name == record->Name.c_str()) return record.get();
+    return nullptr;
+}
+
 class TourFirstHour : public tour_support::TourRun {
 protected:
     void SetUp() override {
@@ -108,6 +157,17 @@ protected:
     void TearDown() override {
         hero.reset();
         TourRun::TearDown();
+    }
+
+    // The hero's bag as a player reads it: each item's name and how many.
+    std::map<std::string, int> BagByName() {
+        std::map<std::string, int> bag;
+        const stl::shared_ptr<Tessarine::QMWallet> wallet = hero->GetWallet(Tessarine::Wallet_1);
+        for (unsigned long slot = 0; wallet && slot < wallet->get_SlotCount(); ++slot) {
+            const stl::shared_ptr<Tessarine::QMGoods> goods = (*wallet)[slot];
+            if (goods && goods->item) bag[goods->item->Name.c_str()] += goods->get_Stack();
+        }
+        return bag;
     }
 
     std::string ShotPath(const std::string& name) const {
@@ -151,85 +211,34 @@ protected:
         return stack.empty() ? std::string("none") : typeid(*stack.back().node).name();
     }
 
-    // Whether pred comes true within that many frames. For what the client
-    // does on its own: a wait that fails costs frames, not the real-time budget.
-    bool Within(int frames, const std::function<bool()>& pred) {
-        for (int i = 0; i < frames && !pred(); ++i) RunFrames(1);
-        return pred();
-    }
-    // The back key once; true once the stack is empty.
-    bool BackClosesAll() {
-        PressBack();
-        return Within(90, [&] { return Hud()->getUIStack().empty(); });
-    }
-    // Whatever is left open closed, so the next step starts in the town.
-    void ClearStack() {
-        if (!Hud()->getUIStack().empty()) Hud()->closeAllUI();
-        RunFrames(10);
-    }
-
-    // Frames until the node's box on the screen stays the same a few frames
-    // running: a button that slides or pops in is pressed where it stops.
-    void AwaitStill(cocos2d::CCNode* node) {
-        if (!node) return;
-        const auto box = [node] {
-            const cocos2d::CCSize size = node->getContentSize();
-            const cocos2d::CCPoint a = node->convertToWorldSpace(cocos2d::CCPoint(0, 0));
-            const cocos2d::CCPoint b = node->convertToWorldSpace(cocos2d::CCPoint(size.width, size.height));
-            return std::vector<float>{a.x, a.y, b.x, b.y};
-        };
-        std::vector<float> last = box();
-        int still = 0;
-        RunUntil([&] {
-            const std::vector<float> now = box();
-            still = now == last ? still + 1 : 0;
-            last = now;
-            return still >= 5;
-        }, 240);
-    }
-
-    // Shown with its middle inside the window: a folded column is shown but
-    // slid off the window's edge.
-    static bool OnScreen(cocos2d::CCNode* node) {
-        if (!Shown(node)) return false;
-        const cocos2d::CCSize size = node->getContentSize();
-        const cocos2d::CCPoint at = node->convertToWorldSpace(cocos2d::CCPoint(size.width / 2, size.height / 2));
-        return at.x > 0 && at.y > 0 && at.x < Tessarine::AppController::kFrameWidth &&
-               at.y < Tessarine::AppController::kFrameHeight;
-    }
-
-    // A HUD button on the screen and standing still: the function area, the
-    // social panel or the feature list, unfolded when it is folded away. Null when the HUD
-    // has no such button.
-    cocos2d::CCNode* HudButton(cocos2d::SEL_MenuHandler handler) {
-        CMainGameLayer* hud = Hud();
-        cocos2d::CCNode* button = FindItem(hud, handler);
-        if (!button) return nullptr;
-        // The feature list folds under its own button.
-        cocos2d::CCNode* list = NodeUtil::getDeepChildByTag(hud, CMainGameLayer::kTagActivityPanel);
-        bool inList = false;
-        for (cocos2d::CCNode* n = button; n && list; n = n->getParent()) inList = inList || n == list;
-        if (inList) {
-            if (!OnScreen(button)) UnfoldFeatureListFor(button);
-            AwaitStill(button);
-            return button;
-        }
-        cocos2d::CCNode* row = NodeUtil::getDeepChildByTag(hud, CMainGameLayer::kTagFuncRow);
-        if (!OnScreen(button) && !Shown(row)) {
-            cocos2d::CCNode* total = NodeUtil::getDeepChildByTag(hud, CMainGameLayer::kTagTotalButton);
-            AwaitStill(total);
-            Tap(total);
-            RunUntil([&] { return Shown(row); }, 120);
-        }
-        AwaitStill(button);
-        cocos2d::CCNode* social = FindItem(hud, menu_selector(CMainGameLayer::btnSocialCallback));
-        if (!OnScreen(button) && OnScreen(social)) {
-            AwaitStill(social);
-            Tap(social);
-            RunUntil([&] { return Shown(button); }, 120);
-            AwaitStill(button);
-        }
-        return button;
+    // The town's map fills the window's edges (the sky above the HUD's
+    // top row, the ground's strip along the bottom), and with nothing over
+    // the hero its box shows a figure, not one flat colour: a town whose map
+    // is gone shows only the HUD on black.
+    void ExpectTownDrawn(const std::string& shot, bool heroInView) {
+        const Picture picture = ReadPng(ShotPath(shot));
+        ASSERT_GT(picture.width, 0) << shot;
+        for (const Area& b : {Area{"the sky", 560, 0, 80, 20}, Area{"the ground", 300, 600, 700, 20}})
+            EXPECT_GT(Brightness(picture, b), 30) << shot << ": " << b.what << " is dark";
+        if (!heroInView) return;
+        Tessarine::ActionShape* figure = hero ? hero->GetActionShape() : nullptr;
+        cocos2d::CCNode* sprite = figure ? figure->GetSprite() : nullptr;
+        ASSERT_NE(nullptr, sprite) << shot << ": the hero has no figure";
+        const cocos2d::CCRect box = ScreenBox(sprite);
+        const Area area{"the hero", static_cast<int>(box.getMinX()),
+                        Tessarine::AppController::kFrameHeight - static_cast<int>(box.getMaxY()),
+                        static_cast<int>(box.size.width), static_cast<int>(box.size.height)};
+        ASSERT_GT(area.w, 4) << shot;
+        ASSERT_GT(area.h, 4) << shot;
+        double least = 255, most = 0;
+        for (int y = area.y; y < area.y + area.h; y += 2)
+            for (int x = area.x; x < area.x + area.w; x += 2) {
+                const double b = Brightness(picture, Area{"", x, y, 1, 1});
+                if (b < 0) continue;
+                least = std::min(least, b);
+                most = std::max(most, b);
+            }
+        EXPECT_GT(most - least, 40) << shot << ": the hero's box is one flat colour";
     }
 
     // The boxes of the window that a dialog in its middle leaves outside:
@@ -261,7 +270,78 @@ protected:
         }
     }
 
+    // The item named by the cell's name label shows its own picture at its icon.
+    static ::testing::AssertionResult ShowsItsItem(cocos2d::CCNode* cell, int nameTag, int iconTag) {
+        if (!cell) return ::testing::AssertionFailure() << "no cell";
+        const std::string name = TextOf(NodeUtil::getDeepChildByTag(cell, nameTag));
+        const Tessarine::ItemAttribute* item = ItemNamed(name);
+        if (!item) return ::testing::AssertionFailure() << "no item named \"" << name << "\"";
+        if (!ShowsPicture(NodeUtil::getDeepChildByTag(cell, iconTag), item->IconPath.c_str()))
+            return ::testing::AssertionFailure() << name << " is shown with another picture than " << item->IconPath.c_str();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The fashion screen's figures are the role screen's without the costume
+    // bonus, and say so: the costume that the hero's VIP level opens, pressed,
+    // shows the bonus that makes up the difference.
+    void ExpectFashionAddsUpToTheRole(int step) {
+        Tessarine::FashionLayer* fashion = Topmost<Tessarine::FashionLayer>();
+        ASSERT_NE(nullptr, fashion);
+        ASSERT_EQ(static_cast<size_t>(Tessarine::FashionLayer::kStatCount), roleStats.size()) << "the role screen first";
+        cocos2d::CCNode* first = NodeUtil::getDeepChildByTag(fashion, Tessarine::FashionLayer::kHeroStatFirstTag);
+        ASSERT_NE(nullptr, first);
+        EXPECT_EQ("不含时装", ColumnHead(fashion, first)) << "the column of the figures without the costume";
+        const uint32_t vip = hero->get_SingleValue(Tessarine::SVC_Vip);
+        Tessarine::FashionUnitCtl* carried = nullptr;
+        std::vector<Tessarine::FashionUnitCtl*> cells;
+        FindAll(NodeUtil::getDeepChildByTag(fashion, Tessarine::FashionLayer::kGridTag), cells);
+        for (Tessarine::FashionUnitCtl* cell : cells)
+            if (cell->getFashion() && cell->getFashion()->VipLevel <= vip &&
+                (!carried || cell->getFashion()->VipLevel > carried->getFashion()->VipLevel))
+                carried = cell;
+        ASSERT_NE(nullptr, carried);
+        ASSERT_TRUE(Tap(carried));
+        ASSERT_TRUE(Within(30, [&] { return carried->isChosen(); }));
+        RunFrames(10);
+        Shot(std::to_string(step) + "_fashion_of_the_vip_level");
+        for (int i = 0; i < Tessarine::FashionLayer::kStatCount; ++i) {
+            const int base = std::atoi(
+                TextOf(NodeUtil::getDeepChildByTag(fashion, Tessarine::FashionLayer::kHeroStatFirstTag + i)).c_str());
+            cocos2d::CCNode* bonusLabel = NodeUtil::getDeepChildByTag(fashion, Tessarine::FashionLayer::kBonusFirstTag + i);
+            const int bonus = Shown(bonusLabel) ? std::atoi(TextOf(bonusLabel).c_str() + 1) : 0;
+            EXPECT_EQ(roleStats[i], base + bonus) << "stat " << i << ": " << base << " and +" << bonus;
+        }
+    }
+    // The text of the label heading the column of node: the nearest shown
+    // label above it whose middle is over the node's.
+    std::string ColumnHead(cocos2d::CCNode* root, cocos2d::CCNode* node) {
+        const cocos2d::CCPoint at = node->convertToWorldSpace(
+            cocos2d::CCPoint(node->getContentSize().width / 2, node->getContentSize().height / 2));
+        std::vector<Tessarine::CTTFLabel*> labels;
+        FindAll(root, labels);
+        std::string head;
+        float nearest = 1e9f;
+        for (Tessarine::CTTFLabel* label : labels) {
+            if (!Shown(label) || label == node) continue;
+            const cocos2d::CCPoint middle = label->convertToWorldSpace(
+                cocos2d::CCPoint(label->getContentSize().width / 2, label->getContentSize().height / 2));
+            if (std::abs(middle.x - at.x) > 10 || middle.y <= at.y || middle.y - at.y >= nearest) continue;
+            nearest = middle.y - at.y;
+            head = TextOf(label);
+        }
+        return head;
+    }
+
     stl::shared_ptr<Tessarine::QMHeroUnit> hero;
+    // The role screen's physical and magic attack and defence, life and
+    // critical, as the fashion screen lists them.
+    std::vector<int> roleStats;
+    static constexpr int kRoleStatTags[] = {
+        Tessarine::RoleAttLayer::kPhysicAttackTag, Tessarine::RoleAttLayer::kPhysicDefenceTag,
+        Tessarine::RoleAttLayer::kMagicAttackTag,  Tessarine::RoleAttLayer::kMagicDefenceTag,
+        Tessarine::RoleAttLayer::kLifeTag,         Tessarine::RoleAttLayer::kCriticalTag};
+    // The texts of the online award's list: item names and counts.
+    std::vector<std::string> awardListed;
 };
 
 TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
@@ -321,18 +401,33 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
     EXPECT_FALSE(heroName.empty());
     EXPECT_NE(kAccount, heroName) << "the hero has the name made for it, not the account's";
 
-    // ---- on entering: the sign-in screen, the seven-day gift and the
-    // online award that fell due, in the order they come ----
+    // ---- on entering: the sign-in screen and the seven-day gift, in the
+    // order they come; the online award that fell due meanwhile waits until
+    // they are closed, so it never takes a press meant for them ----
     ASSERT_TRUE(RunUntil([&] {
         return Stacked<Tessarine::CLandRewardLayer>() && Stacked<Tessarine::CLoginSevenDayActivityLayer>() &&
-               Stacked<Tessarine::CItemSetlistLayer>();
+               Got(371) >= 1;
     }, 900)) << "stack " << Hud()->getUIStack().size() << " top " << TopName() << "\n"
              << Transcript();
+    RunFrames(30);
+    EXPECT_EQ(nullptr, Stacked<Tessarine::CItemSetlistLayer>()) << "the online award came up over the greetings";
     bool signedIn = false, sevenTaken = false, awardClosed = false;
-    for (int guard = 0; guard < 6 && !Hud()->getUIStack().empty(); ++guard) {
+    for (int guard = 0; guard < 6 && (!Hud()->getUIStack().empty() || !awardClosed); ++guard) {
+        if (Hud()->getUIStack().empty()) {
+            // The town is free: the award's contents come up now.
+            EXPECT_TRUE(Within(60, [&] { return Topmost<Tessarine::CItemSetlistLayer>() != nullptr; }))
+                << "the online award never came up";
+            if (!Topmost<Tessarine::CItemSetlistLayer>()) break;
+        }
         if (Tessarine::CLandRewardLayer* signIn = Topmost<Tessarine::CLandRewardLayer>()) {
             RunFrames(90);  // its buttons fade in
             Shot("06_sign_in");
+            // Each series prize shows its item's own picture.
+            for (unsigned i = 0; i < Tessarine::CLandRewardLayer::kSeriesCardCount; ++i)
+                EXPECT_TRUE(ShowsItsItem(
+                    NodeUtil::getDeepChildByTag(signIn, Tessarine::CLandRewardLayer::kFirstSeriesCardTag + int(i)),
+                    Tessarine::CLandRewardLayer::kSeriesNameTag, Tessarine::CLandRewardLayer::kSeriesIconTag))
+                    << "sign-in prize " << i;
             // A face-down card, pressed where it shows.
             const unsigned before = hero->loginReward ? hero->loginReward->RewardNum : 0;
             EXPECT_GT(before, 0u) << "a sign-in is left today";
@@ -377,6 +472,12 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
         } else if (Tessarine::CLoginSevenDayActivityLayer* seven = Topmost<Tessarine::CLoginSevenDayActivityLayer>()) {
             RunFrames(30);
             Shot("09_seven_day");
+            // Each day's gift shows its item's own picture, as the bag does.
+            for (int day = 0; day < 3; ++day)
+                EXPECT_TRUE(ShowsItsItem(seven->getPageScroll()->getUnitByTag(day),
+                                         Tessarine::CLoginSevenDayActivityLayer::kNameTag,
+                                         Tessarine::CLoginSevenDayActivityLayer::kIconTag))
+                    << "seven-day gift of day " << day;
             cocos2d::CCMenuItem* today = nullptr;
             std::vector<cocos2d::CCMenuItem*> items;
             FindAll(seven, items);
@@ -391,8 +492,14 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
             EXPECT_TRUE(CloseTop<Tessarine::CLoginSevenDayActivityLayer>()) << "the back key closes the seven days";
             sevenTaken = true;
         } else if (Tessarine::CItemSetlistLayer* award = Topmost<Tessarine::CItemSetlistLayer>()) {
+            EXPECT_TRUE(signedIn && sevenTaken) << "the online award came up over a greeting";
             RunFrames(30);
             Shot("11_online_award");
+            awardListed.clear();
+            std::vector<cocos2d::CCLabelTTF*> labels;
+            FindAll(award->getGrid(), labels);
+            for (cocos2d::CCLabelTTF* label : labels)
+                if (Shown(label)) awardListed.push_back(TextOf(label));
             EXPECT_TRUE(CloseTop<Tessarine::CItemSetlistLayer>()) << "the back key closes the online award";
             RunFrames(20);
             // What it covered, bright again (the camera has not moved).
@@ -407,7 +514,46 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
     EXPECT_TRUE(signedIn && sevenTaken && awardClosed);
     ASSERT_TRUE(Hud()->getUIStack().empty()) << TopName();
     RunFrames(30);
+
+    // ---- the award taken with its button: it gives what its list showed ----
+    {
+        std::map<std::string, int> before = BagByName();
+        const int copper = hero->GetCurrency(Tessarine::MoneyClassify_Copper);
+        const unsigned exp = hero->get_Exp();
+        ASSERT_TRUE(Tap(FindItem(Hud(), menu_selector(CMainGameLayer::btnOnlineAwardCallback))));
+        ASSERT_TRUE(RunUntil([&] { return Got(369) >= 1; }, 300)) << Transcript();
+        RunFrames(30);
+        EXPECT_EQ(copper, hero->GetCurrency(Tessarine::MoneyClassify_Copper)) << "copper the list did not show";
+        EXPECT_EQ(exp, hero->get_Exp()) << "experience the list did not show";
+        std::map<std::string, int> after = BagByName();
+        int gained = 0;
+        for (const auto& goods : after) {
+            const int more = goods.second - before[goods.first];
+            if (more <= 0) continue;
+            gained += more;
+            const auto listed = std::find(awardListed.begin(), awardListed.end(), goods.first);
+            EXPECT_TRUE(listed != awardListed.end()) << goods.first << " was given but not listed";
+            EXPECT_TRUE(std::find(awardListed.begin(), awardListed.end(), std::to_string(more)) != awardListed.end())
+                << goods.first << " x" << more << " was not the count listed";
+        }
+        EXPECT_GT(gained, 0) << "the award gave nothing";
+    }
     Shot("13_town");
+    // Over the heads: a VIP badge beside the names of the ranked (the VIP 2
+    // hero, the sample's VIP players), none beside an NPC's or a VIP 0 name.
+    int npcs = 0, ranked = 0;
+    for (const auto& entry : Town()->getWorldScene()->m_Units) {
+        Tessarine::QMUnit* unit = entry.second.get();
+        if (!unit || !Shown(unit->nameLabel)) continue;
+        const uint32_t vip = unit->get_ShowName() == hero->get_ShowName() ? hero->get_SingleValue(Tessarine::SVC_Vip)
+                                                                         : unit->GetVipLevel();
+        const bool badge = Shown(unit->nameContainer->getChildByTag(Tessarine::QMUnit::kVipIconTag));
+        EXPECT_EQ(vip != 0, badge) << unit->get_ShowName().c_str() << " at VIP " << vip;
+        npcs += dynamic_cast<Tessarine::QMPopulaceUnit*>(unit) ? 1 : 0;
+        ranked += vip != 0 ? 1 : 0;
+    }
+    EXPECT_LT(0, npcs);
+    EXPECT_LT(1, ranked) << "the hero and the sample's VIP players";
 
     // ---- the function row twice in a row: the bag, closed, the bag again ----
     CMainGameLayer* hud = Hud();
@@ -424,6 +570,19 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
     ASSERT_TRUE(RunUntil([&] { return Shown(Topmost<Tessarine::CKitbagLayer>()); }, 120)) << TopName();
     RunFrames(20);
     Shot("15_bag");
+    {
+        // Every item in the bag shows its own picture.
+        std::vector<Tessarine::ItemIconCtl*> cells;
+        FindAll(Topmost<Tessarine::CKitbagLayer>(), cells);
+        int items = 0;
+        for (Tessarine::ItemIconCtl* cell : cells) {
+            const Tessarine::ItemAttribute* item = cell->getItemAttribute();
+            if (!item || !Shown(cell) || item->IconPath.IsEmpty()) continue;
+            ++items;
+            EXPECT_TRUE(ShowsPicture(cell, item->IconPath.c_str())) << "the bag shows " << item->Name.c_str();
+        }
+        EXPECT_LT(0, items);
+    }
     EXPECT_TRUE(BackClosesAll()) << "the back key leaves " << TopName();
     ClearStack();
     RunFrames(30);
@@ -457,41 +616,8 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
     ExpectDimmed("19_npc_dialog", "20_npc_dialog_closed", "the NPC dialog");
 
     // ---- every full-screen screen of the HUD, closed whole by the back key ----
-    const struct {
-        cocos2d::SEL_MenuHandler handler;
-        const char* name;
-    } screens[] = {
-        {menu_selector(CMainGameLayer::btnRoleCallback), "role"},
-        {menu_selector(CMainGameLayer::btnBagCallback), "bag"},
-        {menu_selector(CMainGameLayer::btnSkillCallback), "skill"},
-        {menu_selector(CMainGameLayer::btnPetCallback), "pet"},
-        {menu_selector(CMainGameLayer::btnFamousCallback), "famous"},
-        {menu_selector(CMainGameLayer::btnOriginalCallback), "original_spirit"},
-        {menu_selector(CMainGameLayer::btnFashionCallback), "fashion"},
-        {menu_selector(CMainGameLayer::btnEquipCallback), "forge"},
-        {menu_selector(CMainGameLayer::btnScdbtnMagicEqiupCallback), "magic_equip"},
-        {menu_selector(CMainGameLayer::btnMissionCallback), "mission"},
-        {menu_selector(CMainGameLayer::btnDailyMissionLayerCallback), "daily_mission"},
-        {menu_selector(CMainGameLayer::btnOpenbtnActiveCallback), "active"},
-        {menu_selector(CMainGameLayer::btnAchievementCallback), "achievement"},
-        {menu_selector(CMainGameLayer::btnOpenSevenLoginCallback), "seven_day"},
-        {menu_selector(CMainGameLayer::btnActivityCallback), "game_activity"},
-        {menu_selector(CMainGameLayer::btnEveryDayActivity), "everyday_activity"},
-        {menu_selector(CMainGameLayer::btnShootSunCallback), "lottery"},
-        {menu_selector(CMainGameLayer::btnHelperCallback), "helper"},
-        {menu_selector(CMainGameLayer::btnNewbicActivityShopCallback), "newbie_shop"},
-        {menu_selector(CMainGameLayer::btnNewbicActivityTreasureBowlCallback), "treasure_bowl"},
-        {menu_selector(CMainGameLayer::btnOpenCombatSortCallback), "combat_sort"},
-        {menu_selector(CMainGameLayer::btnScdAthleticsCallback), "arena"},
-        {menu_selector(CMainGameLayer::btnVIPCallback), "vip"},
-        {menu_selector(CMainGameLayer::btnOpenStoreCallback), "store"},
-        {menu_selector(CMainGameLayer::btnScdbtnFriendCallback), "friends"},
-        {menu_selector(CMainGameLayer::btnScdbtnGuildCallback), "guild"},
-        {menu_selector(CMainGameLayer::btnOpenHomeCallback), "home"},
-        {menu_selector(CMainGameLayer::btnSetUpCallback), "settings"},
-    };
     int step = 21;
-    for (const auto& s : screens) {
+    for (const HudScreen& s : HudScreens()) {
         SCOPED_TRACE(s.name);
         ASSERT_TRUE(hud->getUIStack().empty()) << TopName();
         cocos2d::CCNode* button = HudButton(s.handler);
@@ -511,9 +637,22 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
         EXPECT_TRUE(full) << s.name << ": " << TopName() << " is not a full-screen screen";
         RunFrames(20);
         Shot(std::to_string(step++) + "_" + s.name);
+        if (std::string(s.name) == "role") {
+            for (int i = 0; i < Tessarine::FashionLayer::kStatCount; ++i)
+                roleStats.push_back(std::atoi(TextOf(NodeUtil::getDeepChildByTag(hud, kRoleStatTags[i])).c_str()));
+        }
+        if (std::string(s.name) == "fashion") ExpectFashionAddsUpToTheRole(step++);
         EXPECT_TRUE(BackClosesAll()) << s.name << ": the back key leaves " << TopName();
         ClearStack();
     }
+
+    // ---- the activity list, kept for its next opening ----
+    Tessarine::CActivityListLayer* list = OpenFromHud<Tessarine::CActivityListLayer>(
+        menu_selector(CMainGameLayer::btnActivityListCallback), std::to_string(step++) + "_activity_list", 600);
+    ASSERT_NE(nullptr, list);
+    ASSERT_TRUE(RunUntil([&] { return !list->getLoading() && list->getCurrentPage(); }, 600)) << Transcript();
+    EXPECT_TRUE(BackClosesAll()) << "the back key leaves " << TopName();
+    ClearStack();
 
     // ---- a stage battle won ----
     const std::string townCombat = TextOf(NodeUtil::getDeepChildByTag(Hud(), kHudCombatTag));
@@ -544,6 +683,7 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
     EXPECT_EQ(townCombat, TextOf(NodeUtil::getDeepChildByTag(battleHud, Tessarine::CBattleMainLayer::kCombatValueTag)));
     RunFrames(60);
     Shot(std::to_string(step++) + "_battle");
+    for (const std::string& overlap : BattleOverlaps()) ADD_FAILURE() << "in battle: " << overlap;
     ASSERT_TRUE(RunUntil([&] { return Got(284) == 1 && battle->isOver(); }, 60000)) << Transcript();
     ASSERT_TRUE(RunUntil([&] { return battleHud->getShownResult() > 0; }, 600)) << Transcript();
     RunFrames(60);
@@ -573,7 +713,10 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
     }
     ASSERT_EQ(card, Topmost<Tessarine::FightResultLayer>()) << TopName();
     RunFrames(40);
-    Shot(std::to_string(step++) + "_victory_card");
+    const std::string cardShot = std::to_string(step++) + "_victory_card";
+    Shot(cardShot);
+    // The town is drawn around the card.
+    ExpectTownDrawn(cardShot, false);
     EXPECT_EQ("胜利", TextOf(NodeUtil::getDeepChildByTag(card, Tessarine::FightResultLayer::kTitleTag)));
     EXPECT_EQ(heroName, TextOf(NodeUtil::getDeepChildByTag(card, Tessarine::FightResultLayer::kFirstRowTag + 1)))
         << "the card names the hero";
@@ -587,7 +730,9 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
     EXPECT_TRUE(CloseTop<Tessarine::FightResultLayer>()) << "the back key closes the victory card";
     ClearStack();
     RunFrames(20);
-    Shot(std::to_string(step++) + "_back_in_town");
+    const std::string backShot = std::to_string(step++) + "_back_in_town";
+    Shot(backShot);
+    ExpectTownDrawn(backShot, true);
 
     std::cout << "[ tour     ] first hour: "
               << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count()

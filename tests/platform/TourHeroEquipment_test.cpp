@@ -111,6 +111,16 @@ protected:
         ClickAt(cocos2d::CCPoint(20, 620));
         EXPECT_TRUE(RunUntil([&] { return Popup() == nullptr; }, 60)) << name << ": the popup stays";
     }
+    // The back key on the shown item popup closes the popup only: the
+    // screens under it stay open.
+    void ClosePopupWithBack(const std::string& name) {
+        ASSERT_NE(nullptr, Popup()) << name;
+        const size_t screens = Hud()->getUIStack().size();
+        ASSERT_TRUE(PressBack());
+        EXPECT_TRUE(RunUntil([&] { return Popup() == nullptr; }, 60)) << name << ": the popup stays";
+        RunFrames(10);
+        EXPECT_EQ(screens, Hud()->getUIStack().size()) << name << ": the back key closed a screen as well";
+    }
     template <class T>
     void ExpectClosed(const std::string& name, cocos2d::CCNode* closeButton = nullptr) {
         EXPECT_TRUE(CloseTop<T>(closeButton)) << name << ": did not close";
@@ -142,6 +152,9 @@ TEST_F(TourHeroEquipment, HeroEquipmentShopsAndPayment) {
     RunFrames(20);
     ExpectOnShow(Popup(), "bag_item");
     ASSERT_NO_FATAL_FAILURE(ClosePopup("bag_item"));
+    ASSERT_TRUE(Tap(bag->getCell(0)));
+    ASSERT_TRUE(RunUntil([&] { return Popup() != nullptr; }, 120));
+    ASSERT_NO_FATAL_FAILURE(ClosePopupWithBack("bag_item"));
     CloseAll("bag");
 
     // ---- the role panel beside the equipment, from the role and the head ----

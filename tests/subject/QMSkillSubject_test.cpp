@@ -292,6 +292,11 @@ TEST_F(SkillSubjectTest, SkillsWithoutAFirstLevelAreEachTheirOwnLine) {
     EXPECT_EQ(Learned(), "1,71,72");
     EXPECT_EQ(subject->FindSkill(71u, false), unit);
     EXPECT_EQ(TakeFired(), (std::vector<Fired>{{1, 0, 71, 2}}));
+    // Asked for by the GUID its line starts with, which is its own.
+    EXPECT_EQ("72", Id(subject->FindSameTypeSkill(Guid(72))));
+    EXPECT_EQ("71", Id(subject->FindSameTypeSkill(Guid(71))));
+    EXPECT_EQ("1", Id(subject->FindSameTypeSkill(Guid(1))));
+    EXPECT_EQ("-", Id(subject->FindSameTypeSkill(_GUID())));
 }
 
 TEST_F(SkillSubjectTest, XPAndAssistAnswers) {

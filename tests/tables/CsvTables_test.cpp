@@ -112,6 +112,11 @@ TEST_F(CsvTablesFixtureDb, LevelFileFeedsHeroAndThreeProfessions) {
     ASSERT_EQ(m_tables->heroLevels.size(), 10u);
     EXPECT_EQ(m_tables->heroLevels[0].exp, 100);
     EXPECT_EQ(m_tables->heroLevels[9].exp, 10000);
+    // Every row keeps the level of its first column: the file starts at 1.
+    EXPECT_EQ(m_tables->heroLevels[0].level, 1);
+    EXPECT_EQ(m_tables->heroLevels[9].level, 10);
+    EXPECT_EQ(m_tables->attFromLevelByProfession.at(2)[0].level, 1);
+    EXPECT_EQ(m_tables->attFromLevelByProfession.at(3)[9].level, 10);
     ASSERT_EQ(m_tables->attFromLevelByProfession.size(), 3u);
     const std::vector<Tessarine::AttFromLevel>& p2 = m_tables->attFromLevelByProfession.at(2);
     ASSERT_EQ(p2.size(), 10u);
@@ -305,8 +310,9 @@ TEST_F(CsvTablesFixture, KeyedTablesKeepOrReplaceExistingEntries) {
 TEST(CsvTablesRecords, UnknownOrDroppedInputsChangeNothing) {
     const kdx_singlebyte::XString cell("9");
     Tessarine::HeroLevelTable level;
-    EXPECT_FALSE(level.FromCSV(1, cell));
+    EXPECT_FALSE(level.FromCSV(2, cell));
     EXPECT_EQ(level.exp, 0);
+    EXPECT_EQ(level.level, 0);
 
     Tessarine::LeadInfoAttribute step;
     EXPECT_FALSE(step.FromCSV(15, cell));  // column 16: read, not kept

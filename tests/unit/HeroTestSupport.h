@@ -122,11 +122,13 @@ protected:
         }
     }
 
+    // Rows of levels 1, 2, ... as db/csv/level.csv has them.
     static void SetLevelRows(const std::vector<int>& exps) {
         Tessarine::theAtt.heroLevels.clear();
         for (int e : exps) {
             Tessarine::HeroLevelTable row;
             row.exp = e;
+            row.level = static_cast<int>(Tessarine::theAtt.heroLevels.size()) + 1;
             Tessarine::theAtt.heroLevels.push_back(row);
         }
     }

@@ -1101,6 +1101,11 @@ TEST_F(GuildSkills, XmlRoundTrip) {
     }
     EXPECT_TRUE(
         table_test_support::SameGuids(back->GetSkillGuid(), {ParseGuid(kSkillA1), ParseGuid(kSkillB1)}));
+    // The same page read again replaces the slots.
+    ASSERT_EQ(back->SerializeXml(node, 1), 1);
+    ASSERT_EQ(back->skills.size(), 3u);
+    EXPECT_EQ(back->skills[1].nCur, 12u);
+    EXPECT_EQ(back->GetSkillGuid().size(), 2u);
 
     // Zero values are not written and read back as zero.
     stl::shared_ptr<QMGuild> empty = QMGuild::make();
@@ -1112,8 +1117,9 @@ TEST_F(GuildSkills, XmlRoundTrip) {
     ASSERT_EQ(back->SerializeXml(bare, 1), 1);
     EXPECT_EQ(back->Lev, 0);
     EXPECT_EQ(back->Name, "");
-    // Reading adds the slots to those already held.
-    EXPECT_EQ(back->skills.size(), 3u);
+    // A page without skills leaves none.
+    EXPECT_TRUE(back->skills.empty());
+    EXPECT_TRUE(back->GetSkillGuid().empty());
 }
 
 TEST_F(Guild, NewGuildStartsAtLevelOne) {

@@ -62,9 +62,14 @@ protected:
 
     void SetLevel(int level) { hero->attribute->Level = level; }
 
-    // Row i of the hero's profession gives (strength, intelligence, dexterity).
+    // The rows of the hero's profession, for levels 1, 2, ... in turn as in
+    // db/csv/level.csv; each gives (strength, intelligence, dexterity).
     void SetRows(const std::vector<Tessarine::AttFromLevel>& rows) {
-        Tessarine::theAtt.attFromLevelByProfession[static_cast<uint32_t>(hero->profession)] = rows;
+        Tessarine::theAtt.attFromLevelByProfession[static_cast<uint32_t>(hero->profession)] = FromLevelOne(rows);
+    }
+    static std::vector<Tessarine::AttFromLevel> FromLevelOne(std::vector<Tessarine::AttFromLevel> rows) {
+        for (size_t i = 0; i < rows.size(); ++i) rows[i].level = static_cast<int>(i) + 1;
+        return rows;
     }
 
     static Tessarine::AttFromLevel Row(int strength, int intelligence, int dexterity) {
@@ -212,7 +217,7 @@ TEST_F(QMHeroFlushBD, AllBlocksWithAndWithoutThePetsShare) {
     hero->subjectBattleData.MagicDamage = P(10, 0);
     hero->subjectBattleData.Intelligence = P(4, 500);
     hero->subjectBattleData.Stiff = P(0, 1000);
-    SetRows({Row(0, 0, 0), Row(1, 1, 1), Row(9, 9, 9), Row(2, 3, 4)});
+    SetRows({Row(1, 1, 1), Row(9, 9, 9), Row(2, 3, 4)});
     SetLevel(3);
 
     struct Case {
@@ -301,9 +306,10 @@ TEST_F(QMHeroFlushBD, ForgeBonusThatWaitedForTheTablesReachesTheHero) {
 }
 
 TEST_F(QMHeroFlushBD, LevelRowsOnlyForLevelsTheTableHas) {
-    // Row i gives strength 10 i, intelligence 20 i, dexterity 30 i.
+    // The rows of levels 1 to 4: level L gives strength 10 L, intelligence
+    // 20 L, dexterity 30 L.
     std::vector<Tessarine::AttFromLevel> four;
-    for (int i = 0; i < 4; ++i) four.push_back(Row(10 * i, 20 * i, 30 * i));
+    for (int level = 1; level <= 4; ++level) four.push_back(Row(10 * level, 20 * level, 30 * level));
     struct Case {
         const char* what;
         std::vector<Tessarine::AttFromLevel> rows;
@@ -312,10 +318,11 @@ TEST_F(QMHeroFlushBD, LevelRowsOnlyForLevelsTheTableHas) {
         long strength, intelligence, dexterity;
         int32_t role;
     } cases[] = {
-        {"level 3 of four rows", four, true, 3, 30, 60, 90, QMHeroUnit::AttributeCombatValue(30, 60, 90)},
-        {"level 1", four, true, 1, 10, 20, 30, 127},
+        {"level 1 reads its own row", four, true, 1, 10, 20, 30, 127},
+        {"a middle level", four, true, 3, 30, 60, 90, QMHeroUnit::AttributeCombatValue(30, 60, 90)},
+        {"the top level", four, true, 4, 40, 80, 120, QMHeroUnit::AttributeCombatValue(40, 80, 120)},
         {"level 0 has no row", four, true, 0, 0, 0, 0, 0},
-        {"a level beyond the last row is not clamped to it", four, true, 4, 0, 0, 0, 0},
+        {"a level beyond the last row is not clamped to it", four, true, 5, 0, 0, 0, 0},
         {"a negative level", four, true, -1, 0, 0, 0, 0},
         {"an empty table gives nothing", {}, true, 1, 0, 0, 0, 0},
         {"another profession's rows", four, false, 2, 0, 0, 0, 0},
@@ -325,7 +332,8 @@ TEST_F(QMHeroFlushBD, LevelRowsOnlyForLevelsTheTableHas) {
         if (c.ownProfession)
             SetRows(c.rows);
         else
-            Tessarine::theAtt.attFromLevelByProfession[static_cast<uint32_t>(hero->profession) + 1] = c.rows;
+            Tessarine::theAtt.attFromLevelByProfession[static_cast<uint32_t>(hero->profession) + 1] =
+                FromLevelOne(c.rows);
         SetLevel(c.level);
         hero->FlushBD();
         EXPECT_EQ(R(c.strength), hero->battleData->Strenth) << c.what;
@@ -360,7 +368,7 @@ TEST_F(QMHeroFlushBD, NegativeLifeLeavesTheMaximumAtZero) {
 typedef CombatFixture QMHeroCombatSubjects;
 
 TEST_F(QMHeroCombatSubjects, EachSubjectCountsInItsOwnValue) {
-    SetRows({Row(0, 0, 0), Row(2, 3, 4)});
+    SetRows({Row(2, 3, 4)});
     SetLevel(1);
     hero->fashionClassify = 3;
     std::vector<std::pair<int, int>> fashion;

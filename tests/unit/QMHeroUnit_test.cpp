@@ -456,10 +456,11 @@ TEST_F(QMHeroUnitAccess, MaxExpTakesTheLevelRowUpToTheLast) {
     stl::shared_ptr<QMHeroUnit> hero = PreparedHero();
     EXPECT_EQ(0, hero->get_MaxExp()) << "empty table";
     SetLevelRows({100, 400, 900});
+    // Level L reads the row whose first column is L; past the top, the top row.
     struct Case {
         int level;
         int exp;
-    } cases[] = {{0, 100}, {1, 400}, {2, 900}, {3, 900}, {60, 900}};
+    } cases[] = {{1, 100}, {2, 400}, {3, 900}, {4, 900}, {60, 900}, {0, 0}, {-1, 0}};
     for (const Case& c : cases) {
         hero->attribute->Level = c.level;
         EXPECT_EQ(c.exp, hero->get_MaxExp()) << c.level;

@@ -234,6 +234,36 @@ TEST_F(UnitPresentation, LabelVariantsByLeadHeroAndFlag) {
     EXPECT_FALSE(self->vipIcon);
 }
 
+// VIP 0 is no rank: no badge beside the name, which stays centred; a rebuild
+// after the level changes takes the badge away or brings it.
+TEST_F(UnitPresentation, OnlyARankedUnitCarriesAVipBadge) {
+    Lead("Self", 0);
+    struct Case {
+        const char* name;  // "Self": the lead hero's own figure
+        uint32_t vip;
+        bool badge;
+    };
+    const Case cases[] = {{"Wolf", 0, false}, {"Self", 0, false}, {"Aster", 1, true}, {"Aster", 4, true}};
+    for (const Case& c : cases) {
+        stl::shared_ptr<QMUnit> unit = NewUnit(c.name, c.vip);
+        unit->ShowNameLabel();
+        ASSERT_TRUE(unit->nameContainer && unit->nameLabel) << c.name << " " << c.vip;
+        EXPECT_EQ(c.badge, unit->vipIcon != nullptr) << c.name << " " << c.vip;
+        EXPECT_EQ(c.badge ? 1 : 0, CountTag(unit->nameContainer, QMUnit::kVipIconTag)) << c.name << " " << c.vip;
+        if (!c.badge) EXPECT_FLOAT_EQ(0.0f, unit->nameLabel->getPositionX()) << c.name;
+    }
+
+    stl::shared_ptr<QMUnit> risen = NewUnit("Risen", 0);
+    risen->ShowNameLabel();
+    risen->attribute->VipLevel = 2;
+    risen->ShowNameLabel();
+    EXPECT_EQ(1, CountTag(risen->nameContainer, QMUnit::kVipIconTag));
+    risen->attribute->VipLevel = 0;
+    risen->ShowNameLabel();
+    EXPECT_EQ(0, CountTag(risen->nameContainer, QMUnit::kVipIconTag));
+    EXPECT_FALSE(risen->vipIcon);
+}
+
 TEST_F(UnitPresentation, TheLifeBarStandsOnTheNameLineWhicheverComesFirst) {
     Lead("lead", 0);
     for (const bool barFirst : {true, false}) {

@@ -2,9 +2,10 @@
 """Writes the placeholder art of the battle HUD's effects: the four hit
 animations (fx/battle/hit0..hit3 with their .tpxml files), the shield shell
 around a unit (fx/buff/shell), a unit's boost and pet-buff glows
-(fx/role/other/yuanzhu), and the HUD's pictures in ui/image/battle/:
-the XP point that flies to the gauge, the glow over a full XP gauge, the
-famous-person banner's backdrop and the shield buff's icon. Uses the helpers
+(fx/role/other/yuanzhu), the burst where another player's fallen figure
+rises again (fx/role/mingyan/yunshihungzha2), and the HUD's pictures in
+ui/image/battle/: the XP point that flies to the gauge, the glow over a full
+XP gauge, the famous-person banner's backdrop and the shield buff's icon. Uses the helpers
 of make_placeholder_art.py.
 
 Run from the repository: python3 tools/art/make_battle_fx_art.py
@@ -132,6 +133,8 @@ def main():
     # A unit's boost and pet-buff glows.
     animation("role/other/yuanzhu", "jiacheng01", frames, 128, spark(frames, 128, (255, 220, 120, 255), 6), 600)
     animation("role/other/yuanzhu", "tongyong01", frames, 128, bubble(frames, 128, (140, 255, 160, 255)), 600)
+    # Another player's fallen figure rising again in a shared battle.
+    animation("role/mingyan", "yunshihungzha2", frames, 128, spark(frames, 128, (190, 120, 255, 255), 10), 500)
 
     out = os.path.join(OUT, "battle")
     png(os.path.join(out, "xp_point.png"), 32, 32, glow(32, 32, (120, 230, 255, 255)))

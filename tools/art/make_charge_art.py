@@ -2,7 +2,8 @@
 """Writes the charge screens' art: the VIP badges vip0.png .. vip12.png the
 charge screen shows for the current and the next level, three gold product
 pictures and the corner ribbon of a marked product, under
-ui/image/function/vip/ and ui/image/function/charge/.
+ui/image/function/vip/ and ui/image/function/charge/, and the picture of a
+store product that names no item of its own (ui/image/function/iap/gold.png).
 
 Run from the repository: python3 tools/art/make_charge_art.py
 The output is committed; run again only after changing it.
@@ -120,6 +121,7 @@ def main():
     for i in range(1, 4):
         png(os.path.join(CHARGE_DIR, "gold_%d.png" % i), 96, 96, ingot(96, i + 1))
     png(os.path.join(CHARGE_DIR, "mark.png"), 64, 64, ribbon(64))
+    png(os.path.join(OUT, "function", "iap", "gold.png"), 96, 96, ingot(96, 1))
     return 0
 
 

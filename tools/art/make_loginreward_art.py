@@ -7,13 +7,19 @@ dialogs:
 - ui/image/function/activitysevenday/: the day banners 1.png to 7.png, the
   cell's frames (frame_open.png, frame_taken.png), the grey veil over a
   missed day (veil.png) and the taken seal (taken.png);
-- icon/other/qitian0.png to qitian6.png: the seven days' item icons.
+- icon/other/qitian0.png to qitian6.png: the seven days' item pictures,
+  each the icon of the day's item (db/csv/loginsevenday.csv, the item's
+  IconPath in db/itemattribute.xml), so that an item looks the same here
+  as in the bag and everywhere else.
 
 Run from the repository: python3 tools/art/make_loginreward_art.py
 The output is committed; run again only after changing it.
 """
+import csv
 import math
 import os
+import re
+import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -107,29 +113,18 @@ def day_banner(day, width, height):
     return pixel
 
 
-def item_icon(day, size):
-    """A round icon whose emblem changes by day: gem facets of a colour."""
-    hues = [(220, 60, 60), (240, 150, 40), (230, 210, 60), (80, 190, 90), (60, 160, 220), (110, 90, 220),
-            (200, 80, 200)]
-    fill = hues[day] + (255,)
-    r = size / 2.0 - 1
-
-    def pixel(x, y):
-        dx, dy = x + 0.5 - size / 2.0, y + 0.5 - size / 2.0
-        d = math.hypot(dx, dy)
-        if d > r:
-            return CLEAR
-        if d > r - 4:
-            return GOLD
-        u, v = dx / (r - 4), dy / (r - 4)
-        sides = 3 + day
-        a = math.atan2(v, u)
-        edge = math.cos(math.pi / sides) / math.cos((a % (2 * math.pi / sides)) - math.pi / sides)
-        if math.hypot(u, v) < 0.6 * edge:
-            return mix(fill, (255, 255, 255, 255), 0.35 * (1 - (v + 1) / 2))
-        return mix((50, 36, 28, 255), (24, 16, 12, 255), (v + 1) / 2)
-
-    return pixel
+def day_item_icons():
+    """The icon paths of the seven days' items, in day order."""
+    db = os.path.join(ASSETS, "db")
+    icons = {}
+    with open(os.path.join(db, "itemattribute.xml"), encoding="utf-8") as f:
+        for item in re.finditer(r"<item ([^>]*)>", f.read()):
+            fields = dict(re.findall(r'(\w+)="([^"]*)"', item.group(1)))
+            if "ID" in fields and "IconPath" in fields:
+                icons[fields["ID"]] = fields["IconPath"]
+    with open(os.path.join(db, "csv", "loginsevenday.csv"), encoding="utf-8") as f:
+        rows = list(csv.reader(f))[1:]
+    return [icons[row[1]] for row in rows[:7]]
 
 
 def veil(width, height):
@@ -160,8 +155,8 @@ def main():
     png(os.path.join(SEVEN, "veil.png"), 240, 370, veil(240, 370))
     png(os.path.join(SEVEN, "taken.png"), 120, 88, seal(120, 88))
 
-    for day in range(7):
-        png(os.path.join(ICONS, "qitian%d.png" % day), 96, 96, item_icon(day, 96))
+    for day, icon in enumerate(day_item_icons()):
+        shutil.copyfile(os.path.join(ASSETS, icon), os.path.join(ICONS, "qitian%d.png" % day))
     return 0
 
 

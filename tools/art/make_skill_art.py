@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the placeholder images of the skill and buff widgets into
-assets/ui/image/ (skill icons, one picture per skill family, the skill lock
+assets/ui/image/ (skill icons, one picture per skill family, no two alike
+among one profession's skills, the skill lock
 and can-learn marks, the key frame, the potion key's icon, the ready flash, a
 buff icon and the skill screen's learn and raise effect), with the drawing
 helpers of make_placeholder_art.py.
@@ -121,6 +122,80 @@ def gust(u, v):
     return None
 
 
+def wall(u, v):
+    """Courses of bricks, each course offset by half a brick."""
+    if abs(u) > 0.72 or abs(v) > 0.62:
+        return None
+    row = int((v + 0.62) / 0.31)
+    across = u + 0.72 + (0.18 if row % 2 else 0.0)
+    if (v + 0.62) % 0.31 < 0.05 or across % 0.36 < 0.05:
+        return (60, 64, 72, 255)
+    return (190, 196, 206, 255)
+
+
+def crescent(u, v):
+    """A sword's wave: a crescent opening to the left, a bright edge."""
+    outer = math.hypot(u + 0.15, v)
+    inner = math.hypot(u + 0.45, v)
+    if outer < 0.72 and inner > 0.62:
+        return (230, 255, 255, 255) if outer > 0.6 else (120, 230, 240, 255)
+    return None
+
+
+def fireball(u, v):
+    """A ball of fire flying up to the right, its tail behind it."""
+    d = math.hypot(u - 0.2, v + 0.2)
+    if d < 0.22:
+        return (255, 245, 170, 255)
+    if d < 0.42:
+        return (255, 150, 40, 255)
+    # The tail: a narrowing band down to the left.
+    t = (u - 0.2) * -0.7071 + (v + 0.2) * 0.7071
+    side = abs((u - 0.2) * 0.7071 + (v + 0.2) * 0.7071)
+    if 0.3 < t < 1.0 and side < 0.38 * (1.0 - t):
+        return (230, 80, 30, 255)
+    return None
+
+
+def cross(u, v):
+    """A healing cross with a lighter rim."""
+    arm = (abs(u) < 0.2 and abs(v) < 0.66) or (abs(v) < 0.2 and abs(u) < 0.66)
+    if not arm:
+        return None
+    core = (abs(u) < 0.13 and abs(v) < 0.59) or (abs(v) < 0.13 and abs(u) < 0.59)
+    return (170, 255, 170, 255) if core else (240, 255, 240, 255)
+
+
+def flames(u, v):
+    """Three ghostly flames rising side by side."""
+    for cx, top in ((-0.42, -0.2), (0.0, -0.6), (0.42, -0.2)):
+        if v < top or v > 0.6:
+            continue
+        half = 0.22 * ((v - top) / (0.6 - top)) ** 0.6
+        if abs(u - cx) < half:
+            return (200, 170, 255, 255) if abs(u - cx) < half * 0.45 else (130, 70, 220, 255)
+    return None
+
+
+def burst(u, v):
+    """A burst of eight spikes around a hot core."""
+    d = math.hypot(u, v)
+    if d < 0.2:
+        return (255, 240, 180, 255)
+    a = math.atan2(v, u)
+    reach = 0.35 + 0.4 * abs(math.cos(a * 4)) ** 3
+    if d < reach:
+        return (255, 90, 50, 255)
+    return None
+
+
+def heart(u, v):
+    """A heart, its two lobes above and its point below."""
+    x, y = u / 0.75, -v / 0.75 + 0.1
+    inside = (x * x + y * y - 0.55) ** 3 - x * x * y ** 3 < 0
+    return (255, 215, 80, 255) if inside else None
+
+
 def glow_ring(size):
     """A bright ring that fades to both sides; clear inside and out."""
     c = size / 2.0
@@ -158,6 +233,22 @@ def main():
         emblem(72, ((80, 90, 120, 255), (30, 35, 60, 255)), bell))
     png(os.path.join(OUT, "skill/icon_gust.png"), 72, 72,
         emblem(72, ((40, 150, 160, 255), (10, 60, 80, 255)), gust))
+    # The others the professions learn, each its own within a profession:
+    # 铁壁, 剑气, 霸王怒, 火球术, 回春术, 焚天, and the guild's 宗门·金身.
+    png(os.path.join(OUT, "skill/icon_wall.png"), 72, 72,
+        emblem(72, ((90, 110, 140, 255), (40, 50, 70, 255)), wall))
+    png(os.path.join(OUT, "skill/icon_sword_qi.png"), 72, 72,
+        emblem(72, ((30, 110, 120, 255), (10, 40, 50, 255)), crescent))
+    png(os.path.join(OUT, "skill/icon_rage.png"), 72, 72,
+        emblem(72, ((110, 30, 30, 255), (40, 10, 10, 255)), burst))
+    png(os.path.join(OUT, "skill/icon_fireball.png"), 72, 72,
+        emblem(72, ((120, 40, 90, 255), (50, 15, 40, 255)), fireball))
+    png(os.path.join(OUT, "skill/icon_heal.png"), 72, 72,
+        emblem(72, ((60, 150, 80, 255), (20, 70, 35, 255)), cross))
+    png(os.path.join(OUT, "skill/icon_inferno.png"), 72, 72,
+        emblem(72, ((50, 30, 90, 255), (15, 10, 35, 255)), flames))
+    png(os.path.join(OUT, "skill/icon_vitality.png"), 72, 72,
+        emblem(72, ((150, 90, 40, 255), (70, 40, 15, 255)), heart))
     # The skill screen's effect when a skill is learned or raised.
     png(os.path.join(OUT, "effect/skill_learned.png"), 96, 96, glow_ring(96))
     png(os.path.join(OUT, "skill/can_learn.png"), 72, 72, star(72, (120, 240, 120, 255), (30, 110, 30, 255)))

@@ -294,12 +294,13 @@ CombatValues HeroCombatValues(const DevWorld& world, const CombatHero& hero) {
     namespace c = devcombat_detail;
     const WorldCombat& tables = world.combat;
     CombatValues out;
-    // role: the level's row as stored, and the original spirit's bonuses
+    // role: the row of the hero's level, and the original spirit's bonuses
     long long role = 0;
     const auto rows = tables.levelRows.find(hero.profession);
-    if (rows != tables.levelRows.end() && hero.level >= 1 && hero.level < rows->second.size()) {
-        const std::array<int32_t, 3>& row = rows->second[hero.level];
-        role = AttributeCombatValue(row[0], row[1], row[2]);
+    if (rows != tables.levelRows.end()) {
+        const auto row = rows->second.find(hero.level);
+        if (row != rows->second.end())
+            role = AttributeCombatValue(row->second[0], row->second[1], row->second[2]);
     }
     if (hero.hasCulture) {
         static const int c_CulturePairs[6] = {c::kMaxLife,      c::kMaxMana,     c::kPhysicDamage,
@@ -334,11 +335,15 @@ bool LoadWorldCombat(DevWorld* world, std::string* error) {
     WorldCombat& tables = world->combat;
     const std::string db = world->dir + "../db/";
     {
-        // After the title row; columns 2-4, 5-7 and 8-10 for professions 1 to 3.
+        // After the title row: the level, then columns 2-4, 5-7 and 8-10 for
+        // professions 1 to 3.
         const std::string path = db + "csv/level.csv";
         const std::vector<std::vector<std::string>> rows = w::CsvRows(path, WorldCombat::c_MaxRows + 1);
         for (size_t i = 1; i < rows.size(); ++i) {
             if (rows[i].size() == 1 && rows[i][0].empty()) continue;
+            uint32_t level = 0;
+            if (!w::CsvCell(rows[i], 0, w::c_MaxHeroLevels, &level))
+                return c::Bad(path, "rows of level, experience and three numbers per profession", error);
             for (uint32_t p = 1; p <= 3; ++p) {
                 std::array<int32_t, 3> row = {0, 0, 0};
                 for (size_t k = 0; k < 3; ++k) {
@@ -347,7 +352,7 @@ bool LoadWorldCombat(DevWorld* world, std::string* error) {
                         return c::Bad(path, "rows of level, experience and three numbers per profession", error);
                     row[k] = static_cast<int32_t>(v);
                 }
-                tables.levelRows[p].push_back(row);
+                tables.levelRows[p][level] = row;
             }
         }
     }

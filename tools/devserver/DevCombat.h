@@ -32,9 +32,9 @@ struct WorldCombat {
     static constexpr size_t c_MaxRows = 4096;
 
     // db/csv/level.csv after its title row, per profession 1..3: the three
-    // numbers (strength, intelligence, dexterity) row by row, the hero's
-    // level indexing the rows as the client does.
-    std::map<uint32_t, std::vector<std::array<int32_t, 3>>> levelRows;
+    // numbers (strength, intelligence, dexterity) of each level, by the
+    // level of the row's first column.
+    std::map<uint32_t, std::map<uint32_t, std::array<int32_t, 3>>> levelRows;
     // db/itemattribute.xml: the <BD> of the items that have one.
     std::map<uint32_t, CombatData> items;
     // The internal dans' "CombatValue" (their use effector's).

@@ -1,5 +1,6 @@
 #include "devserver/DevFiles.h"
 
+#include <cerrno>
 #include <cstdio>
 
 namespace devserver {
@@ -7,7 +8,9 @@ namespace devserver {
 BoundedRead ReadBoundedFile(const std::string& path, size_t maxBytes, std::string* out) {
     out->clear();
     FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return kReadMissing;
+    // Only a file that is not there is missing: one that is there but
+    // cannot be opened (a loop of links, no right to it) is not absent.
+    if (!f) return errno == ENOENT ? kReadMissing : kReadFailed;
     BoundedRead result = kReadOk;
     char chunk[4096];
     size_t n;

@@ -7,9 +7,9 @@ namespace devserver {
 
 enum BoundedRead {
     kReadOk,
-    kReadMissing,   // the file cannot be opened
+    kReadMissing,   // there is no such file
     kReadTooLarge,  // more than maxBytes
-    kReadFailed,    // a read error
+    kReadFailed,    // it is there but cannot be opened or read
 };
 
 // Reads path into out; out holds the bytes only with kReadOk.

@@ -75,7 +75,7 @@ bool LoadWorldAccounts(const std::string& dir, std::vector<WorldAccount>* out, s
     std::string text;
     const BoundedRead read = ReadBoundedFile(path, static_cast<size_t>(d::c_MaxAccountsFileBytes), &text);
     if (read == kReadTooLarge || read == kReadFailed) {
-        *error = "cannot read " + path + " (larger than 256 KiB)";
+        *error = "cannot read " + path + " (not readable, or larger than 256 KiB)";
         return false;
     }
     out->clear();
@@ -132,12 +132,25 @@ bool NewHeroGuid(_GUID* guid) {
     return true;
 }
 
-bool SealToken(WorldAccount* account) {
+bool SealSecret(const std::string& secret, std::string* salt, std::string* hash) {
     namespace d = devlogin_detail;
+    std::string made(d::c_SaltBytes, '\0');
+    if (!SecureRandom(&made[0], made.size()) || !d::HashToken(secret, made, hash)) return false;
+    *salt = made;
+    return true;
+}
+
+bool SecretMatches(const std::string& secret, const std::string& salt, const std::string& hash) {
+    namespace d = devlogin_detail;
+    if (hash.size() != d::c_HashBytes || salt.empty()) return false;
+    std::string made;
+    return d::HashToken(secret, salt, &made) && CRYPTO_memcmp(made.data(), hash.data(), made.size()) == 0;
+}
+
+bool SealToken(WorldAccount* account) {
     if (account->token.empty()) return !account->tokenHash.empty();
-    std::string salt(d::c_SaltBytes, '\0');
-    std::string hash;
-    if (!SecureRandom(&salt[0], salt.size()) || !d::HashToken(account->token, salt, &hash)) return false;
+    std::string salt, hash;
+    if (!SealSecret(account->token, &salt, &hash)) return false;
     account->tokenSalt = salt;
     account->tokenHash = hash;
     account->token.clear();
@@ -145,12 +158,8 @@ bool SealToken(WorldAccount* account) {
 }
 
 bool TokenMatches(const WorldAccount& account, const std::string& token) {
-    namespace d = devlogin_detail;
     if (!account.token.empty()) return account.token == token;
-    if (account.tokenHash.size() != d::c_HashBytes || account.tokenSalt.empty()) return false;
-    std::string hash;
-    return d::HashToken(token, account.tokenSalt, &hash) &&
-           CRYPTO_memcmp(hash.data(), account.tokenHash.data(), hash.size()) == 0;
+    return SecretMatches(token, account.tokenSalt, account.tokenHash);
 }
 
 LoginClaim ReadLoginClaim(const Tessarine::NetPacket_5String& login) {

@@ -36,8 +36,13 @@ struct WorldAccount {
     bool introShown = false;
     // The hero's own GUID, a secret between the server and the client it
     // signs in on (a resume, 156, proves the session's owner with it); null
-    // until the hero is made or first signs in.
+    // until the hero is made or first signs in while the devserver runs.
     _GUID guid = {};
+    // What the store keeps of the GUID: a salt and its salted hash
+    // (SealSecret), empty before the hero has one. The GUID itself is never
+    // written, so each run gives a hero a new one at its first sign-in.
+    std::string guidSalt;
+    std::string guidHash;
     // The hero's state as the store last wrote it; empty: as the world starts it.
     SavedParts saved;
 };
@@ -46,8 +51,13 @@ struct WorldAccount {
 bool SecureRandom(void* buf, size_t length);
 // A new random hero GUID (never the null one); false when no random bytes came.
 bool NewHeroGuid(_GUID* guid);
+// A secret as a new random salt and the salted hash of it
+// (PBKDF2-HMAC-SHA256); false when no random bytes came. SecretMatches
+// checks a secret against them.
+bool SealSecret(const std::string& secret, std::string* salt, std::string* hash);
+bool SecretMatches(const std::string& secret, const std::string& salt, const std::string& hash);
 // Replaces an account's token in clear by a new salt and the salted hash of
-// it (PBKDF2-HMAC-SHA256); false, the account unchanged, on failure.
+// it (SealSecret); false, the account unchanged, on failure.
 bool SealToken(WorldAccount* account);
 // Whether the token is the account's, in clear or sealed.
 bool TokenMatches(const WorldAccount& account, const std::string& token);

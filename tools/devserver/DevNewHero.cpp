@@ -14,11 +14,6 @@
 
 namespace devserver {
 
-namespace devsessionsave_detail {
-// DevSessionSave.cpp: an attribute of the first element set to a number.
-void SetSnapshotValue(std::string* xml, const char* name, uint64_t value);
-}  // namespace devsessionsave_detail
-
 namespace devnewhero_detail {
 
 // A new hero's stamina: full, as the client counts it.
@@ -35,7 +30,7 @@ void SetPage(DevWorld* world, const char* name, const std::string& xml) {
 void Zeroed(DevWorld* world, const char* name, std::initializer_list<const char*> attributes) {
     for (WorldSubject& s : world->subjects) {
         if (s.name != name) continue;
-        for (const char* a : attributes) devsessionsave_detail::SetSnapshotValue(&s.xml, a, 0);
+        for (const char* a : attributes) devsessionsave_detail::SetSnapshotValue(&s.xml, a, "0");
     }
 }
 
@@ -97,6 +92,7 @@ bool MakeNewHeroWorld(const DevWorld& world, uint32_t profession, DevWorld* out)
 
     // None of the world hero's progress.
     start.acceptedMissions.clear();
+    start.completedMissions.clear();
     start.grades.clear();
     for (int32_t& c : start.daily.counters) c = 0;
     start.daily.awarded.clear();

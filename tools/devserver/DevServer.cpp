@@ -111,8 +111,11 @@ const char* DevServerUsage() {
            "  --data-dir DIR    keep the players' accounts, heroes and progress in the SQLite\n"
            "                    database DIR/devserver.sqlite (made when missing; the world\n"
            "                    folder only seeds it and never overwrites it); delete DIR to\n"
-           "                    start the world over. Without it the database is in memory\n"
-           "                    and nothing survives a stop.\n"
+           "                    start the world over. DIR and the database are made the\n"
+           "                    owner's alone (0700, 0600). What the database does not take\n"
+           "                    (a full disk) is refused to the client, not answered as done.\n"
+           "                    Without it the database is in memory and nothing survives a\n"
+           "                    stop.\n"
            "  --transcript FILE write one line per frame to FILE\n"
            "  --silent-after S  test switch: S seconds (0..86400) after the first map entry of\n"
            "                    the run, that game connection stops answering, so the client's\n"
@@ -129,7 +132,8 @@ const char* DevServerUsage() {
            "A connection that drops with a hero signed in is held: a new connection may\n"
            "resume it after the handshake with packet 156 (the hero's name and GUID), until\n"
            "that hero logs in again. Each hero has its own random GUID, told only to the\n"
-           "client it signs in on.\n";
+           "client it signs in on, and a new one each run: the database keeps only its\n"
+           "salted hash.\n";
 }
 
 bool ParseDevServerOptions(int argc, const char* const* argv, DevServerOptions* out, std::string* error,
@@ -309,16 +313,22 @@ struct DevServer::Connection {
     int64_t privateAtMs = -1;  // the --private-after moment, once armed
     bool closing = false;     // CloseWhenFlushed: nothing more is read
     const char* closeWhy = "";
+    // Steps wait until then after one the database did not keep; the
+    // client is told of the first of them.
+    int64_t stepsWaitUntilMs = -1;
+    bool unsavedStepTold = false;
 
     std::string Name() const { return (list ? "list#" : "game#") + std::to_string(number); }
 };
 
 bool DevServer::IsSecretPacket(unsigned short id) {
-    // Auth info, auth token, quick login, login, bind, change password, new
-    // account, and the hero, whose texts go with every payment request.
+    // Auth info, auth token, a payment's order, quick login, login, bind,
+    // change password, new account, the hero, whose texts go with every
+    // payment request, and a redeem code, which pays whoever sends it first.
     switch (id) {
         case 5:
         case 12:
+        case 13:
         case 33:
         case 34:
         case 35:
@@ -327,6 +337,7 @@ bool DevServer::IsSecretPacket(unsigned short id) {
         case 40:
         // Name and GUID resume a lost session.
         case 156:
+        case 213:
             return true;
         default:
             return false;
@@ -474,14 +485,25 @@ bool DevServer::OpenStore(std::string* error) {
     return true;
 }
 
-void DevServer::Keep(Connection& c) {
-    if (!c.session || c.session->AccountUid().empty()) return;
+bool DevServer::Keep(Connection& c, const char* what, unsigned short id, std::vector<DevOutput>* replies) {
+    if (!c.session || c.session->AccountUid().empty()) return true;
     WorldAccount* account = FindAccount(m_accounts, c.session->AccountUid());
-    if (!account) return;
+    if (!account) return true;
     SavedParts parts;
     c.session->SaveParts(&parts);
     std::string error;
-    if (!m_store.Save(account, parts, &error)) Log(c.Name() + " progress not saved: " + error);
+    if (m_store.Save(account, parts, &error)) return true;
+    Log(c.Name() + " " + what + (id ? " " + std::to_string(id) : std::string()) +
+        " refused, the database did not keep it: " + error);
+    // What the database holds stands: an account it never wrote was made by
+    // this request and goes again.
+    if (m_store.Restore(account)) {
+        c.session->Unsaved(id, account->saved, replies);
+    } else {
+        m_accounts.erase(m_accounts.begin() + (account - m_accounts.data()));
+        c.session->Unsaved(id, SavedParts(), replies);
+    }
+    return false;
 }
 
 void DevServer::Wake() {
@@ -621,9 +643,9 @@ void DevServer::CreditPayments() {
             if (c->closed || c->closing || !c->session || !c->session->HasHero() || Silent(*c)) continue;
             std::vector<DevOutput> outputs;
             c->session->OnPayment(payment.first, payment.second, &outputs);
-            Keep(*c);
+            const bool kept = Keep(*c, "payment", 0, &outputs);
             Deliver(*c, outputs);
-            ++credited;
+            if (kept) ++credited;
         }
         Log("payment of " + std::to_string(payment.first) + " yuan for goods " + std::to_string(payment.second) +
             ": " + std::to_string(credited) + " sessions credited");
@@ -662,7 +684,7 @@ void DevServer::Run() {
         int timeout = wait < 0 ? -1 : static_cast<int>(std::min<int64_t>(wait, INT32_MAX));
         for (const auto& c : m_connections) {
             if (c->closed || !c->session || c->silent) continue;
-            int64_t in = c->session->NextStepIn(now);
+            int64_t in = c->stepsWaitUntilMs > now ? c->stepsWaitUntilMs - now : c->session->NextStepIn(now);
             for (const int64_t at : {c->silentAtMs, c->noticeAtMs, c->privateAtMs}) {
                 if (at < 0) continue;
                 const int64_t due = at > now ? at - now : 0;
@@ -711,11 +733,19 @@ void DevServer::Run() {
             }
             if (c.closed || c.closing || !c.session || Silent(c)) continue;
             SendSwitchTexts(c, stepTime);
-            if (c.closed || c.closing) continue;
+            if (c.closed || c.closing || stepTime < c.stepsWaitUntilMs) continue;
             std::vector<DevOutput> steps;
             c.session->Step(stepTime, &steps);
             // A step that tells nothing changed nothing the client knows.
-            if (!steps.empty()) Keep(c);
+            if (!steps.empty()) {
+                if (Keep(c, "step", 0, &steps)) {
+                    c.unsavedStepTold = false;
+                } else {
+                    c.stepsWaitUntilMs = stepTime + c_UnsavedStepRetryMs;
+                    if (c.unsavedStepTold) steps.clear();
+                    c.unsavedStepTold = true;
+                }
+            }
             Deliver(c, steps);
         }
         CloseIdle(NowMs());
@@ -729,6 +759,9 @@ void DevServer::Run() {
         }
     }
     CloseAll();
+    // A clean stop leaves nothing waiting in the log.
+    std::string error;
+    if (!m_store.Checkpoint(&error)) Log("database not checkpointed at the stop: " + error);
 }
 
 void DevServer::Accept(int listenFd, bool list) {
@@ -838,7 +871,8 @@ int64_t DevServer::SignInDueMs(const Connection& c) const {
 void DevServer::EndOtherSessions(const DevSession* self, const std::string& uid) {
     for (const auto& o : m_connections) {
         if (o->closed || !o->session || o->session.get() == self || o->session->AccountUid() != uid) continue;
-        Keep(*o);
+        std::vector<DevOutput> dropped;  // it is closed: nothing more is told
+        Keep(*o, "last save", 0, &dropped);
         Log(o->Name() + " signed in elsewhere: saved and closed");
         // Not held for a resume: the account goes on where it signed in now.
         o->session.reset();
@@ -913,9 +947,10 @@ bool DevServer::OnFrame(Connection& c, const uint8_t* frame, size_t length) {
         }
         std::vector<DevOutput> replies;
         c.session->OnFrame(frame, length, &replies);
-        NoteSignedIn(c);
         // Pings and the handshake change nothing to keep.
-        if (id != 10 && id != 6) Keep(c);
+        if (id != 10 && id != 6) Keep(c, "request", id, &replies);
+        // After the write: a login it did not keep left the session signed out.
+        NoteSignedIn(c);
         Deliver(c, replies);
         if (id == 34 && c.session && c.session->HasHero())
             DropLostSessions(c.session->HeroName(), c.session->HeroGuid());

@@ -111,8 +111,12 @@ public:
     // Sessions held after their connection dropped, for a resume (156);
     // the oldest goes first.
     static const size_t c_MaxLostSessions = 16;
+    // A connection whose step the database did not keep steps again after
+    // this long, not at once: the step would be due again at once.
+    static const int64_t c_UnsavedStepRetryMs = 2000;
     static const int c_MaxSilentAfterSeconds = 86400;
-    // Ids whose string fields are credentials or tokens: lengths only.
+    // Ids whose string fields are credentials, tokens, payment orders or
+    // redeem codes: lengths only.
     static bool IsSecretPacket(unsigned short id);
 
     explicit DevServer(const DevServerOptions& options);
@@ -217,8 +221,11 @@ private:
     // Opens the database and takes its accounts, adding the world's new ones.
     bool OpenStore(std::string* error);
     // Writes what the connection's session changed to the database, before
-    // its replies go out.
-    void Keep(Connection& c);
+    // its replies go out. When the database does not take it, the log names
+    // what was lost (`what`, and the request's id unless 0), the account and
+    // the hero go back to what the database holds and `replies` become the
+    // refusal (DevSession::Unsaved); false then.
+    bool Keep(Connection& c, const char* what, unsigned short id, std::vector<DevOutput>* replies);
     // Sends a session's reply frames and logs its notes.
     void Deliver(Connection& c, const std::vector<DevOutput>& outputs);
     void AnswerServerList(Connection& c);

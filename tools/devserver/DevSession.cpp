@@ -26,6 +26,7 @@ DevSession::DevSession(const DevWorld& world, std::vector<WorldAccount>& account
       m_arena(world.arena, world.battle) {
     m_arena.SetPurse(this);
     for (const auto& mission : world.acceptedMissions) m_accepted.insert(mission);
+    m_completed = world.completedMissions;
     if (const WorldUnit* hero = world.FindUnit(0)) m_heroUnit = *hero;
     m_bagSlots = world.hero.bagSlots;
     m_routeAt.assign(world.town.units.size(), 0);
@@ -445,7 +446,7 @@ void DevSession::SignIn(const WorldHero& hero, const SavedParts* saved) {
     m_bagSlots = hero.bagSlots;
     m_accepted.clear();
     for (const auto& mission : Start().acceptedMissions) m_accepted.insert(mission);
-    m_completed.clear();
+    m_completed = Start().completedMissions;
     m_grades = Start().grades;
     m_treasure.clear();
     m_treasureDraws = 0;
@@ -530,6 +531,7 @@ void DevSession::OnLogin(const uint8_t* frame, size_t length, std::vector<DevOut
     namespace d = devsession_detail;
     Tessarine::NetPacket_5String login(0);
     if (!d::ReadPacket(frame, length, &login)) return;
+    const size_t told = out->size();
     const LoginClaim claim = ReadLoginClaim(login);
     const LoginVerdict verdict = JudgeLogin(m_accounts, claim);
     // A new login starts the loading over.
@@ -591,8 +593,16 @@ void DevSession::OnLogin(const uint8_t* frame, size_t length, std::vector<DevOut
         PushNote(out, "the hero does not fit one frame: no hero to load");
         return;
     }
-    for (const std::string& part : m_unreadParts)
-        PushNote(out, "the saved " + part + " of the hero does not read: the world's is used");
+    if (!m_unreadParts.empty()) {
+        // Served from the world, the hero would be saved over what is stored.
+        m_hero = false;
+        out->resize(told);
+        for (const std::string& part : m_unreadParts)
+            PushNote(out, "the saved " + part +
+                              " of the hero does not read: sign-in refused, the stored hero left as it is");
+        d::PushFrame(out, LoginRefusedFrame(c_UnreadableHeroText));
+        return;
+    }
     m_uid = claim.uid;
     m_showName = signedIn.showName;
     d::PushFrame(out, PaymentUserIdFrame(claim.uid));
@@ -721,21 +731,14 @@ void DevSession::SendSubjects(std::vector<DevOutput>* out) {
         // Sequence B is the page number; the subject count keeps it within 16 bits.
         const int page = static_cast<int>(m_nextSubject++);
         WorldSubject s = Start().subjects[static_cast<size_t>(page)];
-        if (s.name == "Skill") {
-            // As this connection changed it; the world's page when that grew
-            // past one frame.
-            WorldSubject current = s;
-            current.xml = m_skills.PageXml();
-            if (!SubjectPageFrame(current, 0x7FFF, 0x7FFF).empty()) s = current;
+        // As the hero now stands; the world's page when that grew past one frame.
+        WorldSubject current = s;
+        if (HeroPage(s.name, &current.xml)) {
+            if (!SubjectPageFrame(current, 0x7FFF, 0x7FFF).empty())
+                s = current;
+            else
+                PushNote(out, "the hero's " + s.name + " page does not fit one frame: the world's is sent");
         }
-        if (s.name == "CultureGod") s.xml = m_culture.page.Xml();
-        if (s.name == "Famous") s.xml = m_famous.Xml();
-        RewardPage(s.name, &s.xml);  // rewards
-        ActivePage(s.name, &s.xml);  // the day's activeness
-        TowerPage(s.name, &s.xml);   // the tower
-        TimedPage(s.name, &s.xml);   // timed stamina, online award, monthly card
-        LoginRewardPage(s.name, &s.xml);  // login rewards
-        ActivityPage(s.name, &s.xml);  // the game activities
         if (!s.ack) {
             d::PushFrame(out, SubjectPageFrame(s, -1, page));
             continue;
@@ -749,6 +752,26 @@ void DevSession::SendSubjects(std::vector<DevOutput>* out) {
     // The loading is over: what changed since the snapshot replaces its value.
     m_loaded = true;
     TellCombat(out, true);
+    SendGuildAtLoading(out);
+}
+
+bool DevSession::HeroPage(const std::string& name, std::string* xml) const {
+    if (name == "Skill") {
+        *xml = m_skills.PageXml();
+    } else if (name == "CultureGod") {
+        *xml = m_culture.page.Xml();
+    } else if (name == "Famous") {
+        *xml = m_famous.Xml();
+    } else if (name == "Mission") {
+        *xml = DevWorld::MissionPage(m_accepted, m_completed);
+    } else if (name == "BattleSchedule") {
+        *xml = DevWorld::SchedulePage(m_grades);
+    } else {
+        return HomePage(name, xml) || VipStorePage(name, xml) || RewardPage(name, xml) ||
+               ActivePage(name, xml) || TowerPage(name, xml) || TimedPage(name, xml) ||
+               LoginRewardPage(name, xml) || ActivityPage(name, xml);
+    }
+    return true;
 }
 
 void DevSession::OnTips(std::vector<DevOutput>* out) {
@@ -924,12 +947,53 @@ bool DevSession::OnTalkGoal(uint32_t unit, std::vector<DevOutput>* out) {
 // ---- goods and pets ----
 
 void DevSession::Refuse(unsigned short id, const char* text, std::vector<DevOutput>* out) {
+    PushFailure(id, text, out);
+    PushNote(out, "request " + std::to_string(id) + " refused");
+}
+
+void DevSession::PushFailure(unsigned operation, const char* text, std::vector<DevOutput>* out) {
     namespace d = devsession_detail;
     Tessarine::NetPacket_IntString result(9);
-    result.n1 = static_cast<int>(0x80000000u | id);
+    result.n1 = static_cast<int>(0x80000000u | operation);
     result.str1 = text;
     d::PushFrame(out, d::SessionFrameOf(result));
-    PushNote(out, "request " + std::to_string(id) + " refused");
+}
+
+const char* const DevSession::c_UnsavedText = "服务器存档失败";
+const char* const DevSession::c_UnreadableHeroText = "角色存档无法读取";
+
+void DevSession::Unsaved(unsigned short id, const SavedParts& saved, std::vector<DevOutput>* out) {
+    out->clear();
+    // The request's number names the operation, unless the client gives
+    // that number an effect of its own.
+    unsigned operation = id;
+    for (unsigned own : {2u, 3u, 5u, 6u, 7u, 14u, 15u, 16u, 19u})
+        if (operation == own) operation = 0;
+    const char* undone = "the hero as the store holds it";
+    if (id == 34) {
+        // The client forgets the sign-in (operation 2) and starts it again.
+        m_hero = false;
+        m_awaitingHero = false;
+        m_uid.clear();
+        m_token.clear();
+        operation = 2;
+        undone = "the login undone";
+    } else if (id == 39 && m_hero) {
+        // The role made is gone again: the client's create button comes back (operation 7).
+        m_hero = false;
+        m_awaitingHero = true;
+        operation = 7;
+        undone = "the role undone";
+    } else if (m_hero && !RestoreSaved(saved)) {
+        m_hero = false;
+        m_uid.clear();
+        m_token.clear();
+        operation = 16;
+        undone = "the hero signed out";
+    }
+    PushFailure(operation, c_UnsavedText, out);
+    PushNote(out, (id ? "request " + std::to_string(id) : std::string("what the server did")) +
+                      " not kept: " + undone);
 }
 
 WorldGoods* DevSession::HeroGoods(unsigned wallet, uint32_t slot) {
@@ -1509,9 +1573,10 @@ void DevSession::GainHeroExp(uint32_t gain, std::vector<DevOutput>* out) {
     exp = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(exp) + gain, c_MaxValue));
     const std::vector<uint32_t>& table = m_world.heroLevelExp;
     bool rose = false;
-    // A level the table does not price (or prices at 0) is the last one.
-    while (m_heroLevel + 1 < table.size() && table[m_heroLevel + 1] != 0 && exp >= table[m_heroLevel + 1]) {
-        exp -= table[m_heroLevel + 1];
+    // Leaving level L takes the experience of L's row; a level the table
+    // does not price (or prices at 0), and its last one, are not left.
+    while (m_heroLevel + 1 < table.size() && table[m_heroLevel] != 0 && exp >= table[m_heroLevel]) {
+        exp -= table[m_heroLevel];
         ++m_heroLevel;
         rose = true;
     }

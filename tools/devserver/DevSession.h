@@ -230,6 +230,17 @@ public:
     // entries of the ledgers. Nothing without a hero. Timers are kept as
     // wall-clock times, so they run on while the devserver is stopped.
     void SaveParts(SavedParts* parts) const;
+    // The store did not keep what the request `id` (0: a step or a payment)
+    // changed: `out`, its answer, becomes the refusal the client shows (the
+    // result, 9, failed, with c_UnsavedText), and the session goes back to
+    // what the store holds, `saved` being the hero's parts there. A login
+    // (34) or a role creation (39) is undone whole; a hero whose parts do
+    // not make it whole again is signed out and its client sent back to the
+    // login (operation 16).
+    void Unsaved(unsigned short id, const SavedParts& saved, std::vector<DevOutput>* out);
+    static const char* const c_UnsavedText;
+    // The text of a sign-in refused because the stored hero does not read.
+    static const char* const c_UnreadableHeroText;
 
     // Pushed files go out a chunk at a time, as the connection drains.
     bool HasFileChunk() const { return !m_files.empty(); }
@@ -273,6 +284,11 @@ private:
     int64_t GuildStepIn(int64_t nowMs) const;
     void StepGuild(int64_t nowMs, std::vector<DevOutput>* out);
     void FoundGuild(const std::string& name, std::vector<DevOutput>* out);
+    // The hero's guild (159) and its members (162).
+    void SendGuildInfo(std::vector<DevOutput>* out);
+    // At the loading's end, for a hero in a guild: the guild, today's
+    // prayers (188) and the daily stamina taken (single value 39).
+    void SendGuildAtLoading(std::vector<DevOutput>* out);
     // Out of the guild (left or dismissed): the hero's guild values go.
     void LeaveGuild();
     void SendMemberPages(std::vector<DevOutput>* out);
@@ -298,6 +314,9 @@ private:
     bool OnHomeTipTaken(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     // The home of the signed-in hero as the world starts it.
     void StartHome();
+    // The "Society", "Home" and "TimePool" pages as the hero's friends,
+    // farm and timers stand; false for other subjects.
+    bool HomePage(const std::string& name, std::string* xml) const;
     int64_t NowMs() const;
     void CleanPetHouse(const std::string& owner, std::vector<DevOutput>* out);
     void PlantField(int index, int kind, int quality, std::vector<DevOutput>* out);
@@ -380,6 +399,8 @@ private:
     void OnStoreAll(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnStoreBuy(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
     void OnVipGift(const uint8_t* frame, size_t length, std::vector<DevOutput>* out);
+    // The "VIPStore" page: the gift bags bought; false for other subjects.
+    bool VipStorePage(const std::string& name, std::string* xml) const;
     // The goods bought with real money (380), after the login.
     void SendMoneyProducts(std::vector<DevOutput>* out);
     // Whether the bag takes `count` of the item: topping up its stacks, then
@@ -624,11 +645,17 @@ private:
     // Refuses a request with the result packet (9): the operation is the
     // request's id, with the failure bit.
     void Refuse(unsigned short id, const char* text, std::vector<DevOutput>* out) override;
+    // The result (9) of an operation, failed, with the text.
+    void PushFailure(unsigned operation, const char* text, std::vector<DevOutput>* out);
     // The goods in a slot of the hero's wallet on this connection, or null.
     WorldGoods* HeroGoods(unsigned wallet, uint32_t slot);
     // Sends subject pages from the next one on until a page asks for an
-    // acknowledgement, or sends the end marker after the last page.
+    // acknowledgement, or sends the end marker after the last page; then
+    // what the pages do not carry (the hero's guild).
     void SendSubjects(std::vector<DevOutput>* out);
+    // A page of the loading as the hero now stands; false for a subject whose
+    // page is the world's as it is.
+    bool HeroPage(const std::string& name, std::string* xml) const;
     bool NeedsHero(const char* what, std::vector<DevOutput>* out);
     // Records the hero that signed in: as the world starts it, then what
     // the store saved of it (null or empty: nothing).
@@ -639,9 +666,13 @@ private:
     // The saved ledger entries of the hero go into the ledgers that do not
     // hold it yet (before the Start functions), then the other saved parts
     // over what SignIn started from the world. A part that does not read is
-    // noted and left as the world starts it.
-    void LoadLedgerParts(const SavedParts& saved);
+    // noted and left as the world starts it. `replace`: the entries the
+    // session holds are replaced by the saved ones (a missing one is noted).
+    void LoadLedgerParts(const SavedParts& saved, bool replace = false);
     void LoadParts(const SavedParts& saved);
+    // The hero back as saved; false when `saved` lacks a part or one does
+    // not read.
+    bool RestoreSaved(const SavedParts& saved);
     // Session clock times (ms) as wall-clock times and back; 0 and below
     // stay as they are (none, or not started).
     int64_t ToWallMs(int64_t ms) const;

@@ -1,5 +1,5 @@
-// Helpers the session's source files share: frames in and out, and client
-// text as a transcript line may show it.
+// Helpers the session's source files share: frames in and out, client text
+// as a transcript line may show it, and text as a page may hold it.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,21 @@ inline std::string Printable(const kdx_singlebyte::XString& s) {
     return "\"" + text + "\"";
 }
 
+// Text as an XML attribute value or element text may hold it.
+inline std::string XmlEscaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
 template <class P>
 bool ReadPacket(const uint8_t* frame, size_t length, P* packet) {
     Tessarine::NetReadStream in(frame, static_cast<unsigned long>(length));
@@ -59,4 +74,10 @@ inline void PushItemsShown(std::vector<DevOutput>* out, const RewardItems& items
 }
 
 }  // namespace devsession_detail
+
+namespace devsessionsave_detail {
+// DevSessionSave.cpp: an attribute of the snapshot's first element set to
+// `value`, added where the element lacks it.
+void SetSnapshotValue(std::string* xml, const char* name, const std::string& value);
+}  // namespace devsessionsave_detail
 }  // namespace devserver

@@ -83,24 +83,11 @@ GoodsState ReadState(const std::string& xml) {
     return state;
 }
 
-std::string Escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string WriteState(const GoodsState& state) {
     if (state.attributes.empty()) return std::string();
     std::string xml = "<Goods";
-    for (const auto& a : state.attributes) xml += " " + a.first + "=\"" + Escaped(a.second) + "\"";
+    for (const auto& a : state.attributes)
+        xml += " " + a.first + "=\"" + devsession_detail::XmlEscaped(a.second) + "\"";
     return xml + " />";
 }
 

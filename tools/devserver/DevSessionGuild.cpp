@@ -457,16 +457,25 @@ void DevSession::FoundGuild(const std::string& name, std::vector<DevOutput>* out
     for (uint32_t record : world.skills) guild.skills.push_back(GuildSkillSlot{record, 0});
     guild.applicantPending = world.applicant;
     guild.applicantDueMs = -1;
+    PushNote(out, "guild " + devsession_detail::Printable(devworld_detail::XStr(guild.name)) + " founded");
+    SendGuildInfo(out);
+}
 
+void DevSession::SendGuildInfo(std::vector<DevOutput>* out) {
+    namespace g = devsessionguild_detail;
+    const SessionGuild& guild = m_guild;
+    std::string master;
+    for (const GuildMember& m : guild.members)
+        if (m.position == g::c_Master) master = m.name;
     Tessarine::NetPacket_SynchGuildInfo info(159);
     info.level = static_cast<unsigned char>(guild.level);
     info.experience = guild.exp;
-    info.memberCount = 1;
-    info.rank = world.rank;
+    info.memberCount = static_cast<unsigned char>(std::min<size_t>(guild.members.size(), 0xFF));
+    info.rank = m_world.guild.rank;
     info.contribution = guild.contribution;
     info.savings = guild.savings;
     info.name = devworld_detail::XStr(guild.name);
-    info.master = devworld_detail::XStr(master.name);
+    info.master = devworld_detail::XStr(master);
     info.announcement = devworld_detail::XStr(guild.announcement);
     for (const GuildSkillSlot& slot : guild.skills) {
         Tessarine::NetPacket_SynchGuildInfo::Skill s;
@@ -474,10 +483,17 @@ void DevSession::FoundGuild(const std::string& name, std::vector<DevOutput>* out
         s.skillId = slot.record;
         info.skills.push_back(s);
     }
-    PushNote(out, "guild " + devsession_detail::Printable(info.name) + " founded");
     PushPacket(out, info);
-    // The new guild's model starts without members: the hero as its master.
+    // The guild's model starts without members.
     SendMemberPages(out);
+}
+
+void DevSession::SendGuildAtLoading(std::vector<DevOutput>* out) {
+    namespace g = devsessionguild_detail;
+    if (!m_guild.member) return;
+    SendGuildInfo(out);
+    if (m_guild.prayers != 0) PushInt(out, 188, static_cast<int>(m_guild.prayers));
+    if (m_guild.staminaTaken) SendValue(g::c_StaminaTakenValue, 1, out);
 }
 
 void DevSession::SendMemberPages(std::vector<DevOutput>* out) {

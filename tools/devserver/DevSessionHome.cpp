@@ -6,8 +6,10 @@
 // Everything stays in memory for the connection.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
+#include "base/XmlParse.h"
 #include "devserver/DevSession.h"
 #include "devserver/DevSessionDetail.h"
 #include "devserver/DevWorldDetail.h"
@@ -148,6 +150,86 @@ void DevSession::StartHome() {
     home.vitality = world.heroVitality;
     home.lastTip = devsessionhome_detail::c_FirstTipId;
     m_home = std::move(home);
+}
+
+// ---- the pages ----
+
+bool DevSession::HomePage(const std::string& name, std::string* xml) const {
+    namespace d = devsession_detail;
+    namespace h = devsessionhome_detail;
+    const SessionHome& home = m_home;
+    const auto attr = [](const char* key, const std::string& value) {
+        return std::string(" ") + key + "=\"" + d::XmlEscaped(value) + "\"";
+    };
+    if (name == "Society") {
+        std::string page = "<Society>";
+        for (const WorldSocietyEntry& e : home.society) {
+            std::string numbers;
+            for (uint32_t v : {e.profession, e.flags, e.level, e.value, e.byte7, e.count, e.stealable})
+                numbers += (numbers.empty() ? "" : ",") + std::to_string(v);
+            page += "<S" + attr("N", e.name) + attr("A", numbers) + "/>";
+        }
+        *xml = page + "</Society>";
+        return true;
+    }
+    if (name == "Home") {
+        std::string cleaned;
+        for (const std::string& owner : home.cleaned) cleaned += owner + ";";
+        std::string page = "<Home" + attr("FeedCount", std::to_string(home.feedCount)) +
+                           attr("ChickenState", std::to_string(home.chickenState)) +
+                           attr("StealTimes", std::to_string(home.steals)) +
+                           attr("CemeteryLev", std::to_string(Start().home.throneLevel));
+        if (!cleaned.empty()) page += attr("IFed", cleaned);
+        if (!home.host.empty()) page += attr("MyFireLive", home.host);
+        if (!home.guest.empty()) page += attr("GuestName", home.guest);
+        page += "><farm>";
+        for (const HomeField& f : home.fields)
+            page += "<field" + attr("State", std::to_string(f.field.state)) +
+                    attr("Level", std::to_string(f.field.level)) +
+                    attr("Classify", std::to_string(f.field.kind)) +
+                    attr("Quality", std::to_string(f.field.quality)) + "/>";
+        *xml = page + "</farm></Home>";
+        return true;
+    }
+    if (name != "TimePool") return false;
+    // The world's timers but those the session runs: the fields' growth and
+    // the goddess's prayer, which follow as they now stand.
+    const auto running = [](int64_t kind) {
+        return kind == h::c_PrayerTimer ||
+               (kind >= h::c_GrowthTimer &&
+                kind < h::c_GrowthTimer + static_cast<int64_t>(WorldHome::c_MaxFields));
+    };
+    const auto timer = [&attr](int kind, uint32_t length, uint32_t left) {
+        return "<t" + attr("e", std::to_string(kind)) + attr("Synch", "1") +
+               attr("LastSecs", std::to_string(std::max(length, left))) + attr("Loop", "0") +
+               attr("time", std::to_string(left)) + "/>";
+    };
+    const WorldSubject* world = Start().FindSubject("TimePool");
+    kdx_singlebyte::XmlParse doc;
+    const bool read = world && doc.Parse(world->xml.data(), static_cast<unsigned long>(world->xml.size()));
+    std::string page = "<TimePool";
+    if (read)
+        for (const kdx_singlebyte::XmlAttrib& a : doc.m_Attribs)
+            page += attr(a.name.c_str(), a.value.c_str());
+    page += ">";
+    for (const auto& child : doc.m_Nodes) {
+        if (!read || !child || std::string(child->m_NameText.name.c_str()) != "t") continue;
+        const kdx_singlebyte::XString* kind = child->FindAttrib("e");
+        if (kind && running(std::strtoll(kind->c_str(), nullptr, 10))) continue;
+        page += "<t";
+        for (const kdx_singlebyte::XmlAttrib& a : child->m_Attribs)
+            page += attr(a.name.c_str(), a.value.c_str());
+        page += "/>";
+    }
+    const int64_t now = NowMs();
+    for (size_t i = 0; i < home.fields.size() && i < WorldHome::c_MaxFields; ++i)
+        if (home.fields[i].field.state == WorldFarmField::c_Growing)
+            page += timer(h::c_GrowthTimer + static_cast<int>(i), m_world.home.growSeconds,
+                          h::SecondsLeft(home.fields[i].ripeAtMs, now));
+    if (!home.host.empty() && home.prayerEndMs > now)
+        page += timer(h::c_PrayerTimer, m_world.home.prayerSeconds, h::SecondsLeft(home.prayerEndMs, now));
+    *xml = page + "</TimePool>";
+    return true;
 }
 
 // ---- friends ----

@@ -323,7 +323,7 @@ void DevSession::OnRedeemCode(const uint8_t* frame, size_t length, std::vector<D
                                                    : nullptr;
     if (refusal) {
         Refuse(g::c_RedeemCode, refusal, out);
-        PushNote(out, "redeem code " + d::Printable(ask.str1) + ": " + refusal);
+        PushNote(out, "redeem code of " + std::to_string(code.size()) + " bytes: " + refusal);
         return;
     }
     GiveShown(goods, out);
@@ -332,7 +332,8 @@ void DevSession::OnRedeemCode(const uint8_t* frame, size_t length, std::vector<D
     done.n1 = g::c_RedeemCode;
     done.str1 = g::c_TextCodeDone;
     d::PushFrame(out, d::SessionFrameOf(done));
-    PushNote(out, "redeem code " + d::Printable(ask.str1) + " paid");
+    // The code stays out of the transcript, as the sign-in tokens do.
+    PushNote(out, "redeem code of " + std::to_string(code.size()) + " bytes paid");
 }
 
 }  // namespace devserver

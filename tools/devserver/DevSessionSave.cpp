@@ -359,20 +359,36 @@ bool PutSaved(Ledger* ledger, const std::string& name, const SavedParts& saved, 
     return true;
 }
 
-// The value of an attribute of the snapshot's element set to `value`, when
-// the element has the attribute.
-void SetSnapshotValue(std::string* xml, const char* name, uint64_t value) {
+// The entry a session holds replaced by the saved one, read whole first.
+// False when the part is not there or does not read.
+template <class State>
+bool ReplaceSaved(State* held, const SavedParts& saved, const char* part,
+                  const std::function<bool(const std::string&, State*)>& read) {
+    const auto found = saved.find(part);
+    State state;
+    if (!held || found == saved.end() || !read(found->second, &state)) return false;
+    *held = std::move(state);
+    return true;
+}
+
+// The value of an attribute of the snapshot's element set to `value`; an
+// element without the attribute gets it, since the client reads a missing
+// one as 0.
+void SetSnapshotValue(std::string* xml, const char* name, const std::string& value) {
     const std::string key = std::string(name) + "=\"";
     const size_t end = xml->find('>');
+    if (end == std::string::npos) return;
     for (size_t at = xml->find(key); at != std::string::npos && at < end; at = xml->find(key, at + 1)) {
         const char before = at > 0 ? (*xml)[at - 1] : '<';
         if (before != ' ' && before != '\t' && before != '\n' && before != '\r') continue;
         const size_t from = at + key.size();
         const size_t to = xml->find('"', from);
         if (to == std::string::npos) return;
-        xml->replace(from, to - from, std::to_string(value));
+        xml->replace(from, to - from, value);
         return;
     }
+    const size_t close = end > 0 && (*xml)[end - 1] == '/' ? end - 1 : end;
+    xml->insert(close, " " + key + value + "\"");
 }
 
 }  // namespace devsessionsave_detail
@@ -615,7 +631,7 @@ void DevSession::SaveParts(SavedParts* parts) const {
     if (m_login) (*parts)["login"] = s::WriteLogin(*m_login);
 }
 
-void DevSession::LoadLedgerParts(const SavedParts& saved) {
+void DevSession::LoadLedgerParts(const SavedParts& saved, bool replace) {
     namespace s = devsessionsave_detail;
     const auto session = [this](int64_t ms) { return FromWallMs(ms); };
     const std::function<bool(const std::string&, RewardState*)> rewards =
@@ -627,12 +643,32 @@ void DevSession::LoadLedgerParts(const SavedParts& saved) {
         return s::ReadTimed(b, session, o);
     };
     const std::function<bool(const std::string&, LoginRewardState*)> login = s::ReadLogin;
-    if (!s::PutSaved(m_rewardLedger, m_heroName, saved, "rewards", rewards)) m_unreadParts.push_back("rewards");
-    if (!s::PutSaved(m_activeLedger, m_heroName, saved, "active", active)) m_unreadParts.push_back("active");
-    if (!s::PutSaved(m_towerLedger, m_heroName, saved, "tower", tower)) m_unreadParts.push_back("tower");
-    if (!s::PutSaved(m_activityLedger, m_heroName, saved, "activity", activity)) m_unreadParts.push_back("activity");
-    if (!s::PutSaved(m_timedLedger, m_heroName, saved, "timed", timed)) m_unreadParts.push_back("timed");
-    if (!s::PutSaved(m_loginLedger, m_heroName, saved, "login", login)) m_unreadParts.push_back("login");
+    const auto put = [&](auto* ledger, auto* held, const char* part, const auto& read) {
+        if (!(replace ? s::ReplaceSaved(held, saved, part, read)
+                      : s::PutSaved(ledger, m_heroName, saved, part, read)))
+            m_unreadParts.push_back(part);
+    };
+    put(m_rewardLedger, m_rewards, "rewards", rewards);
+    put(m_activeLedger, m_active, "active", active);
+    put(m_towerLedger, m_tower, "tower", tower);
+    put(m_activityLedger, m_activities, "activity", activity);
+    put(m_timedLedger, m_timed, "timed", timed);
+    put(m_loginLedger, m_login, "login", login);
+}
+
+bool DevSession::RestoreSaved(const SavedParts& saved) {
+    SavedParts now;
+    SaveParts(&now);
+    for (const auto& part : now)
+        if (!saved.count(part.first)) return false;
+    m_unreadParts.clear();
+    LoadParts(saved);
+    LoadLedgerParts(saved, true);
+    if (!m_unreadParts.empty()) return false;
+    // The client still holds the sum it was told before.
+    m_combatValue = HeroCombat();
+    m_arena.SetCombat(m_combatValue);
+    return true;
 }
 
 void DevSession::LoadParts(const SavedParts& saved) {
@@ -949,15 +985,21 @@ WorldHero DevSession::HeroNow(const WorldHero& base) const {
         {"TotalGold", base.totalGold, m_totalGold},
         {"Drug", base.drug, m_drug},
         {"Proficiency", Start().culture.potential, m_potential},
+        // A session's newbie activity starts with no try made and nothing bought.
+        {"NewbieCharge", 0, m_newbieCharge},
     };
     for (const auto& v : values)
-        if (v.was != v.now) s::SetSnapshotValue(&hero.snapshot, v.name, v.now);
+        if (v.was != v.now) s::SetSnapshotValue(&hero.snapshot, v.name, std::to_string(v.now));
+    // The client keeps the goods bits signed.
+    if (m_newbieGoods != 0)
+        s::SetSnapshotValue(&hero.snapshot, "NewbieGoods",
+                            std::to_string(static_cast<int32_t>(m_newbieGoods)));
     if (m_bagSlots != base.bagSlots && m_bagSlots >= 20)
-        s::SetSnapshotValue(&hero.snapshot, "backpackAdd", m_bagSlots - 20);
+        s::SetSnapshotValue(&hero.snapshot, "backpackAdd", std::to_string(m_bagSlots - 20));
     // The hero's sum, so that the client starts from the value it would sum.
     if (m_combatTold && m_combatValue != base.combat) {
         hero.combat = m_combatValue;
-        s::SetSnapshotValue(&hero.snapshot, "Combat", m_combatValue);
+        s::SetSnapshotValue(&hero.snapshot, "Combat", std::to_string(m_combatValue));
     }
     return hero;
 }

@@ -616,6 +616,19 @@ void DevSession::OnVipGift(const uint8_t* frame, size_t length, std::vector<DevO
     d::PushFrame(out, d::SessionFrameOf(reply));
 }
 
+bool DevSession::VipStorePage(const std::string& name, std::string* xml) const {
+    if (name != "VIPStore") return false;
+    // Buy time 0: bought.
+    std::string page = "<VIPStore BuyVIPBagsCount=\"" + std::to_string(m_vipGifts.size()) + "\"";
+    size_t i = 0;
+    for (uint32_t level : m_vipGifts) {
+        const std::string key = "VIP_" + std::to_string(i++) + "_";
+        page += " " + key + "Lv=\"" + std::to_string(level) + "\" " + key + "BuyTime=\"0\"";
+    }
+    *xml = page + "/>";
+    return true;
+}
+
 // ---- money products and payments ----
 
 void DevSession::SendMoneyProducts(std::vector<DevOutput>* out) {

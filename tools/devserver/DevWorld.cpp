@@ -1,10 +1,14 @@
 #include "devserver/DevWorld.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <utility>
 
@@ -42,6 +46,46 @@ std::string GlobalList(const XmlNode& doc, const char* name) {
     for (const auto& child : doc.m_Nodes)
         if (child && NameIs(*child, name)) return Text(child->m_NameText.value);
     return std::string();
+}
+
+std::string CannotRead(const std::string& path) {
+    return "cannot read " + path + " (not readable, or larger than 256 KiB)";
+}
+
+bool CheckTablesReadable(const std::string& dir, std::string* error) {
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 && errno == ENOENT) return true;
+    std::vector<std::pair<std::string, int>> folders = {{dir, 0}};
+    size_t seen = 0;
+    while (!folders.empty()) {
+        const std::string folder = folders.back().first;
+        const int depth = folders.back().second;
+        folders.pop_back();
+        std::error_code ec;
+        std::filesystem::directory_iterator entries(folder, ec);
+        if (ec) {
+            *error = "cannot read the tables' folder " + folder + ": " + ec.message();
+            return false;
+        }
+        for (const auto& entry : entries) {
+            const std::string path = entry.path().string();
+            if (++seen > Limits::c_MaxTableFiles) {
+                *error = dir + ": more than " + std::to_string(Limits::c_MaxTableFiles) + " files";
+                return false;
+            }
+            // Links followed, as the readers do.
+            const bool found = stat(path.c_str(), &st) == 0;
+            const int fd =
+                found && S_ISREG(st.st_mode) ? open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+            if (fd >= 0) close(fd);
+            if (!found || (S_ISREG(st.st_mode) && fd < 0)) {
+                *error = "cannot read " + path + ": " + std::strerror(errno);
+                return false;
+            }
+            if (S_ISDIR(st.st_mode) && depth < Limits::c_MaxTableDepth) folders.emplace_back(path, depth + 1);
+        }
+    }
+    return true;
 }
 
 // False when the file is there but cannot be read whole within the bound.
@@ -186,7 +230,7 @@ bool ParseWorldFile(const std::string& path, const char* root, kdx_singlebyte::X
                     std::string* error) {
     std::string text;
     if (!ReadWorldFile(path, present, &text)) {
-        *error = "cannot read " + path + " (larger than 256 KiB)";
+        *error = CannotRead(path);
         return false;
     }
     if (!*present) return true;
@@ -374,23 +418,47 @@ bool LoadAcceptedMissions(const std::string& path, const XmlNode& subject,
     return true;
 }
 
-// The grades of the "BattleSchedule" page: base64 of little-endian words,
-// four bits a level from level 1 on. The text is bounded by the file's size.
-void ScheduleGrades(const XmlNode& subject, std::map<uint32_t, uint32_t>* grades) {
+// The bytes of a page's base64 text (little-endian words); the text is
+// bounded by the file's size.
+std::vector<unsigned char> PageBits(const XmlNode& subject) {
     const XmlNode* element = FirstElement(subject);
-    if (!element || element->m_NameText.value.IsEmpty()) return;
+    if (!element || element->m_NameText.value.IsEmpty()) return {};
     const XString& text = element->m_NameText.value;
     VBase64Coder coder;
     coder.Decode(reinterpret_cast<const unsigned char*>(text.c_str()),
                  static_cast<unsigned long>(text.GetLength()));
     const unsigned char* bytes = coder.GetDecodedBuffer();
-    const uint32_t n = coder.GetDecodedLength();
-    for (uint32_t i = 0; bytes && i < n; ++i) {
+    return bytes ? std::vector<unsigned char>(bytes, bytes + coder.GetDecodedLength())
+                 : std::vector<unsigned char>();
+}
+
+// Bytes as the base64 of whole little-endian words, as the client reads them.
+std::string PageText(std::vector<unsigned char> bytes) {
+    if (bytes.empty()) return std::string();
+    bytes.resize((bytes.size() + 3) / 4 * 4, 0);
+    VBase64Coder coder;
+    coder.Encode(bytes.data(), static_cast<unsigned long>(bytes.size()));
+    return std::string(coder.GetEncodedText(), coder.GetEncodedLength());
+}
+
+// The grades of the "BattleSchedule" page: four bits a level from level 1 on.
+void ScheduleGrades(const XmlNode& subject, std::map<uint32_t, uint32_t>* grades) {
+    const std::vector<unsigned char> bytes = PageBits(subject);
+    for (uint32_t i = 0; i < bytes.size(); ++i) {
         for (uint32_t half = 0; half < 2; ++half) {
             const uint32_t grade = (bytes[i] >> (4 * half)) & 0xFu;
             if (grade != 0) (*grades)[i * 2 + half + 1] = grade;
         }
     }
+}
+
+// The completed missions of the "Mission" page: a bit a mission id.
+void CompletedMissions(const XmlNode& subject, std::set<uint32_t>* completed) {
+    const std::vector<unsigned char> bytes = PageBits(subject);
+    for (uint32_t i = 0; i < bytes.size(); ++i)
+        for (uint32_t bit = 0; bit < 8; ++bit)
+            if ((bytes[i] >> bit) & 1u && i * 8 + bit <= Limits::c_MaxMissionId)
+                completed->insert(i * 8 + bit);
 }
 
 bool LoadSubjects(const std::string& path, const XmlNode& doc, DevWorld* world, std::string* error) {
@@ -412,6 +480,7 @@ bool LoadSubjects(const std::string& path, const XmlNode& doc, DevWorld* world, 
         s.ack = ack != 0;
         if (s.name == "Mission" && !LoadAcceptedMissions(path, *child, &world->acceptedMissions, error))
             return false;
+        if (s.name == "Mission") CompletedMissions(*child, &world->completedMissions);
         if (s.name == "BattleSchedule") ScheduleGrades(*child, &world->grades);
         out->push_back(std::move(s));
     }
@@ -1087,7 +1156,7 @@ bool LoadRankAwards(const std::string& path, const DevWorld& world, std::vector<
     std::string text;
     bool present = false;
     if (!ReadWorldFile(path, &present, &text)) {
-        *error = "cannot read " + path + " (larger than 256 KiB)";
+        *error = CannotRead(path);
         return false;
     }
     size_t at = 0;
@@ -1454,6 +1523,32 @@ std::string DevWorld::StartSkillPage(uint32_t profession, uint32_t level) const 
     return "<Skill Active=\"" + active + "\" Passive=\"\"" + keys + "/>";
 }
 
+std::string DevWorld::MissionPage(const std::map<uint32_t, int32_t>& accepted,
+                                  const std::set<uint32_t>& completed) {
+    std::vector<unsigned char> bits;
+    for (uint32_t id : completed) {
+        if (id > DevWorldLimits::c_MaxMissionId) continue;
+        if (bits.size() <= id / 8) bits.resize(id / 8 + 1, 0);
+        bits[id / 8] = static_cast<unsigned char>(bits[id / 8] | (1u << (id % 8)));
+    }
+    std::string xml = "<Mission>" + devworld_detail::PageText(bits);
+    for (const auto& m : accepted)
+        xml += "<M ID=\"" + std::to_string(m.first) + "\" R=\"" + std::to_string(m.second) + "\"/>";
+    return xml + "</Mission>";
+}
+
+std::string DevWorld::SchedulePage(const std::map<uint32_t, uint32_t>& grades) {
+    std::vector<unsigned char> nibbles;
+    for (const auto& g : grades) {
+        if (g.first == 0 || g.first > DevWorldLimits::c_MaxStageLevel || (g.second & 0xFu) == 0) continue;
+        const uint32_t at = (g.first - 1) / 2;
+        if (nibbles.size() <= at) nibbles.resize(at + 1, 0);
+        nibbles[at] =
+            static_cast<unsigned char>(nibbles[at] | ((g.second & 0xFu) << (4 * ((g.first - 1) % 2))));
+    }
+    return "<BattleSchedule>" + devworld_detail::PageText(nibbles) + "</BattleSchedule>";
+}
+
 const WorldSubject* DevWorld::FindSubject(const std::string& name) const {
     for (const WorldSubject& s : subjects)
         if (s.name == name) return &s;
@@ -1488,6 +1583,7 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
     namespace d = devworld_detail;
     DevWorld world;
     world.dir = dir + (dir.empty() || dir.back() == '/' ? "" : "/");
+    if (!d::CheckTablesReadable(world.dir + "../db", error)) return false;
     bool present = false;
     {
         const std::string path = world.dir + "hero.xml";

@@ -523,13 +523,15 @@ struct DevWorld {
     std::string dir;  // ends with '/'
     bool hasHero = false;
     WorldHero hero;
-    // db/csv/level.csv: the experience that levels a hero up to each level,
-    // by level (entry 0 unused). Empty: heroes never level up.
+    // db/csv/level.csv: the experience a hero needs to leave each level, by
+    // level (entry 0 unused). Empty: heroes never level up.
     std::vector<uint32_t> heroLevelExp;
     std::vector<WorldSubject> subjects;
     // The missions the "Mission" page lists as accepted ("M" children with
-    // their progress "R"), so that a session can hand them in.
+    // their progress "R"), so that a session can hand them in, and those its
+    // text marks completed.
     std::vector<std::pair<uint32_t, int32_t>> acceptedMissions;
+    std::set<uint32_t> completedMissions;
     WorldDaily daily;
     std::vector<WorldItemUse> uses;
     std::vector<WorldEgg> eggs;
@@ -591,6 +593,11 @@ struct DevWorld {
     // The world a hero of that profession that an account creates starts
     // in, or null when the profession has no record.
     const DevWorld* NewHeroWorld(uint32_t profession) const;
+    // The "Mission" and "BattleSchedule" pages as a hero's missions and
+    // grades stand, in the client's own form.
+    static std::string MissionPage(const std::map<uint32_t, int32_t>& accepted,
+                                   const std::set<uint32_t>& completed);
+    static std::string SchedulePage(const std::map<uint32_t, uint32_t>& grades);
     const WorldMail* FindMail(int64_t id) const;
     const WorldTip* FindTip(uint64_t id) const;
 };
@@ -598,6 +605,9 @@ struct DevWorld {
 // Bounds of what the world files may hold.
 struct DevWorldLimits {
     static constexpr long c_MaxFileBytes = 256 * 1024;
+    // The client's tables beside the world: files looked at, folder depth.
+    static constexpr size_t c_MaxTableFiles = 4096;
+    static constexpr int c_MaxTableDepth = 4;
     static constexpr size_t c_MaxUnits = 32;
     static constexpr size_t c_MaxGoodsPerWallet = 256;
     static constexpr uint32_t c_MaxSlot = 1023;
@@ -613,6 +623,8 @@ struct DevWorldLimits {
     static constexpr size_t c_MaxAcceptedMissions = 20;
     // Mission ids the client accepts at all.
     static constexpr uint32_t c_MaxMissionId = 0x100000;
+    // Stage level ids the client keeps a grade of.
+    static constexpr uint32_t c_MaxStageLevel = 0x100000;
     static constexpr size_t c_MaxMail = 256;
     static constexpr size_t c_MaxName = 64;
     static constexpr size_t c_MaxText = 1024;

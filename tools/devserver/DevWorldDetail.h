@@ -20,6 +20,13 @@ bool NameIs(const kdx_singlebyte::XmlNode& node, const char* name);
 std::string GlobalList(const kdx_singlebyte::XmlNode& doc, const char* name);
 // False when the file is there but cannot be read whole within the bound.
 bool ReadWorldFile(const std::string& path, bool* present, std::string* text);
+// The message for a file ReadWorldFile could not read.
+std::string CannotRead(const std::string& path);
+// The client's tables beside the world (dir, "../db" of it) are read as each
+// part of the world needs them, and a table that is not there leaves that
+// part out; so every file there must open, or the start stops here, naming
+// it, rather than serving no shops. No folder: true.
+bool CheckTablesReadable(const std::string& dir, std::string* error);
 bool ParseU64(const char* text, uint64_t maxValue, uint64_t* out);
 // False when the value is present and out of range, or missing while
 // required. A missing optional value leaves *out as it is.

@@ -50,7 +50,8 @@ enum {
     kCCTouchEventHooked = 0x80000000u,
     // A hooked node's answer with this bit keeps the event, and the rest of
     // its gesture, from everything below it (a popup closing on a press outside).
-    kCCTouchEventSwallowed = 0x80000000u,
+    // Not the hook bit: an answer that echoes the hooked event swallows nothing.
+    kCCTouchEventSwallowed = 0x10000000u,
     // Flag bits only: takes part in the tree walk as a child / passes events on.
     kCCNodeTouchChild = 0x20000000,
     kCCNodeTouchPassOn = 0x40000000,

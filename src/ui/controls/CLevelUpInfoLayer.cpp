@@ -283,19 +283,18 @@ bool CLevelUpInfoLayer::RefreshData() {
     AttFromLevelMap::const_iterator rows = theAtt.isGlobalDatabaseLoaded()
                                                ? byProfession.find(static_cast<uint32_t>(hero->profession))
                                                : byProfession.end();
-    if (rows == byProfession.end() || level < 0 || static_cast<size_t>(level) >= rows->second.size())
-        return false;
+    const AttFromLevel* now = rows == byProfession.end() ? nullptr : FindLevelRow(rows->second, level);
+    if (!now) return false;
     kdx_singlebyte::XString text;
     text.Format(__language_translate_format_utf8("%u级"), static_cast<unsigned int>(level));
     SetText(this, kNewLevelTag, text.c_str());
-    const AttFromLevel& now = rows->second[static_cast<size_t>(level)];
-    const int after[3] = {now.value1, now.value2, now.value3};
+    const int after[3] = {now->value1, now->value2, now->value3};
     for (int i = 0; i < 3; ++i) {
         text.Format("%d", after[i]);
         SetText(this, kAfterValueTags[i], text.c_str());
     }
-    // Level 0 has no row before it.
-    const AttFromLevel* before = level > 0 ? &rows->second[static_cast<size_t>(level - 1)] : nullptr;
+    // The first level has no row before it.
+    const AttFromLevel* before = FindLevelRow(rows->second, static_cast<long>(level) - 1);
     for (int i = 0; i < 3; ++i) {
         if (before) {
             const int values[3] = {before->value1, before->value2, before->value3};

@@ -3,6 +3,7 @@
 #include "cocos2d/CCArray.h"
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCDirector.h"
+#include "cocos2d/CCImage.h"
 #include "cocos2d/CCSprite.h"
 #include "cocos2d/CCTexture2D.h"
 #include "cocos2d/CCTextureCache.h"
@@ -218,6 +219,17 @@ bool createBgImage(CCNode* node, const char* path, const CCRect& textureRect, co
     return true;
 }
 
+cocos2d::CCTexture2D* textureIfPresent(const char* path) {
+    if (!path || !*path) return nullptr;
+    cocos2d::CCTextureCache* cache = cocos2d::CCTextureCache::sharedTextureCache();
+    if (cocos2d::CCTexture2D* kept = cache->textureForKey(path)) return kept;
+    // The cache logs every picture it cannot load: ask the files first.
+    cocos2d::CCImage* probe = new cocos2d::CCImage();
+    const bool present = probe->initWithImageFile(path);
+    probe->release();
+    return present ? cache->addImage(path) : nullptr;
+}
+
 CCNode* getBgImg(CCNode* node, int tag) {
     return node ? node->getChildByTag(tag) : nullptr;
 }
@@ -307,8 +319,10 @@ bool isPopupDismissEvent(cocos2d::CCNode* popup, const cocos2d::CCPoint& point, 
 
 unsigned int popupDismissAnswer(cocos2d::CCNode* popup, unsigned int event) {
     const unsigned int code = event & ~static_cast<unsigned int>(cocos2d::kCCTouchEventHooked);
-    if (code != static_cast<unsigned int>(cocos2d::kCCTouchEventPress) || !isShown(popup)) return 0;
-    return static_cast<unsigned int>(cocos2d::kCCTouchEventSwallowed);
+    if (code != static_cast<unsigned int>(cocos2d::kCCTouchEventPress) &&
+        code != static_cast<unsigned int>(cocos2d::kCCTouchEventKeyBack))
+        return 0;
+    return isShown(popup) ? static_cast<unsigned int>(cocos2d::kCCTouchEventSwallowed) : 0u;
 }
 
 bool isShown(cocos2d::CCNode* node) {

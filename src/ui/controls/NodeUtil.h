@@ -55,6 +55,10 @@ bool createBgImageNoDelay(cocos2d::CCNode* node, const char* path, const cocos2d
 bool createBgImage(cocos2d::CCNode* node, const char* path, const cocos2d::CCRect& textureRect,
                    const cocos2d::CCRect& margins, int z, int tag, bool flag);
 
+// The texture of a picture a bundle may lack on purpose (a badge drawn for
+// the first ranks only): null, without a log line, when it is not there.
+cocos2d::CCTexture2D* textureIfPresent(const char* path);
+
 cocos2d::CCNode* getBgImg(cocos2d::CCNode* node, int tag);
 // Direct children first, then each subtree in child order; never enters a
 // child whose tag is negative.
@@ -109,8 +113,8 @@ void centreOnNode(cocos2d::CCNode* node, cocos2d::CCNode* space, cocos2d::CCNode
 // hidden or outside its content box (point in its space), or the back key.
 bool isPopupDismissEvent(cocos2d::CCNode* popup, const cocos2d::CCPoint& point, unsigned int event);
 // The hook's answer to a dismissing event, taken before the popup closes: a
-// touch-down that closes a shown popup is swallowed, so that it does not also
-// press what lies below; the back key goes on.
+// touch-down or the back key that closes a shown popup is swallowed, so that
+// it does not also press or close what lies below.
 unsigned int popupDismissAnswer(cocos2d::CCNode* popup, unsigned int event);
 // Whether node and every ancestor of it are visible (false for null).
 bool isShown(cocos2d::CCNode* node);

@@ -92,9 +92,11 @@ protected:
             gift.itemGuid = table_test_support::ParseGuid(kGiftBox);
             store.levelGifts.push_back(gift);
         }
+        // Levels 1 to 30, as db/csv/level.csv has them.
         std::vector<Tessarine::AttFromLevel> rows;
-        for (int level = 0; level <= 30; ++level) {
+        for (int level = 1; level <= 30; ++level) {
             Tessarine::AttFromLevel row;
+            row.level = level;
             row.value1 = 100 + level;
             row.value2 = 200 + level;
             row.value3 = 300 + level;
@@ -268,9 +270,10 @@ TEST_F(LevelUpInfoTest, LevelValuesBeforeAndAfter) {
         const char* after[3];
     } cases[] = {
         {8, true, "8级", {"107", "207", "307"}, {"108", "208", "308"}},
-        {1, true, "1级", {"100", "200", "300"}, {"101", "201", "301"}},
-        {0, true, "0级", {"", "", ""}, {"100", "200", "300"}},
+        {1, true, "1级", {"", "", ""}, {"101", "201", "301"}},
+        {30, true, "30级", {"129", "229", "329"}, {"130", "230", "330"}},
         {31, false, " ", {" ", " ", " "}, {" ", " ", " "}},
+        {0, false, " ", {" ", " ", " "}, {" ", " ", " "}},
     };
     for (const Case& c : cases) {
         SetLevel(c.level);

@@ -575,8 +575,8 @@ TEST_F(IconValuePopupTest, PopupAnswersHookedEventsDirectly) {
         dispatcher->unhooks.clear();
         const unsigned int result = desc->rnOnNativeTouchEvent(c.point, c.event, nullptr);
         if (c.closes) {
-            // Only a press closing the shown popup goes no further.
-            const bool swallows = c.visibleBefore && (c.event & kPress);
+            // A press or the back key closing the shown popup goes no further.
+            const bool swallows = c.visibleBefore && (c.event & (kPress | kBack));
             EXPECT_EQ(swallows ? static_cast<unsigned int>(cocos2d::kCCTouchEventSwallowed) : 0u, result) << c.what;
             EXPECT_FALSE(desc->isVisible()) << c.what;
             EXPECT_EQ(1u, dispatcher->unhooks.size()) << c.what;

@@ -541,11 +541,8 @@ TEST_F(ItemDescTest, TouchesOutsideAndTheBackKeyClose) {
         const unsigned int result = desc->rnOnNativeTouchEvent(c.at, c.event, nullptr);
         EXPECT_EQ(c.closes, !desc->isVisible()) << c.what;
         EXPECT_EQ(c.closes, unhooked(desc)) << c.what;
-        // A press that closes the popup goes no further; the back key does.
-        if (c.closes) {
-            EXPECT_EQ((c.event & kPress) ? static_cast<unsigned int>(cocos2d::kCCTouchEventSwallowed) : 0u, result)
-                << c.what;
-        }
+        // A press or the back key that closes the popup goes no further.
+        if (c.closes) EXPECT_EQ(static_cast<unsigned int>(cocos2d::kCCTouchEventSwallowed), result) << c.what;
         desc->close();
     }
     // A press while hidden closes (unhooks) too.

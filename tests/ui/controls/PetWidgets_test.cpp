@@ -489,11 +489,8 @@ TEST_F(PetDescCtlTest, TouchesOutsideAndTheBackKeyClose) {
         const unsigned result = popup->rnOnNativeTouchEvent(c.point, c.event, nullptr);
         EXPECT_EQ(!c.closes, popup->isVisible()) << c.event;
         EXPECT_EQ(c.closes ? 1u : 0u, dispatcher->unhooks.size()) << c.event;
-        // A press that closes the popup goes no further; the back key does.
-        if (c.closes) {
-            EXPECT_EQ((c.event & kPress) ? static_cast<unsigned int>(cocos2d::kCCTouchEventSwallowed) : 0u, result)
-                << c.event;
-        }
+        // A press or the back key that closes the popup goes no further.
+        if (c.closes) EXPECT_EQ(static_cast<unsigned int>(cocos2d::kCCTouchEventSwallowed), result) << c.event;
     }
 }
 

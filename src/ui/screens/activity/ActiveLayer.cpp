@@ -277,8 +277,11 @@ void CActiveLayer::InitActive(cocos2d::CCNode* row, st_activetable* entry) {
     CTTFLabel* count = NodeUtil::getDeepChildOfClassByTag<CTTFLabel>(row, kRowCountTag);
     if (!count) return;
     kdx_singlebyte::XString text;
-    // Only whether the activity was done at all is shown, not how often.
-    text.Format(__language_translate_format_utf8(ald::kCountFormat), entry->curnum != 0 ? 1 : 0, record->value2);
+    // How often it was done, up to how often it counts: the number agrees
+    // with the row's done state.
+    const long long target = std::max(record->value2, 0);
+    const long long times = std::min<long long>(entry->curnum, target);
+    text.Format(__language_translate_format_utf8(ald::kCountFormat), static_cast<int>(times), record->value2);
     count->setString(text.c_str());
     CTTFLabel* points = NodeUtil::getDeepChildOfClassByTag<CTTFLabel>(row, kRowPointsTag);
     if (!points) return;

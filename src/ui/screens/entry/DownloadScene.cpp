@@ -79,7 +79,7 @@ void ClearDir(const std::string& dir, int depth) {
     while (struct dirent* entry = ::readdir(handle)) {
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-        cocos2d::CCLog("_cleardir : d_name = %s", name);
+        cocos2d::CCLogDebug("_cleardir : d_name = %s", name);
         const std::string path = dir + "/" + name;
         struct stat st;
         if (::lstat(path.c_str(), &st) != 0) continue;
@@ -239,7 +239,7 @@ void CDownloadLayer::startFlashAuth() {
         startUpdateFlow();
         return;
     }
-    cocos2d::CCLog("开始闪屏2秒");
+    cocos2d::CCLogDebug("开始闪屏2秒");
     hidden->setVisible(false);
     splash->setVisible(true);
     splash->runAction(cocos2d::CCSequence::create(

@@ -123,12 +123,12 @@ void CDownloadLayer::_startCheckUpdate() {
         for (int round = 0; round < kCheckRounds && !fetched && !m_bStop; ++round) {
             if (!url2.IsEmpty() && m_pHttp) {
                 const XString source = url2 + "_ios/version.xml";
-                cocos2d::CCLog("get version xml path %s", source.c_str());
+                cocos2d::CCLogDebug("get version xml path %s", source.c_str());
                 fetched = m_pHttp->GetFile(source.c_str(), versionPath.c_str(), 0, checkProgress);
             }
             if (!fetched && !url.IsEmpty() && m_pHttp && !m_bStop) {
                 const XString source = url + "_ios/version.xml";
-                cocos2d::CCLog("get version xml path %s", source.c_str());
+                cocos2d::CCLogDebug("get version xml path %s", source.c_str());
                 fetched = m_pHttp->GetFile(source.c_str(), versionPath.c_str(), 0, checkProgress);
             }
         }
@@ -185,7 +185,7 @@ void CDownloadLayer::_startCheckUpdate() {
             makeFolder(m_strDownloadFolder);
             const XString path = joinPath(m_strDownloadFolder, name.c_str());
             const XString source = m_strUpdateUrl + "_ios/" + name;
-            cocos2d::CCLog("get ActivityVersion xml path %s", source.c_str());
+            cocos2d::CCLogDebug("get ActivityVersion xml path %s", source.c_str());
             bool have = isRegularFile(path.c_str());
             if (!have && m_pHttp) {
                 have = m_pHttp->GetFile(source.c_str(), path.c_str(), 0, checkProgress);

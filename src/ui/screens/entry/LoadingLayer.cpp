@@ -87,7 +87,16 @@ LoadingLayer* LoadingLayer::create(const char* text, float, cocos2d::CCScene* pa
 
 void LoadingLayer::s_SetLoading(LoadingLayer* layer) {
     if (layer && layer == s_pLoading) return;
-    Clean_s_LoadingLayer();
+    if (s_pLoading && !s_pLoading->m_LoadedEvent.empty()) {
+        // Its completion has yet to run (the town's map after a battle): it
+        // stays on its scene and runs it when its loading is done; taken
+        // away now, the switch it carries would never be made.
+        LoadingLayer* waiting = s_pLoading;
+        s_pLoading = nullptr;
+        waiting->release();
+    } else {
+        Clean_s_LoadingLayer();
+    }
     if (!layer) return;
     layer->retain();
     s_pLoading = layer;

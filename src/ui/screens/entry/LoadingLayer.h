@@ -51,7 +51,9 @@ public:
     // shows it and makes it the remembered one. text is kept, not shown; the
     // float has no effect. Null when the layout cannot be built.
     static LoadingLayer* create(const char* text, float unused, cocos2d::CCScene* parent);
-    // Forgets the remembered layer (removing it), then remembers and retains layer.
+    // Forgets the remembered layer (removing it unless its completion has
+    // yet to run: that one finishes on its scene), then remembers and
+    // retains layer.
     static void s_SetLoading(LoadingLayer* layer);
     // Removes the remembered layer from its parent, releases and forgets it.
     static void Clean_s_LoadingLayer();

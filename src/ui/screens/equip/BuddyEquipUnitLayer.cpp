@@ -360,13 +360,9 @@ void BuddyEquipUnitLayer::updateLevelBar() {
         return;
     }
     m_pLevelBar->setVisible(true);
-    const std::vector<HeroLevelTable>& rows = theAtt.heroLevels;
-    int need = 0;
-    if (!rows.empty()) {
-        const size_t level =
-            m_pUnit->attribute ? static_cast<size_t>(static_cast<uint32_t>(m_pUnit->attribute->Level)) : 0;
-        need = rows[std::min(level, rows.size() - 1)].exp;
-    }
+    const HeroLevelTable* row =
+        m_pUnit->attribute ? FindLevelRowUpToLast(theAtt.heroLevels, m_pUnit->attribute->Level) : nullptr;
+    const int need = row ? row->exp : 0;
     const float percent = LevelPercent(m_pUnit->get_Exp(), need);
     m_pLevelBar->stopAllActions();
     if (m_pLevelBar->getPercentage() > percent + 0.01f) {

@@ -182,9 +182,8 @@ void CGuildLearningLayer::UpdateUI(const SkillAttribute* record) {
     SetText(label(kNextLevelTag), Number(static_cast<int>(shown->Level)));
     SetText(label(kNextDescTag), shown->Desc);
 
+    ShowNeededGuildLevel(record);
     QMGuildSubject* subject = m_spHero ? m_spHero->guildSubject.get() : nullptr;
-    const int needLevel = subject ? static_cast<int>(subject->GetSkillUpForGuildLevel(m_nChosen, record)) : 0;
-    SetText(label(kGuildLevelTag), Number(needLevel));
 
     if (m_nChosen < m_spGuild->skills.size()) {
         XString exp;
@@ -205,10 +204,17 @@ void CGuildLearningLayer::UpdateSkillInfo(unsigned int index) {
     if (index == m_nChosen && record) UpdateUI(record);
 }
 
+void CGuildLearningLayer::ShowNeededGuildLevel(const SkillAttribute* record) {
+    QMGuildSubject* subject = m_spHero ? m_spHero->guildSubject.get() : nullptr;
+    const int needLevel = subject ? static_cast<int>(subject->GetSkillUpForGuildLevel(m_nChosen, record)) : 0;
+    guildlearninglayer_detail::SetText(label(kGuildLevelTag), guildlearninglayer_detail::Number(needLevel));
+}
+
 void CGuildLearningLayer::UpdateGuildInfo() {
     if (!m_spGuild) return;
-    guildlearninglayer_detail::SetText(label(kGuildLevelTag),
-                                       guildlearninglayer_detail::Number(static_cast<int>(m_spGuild->Lev)));
+    // The label tells what the chosen skill's next step needs; only a guild
+    // without that skill's rows shows its own level there.
+    ShowNeededGuildLevel(m_nChosen < m_spGuild->skills.size() ? m_spGuild->skills[m_nChosen].record : nullptr);
 }
 
 void CGuildLearningLayer::btnContributionCallback(cocos2d::CCObject*) {

@@ -54,7 +54,8 @@ public:
     void UpdateUI(const SkillAttribute* record);
     // After the server changed guild skill `index`.
     void UpdateSkillInfo(unsigned int index);
-    // 1007 shows the guild's own level.
+    // After a change of the guild: 1007 shows again the guild level the
+    // chosen skill's next step needs.
     void UpdateGuildInfo();
     unsigned int getChosenIndex() const { return m_nChosen; }
 
@@ -66,6 +67,8 @@ public:
 
 protected:
     CTTFLabel* label(int tag) const;
+    // 1007: the guild level the chosen skill's next step needs.
+    void ShowNeededGuildLevel(const SkillAttribute* record);
 
     CommonPageScroll* m_pScroll;
     stl::shared_ptr<QMHeroUnit> m_spHero;

@@ -9,7 +9,7 @@
 #include "base/Delegate.h"
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCMenuItem.h"
-#include "cocos2d/CCTextureCache.h"
+#include "cocos2d/CCTexture2D.h"
 #include "subject/QMGuildSubject.h"
 #include "tables/AttributeContent.h"
 #include "tables/CsvTables.h"
@@ -109,7 +109,8 @@ void GuildListUnit::setHundredWalkRankShow(int rank) {
     cocos2d::CCTexture2D* texture = nullptr;
     if (rank >= 0) {
         const kdx_singlebyte::XString path = UIXMLMgr::sharedUIXMLMgr()->formatPathFormat(kBadgeFormatIndex, rank);
-        if (!path.IsEmpty()) texture = cocos2d::CCTextureCache::sharedTextureCache()->addImage(path.c_str());
+        // Only the first ranks have a badge.
+        texture = NodeUtil::textureIfPresent(path.c_str());
         if (texture && !badge) {
             badge = UIXMLMgr::sharedUIXMLMgr()->createNodeFromCommonCtlName<CommonSprite>(kRankTemplate, this);
             if (badge && badge->getTag() != kBadgeTag) badge->setTag(kBadgeTag);

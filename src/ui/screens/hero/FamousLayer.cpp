@@ -766,7 +766,12 @@ void CFamousLayer::SetSelfAnimateID(const FamousAttribute* record, cocos2d::CCNo
         UIXMLMgr::sharedUIXMLMgr()->createLayerWithXmlByPath<MissionAnimateLayer>(MissionAnimateLayer::kLayoutPath,
                                                                                   parent);
     if (!layer) return;
-    layer->closeCallback = KDX::Delegate<void()>(this, &CFamousLayer::CallBackAnimate);
+    // Each viewing makes its own player, so the player goes when its scene
+    // ends (the end holds it to the frame's end).
+    layer->closeCallback = KDX::Delegate<void()>([this, layer] {
+        layer->removeFromParentAndCleanup(true);
+        CallBackAnimate();
+    });
     if (!layer->SetId(guid, false) || !layer->getCurrentRecord()) {
         // No script to play: the empty cut-scene must not cover the screen.
         layer->removeFromParentAndCleanup(true);

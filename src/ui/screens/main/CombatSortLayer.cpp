@@ -8,7 +8,7 @@
 #include "app/Language.h"
 #include "cocos2d/CCGeometry.h"
 #include "cocos2d/CCSprite.h"
-#include "cocos2d/CCTextureCache.h"
+#include "cocos2d/CCTexture2D.h"
 #include "map/ActionShape.h"
 #include "net/NetPacket.h"
 #include "subject/QMSubjectFactory.h"
@@ -103,8 +103,8 @@ void FitScroll(cocos2d::CCNode* page, int scrollTag, CommonGrid* grid) {
 // Badge picture of the rank, else the rank as a number.
 void ShowRank(cocos2d::CCNode* row, unsigned char kind, unsigned int index, int rankTag, int badgeTag) {
     const XString path = combatsort::BadgePath(kind, index + 1);
-    cocos2d::CCTexture2D* texture =
-        path.IsEmpty() ? nullptr : cocos2d::CCTextureCache::sharedTextureCache()->addImage(path.c_str());
+    // Only the first ranks have a badge; the others show their number.
+    cocos2d::CCTexture2D* texture = NodeUtil::textureIfPresent(path.c_str());
     CTTFLabel* number = Label(row, rankTag);
     cocos2d::CCSprite* badge = dynamic_cast<cocos2d::CCSprite*>(NodeUtil::getDeepChildByTag(row, badgeTag));
     if (texture) {

@@ -521,8 +521,12 @@ void MainGameScene::onEnter() {
         m_pMainLayer->openSevenLogin();
         s_bSevenLoginShown = true;
     }
+    // A connection lost while this town loaded was told to the scene it
+    // replaced: the town asks now, its box above the dialogs opened on entry.
+    AppDelegate* app = sharedAppDelegate();
+    if (hero && app && app->isGameConnectionLost()) AnswerGameConnectionEvent(kGameConnection, 1);
     if (m_bPurgeOnEnter) {
-        if (AppDelegate* app = sharedAppDelegate()) app->PurgeCachedData();
+        if (app) app->PurgeCachedData();
         m_bPurgeOnEnter = false;
     }
 }

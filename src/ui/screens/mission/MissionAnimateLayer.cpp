@@ -398,6 +398,13 @@ void MissionAnimateLayer::close() {
     autorelease();
     // A timed step must not end the scene a second time.
     stopAutoNext();
+    // The scene goes with the end: the next script loads its own, and a
+    // player kept for later would hold the scene, its actors and their
+    // textures until then.
+    if (m_pSceneLayer) {
+        m_pSceneLayer->removeFromParentAndCleanup(true);
+        m_pSceneLayer = nullptr;
+    }
 
     AppDelegate* app = sharedAppDelegate();
     if (app && m_pCurAttribute) {

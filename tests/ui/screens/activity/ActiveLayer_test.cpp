@@ -107,8 +107,10 @@ TEST_F(ActiveScreenTest, TheBarFillsUpToTheLastThreshold) {
     }
 }
 
-TEST_F(ActiveScreenTest, RowsFollowTheSubjectsOrderAndShowOnlyWhetherDone) {
-    active->tasks = {Task(0, 3, false), Task(12, 0, false), Task(5, 1, true)};
+// A row counts up to its target, no further, so that its number and its
+// done state agree.
+TEST_F(ActiveScreenTest, RowsFollowTheSubjectsOrderAndCountUpToTheTarget) {
+    active->tasks = {Task(0, 3, false), Task(12, 0, false), Task(5, 4, true)};
     ASSERT_NE(nullptr, open());
     Tessarine::CommonGrid* grid = screen->getGrid();
     ASSERT_EQ(3u, grid->getUnitCount());
@@ -119,7 +121,7 @@ TEST_F(ActiveScreenTest, RowsFollowTheSubjectsOrderAndShowOnlyWhetherDone) {
         const char* points;
         bool done;
     } rows[] = {
-        {0, "闯关", "(1/5)", "4点/次", false},
+        {0, "闯关", "(3/5)", "4点/次", false},
         {12, "竞技场", "(0/5)", "4点/次", false},
         {5, "镇妖塔", "(1/1)", "10点/次", true},
     };

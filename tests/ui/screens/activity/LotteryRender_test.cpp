@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/controls/CTabControlButton.h"
+#include "ui/controls/RewardCells.h"
 #include "ui/screens/activity/LotteryTestSupport.h"
 
 namespace lotteryrender_test {

@@ -244,7 +244,11 @@ TEST_F(BattleHudStatusTest, LowLifeWarningAndPotionHintFollowTheirThresholds) {
 
 TEST_F(BattleHudStatusTest, ExperienceBarFillsUpFirstAcrossALevelUp) {
     Tessarine::theAtt.heroLevels.assign(5, Tessarine::HeroLevelTable());
-    for (Tessarine::HeroLevelTable& row : Tessarine::theAtt.heroLevels) row.exp = 200;
+    int level = 0;
+    for (Tessarine::HeroLevelTable& row : Tessarine::theAtt.heroLevels) {
+        row.level = ++level;
+        row.exp = 200;
+    }
     const int exp = Tessarine::SVC_Exp - Tessarine::QMHeroUnit::kSingleValueFirst;
     heroUnit->singleValues[exp] = 150;
     ASSERT_NE(nullptr, build());

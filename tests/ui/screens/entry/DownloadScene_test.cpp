@@ -5,6 +5,7 @@
 // the back key, the resume record on leaving, stopping a blocked worker, and
 // a render of the progress.
 
+#include "engine/EngineTestSupport.h"
 #include "ui/screens/entry/DownloadScene.h"
 
 #include <arpa/inet.h>
@@ -271,6 +272,7 @@ TEST_F(DownloadSceneTest, ASceneWithoutItsLayoutSaysWhichSceneFailed) {
 }
 
 TEST_F(DownloadSceneTest, SplashLastsTwoSecondsThenTheCheckFindsNoNetwork) {
+    const engine_test_support::DebugLogLines debugLines;
     CDownloadScene* scene = showScene(CDownloadScene::create());
     ASSERT_NE(nullptr, scene);
     CDownloadLayer* layer = scene->getDownloadLayer();
@@ -333,6 +335,7 @@ TEST_F(DownloadSceneTest, NoNetworkPromptQuitsAsksAgainOrStartsOver) {
 }
 
 TEST_F(DownloadSceneTest, StartingTheCheckReadsTheServersOnTheMainThread) {
+    const engine_test_support::DebugLogLines debugLines;
     kdx_singlebyte::XmlParse& config = app->getConfig();
     config.AddAttrib("no_wifi_tip") = "1";
     config.AddAttribEx("Platform/Url") = "nimbo";
@@ -657,6 +660,7 @@ TEST_F(DownloadSceneTest, StopBitsSaveTheResumeRecordOrForgetTheLength) {
 }
 
 TEST_F(DownloadSceneTest, FinishedHandsOverToTheLoginSceneAndEmptiesTheTemporaryFolder) {
+    const engine_test_support::DebugLogLines debugLines;
     ProbeLayer* layer = showProbe();
     ASSERT_NE(nullptr, layer);
     EXPECT_TRUE(app->isFrameIntervalLocked());

@@ -23,6 +23,7 @@
 #include "base/XmlParse.h"
 #include "cocos2d/CCCommon.h"
 #include "cocos2d/CCFileUtils.h"
+#include "engine/EngineTestSupport.h"
 #include "support/NginxServer.h"
 #include "support/ZipBuilder.h"
 #include "ui/screens/entry/DownloadScene.h"
@@ -315,6 +316,7 @@ protected:
 class DownloadWorkersCheck : public WorkersServed {};
 
 TEST_F(DownloadWorkersCheck, UnreachableUrl2TakesFiveRoundsThenTheNextServer) {
+    const engine_test_support::DebugLogLines debugLines;
     const int port = closedPort();
     ASSERT_GT(port, 0);
     const std::string dead = "http://127.0.0.1:" + std::to_string(port);
@@ -422,6 +424,7 @@ TEST_F(DownloadWorkersCheck, OutcomesOfTheVersionFile) {
 }
 
 TEST_F(DownloadWorkersCheck, PatchesResolveAgainstUrlAlsoWhenUrl2Answered) {
+    const engine_test_support::DebugLogLines debugLines;
     // Url2 answers the version file; Url names nothing that answers.
     layer->m_vUpdateServers.clear();
     layer->m_vUpdateServers.emplace_back(XString("http://127.0.0.1:1/"), XString(server.url().c_str()));

@@ -384,23 +384,51 @@ TEST_F(LoadingLayerTest, BattleEntryShowsAFullBarThatDoesNotMove) {
     EXPECT_FLOAT_EQ(100.0f, layer->getProgressBar()->getPercentage());
 }
 
-TEST_F(LoadingLayerTest, ANewScreenReplacesTheOldOneWhoseHandlersNeverFire) {
+// A new screen becomes the remembered one. One it replaces whose completion
+// has yet to run stays on its scene and runs it once its own loading is
+// done: dropped, the switch it carries (the town's map after a battle, when
+// a kept screen of the town puts up its own loading as the town comes back)
+// was never made. One with nothing to run goes at once.
+TEST_F(LoadingLayerTest, ANewScreenLeavesTheOldOneToRunItsCompletion) {
     std::shared_ptr<Progress> p = std::make_shared<Progress>();
     LoadingLayer* first = busyLoading(p);
     ASSERT_NE(nullptr, first);
     std::vector<Call> calls;
     first->m_LoadedEvent += Recorder(&calls, "old");
-    first->retain();
 
     LoadingLayer* second = busyLoading(p);
     ASSERT_NE(nullptr, second);
     second->m_LoadedEvent += Recorder(&calls, "new");
-    EXPECT_EQ(nullptr, first->getParent());
+    EXPECT_EQ(scene, first->getParent());
     EXPECT_EQ(scene, second->getParent());
+    EXPECT_EQ(second, LoadingLayer::s_pLoading);
+    EXPECT_TRUE(app->isFrameIntervalLocked());
+    EXPECT_DOUBLE_EQ(LoadingLayer::kLoadingFrameInterval, director->getAnimationInterval());
+
+    p->finished = true;
+    frames(2);
+    const std::vector<Call> both = {{"old", 0, 100}, {"new", 0, 100}};
+    EXPECT_EQ(both, calls);
+    EXPECT_EQ(nullptr, LoadingLayer::s_pLoading);
+    EXPECT_FALSE(app->isFrameIntervalLocked());
+    cocos2d::CCArray* children = scene->getChildren();
+    for (unsigned int i = 0; children && i < children->count(); ++i)
+        EXPECT_EQ(nullptr, dynamic_cast<LoadingLayer*>(children->objectAtIndex(i))) << "a screen stays";
+}
+
+TEST_F(LoadingLayerTest, ANewScreenReplacesAnOldOneWithNothingToRun) {
+    std::shared_ptr<Progress> p = std::make_shared<Progress>();
+    LoadingLayer* first = busyLoading(p);
+    ASSERT_NE(nullptr, first);
+    first->retain();
+    std::vector<Call> calls;
+    LoadingLayer* second = busyLoading(p);
+    ASSERT_NE(nullptr, second);
+    second->m_LoadedEvent += Recorder(&calls, "new");
+    EXPECT_EQ(nullptr, first->getParent());
     EXPECT_EQ(second, LoadingLayer::s_pLoading);
     // The old one leaving does not end the new one's loading state.
     EXPECT_TRUE(app->isFrameIntervalLocked());
-    EXPECT_DOUBLE_EQ(LoadingLayer::kLoadingFrameInterval, director->getAnimationInterval());
 
     p->finished = true;
     frames(2);

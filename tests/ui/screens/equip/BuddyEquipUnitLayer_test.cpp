@@ -207,17 +207,32 @@ TEST_F(BuddyEquipUnitTest, LevelPercentages) {
         {20, 3500, "16.67%"}, {0, 500, "50.00%"},  // entry 0: 1000
         {21, 500, "0.00%"},                        // the entry is 0
         {90, 500, "0.00%"},                        // past the table: its last entry
-        {-3, 500, "0.00%"},                        // a negative level reads as a huge one: the last entry
+        {-3, 500, "0.00%"},                        // a negative level has no row: nothing needed
         {1, 4000, "200.00%"},                      // more than the level needs is shown as it is
     };
     ASSERT_NE(nullptr, openOn(hero));
-    for (const Case& c : cases) {
+    auto check = [&](const Case& c) {
         SCOPED_TRACE(c.level);
         hero->attribute->Level = c.level;
         hero->ModifySingleValue(Tessarine::SVC_Exp, c.exp, false, false);
         page->updateData(Page::kLevelBarTag);
         EXPECT_EQ(c.text, text(page, Page::kLevelTextTag));
+    };
+    for (const Case& c : cases) check(c);
+    // The file's rows start at level 1: a level reads the row that names it.
+    Tessarine::theAtt.heroLevels.clear();
+    for (int level = 1; level <= 3; ++level) {
+        Tessarine::HeroLevelTable row;
+        row.level = level;
+        row.exp = 100 * level * level;
+        Tessarine::theAtt.heroLevels.push_back(row);
     }
+    const Case fromLevelOne[] = {
+        {1, 50, "50.00%"},   // 100 to leave level 1
+        {2, 100, "25.00%"},  // 400
+        {3, 450, "50.00%"},  // the top level: 900
+    };
+    for (const Case& c : fromLevelOne) check(c);
     Tessarine::theAtt.heroLevels.clear();
     page->updateData(Page::kLevelBarTag);
     EXPECT_EQ("0.00%", text(page, Page::kLevelTextTag)) << "no table: nothing needed";

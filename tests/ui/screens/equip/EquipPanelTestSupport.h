@@ -72,6 +72,7 @@ protected:
         savedLevels = Tessarine::theAtt.heroLevels;
         // Level n needs 1000 * (n + 1) experience; level 21 and on need nothing.
         Tessarine::theAtt.heroLevels.assign(22, Tessarine::HeroLevelTable());
+        for (int n = 0; n < 22; ++n) Tessarine::theAtt.heroLevels[static_cast<size_t>(n)].level = n;
         for (int n = 0; n < 21; ++n)
             Tessarine::theAtt.heroLevels[static_cast<size_t>(n)].exp = 1000 * (n + 1);
         ASSERT_NO_FATAL_FAILURE(enterOwnMainLayer());

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/XmlParse.h"
+#include "subject/QMGuildSubject.h"
 #include "ui/controls/CommonPageScroll.h"
 #include "ui/controls/SkillWidgets.h"
 #include "ui/screens/guild/CGuildLearningLayer.h"
@@ -61,6 +63,25 @@ TEST_F(LearningTest, LocksFollowTheGuildLevelAndTheSkillTable) {
             ASSERT_NE(nullptr, icon);
             EXPECT_EQ(c.locked[i], icon->isLocked()) << "level " << c.level << " icon " << i;
         }
+    }
+}
+
+TEST_F(LearningTest, AGuildPageReadAgainKeepsOneIconPerSkillAndItsLocks) {
+    joinGuild(1);
+    setSkills({kSkillA1, kSkillB1, kSkillC1});
+    REF<kdx_singlebyte::XmlNode> page;
+    page.CreateInstance(kdx_singlebyte::XString("Guild"));
+    ASSERT_TRUE(subject->SerializeXml(*page, 0, 0));
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(subject->SerializeXml(*page, 1, 0));
+    CGuildLearningLayer* academy = makeAcademy();
+    ASSERT_NE(nullptr, academy);
+    academy->setVisible(true);
+    ASSERT_EQ(3u, academy->getScroll()->getUnitCounts());
+    const bool locked[] = {false, true, true};
+    for (unsigned int i = 0; i < 3; ++i) {
+        SkillIconCtl* icon = academy->getIcon(i);
+        ASSERT_NE(nullptr, icon);
+        EXPECT_EQ(locked[i], icon->isLocked()) << i;
     }
 }
 
@@ -120,17 +141,21 @@ TEST_F(LearningTest, TappingAnIconMovesTheChoiceAndTheChoiceSurvivesReopening) {
     EXPECT_EQ("宗门·金身", text(academy, CGuildLearningLayer::kNameTag));
 }
 
-TEST_F(LearningTest, TheGuildsLevelStandsUntilTheNextDetailsWriteTheNeededLevel) {
-    joinGuild(2);
+TEST_F(LearningTest, AGuildChangeKeepsShowingWhatTheChosenSkillsNextStepNeeds) {
+    stl::shared_ptr<Tessarine::QMGuild> guild = joinGuild(2);
     setSkills({kSkillA2, kSkillB1, kSkillC1});
     CGuildLearningLayer* academy = makeAcademy();
     ASSERT_NE(nullptr, academy);
     academy->setVisible(true);
-    EXPECT_EQ("3", text(academy, CGuildLearningLayer::kGuildLevelTag));
+    EXPECT_EQ("3", text(academy, CGuildLearningLayer::kGuildLevelTag)) << "A's third level needs 3";
     academy->UpdateGuildInfo();
-    EXPECT_EQ("2", text(academy, CGuildLearningLayer::kGuildLevelTag));
-    academy->UpdateChoose(academy->getChosenIndex());
-    EXPECT_EQ("3", text(academy, CGuildLearningLayer::kGuildLevelTag));
+    EXPECT_EQ("3", text(academy, CGuildLearningLayer::kGuildLevelTag)) << "not the guild's own 2";
+
+    // The skill grown to the cap of its rows: the guild's own level stands there.
+    guild->Lev = 4;
+    setSkills({kSkillA3, kSkillB1, kSkillC1});
+    academy->UpdateGuildInfo();
+    EXPECT_EQ("4", text(academy, CGuildLearningLayer::kGuildLevelTag));
 }
 
 TEST_F(LearningTest, TheServersSkillChangeRefreshesThatIcon) {

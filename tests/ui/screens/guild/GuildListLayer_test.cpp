@@ -188,9 +188,12 @@ TEST_F(GuildListTest, RankedGuildsWearTheirBadge) {
     EXPECT_EQ(Picture("ui/image/guild/rank_0.png"), badge(2));
     EXPECT_EQ(Picture("ui/image/guild/rank_1.png"), badge(4));
     EXPECT_EQ(Picture("ui/image/guild/rank_2.png"), badge(0));
-    // A place without a picture, and no place at all: no badge.
+    // A place without a picture, and no place at all: no badge, and no
+    // line about a missing picture either.
     EXPECT_EQ(nullptr, badge(1));
     EXPECT_EQ(nullptr, badge(3));
+    for (const std::string& line : main_layer_test_support::mainLog())
+        EXPECT_EQ(std::string::npos, line.find("rank_")) << line;
 
     // The badge goes when the guild drops out of the ranking.
     subject->rankingNames = {"宗门1"};

@@ -16,6 +16,7 @@
 #include "FamousTestSupport.h"
 #include "cocos2d/CCSprite.h"
 #include "cocos2d/CCTextureCache.h"
+#include "map/SceneHosts.h"
 #include "tables/MissionAttribute.h"
 #include "ui/controls/CLeadInfoLayer.h"
 #include "ui/controls/CProgressTimer.h"
@@ -408,6 +409,34 @@ TEST_F(FamousLayerTest, MeetingAnimationRewritesTheSharedScriptOnlyWhileItPlays)
     layer->close();
     for (size_t i = 0; i < table->talks.size(); ++i)
         EXPECT_EQ(std::string(table->talks[i].Head.c_str()), heads[i]) << i;
+}
+
+// Each viewing makes its own player; one that only hid at its end kept its
+// scene (a map, its actors and their pictures) until the roster closed.
+TEST_F(FamousLayerTest, EachMeetingsPlayerGoesWithItsSceneWhenItEnds) {
+    ASSERT_NE(nullptr, open());
+    const _GUID guid = _String2Guid("CA000001-0000-0000-0000-000000000001");
+    const auto players = [&] {
+        std::vector<Tessarine::MissionAnimateLayer*> found;
+        for (unsigned int i = 0; mainLayer->getChildren() && i < mainLayer->getChildren()->count(); ++i)
+            if (auto* p = dynamic_cast<Tessarine::MissionAnimateLayer*>(mainLayer->getChildren()->objectAtIndex(i)))
+                found.push_back(p);
+        return found;
+    };
+    for (int viewing = 0; viewing < 3; ++viewing) {
+        SCOPED_TRACE(viewing);
+        screen->SetSelfAnimateID(person(kJi), mainLayer, guid);
+        ASSERT_EQ(1u, players().size());
+        Tessarine::MissionAnimateLayer* player = players().front();
+        cocos2d::CCNode* stage = player->getSceneLayer();
+        ASSERT_NE(nullptr, stage);
+        stage->retain();
+        player->close();
+        run(0.1f);
+        EXPECT_TRUE(players().empty());
+        EXPECT_EQ(1u, stage->retainCount()) << "something still holds the cut-scene's scene";
+        stage->release();
+    }
 }
 
 TEST_F(FamousLayerTest, FillingAnimationOnlyForAPersonNotYetMet) {

@@ -584,17 +584,25 @@ TEST_F(PetInternalDanTest, BackpackChangesRefreshOnlyTheShownDialogs) {
 TEST_F(PetInternalDanTest, ARemovedPageHearsNoMoreEvents) {
     const Pet pet = danPet(30, kFireDan, 0, 0, 0);
     ASSERT_NE(nullptr, open());
+    Tessarine::QMWallet* backpack = hero->wallets[Tessarine::Wallet_1].get();
+    const size_t listeners[] = {hero->moneyEvent.size(), hero->petEvent.size(), backpack->changeEvent.size()};
     PetInternalDanLayer* extra = build<PetInternalDanLayer>(CPetLayer::kInternalDanLayoutPath);
     ASSERT_NE(nullptr, extra);
     extra->setVisible(true);
+    const size_t withExtra[] = {hero->moneyEvent.size(), hero->petEvent.size(), backpack->changeEvent.size()};
     extra->removeFromParentAndCleanup(true);
     built.clear();
     frame(0.0f);  // the autorelease pool lets it go
-    // A dangling subscriber would be called here (the sanitizer tells).
+    const size_t after[] = {hero->moneyEvent.size(), hero->petEvent.size(), backpack->changeEvent.size()};
+    const char* const events[] = {"money", "pet", "backpack"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(listeners[i] + 1, withExtra[i]) << events[i] << ": the page listens while it lives";
+        EXPECT_EQ(listeners[i], after[i]) << events[i] << ": the removed page still listens";
+    }
+    // Nothing is left to call the freed page (the sanitizer would tell).
     hero->moneyEvent(Tessarine::MoneyClassify_Gold, 5, -1);
     hero->petEvent(pet, Tessarine::PetEvent_PickDan, 1, 0);
-    hero->wallets[Tessarine::Wallet_1]->changeEvent(hero->wallets[Tessarine::Wallet_1].get(),
-                                                    Tessarine::WalletEvent_Slots, 0);
+    backpack->changeEvent(backpack, Tessarine::WalletEvent_Slots, 0);
 }
 
 // ---- screenshot ----

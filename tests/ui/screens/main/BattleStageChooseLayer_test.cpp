@@ -21,6 +21,7 @@
 #include "cocos2d/CCProtocols.h"
 #include "cocos2d/CCScene.h"
 #include "cocos2d/CCTouch.h"
+#include "engine/ImageTestSupport.h"
 #include "map/ActionShape.h"
 #include "map/SceneWithRole.h"
 #include "net/NetPacket.h"
@@ -35,6 +36,7 @@
 #include "ui/controls/IconValueCtl.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/controls/StageWidgets.h"
+#include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/entry/MessageLayer.h"
 #include "ui/screens/main/BattleDLevelChooseLayer.h"
 #include "ui/screens/main/CMainGameLayer.h"
@@ -671,6 +673,46 @@ TEST_F(StageChooseTest, TheSwitchIntoABattleClosesTheNpcDialogUnderTheWheel) {
 class StageChooseRender : public StageChooseTest {
 protected:
     bool offscreen() const override { return true; }
+
+    // The box a node covers on the screen (design points, y up).
+    static cocos2d::CCRect ScreenBox(cocos2d::CCNode* node) {
+        const cocos2d::CCSize size = node->getContentSize();
+        return cocos2d::CCRectApplyAffineTransform(cocos2d::CCRect(0, 0, size.width, size.height),
+                                                   node->nodeToWorldTransform());
+    }
+    // The share of a picture's opaque inner pixels (a border of inset
+    // points left out) that the last frame shows where the picture lies at
+    // box, each darkened to tint / 255.
+    double ShownShare(const char* path, const cocos2d::CCRect& box, int tint, int inset) {
+        const image_test_support::Picture picture = image_test_support::decodePicture(path);
+        const int w = picture.width, h = picture.height;
+        if (w <= 2 * inset || h <= 2 * inset) return -1;
+        const float sx = box.size.width / w, sy = box.size.height / h;
+        int opaque = 0, shown = 0;
+        for (int y = inset; y < h - inset; y += 2)
+            for (int x = inset; x < w - inset; x += 2) {
+                const unsigned char* p = picture.at(x, y);
+                if (p[3] < 255) continue;
+                ++opaque;
+                const cocos2d::ccColor4B want = cocos2d::ccc4(p[0] * tint / 255, p[1] * tint / 255, p[2] * tint / 255, 255);
+                const cocos2d::ccColor4B got =
+                    renderer.pixelAtPoint(box.getMinX() + (x + 0.5f) * sx, box.getMaxY() - (y + 0.5f) * sy);
+                if (render_test_support::OffscreenRenderer::colorNear(got, want, 24)) ++shown;
+            }
+        return opaque > 0 ? static_cast<double>(shown) / opaque : -1;
+    }
+    // A shown label of the dialog with exactly that text; null when none.
+    static cocos2d::CCNode* ShownLabel(cocos2d::CCNode* root, const std::string& text) {
+        cocos2d::CCArray* children = root ? root->getChildren() : nullptr;
+        for (unsigned i = 0; children && i < children->count(); ++i) {
+            cocos2d::CCNode* child = static_cast<cocos2d::CCNode*>(children->objectAtIndex(i));
+            if (!child->isVisible()) continue;
+            cocos2d::CCLabelProtocol* label = dynamic_cast<cocos2d::CCLabelProtocol*>(child);
+            if (label && label->getString() && text == label->getString()) return child;
+            if (cocos2d::CCNode* found = ShownLabel(child, text)) return found;
+        }
+        return nullptr;
+    }
 };
 
 TEST_F(StageChooseRender, TheWheelAndTheDifficultyDialog) {
@@ -735,6 +777,59 @@ TEST_F(StageChooseRender, TheWheelAndTheDifficultyDialog) {
     EXPECT_EQ("5", value(CBattleDLevelChooseLayer::kStaminaTag));
     EXPECT_EQ("800", value(CBattleDLevelChooseLayer::kNumberTag));
     EXPECT_EQ("宝剑", value(CBattleDLevelChooseLayer::kRewardTag));
+
+    // What the screen shows of the cells: each its own plaque (the locked
+    // one greyed), the locked text clear of the plaque's name, the frame
+    // around the chosen cell's plaque and stars and no more.
+    for (unsigned i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        Tessarine::BattleDlevChooseCtl* cell = levelCell(dialog, i);
+        cocos2d::CCNode* slot =
+            Tessarine::NodeUtil::getDeepChildByTag(cell, Tessarine::BattleDlevChooseCtl::kPictureTag);
+        ASSERT_NE(nullptr, slot);
+        const cocos2d::CCRect plaque = ScreenBox(slot);
+        const kdx_singlebyte::XString path = Tessarine::UIXMLMgr::sharedUIXMLMgr()->get_BattleDlevChooseImgPath(i);
+        EXPECT_GT(ShownShare(path.c_str(), plaque, open[i] ? 255 : 120, 6), 0.9) << path.c_str();
+        cocos2d::CCNode* locked =
+            Tessarine::NodeUtil::getDeepChildByTag(cell, Tessarine::BattleDlevChooseCtl::kLockedTextTag);
+        ASSERT_NE(nullptr, locked);
+        EXPECT_EQ(!open[i], locked->isVisible());
+        if (locked->isVisible()) EXPECT_FALSE(ScreenBox(locked).intersectsRect(plaque)) << "未开启 over the plaque";
+    }
+    cocos2d::CCNode* frame = Tessarine::NodeUtil::getDeepChildByTag(levelCell(dialog, 1),
+                                                                    Tessarine::BattleDlevChooseCtl::kChooseFrameTag);
+    ASSERT_TRUE(frame && frame->isVisible());
+    cocos2d::CCRect shown = ScreenBox(Tessarine::NodeUtil::getDeepChildByTag(
+        levelCell(dialog, 1), Tessarine::BattleDlevChooseCtl::kPictureTag));
+    cocos2d::CCNode* firstStar = Tessarine::NodeUtil::getDeepChildByTag(levelCell(dialog, 0),
+                                                                        Tessarine::BattleDlevChooseCtl::kFirstStarTag);
+    ASSERT_TRUE(firstStar && firstStar->isVisible());
+    // The stars' row of the chosen cell lies where cell 0 shows its stars.
+    const float starsBottom = ScreenBox(firstStar).getMinY();
+    const cocos2d::CCRect box = ScreenBox(frame);
+    EXPECT_LE(box.getMinX(), shown.getMinX() + 1);
+    EXPECT_GE(box.getMaxX(), shown.getMaxX() - 1);
+    EXPECT_GE(box.getMaxY(), shown.getMaxY());
+    EXPECT_LE(box.getMinY(), starsBottom);
+    EXPECT_LE(box.getMaxY() - shown.getMaxY(), 12.0f) << "an empty band above the plaque";
+    EXPECT_LE(starsBottom - box.getMinY(), 12.0f) << "an empty band below the stars";
+
+    // The costs and the rewards each under their names: the copper and the
+    // stamina below "进入消耗", the item and the number below "通关奖励".
+    cocos2d::CCNode* costs = ShownLabel(dialog, "进入消耗");
+    cocos2d::CCNode* rewards = ShownLabel(dialog, "通关奖励");
+    ASSERT_TRUE(costs && rewards);
+    auto under = [&](cocos2d::CCNode* caption, int tag) {
+        const cocos2d::CCRect head = ScreenBox(caption);
+        const cocos2d::CCRect part = ScreenBox(Tessarine::NodeUtil::getDeepChildByTag(dialog, tag));
+        return part.getMaxY() <= head.getMinY() + 1 && part.getMinX() >= head.getMinX() - 8 &&
+               part.getMinX() < head.getMaxX();
+    };
+    EXPECT_TRUE(under(costs, CBattleDLevelChooseLayer::kCopperTag));
+    EXPECT_TRUE(under(costs, CBattleDLevelChooseLayer::kStaminaTag));
+    EXPECT_TRUE(under(rewards, CBattleDLevelChooseLayer::kRewardTag));
+    EXPECT_TRUE(under(rewards, CBattleDLevelChooseLayer::kNumberTag));
+    EXPECT_FALSE(under(costs, CBattleDLevelChooseLayer::kRewardTag));
 }
 
 }  // namespace battlestagechoose_test

@@ -342,6 +342,10 @@ TEST_F(CombatSortTest, EachKindFillsItsOwnPage) {
         EXPECT_EQ(c.title, text(dialog, CombatSortLayer::kLeaderTitleTag)) << c.kind;
         EXPECT_EQ("玩家1", std::string(dialog->getLeaderName().c_str()));
     }
+    // The ranks past the badges are told by their numbers alone: no line
+    // about a missing picture for each of them at each opening.
+    for (const std::string& line : main_layer_test_support::mainLog())
+        EXPECT_EQ(std::string::npos, line.find("athletics")) << line;
 }
 
 TEST_F(CombatSortTest, TheRechargeRankingHidesOtherPlayersValues) {

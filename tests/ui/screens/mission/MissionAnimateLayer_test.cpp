@@ -21,6 +21,7 @@
 #include "cocos2d/CCLayer.h"
 #include "cocos2d/CCProgressTimer.h"
 #include "cocos2d/CCScene.h"
+#include "cocos2d/CCTextureCache.h"
 #include "map/ActionShape.h"
 #include "map/SceneHosts.h"
 #include "map/SceneWithRole.h"
@@ -439,6 +440,34 @@ TEST_F(MissionAnimateTest, TheSkipEndsTheSceneOnce) {
     EXPECT_EQ(1, closes) << "the delay of the skipped step ends nothing more";
     EXPECT_NE(nullptr, player->getMenuSelectorFunc("btnClose")) << "the full-screen base's handlers stay";
     EXPECT_EQ(nullptr, player->getMenuSelectorFunc("btnOther"));
+}
+
+// The town keeps its player for the next mission; at the end it lets go of
+// the scene, so the map's actors and pictures are not held until then.
+TEST_F(MissionAnimateTest, TheEndLetsGoOfTheSceneAndItsPictures) {
+    const char* const ground = "scene/art/town1/ground.png";
+    load("<talk Words=\"走\" Head=\"hero\"/>");
+    play();
+    ASSERT_TRUE(deliverPictures());
+    cocos2d::CCNode* sceneLayer = player->getSceneLayer();
+    ASSERT_NE(nullptr, sceneLayer);
+    sceneLayer->retain();
+    cocos2d::CCTextureCache* textures = cocos2d::CCTextureCache::sharedTextureCache();
+    ASSERT_NE(nullptr, textures->textureForKey(ground)) << "the map's ground is shown";
+
+    tap();
+    EXPECT_EQ(1, closes);
+    EXPECT_EQ(nullptr, player->getSceneLayer());
+    run(0.1f);
+    EXPECT_EQ(1u, sceneLayer->retainCount()) << "something still holds the scene";
+    sceneLayer->release();
+    cocos2d::CCDirector::sharedDirector()->purgeCachedData();
+    EXPECT_EQ(nullptr, textures->textureForKey(ground));
+
+    // The next script loads its scene again.
+    play();
+    EXPECT_NE(nullptr, stage());
+    EXPECT_EQ("走", text(1));
 }
 
 TEST_F(MissionAnimateTest, AnUnknownScriptLeavesAnEmptyDialogWhoseSkipEndsNormally) {

@@ -527,7 +527,9 @@ TEST_F(SocietyLayerTouchTest, ATapOutsideThePopupOnTheAddButtonOnlyCloses) {
     EXPECT_EQ(StringFrame(SocietyLayer::kAddFriendPacket, "Zed"), frames[0]);
 }
 
-TEST_F(SocietyLayerTest, APressOnAHiddenPopupIsSwallowedAndItStaysHidden) {
+// Until the dispatcher drops its hook a hidden popup still hears presses:
+// they belong to what lies below, so it lets them go on.
+TEST_F(SocietyLayerTest, APressReachingAHiddenPopupGoesOnAndItStaysHidden) {
     ASSERT_NE(nullptr, open());
     SocietyUnitBtnsLayer* popup = screen->getBtnsLayer();
     ASSERT_NE(nullptr, popup);
