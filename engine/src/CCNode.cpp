@@ -576,18 +576,29 @@ void CCNode::visitChildrenAndDraw() {
     if (m_pChildren && m_pChildren->count() > 0) {
         sortAllChildren();
         // Held, so a child's draw or visit that changes the tree can't free what we still walk.
-        std::vector<CCObject*> snapshot(m_pChildren->items());
-        for (CCObject* o : snapshot) o->retain();
+        // A few children are held on the stack: every frame visits most nodes.
+        const std::vector<CCObject*>& items = m_pChildren->items();
+        const size_t count = items.size();
+        CCObject* few[8];
+        std::vector<CCObject*> many;
+        CCObject** snapshot = few;
+        if (count > sizeof(few) / sizeof(few[0])) {
+            many = items;
+            snapshot = many.data();
+        } else {
+            std::copy(items.begin(), items.end(), few);
+        }
+        for (size_t k = 0; k < count; ++k) snapshot[k]->retain();
         size_t i = 0;
-        for (; i < snapshot.size(); ++i) {
+        for (; i < count; ++i) {
             CCNode* child = static_cast<CCNode*>(snapshot[i]);
             if (child->m_nZOrder >= 0) break;
             child->visit();
         }
         draw();
         if (m_bDebugBorder) drawDebugBorder();
-        for (; i < snapshot.size(); ++i) static_cast<CCNode*>(snapshot[i])->visit();
-        for (CCObject* o : snapshot) o->release();
+        for (; i < count; ++i) static_cast<CCNode*>(snapshot[i])->visit();
+        for (size_t k = 0; k < count; ++k) snapshot[k]->release();
     } else {
         draw();
         if (m_bDebugBorder) drawDebugBorder();

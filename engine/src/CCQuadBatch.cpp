@@ -238,10 +238,12 @@ int groupFor(GLuint texture, const ccBlendFunc& blend, const ccV3F_C4B_T2F_Quad&
         added.white = true;
         group = static_cast<int>(g_groupCount++);
     }
-    if (placed)
-        markCells(group, box, x0, y0, x1, y1);
-    else
+    // Marks are asked for by groups before theirs (laterGroupCovers), and
+    // nothing comes before the first group: its quads need none.
+    if (!placed)
         g_batchBarrier = std::max(g_batchBarrier, group);
+    else if (group > 0)
+        markCells(group, box, x0, y0, x1, y1);
     return group;
 }
 

@@ -12,12 +12,22 @@ struct MatrixStacks {
     kmGLEnum mode = KM_GL_MODELVIEW;
 };
 
-MatrixStacks& stacks() {
-    static MatrixStacks s;
-    return s;
+// Not a function-local static: every node's visit reaches it several times a
+// frame, and the guard of one costs a check each time.
+MatrixStacks g_stacks;
+
+inline MatrixStacks& stacks() {
+    return g_stacks;
 }
 
-std::vector<kmMat4>* stackFor(kmGLEnum mode) {
+// Each stack always holds its base matrix.
+void addBaseMatrix(std::vector<kmMat4>& stack) {
+    kmMat4 identity;
+    kmMat4Identity(&identity);
+    stack.push_back(identity);
+}
+
+inline std::vector<kmMat4>* stackFor(kmGLEnum mode) {
     MatrixStacks& s = stacks();
     std::vector<kmMat4>* stack = nullptr;
     switch (mode) {
@@ -26,16 +36,11 @@ std::vector<kmMat4>* stackFor(kmGLEnum mode) {
         case KM_GL_TEXTURE: stack = &s.texture; break;
         default: return nullptr;
     }
-    // Each stack always holds its base matrix.
-    if (stack->empty()) {
-        kmMat4 identity;
-        kmMat4Identity(&identity);
-        stack->push_back(identity);
-    }
+    if (stack->empty()) addBaseMatrix(*stack);
     return stack;
 }
 
-kmMat4& currentTop() {
+inline kmMat4& currentTop() {
     return stackFor(stacks().mode)->back();
 }
 

@@ -116,14 +116,13 @@ XString::XString(XString&& other) noexcept {
     }
 }
 
-XString::~XString() { Release(); }
-
 void XString::ReleaseData(XStringData* d) {
-    if (IsNil(d)) return;
-    // The only holder needs no locked decrement: nobody else can take a
-    // reference to the buffer meanwhile.
+    // The empty buffer and borrowed characters are nobody's to free. The
+    // only holder needs no locked decrement: nobody else can take a reference
+    // to the buffer meanwhile.
     const int32_t refs = LoadRefs(d);
-    if (refs < 0 || refs == 1 || AtomicDec(&d->nRefs) <= 0) ::operator delete(d);
+    if (refs < 0) return;
+    if (refs == 1 || AtomicDec(&d->nRefs) <= 0) ::operator delete(d);
 }
 
 void XString::Release() {
@@ -133,14 +132,12 @@ void XString::Release() {
 }
 
 void XString::Empty() {
-    XStringData* d = GetData();
-    if (d->nDataLength == 0) return;
-    if (LoadRefs(d) >= 0) {
-        Release();
-    } else {
-        d->nDataLength = 0;
-        m_pchData[0] = 0;
-    }
+    if (GetData()->nDataLength == 0) return;
+    Release();
+}
+
+bool XString::IsBorrowed() const {
+    return LoadRefs(GetData()) < 0 && !IsNil(GetData());
 }
 
 void XString::CopyIfLocked(const XString& other) {
@@ -149,10 +146,9 @@ void XString::CopyIfLocked(const XString& other) {
 
 XString& XString::operator=(const XString& other) {
     if (m_pchData == other.m_pchData) return *this;
-    XStringData* mine = GetData();
     XStringData* src = other.GetData();
-    if ((LoadRefs(mine) < 0 && !IsNil(mine)) || LoadRefs(src) < 0) {
-        // A locked buffer on either side: copy the characters.
+    if (LoadRefs(src) < 0) {
+        // Characters no string owns: copy them.
         if (src->nDataLength == 0) {
             Empty();
         } else {
@@ -168,9 +164,8 @@ XString& XString::operator=(const XString& other) {
 
 XString& XString::operator=(XString&& other) noexcept {
     if (this == &other) return *this;
-    XStringData* mine = GetData();
     XStringData* src = other.GetData();
-    if ((LoadRefs(mine) < 0 && !IsNil(mine)) || LoadRefs(src) < 0) {
+    if (LoadRefs(src) < 0) {
         *this = static_cast<const XString&>(other);
     } else {
         Release();
@@ -209,7 +204,9 @@ void XString::AllocBuffer(long n) {
 
 void XString::CopyBeforeWrite() {
     XStringData* d = GetData();
-    if (LoadRefs(d) > 1) {
+    // Shared or borrowed characters are copied first; the empty buffer
+    // stays, there is nothing in it to write.
+    if (LoadRefs(d) != 1 && !IsNil(d)) {
         long len = d->nDataLength;
         const char* old = m_pchData;
         AllocBuffer(len);
@@ -220,7 +217,7 @@ void XString::CopyBeforeWrite() {
 
 void XString::AllocBeforeWrite(long n) {
     XStringData* d = GetData();
-    if (LoadRefs(d) > 1 || n > d->nAllocLength) {
+    if (LoadRefs(d) != 1 || n > d->nAllocLength) {
         Release();
         AllocBuffer(n);
     }
@@ -234,7 +231,7 @@ void XString::AssignCopy(long n, const char* text) {
     }
     // text may point into our own buffer: keep it alive until copied.
     XStringData* d = GetData();
-    if (LoadRefs(d) > 1 || n > d->nAllocLength) {
+    if (LoadRefs(d) != 1 || n > d->nAllocLength) {
         XStringData* old = d;
         Init();
         AllocBuffer(n);
@@ -264,17 +261,10 @@ void XString::ConcatInPlace(long n, const char* text) {
     if (n == 0) return;
     XStringData* d = GetData();
     KDX_REQUIRE(d->nDataLength <= kMaxLength - n);
-    if (LoadRefs(d) > 1 || LoadRefs(d) < 0 || d->nDataLength + n > d->nAllocLength) {
+    if (LoadRefs(d) != 1 || d->nDataLength + n > d->nAllocLength) {
         // ConcatCopy keeps the old buffer until both parts are copied, so text
         // may point into it.
-        if (IsNil(d) || LoadRefs(d) >= 0) {
-            ConcatCopy(d->nDataLength, m_pchData, n, text);
-            return;
-        }
-        // Locked buffer: grow it in place of sharing.
-        XString tmp;
-        tmp.ConcatCopy(d->nDataLength, m_pchData, n, text);
-        AssignCopy(tmp.GetLength(), tmp.m_pchData);
+        ConcatCopy(d->nDataLength, m_pchData, n, text);
         return;
     }
     std::memmove(m_pchData + d->nDataLength, text, static_cast<size_t>(n));
@@ -290,7 +280,7 @@ char* XString::GetBuffer() {
 char* XString::GetBuffer(long minLength) {
     KDX_REQUIRE(minLength >= 0 && minLength <= kMaxLength);
     XStringData* d = GetData();
-    if (LoadRefs(d) > 1 || minLength > d->nAllocLength) {
+    if (LoadRefs(d) != 1 || minLength > d->nAllocLength) {
         long len = d->nDataLength;
         long cap = minLength > len ? minLength : len;
         if (cap == 0) return m_pchData;  // the shared empty buffer, nothing to write

@@ -19,7 +19,10 @@ namespace KDX {
 namespace kdx_singlebyte {
 
 struct XStringData {
-    int32_t nRefs;        // sharing strings; negative = locked (never shared)
+    // Strings sharing the characters. Negative: no string owns them (the
+    // shared empty buffer, and characters a store lays out for Borrow); no
+    // string frees them or writes through them, and a copy takes its own.
+    int32_t nRefs;
     int32_t nDataLength;  // characters in use
     int32_t nAllocLength; // capacity, not counting the terminator
     char* data() { return reinterpret_cast<char*>(this + 1); }
@@ -34,7 +37,12 @@ public:
     XString(const char* text, long n);
     XString(const XString& other);
     XString(XString&& other) noexcept;
-    ~XString();
+    // Inline: the empty buffer and borrowed characters give nothing back,
+    // and a parsed document's strings are mostly such.
+    ~XString() {
+        XStringData* d = GetData();
+        if (__atomic_load_n(&d->nRefs, __ATOMIC_RELAXED) >= 0) ReleaseData(d);
+    }
 
     XString& operator=(const XString& other);
     XString& operator=(XString&& other) noexcept;
@@ -42,6 +50,18 @@ public:
 
     void Release();
     void Empty();
+    // Points the string at characters that follow a header whose nRefs is
+    // negative, laid out by a store that outlives the string; the string
+    // neither counts nor frees them. Copies and moves of it take their own
+    // buffer, so only the string itself depends on the store.
+    void Borrow(const char* chars) {
+        XStringData* d = GetData();
+        m_pchData = const_cast<char*>(chars);
+        if (__atomic_load_n(&d->nRefs, __ATOMIC_RELAXED) >= 0) ReleaseData(d);
+    }
+    // Whether the characters are borrowed (see Borrow); false for the shared
+    // empty buffer.
+    bool IsBorrowed() const;
 
     // Buffer management.
     void AllocBuffer(long n);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -84,16 +85,19 @@ constexpr XmlEscapeTable MakeXmlEscapeTable() {
 constexpr XmlEscapeTable kXmlEscapes = MakeXmlEscapeTable();
 
 // Replaces every entity of the table; an '&' that starts none stays as it is.
-void XmlDecodeEntities(const char* s, size_t n, std::string& out) {
-    out.clear();
+// out has room for n bytes, which the result never exceeds; returns its length.
+size_t XmlDecodeEntities(const char* s, size_t n, char* out) {
+    char* o = out;
     const char* end = s + n;
     while (s < end) {
         const char* amp = static_cast<const char*>(std::memchr(s, '&', static_cast<size_t>(end - s)));
         if (!amp) {
-            out.append(s, end);
+            std::memcpy(o, s, static_cast<size_t>(end - s));
+            o += end - s;
             break;
         }
-        out.append(s, amp);
+        std::memcpy(o, s, static_cast<size_t>(amp - s));
+        o += amp - s;
         const char* after = amp + 1;
         size_t left = static_cast<size_t>(end - after);
         char ch = '&';
@@ -105,9 +109,10 @@ void XmlDecodeEntities(const char* s, size_t n, std::string& out) {
                 break;
             }
         }
-        out.push_back(ch);
+        *o++ = ch;
         s = after + skip;
     }
+    return static_cast<size_t>(o - out);
 }
 
 // FNV-1 form over eight-byte words (a multiply, then the word XORed in), with
@@ -173,8 +178,11 @@ inline bool XmlEqualBytes(const char* a, const char* b, size_t n) {
     return true;
 }
 
-inline bool XmlSameBytes(const XString& s, const char* p, size_t n) {
-    return static_cast<size_t>(s.GetLength()) == n && XmlEqualBytes(s.c_str(), p, n);
+// Whether a string's characters (the store's, with their header in front)
+// are the n bytes at p.
+inline bool XmlSameChars(const char* chars, const char* p, size_t n) {
+    const XStringData* d = reinterpret_cast<const XStringData*>(chars) - 1;
+    return static_cast<size_t>(d->nDataLength) == n && XmlEqualBytes(chars, p, n);
 }
 
 // strcmp order of two names given as byte ranges (names hold no NUL).
@@ -190,36 +198,38 @@ struct _xml_naked_string {
     uint32_t hash = 0;
 };
 
-// Per-parse map from raw source bytes to the string made of them, so equal
-// names and values share one buffer. Open addressing, power-of-two size. It
-// stops taking new texts at a bound, which keeps a huge table of unique ids
-// from filling memory with a map that would never be hit.
+// Per-parse map from raw source bytes to the strings made of them, so equal
+// names and values share one: the store's characters, or for the values of
+// table rows a counted string, each made when first asked for. Open
+// addressing, power-of-two size. It stops taking new texts at a bound, which
+// keeps a huge table of unique ids from filling memory with a map that would
+// never be hit.
 class _xml_string_cache {
 public:
+    struct Slot {
+        _xml_naked_string key;
+        const char* chars = nullptr;
+        XString shared;
+    };
+
     _xml_string_cache() : m_slots(kInitialBuckets), m_mask(kInitialBuckets - 1) {}
 
-    // The decoded string for the raw bytes. When the cache is full the string
-    // is built in spare, which is returned; the caller moves it out. Null
-    // when the bytes are too long for a string.
-    // found (when given) tells whether the bytes were in the cache already.
-    const XString* Get(const char* s, size_t n, XString& spare, bool* found = nullptr) {
-        if (found) *found = true;
-        if (n == 0) return &m_empty;
-        if (n > static_cast<size_t>(XString::kMaxLength)) return nullptr;
+    // The slot of the raw bytes (1 or more), new when they were not in the
+    // cache; null when the cache is full and they were not. found tells
+    // whether they were.
+    Slot* Find(const char* s, size_t n, bool& found) {
+        found = true;
         const uint32_t h = XmlHashBytes(s, n);
         size_t i = h & m_mask;
         for (;;) {
             Slot& slot = m_slots[i];
             if (!slot.key.start) break;
             if (slot.key.hash == h && slot.key.length == n && XmlEqualBytes(slot.key.start, s, n))
-                return &slot.value;
+                return &slot;
             i = (i + 1) & m_mask;
         }
-        if (found) *found = false;
-        if (m_used >= kMaxEntries) {
-            Make(s, n, spare);
-            return &spare;
-        }
+        found = false;
+        if (m_used >= kMaxEntries) return nullptr;
         if ((m_used + 1) * 2 > m_slots.size()) {
             Grow();
             i = h & m_mask;
@@ -229,37 +239,13 @@ public:
         slot.key.start = s;
         slot.key.length = static_cast<uint32_t>(n);
         slot.key.hash = h;
-        Make(s, n, slot.value);
         ++m_used;
-        return &slot.value;
-    }
-
-    // The string for the bytes, built in spare without the cache: for texts
-    // that are seldom repeated. Null when too long for a string.
-    const XString* Fresh(const char* s, size_t n, XString& spare) {
-        if (n == 0) return &m_empty;
-        if (n > static_cast<size_t>(XString::kMaxLength)) return nullptr;
-        Make(s, n, spare);
-        return &spare;
+        return &slot;
     }
 
 private:
     static constexpr size_t kInitialBuckets = 128;
     static constexpr size_t kMaxEntries = size_t(1) << 13;
-
-    struct Slot {
-        _xml_naked_string key;
-        XString value;
-    };
-
-    void Make(const char* s, size_t n, XString& out) {
-        if (std::memchr(s, '&', n)) {
-            XmlDecodeEntities(s, n, m_decode);
-            out = XString(m_decode.data(), static_cast<long>(m_decode.size()));
-        } else {
-            out = XString(s, static_cast<long>(n));
-        }
-    }
 
     void Grow() {
         std::vector<Slot> old(m_slots.size() * 2);
@@ -270,16 +256,138 @@ private:
             size_t i = s.key.hash & m_mask;
             while (m_slots[i].key.start) i = (i + 1) & m_mask;
             m_slots[i].key = s.key;
-            m_slots[i].value = std::move(s.value);
+            m_slots[i].chars = s.chars;
+            m_slots[i].shared = std::move(s.shared);
         }
     }
 
     std::vector<Slot> m_slots;
     size_t m_mask;
     size_t m_used = 0;
-    XString m_empty;
-    std::string m_decode;
 };
+
+}  // namespace xmlparse_detail
+
+// The characters of a parse's strings, each after a header that no string
+// owns (see XString::Borrow): one bump of a pointer a string instead of an
+// allocation, and no counted reference for the names rows repeat. The blocks
+// go when the last node holding the store does.
+class XmlTextStore {
+public:
+    // Counted once, for the caller; length is the parsed text's, from which
+    // the first block's size is guessed.
+    static XmlTextStore* Create(size_t length) { return new XmlTextStore(length); }
+
+    XmlTextStore(const XmlTextStore&) = delete;
+    XmlTextStore& operator=(const XmlTextStore&) = delete;
+
+    // shared: other threads may reach the store meanwhile; otherwise only
+    // the parse does, and the count needs no locked operation.
+    void Hold(bool shared) {
+        if (shared)
+            __atomic_add_fetch(&m_refs, 1, __ATOMIC_RELAXED);
+        else
+            __atomic_store_n(&m_refs, __atomic_load_n(&m_refs, __ATOMIC_RELAXED) + 1, __ATOMIC_RELAXED);
+    }
+
+    void Release() {
+        // The only holder needs no locked decrement: nobody else can take a
+        // hold meanwhile.
+        if (__atomic_load_n(&m_refs, __ATOMIC_ACQUIRE) == 1 ||
+            __atomic_sub_fetch(&m_refs, 1, __ATOMIC_ACQ_REL) == 0)
+            delete this;
+    }
+
+    // Never the same for two stores, so a number taken from one can't be
+    // taken for another at the same address.
+    uint64_t Serial() const { return m_serial; }
+
+    // The characters of the string of the n bytes (at most XString::kMaxLength),
+    // entities decoded.
+    const char* Add(const char* s, size_t n) {
+        char* record = Room(Footprint(n));
+        XStringData* d = reinterpret_cast<XStringData*>(record);
+        char* chars = d->data();
+        size_t length = n;
+        if (std::memchr(s, '&', n))
+            length = xmlparse_detail::XmlDecodeEntities(s, n, chars);
+        else
+            std::memcpy(chars, s, n);
+        chars[length] = 0;
+        d->nRefs = -2;
+        d->nDataLength = static_cast<int32_t>(length);
+        d->nAllocLength = static_cast<int32_t>(length);
+        // What decoding saved goes back.
+        m_next = record + Footprint(length);
+        return chars;
+    }
+
+private:
+    struct Block {
+        Block* next;
+    };
+    static constexpr size_t kMinBlock = 512;
+    static constexpr size_t kMaxBlock = size_t(1) << 20;
+
+    explicit XmlTextStore(size_t length)
+        : m_serial(__atomic_add_fetch(&s_serials, 1, __ATOMIC_RELAXED)),
+          m_blockSize(std::min(std::max(length, kMinBlock), kMaxBlock / 16)) {}
+
+    ~XmlTextStore() {
+        while (m_blocks) {
+            Block* next = m_blocks->next;
+            ::operator delete(m_blocks);
+            m_blocks = next;
+        }
+    }
+
+    // Header, characters and terminator, rounded up so the next header is
+    // aligned.
+    static size_t Footprint(size_t n) {
+        return (sizeof(XStringData) + n + 1 + alignof(XStringData) - 1) & ~(alignof(XStringData) - 1);
+    }
+
+    char* Room(size_t bytes) {
+        if (static_cast<size_t>(m_end - m_next) < bytes) {
+            // Blocks double up to a bound; a string larger than a block gets
+            // one of its own.
+            const size_t size = std::max(m_blockSize, bytes + sizeof(Block));
+            Block* block = new (::operator new(size)) Block{m_blocks};
+            m_blocks = block;
+            m_next = reinterpret_cast<char*>(block + 1);
+            m_end = reinterpret_cast<char*>(block) + size;
+            m_blockSize = std::min(m_blockSize * 2, kMaxBlock);
+        }
+        char* at = m_next;
+        m_next += bytes;
+        return at;
+    }
+
+    static uint64_t s_serials;
+
+    int32_t m_refs = 1;
+    const uint64_t m_serial;
+    size_t m_blockSize;
+    Block* m_blocks = nullptr;
+    char* m_next = nullptr;
+    char* m_end = nullptr;
+};
+
+uint64_t XmlTextStore::s_serials = 0;
+
+XmlStoreHold::~XmlStoreHold() {
+    if (m_store) m_store->Release();
+}
+
+void XmlStoreHold::Hold(XmlTextStore* store, bool shared) {
+    if (store == m_store) return;
+    if (store) store->Hold(shared);
+    XmlTextStore* old = m_store;
+    m_store = store;
+    if (old) old->Release();
+}
+
+namespace xmlparse_detail {
 
 // An attribute as it stands in the source.
 struct XmlRawAttrib {
@@ -294,12 +402,15 @@ struct XmlRawAttrib {
 // null on failure.
 class XmlReader {
 public:
-    explicit XmlReader(const char* end) : m_end(end) {}
+    // Strings go into store, which the caller holds for the parse.
+    XmlReader(const char* end, XmlTextStore* store) : m_end(end), m_store(store) {}
 
     // Hands the root's children to rows from now on (see XmlParse::ParseRows).
     void HandRowsTo(XmlRowReader* rows) {
         m_rows = rows;
-        if (rows) m_row.CreateInstance();
+        if (!rows) return;
+        m_row.CreateInstance();
+        m_row->m_Store.Hold(m_store, true);
     }
 
     const char* SkipWs(const char* p) const {
@@ -312,18 +423,87 @@ public:
         return p;
     }
 
-    bool Str(const char* s, size_t n, XString& out) {
-        const XString* v = m_cache.Get(s, n, m_spare);
-        if (!v) return false;
-        if (v == &m_spare) {
-            out = std::move(m_spare);
-        } else {
-            out = *v;
-        }
+    // The store's characters for the bytes, shared through the cache; null
+    // when they are too long for a string. found tells whether they were in
+    // the cache.
+    const char* Chars(const char* s, size_t n, bool& found) {
+        found = true;
+        if (n == 0) return m_empty.c_str();
+        if (n > static_cast<size_t>(XString::kMaxLength)) return nullptr;
+        _xml_string_cache::Slot* slot = m_cache.Find(s, n, found);
+        if (!slot) return m_store->Add(s, n);
+        if (!slot->chars) slot->chars = m_store->Add(s, n);
+        return slot->chars;
+    }
+
+    // Names of elements, attributes and instructions: borrowed from the store.
+    bool Name(const char* s, size_t n, XString& out) {
+        bool found = false;
+        const char* chars = Chars(s, n, found);
+        if (!chars) return false;
+        out.Borrow(chars);
         return true;
     }
 
-    bool Str(const char* s, const char* e, XString& out) { return Str(s, static_cast<size_t>(e - s), out); }
+    bool Name(const char* s, const char* e, XString& out) { return Name(s, static_cast<size_t>(e - s), out); }
+
+    // Texts and values, through the cache: borrowed as names are, but
+    // counted strings while rows are handed over, since a row's reader keeps
+    // what it copies and equal values then share one buffer. False when too
+    // long for a string; found tells whether the bytes were in the cache.
+    bool Cached(const char* s, size_t n, XString& out, bool& found) {
+        if (!m_rows) {
+            const char* chars = Chars(s, n, found);
+            if (!chars) return false;
+            out.Borrow(chars);
+            return true;
+        }
+        found = true;
+        if (n == 0) {
+            out.Empty();
+            return true;
+        }
+        if (n > static_cast<size_t>(XString::kMaxLength)) return false;
+        _xml_string_cache::Slot* slot = m_cache.Find(s, n, found);
+        if (!slot) {
+            Counted(s, n, out);
+            return true;
+        }
+        if (slot->shared.IsEmpty()) Counted(s, n, slot->shared);
+        out = slot->shared;
+        return true;
+    }
+
+    bool Text(const char* s, const char* e, XString& out) {
+        bool found = false;
+        return Cached(s, static_cast<size_t>(e - s), out, found);
+    }
+    bool Text(const char* s, size_t n, XString& out) { return Text(s, s + n, out); }
+
+    // A value made without the cache, for the values seldom repeated.
+    bool Fresh(const char* s, size_t n, XString& out) {
+        if (n == 0) {
+            out.Empty();
+            return true;
+        }
+        if (n > static_cast<size_t>(XString::kMaxLength)) return false;
+        if (m_rows)
+            Counted(s, n, out);
+        else
+            out.Borrow(m_store->Add(s, n));
+        return true;
+    }
+
+    // A counted string of the decoded bytes.
+    void Counted(const char* s, size_t n, XString& out) {
+        if (!std::memchr(s, '&', n)) {
+            out = XString(s, static_cast<long>(n));
+            return;
+        }
+        m_decode.resize(n);
+        const size_t length = XmlDecodeEntities(s, n, &m_decode[0]);
+        out = XString(m_decode.data(), static_cast<long>(length));
+    }
 
     // One attribute as it stands; null when none can be read here.
     const char* ReadRawAttrib(const char* p, XmlRawAttrib& a) const {
@@ -364,17 +544,20 @@ public:
         if (q[1] != '?') return p;
         q = SkipWs(q + 2);
         const char* nameEnd = NameEnd(q);
-        if (nameEnd == q || !Str(q, nameEnd, node.m_NameText.name)) return nullptr;
+        if (nameEnd == q || !Name(q, nameEnd, node.m_NameText.name)) return nullptr;
         q = SkipWs(nameEnd);
         for (;;) {
             XmlRawAttrib raw;
             const char* next = ReadRawAttrib(q, raw);
             if (!next) break;
-            XmlAttrib a;
-            if (!Str(raw.name, raw.nameLength, a.name) || !Str(raw.value, raw.valueLength, a.value))
+            // Made in place: a borrowed string moved would be copied.
+            node.m_Attribs.emplace_back();
+            XmlAttrib& a = node.m_Attribs.back();
+            if (!Name(raw.name, raw.nameLength, a.name) || !Text(raw.value, raw.valueLength, a.value)) {
+                node.m_Attribs.pop_back();
                 return nullptr;
+            }
             a.index = node.m_AttribIndex++;
-            node.m_Attribs.push_back(std::move(a));
             q = SkipWs(next);
         }
         std::sort(node.m_Attribs.begin(), node.m_Attribs.end(), CmpXmlAttributeName);
@@ -413,7 +596,7 @@ public:
         for (XString& word : doc.m_DocType) {
             q = SkipWs(q);
             const char* e = NameEnd(q);
-            if (e == q || !Str(q, e, word)) return nullptr;
+            if (e == q || !Name(q, e, word)) return nullptr;
             q = e;
         }
         for (;;) {
@@ -423,9 +606,12 @@ public:
             if (!XmlIs(*q, kXmlQuote)) return nullptr;
             const char* vs = q + 1;
             const char* ve = static_cast<const char*>(std::memchr(vs, *q, static_cast<size_t>(m_end - vs)));
-            XString text;
-            if (!ve || !Str(vs, ve, text)) return nullptr;
-            doc.m_DocTypeTexts.push_back(std::move(text));
+            if (!ve) return nullptr;
+            doc.m_DocTypeTexts.emplace_back();
+            if (!Text(vs, ve, doc.m_DocTypeTexts.back())) {
+                doc.m_DocTypeTexts.pop_back();
+                return nullptr;
+            }
             q = ve + 1;
         }
     }
@@ -447,12 +633,12 @@ public:
         const size_t nameLength = static_cast<size_t>(nameEnd - nameStart);
         if (nameLength == 0) return nullptr;
         // Siblings mostly share their name: try the last one before the cache.
-        if (XmlSameBytes(m_lastElement, nameStart, nameLength)) {
-            node.m_NameText.name = m_lastElement;
-        } else {
-            if (!Str(nameStart, nameLength, node.m_NameText.name)) return nullptr;
-            m_lastElement = node.m_NameText.name;
+        if (!m_lastElement || !XmlSameChars(m_lastElement, nameStart, nameLength)) {
+            bool found = false;
+            m_lastElement = Chars(nameStart, nameLength, found);
+            if (!m_lastElement) return nullptr;
         }
+        node.m_NameText.name.Borrow(m_lastElement);
         q = SkipWs(nameEnd);
         if (q == m_end) return nullptr;
 
@@ -493,6 +679,7 @@ public:
                 if (node.m_Nodes.empty()) node.m_Nodes.reserve(2);
                 node.m_Nodes.emplace_back();
                 XmlNode* child = node.m_Nodes.back().CreateInstance();
+                child->m_Store.Hold(m_store, m_rows != nullptr);
                 const char* next = ReadElement(q, *child, depth + 1);
                 if (!next) {
                     node.m_Nodes.pop_back();
@@ -506,7 +693,7 @@ public:
             if (e == q) return nullptr;  // a stray '>' or NUL
             const char* t = e;
             while (XmlIs(t[-1], kXmlWhite)) --t;  // q is not white space
-            if (!Str(q, t, node.m_NameText.value)) return nullptr;
+            if (!Text(q, t, node.m_NameText.value)) return nullptr;
             q = e;
         }
 
@@ -545,7 +732,7 @@ private:
     // order, and per attribute how often its values were found in the
     // string cache.
     struct NameLayout {
-        std::vector<XString> names;
+        std::vector<const char*> names;  // the store's characters
         std::vector<size_t> order;
         std::vector<uint32_t> lookups;
         std::vector<uint32_t> hits;
@@ -561,7 +748,7 @@ private:
             NameLayout& layout = m_layouts[(m_lastLayout + k) % kLayouts];
             bool same = n == layout.names.size();
             for (size_t i = 0; same && i < n; ++i)
-                same = XmlSameBytes(layout.names[i], m_raw[i].name, m_raw[i].nameLength);
+                same = XmlSameChars(layout.names[i], m_raw[i].name, m_raw[i].nameLength);
             if (!same) continue;
             m_lastLayout = (m_lastLayout + k) % kLayouts;
             return &layout;
@@ -570,7 +757,9 @@ private:
         NameLayout& layout = m_layouts[m_lastLayout];
         layout.names.resize(n);
         for (size_t i = 0; i < n; ++i) {
-            if (!Str(m_raw[i].name, m_raw[i].nameLength, layout.names[i])) {
+            bool found = false;
+            layout.names[i] = Chars(m_raw[i].name, m_raw[i].nameLength, found);
+            if (!layout.names[i]) {
                 layout.names.clear();
                 return nullptr;
             }
@@ -601,22 +790,25 @@ private:
         for (size_t k = 0; k < n; ++k) {
             const size_t i = layout->order[k];
             const XmlRawAttrib& raw = m_raw[i];
-            const XString* value;
+            // Made in place: a borrowed string moved would be copied.
+            list.emplace_back();
+            XmlAttrib& a = list.back();
+            bool made;
             uint32_t& lookups = layout->lookups[i];
             if (lookups >= kCacheTrial && layout->hits[i] < lookups / 16) {
-                value = m_cache.Fresh(raw.value, raw.valueLength, m_spare);
+                made = Fresh(raw.value, raw.valueLength, a.value);
             } else {
                 bool found = false;
-                value = m_cache.Get(raw.value, raw.valueLength, m_spare, &found);
+                made = Cached(raw.value, raw.valueLength, a.value, found);
                 ++lookups;
                 layout->hits[i] += found ? 1 : 0;
             }
-            if (!value) return false;
-            if (value == &m_spare) {
-                list.emplace_back(layout->names[i], std::move(m_spare), base + static_cast<int32_t>(i));
-            } else {
-                list.emplace_back(layout->names[i], *value, base + static_cast<int32_t>(i));
+            if (!made) {
+                list.pop_back();
+                return false;
             }
+            a.name.Borrow(layout->names[i]);
+            a.index = base + static_cast<int32_t>(i);
         }
         if (start != 0) std::sort(list.begin(), list.end(), CmpXmlAttributeName);
         return true;
@@ -638,15 +830,18 @@ private:
         while (t > q && XmlIs(t[-1], kXmlWhite)) --t;
         // The comment text is kept as it stands, not decoded.
         if (static_cast<size_t>(t - q) > static_cast<size_t>(XString::kMaxLength)) return nullptr;
-        if (!Str(p + 1, p + 4, node.m_NameText.name)) return nullptr;
+        if (!Name(p + 1, p + 4, node.m_NameText.name)) return nullptr;
         node.m_NameText.value = XString(q, static_cast<long>(t - q));
         return close + 3;
     }
 
     const char* m_end;
+    XmlTextStore* m_store;
     _xml_string_cache m_cache;
-    XString m_spare;
-    XString m_lastElement;
+    XString m_empty;
+    std::string m_decode;
+    // The characters of the last element name read.
+    const char* m_lastElement = nullptr;
     static constexpr size_t kLayouts = 4;
     // Values of an attribute looked up before its hits are judged.
     static constexpr uint32_t kCacheTrial = 256;
@@ -843,9 +1038,11 @@ inline int XmlNameCompare(const char* a, const char* b) {
 // Where a name was last looked up. Reading a table asks every row for the
 // same names, and the rows' attribute lists share their name strings (the
 // parser gives equal names one buffer), so the place found in one row is
-// checked in the next by comparing buffers. The remembered neighbours are
-// held, so their buffers cannot be freed and reused for other names while
-// they are remembered.
+// checked in the next by comparing buffers. The buffers must not be freed and
+// reused for other names while they are remembered: counted names are held;
+// borrowed ones lie in the node's store, which holds them as long as it
+// lives, and is told apart from a later store at the same address by its
+// serial number.
 struct XmlAttribMemo {
     static constexpr size_t kMaxName = 31;
     const char* query = nullptr;
@@ -854,9 +1051,16 @@ struct XmlAttribMemo {
     bool found = false;
     bool hasBefore = false;
     bool hasAt = false;
-    XString before;  // the names at pos - 1 and pos
-    XString at;
+    uint64_t store = 0;            // the serial of the node's store, 0 none
+    const char* before = nullptr;  // the names' characters at pos - 1 and pos
+    const char* at = nullptr;
+    XString keepBefore;  // the counted ones among them
+    XString keepAt;
 };
+
+inline uint64_t XmlStoreSerial(const XmlNode& node) {
+    return node.m_Store.get() ? node.m_Store.get()->Serial() : 0;
+}
 
 // Two memos for each of 512 sets, the one used last first.
 struct XmlAttribMemos {
@@ -878,13 +1082,13 @@ const XmlAttrib* XmlFindAttrib(const XmlNode& node, const char* name) {
         return nullptr;
     }
     const size_t set = static_cast<size_t>((reinterpret_cast<uintptr_t>(name) * 0x9E3779B97F4A7C15ull) >> 55);
+    const uint64_t store = XmlStoreSerial(node);
     for (int w = 0; w < 2; ++w) {
         const int way = memos.recent[set] ^ w;
         const XmlAttribMemo& m = memos.memo[set][way];
-        if (m.query != name || m.pos > n) continue;
-        if (m.pos == 0 ? m.hasBefore : !m.hasBefore || attribs[m.pos - 1].name.c_str() != m.before.c_str())
-            continue;
-        if (m.pos == n ? m.hasAt : !m.hasAt || attribs[m.pos].name.c_str() != m.at.c_str()) continue;
+        if (m.query != name || m.pos > n || m.store != store) continue;
+        if (m.pos == 0 ? m.hasBefore : !m.hasBefore || attribs[m.pos - 1].name.c_str() != m.before) continue;
+        if (m.pos == n ? m.hasAt : !m.hasAt || attribs[m.pos].name.c_str() != m.at) continue;
         if (XmlNameCompare(m.name, name) != 0) continue;
         memos.recent[set] = static_cast<unsigned char>(way);
         return m.found ? attribs + m.pos : nullptr;
@@ -913,10 +1117,13 @@ const XmlAttrib* XmlFindAttrib(const XmlNode& node, const char* name) {
         std::memcpy(m.name, name, length + 1);
         m.pos = pos;
         m.found = found;
+        m.store = store;
         m.hasBefore = pos > 0;
-        m.before = pos > 0 ? attribs[pos - 1].name : XString();
+        m.before = pos > 0 ? attribs[pos - 1].name.c_str() : nullptr;
+        m.keepBefore = pos > 0 && !attribs[pos - 1].name.IsBorrowed() ? attribs[pos - 1].name : XString();
         m.hasAt = pos < n;
-        m.at = pos < n ? attribs[pos].name : XString();
+        m.at = pos < n ? attribs[pos].name.c_str() : nullptr;
+        m.keepAt = pos < n && !attribs[pos].name.IsBorrowed() ? attribs[pos].name : XString();
     }
     return found ? first : nullptr;
 }
@@ -1171,7 +1378,18 @@ const char* XmlParse::ParseDocument(const char* text, unsigned long length, XmlR
         static_cast<unsigned char>(p[2]) == 0xBF)
         p += 3;
 
-    xmlparse_detail::XmlReader reader(end);
+    // A new store for this parse. What the old one lent the names and texts
+    // that stay until they are read again becomes their own first.
+    for (XString* kept :
+         {&m_NameText.name, &m_NameText.value, &m_Header.m_NameText.name, &m_Header.m_NameText.value}) {
+        if (kept->IsBorrowed()) *kept = XString(kept->c_str(), kept->GetLength());
+    }
+    XmlTextStore* store = XmlTextStore::Create(length);
+    m_Store.Hold(store, false);
+    m_Header.m_Store.Hold(store, false);
+    store->Release();
+
+    xmlparse_detail::XmlReader reader(end, store);
     reader.HandRowsTo(rows);
     // A comment ahead of the root (a table file's header, say) must not
     // become the root: the real root would be lost.

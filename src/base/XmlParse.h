@@ -1,7 +1,10 @@
 #pragma once
 // The XML document: elements with name-sorted attributes, addressed by slash
 // paths ("set_up/music"), reference-counted nodes that merged documents share,
-// and a writer that produces tab-indented text with CR LF line ends.
+// and a writer that produces tab-indented text with CR LF line ends. A parsed
+// document's names and values lie in a text store its nodes hold; they are
+// borrowed strings (see XString::Borrow), and what a caller copies out of
+// them is its own.
 
 #include <cstdint>
 #include <type_traits>
@@ -35,6 +38,33 @@ bool CmpXmlAttributeIndex(const XmlAttrib& a, const XmlAttrib& b);
 // for element text (quotes, <, >, &). False when the file took fewer bytes.
 bool WriteString(VFile_Base& file, const char* text, long length);
 bool WriteTagString(VFile_Base& file, const char* text, long length);
+
+class XmlTextStore;
+
+namespace xmlparse_detail {
+class XmlReader;
+}
+
+// A node's counted hold on the store its parsed strings lie in.
+class XmlStoreHold {
+public:
+    XmlStoreHold() = default;
+    XmlStoreHold(const XmlStoreHold&) = delete;
+    XmlStoreHold& operator=(const XmlStoreHold&) = delete;
+    ~XmlStoreHold();
+
+    XmlTextStore* get() const { return m_store; }
+
+private:
+    friend class xmlparse_detail::XmlReader;
+    friend class XmlParse;
+    // Holds store (null: none) instead of the one held. shared: other threads
+    // may reach the store meanwhile, so the count is changed with a locked
+    // operation.
+    void Hold(XmlTextStore* store, bool shared);
+
+    XmlTextStore* m_store = nullptr;
+};
 
 class XmlNode : public AuxIUnknown<XmlNode, VIUnknown> {
 public:
@@ -88,6 +118,11 @@ public:
     // Writes the node as a processing instruction (the declaration).
     bool WriteHeader(VFile_Base& file, int depth) const;
 
+    // The store of the parse that made the node; first, so it goes last.
+    // The borrowed strings below lie in it. A string copied or moved out is
+    // the taker's own, but a whole list moved or swapped into another node
+    // would carry them where nothing holds their store.
+    XmlStoreHold m_Store;
     // name = element name ("!--" for a comment), value = element text.
     XmlAttrib m_NameText;
     // The index the next new attribute receives.

@@ -352,7 +352,11 @@ void CCActionShapeAnimate::update(float t) {
     const size_t i = PickFrame(p, d, false);
     const FrameInfo& info = m_vFrames[i];
     cocos2d::CCSpriteFrame* frame = SpriteFrameAt(i);
-    if (frame) sprite->setDisplayFrame(frame);
+    // A frame stays up for many steps: set it again only when the sprite
+    // shows something else.
+    if (frame && !(sprite->isFrameDisplayed(frame) && sprite->isTextureRectRotated() == frame->isRotated() &&
+                   sprite->getContentSize().equals(frame->getOriginalSize())))
+        sprite->setDisplayFrame(frame);
     m_pShape->SetAnchor(info.anchorX, info.anchorY);
     m_pShape->HitPoint = cocos2d::CCPoint(info.hitX, info.hitY);
 

@@ -43,6 +43,8 @@ uint16_t markOf(uint32_t tag) {
 const int32_t kSmallGroup = 16;
 const float kHalfDiagonal = std::sqrt(0.5f);
 const size_t kKeptListings = 1 << 16;
+// Open-list slots kept between searches; a larger list is had for one search.
+const uint32_t kKeptOpen = 1 << 12;
 
 float distance(float ax, float ay, float bx, float by) {
     const float dx = ax - bx;
@@ -94,7 +96,8 @@ NavigateMeth::NavigateMeth()
       m_nClosestListing(-1),
       m_nGroupCount(0),
       m_nListed(0),
-      m_bNaNCosts(false) {}
+      m_bNaNCosts(false),
+      m_nOpenRoom(0) {}
 
 NavigateMeth::~NavigateMeth() {}
 
@@ -144,6 +147,8 @@ void NavigateMeth::FinalCleanup() {
     std::vector<int32_t>().swap(m_vGroups);
     std::vector<Quadrilateral::Node>().swap(m_vPath);
     std::vector<Listing>().swap(m_vListed);
+    m_pOpen.reset();
+    m_nOpenRoom = 0;
 }
 
 void NavigateMeth::CellXY(int32_t cell, int32_t& x, int32_t& y) const {
@@ -161,7 +166,20 @@ RNLine2<float> NavigateMeth::EdgeLine(int32_t index) const {
 
 size_t NavigateMeth::GetMeshBytes() const {
     return m_vCells.capacity() * sizeof(CellMarks) + m_vGroups.capacity() * sizeof(int32_t) +
-           m_vListed.capacity() * sizeof(Listing) + m_vPath.capacity() * sizeof(Quadrilateral::Node);
+           m_vListed.capacity() * sizeof(Listing) + m_vPath.capacity() * sizeof(Quadrilateral::Node) +
+           static_cast<size_t>(m_nOpenRoom) * sizeof(uint64_t);
+}
+
+bool NavigateMeth::ReserveOpenList(uint32_t capacity) {
+    using namespace navigatemeth_detail;
+    const uint64_t room = static_cast<uint64_t>(capacity) + kOpenPadding;
+    if (room <= m_nOpenRoom && (m_nOpenRoom <= kKeptOpen || room > kKeptOpen)) return true;
+    // A search across a big map may have needed a long list: keep no more
+    // than a town query's worth between searches.
+    const uint64_t want = std::max<uint64_t>(room, std::min<uint64_t>(kKeptOpen, 2 * room));
+    m_pOpen.reset(new (std::nothrow) uint64_t[want]);
+    m_nOpenRoom = m_pOpen ? static_cast<uint32_t>(want) : 0;
+    return m_pOpen != nullptr;
 }
 
 void NavigateMeth::BuildGroup() {
@@ -272,7 +290,7 @@ bool NavigateMeth::Pick(const RNVector2<float>& point, Quadrilateral::Location& 
 // so the stores into cells and listings do not make the compiler reload the
 // mesh's fields; this loop is where a town query spends its time.
 template <bool kNaNCosts, bool kGroups>
-int32_t NavigateMeth::find_path(OpenList& open) {
+int32_t NavigateMeth::find_path(uint32_t capacity) {
     using namespace navigatemeth_detail;
     const int32_t W = m_nWidth;
     const int32_t H = m_nHeight;
@@ -284,9 +302,11 @@ int32_t NavigateMeth::find_path(OpenList& open) {
     const float toX = m_To.x;
     const float toY = m_To.y;
     CellMarks* const cells = m_vCells.data();
-    uint64_t* const heap = open.data();
-    const uint32_t capacity = open.capacity() - kOpenPadding;
-    uint32_t size = open.size();
+    uint64_t* const heap = m_pOpen.get();
+    // Slot 0 stands for the start entry.
+    uint32_t size = 1;
+    heap[0] = 0;
+    for (uint32_t k = 1; k <= kOpenPadding; ++k) heap[k] = kNoEntry;
     // A search across a big map may have needed many records: do not keep
     // more than a town query's worth and then some between searches.
     if (m_vListed.size() > kKeptListings) std::vector<Listing>(kKeptListings).swap(m_vListed);
@@ -378,17 +398,20 @@ int32_t NavigateMeth::find_path(OpenList& open) {
             uint32_t at = 1;
             for (uint32_t first = 2; first < size; first = 4 * at - 2) {
                 // The values chosen are carried along, not loaded again by
-                // their slots: each level waits on one load only.
+                // their slots: each level waits on one load only. The choice
+                // of slot is arithmetic: a compiler may make a branch of a
+                // conditional one, which is guessed wrong half the time.
                 const uint64_t k0 = heap[first];
                 const uint64_t k1 = heap[first + 1];
                 const uint64_t k2 = heap[first + 2];
                 const uint64_t k3 = heap[first + 3];
-                const uint32_t a = k1 < k0 ? first + 1 : first;
+                const uint32_t a = first + static_cast<uint32_t>(k1 < k0);
                 const uint64_t ka = k1 < k0 ? k1 : k0;
-                const uint32_t b = k3 < k2 ? first + 3 : first + 2;
+                const uint32_t b = first + 2 + static_cast<uint32_t>(k3 < k2);
                 const uint64_t kb = k3 < k2 ? k3 : k2;
+                const uint32_t toB = 0u - static_cast<uint32_t>(kb < ka);
                 heap[at] = kb < ka ? kb : ka;
-                at = kb < ka ? b : a;
+                at = a ^ ((a ^ b) & toB);
             }
             while (at > 1) {
                 const uint32_t up = (at + 2) / 4;
@@ -431,7 +454,6 @@ int32_t NavigateMeth::find_path(OpenList& open) {
             list(2 * (c + W), c + W, 0, c + W, 3, fx + 0.5f, fy + 1.0f, in == 0 ? straight : corner, number))
             break;
     }
-    open.resize(size);
     m_nListed = count;
     if (found < 0) {
         m_nClosestListing = best;
@@ -440,13 +462,13 @@ int32_t NavigateMeth::find_path(OpenList& open) {
     return found;
 }
 
-int32_t NavigateMeth::find_path(OpenList& open) {
+int32_t NavigateMeth::find_path(uint32_t capacity) {
     // A search from a blocked cell may only enter the pockets around it; from
     // a walkable one it stays in its group by skipping blocked cells, since
     // cells next to each other are in one group unless one is blocked.
     const bool groups = Cell(m_From.cell).flags != 0;
-    if (m_bNaNCosts) return groups ? find_path<true, true>(open) : find_path<true, false>(open);
-    return groups ? find_path<false, true>(open) : find_path<false, false>(open);
+    if (m_bNaNCosts) return groups ? find_path<true, true>(capacity) : find_path<true, false>(capacity);
+    return groups ? find_path<false, true>(capacity) : find_path<false, false>(capacity);
 }
 
 signed char NavigateMeth::FindPath(const Quadrilateral::Location& from, const Quadrilateral::Location& to,
@@ -486,18 +508,14 @@ signed char NavigateMeth::FindPath(const Quadrilateral::Location& from, const Qu
     // Every edge is listed at most once per search, so a longer list than
     // that could never fill up: the bound changes nothing but the allocation.
     const uint64_t useful = 2 * static_cast<uint64_t>(m_vCells.size()) + 1;
-    OpenList open(static_cast<uint32_t>(std::min<uint64_t>(maxOpen, useful)) + kOpenPadding);
-    // Slot 0 stands for the start entry.
-    if (!open.resize(1 + kOpenPadding)) return 0;
-    open[0] = 0;
-    for (uint32_t k = 1; k <= kOpenPadding; ++k) open[k] = kNoEntry;
-    open.resize(1);
+    const uint32_t capacity = static_cast<uint32_t>(std::min<uint64_t>(maxOpen, useful));
+    if (!ReserveOpenList(capacity)) return 0;
 
     CellMarks& s = Cell(from.cell);
     if (s.flags == 0) s.mark = markOf(m_nTag);
     m_nStartGroup = Group(from.cell);
 
-    const int32_t found = find_path(open);
+    const int32_t found = find_path(capacity);
     const int32_t head = found >= 0 ? found : m_nClosestListing;
     if (head < 0) return 0;
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <optional>
 #include <vector>
@@ -182,7 +183,8 @@ public:
     uint32_t GetSearchTag() const { return m_nTag; }
     // After a search that did not reach its target: the edge it ends on, -1 none.
     int32_t GetClosest() const { return m_nClosest; }
-    // Bytes the mesh holds: its grid, the last search's records and path.
+    // Bytes the mesh holds: its grid, the last search's records and path, the
+    // open list it keeps.
     size_t GetMeshBytes() const;
 
     // Test hook: the number the next search counts from.
@@ -210,9 +212,6 @@ protected:
         int32_t across;  // the cell across the edge from the one that listed it; -1 none
         int32_t side;    // the edge as a side of that cell: 0 up, 1 left, 2 right, 3 down
     };
-    // An open-list entry is its order key: f's bits above, the listing number
-    // below.
-    typedef fixed_vector<uint64_t> OpenList;
 
     // x and y of a cell index without a division.
     void CellXY(int32_t cell, int32_t& x, int32_t& y) const;
@@ -223,12 +222,16 @@ protected:
     // A mark as a tag: the search number it stands for under the flags.
     uint32_t TagOf(uint16_t mark, uint8_t flags) const;
     void clear_all_tag();
+    // Room for an open list of capacity entries (see find_path) in m_pOpen,
+    // kept for the next search up to a bound; false when it can't be had.
+    bool ReserveOpenList(uint32_t capacity);
     // Lists the start cell's edges, then takes edges until one touches the
     // target cell (its listing returned), the list empties or it would
-    // overflow (-1; m_nClosest and m_nClosestListing set).
-    int32_t find_path(OpenList& open);
+    // overflow (-1; m_nClosest and m_nClosestListing set). The open list
+    // holds capacity entries, the start's included.
+    int32_t find_path(uint32_t capacity);
     template <bool kNaNCosts, bool kGroups>
-    int32_t find_path(OpenList& open);
+    int32_t find_path(uint32_t capacity);
     void BuildGroup();
 
     int32_t m_nWidth;
@@ -254,6 +257,9 @@ protected:
     std::vector<Listing> m_vListed;
     uint32_t m_nListed;
     bool m_bNaNCosts;
+    // The open list, kept for the next search: room for m_nOpenRoom entries.
+    std::unique_ptr<uint64_t[]> m_pOpen;
+    uint32_t m_nOpenRoom;
 };
 
 }  // namespace Tessarine

@@ -1,18 +1,7 @@
 #include "net/NetStream.h"
 
-#include <endian.h>
-
 #include <cstring>
-
-namespace netstream_detail {
-
-inline unsigned long long LoadLittle64(const unsigned char* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return le64toh(v);
-}
-
-}  // namespace netstream_detail
+#include <new>
 
 namespace Tessarine {
 
@@ -20,22 +9,6 @@ const unsigned long long c_KeyPoint64[9] = {
     (1ULL << 7) - 1,  (1ULL << 14) - 1, (1ULL << 21) - 1, (1ULL << 28) - 1, (1ULL << 35) - 1,
     (1ULL << 42) - 1, (1ULL << 49) - 1, (1ULL << 56) - 1, ~0ULL,
 };
-
-unsigned int NetZigzag32(int v) {
-    return (static_cast<unsigned int>(v) << 1) ^ static_cast<unsigned int>(v >> 31);
-}
-
-int NetUnzigzag32(unsigned int v) {
-    return static_cast<int>((v >> 1) ^ (0u - (v & 1u)));
-}
-
-unsigned long long NetZigzag64(long long v) {
-    return (static_cast<unsigned long long>(v) << 1) ^ static_cast<unsigned long long>(v >> 63);
-}
-
-long long NetUnzigzag64(unsigned long long v) {
-    return static_cast<long long>((v >> 1) ^ (0ULL - (v & 1ULL)));
-}
 
 NetReadStream::NetReadStream(const void* frame, unsigned long length, unsigned long start)
     : data(static_cast<const char*>(frame)), size(frame ? length : 0), pos(start), error(false) {
@@ -59,21 +32,7 @@ bool NetReadStream::ReadRaw(void* dest, unsigned long n) const {
     return false;
 }
 
-unsigned long long NetReadStream::ReadUInt64() const {
-    // Fast path: the longest form (9 bytes) fits, so no byte needs a bounds
-    // check; one unaligned load replaces the byte loop.
-    if (pos <= size && size - pos >= 9) {
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(data) + pos;
-        if (p[0] == 0xFF) {
-            pos += 9;
-            return netstream_detail::LoadLittle64(p + 1);
-        }
-        // Trailing one bits of the first byte, plus the first byte: 1 to 8 bytes.
-        const unsigned int n = static_cast<unsigned int>(__builtin_ctz(~static_cast<unsigned int>(p[0]))) + 1;
-        pos += n;
-        // Keep the low 8n bits, then drop the n length bits.
-        return (netstream_detail::LoadLittle64(p) << (64 - 8 * n)) >> (64 - 7 * n);
-    }
+unsigned long long NetReadStream::ReadUInt64NearEnd() const {
     unsigned char first = 0;
     if (Read(&first, 1) != 1) {
         error = true;
@@ -93,18 +52,6 @@ unsigned long long NetReadStream::ReadUInt64() const {
     unsigned long long v = 0;
     for (int i = static_cast<int>(extra); i >= 0; --i) v = (v << 8) | raw[i];
     return v >> (extra + 1);
-}
-
-unsigned int NetReadStream::ReadUInt32() const {
-    return static_cast<unsigned int>(ReadUInt64());
-}
-
-int NetReadStream::ReadInt() const {
-    return NetUnzigzag32(static_cast<unsigned int>(ReadUInt64()));
-}
-
-long long NetReadStream::ReadInt64() const {
-    return NetUnzigzag64(ReadUInt64());
 }
 
 unsigned long NetReadStream::ReadBinary(const char*& p) const {
@@ -132,39 +79,101 @@ const NetReadStream& operator>>(const NetReadStream& in, kdx_singlebyte::XString
     return in;
 }
 
-void NetWriteStream::Write(const void* p, unsigned long n) {
-    if (n == 0 || !p) return;
-    const char* c = static_cast<const char*>(p);
-    buffer.insert(buffer.end(), c, c + n);
+NetBuffer::NetBuffer(const NetBuffer& other) {
+    Append(other.m_data, other.m_size);
 }
 
-void NetWriteStream::WriteUInt64(unsigned long long v) {
-    unsigned int k = 0;
-    while (k < 9 && c_KeyPoint64[k] < v) ++k;
-    unsigned char out[9];
-    if (k >= 8) {
-        out[0] = 0xFF;
-        for (int i = 0; i < 8; ++i) out[1 + i] = static_cast<unsigned char>(v >> (8 * i));
-        Write(out, 9);
-        return;
+NetBuffer::NetBuffer(NetBuffer&& other) noexcept
+    : m_data(other.m_data), m_size(other.m_size), m_capacity(other.m_capacity) {
+    other.m_data = nullptr;
+    other.m_size = 0;
+    other.m_capacity = 0;
+}
+
+NetBuffer& NetBuffer::operator=(const NetBuffer& other) {
+    if (this == &other) return *this;
+    m_size = 0;
+    Append(other.m_data, other.m_size);
+    return *this;
+}
+
+NetBuffer& NetBuffer::operator=(NetBuffer&& other) noexcept {
+    if (this == &other) return *this;
+    ::operator delete(m_data);
+    m_data = other.m_data;
+    m_size = other.m_size;
+    m_capacity = other.m_capacity;
+    other.m_data = nullptr;
+    other.m_size = 0;
+    other.m_capacity = 0;
+    return *this;
+}
+
+NetBuffer::~NetBuffer() {
+    ::operator delete(m_data);
+}
+
+void NetBuffer::reserve(size_t n) {
+    if (n > m_capacity) Grow(n - m_size);
+}
+
+void NetBuffer::resize(size_t n) {
+    if (n > m_size) std::memset(Room(n - m_size), 0, n - m_size);
+    m_size = n;
+}
+
+char* NetBuffer::insert(const char* pos, size_t count, char c) {
+    char* at = Open(static_cast<size_t>(pos - m_data), count);
+    if (count) std::memset(at, c, count);
+    return at;
+}
+
+char* NetBuffer::insert(const char* pos, const char* first, const char* last) {
+    const size_t n = static_cast<size_t>(last - first);
+    // The bytes may lie in this buffer, which opening the gap moves.
+    if (n && first >= m_data && first < m_data + m_size) {
+        const NetBuffer copy(*this);
+        return insert(pos, copy.m_data + (first - m_data), copy.m_data + (last - m_data));
     }
-    unsigned long long e = (v << (k + 1)) | ((1ULL << k) - 1);
-    for (unsigned int i = 0; i <= k; ++i) out[i] = static_cast<unsigned char>(e >> (8 * i));
-    Write(out, k + 1);
+    char* at = Open(static_cast<size_t>(pos - m_data), n);
+    if (n) std::memcpy(at, first, n);
+    return at;
+}
+
+char* NetBuffer::Open(size_t at, size_t n) {
+    if (n == 0) return m_data + at;
+    Room(n);
+    std::memmove(m_data + at + n, m_data + at, m_size - at);
+    m_size += n;
+    return m_data + at;
+}
+
+void NetBuffer::Grow(size_t more) {
+    if (more > static_cast<size_t>(-1) - m_size) throw std::bad_alloc();
+    size_t capacity = m_capacity < 32 ? 64 : m_capacity;
+    while (capacity - m_size < more) {
+        if (capacity > static_cast<size_t>(-1) / 2) {
+            capacity = m_size + more;
+            break;
+        }
+        capacity *= 2;
+    }
+    char* grown = static_cast<char*>(::operator new(capacity));
+    if (m_size) std::memcpy(grown, m_data, m_size);
+    ::operator delete(m_data);
+    m_data = grown;
+    m_capacity = capacity;
+}
+
+void NetWriteStream::Write(const void* p, unsigned long n) {
+    if (n == 0 || !p) return;
+    buffer.Append(p, n);
 }
 
 void NetWriteStream::WriteBinary(const void* p, unsigned int n) {
     if (!p) n = 0;  // never announce bytes that are not there
     WriteUInt64(n);
     Write(p, n);
-}
-
-void NetWriteStream::WriteInt(int v) {
-    WriteUInt64(NetZigzag32(v));
-}
-
-void NetWriteStream::WriteInt64(long long v) {
-    WriteUInt64(NetZigzag64(v));
 }
 
 void NetWriteStream::WriteString(const kdx_singlebyte::XString& s) {

@@ -87,6 +87,82 @@ TEST(XStringSharing, LockedBufferIsCopiedNotShared) {
     a.GetData()->nRefs = 1;
 }
 
+namespace xstring_test {
+
+// Characters laid out as a store lays them out for Borrow: a header no
+// string owns, the bytes, a terminator. Static, so freeing them would be
+// caught.
+struct BorrowedText {
+    kdx_singlebyte::XStringData header;
+    char chars[8];
+};
+BorrowedText g_borrowed = {{-2, 5, 5}, "store"};
+
+struct BorrowedWrite {
+    const char* name;
+    void (*write)(XString& s);
+    const char* result;
+};
+
+}  // namespace xstring_test
+
+// Nothing written to a borrowed string reaches the store's characters, and
+// nothing frees them; copies and moves take their own buffer.
+TEST(XStringSharing, BorrowedCharactersAreNeverWrittenOrFreed) {
+    using xstring_test::g_borrowed;
+    const xstring_test::BorrowedWrite writes[] = {
+        {"assign", [](XString& s) { s = "other"; }, "other"},
+        {"assign shorter", [](XString& s) { s = "ab"; }, "ab"},
+        {"assign counted", [](XString& s) { s = XString("xy"); }, "xy"},
+        {"append", [](XString& s) { s += "!"; }, "store!"},
+        {"buffer", [](XString& s) { s.GetBuffer()[0] = 'S'; }, "Store"},
+        {"buffer of length", [](XString& s) { s.GetBuffer(2)[0] = 'S'; }, "Store"},
+        {"set length", [](XString& s) { s.GetBufferSetLength(2); }, "st"},
+        {"empty", [](XString& s) { s.Empty(); }, ""},
+        {"trim", [](XString& s) { s.TrimLeft("s"); }, "tore"},
+        {"trim right", [](XString& s) { s.TrimRight("e"); }, "stor"},
+        {"replace", [](XString& s) { s.Replace("o", "0"); }, "st0re"},
+        {"delete", [](XString& s) { s.Delete(0, 2); }, "ore"},
+        {"lower", [](XString& s) { s.MakeLower(); }, "store"},
+        {"format", [](XString& s) { s.Format("%d", 7); }, "7"},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.name);
+        {
+            XString s;
+            s.Borrow(g_borrowed.chars);
+            EXPECT_EQ(s.c_str(), g_borrowed.chars);
+            EXPECT_TRUE(s.IsBorrowed());
+            EXPECT_EQ(s.GetLength(), 5);
+            w.write(s);
+            EXPECT_EQ(Bytes(s), w.result);
+        }
+        EXPECT_STREQ(g_borrowed.chars, "store");
+        EXPECT_EQ(g_borrowed.header.nRefs, -2);
+        EXPECT_EQ(g_borrowed.header.nDataLength, 5);
+    }
+
+    XString s;
+    s.Borrow(g_borrowed.chars);
+    XString copy(s);
+    XString moved(std::move(s));
+    XString assigned;
+    assigned = s;
+    for (const XString* other : {&copy, &moved, &assigned}) {
+        EXPECT_NE(other->c_str(), g_borrowed.chars);
+        EXPECT_EQ(Bytes(*other), "store");
+        EXPECT_EQ(Refs(*other), 1);
+        EXPECT_FALSE(other->IsBorrowed());
+    }
+    XString counted("x");
+    counted = std::move(s);
+    EXPECT_NE(counted.c_str(), g_borrowed.chars);
+    EXPECT_EQ(Bytes(counted), "store");
+    EXPECT_FALSE(XString().IsBorrowed());
+    s.Borrow(XString().c_str());  // the empty buffer borrows as well
+    EXPECT_TRUE(s.IsEmpty());
+}
+
 TEST(XStringBuffer, ExactSizesAndInPlaceAppend) {
     XString a("abc");
     EXPECT_EQ(a.GetData()->nAllocLength, 3);

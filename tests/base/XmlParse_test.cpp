@@ -363,6 +363,107 @@ TEST(XmlParseDocument, ParseRowsReadsToTheEndAfterTheLastRowWanted) {
     }
 }
 
+// A parsed document's strings lie in its store; what is taken out of it (a
+// node held, a merged child, copies of names, values and lists, a row's
+// child kept by the row reader) outlives the document and its next parse.
+TEST(XmlParseDocument, WhatIsTakenOutlivesTheDocument) {
+    const std::string text =
+        "<?xml version=\"1.0\"?><t><r id=\"1\" k=\"v&amp;w\">text<c n=\"deep\"/></r><r id=\"2\" "
+        "k=\"v&amp;w\"/></t>";
+    REF<XmlNode> row;
+    XmlNode* child = nullptr;
+    XString name, value, rowText, version;
+    std::vector<XmlAttrib> copied;
+    XmlParse merged;
+    ASSERT_NE(ParseString(merged, "<m/>"), nullptr);
+    {
+        XmlParse doc;
+        ASSERT_NE(ParseString(doc, text), nullptr);
+        row = doc.m_Nodes[0];
+        child = row->m_Nodes[0];
+        name = doc.m_Nodes[1]->m_NameText.name;
+        value = doc.m_Nodes[1]->FindAttribValue("k");
+        rowText = row->m_NameText.value;
+        version = doc.m_Header.FindAttribValue("version");
+        copied = doc.m_Nodes[1]->m_Attribs;
+        merged.Merge(doc);
+        // A new parse gives the document new strings, not the ones taken.
+        ASSERT_NE(ParseString(doc, "<u x=\"other\"/>"), nullptr);
+        EXPECT_EQ(Dump(doc), "u[x=other]");
+        EXPECT_EQ(Dump(*row), "r[id=1 k=v&w]\"text\"{c[n=deep]}");
+    }
+    EXPECT_EQ(Dump(*row), "r[id=1 k=v&w]\"text\"{c[n=deep]}");
+    EXPECT_EQ(Bytes(child->FindAttribValue("n")), "deep");
+    EXPECT_EQ(Bytes(name), "r");
+    EXPECT_EQ(Bytes(value), "v&w");
+    EXPECT_EQ(Bytes(rowText), "text");
+    EXPECT_EQ(Bytes(version), "1.0");
+    ASSERT_EQ(copied.size(), 2u);
+    EXPECT_EQ(Bytes(copied[0].name) + "=" + Bytes(copied[0].value), "id=2");
+    EXPECT_EQ(Bytes(copied[1].name) + "=" + Bytes(copied[1].value), "k=v&w");
+    EXPECT_EQ(Dump(merged), "m{r[id=1 k=v&w]\"text\"{c[n=deep]},r[id=2 k=v&w]}");
+
+    // A kept node changes as any node does.
+    row->AddAttrib("a") = "new";
+    row->AddAttrib("k") += "!";
+    row->m_NameText.value += "+";
+    EXPECT_EQ(Dump(*row), "r[a=new id=1 k=v&w!]\"text+\"{c[n=deep]}");
+    EXPECT_EQ(Bytes(value), "v&w");
+
+    // A row reader keeps a row's child and a value; the rows and the
+    // document go.
+    struct Keeper : kdx_singlebyte::XmlRowReader {
+        bool ReadRow(XmlNode& r) override {
+            if (!r.m_Nodes.empty()) kept = r.m_Nodes[0];
+            ids.push_back(r.FindAttribValue("id"));
+            return true;
+        }
+        REF<XmlNode> kept;
+        std::vector<XString> ids;
+    } keeper;
+    {
+        XmlParse doc;
+        ASSERT_NE(doc.ParseRows(text.data(), static_cast<unsigned long>(text.size()), keeper), nullptr);
+    }
+    ASSERT_TRUE(keeper.kept);
+    EXPECT_EQ(Dump(*keeper.kept), "c[n=deep]");
+    ASSERT_EQ(keeper.ids.size(), 2u);
+    EXPECT_EQ(Bytes(keeper.ids[0]) + Bytes(keeper.ids[1]), "12");
+}
+
+// A parse that fails before the root element leaves the root's name and
+// text of the parse before, as they were; they no longer depend on the
+// strings of that parse.
+TEST(XmlParseDocument, FailedParseKeepsTheRootsNameAndText) {
+    XmlParse doc;
+    ASSERT_NE(ParseString(doc, "<?xml version=\"1.0\"?><root a=\"1\">text<c/></root>"), nullptr);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(ParseString(doc, "<"), nullptr);
+        EXPECT_EQ(Dump(doc), "root\"text\"");
+        EXPECT_EQ(Bytes(doc.m_Header.m_NameText.name), "xml");
+    }
+}
+
+// Names looked up in one document's rows, then in another's whose rows
+// have other names in the same places: the places remembered from the first
+// must not answer for the second, wherever its strings happen to lie.
+TEST(XmlParseDocument, LookupsInANewDocumentOfTheSameShape) {
+    for (int i = 0; i < 20; ++i) {
+        XmlParse doc;
+        const bool even = i % 2 == 0;
+        ASSERT_NE(ParseString(doc, even ? "<t><r a=\"1\" b=\"2\" d=\"3\" e=\"4\" f=\"5\"/></t>"
+                                        : "<t><r a=\"1\" b=\"2\" c=\"3\" e=\"4\" f=\"5\"/></t>"),
+                  nullptr);
+        const XString* c = doc.m_Nodes[0]->FindAttrib("c");
+        if (even) {
+            EXPECT_EQ(c, nullptr) << i;
+        } else {
+            ASSERT_NE(c, nullptr) << i;
+            EXPECT_EQ(Bytes(*c), "3") << i;
+        }
+    }
+}
+
 TEST(XmlParseDocument, NestingDepthIsBounded) {
     auto nested = [](int n) {
         std::string s;

@@ -267,6 +267,41 @@ TEST_F(NodeTest, VisitDrawsNegativeZBeforeSelfAndSkipsInvisible) {
 
 // ---- transforms ----
 
+// Clears its parent's children while drawn, and puts a new one in.
+class ClearingNode : public RecNode {
+public:
+    explicit ClearingNode(const std::string& name) : RecNode(name) {}
+    void draw() override {
+        RecNode::draw();
+        CCNode* parent = getParent();
+        parent->removeAllChildrenWithCleanup(false);
+        RecNode* added = new RecNode("added");
+        parent->addChild(added);
+        added->release();
+    }
+};
+
+// Children that a child's draw takes away are still drawn once in that
+// visit, not freed under it, whether the parent has few children or many;
+// the one put in waits for the next visit.
+TEST_F(NodeTest, VisitDrawsChildrenThatADrawTakesAway) {
+    for (int count : {3, 12}) {
+        g_events.clear();
+        CCNode* root = RecNode::make("root");
+        std::vector<std::string> expected = {"draw root"};
+        for (int i = 0; i < count; ++i) {
+            const std::string name = "c" + std::to_string(i);
+            RecNode* child = i == 1 ? new ClearingNode(name) : new RecNode(name);
+            root->addChild(child, i);
+            child->release();  // the parent holds the only reference
+            expected.push_back("draw " + name);
+        }
+        root->visit();
+        EXPECT_EQ(g_events, expected) << count << " children";
+        EXPECT_EQ(childNames(root), std::vector<std::string>{"added"}) << count << " children";
+    }
+}
+
 struct TransformCase {
     const char* name;
     CCPoint position;

@@ -541,6 +541,48 @@ TEST_F(AnimateActionTest, ShapeFollowsTheFrame) {
     empty->update(0.5f);
 }
 
+// A step within the frame already shown leaves the sprite as it is, but a
+// sprite changed in between by something else shows the frame again, whole.
+TEST_F(AnimateActionTest, StepShowsTheFrameAgainAfterAnotherChange) {
+    struct Case {
+        const char* what;
+        void (*change)(CCSprite* sprite, cocos2d::CCSpriteFrame* other);
+    };
+    const Case cases[] = {
+        {"nothing", [](CCSprite*, cocos2d::CCSpriteFrame*) {}},
+        {"another frame", [](CCSprite* sprite, cocos2d::CCSpriteFrame* other) { sprite->setDisplayFrame(other); }},
+        {"another size", [](CCSprite* sprite, cocos2d::CCSpriteFrame*) {
+             sprite->setContentSize(cocos2d::CCSize(5, 7));
+         }},
+        {"rotated rect", [](CCSprite* sprite, cocos2d::CCSpriteFrame*) {
+             sprite->setTextureRect(sprite->getTextureRect(), true, sprite->getContentSize());
+         }},
+    };
+    const std::string text = Tpxml("Footstep=\"0.5,1\" Hitpoint=\"0.5,0.5\" Duration=\"200\"",
+                                   "<F Locate=\"0,0\" Size=\"0.5,1\"/><F Locate=\"0.5,0\" Size=\"0.25,0.5\" "
+                                   "OpacityOffset=\"0.25,0.25\"/>");
+    for (const Case& c : cases) {
+        REF<ActionShape> shape = MakeShape("待机");
+        CCActionShapeAnimate* s = new CCActionShapeAnimate();
+        s->autorelease();
+        s->SetShape(shape.get());
+        ASSERT_TRUE(Init(*s, text));
+        CCSprite* sprite = shape->GetSprite();
+        s->update(0.75f);
+        ASSERT_EQ(ShownFrame(sprite, *s), 1) << c.what;
+        const cocos2d::CCSize size = sprite->getContentSize();
+        const cocos2d::ccV3F_C4B_T2F_Quad quad = sprite->getQuad();
+        auto* first = static_cast<cocos2d::CCAnimationFrame*>(s->GetAnimation()->getFrames()->objectAtIndex(0));
+        c.change(sprite, first->getSpriteFrame());
+        s->update(0.8f);  // still frame 1
+        EXPECT_EQ(ShownFrame(sprite, *s), 1) << c.what;
+        EXPECT_FALSE(sprite->isTextureRectRotated()) << c.what;
+        EXPECT_TRUE(sprite->getContentSize().equals(size)) << c.what;
+        const cocos2d::ccV3F_C4B_T2F_Quad now = sprite->getQuad();
+        EXPECT_EQ(std::memcmp(&now, &quad, sizeof quad), 0) << c.what;
+    }
+}
+
 // The unit's head point and label, its named effects by placement, its
 // battle-effect nodes and the pet owner's label follow each frame.
 TEST_F(AnimateActionTest, UnitPresentationFollowsTheFrame) {

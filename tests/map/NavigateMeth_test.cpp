@@ -393,6 +393,41 @@ TEST_F(MeshTest, SearchInsideAPocketMovesWithinIt) {
     for (const Node& n : Path()) EXPECT_GE(n.x, 5.0f);
 }
 
+// Points that are no number or out of all bounds make every cost NaN or
+// infinite: the search then takes the latest listed edge first (NaN) or the
+// edges in the order they were listed (infinity). The paths, and where a
+// full list stops, are as recorded.
+TEST_F(MeshTest, SearchesWithCostsOfNoNumber) {
+    const Rows rows = {"......", "..#...", "..#...", "......", "......"};
+    struct Case {
+        const char* what;
+        float fx, fy, tx, ty;
+        uint32_t maxOpen;
+        signed char result;
+        std::vector<int32_t> edges;  // the path's nodes from the target
+    };
+    const Case cases[] = {
+        {"target y NaN", 0.5f, 0.5f, 5.5f, kNaN, 512, 1, {-1, 11, 20, 23, 34, 35, 33, 30, 18, 7,
+                                                          5,  14, 26, 38, 41, 43, 45, 47, 58, 59,
+                                                          57, 55, 53, 51, 48, 36, 24, 12, -1}},
+        {"start x NaN", kNaN, 3.5f, 5.5f, 0.5f, 512, 1, {-1, 11, 20, 23, 34, 35, 33, 30, 18, 7,
+                                                         5,  14, 15, 24, 27, 38, 41, 43, 45, 47,
+                                                         58, 59, 57, 55, 53, 51, 48, -1}},
+        {"target far out", 0.5f, 0.5f, kInf, 2.5f, 512, 1, {-1, 34, 22, 11, 9, 7, 5, 3, -1}},
+        {"start far out", -kInf, 4.5f, 4.5f, 0.5f, 512, 1, {-1, 9, 7, 5, 3, 12, 24, 36, 48, -1}},
+        // No cost is below the largest float: no edge is nearest.
+        {"target y NaN, short list", 0.5f, 0.5f, 5.5f, kNaN, 6, 0, {}},
+        {"target far out, short list", 0.5f, 0.5f, kInf, 2.5f, 6, 0, {}},
+    };
+    for (const Case& c : cases) {
+        Build(rows);
+        EXPECT_EQ(Find(c.fx, c.fy, c.tx, c.ty, c.maxOpen), c.result) << c.what;
+        std::vector<int32_t> edges;
+        for (const Node& n : Path()) edges.push_back(n.edge);
+        EXPECT_EQ(edges, c.edges) << c.what;
+    }
+}
+
 TEST_F(MeshTest, OpenListCapacityCountsTheStartEntry) {
     // Three cells in a row: reaching the third needs four listed edges at once.
     struct Case {
@@ -419,6 +454,31 @@ TEST_F(MeshTest, FullOpenListGivesAPartialPath) {
     EXPECT_EQ(Path()[0].edge, m_mesh.GetClosest());
     EXPECT_FLOAT_EQ(Path().back().x, 5.5f);
     ExpectConnectedChain();
+}
+
+// The open list stays with the mesh between searches: a search of any
+// length after others, longer and shorter ones, finds what it finds on a
+// mesh of its own.
+TEST_F(MeshTest, OpenListKeptBetweenSearchesOfAnyLength) {
+    // Big enough for a list longer than the one kept between searches.
+    Rows rows(50, std::string(100, '.'));
+    for (int y = 0; y < 49; ++y) rows[y][50] = '#';
+    auto pathOf = [](const std::vector<Node>& path) {
+        std::vector<float> out;
+        for (const Node& n : path) out.insert(out.end(), {static_cast<float>(n.edge), n.x, n.y});
+        return out;
+    };
+    const uint32_t lengths[] = {64, 512, 6, 0xFFFFFFFFu, 64, 100000, 512, 2};
+    Build(rows);
+    for (uint32_t maxOpen : lengths) {
+        SCOPED_TRACE(maxOpen);
+        const signed char result = Find(5.5f, 2.5f, 95.5f, 2.5f, maxOpen);
+        NavigateMeth fresh;
+        TileRef tile = MakeTile(rows);
+        fresh.Build(*tile);
+        EXPECT_EQ(fresh.FindPath(At(5.5f, 2.5f), At(95.5f, 2.5f), maxOpen), result);
+        EXPECT_EQ(pathOf(fresh.GetPath()), pathOf(Path()));
+    }
 }
 
 TEST_F(MeshTest, FailedSearchesKeepThePath) {

@@ -51,7 +51,16 @@ TEST(NetStreamVarint, TableBothDirections) {
         {300, {0xb1, 0x04}},
         {16383, {0xfd, 0xff}},
         {16384, {0x03, 0x00, 0x02}},
+        {0x1fffff, {0xfb, 0xff, 0xff}},
         {2097152, {0x07, 0x00, 0x00, 0x02}},
+        {0xfffffff, {0xf7, 0xff, 0xff, 0xff}},
+        {0x10000000, {0x0f, 0x00, 0x00, 0x00, 0x02}},
+        {0x7ffffffffULL, {0xef, 0xff, 0xff, 0xff, 0xff}},
+        {0x800000000ULL, {0x1f, 0x00, 0x00, 0x00, 0x00, 0x02}},
+        {0x3ffffffffffULL, {0xdf, 0xff, 0xff, 0xff, 0xff, 0xff}},
+        {0x40000000000ULL, {0x3f, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02}},
+        {0x1ffffffffffffULL, {0xbf, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}},
+        {0x2000000000000ULL, {0x7f, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02}},
         {4294967295ULL, {0xef, 0xff, 0xff, 0xff, 0x1f}},
         {(1ULL << 56) - 1, {0x7f, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}},
         {1ULL << 56, {0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}},
@@ -104,6 +113,86 @@ TEST(NetStreamVarint, Int64ZigzagAndLow32Bits) {
     EXPECT_EQ(r.ReadUInt32(), 0x23456789u);
     EXPECT_EQ(r.ReadInt(), -2);
     EXPECT_FALSE(r.error);
+}
+
+// Fields of every length written one after another into one stream, past
+// several growths of its buffer, come out as the fields written alone, in
+// order, and read back.
+TEST(NetStreamVarint, LongStreamIsTheFieldsInOrder) {
+    const unsigned long long values[] = {0,          1,           127,         128,          16383,
+                                         16384,      0x1fffff,    0x200000,    0xfffffff,    0x10000000,
+                                         0x7ffffffffULL, 0x800000000ULL, 0x3ffffffffffULL, 0x40000000000ULL,
+                                         0x1ffffffffffffULL, 0x2000000000000ULL, (1ULL << 56) - 1, 1ULL << 56, ~0ULL};
+    NetWriteStream all;
+    std::vector<unsigned char> expected;
+    for (int round = 0; round < 300; ++round) {
+        for (unsigned long long v : values) {
+            NetWriteStream one;
+            one.WriteUInt64(v);
+            const std::vector<unsigned char> bytes = Bytes(one);
+            expected.insert(expected.end(), bytes.begin(), bytes.end());
+            all.WriteUInt64(v);
+        }
+        NetWriteStream one;
+        one.WriteInt(-round);
+        one.WriteString("row");
+        const std::vector<unsigned char> bytes = Bytes(one);
+        expected.insert(expected.end(), bytes.begin(), bytes.end());
+        all.WriteInt(-round);
+        all.WriteString("row");
+    }
+    ASSERT_EQ(Bytes(all), expected);
+
+    NetReadStream r(all.buffer.data(), all.buffer.size(), 0);
+    for (int round = 0; round < 300; ++round) {
+        for (unsigned long long v : values) ASSERT_EQ(r.ReadUInt64(), v) << round;
+        ASSERT_EQ(r.ReadInt(), -round);
+        kdx_singlebyte::XString s;
+        r >> s;
+        ASSERT_STREQ(s.c_str(), "row");
+    }
+    EXPECT_FALSE(r.error);
+    EXPECT_EQ(r.pos, r.size);
+}
+
+// The write stream's buffer behaves as the vector it stands for in what
+// callers do with it: frame headers opened in front of fields, cut back,
+// copied and moved.
+TEST(NetStreamBuffer, VectorMembersCallersUse) {
+    NetBuffer b;
+    EXPECT_TRUE(b.empty());
+    EXPECT_EQ(b.begin(), b.end());
+    b.insert(b.end(), 4, '\0');
+    b.push_back('x');
+    b.insert(b.begin() + 1, 2, 'y');
+    EXPECT_EQ(std::string(b.begin(), b.end()), std::string("\0yy\0\0\0x", 7));
+    b.insert(b.begin(), b.begin() + 1, b.begin() + 3);  // its own bytes
+    EXPECT_EQ(std::string(b.begin(), b.end()), std::string("yy\0yy\0\0\0x", 9));
+    b.resize(3);
+    b.resize(5);  // added bytes are zero, not what stood there
+    EXPECT_EQ(std::string(b.begin(), b.end()), std::string("yy\0\0\0", 5));
+
+    std::string big(10000, 'z');
+    b.insert(b.end(), big.data(), big.data() + big.size());
+    b[0] = 'a';
+    NetBuffer copy(b);
+    b[0] = 'b';
+    EXPECT_EQ(copy.size(), 10005u);
+    EXPECT_EQ(copy[0], 'a');
+    EXPECT_EQ(copy[10004], 'z');
+    NetBuffer moved(std::move(copy));
+    EXPECT_EQ(moved.size(), 10005u);
+    EXPECT_TRUE(copy.empty());  // moved from
+    copy = moved;
+    moved = std::move(b);
+    EXPECT_EQ(copy[0], 'a');
+    EXPECT_EQ(moved[0], 'b');
+    const size_t capacity = moved.capacity();
+    moved.clear();
+    EXPECT_EQ(moved.capacity(), capacity);
+    moved.reserve(capacity + 1);
+    EXPECT_GE(moved.capacity(), capacity + 1);
+    EXPECT_TRUE(moved.empty());
 }
 
 TEST(NetStreamVarint, NonShortestFormIsAccepted) {
