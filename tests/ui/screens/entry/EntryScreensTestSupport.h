@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,12 +33,20 @@ inline std::vector<std::string>& entryLog() {
     return lines;
 }
 
+// Workers (the update check, downloads) log from their own threads.
+inline std::mutex& entryLogMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 // The engine's log handler while a test runs.
 inline void captureEntryLog(const char* line) {
+    std::lock_guard<std::mutex> hold(entryLogMutex());
     entryLog().push_back(line ? line : "");
 }
 
 inline bool entryLogged(const std::string& part) {
+    std::lock_guard<std::mutex> hold(entryLogMutex());
     for (const std::string& line : entryLog())
         if (line.find(part) != std::string::npos) return true;
     return false;
