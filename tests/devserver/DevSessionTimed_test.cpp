@@ -31,14 +31,10 @@ const uint32_t kPotion = 2;
 const uint32_t kIron = 8;
 const int kStaminaKind = 20;
 const int kGoldKind = 1;
-const int kCopperKind = 0;
-const int kNotedExp = static_cast<int>((1u << 16) | 23u);  // the experience, announced
 
-devserver::OnlineAwardRow Award(uint32_t seconds, uint32_t copper, uint32_t exp, RewardItems items) {
+devserver::OnlineAwardRow Award(uint32_t seconds, RewardItems items) {
     devserver::OnlineAwardRow row;
     row.seconds = seconds;
-    row.copper = copper;
-    row.exp = exp;
     row.items = std::move(items);
     return row;
 }
@@ -49,7 +45,7 @@ TimedTables Tables() {
     t.fixTimeOpen = 1;
     t.fixTimePeriod = 4;
     t.fixTimeStamina = 25;
-    t.onlineAwards = {Award(5, 100, 10, {{kPotion, 1}}), Award(60, 0, 0, {{kIron, 2}})};
+    t.onlineAwards = {Award(5, {{kPotion, 1}}), Award(60, {{kIron, 2}})};
     t.cardDays = 30;
     t.cardDailyGold = 100;
     t.thiefMapEntry = 1;
@@ -211,16 +207,15 @@ TEST_F(DevTimedTest, AnEarlyAwardIsRefusedWithTheStateAndADueOneIsGiven) {
     EXPECT_TRUE(NoteHas("its countdown is not over"));
 
     nowMs += 1000;
+    // Only what the award's list shows: no copper, no experience.
     frames = Feed(NullRequest(369));
-    ASSERT_EQ((std::vector<unsigned>{113, 113, 64, 79, 369}), Ids(frames));
-    ExpectIntInt(frames[0], 113, kCopperKind, static_cast<int>(world.hero.currency0 + 100));
-    EXPECT_EQ(kNotedExp, Parse<NetPacket_IntInt>(frames[1], 113).n1);
-    const NetPacket_AwardItemsShowTip shown = Parse<NetPacket_AwardItemsShowTip>(frames[3], 79);
+    ASSERT_EQ((std::vector<unsigned>{64, 79, 369}), Ids(frames));
+    const NetPacket_AwardItemsShowTip shown = Parse<NetPacket_AwardItemsShowTip>(frames[1], 79);
     EXPECT_EQ(2, shown.showWhere);
     ASSERT_EQ(1u, shown.items.size());
     EXPECT_EQ(kPotion, shown.items[0].itemId);
     EXPECT_EQ(1u, shown.items[0].count);
-    const NetPacket_IntIntInt64 next = Parse<NetPacket_IntIntInt64>(frames[4], 369);
+    const NetPacket_IntIntInt64 next = Parse<NetPacket_IntIntInt64>(frames[2], 369);
     EXPECT_EQ(60, next.n1) << "the next row's countdown";
     EXPECT_EQ(1, next.n2);
     EXPECT_EQ(5, next.n3) << "seconds online";
@@ -229,6 +224,28 @@ TEST_F(DevTimedTest, AnEarlyAwardIsRefusedWithTheStateAndADueOneIsGiven) {
     frames = Feed(NullRequest(369));
     ASSERT_EQ(1u, frames.size());
     ExpectIntInt(frames[0], 370, 60, 1);
+}
+
+// The client's award popup lists the drop list as all the award holds: the
+// sample's first award gives those goods and no copper or experience beside.
+TEST_F(DevTimedTest, TheSampleAwardGivesWhatItsPopupLists) {
+    std::string error;
+    ASSERT_TRUE(devserver::LoadTimedTables(world, &tables, &error)) << error;
+    ASSERT_FALSE(tables.onlineAwards.empty());
+    tables.onlineAwardDue = true;
+    ledger.heroes.clear();
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    Feed(NullRequest(209));
+    ASSERT_EQ(371u, IdOf(Step().back())) << "the award is due at the entry";
+    const std::vector<Bytes> frames = Feed(NullRequest(369));
+    ASSERT_EQ((std::vector<unsigned>{64, 79, 369}), Ids(frames));
+    const NetPacket_AwardItemsShowTip shown = Parse<NetPacket_AwardItemsShowTip>(frames[1], 79);
+    const RewardItems& listed = tables.onlineAwards[0].items;
+    ASSERT_EQ(listed.size(), shown.items.size());
+    for (size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(listed[i].first, shown.items[i].itemId);
+        EXPECT_EQ(listed[i].second, shown.items[i].count);
+    }
 }
 
 TEST_F(DevTimedTest, TheEndOfACountdownIsToldOnTheClockAfterTheTownEntry) {

@@ -289,8 +289,8 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     EXPECT_EQ("town1", Str(enter.sceneName));
     EXPECT_EQ("", Str(enter.packKey));
     EXPECT_EQ("", Str(enter.command));
-    EXPECT_EQ(580, enter.x);
-    EXPECT_EQ(250, enter.y);
+    EXPECT_EQ(560, enter.x);
+    EXPECT_EQ(285, enter.y);
     EXPECT_EQ(1u, enter.unitId);
 
     // The town of the world: four pages of units.

@@ -207,10 +207,11 @@ TEST_F(SampleTownTest, LayersAndWalkGridCoverTheStreet) {
     };
     // Where the devserver places the hero, its NPCs and players, and off the street.
     const Spot spots[] = {
-        {"hero's entry", CCPoint(580, 250), true},   {"shopkeeper", CCPoint(640, 200), true},
-        {"teleporter", CCPoint(1300, 190), true},    {"walker's round", CCPoint(440, 330), true},
-        {"passer", CCPoint(900, 300), true},         {"rich player", CCPoint(760, 330), true},
-        {"world-boss gate", CCPoint(1000, 200), true}, {"back from the world boss", CCPoint(1000, 260), true},
+        {"hero's entry", CCPoint(560, 285), true},   {"shopkeeper", CCPoint(560, 335), true},
+        {"teleporter", CCPoint(845, 335), true},     {"walker's round", CCPoint(440, 330), true},
+        {"passer", CCPoint(900, 300), true},         {"rich player", CCPoint(900, 185), true},
+        {"world-boss gate", CCPoint(275, 335), true}, {"back from the world boss", CCPoint(1000, 260), true},
+        {"talking to the front row", CCPoint(740, 105), true},
         {"grass in front", CCPoint(400, 40), false}, {"houses behind", CCPoint(400, 500), false},
         {"sky", CCPoint(1400, 700), false},
     };
@@ -266,11 +267,13 @@ TEST_F(SampleTownTest, DrawsTheStreetWithItsNpcs) {
     // beside the shopkeeper.
     EXPECT_TRUE(OffscreenRenderer::colorNear(renderer.pixelAtPoint(480, 636), cocos2d::ccc4(106, 158, 221, 255), 6));
     EXPECT_TRUE(OffscreenRenderer::colorNear(renderer.pixelAtPoint(150, 420), cocos2d::ccc4(220, 205, 175, 255), 4));
-    EXPECT_TRUE(
-        OffscreenRenderer::colorNear(renderer.pixelAtPoint(640 - 160 - 60, 250), cocos2d::ccc4(185, 178, 165, 255), 4));
+    // The shopkeeper stands at (560, 335) of the town, the view starts 160 in.
+    const CCPoint shopkeeper(560 - 160, 335);
+    EXPECT_TRUE(OffscreenRenderer::colorNear(renderer.pixelAtPoint(shopkeeper.x - 60, 250),
+                                             cocos2d::ccc4(185, 178, 165, 255), 4));
     // The shopkeeper's green coat, about 60 points above his feet.
-    EXPECT_TRUE(
-        OffscreenRenderer::colorNear(renderer.pixelAtPoint(640 - 160, 200 + 60), cocos2d::ccc4(60, 150, 90, 255), 4));
+    EXPECT_TRUE(OffscreenRenderer::colorNear(renderer.pixelAtPoint(shopkeeper.x, shopkeeper.y + 60),
+                                             cocos2d::ccc4(60, 150, 90, 255), 4));
 }
 
 }  // namespace sampletown_test

@@ -144,8 +144,8 @@ TEST_F(LoadingEndToEnd, DemoAccountReachesTheMainScene) {
     for (unsigned slot = 0; slot < 18; ++slot) goods += (*backpack)[slot] ? 1 : 0;
     EXPECT_EQ(18, goods);
     EXPECT_EQ("town1", hooks.mainSceneName);
-    EXPECT_EQ(580, hooks.mainSceneX);
-    EXPECT_EQ(250, hooks.mainSceneY);
+    EXPECT_EQ(560, hooks.mainSceneX);
+    EXPECT_EQ(285, hooks.mainSceneY);
 
     // The exchange in the order the client drives it.
     const std::vector<TranscriptLine> lines = GameLines(ReadAll(folder + "/transcript.txt"));

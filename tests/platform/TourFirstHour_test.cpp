@@ -3,7 +3,8 @@
 // text input, the back key the window's Escape, from a fresh data folder.
 // A new account is signed in, sees the comic and makes its hero; in the town
 // the sign-in screen's card and prize are taken, then the seven-day gift, and
-// the online award that falls due on entering pops up by itself; the
+// the online award that falls due on entering pops up by itself once they are
+// closed and, taken, gives what it listed; the
 // function row is used twice in a row; the NPC dialog dims the town; every
 // full-screen screen of the HUD opens and the back key closes it whole, and
 // the activity list too; a stage battle is won and the town's victory card
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <iostream>
 #include <string>
 #include <typeinfo>
@@ -155,6 +157,17 @@ protected:
     void TearDown() override {
         hero.reset();
         TourRun::TearDown();
+    }
+
+    // The hero's bag as a player reads it: each item's name and how many.
+    std::map<std::string, int> BagByName() {
+        std::map<std::string, int> bag;
+        const stl::shared_ptr<Tessarine::QMWallet> wallet = hero->GetWallet(Tessarine::Wallet_1);
+        for (unsigned long slot = 0; wallet && slot < wallet->get_SlotCount(); ++slot) {
+            const stl::shared_ptr<Tessarine::QMGoods> goods = (*wallet)[slot];
+            if (goods && goods->item) bag[goods->item->Name.c_str()] += goods->get_Stack();
+        }
+        return bag;
     }
 
     std::string ShotPath(const std::string& name) const {
@@ -327,6 +340,8 @@ protected:
         Tessarine::RoleAttLayer::kPhysicAttackTag, Tessarine::RoleAttLayer::kPhysicDefenceTag,
         Tessarine::RoleAttLayer::kMagicAttackTag,  Tessarine::RoleAttLayer::kMagicDefenceTag,
         Tessarine::RoleAttLayer::kLifeTag,         Tessarine::RoleAttLayer::kCriticalTag};
+    // The texts of the online award's list: item names and counts.
+    std::vector<std::string> awardListed;
 };
 
 TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
@@ -386,15 +401,24 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
     EXPECT_FALSE(heroName.empty());
     EXPECT_NE(kAccount, heroName) << "the hero has the name made for it, not the account's";
 
-    // ---- on entering: the sign-in screen, the seven-day gift and the
-    // online award that fell due, in the order they come ----
+    // ---- on entering: the sign-in screen and the seven-day gift, in the
+    // order they come; the online award that fell due meanwhile waits until
+    // they are closed, so it never takes a press meant for them ----
     ASSERT_TRUE(RunUntil([&] {
         return Stacked<Tessarine::CLandRewardLayer>() && Stacked<Tessarine::CLoginSevenDayActivityLayer>() &&
-               Stacked<Tessarine::CItemSetlistLayer>();
+               Got(371) >= 1;
     }, 900)) << "stack " << Hud()->getUIStack().size() << " top " << TopName() << "\n"
              << Transcript();
+    RunFrames(30);
+    EXPECT_EQ(nullptr, Stacked<Tessarine::CItemSetlistLayer>()) << "the online award came up over the greetings";
     bool signedIn = false, sevenTaken = false, awardClosed = false;
-    for (int guard = 0; guard < 6 && !Hud()->getUIStack().empty(); ++guard) {
+    for (int guard = 0; guard < 6 && (!Hud()->getUIStack().empty() || !awardClosed); ++guard) {
+        if (Hud()->getUIStack().empty()) {
+            // The town is free: the award's contents come up now.
+            EXPECT_TRUE(Within(60, [&] { return Topmost<Tessarine::CItemSetlistLayer>() != nullptr; }))
+                << "the online award never came up";
+            if (!Topmost<Tessarine::CItemSetlistLayer>()) break;
+        }
         if (Tessarine::CLandRewardLayer* signIn = Topmost<Tessarine::CLandRewardLayer>()) {
             RunFrames(90);  // its buttons fade in
             Shot("06_sign_in");
@@ -468,8 +492,14 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
             EXPECT_TRUE(CloseTop<Tessarine::CLoginSevenDayActivityLayer>()) << "the back key closes the seven days";
             sevenTaken = true;
         } else if (Tessarine::CItemSetlistLayer* award = Topmost<Tessarine::CItemSetlistLayer>()) {
+            EXPECT_TRUE(signedIn && sevenTaken) << "the online award came up over a greeting";
             RunFrames(30);
             Shot("11_online_award");
+            awardListed.clear();
+            std::vector<cocos2d::CCLabelTTF*> labels;
+            FindAll(award->getGrid(), labels);
+            for (cocos2d::CCLabelTTF* label : labels)
+                if (Shown(label)) awardListed.push_back(TextOf(label));
             EXPECT_TRUE(CloseTop<Tessarine::CItemSetlistLayer>()) << "the back key closes the online award";
             RunFrames(20);
             // What it covered, bright again (the camera has not moved).
@@ -484,6 +514,30 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
     EXPECT_TRUE(signedIn && sevenTaken && awardClosed);
     ASSERT_TRUE(Hud()->getUIStack().empty()) << TopName();
     RunFrames(30);
+
+    // ---- the award taken with its button: it gives what its list showed ----
+    {
+        std::map<std::string, int> before = BagByName();
+        const int copper = hero->GetCurrency(Tessarine::MoneyClassify_Copper);
+        const unsigned exp = hero->get_Exp();
+        ASSERT_TRUE(Tap(FindItem(Hud(), menu_selector(CMainGameLayer::btnOnlineAwardCallback))));
+        ASSERT_TRUE(RunUntil([&] { return Got(369) >= 1; }, 300)) << Transcript();
+        RunFrames(30);
+        EXPECT_EQ(copper, hero->GetCurrency(Tessarine::MoneyClassify_Copper)) << "copper the list did not show";
+        EXPECT_EQ(exp, hero->get_Exp()) << "experience the list did not show";
+        std::map<std::string, int> after = BagByName();
+        int gained = 0;
+        for (const auto& goods : after) {
+            const int more = goods.second - before[goods.first];
+            if (more <= 0) continue;
+            gained += more;
+            const auto listed = std::find(awardListed.begin(), awardListed.end(), goods.first);
+            EXPECT_TRUE(listed != awardListed.end()) << goods.first << " was given but not listed";
+            EXPECT_TRUE(std::find(awardListed.begin(), awardListed.end(), std::to_string(more)) != awardListed.end())
+                << goods.first << " x" << more << " was not the count listed";
+        }
+        EXPECT_GT(gained, 0) << "the award gave nothing";
+    }
     Shot("13_town");
     // Over the heads: a VIP badge beside the names of the ranked (the VIP 2
     // hero, the sample's VIP players), none beside an NPC's or a VIP 0 name.
@@ -629,6 +683,7 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
     EXPECT_EQ(townCombat, TextOf(NodeUtil::getDeepChildByTag(battleHud, Tessarine::CBattleMainLayer::kCombatValueTag)));
     RunFrames(60);
     Shot(std::to_string(step++) + "_battle");
+    for (const std::string& overlap : BattleOverlaps()) ADD_FAILURE() << "in battle: " << overlap;
     ASSERT_TRUE(RunUntil([&] { return Got(284) == 1 && battle->isOver(); }, 60000)) << Transcript();
     ASSERT_TRUE(RunUntil([&] { return battleHud->getShownResult() > 0; }, 600)) << Transcript();
     RunFrames(60);

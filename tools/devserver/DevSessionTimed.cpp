@@ -5,9 +5,10 @@
 // - the fixed-time period is the one timed.xml names, open all day; each
 //   period's stamina is given once (the day never turns here);
 // - the online award's countdown runs on the session clock from the hero's
-//   first sign-in on this server; a taken award gives its row's copper,
-//   experience and every goods of its drop list, and starts the next row's
-//   countdown; when a countdown ends after the hero entered a town, 371 says so;
+//   first sign-in on this server; a taken award gives every goods of its
+//   drop list, which the client's award popup lists as all it holds, and
+//   nothing more, and starts the next row's countdown; when a countdown ends
+//   after the hero entered a town, 371 says so;
 // - the monthly card's gold is given once (the days do not count down);
 // - the thief transfer goes through the world map entry timed.xml names.
 #include <algorithm>
@@ -34,9 +35,6 @@ const unsigned short c_NextAward = 369;
 const unsigned short c_AwardState = 370;
 const unsigned short c_AwardDue = 371;
 const uint32_t c_Gold = 1;
-// GainCrop's kinds.
-const uint32_t c_YieldCopper = 0;
-const uint32_t c_YieldExp = 1;
 const int64_t c_SecondMs = 1000;
 
 void PushIntInt(std::vector<DevOutput>* out, unsigned short id, int n1, int n2) {
@@ -244,8 +242,6 @@ void DevSession::OnOnlineAward(const uint8_t* frame, size_t length, std::vector<
         SendOnlineAwardState(out);
         return;
     }
-    if (row->copper != 0) GainCrop(t::c_YieldCopper, row->copper, out);
-    if (row->exp != 0) GainCrop(t::c_YieldExp, row->exp, out);
     if (!row->items.empty()) GiveShown(row->items, out);
     ++s.awardIndex;
     m_awardNoticed = false;

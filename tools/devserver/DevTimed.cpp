@@ -128,10 +128,7 @@ void LoadOnlineAwards(const std::string& path, const DevWorld& world, const std:
     const std::vector<std::vector<std::string>> rows = w::CsvRows(path, T::c_MaxAwardRows + 1);
     for (size_t r = 1; r < rows.size(); ++r) {
         OnlineAwardRow row;
-        if (rows[r].size() < 4 || !ParseAwardDuration(rows[r][0], &row.seconds) ||
-            !w::CsvCell(rows[r], 1, T::c_MaxTableValue, &row.copper) ||
-            !w::CsvCell(rows[r], 2, T::c_MaxTableValue, &row.exp))
-            break;
+        if (rows[r].size() < 4 || !ParseAwardDuration(rows[r][0], &row.seconds)) break;
         const auto list = lists.find(GuidKey(rows[r][3]));
         if (list != lists.end()) {
             row.items = list->second;

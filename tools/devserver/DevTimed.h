@@ -18,11 +18,10 @@ namespace devserver {
 
 struct DevWorld;
 
-// One row of the online award table.
+// One row of the online award table. Taking it gives its drop list's goods
+// and nothing else: the client shows the list as all the award holds.
 struct OnlineAwardRow {
     uint32_t seconds = 0;  // the countdown before it may be taken
-    uint32_t copper = 0;
-    uint32_t exp = 0;
     RewardItems items;  // its drop list's goods, each as listed
 };
 

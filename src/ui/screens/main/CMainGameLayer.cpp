@@ -37,6 +37,7 @@ CMainGameLayer::CMainGameLayer()
     : corners(),
       cornerMask(kAllCorners),
       funcAreaUnfolded(false),
+      waitingOnlineAward(nullptr),
       m_pEquipLayer(nullptr),
       m_pKitbagLayer(nullptr),
       m_pShopLayer(nullptr),

@@ -144,6 +144,8 @@ public:
     // group (0x02) and the mission tracker (0x40) make room for it.
     static constexpr unsigned int kUnfoldClearedBits = 0x42u;
     static constexpr unsigned int kWideMask = 911;   // 0x38F: private chat, lists, charge
+    // How often a waiting online award looks whether the town is free.
+    static constexpr float kWaitingAwardCheckSeconds = 0.25f;
     static constexpr unsigned int kHomeMask = 1039;  // 0x40F: the home farm
     static constexpr int kCornerZOrderBase = 20001;
     static constexpr int kStackZOrderBase = 40001;
@@ -397,6 +399,12 @@ public:
     void openActivityListDialog();
     void openItemSetListDialog(const _GUID& dropList);
     void openItemSetListDialog(const ItemDropSumListAttribute* dropList);
+    // The contents of an online award that fell due: shown when no screen is
+    // open over the town, else kept until the last one closes, so it never
+    // comes up over a screen the player is using and takes its next press.
+    void openOnlineAwardDropList(const ItemDropSumListAttribute* dropList);
+    void showWaitingOnlineAward(float dt);
+    const ItemDropSumListAttribute* getWaitingOnlineAward() const { return waitingOnlineAward; }
     void openHomeDialog();
     // A visit to a friend's home (the friends list's "btnVisit").
     void openFriendHomeDialog(const kdx_singlebyte::XString& name);
@@ -598,6 +606,9 @@ protected:
     // (the total button again, or a tap on the town): it comes back unfolded
     // when the last dialog closes.
     bool funcAreaUnfolded;
+    // An online award's contents waiting for the town to be free (see
+    // openOnlineAwardDropList); a record of the table store, not owned.
+    const ItemDropSumListAttribute* waitingOnlineAward;
     // Registered dialog -> its cache slot; one retain per node.
     std::map<cocos2d::CCNode*, cocos2d::CCNode**> existLayers;
 

@@ -1071,6 +1071,23 @@ void CMainGameLayer::openItemSetListDialog(const ItemDropSumListAttribute* dropL
     pushUI(m_pItemSetlistLayer, kWideMask, false);
 }
 
+void CMainGameLayer::openOnlineAwardDropList(const ItemDropSumListAttribute* dropList) {
+    if (!dropList) return;
+    waitingOnlineAward = dropList;
+    showWaitingOnlineAward(0.0f);
+    if (waitingOnlineAward)
+        schedule(schedule_selector(CMainGameLayer::showWaitingOnlineAward), kWaitingAwardCheckSeconds);
+}
+
+void CMainGameLayer::showWaitingOnlineAward(float) {
+    // A screen over the town, or the town not on show (a battle runs over it).
+    if (!waitingOnlineAward || !uiStack.empty() || !isRunning()) return;
+    const ItemDropSumListAttribute* dropList = waitingOnlineAward;
+    waitingOnlineAward = nullptr;
+    unschedule(schedule_selector(CMainGameLayer::showWaitingOnlineAward));
+    openItemSetListDialog(dropList);
+}
+
 void CMainGameLayer::openHomeDialog() {
     if (!getFarmLayer()) return;
     pushUI(m_pFarmLayer, kHomeMask, true);

@@ -630,7 +630,7 @@ void MainSceneHooks::onBattleSceneExit(CMainGameLayer* layer) {
 
 void MainSceneHooks::openOnlineAwardDropList(CMainGameLayer* layer,
                                              const ItemDropSumListAttribute* dropList) {
-    if (layer && dropList) layer->openItemSetListDialog(dropList);
+    if (layer) layer->openOnlineAwardDropList(dropList);
 }
 
 void MainSceneHooks::refreshEveryDayActivity(CMainGameLayer* layer) {

@@ -529,14 +529,15 @@ TEST_F(MainGameLayerHudRender, StatusAreaFilled) {
     ASSERT_TRUE(renderer.readPixels());
     EXPECT_TRUE(renderer.saveScreenshot("MainGameLayerHud", "status"));
     // The status panel's background at the top left, the target panel
-    // slid in at the left middle, the talk button left of the NPC's name
-    // (placed at (650, 310), it stands to the left of and above that point).
+    // slid in at the left middle, the talk button over the NPC's name
+    // (placed at (650, 310), 50 left of and 20 below the name's foot, it
+    // stands centred over the name).
     EXPECT_FALSE(
         render_test_support::OffscreenRenderer::colorNear(renderer.pixelAtPoint(200, 700), background, 6));
     EXPECT_FALSE(
         render_test_support::OffscreenRenderer::colorNear(renderer.pixelAtPoint(150, 320), background, 6));
     EXPECT_FALSE(
-        render_test_support::OffscreenRenderer::colorNear(renderer.pixelAtPoint(578, 330), background, 6));
+        render_test_support::OffscreenRenderer::colorNear(renderer.pixelAtPoint(700, 380), background, 6));
 }
 
 }  // namespace maingamelayerhud_test
