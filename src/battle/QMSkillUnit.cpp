@@ -348,8 +348,9 @@ bool QMSkillUnit::TestSetAttachSkill(unsigned skillId) const {
         return false;
     }
     if (m_pAttribute) {
+        // The list names assists by their family's first level.
         for (const std::pair<_GUID, int>& trigger : m_pAttribute->TriggerList)
-            if (trigger.first == attach->Lv1) return true;
+            if (trigger.first == attach->FamilyGuid()) return true;
     }
     qmskillunit_detail::ShowRefusal("所选技能不是该主动技能的可选辅助技能");
     return false;

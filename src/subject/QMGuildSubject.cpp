@@ -549,11 +549,11 @@ uint32_t QMGuildSubject::GetSkillUpForGuildLevel(unsigned int slot, const SkillA
     return guild->Lev;
 }
 
-bool QMGuildSubject::IsStudySkill(const _GUID& lv1) const {
-    if (!guild) return false;
+bool QMGuildSubject::IsStudySkill(const _GUID& family) const {
+    if (!guild || family == _GUID()) return false;
     for (const _GUID& guid : guild->GetSkillGuid()) {
         const SkillAttribute* record = gsd::SkillTable().FindAttributeByGuid(guid);
-        if (record && record->Lv1 == lv1) return true;
+        if (record && record->FamilyGuid() == family) return true;
     }
     return false;
 }

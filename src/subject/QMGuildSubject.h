@@ -124,7 +124,9 @@ public:
     kdx_singlebyte::XString GetGuildPosition(const kdx_singlebyte::XString& name) const;
     bool IsStartFunction(int function) const;
     uint32_t GetSkillUpForGuildLevel(unsigned int slot, const SkillAttribute* skill) const;
-    bool IsStudySkill(const _GUID& lv1) const;
+    // Whether one of the guild's usable skills is of that family
+    // (SkillAttribute::FamilyGuid); never for the null GUID.
+    bool IsStudySkill(const _GUID& family) const;
     void UpdataTotalCombatValue();
     // The hero's show name: "me" in every comparison.
     kdx_singlebyte::XString MyName() const;

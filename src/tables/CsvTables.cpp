@@ -103,9 +103,11 @@ bool GuildLevelAtt::FromCSV(unsigned long index, const kdx_singlebyte::XString& 
 }
 
 bool PetLevelTable::FromCSV(unsigned long index, const kdx_singlebyte::XString& cell) {
-    if (index != 0) return false;
-    exp = CSVCellInt(cell);
-    return true;
+    switch (index) {
+    case 0: exp = CSVCellInt(cell); return true;
+    case 1: level = CSVCellInt(cell); return true;
+    default: return false;
+    }
 }
 
 bool ShootSunAwardAtt::FromCSV(unsigned long index, const kdx_singlebyte::XString& cell) {
@@ -342,7 +344,8 @@ static const unsigned long kTotalLoginGiftColumns[3] = {0, 1, 2};
 static const unsigned long kLevelGiftColumns[2] = {0, 1};
 static const unsigned long kChargeReturnColumns[2] = {0, 1};
 static const unsigned long kGuildLevelColumns[4] = {1, 2, 3, 4};
-static const unsigned long kPetLevelColumns[1] = {1};
+// pet_level.csv: each record also keeps the level of its row (column 0).
+static const unsigned long kPetLevelColumns[2] = {1, 0};
 static const unsigned long kShootSunAwardColumns[3] = {1, 2, 3};
 static const unsigned long kTimePrisionColumns[29] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
                                                       16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};

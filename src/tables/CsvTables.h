@@ -50,6 +50,28 @@ const T* FindLevelRowUpToLast(const std::vector<T>& rows, long level) {
     return FindLevelRow(rows, level);
 }
 
+// Calls visit(row, times) for the rows FindLevelRowUpToLast gives levels 0 ..
+// level - 1: once for each row of such a level, then once for the last row
+// with the number of those levels past it, so that a level from a packet
+// never drives a loop. The rows rise by level, as the files list them.
+template <class T, class Visit>
+void ForEachLevelRowBelow(const std::vector<T>& rows, uint64_t level, Visit visit) {
+    if (rows.empty()) return;
+    const long long last = rows.back().level;
+    // Levels from here on take the last row.
+    const uint64_t pastLast = last < 0 ? 0u : static_cast<uint64_t>(last) + 1u;
+    long long previous = -1;
+    for (const T& row : rows) {
+        const long long at = row.level;
+        // A repeated level is found at its first row.
+        if (at <= previous || static_cast<uint64_t>(at) >= level || static_cast<uint64_t>(at) >= pastLast)
+            continue;
+        previous = at;
+        visit(row, uint64_t(1));
+    }
+    if (level > pastLast) visit(rows.back(), level - pastLast);
+}
+
 // db/csv/activity_list.csv: one button of the activity list. The server
 // sends fresh copies of the file, so its texts are outside input.
 struct ActivityList {
@@ -120,8 +142,11 @@ struct GuildLevelAtt {
     bool FromCSV(unsigned long index, const kdx_singlebyte::XString& cell);
 };
 
+// db/csv/pet_level.csv, column 1: experience that takes a pet out of the
+// level in column 0.
 struct PetLevelTable {
     int exp = 0;
+    int level = 0;
     bool FromCSV(unsigned long index, const kdx_singlebyte::XString& cell);
 };
 

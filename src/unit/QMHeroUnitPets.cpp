@@ -94,20 +94,15 @@ stl::shared_ptr<QMGoods> BackpackGoods(const QMHeroUnit& hero, unsigned slot) {
     return (*backpack)[slot];
 }
 
-// The pet level table's entries for levels 0 .. level - 1, entry
-// min(i, rows - 1) for each, summed in unsigned 32-bit arithmetic. The levels
-// past the table all take its last entry, so they are counted at once: a
-// level from the server never drives a loop.
+// The pet level table's experience of levels 0 .. level - 1 (a level past
+// the table takes its last row, one it does not list adds nothing), summed
+// in unsigned 32-bit arithmetic.
 uint32_t PetLevelExpSum(uint32_t level) {
-    if (!theAtt.isGlobalDatabaseLoaded() || theAtt.petLevels.empty()) return 0;
-    const std::vector<PetLevelTable>& rows = theAtt.petLevels;
-    const size_t listed = std::min(static_cast<size_t>(level), rows.size());
+    if (!theAtt.isGlobalDatabaseLoaded()) return 0;
     uint32_t sum = 0;
-    for (size_t i = 0; i < listed; ++i) sum += static_cast<uint32_t>(rows[i].exp);
-    if (level > rows.size()) {
-        const uint32_t beyond = level - static_cast<uint32_t>(rows.size());
-        sum += beyond * static_cast<uint32_t>(rows.back().exp);
-    }
+    ForEachLevelRowBelow(theAtt.petLevels, level, [&sum](const PetLevelTable& row, uint64_t times) {
+        sum += static_cast<uint32_t>(times) * static_cast<uint32_t>(row.exp);
+    });
     return sum;
 }
 

@@ -114,21 +114,22 @@ void QMPetUnit::AddExp(unsigned n) {
     // The rows are written by the loading worker until the flag is set.
     if (!theAtt.isGlobalDatabaseLoaded()) return;
     const std::vector<PetLevelTable>& rows = theAtt.petLevels;
-    // Without rows nothing says what a level costs: the pet stays.
-    if (rows.empty()) return;
     // A pet without a living hero cannot rise: it keeps at most one level.
     const stl::shared_ptr<QMHeroUnit> hero = master.lock();
     const int heroLevelValue = hero ? hero->get_Level() : 0;
     const uint32_t heroLevel = heroLevelValue > 0 ? static_cast<uint32_t>(heroLevelValue) : 0u;
-    const size_t lastRow = rows.size() - 1;
     for (;;) {
-        const uint32_t need = static_cast<uint32_t>(rows[std::min(static_cast<size_t>(level), lastRow)].exp);
+        const PetLevelTable* row = FindLevelRowUpToLast(rows, static_cast<long>(level));
+        // A level no row prices (any, without rows) says nothing about
+        // leaving it: the pet stays.
+        if (!row) return;
+        const uint32_t need = static_cast<uint32_t>(row->exp);
         if (exp < need) return;
         if (level >= heroLevel) {
             exp = need;
             return;
         }
-        if (level >= lastRow) {
+        if (row == &rows.back()) {
             // Every further level costs the same: rise at once instead of
             // one level per turn.
             const uint32_t room = heroLevel - level;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -302,14 +303,14 @@ uint32_t BagCount(const devserver::DevSession& session, uint32_t slot) {
 
 TEST_F(DevPets, TheSampleBundleHasWhatDevouringReads) {
     const devserver::WorldPets& pets = world.pets;
-    // db/csv/pet_level.csv: entry k takes a pet out of level k.
+    // db/csv/pet_level.csv: the row of level L takes a pet out of level L.
     ASSERT_EQ(50u, pets.levelExp.size());
-    EXPECT_EQ(80u, pets.levelExp[0]);
-    EXPECT_EQ(1040u, pets.levelExp[12]);
-    EXPECT_EQ(4000u, pets.levelExp[49]);
+    EXPECT_EQ(80u, pets.levelExp.at(1));
+    EXPECT_EQ(1040u, pets.levelExp.at(13));
+    EXPECT_EQ(4000u, pets.levelExp.at(50));
     // Every demo pet's experience stays below its level's threshold.
     for (const devserver::WorldPet& pet : pets.heroPets)
-        EXPECT_LT(pet.exp, pets.levelExp[std::min<size_t>(pet.level, 49)]) << pet.level;
+        EXPECT_LT(pet.exp, pets.levelExp.at(std::min<uint32_t>(pet.level, 50))) << pet.level;
     const struct {
         uint32_t item;
         uint32_t classify, exp;
@@ -348,19 +349,20 @@ TEST_F(DevPets, ADevourFeedsThePetAsTheClientDoesAndIsEchoed) {
         std::vector<std::pair<uint32_t, uint32_t>> bagAfter;  // slot, count
         std::vector<unsigned> ids;
     } cases[] = {
-        // 80 x (1 + .. + 8) + 150 for pet 2, 500 for one devouring egg: pet
-        // 5 climbs from level 5 to 10; two eggs stay in the slot (63).
+        // 80 x (1 + .. + 7) + 150 for the level-8 pet 2, 500 for one
+        // devouring egg: pet 5 climbs from level 5 to 10; two eggs stay in
+        // the slot (63).
         {"a pet and one of a stack of eggs", 5, {2}, {26},
-         {12, 15, 20, 10, 10, 16, 9}, 4, 370, {{26, 2}}, {308, 63}},
-        // 11480 would carry pet 3 past level 20: it stops at that level's
+         {12, 15, 20, 10, 10, 16, 9}, 4, 130, {{26, 2}}, {308, 63}},
+        // 10200 would carry pet 3 past level 20: it stops at that level's
         // threshold.
         {"more than the hero's level allows", 3, {7}, {},
-         {12, 8, 20, 20, 5, 10, 9}, 3, 1680, {}, {308}},
+         {12, 8, 20, 20, 5, 10, 9}, 3, 1600, {}, {308}},
         // A dan 150, the hatching egg 200, an egg without effector 0.
         {"goods only, each slot emptied", 2, {}, {21, 20, 16},
          {12, 8, 15, 20, 5, 10, 16, 9}, 2, 500, {{21, 0}, {20, 0}, {16, 0}}, {308}},
-        // 3700 + 1240: pets 8 and 5 go, named in any order; pet 6 moves up.
-        {"two pets before and after the eater", 6, {8, 5}, {}, {12, 8, 15, 20, 15, 16}, 5, 40, {}, {308}},
+        // 2980 + 840: pets 8 and 5 go, named in any order; pet 6 moves up.
+        {"two pets before and after the eater", 6, {8, 5}, {}, {12, 8, 15, 20, 14, 16}, 5, 440, {}, {308}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -807,7 +809,7 @@ TEST_F(DevPetFiles, PetFoodIsWhatTheClientsEffectorsGive) {
     devserver::DevWorld world;
     std::string error;
     ASSERT_TRUE(devserver::LoadDevWorld((root / "world").string(), &world, &error)) << error;
-    EXPECT_EQ((std::vector<uint32_t>{80, 160}), world.pets.levelExp);
+    EXPECT_EQ((std::map<uint32_t, uint32_t>{{1, 80}, {2, 160}}), world.pets.levelExp);
     const struct {
         uint32_t item, exp;
         bool devouring;
@@ -830,6 +832,7 @@ TEST_F(DevPetFiles, FaultyTablesAreRefusedNamingTheFile) {
         std::string text;
     } cases[] = {
         {"a level without its experience", "csv/pet_level.csv", "等级,经验\n1,80\n2\n"},
+        {"a level that is no number", "csv/pet_level.csv", "等级,经验\n1,80\ntwo,160\n"},
         {"an experience that is no number", "csv/pet_level.csv", "等级,经验\n1,abc\n"},
         {"an experience past 31 bits", "csv/pet_level.csv", "等级,经验\n1,2147483648\n"},
         {"a negative egg experience", "itemattribute.xml",
@@ -910,21 +913,31 @@ TEST_F(DevPetFiles, DanTablesAreReadAsTheClientReadsThem) {
     EXPECT_EQ(0u, pets.produce.count(3));
 }
 
-// Levels past the table cost its last entry, and a table of zeros still ends.
+// A level costs its own row's experience, levels past the table cost the
+// last row's, and a table of zeros still ends.
 TEST(DevPetLevels, ExperienceRunsThroughTheTableAndStopsAtTheHerosLevel) {
+    typedef std::map<uint32_t, uint32_t> Table;
+    const Table file = {{1, 80}, {2, 160}, {3, 240}};
     const struct {
         const char* what;
-        std::vector<uint32_t> table;
+        Table table;
         uint32_t level, exp, gain, heroLevel;
         uint32_t levelAfter, expAfter;
     } cases[] = {
-        {"within the table", {100, 200, 300}, 0, 50, 400, 10, 2, 150},
-        {"past the table in one go", {100, 200}, 1, 0, 1000, 10, 6, 0},
-        {"past the table to the hero's level", {100, 200}, 1, 0, 1000, 4, 4, 200},
-        {"at the hero's level below the threshold", {100, 200}, 4, 50, 100, 4, 4, 150},
-        {"at the hero's level past it", {100, 200}, 4, 50, 300, 4, 4, 200},
-        {"entries of nothing", {0}, 1, 0, 0, 5, 5, 0},
-        {"the largest gain", {100}, 0, 10, 0xFFFFFFFFu, 3, 3, 100},
+        {"level 1 short of its own row", file, 1, 0, 79, 10, 1, 79},
+        {"level 1 paid by its own row", file, 1, 0, 80, 10, 2, 0},
+        {"a middle level short of its own row", file, 2, 0, 159, 10, 2, 159},
+        {"a middle level paid by its own row", file, 2, 0, 160, 10, 3, 0},
+        {"the top level short of its own row", file, 3, 0, 239, 10, 3, 239},
+        {"the top level paid by its own row", file, 3, 0, 240, 10, 4, 0},
+        {"within the table", file, 1, 50, 400, 10, 3, 210},
+        {"a level no row names is not left", file, 0, 0, 500, 10, 0, 500},
+        {"past the table in one go", {{1, 100}, {2, 200}}, 2, 0, 1000, 10, 7, 0},
+        {"past the table to the hero's level", {{1, 100}, {2, 200}}, 2, 0, 1000, 5, 5, 200},
+        {"at the hero's level below the threshold", {{1, 100}, {2, 200}}, 4, 50, 100, 4, 4, 150},
+        {"at the hero's level past it", {{1, 100}, {2, 200}}, 4, 50, 300, 4, 4, 200},
+        {"entries of nothing", {{1, 0}}, 1, 0, 0, 5, 5, 0},
+        {"the largest gain", {{1, 100}}, 1, 10, 0xFFFFFFFFu, 3, 3, 100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -937,13 +950,30 @@ TEST(DevPetLevels, ExperienceRunsThroughTheTableAndStopsAtTheHerosLevel) {
         EXPECT_EQ(c.levelAfter, pet.level);
         EXPECT_EQ(c.expAfter, pet.exp);
     }
-    // What a pet is worth: its levels' entries (past the table the last one) and its experience.
+}
+
+// What a pet is worth: the experience of every level below its own (past
+// the table the last row's) and its own experience.
+TEST(DevPetLevels, ADevouredPetIsWorthTheLevelsItLeft) {
     devserver::WorldPets pets;
-    pets.levelExp = {100, 200};
+    pets.levelExp = {{1, 80}, {2, 160}, {3, 240}};
+    const struct {
+        uint32_t level, exp;
+        uint64_t worth;
+    } cases[] = {
+        {0, 7, 7},
+        {1, 7, 7},
+        {2, 7, 80 + 7},
+        {3, 7, 80 + 160 + 7},
+        {6, 7, 80 + 160 + 3 * 240 + 7},
+    };
+    for (const auto& c : cases) {
+        devserver::WorldPet pet;
+        pet.level = c.level;
+        pet.exp = c.exp;
+        EXPECT_EQ(c.worth, devserver::PetDevourExp(pets, pet)) << c.level;
+    }
     devserver::WorldPet pet;
-    pet.level = 5;
-    pet.exp = 7;
-    EXPECT_EQ(100u + 200u + 3u * 200u + 7u, devserver::PetDevourExp(pets, pet));
     pet.level = 0x7FFFFFFF;
     EXPECT_GT(devserver::PetDevourExp(pets, pet), uint64_t{UINT32_MAX});
 }

@@ -30,6 +30,7 @@
 #include "platform/WaitSupport.h"
 #include "platform/StartupRegistrations.h"
 #include "tables/AttributeContent.h"
+#include "ui/screens/entry/EntrySceneHooks.h"
 #include "ui/screens/entry/TipInfoLayer.h"
 
 namespace devserver_run_support {
@@ -81,6 +82,12 @@ protected:
         Tessarine::RegisterGamePacketHandlers();
         Tessarine::AppDelegate::s_pfnGlobalAttWorker = &NoTableLoader;
         Tessarine::AppDelegate::setSceneHooks(hooks);
+        // The entry scenes as the shell registers them, whatever an earlier
+        // run left: without them the login is a plain scene that hears no
+        // connection and never asks for the server list.
+        Tessarine::SceneCreators creators;
+        Tessarine::EntrySceneHooks::AddSceneCreators(creators);
+        Tessarine::SetSceneCreators(creators);
         // No update scene (a shell test of this program may have installed
         // it): the start-up hands over to the entry scene on the next frame.
         Tessarine::AppDelegate::s_pfnCreateUpdateScene = nullptr;

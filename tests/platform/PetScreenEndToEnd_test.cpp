@@ -200,7 +200,7 @@ TEST_F(PetScreenEndToEnd, DevourStarUpAndEggsFromTheBag) {
     // The lowest qualities first, up to the most the pet can hold at the
     // hero's level: pet 5, one devouring egg, pets 2 and 6.
     ASSERT_EQ(4u, devour->getChosen().size());
-    EXPECT_EQ("LV:19", Label(devour, PetUpgradeLayer::kLevelTag));
+    EXPECT_EQ("LV:18", Label(devour, PetUpgradeLayer::kLevelTag));
     RunFrames(20);
     Shot("devour_chosen");
     ASSERT_TRUE(Tap(NodeUtil::getDeepChildByTag(devour, PetUpgradeLayer::kGobbleUpButtonTag)));
@@ -208,15 +208,16 @@ TEST_F(PetScreenEndToEnd, DevourStarUpAndEggsFromTheBag) {
     RunFrames(10);
     Shot("devour_question");
     ASSERT_TRUE(Tap(NodeUtil::getDeepChildByTag(Box(), Tessarine::MessageLayer::kTagButton1)));
-    ASSERT_TRUE(RunUntil([&] { return Got(308) == 1 && eater->level == 19; })) << Transcript();
+    ASSERT_TRUE(RunUntil([&] { return Got(308) == 1 && eater->level == 18; })) << Transcript();
     EXPECT_EQ(1u, Sent(308));
     EXPECT_EQ(5u, hero->pets.size());
-    ASSERT_TRUE(RunUntil([&] { return devour->getChosen().empty() && Label(devour, PetUpgradeLayer::kLevelTag) == "LV:19"; },
+    ASSERT_TRUE(RunUntil([&] { return devour->getChosen().empty() && Label(devour, PetUpgradeLayer::kLevelTag) == "LV:18"; },
                          30));
-    // 16010 experience in all: level 19 with 810 of the 1600 it needs.
-    EXPECT_EQ(810u, eater->exp);
+    // 7930 experience in all from level 12: level 18 with 970 of the 1440
+    // it needs.
+    EXPECT_EQ(970u, eater->exp);
     char bar[16];
-    std::snprintf(bar, sizeof bar, "%.2f%%", static_cast<double>(static_cast<float>(810.0 / 1600.0 * 100.0)));
+    std::snprintf(bar, sizeof bar, "%.2f%%", static_cast<double>(static_cast<float>(970.0 / 1440.0 * 100.0)));
     EXPECT_EQ(bar, Label(devour, PetUpgradeLayer::kExpLabelTag));
     // The stack's other eggs come back.
     ASSERT_TRUE(RunUntil([&] { return BagSlotOf(*hero, kDevouringEgg) >= 0; }, 60)) << Transcript();

@@ -52,6 +52,7 @@ inline std::string SkillItem(unsigned id, const std::string& attrs) {
 
 // Family A: 9101 -> 9102 -> 9103; family B: 9111 -> 9112; family C: 9121.
 // 9131..9134: single records of passive kinds 13, 1, 7 and 14.
+// 9141 -> 9142 and 9151: families whose first level names no Lv1.
 inline std::string GuildSkillRecords() {
     std::string t = "<Table IID=\"14266672149283339446\" NextID=\"10000\" ReuseID=\"1\" Version=\"1\">";
     t += SkillItem(9101, "Classify=\"1\" Level=\"1\" Lv1=\"" + G(9101) + "\" NextSkill=\"" + G(9102) +
@@ -67,6 +68,9 @@ inline std::string GuildSkillRecords() {
     t += SkillItem(9132, "Classify=\"1\" Level=\"1\" Lv1=\"" + G(9132) + "\" Passive=\"16\" PassiveValue=\"4;1\"");
     t += SkillItem(9133, "Classify=\"1\" Level=\"1\" Lv1=\"" + G(9133) + "\" Passive=\"7\" PassiveValue=\"9;9\"");
     t += SkillItem(9134, "Classify=\"1\" Level=\"1\" Lv1=\"" + G(9134) + "\" Passive=\"14\" PassiveValue=\"3;0\"");
+    t += SkillItem(9141, "Classify=\"1\" Level=\"1\" NextSkill=\"" + G(9142) + "\"");
+    t += SkillItem(9142, "Classify=\"1\" Level=\"2\" Lv1=\"" + G(9141) + "\"");
+    t += SkillItem(9151, "Classify=\"1\" Level=\"1\"");
     return t + "</Table>";
 }
 

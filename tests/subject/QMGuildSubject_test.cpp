@@ -500,6 +500,18 @@ TEST_F(GuildSubject, SkillsBecomeTheHerosBattleBonus) {
     EXPECT_FALSE(subject->IsStudySkill(Guid(9101)));
 }
 
+// A first level that names no Lv1 is its family's all the same, and two such
+// families are not one.
+TEST_F(GuildSubject, StudiedFamiliesWhoseFirstLevelNamesNoLv1) {
+    Join(3);
+    GiveSkill(0, 9141);
+    EXPECT_TRUE(subject->IsStudySkill(Guid(9141)));
+    EXPECT_FALSE(subject->IsStudySkill(Guid(9151)));
+    EXPECT_FALSE(subject->IsStudySkill(_GUID()));
+    GiveSkill(0, 9142);
+    EXPECT_TRUE(subject->IsStudySkill(Guid(9141)));
+}
+
 TEST_F(GuildSubject, FunctionsOpenByGuildLevel) {
     struct Case {
         int level;

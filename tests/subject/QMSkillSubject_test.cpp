@@ -64,7 +64,8 @@ std::string Item(unsigned id, const std::string& attrs) {
 // 1 -> 2 -> 3 -> 1: the normal attack's follow-up ring; 4 a normal attack
 // whose follow-up 2 is the only one learned in some tests.
 // 10/11/12: an active line (11 needs level 20 and 100 coins, 12 level 30).
-// 20: an active skill (classify 2) with an attachable assist 21 (classify 2).
+// 20: an active skill (classify 2) with attachable assists 21 and 22
+// (classify 2); 22 and 23, assists whose record names no Lv1.
 // 30/33: a passive line of kind 13 (30, then 50); 31: kind 113; 34 an
 // unlearned passive line that needs level 25.
 // 40: an assist (famous) skill; 50: the XP skill; 60: an item skill.
@@ -77,8 +78,11 @@ std::string SkillTable() {
     t += Item(11, "Classify=\"0\" Level=\"2\" Lv1=\"" + G(10) + "\" NextSkill=\"" + G(12) +
                       "\" RequireLevel=\"20\" CostMoney=\"100\"");
     t += Item(12, "Classify=\"0\" Level=\"3\" Lv1=\"" + G(10) + "\" RequireLevel=\"30\"");
-    t += Item(20, "Classify=\"2\" Level=\"1\" Lv1=\"" + G(20) + "\" TriggerList=\"1*" + G(21) + ";\"");
+    t += Item(20, "Classify=\"2\" Level=\"1\" Lv1=\"" + G(20) + "\" TriggerList=\"1*" + G(21) + ";1*" + G(22) +
+                      ";\"");
     t += Item(21, "Classify=\"2\" Level=\"1\" Lv1=\"" + G(21) + "\"");
+    t += Item(22, "Classify=\"2\" Level=\"1\"");
+    t += Item(23, "Classify=\"2\" Level=\"1\"");
     t += Item(30, "Classify=\"1\" Level=\"1\" Lv1=\"" + G(30) + "\" Passive=\"13\" PassiveValue=\"30;0\"");
     t += Item(31, "Classify=\"1\" Level=\"1\" Lv1=\"" + G(31) + "\" Passive=\"113\" PassiveValue=\"30;0\"");
     t += Item(33, "Classify=\"1\" Level=\"2\" Lv1=\"" + G(30) + "\" Passive=\"13\" PassiveValue=\"50;0\"");
@@ -297,6 +301,17 @@ TEST_F(SkillSubjectTest, SkillsWithoutAFirstLevelAreEachTheirOwnLine) {
     EXPECT_EQ("71", Id(subject->FindSameTypeSkill(Guid(71))));
     EXPECT_EQ("1", Id(subject->FindSameTypeSkill(Guid(1))));
     EXPECT_EQ("-", Id(subject->FindSameTypeSkill(_GUID())));
+}
+
+// The trigger list names an assist by its family's first level: one whose
+// record names no Lv1 by its own GUID, which no other such assist shares.
+TEST_F(SkillSubjectTest, AnAssistWithoutLv1AttachesByItsOwnGuid) {
+    ASSERT_TRUE(Load("<Skill Active=\"20;22;23\"/>"));
+    const stl::shared_ptr<QMSkillUnit> active = subject->FindSkill(20u, false);
+    ASSERT_TRUE(active);
+    EXPECT_TRUE(active->TestSetAttachSkill(21));
+    EXPECT_TRUE(active->TestSetAttachSkill(22));
+    EXPECT_FALSE(active->TestSetAttachSkill(23));
 }
 
 TEST_F(SkillSubjectTest, XPAndAssistAnswers) {

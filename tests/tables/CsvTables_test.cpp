@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cocos2d/CCCommon.h"
@@ -163,6 +164,9 @@ TEST_F(CsvTablesFixtureDb, RecordsTakeTheirMappedColumns) {
     EXPECT_EQ(t.guildLevels[2].maxMembers, 30);
     EXPECT_EQ(t.guildLevels[2].value1, 20000);
     EXPECT_EQ(t.petLevels[6].exp, 560);
+    // The pet levels keep the level of their first column: the file starts at 1.
+    EXPECT_EQ(t.petLevels[0].level, 1);
+    EXPECT_EQ(t.petLevels[6].level, 7);
     EXPECT_EQ(t.shootSunAwards[1].value, 30);
     EXPECT_EQ(GuidNo(t.shootSunAwards[1].itemGuid), 8);
     EXPECT_EQ(t.plants[2].value4, 60u);
@@ -313,6 +317,10 @@ TEST(CsvTablesRecords, UnknownOrDroppedInputsChangeNothing) {
     EXPECT_FALSE(level.FromCSV(2, cell));
     EXPECT_EQ(level.exp, 0);
     EXPECT_EQ(level.level, 0);
+    Tessarine::PetLevelTable petLevel;
+    EXPECT_FALSE(petLevel.FromCSV(2, cell));
+    EXPECT_EQ(petLevel.exp, 0);
+    EXPECT_EQ(petLevel.level, 0);
 
     Tessarine::LeadInfoAttribute step;
     EXPECT_FALSE(step.FromCSV(15, cell));  // column 16: read, not kept
@@ -352,6 +360,44 @@ TEST(CsvTablesRecords, UnsignedKeysAndLenientCells) {
     EXPECT_EQ(pay.value, 12);
     EXPECT_TRUE(pay.FromCSV(1, kdx_singlebyte::XString("not a guid")));
     EXPECT_EQ(pay.itemGuid, _GUID{});
+}
+
+// The rows levels 0 .. level - 1 are priced by, visited in bulk, are the
+// ones FindLevelRowUpToLast finds for each of those levels in turn.
+TEST(CsvTablesRecords, LevelRowsBelowALevelAreTheRowsItsLevelsFind) {
+    const std::vector<std::vector<std::pair<int, int>>> tables = {
+        {},
+        {{1, 80}, {2, 160}, {3, 240}},
+        {{0, 5}, {1, 80}, {2, 160}},
+        {{1, 80}, {1, 90}, {2, 160}},  // a repeated level: its first row
+        {{1, 80}, {3, 240}},           // a gap: level 2 has no row
+    };
+    for (size_t t = 0; t < tables.size(); ++t) {
+        std::vector<Tessarine::PetLevelTable> rows;
+        for (const auto& r : tables[t]) {
+            Tessarine::PetLevelTable row;
+            row.level = r.first;
+            row.exp = r.second;
+            rows.push_back(row);
+        }
+        uint64_t expected = 0;
+        for (uint64_t level = 0; level <= 8; ++level) {
+            uint64_t sum = 0;
+            Tessarine::ForEachLevelRowBelow(rows, level, [&sum](const Tessarine::PetLevelTable& row,
+                                                                uint64_t times) { sum += times * row.exp; });
+            EXPECT_EQ(expected, sum) << "table " << t << ", level " << level;
+            const Tessarine::PetLevelTable* row = Tessarine::FindLevelRowUpToLast(rows, static_cast<long>(level));
+            if (row) expected += static_cast<uint64_t>(row->exp);
+        }
+    }
+    // Far past the table the last row is counted once, with the count.
+    std::vector<Tessarine::PetLevelTable> rows(1);
+    rows[0].level = 1;
+    rows[0].exp = 10;
+    std::vector<uint64_t> counts;
+    Tessarine::ForEachLevelRowBelow(rows, uint64_t{1} << 40,
+                                    [&counts](const Tessarine::PetLevelTable&, uint64_t times) { counts.push_back(times); });
+    EXPECT_EQ((std::vector<uint64_t>{1, (uint64_t{1} << 40) - 2}), counts);
 }
 
 }  // namespace csvtables_test

@@ -188,10 +188,12 @@ public:
         row.count = count;
         return row;
     }
-    static void SetPetLevels(const std::vector<int>& exps) {
+    // Rows of the levels first, first + 1, ...
+    static void SetPetLevels(const std::vector<int>& exps, int first = 0) {
         Tessarine::theAtt.petLevels.clear();
         for (int e : exps) {
             Tessarine::PetLevelTable row;
+            row.level = first++;
             row.exp = e;
             Tessarine::theAtt.petLevels.push_back(row);
         }
@@ -579,6 +581,26 @@ TEST_F(HeroPetApply, GobbleUpExperience) {
         Pet(2)->exp = c.exp;
         EXPECT_EQ(c.expected, hero->get_GobbleUp_Exp({2}, {}));
         EXPECT_EQ(c.expected, hero->get_GobbleUp_Exp({2, 0, 11}, {6, 999})) << "missing pets and empty slots";
+    }
+}
+
+// The table as db/csv/pet_level.csv lists it, from level 1: a pet is worth
+// the rows of the levels it has left.
+TEST_F(HeroPetApply, GobbleUpExperienceOfTheFilesLevels) {
+    const struct {
+        uint32_t level;
+        uint32_t expected;
+    } cases[] = {
+        {1, 7},
+        {2, 80 + 7},
+        {3, 80 + 160 + 7},
+        {5, 80 + 160 + 2 * 240 + 7},
+    };
+    SetPetLevels({80, 160, 240}, 1);
+    for (const auto& c : cases) {
+        Pet(2)->level = c.level;
+        Pet(2)->exp = 7;
+        EXPECT_EQ(c.expected, hero->get_GobbleUp_Exp({2}, {})) << c.level;
     }
 }
 

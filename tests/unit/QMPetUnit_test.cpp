@@ -78,10 +78,12 @@ protected:
         HeroFixture::TearDown();
     }
 
-    static void SetPetLevelRows(const std::vector<int>& exps) {
+    // Rows of the levels first, first + 1, ...
+    static void SetPetLevelRows(const std::vector<int>& exps, int first = 0) {
         theAtt.petLevels.clear();
         for (int e : exps) {
             PetLevelTable row;
+            row.level = first++;
             row.exp = e;
             theAtt.petLevels.push_back(row);
         }
@@ -287,6 +289,39 @@ TEST_F(QMPetUnitTest, AddExpRisesAsManyLevelsAsItPaysForUpToTheHero) {
         pet.master = hero;
         pet.level = c.level;
         pet.exp = c.exp;
+        pet.AddExp(c.add);
+        EXPECT_EQ(c.level2, pet.level);
+        EXPECT_EQ(c.exp2, pet.get_Exp());
+    }
+}
+
+// The table as db/csv/pet_level.csv lists it, from level 1: a pet leaves its
+// level at that level's own row.
+TEST_F(QMPetUnitTest, AddExpPaysTheRowOfThePetsOwnLevel) {
+    struct Case {
+        const char* what;
+        uint32_t level;
+        unsigned add;
+        uint32_t level2;
+        uint32_t exp2;
+    };
+    const Case cases[] = {
+        {"level 1 short of its row", 1, 79, 1, 79},
+        {"level 1 paid by its row", 1, 80, 2, 0},
+        {"a middle level short of its row", 2, 159, 2, 159},
+        {"a middle level paid by its row", 2, 160, 3, 0},
+        {"the top level short of its row", 3, 239, 3, 239},
+        {"the top level paid by its row", 3, 240, 4, 0},
+        {"past the top level at the top row", 4, 480, 6, 0},
+        {"a level no row names is not left", 0, 500, 0, 500},
+    };
+    SetPetLevelRows({80, 160, 240}, 1);
+    hero->attribute->Level = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QMPetUnit pet;
+        pet.master = hero;
+        pet.level = c.level;
         pet.AddExp(c.add);
         EXPECT_EQ(c.level2, pet.level);
         EXPECT_EQ(c.exp2, pet.get_Exp());

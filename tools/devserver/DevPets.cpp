@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
+#include <iterator>
 #include <set>
 
 #include "base/XmlParse.h"
@@ -224,18 +225,32 @@ bool LoadFoods(const std::string& path, const XmlNode& doc, WorldPets* pets, std
     return true;
 }
 
-// The client skips the title row; every further row needs its second column.
+// The client skips the title row; every further row needs its level and
+// experience, and a level's first row is the one the client finds.
 bool LoadLevels(const std::string& path, WorldPets* pets, std::string* error) {
     const std::vector<std::vector<std::string>> rows = w::CsvRows(path, c_MaxLevelRows + 1);
     for (size_t i = 1; i < rows.size(); ++i) {
         if (rows[i].size() == 1 && rows[i][0].empty()) continue;
+        uint32_t level = 0;
         uint32_t exp = 0;
-        if (!w::CsvCell(rows[i], 1, 0x7FFFFFFF, &exp)) {
-            *error = path + ": rows of level, experience (up to 2147483647)";
+        if (!w::CsvCell(rows[i], 0, 0x7FFFFFFF, &level) || !w::CsvCell(rows[i], 1, 0x7FFFFFFF, &exp)) {
+            *error = path + ": rows of level, experience (both up to 2147483647)";
             return false;
         }
-        pets->levelExp.push_back(exp);
+        pets->levelExp.emplace(level, exp);
     }
+    return true;
+}
+
+// The experience that takes a pet out of its level, as the client finds it;
+// false for a level the table does not name (or no table).
+bool LevelNeed(const WorldPets& pets, uint32_t level, uint32_t* need) {
+    const std::map<uint32_t, uint32_t>& rows = pets.levelExp;
+    if (rows.empty()) return false;
+    const auto last = std::prev(rows.end());
+    const auto row = level > last->first ? last : rows.find(level);
+    if (row == rows.end()) return false;
+    *need = row->second;
     return true;
 }
 
@@ -324,28 +339,27 @@ bool PetRanges(const WorldPets& pets, const WorldPet& pet, PetAptitudeRange out[
 
 uint64_t PetDevourExp(const WorldPets& pets, const WorldPet& pet) {
     uint64_t sum = pet.exp;
-    const std::vector<uint32_t>& rows = pets.levelExp;
+    const std::map<uint32_t, uint32_t>& rows = pets.levelExp;
     if (rows.empty()) return sum;
-    const size_t listed = std::min<size_t>(pet.level, rows.size());
-    for (size_t i = 0; i < listed; ++i) sum += rows[i];
-    // Levels past the table all cost its last entry: counted at once.
-    if (pet.level > rows.size()) sum += static_cast<uint64_t>(pet.level - rows.size()) * rows.back();
+    // Levels 0 .. level - 1: each that a row names, then those past the
+    // last row at its experience, counted at once.
+    for (auto row = rows.begin(); row != rows.end() && row->first < pet.level; ++row) sum += row->second;
+    const uint64_t pastLast = static_cast<uint64_t>(rows.rbegin()->first) + 1;
+    if (pet.level > pastLast) sum += (pet.level - pastLast) * rows.rbegin()->second;
     return sum;
 }
 
 void AddPetExp(const WorldPets& pets, WorldPet* pet, uint32_t gain, uint32_t heroLevel) {
     pet->exp = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(pet->exp) + gain, UINT32_MAX));
-    const std::vector<uint32_t>& rows = pets.levelExp;
-    if (rows.empty()) return;
-    const size_t last = rows.size() - 1;
+    const std::map<uint32_t, uint32_t>& rows = pets.levelExp;
     for (;;) {
-        const uint32_t need = rows[std::min<size_t>(pet->level, last)];
-        if (pet->exp < need) return;
+        uint32_t need = 0;
+        if (!devpets_detail::LevelNeed(pets, pet->level, &need) || pet->exp < need) return;
         if (pet->level >= heroLevel) {
             pet->exp = need;
             return;
         }
-        if (pet->level >= last) {
+        if (!rows.empty() && pet->level >= rows.rbegin()->first) {
             // Every further level costs the same: rise at once.
             const uint32_t room = heroLevel - pet->level;
             const uint32_t affordable = need == 0 ? room : pet->exp / need;

@@ -102,9 +102,10 @@ struct WorldPets {
     std::map<uint32_t, std::vector<uint32_t>> produce;
     // Pet eggs and internal dans by item id.
     std::map<uint32_t, WorldPetFood> foods;
-    // db/csv/pet_level.csv: entry k is the experience that takes a pet out
-    // of level k; levels past the table take its last entry.
-    std::vector<uint32_t> levelExp;
+    // db/csv/pet_level.csv: the experience that takes a pet out of each
+    // level, by the level of the row's first column. Levels past the last
+    // row take its experience; a level no row names is not left.
+    std::map<uint32_t, uint32_t> levelExp;
 
     // The pair for a pet's quality and star, or null when the table has
     // none (no row, or a star past the row's pairs).

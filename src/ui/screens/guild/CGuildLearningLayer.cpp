@@ -192,7 +192,7 @@ void CGuildLearningLayer::UpdateUI(const SkillAttribute* record) {
         else
             exp = "0/0";
         SetText(label(kExpTag), exp);
-        const bool learned = subject && subject->IsStudySkill(record->Lv1);
+        const bool learned = subject && subject->IsStudySkill(record->FamilyGuid());
         SetText(label(kRequirementHeadTag), __language_translate_utf8(learned ? "升级需求" : "学习需求"));
     }
 }

@@ -187,7 +187,7 @@ void CFamousSkillLayer::updateSkillGrid() {
     unsigned int chosen = 0;
     for (const stl::shared_ptr<QMSkillUnit>& unit : learned) {
         const SkillAttribute* record = RecordOfUnit(unit);
-        if (record->ID == wasChosen || (was && chosen == 0 && record->Lv1 == was->Lv1)) chosen = record->ID;
+        if (record->ID == wasChosen || (was && chosen == 0 && record->FamilyGuid() == was->FamilyGuid())) chosen = record->ID;
     }
     if (chosen == 0 && !learned.empty()) chosen = RecordOfUnit(learned.front())->ID;
     m_nChoosedSkillId = chosen;

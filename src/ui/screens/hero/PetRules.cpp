@@ -105,10 +105,10 @@ unsigned int Share(uint64_t attribute, unsigned int percent) {
 }
 
 uint64_t LevelNeed(uint64_t level) {
-    if (!theAtt.isGlobalDatabaseLoaded() || theAtt.petLevels.empty()) return 0;
-    const std::vector<PetLevelTable>& rows = theAtt.petLevels;
-    const long long need = rows[static_cast<size_t>(std::min<uint64_t>(level, rows.size() - 1))].exp;
-    return need > 0 ? static_cast<uint64_t>(need) : 0u;
+    if (!theAtt.isGlobalDatabaseLoaded()) return 0;
+    const PetLevelTable* row =
+        FindLevelRowUpToLast(theAtt.petLevels, static_cast<long>(std::min<uint64_t>(level, LONG_MAX)));
+    return row && row->exp > 0 ? static_cast<uint64_t>(row->exp) : 0u;
 }
 
 float PercentOf(uint64_t exp, uint64_t need) {

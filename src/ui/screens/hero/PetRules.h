@@ -65,7 +65,8 @@ void PaintQuality(CTTFLabel* label, uint32_t quality);
 unsigned int SharePercent(uint32_t quality);
 unsigned int Share(uint64_t attribute, unsigned int percent);
 
-// Experience to leave the level (the last row past the table; 0 without it).
+// Experience to leave the level: its row's, the last row's past the table;
+// 0 for a level the table does not list.
 uint64_t LevelNeed(uint64_t level);
 // exp / need in percent; 0 when the level needs nothing.
 float PercentOf(uint64_t exp, uint64_t need);

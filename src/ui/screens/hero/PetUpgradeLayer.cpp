@@ -97,33 +97,30 @@ XString LevelText(uint64_t level) {
 
 uint64_t AddCapped(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
-
-const std::vector<PetLevelTable>* LevelRows() {
-    if (!theAtt.isGlobalDatabaseLoaded() || theAtt.petLevels.empty()) return nullptr;
-    return &theAtt.petLevels;
-}
-
 uint64_t RowExp(const PetLevelTable& row) { return row.exp > 0 ? static_cast<uint64_t>(row.exp) : 0u; }
 
-// need(0) + .. + need(count - 1). The levels past the table all take its
-// last row and are counted at once: a level from a packet never drives a loop.
+// need(0) + .. + need(count - 1), as the pet level table prices each level.
 uint64_t LevelExpSum(uint64_t count) {
-    const std::vector<PetLevelTable>* rows = LevelRows();
-    if (!rows) return 0;
-    const size_t listed = static_cast<size_t>(std::min<uint64_t>(count, rows->size()));
+    if (!theAtt.isGlobalDatabaseLoaded()) return 0;
     uint64_t sum = 0;
-    for (size_t i = 0; i < listed; ++i) sum = AddCapped(sum, RowExp((*rows)[i]));
-    if (count > rows->size()) {
-        const uint64_t beyond = count - rows->size();
-        const uint64_t last = RowExp(rows->back());
-        sum = AddCapped(sum, last != 0 && beyond > UINT64_MAX / last ? UINT64_MAX : beyond * last);
-    }
+    ForEachLevelRowBelow(theAtt.petLevels, count, [&sum](const PetLevelTable& row, uint64_t times) {
+        const uint64_t exp = RowExp(row);
+        sum = AddCapped(sum, exp != 0 && times > UINT64_MAX / exp ? UINT64_MAX : times * exp);
+    });
     return sum;
 }
 
-// Where experience takes a pet of a level: it rises while the experience pays
-// for the level and the cap (the hero's level) is not reached. capped: it
-// stands at the cap with the level paid for, so more is lost.
+// The row that prices leaving the level; null for a level the table does not
+// list (or before the tables are loaded).
+const PetLevelTable* LevelRow(uint64_t level) {
+    if (!theAtt.isGlobalDatabaseLoaded()) return nullptr;
+    return FindLevelRowUpToLast(theAtt.petLevels, static_cast<long>(std::min<uint64_t>(level, LONG_MAX)));
+}
+
+// Where experience takes a pet of a level, as the pet's own AddExp takes it:
+// it rises while the experience pays for the level and the cap (the hero's
+// level) is not reached; a level the table does not price is not left.
+// capped: it stands at the cap with the level paid for, so more is lost.
 struct LevelWalk {
     uint64_t level;
     uint64_t exp;
@@ -131,21 +128,21 @@ struct LevelWalk {
 };
 
 LevelWalk WalkLevels(uint64_t level, uint64_t exp, uint64_t cap) {
-    const std::vector<PetLevelTable>* rows = LevelRows();
-    const uint64_t lastRow = rows ? rows->size() - 1 : 0;
-    while (level < cap && exp >= LevelNeed(level)) {
-        if (level >= lastRow) {
+    for (;;) {
+        const PetLevelTable* row = LevelRow(level);
+        if (!row || exp < RowExp(*row)) return LevelWalk{level, exp, false};
+        const uint64_t need = RowExp(*row);
+        if (level >= cap) return LevelWalk{level, exp, true};
+        if (row == &theAtt.petLevels.back()) {
             // Every further level needs the same: as many at once as are paid for.
-            const uint64_t need = LevelNeed(level);
             const uint64_t steps = need == 0 ? cap - level : std::min(cap - level, exp / need);
             level += steps;
             exp -= steps * need;
-            break;
+            continue;
         }
-        exp -= LevelNeed(level);
+        exp -= need;
         ++level;
     }
-    return LevelWalk{level, exp, level >= cap && exp >= LevelNeed(level)};
 }
 
 void ShowBar(cocos2d::CCNode* host, float percentage) {

@@ -63,8 +63,6 @@ T* Find(cocos2d::CCNode* root, int tag) {
 
 void Toast(const char* text) { TipInfoLayer::create(text, kToastSeconds, false); }
 
-bool SameGuid(const _GUID& a, const _GUID& b) { return a == b; }
-
 unsigned int RecordId(const SkillIconCtl* cell) {
     return cell && cell->getSkill() ? cell->getSkill()->ID : 0;
 }
@@ -290,7 +288,7 @@ void CSkillLayer::switchChildLayer(int page, int skillId) {
         const unsigned int count = m_pGrid->getUnitCounts();
         for (unsigned int i = 0; i < count; ++i) {
             SkillIconCtl* cell = getCell(i);
-            if (cell && cell->getSkill() && skilllayer_detail::SameGuid(cell->getSkill()->Lv1, wanted->Lv1))
+            if (cell && cell->getSkill() && cell->getSkill()->FamilyGuid() == wanted->FamilyGuid())
                 setChoosedSkillId(cell->getSkill()->ID);
         }
     } else {
@@ -391,12 +389,12 @@ SkillIconCtl* CSkillLayer::getCell(unsigned int index) const {
     return dynamic_cast<SkillIconCtl*>(m_pGrid->getUnit(index));
 }
 
-SkillIconCtl* CSkillLayer::cellOfFamily(const _GUID& lv1) const {
+SkillIconCtl* CSkillLayer::cellOfFamily(const _GUID& family) const {
     if (!m_pGrid) return nullptr;
     const unsigned int count = m_pGrid->getUnitCounts();
     for (unsigned int i = 0; i < count; ++i) {
         SkillIconCtl* cell = getCell(i);
-        if (cell && cell->getSkill() && cell->getSkill()->Lv1 == lv1) return cell;
+        if (cell && cell->getSkill() && cell->getSkill()->FamilyGuid() == family) return cell;
     }
     return nullptr;
 }
@@ -594,8 +592,8 @@ void CSkillLayer::OnSkillChanged(SkillEventClassify event, SkillClassify, unsign
     case SEC_LevelChanged: {
         const SkillAttribute* chosen = skillrules::RecordOf(m_nChoosedSkillId);
         const SkillAttribute* raised = skillrules::RecordOf(skillId);
-        if (chosen && raised && chosen->Lv1 == raised->Lv1) {
-            if (SkillIconCtl* cell = cellOfFamily(raised->Lv1)) {
+        if (chosen && raised && chosen->FamilyGuid() == raised->FamilyGuid()) {
+            if (SkillIconCtl* cell = cellOfFamily(raised->FamilyGuid())) {
                 PlayEffect(cell);
                 if (m_spMaster && m_spMaster->skillSubject)
                     cell->setBindUnit(m_spMaster->skillSubject->FindSkill(skillId, false));
@@ -631,7 +629,7 @@ void CSkillLayer::OnSkillChanged(SkillEventClassify event, SkillClassify, unsign
     updateSkillGrid();
     if (event == SEC_Learned && m_nKind == kKindPassive) {
         const SkillAttribute* record = skillrules::RecordOf(skillId);
-        if (record) PlayEffect(cellOfFamily(record->Lv1));
+        if (record) PlayEffect(cellOfFamily(record->FamilyGuid()));
         const stl::shared_ptr<QMHeroUnit> hero = LeadHero();
         if (!CLeadInfoLayer::HasSaveLead(kPassiveGuideStep) && hero && hero->skillSubject &&
             !hero->skillSubject->GetPassiveSkill(0) && m_pPassivePage)

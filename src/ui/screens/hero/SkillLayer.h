@@ -134,8 +134,8 @@ protected:
     void passChoiceToPage();
     // The first guide step of the show that may be offered, on its grid cell.
     void offerShowGuide();
-    // The first cell showing a record of that family, or null.
-    SkillIconCtl* cellOfFamily(const _GUID& lv1) const;
+    // The first cell showing a record of that family (SkillAttribute::FamilyGuid), or null.
+    SkillIconCtl* cellOfFamily(const _GUID& family) const;
     // The cell at index, built and added when there is none; created is set then.
     SkillIconCtl* cellAt(unsigned int index, bool& created);
     // unit is on a shortcut key (active tab) or in a passive slot (other tabs).

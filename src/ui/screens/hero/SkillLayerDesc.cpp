@@ -150,7 +150,7 @@ void CSkillLayer::updateChoosedSkillDesc() {
     const SkillAttribute* current =
         subject && m_nChoosedSkillId != 0 ? skillrules::RecordOf(m_nChoosedSkillId) : nullptr;
     const SkillAttribute* next = skillrules::NextRecord(current);
-    const bool learned = current && subject->FindSameTypeSkill(current->Lv1);
+    const bool learned = current && subject->FindSameTypeSkill(current->FamilyGuid());
     setVisibleUpBtn(learned);
     if (!panel) return;
 

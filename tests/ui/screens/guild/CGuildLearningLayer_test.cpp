@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/XmlParse.h"
 #include "subject/QMGuildSubject.h"
+#include "tables/TableTestSupport.h"
 #include "ui/controls/CommonPageScroll.h"
 #include "ui/controls/SkillWidgets.h"
 #include "ui/screens/guild/CGuildLearningLayer.h"
@@ -34,6 +38,16 @@ protected:
         ASSERT_NE(nullptr, icon);
         icon->clickEvent(icon, 1u);
     }
+    // The skill table of tests/fixtures/<path>, kept until the fixture goes.
+    void useSkillTable(const char* path) {
+        std::ifstream in(std::string(TEST_FIXTURES_DIR "/") + path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        skills.reset(new table_test_support::StoreTableSwap<Tessarine::SkillAttribute>(
+            Tessarine::AttributeContent::TableOf<Tessarine::SkillAttribute>(), text.str()));
+    }
+
+    std::unique_ptr<table_test_support::StoreTableSwap<Tessarine::SkillAttribute>> skills;
 };
 
 TEST_F(LearningTest, LocksFollowTheGuildLevelAndTheSkillTable) {
@@ -105,6 +119,22 @@ TEST_F(LearningTest, TheChosenSkillsDetailsAndWhatItsNextStepNeeds) {
     EXPECT_EQ("宗门·金身", text(academy, CGuildLearningLayer::kNameTag));
     EXPECT_EQ("0/200", text(academy, CGuildLearningLayer::kExpTag));
     EXPECT_EQ("2", text(academy, CGuildLearningLayer::kGuildLevelTag));
+    EXPECT_EQ("学习需求", text(academy, CGuildLearningLayer::kRequirementHeadTag));
+}
+
+// First levels that name no Lv1: the learned one is still to raise, and it
+// does not make the other such family learned (nor C, locked at level 1).
+TEST_F(LearningTest, AFirstLevelWithoutLv1IsAFamilyOfItsOwn) {
+    useSkillTable("guild/skillattribute_without_lv1.xml");
+    joinGuild(1);
+    setSkills({kSkillA1, kSkillB1, kSkillC1}, {40, 0, 0});
+    CGuildLearningLayer* academy = makeAcademy();
+    ASSERT_NE(nullptr, academy);
+    academy->setVisible(true);
+    EXPECT_EQ("升级需求", text(academy, CGuildLearningLayer::kRequirementHeadTag));
+    click(academy->getIcon(1));
+    EXPECT_EQ("学习需求", text(academy, CGuildLearningLayer::kRequirementHeadTag));
+    click(academy->getIcon(2));
     EXPECT_EQ("学习需求", text(academy, CGuildLearningLayer::kRequirementHeadTag));
 }
 

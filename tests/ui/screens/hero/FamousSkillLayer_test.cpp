@@ -103,6 +103,24 @@ protected:
         return part && part->isVisible();
     }
 
+    // 破阵曲 chosen, then raised to a second level (43) of the table.
+    void raiseTheChosenAssist(bool firstLevelsNameLv1) {
+        std::string table = SkillTable(firstLevelsNameLv1);
+        table.insert(table.rfind("</Table>"),
+                     SkillRow(43, "破阵曲二", 6, 2, kAssistB, 0, "Mana=\"11000\" CD=\"1500\" Damage=\"500\""));
+        useSkillTable(table);
+        learnAssists();
+        CFamousSkillLayer* layer = open();
+        ASSERT_NE(nullptr, layer);
+        click(layer->getCell(1));
+        ASSERT_EQ(layer->getChoosedSkillId(), kAssistB);
+        learn(43);
+        EXPECT_EQ(layer->getChoosedSkillId(), 43u);
+        EXPECT_EQ(chosenCells(layer), std::vector<unsigned int>{1});
+        EXPECT_EQ(text(layer, L::kDescTag), "破阵曲二的描述");
+        EXPECT_EQ(text(layer, L::kDamageTag), "500");
+    }
+
     cocos2d::CCNode* dialog = nullptr;
 };
 
@@ -133,25 +151,11 @@ TEST_F(FamousSkillTest, GridListsTheLearnedAssistsWithTheFirstChosen) {
     EXPECT_EQ(layer->getChoosedSkillId(), kAssistC) << "a cell made later answers clicks too";
 }
 
-TEST_F(FamousSkillTest, ARaisedAssistStaysChosen) {
-    // A second level of 破阵曲 in the table.
-    std::string table = SkillTable();
-    table.insert(table.rfind("</Table>"),
-                 SkillRow(43, "破阵曲二", 6, 2, kAssistB, 0, "Mana=\"11000\" CD=\"1500\" Damage=\"500\""));
-    skills.reset();
-    skills.reset(new table_test_support::StoreTableSwap<Tessarine::SkillAttribute>(
-        Tessarine::AttributeContent::TableOf<Tessarine::SkillAttribute>(), table));
-    learnAssists();
-    CFamousSkillLayer* layer = open();
-    ASSERT_NE(nullptr, layer);
-    click(layer->getCell(1));
-    ASSERT_EQ(layer->getChoosedSkillId(), kAssistB);
-    learn(43);
-    EXPECT_EQ(layer->getChoosedSkillId(), 43u);
-    EXPECT_EQ(chosenCells(layer), std::vector<unsigned int>{1});
-    EXPECT_EQ(text(layer, L::kDescTag), "破阵曲二的描述");
-    EXPECT_EQ(text(layer, L::kDamageTag), "500");
-}
+TEST_F(FamousSkillTest, ARaisedAssistStaysChosen) { raiseTheChosenAssist(true); }
+
+// First levels that leave "Lv1" out: the raise is still of the chosen family,
+// not of the first assist, which names no Lv1 either.
+TEST_F(FamousSkillTest, ARaisedAssistWhoseFirstLevelNamesNoLv1StaysChosen) { raiseTheChosenAssist(false); }
 
 TEST_F(FamousSkillTest, DetailsShowManaShareSecondsAndHideZeroValues) {
     struct Case {

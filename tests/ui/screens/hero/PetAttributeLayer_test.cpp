@@ -151,6 +151,30 @@ TEST_F(PetAttributeTest, ExperienceBarFollowsLevelsAndExperience) {
     EXPECT_NEAR(30.0f, bar()->getPercentage(), 0.01f);
 }
 
+// With the table as the file lists it (from level 1), the bar measures the
+// experience against the row of the pet's own level.
+TEST_F(PetAttributeTest, ExperienceBarMeasuresTheRowOfThePetsOwnLevel) {
+    useFileLevels();
+    const struct {
+        unsigned level, exp;
+        const char* shown;
+    } cases[] = {
+        {1, 40, "50.00%"},   // level 1 needs 80
+        {2, 40, "25.00%"},   // level 2 needs 160
+        {3, 60, "25.00%"},   // the top level needs 240
+        {7, 120, "50.00%"},  // past the top: its row
+        {0, 40, "0.00%"},    // a level the table does not list
+    };
+    const stl::shared_ptr<QMPetUnit> pet = addPet(1, 0, 1, 0, 0, 1000, 1000, 1000);
+    ASSERT_NE(nullptr, open(1));
+    for (const auto& c : cases) {
+        pet->level = c.level;
+        pet->exp = c.exp;
+        hero->petEvent(pet, Tessarine::PetEvent_GobbleUp, 0, 0);
+        EXPECT_EQ(c.shown, text(page, A::kExpLabelTag)) << c.level;
+    }
+}
+
 // ---- buttons ----
 
 TEST_F(PetAttributeTest, DisableBtnsDisablesEveryAction) {

@@ -111,9 +111,12 @@ protected:
                 store.petUpStarTables[static_cast<size_t>(r)].first[k] = 100 * (r + 1) + 10 * k;
                 store.petUpStarTables[static_cast<size_t>(r)].second[k] = 100 * (r + 1) + 10 * k + 5;
             }
-        // Level n needs 100 * (n + 1) experience.
+        // Level n needs 100 * (n + 1) experience, from level 0.
         store.petLevels.assign(40, Tessarine::PetLevelTable());
-        for (size_t n = 0; n < store.petLevels.size(); ++n) store.petLevels[n].exp = 100 * static_cast<int>(n + 1);
+        for (size_t n = 0; n < store.petLevels.size(); ++n) {
+            store.petLevels[n].level = static_cast<int>(n);
+            store.petLevels[n].exp = 100 * static_cast<int>(n + 1);
+        }
 
         hero->wallets[Tessarine::Wallet_1]->ResizeSlot(20, Tessarine::WalletSynch_Silent);
         setRule(kFuncPet, 0, 0, 1);
@@ -202,6 +205,16 @@ protected:
     }
 
     // Goods in the backpack (wallet 1), silently.
+    // The level table as db/csv/pet_level.csv lists it, from level 1: level
+    // n needs 80 * n experience, up to the top level 3.
+    static void useFileLevels() {
+        std::vector<Tessarine::PetLevelTable>& rows = Tessarine::theAtt.petLevels;
+        rows.assign(3, Tessarine::PetLevelTable());
+        for (size_t n = 0; n < rows.size(); ++n) {
+            rows[n].level = static_cast<int>(n + 1);
+            rows[n].exp = 80 * static_cast<int>(n + 1);
+        }
+    }
     void bag(unsigned int slot, unsigned int item, unsigned int count) {
         stl::shared_ptr<Tessarine::QMGoods> made = Tessarine::QMGoods::make(item);
         ASSERT_TRUE(made) << item;

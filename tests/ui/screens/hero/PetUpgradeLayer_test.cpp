@@ -286,6 +286,23 @@ TEST_F(PetUpgradeTest, PreviewWithoutALevelBlinksTheBarAndHidesTheValues) {
     EXPECT_EQ(255, bar()->getOpacity());
 }
 
+// With the table as the file lists it (from level 1): a level-3 pet is worth
+// levels 1 and 2 (80 + 160), which take a level-1 pet to level 3 exactly.
+TEST_F(PetUpgradeTest, PreviewWalksTheRowsOfThePetsOwnLevels) {
+    useFileLevels();
+    addPet(1, 0, 1, 0, 0, 1000, 1000, 1000);
+    addPet(0, 0, 3, 0, 0, 1000, 1000, 1000);
+    ASSERT_NE(nullptr, open(1));
+    EXPECT_EQ("0.00%", text(dialog, U::kExpLabelTag));
+    click(0);
+    EXPECT_EQ("LV:3", text(dialog, U::kLevelTag));
+    EXPECT_EQ("0.00%", text(dialog, U::kExpLabelTag));
+    PetGobbleUpUnit candidate;
+    candidate.kind = Tessarine::PetGobbleUp_Pet;
+    candidate.slot = 2;
+    EXPECT_EQ(240u, Tessarine::get_GobbleUp_Exp(&candidate));
+}
+
 TEST_F(PetUpgradeTest, PreviewOfALevelGainShowsTheNewValues) {
     // Quality 1 (share 20%): strength 30, intelligence 10, physique 20 units.
     const stl::shared_ptr<QMPetUnit> pet = addPet(1, 0, 1, 0, 0, 3000, 1000, 2000);

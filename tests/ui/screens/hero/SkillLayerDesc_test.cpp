@@ -129,6 +129,17 @@ TEST_F(SkillLayerDescTest, ValuesOfBothLevels) {
     }
 }
 
+// A learned first level that leaves "Lv1" out is learned all the same: the
+// upgrade shows; an unlearned family shows none.
+TEST_F(SkillLayerDescTest, AFirstLevelWithoutLv1IsLearnedAllTheSame) {
+    useSkillTable(SkillTable(false));
+    learnSilently(subject(), kBlade1);
+    choose(kBlade1);
+    EXPECT_TRUE(upgradeShown());
+    choose(kStorm);
+    EXPECT_FALSE(upgradeShown());
+}
+
 TEST_F(SkillLayerDescTest, LabelsWithoutValueTakeNoRoom) {
     const float row1 = y(CSkillLayer::kDamageMulTag), row2 = y(CSkillLayer::kDamageTag),
                 row3 = y(CSkillLayer::kManaTag);

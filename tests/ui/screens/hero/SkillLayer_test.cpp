@@ -263,6 +263,53 @@ TEST_F(SkillLayerTest, ASwitchWithALaterLevelChoosesItsFamilysCell) {
     }
 }
 
+// First levels that leave "Lv1" out stand for their families all the same: a
+// later level finds its family's cell, and a raise plays on that cell and
+// keeps it chosen.
+TEST_F(SkillLayerTest, FirstLevelsWithoutLv1StandForTheirFamilies) {
+    useSkillTable(SkillTable(false));
+    learnUsual();
+    learnSilently(subject(), kGuard2);
+    CSkillLayer* screen = open();
+    ASSERT_NE(nullptr, screen);
+    struct Case {
+        int page;
+        unsigned int asked;
+        unsigned int chosen;
+    } cases[] = {
+        {1, kGuard2, kGuard1},
+        {0, kBlade3, kBlade1},
+        {0, kRoar2, kRoar1},
+        {0, kStorm, kStorm},  // not its neighbours, which name no Lv1 either
+    };
+    for (const Case& c : cases) {
+        screen->switchChildLayer(c.page, static_cast<int>(c.asked));
+        EXPECT_EQ(c.chosen, screen->getChoosedSkillId()) << c.asked;
+        EXPECT_TRUE(chosenFrame(cellOf(screen, c.chosen))) << c.asked;
+    }
+
+    setLevel(25);
+    screen->setChoosedSkillId(kBlade1);
+    SkillIconCtl* blade = cellOf(screen, kBlade1);
+    ASSERT_NE(nullptr, blade);
+    learn(kBlade2);
+    EXPECT_EQ(blade, cellOf(screen, kBlade2));
+    EXPECT_EQ(kBlade2, screen->getChoosedSkillId());
+    EXPECT_EQ(1u, effects(blade));
+}
+
+// A learned passive whose record names no Lv1 plays on its own cell, not on
+// the first one that names none either.
+TEST_F(SkillLayerTest, ALearnedPassiveWithoutLv1PlaysOnItsOwnCell) {
+    useSkillTable(SkillTable(false));
+    learnUsual();
+    CSkillLayer* screen = open(1);
+    ASSERT_NE(nullptr, screen);
+    learn(kZen);
+    EXPECT_EQ(1u, effects(cellOf(screen, kZen)));
+    EXPECT_EQ(0u, effects(cellOf(screen, kGuard1)));
+}
+
 TEST_F(SkillLayerTest, LevelUpMarksAndRedDotsOfLearnedCells) {
     learnUsual();
     struct Case {

@@ -76,41 +76,44 @@ inline std::string IconOfKind(int kind) {
     }
 }
 
+// first 0: the record names no "Lv1" (a first level may leave it out).
 inline std::string SkillRow(unsigned int id, const char* name, int kind, int level, unsigned int first,
                             unsigned int next, const std::string& more) {
     std::string row = "<item ID=\"" + std::to_string(id) + "\" Guid=\"" + G(id) + "\" Name=\"" + name +
                       "\" Desc=\"" + name + "的描述\" IconPath=\"" + IconOfKind(kind) + "\" Classify=\"" +
-                      std::to_string(kind) + "\" Level=\"" + std::to_string(level) + "\" Lv1=\"" + G(first) +
-                      "\" RequireProf=\"255\"";
+                      std::to_string(kind) + "\" Level=\"" + std::to_string(level) + "\" RequireProf=\"255\"";
+    if (first) row += " Lv1=\"" + G(first) + "\"";
     if (next) row += " NextSkill=\"" + G(next) + "\"";
     return row + " " + more + "/>";
 }
 
-inline std::string SkillTable() {
+// firstLevelsNameLv1 false: every level-1 record leaves its "Lv1" out.
+inline std::string SkillTable(bool firstLevelsNameLv1 = true) {
+    auto first = [firstLevelsNameLv1](unsigned int id) { return firstLevelsNameLv1 ? id : 0u; };
     std::string t = "<Table IID=\"14266672149283339446\" NextID=\"100\" ReuseID=\"1\" Version=\"1\">";
-    t += SkillRow(kNormal, "劈砍", 0, 1, kNormal, 0, "CD=\"600\" DamageMul=\"1000\"");
-    t += SkillRow(kBlade1, "烈焰斩", 0, 1, kBlade1, kBlade2, "Mana=\"15000\" CD=\"1500\" DamageMul=\"1500\"");
+    t += SkillRow(kNormal, "劈砍", 0, 1, first(kNormal), 0, "CD=\"600\" DamageMul=\"1000\"");
+    t += SkillRow(kBlade1, "烈焰斩", 0, 1, first(kBlade1), kBlade2, "Mana=\"15000\" CD=\"1500\" DamageMul=\"1500\"");
     t += SkillRow(kBlade2, "烈焰斩", 0, 2, kBlade1, kBlade3,
                   "Mana=\"9999\" CD=\"1500\" DamageMul=\"1800\" Damage=\"40\" RequireLevel=\"20\" CostMoney=\"100\"");
     t += SkillRow(kBlade3, "烈焰斩", 0, 3, kBlade1, 0,
                   "Mana=\"9999\" CD=\"1000\" DamageMul=\"2100\" Damage=\"60\" RequireLevel=\"30\" CostMoney=\"200\" "
                   "CostVitality=\"5\"");
-    t += SkillRow(kRoar1, "战吼", 0, 1, kRoar1, kRoar2, "Mana=\"30\" CD=\"20000\"");
+    t += SkillRow(kRoar1, "战吼", 0, 1, first(kRoar1), kRoar2, "Mana=\"30\" CD=\"20000\"");
     t += SkillRow(kRoar2, "战吼", 0, 2, kRoar1, 0,
                   "Mana=\"40\" CD=\"18000\" RequireLevel=\"15\" UpItem=\"" + ItemGuid(kUpItem) + "\" ItemNum=\"2\"");
-    t += SkillRow(kStorm, "风暴", 0, 1, kStorm, 0, "RequireLevel=\"25\"");
-    t += SkillRow(kDash, "突进", 0, 1, kDash, 0, "RequireLevel=\"10\" CostMoney=\"300\"");
-    t += SkillRow(kGuard1, "铁壁", 1, 1, kGuard1, kGuard2, "Passive=\"5\" PassiveValue=\"20; 0\"");
+    t += SkillRow(kStorm, "风暴", 0, 1, first(kStorm), 0, "RequireLevel=\"25\"");
+    t += SkillRow(kDash, "突进", 0, 1, first(kDash), 0, "RequireLevel=\"10\" CostMoney=\"300\"");
+    t += SkillRow(kGuard1, "铁壁", 1, 1, first(kGuard1), kGuard2, "Passive=\"5\" PassiveValue=\"20; 0\"");
     t += SkillRow(kGuard2, "铁壁", 1, 2, kGuard1, 0,
                   "RequireLevel=\"18\" CostMoney=\"50\" Passive=\"5\" PassiveValue=\"40; 0\"");
-    t += SkillRow(kInsight, "悟道", 1, 1, kInsight, 0,
+    t += SkillRow(kInsight, "悟道", 1, 1, first(kInsight), 0,
                   "RequireLevel=\"10\" UpItem=\"" + ItemGuid(kBook) + "\" ItemNum=\"1\" Passive=\"13\" PassiveValue=\"10; 0\"");
-    t += SkillRow(kZen, "禅定", 1, 1, kZen, 0, "RequireLevel=\"50\"");
-    t += SkillRow(kAssistA, "青莲剑歌", 6, 1, kAssistA, 0, "Mana=\"10500\" CD=\"1500\" Damage=\"300\"");
-    t += SkillRow(kAssistB, "破阵曲", 6, 1, kAssistB, 0, "Mana=\"12000\" CD=\"3000\"");
-    t += SkillRow(kAssistC, "醉八仙", 6, 1, kAssistC, 0, "Mana=\"80\"");
-    t += SkillRow(kRage, "霸王怒", 5, 1, kRage, 0, "CD=\"60000\" DamageMul=\"2800\"");
-    t += SkillRow(kFury, "狂澜", 5, 1, kFury, 0, "RequireLevel=\"40\"");
+    t += SkillRow(kZen, "禅定", 1, 1, first(kZen), 0, "RequireLevel=\"50\"");
+    t += SkillRow(kAssistA, "青莲剑歌", 6, 1, first(kAssistA), 0, "Mana=\"10500\" CD=\"1500\" Damage=\"300\"");
+    t += SkillRow(kAssistB, "破阵曲", 6, 1, first(kAssistB), 0, "Mana=\"12000\" CD=\"3000\"");
+    t += SkillRow(kAssistC, "醉八仙", 6, 1, first(kAssistC), 0, "Mana=\"80\"");
+    t += SkillRow(kRage, "霸王怒", 5, 1, first(kRage), 0, "CD=\"60000\" DamageMul=\"2800\"");
+    t += SkillRow(kFury, "狂澜", 5, 1, first(kFury), 0, "RequireLevel=\"40\"");
     return t + "</Table>";
 }
 
@@ -174,6 +177,13 @@ protected:
         lists[static_cast<Tessarine::SkillClassify>(Tessarine::c_LearnSkillKindFamous)] = {Guid(kAssistA),
                                                                                           Guid(kAssistB), Guid(kAssistC)};
         return record;
+    }
+
+    // Another skill table, before anything is learned: units point at records.
+    void useSkillTable(const std::string& table) {
+        skills.reset();
+        skills.reset(new table_test_support::StoreTableSwap<Tessarine::SkillAttribute>(
+            Tessarine::AttributeContent::TableOf<Tessarine::SkillAttribute>(), table));
     }
 
     Tessarine::QMSkillSubject& subject() { return *hero->skillSubject; }
