@@ -2,12 +2,15 @@
 // mouse event at a window point, every letter typed through the window's
 // text input, the back key the window's Escape, from a fresh data folder.
 // A new account is signed in, sees the comic and makes its hero; in the town
-// the sign-in screen's card and prize are taken, then the seven-day gift, and
+// the sign-in screen's card is taken (one day signed opens no series prize
+// yet), then the seven-day gift, and
 // the online award that falls due on entering pops up by itself once they are
 // closed and, taken, gives what it listed; the
 // function row is used twice in a row; the NPC dialog dims the town; every
-// full-screen screen of the HUD opens and the back key closes it whole, and
-// the activity list too; a stage battle is won and the town's victory card
+// full-screen screen of the HUD that a new hero has opens and the back key
+// closes it whole, the buttons of functions above its level not offered, and
+// the activity list too; the first stage's story is tapped through, its
+// battle is won and the town's victory card
 // names the hero and shows the copper the wallet gained, the town's map
 // drawn around it and the hero on it once it is closed. Each step is saved under
 // build/screenshots/TourFirstHour/.
@@ -39,11 +42,12 @@
 #include "tables/ItemAttribute.h"
 #include "ui/controls/CLevelUpInfoLayer.h"
 #include "ui/controls/CommonGrid.h"
-#include "ui/controls/CTTFLabel.h"
 #include "ui/controls/CommonPageScroll.h"
 #include "ui/controls/IconValueCtl.h"
 #include "ui/controls/ItemIconCtl.h"
+#include "ui/controls/MainFuncBtn.h"
 #include "ui/controls/StageWidgets.h"
+#include "ui/screens/activity/ActivityAwardResultLayer.h"
 #include "ui/screens/activity/ActivityListLayer.h"
 #include "ui/screens/activity/ItemSetlistLayer.h"
 #include "ui/screens/activity/LandRewardLayer.h"
@@ -54,8 +58,6 @@
 #include "ui/screens/entry/NewbieComicScene.h"
 #include "ui/screens/entry/RoleCreationScene.h"
 #include "ui/screens/equip/CKitbagLayer.h"
-#include "ui/screens/equip/FashionLayer.h"
-#include "ui/screens/equip/RoleAttLayer.h"
 #include "ui/screens/main/BattleDLevelChooseLayer.h"
 #include "ui/screens/main/BattleStageChooseLayer.h"
 #include "ui/screens/main/FightResultLayer.h"
@@ -206,6 +208,14 @@ protected:
             if (T* found = dynamic_cast<T*>(entry.node)) return found;
         return nullptr;
     }
+    // The prize dialog over the town, when one shows.
+    Tessarine::ActivityAwardResultLayer* ShownAward() {
+        std::vector<Tessarine::ActivityAwardResultLayer*> all;
+        FindAll(Running(), all);
+        for (Tessarine::ActivityAwardResultLayer* a : all)
+            if (Shown(a)) return a;
+        return nullptr;
+    }
     std::string TopName() {
         const auto& stack = Hud()->getUIStack();
         return stack.empty() ? std::string("none") : typeid(*stack.back().node).name();
@@ -281,65 +291,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    // The fashion screen's figures are the role screen's without the costume
-    // bonus, and say so: the costume that the hero's VIP level opens, pressed,
-    // shows the bonus that makes up the difference.
-    void ExpectFashionAddsUpToTheRole(int step) {
-        Tessarine::FashionLayer* fashion = Topmost<Tessarine::FashionLayer>();
-        ASSERT_NE(nullptr, fashion);
-        ASSERT_EQ(static_cast<size_t>(Tessarine::FashionLayer::kStatCount), roleStats.size()) << "the role screen first";
-        cocos2d::CCNode* first = NodeUtil::getDeepChildByTag(fashion, Tessarine::FashionLayer::kHeroStatFirstTag);
-        ASSERT_NE(nullptr, first);
-        EXPECT_EQ("不含时装", ColumnHead(fashion, first)) << "the column of the figures without the costume";
-        const uint32_t vip = hero->get_SingleValue(Tessarine::SVC_Vip);
-        Tessarine::FashionUnitCtl* carried = nullptr;
-        std::vector<Tessarine::FashionUnitCtl*> cells;
-        FindAll(NodeUtil::getDeepChildByTag(fashion, Tessarine::FashionLayer::kGridTag), cells);
-        for (Tessarine::FashionUnitCtl* cell : cells)
-            if (cell->getFashion() && cell->getFashion()->VipLevel <= vip &&
-                (!carried || cell->getFashion()->VipLevel > carried->getFashion()->VipLevel))
-                carried = cell;
-        ASSERT_NE(nullptr, carried);
-        ASSERT_TRUE(Tap(carried));
-        ASSERT_TRUE(Within(30, [&] { return carried->isChosen(); }));
-        RunFrames(10);
-        Shot(std::to_string(step) + "_fashion_of_the_vip_level");
-        for (int i = 0; i < Tessarine::FashionLayer::kStatCount; ++i) {
-            const int base = std::atoi(
-                TextOf(NodeUtil::getDeepChildByTag(fashion, Tessarine::FashionLayer::kHeroStatFirstTag + i)).c_str());
-            cocos2d::CCNode* bonusLabel = NodeUtil::getDeepChildByTag(fashion, Tessarine::FashionLayer::kBonusFirstTag + i);
-            const int bonus = Shown(bonusLabel) ? std::atoi(TextOf(bonusLabel).c_str() + 1) : 0;
-            EXPECT_EQ(roleStats[i], base + bonus) << "stat " << i << ": " << base << " and +" << bonus;
-        }
-    }
-    // The text of the label heading the column of node: the nearest shown
-    // label above it whose middle is over the node's.
-    std::string ColumnHead(cocos2d::CCNode* root, cocos2d::CCNode* node) {
-        const cocos2d::CCPoint at = node->convertToWorldSpace(
-            cocos2d::CCPoint(node->getContentSize().width / 2, node->getContentSize().height / 2));
-        std::vector<Tessarine::CTTFLabel*> labels;
-        FindAll(root, labels);
-        std::string head;
-        float nearest = 1e9f;
-        for (Tessarine::CTTFLabel* label : labels) {
-            if (!Shown(label) || label == node) continue;
-            const cocos2d::CCPoint middle = label->convertToWorldSpace(
-                cocos2d::CCPoint(label->getContentSize().width / 2, label->getContentSize().height / 2));
-            if (std::abs(middle.x - at.x) > 10 || middle.y <= at.y || middle.y - at.y >= nearest) continue;
-            nearest = middle.y - at.y;
-            head = TextOf(label);
-        }
-        return head;
-    }
-
     stl::shared_ptr<Tessarine::QMHeroUnit> hero;
-    // The role screen's physical and magic attack and defence, life and
-    // critical, as the fashion screen lists them.
-    std::vector<int> roleStats;
-    static constexpr int kRoleStatTags[] = {
-        Tessarine::RoleAttLayer::kPhysicAttackTag, Tessarine::RoleAttLayer::kPhysicDefenceTag,
-        Tessarine::RoleAttLayer::kMagicAttackTag,  Tessarine::RoleAttLayer::kMagicDefenceTag,
-        Tessarine::RoleAttLayer::kLifeTag,         Tessarine::RoleAttLayer::kCriticalTag};
     // The texts of the online award's list: item names and counts.
     std::vector<std::string> awardListed;
 };
@@ -449,23 +401,13 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
             })) << "the card taken stays face down";
             RunFrames(30);
             Shot("07_sign_in_card");
-            // The series prize the days so far open.
+            // One day signed: the first series prize, for more days, stays shut.
             cocos2d::CCNode* series =
                 NodeUtil::getDeepChildByTag(signIn, Tessarine::CLandRewardLayer::kFirstSeriesCardTag);
             cocos2d::CCMenuItem* take = FindItem(series, menu_selector(Tessarine::CLandRewardLayer::GetRewardBtn));
-            EXPECT_TRUE(take && take->isEnabled()) << "two days signed open the first prize";
-            if (take && take->isEnabled()) {
-                const size_t asked = Sent(239);
-                EXPECT_TRUE(Tap(take));
-                EXPECT_TRUE(RunUntil([&] { return Sent(239) > asked && (hero->loginReward->flg & 1u) != 0; }, 300))
-                    << "领取 does not answer a press\n"
-                    << Transcript();
-                EXPECT_TRUE(Within(60, [&] {
-                    return Shown(NodeUtil::getDeepChildByTag(series, Tessarine::CLandRewardLayer::kSeriesTakenTag));
-                })) << "the prize taken shows no stamp";
-                RunFrames(20);
-                Shot("08_sign_in_claimed");
-            }
+            ASSERT_NE(nullptr, take);
+            EXPECT_EQ(1u, hero->loginReward->AccumulateDay);
+            EXPECT_FALSE(take->isEnabled()) << "a first day opens the first series prize";
             EXPECT_TRUE(CloseTop<Tessarine::CLandRewardLayer>(
                 FindItem(signIn, menu_selector(Tessarine::CLandRewardLayer::btnCloseCallback))));
             signedIn = true;
@@ -615,11 +557,20 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
     Shot("20_npc_dialog_closed");
     ExpectDimmed("19_npc_dialog", "20_npc_dialog_closed", "the NPC dialog");
 
-    // ---- every full-screen screen of the HUD, closed whole by the back key ----
+    // ---- every full-screen screen of the HUD, closed whole by the back key;
+    // those of functions above the hero's level offer no button yet ----
     int step = 21;
+    int lockedScreens = 0;
     for (const HudScreen& s : HudScreens()) {
         SCOPED_TRACE(s.name);
         ASSERT_TRUE(hud->getUIStack().empty()) << TopName();
+        // A function the new hero has not reached the level of is not offered yet.
+        if (Tessarine::MainFuncBtn* locked = dynamic_cast<Tessarine::MainFuncBtn*>(FindItem(hud, s.handler)))
+            if (locked->levelRule > hero->get_Level()) {
+                EXPECT_FALSE(Shown(locked)) << s.name << " shows before level " << locked->levelRule;
+                ++lockedScreens;
+                continue;
+            }
         cocos2d::CCNode* button = HudButton(s.handler);
         if (!OnScreen(button)) {
             ADD_FAILURE() << s.name << ": the HUD offers no such button";
@@ -637,14 +588,11 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
         EXPECT_TRUE(full) << s.name << ": " << TopName() << " is not a full-screen screen";
         RunFrames(20);
         Shot(std::to_string(step++) + "_" + s.name);
-        if (std::string(s.name) == "role") {
-            for (int i = 0; i < Tessarine::FashionLayer::kStatCount; ++i)
-                roleStats.push_back(std::atoi(TextOf(NodeUtil::getDeepChildByTag(hud, kRoleStatTags[i])).c_str()));
-        }
-        if (std::string(s.name) == "fashion") ExpectFashionAddsUpToTheRole(step++);
         EXPECT_TRUE(BackClosesAll()) << s.name << ": the back key leaves " << TopName();
         ClearStack();
     }
+
+    EXPECT_LT(0, lockedScreens) << "a new hero has every function open";
 
     // ---- the activity list, kept for its next opening ----
     Tessarine::CActivityListLayer* list = OpenFromHud<Tessarine::CActivityListLayer>(
@@ -676,6 +624,11 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
     ASSERT_TRUE(Click(NodeUtil::getDeepChildByTag(wheel, Tessarine::CBattleDLevelChooseLayer::kEnterButtonTag)));
     ASSERT_TRUE(RunUntil([&] { return Got(260) == 1 && Battle() && !LoadingShown(); })) << Transcript();
     Tessarine::CBattleScene* battle = Battle();
+    // A new hero's first stage opens with its story, tapped through.
+    ASSERT_TRUE(RunUntil([&] { return ShownAnimation() != nullptr; }, 300)) << "the stage's story does not show";
+    RunFrames(30);
+    Shot(std::to_string(step++) + "_stage_story");
+    ASSERT_TRUE(PlayThroughAnimation());
     Tessarine::CBattleMainLayer* battleHud = StartAutoFight(battle);
     ASSERT_NE(nullptr, battleHud) << Transcript();
     // The battle sums the hero's combat value itself: the town's (the
@@ -702,15 +655,25 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
                                                                           : nullptr;
         return card != nullptr;
     })) << Transcript();
-    // A level-up told on the way lies above or below it.
-    for (int i = 0; i < 2 && Topmost<Tessarine::FightResultLayer>() != card; ++i) {
-        if (Tessarine::CLevelUpInfoLayer* levelUp = Topmost<Tessarine::CLevelUpInfoLayer>()) {
+    // What the way back tells lies over it: the first clear's prize, a
+    // level-up; each closed as a player closes it, the top one first.
+    bool firstClearShown = false;
+    for (int i = 0; i < 4 && (Topmost<Tessarine::FightResultLayer>() != card || ShownAward()); ++i) {
+        if (Tessarine::ActivityAwardResultLayer* award = ShownAward()) {
+            firstClearShown = true;
+            RunFrames(40);
+            Shot(std::to_string(step++) + "_first_clear_prize");
+            EXPECT_TRUE(Click(FindItem(award, menu_selector(Tessarine::ActivityAwardResultLayer::btnCloseCallback))));
+            EXPECT_TRUE(RunUntil([&] { return !Shown(award); }, 120)) << "the prize stays";
+            RunFrames(20);
+        } else if (Tessarine::CLevelUpInfoLayer* levelUp = Topmost<Tessarine::CLevelUpInfoLayer>()) {
             RunFrames(40);
             Shot(std::to_string(step++) + "_level_up");
             EXPECT_TRUE(CloseTop<Tessarine::CLevelUpInfoLayer>(
                 FindItem(levelUp, menu_selector(Tessarine::CLevelUpInfoLayer::btnCloseCallback))));
         }
     }
+    EXPECT_TRUE(firstClearShown) << "the stage's first clear gave no prize";
     ASSERT_EQ(card, Topmost<Tessarine::FightResultLayer>()) << TopName();
     RunFrames(40);
     const std::string cardShot = std::to_string(step++) + "_victory_card";

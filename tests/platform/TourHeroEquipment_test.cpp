@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -17,6 +19,7 @@
 #include "ui/controls/ActivityCells.h"
 #include "ui/controls/CommonFullScreenFuncLayer.h"
 #include "ui/controls/CommonLayer.h"
+#include "ui/controls/CTTFLabel.h"
 #include "ui/controls/FamousWidgets.h"
 #include "ui/controls/ItemDescCtl.h"
 #include "ui/controls/NodeUtil.h"
@@ -127,7 +130,65 @@ protected:
         RunFrames(20);
     }
 
+    // The fashion screen's figures are the role screen's without the costume
+    // bonus, and say so: the costume that the hero's VIP level opens, pressed,
+    // shows the bonus that makes up the difference.
+    void ExpectFashionAddsUpToTheRole() {
+        Tessarine::FashionLayer* fashion = Topmost<Tessarine::FashionLayer>();
+        ASSERT_NE(nullptr, fashion);
+        ASSERT_EQ(static_cast<size_t>(Tessarine::FashionLayer::kStatCount), roleStats.size()) << "the role screen first";
+        cocos2d::CCNode* first = NodeUtil::getDeepChildByTag(fashion, Tessarine::FashionLayer::kHeroStatFirstTag);
+        ASSERT_NE(nullptr, first);
+        EXPECT_EQ("不含时装", ColumnHead(fashion, first)) << "the column of the figures without the costume";
+        const uint32_t vip = hero->get_SingleValue(Tessarine::SVC_Vip);
+        Tessarine::FashionUnitCtl* carried = nullptr;
+        std::vector<Tessarine::FashionUnitCtl*> cells;
+        FindAll(NodeUtil::getDeepChildByTag(fashion, Tessarine::FashionLayer::kGridTag), cells);
+        for (Tessarine::FashionUnitCtl* cell : cells)
+            if (cell->getFashion() && cell->getFashion()->VipLevel <= vip &&
+                (!carried || cell->getFashion()->VipLevel > carried->getFashion()->VipLevel))
+                carried = cell;
+        ASSERT_NE(nullptr, carried);
+        ASSERT_TRUE(Tap(carried));
+        ASSERT_TRUE(Within(30, [&] { return carried->isChosen(); }));
+        RunFrames(10);
+        Shot("fashion_of_the_vip_level");
+        for (int i = 0; i < Tessarine::FashionLayer::kStatCount; ++i) {
+            const int base = std::atoi(
+                TextOf(NodeUtil::getDeepChildByTag(fashion, Tessarine::FashionLayer::kHeroStatFirstTag + i)).c_str());
+            cocos2d::CCNode* bonusLabel = NodeUtil::getDeepChildByTag(fashion, Tessarine::FashionLayer::kBonusFirstTag + i);
+            const int bonus = Shown(bonusLabel) ? std::atoi(TextOf(bonusLabel).c_str() + 1) : 0;
+            EXPECT_EQ(roleStats[i], base + bonus) << "stat " << i << ": " << base << " and +" << bonus;
+        }
+    }
+    // The text of the label heading the column of node: the nearest shown
+    // label above it whose middle is over the node's.
+    std::string ColumnHead(cocos2d::CCNode* root, cocos2d::CCNode* node) {
+        const cocos2d::CCPoint at = node->convertToWorldSpace(
+            cocos2d::CCPoint(node->getContentSize().width / 2, node->getContentSize().height / 2));
+        std::vector<Tessarine::CTTFLabel*> labels;
+        FindAll(root, labels);
+        std::string head;
+        float nearest = 1e9f;
+        for (Tessarine::CTTFLabel* label : labels) {
+            if (!Shown(label) || label == node) continue;
+            const cocos2d::CCPoint middle = label->convertToWorldSpace(
+                cocos2d::CCPoint(label->getContentSize().width / 2, label->getContentSize().height / 2));
+            if (std::abs(middle.x - at.x) > 10 || middle.y <= at.y || middle.y - at.y >= nearest) continue;
+            nearest = middle.y - at.y;
+            head = TextOf(label);
+        }
+        return head;
+    }
+
     stl::shared_ptr<Tessarine::QMHeroUnit> hero;
+    // The role screen's physical and magic attack and defence, life and
+    // critical, as the fashion screen lists them.
+    std::vector<int> roleStats;
+    static constexpr int kRoleStatTags[] = {
+        Tessarine::RoleAttLayer::kPhysicAttackTag, Tessarine::RoleAttLayer::kPhysicDefenceTag,
+        Tessarine::RoleAttLayer::kMagicAttackTag,  Tessarine::RoleAttLayer::kMagicDefenceTag,
+        Tessarine::RoleAttLayer::kLifeTag,         Tessarine::RoleAttLayer::kCriticalTag};
 };
 
 TEST_F(TourHeroEquipment, HeroEquipmentShopsAndPayment) {
@@ -161,6 +222,8 @@ TEST_F(TourHeroEquipment, HeroEquipmentShopsAndPayment) {
     EXPECT_NE(nullptr,
               OpenFromHud<Tessarine::RoleAttLayer>(menu_selector(CMainGameLayer::btnRoleCallback), "role"));
     EXPECT_TRUE(Shown(Hud()->getEquipLayer()));
+    for (int tag : kRoleStatTags)
+        roleStats.push_back(std::atoi(TextOf(NodeUtil::getDeepChildByTag(Hud(), tag)).c_str()));
     CloseAll("role");
     EXPECT_NE(nullptr,
               OpenFromHud<Tessarine::RoleAttLayer>(menu_selector(CMainGameLayer::btnHeadCallback), "head"));
@@ -276,6 +339,7 @@ TEST_F(TourHeroEquipment, HeroEquipmentShopsAndPayment) {
     // ---- the costumes ----
     EXPECT_NE(nullptr, OpenFromHud<Tessarine::FashionLayer>(menu_selector(CMainGameLayer::btnFashionCallback),
                                                             "fashion"));
+    ExpectFashionAddsUpToTheRole();
     ExpectClosed<Tessarine::FashionLayer>("fashion");
 
     // ---- the shopkeeper's shop beside the bag, both tabs ----
