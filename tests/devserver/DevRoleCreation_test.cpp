@@ -285,8 +285,21 @@ TEST_F(DevRoleCreation, ANewAccountSeesTheComicCreatesItsRoleAndLoadsIt) {
     EXPECT_NE(std::string::npos, pages["RewardSubject"].find("AccumulateDay=\"0\"")) << pages["RewardSubject"];
     EXPECT_NE(std::string::npos, pages["ShootSun"].find("Shoots=\"0\"")) << pages["ShootSun"];
     EXPECT_EQ(std::string::npos, pages["Active"].find("curnum=\"4\"")) << pages["Active"];
+    // Of the world hero's notices only those every hero gets: the login
+    // notice and the welcome gift, no arena award it never ranked for.
+    NetPacket_Null askTips(135);
+    client.Send(BytesOf(askTips));
     client.Send(IntAsk(137, 0));
-    for (unsigned short id = IdOf(client.Next()); id != 137; id = IdOf(client.Next())) ASSERT_NE(0, id);
+    std::vector<std::string> tips;
+    RoleBytes frame = client.Next();
+    for (; IdOf(frame) != 137; frame = client.Next()) {
+        ASSERT_NE(0, IdOf(frame));
+        if (IdOf(frame) == 135) tips.push_back(Text(Read<NetPacket_Tipinfo>(frame, 135).kind));
+    }
+    EXPECT_EQ(std::vector<std::string>{"SystemAward"}, tips);
+    const NetPacket_MailList mail = Read<NetPacket_MailList>(frame, 137);
+    ASSERT_EQ(1u, mail.entries.size());
+    EXPECT_EQ("SystemGift", Text(mail.entries[0].kind));
     const NetPacket_EnterScene enter = Read<NetPacket_EnterScene>(client.Next(), 44);
     EXPECT_EQ(devloop_support::Attribute(record, "Scene"), Text(enter.sceneName));
     EXPECT_EQ(devloop_support::Attribute(record, "Location"),

@@ -134,6 +134,15 @@ bool MakeNewHeroWorld(const DevWorld& world, uint32_t profession, DevWorld* out)
         if (known.Read(page->xml)) fresh.visits = known.visits;
         n::SetPage(&start, "Famous", fresh.Xml());
     }
+    // The world hero's notices tell its own past (an arena rank, a loss, gear
+    // to forge): a new hero finds only the welcome gift and the login notice
+    // that every hero gets.
+    start.mail.erase(std::remove_if(start.mail.begin(), start.mail.end(),
+                                    [](const WorldMail& m) { return m.kind != "SystemGift"; }),
+                     start.mail.end());
+    start.tips.erase(std::remove_if(start.tips.begin(), start.tips.end(),
+                                    [](const WorldTip& t) { return t.kind != "SystemAward"; }),
+                     start.tips.end());
     n::Zeroed(&start, "ShootSun", {"Shoots", "Award", "redeemItem", "FirstDrawLottery"});
     n::Zeroed(&start, "RewardSubject", {"AccumulateDay", "flg"});
     *out = std::move(start);

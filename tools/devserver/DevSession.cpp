@@ -776,8 +776,9 @@ bool DevSession::HeroPage(const std::string& name, std::string* xml) const {
 
 void DevSession::OnTips(std::vector<DevOutput>* out) {
     if (!NeedsHero("tips request", out)) return;
-    // Tips taken on this connection (136) stay gone.
-    for (DevFrame& f : TipFrames(m_world, &m_takenTips)) devsession_detail::PushFrame(out, std::move(f));
+    // Tips taken on this connection (136) stay gone; a hero an account
+    // created has the notices of its start.
+    for (DevFrame& f : TipFrames(Start(), &m_takenTips)) devsession_detail::PushFrame(out, std::move(f));
 }
 
 void DevSession::OnMail(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
@@ -787,11 +788,11 @@ void DevSession::OnMail(const uint8_t* frame, size_t length, std::vector<DevOutp
     if (!NeedsHero("mail list request", out)) return;
     if (ask.n1 != 0) {
         // The mailbox asks for itself: it redraws what it gets.
-        d::PushFrame(out, MailListFrame(m_world, 1, &m_takenMails));
+        d::PushFrame(out, MailListFrame(Start(), 1, &m_takenMails));
         return;
     }
     // The loading exchange ends with the map entry.
-    d::PushFrame(out, MailListFrame(m_world, m_world.mailRefresh, &m_takenMails));
+    d::PushFrame(out, MailListFrame(Start(), Start().mailRefresh, &m_takenMails));
     d::PushFrame(out, EnterSceneFrame(Start()));
 }
 

@@ -157,10 +157,10 @@ void DevSession::OnMailNotice(const uint8_t* frame, size_t length, std::vector<D
     Tessarine::NetPacket_Int64 ask(0);
     if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("mail details (138)", out)) return;
     const std::string id = std::to_string(ask.n1);
-    const WorldMail* mail = m_world.FindMail(ask.n1);
+    const WorldMail* mail = Start().FindMail(ask.n1);
     if (!mail) {
         // The mailbox lists the tips as well: a tip's details are the tip itself.
-        const WorldTip* tip = m_world.FindTip(static_cast<uint64_t>(ask.n1));
+        const WorldTip* tip = Start().FindTip(static_cast<uint64_t>(ask.n1));
         if (tip && !m_takenTips.count(tip->id)) {
             PushNote(out, "tip " + id + " details");
             d::PushFrame(out, TipFrame(*tip));
@@ -183,14 +183,14 @@ void DevSession::OnExecuteTip(const uint8_t* frame, size_t length, std::vector<D
     Tessarine::NetPacket_Int64 ask(0);
     if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a tip taken (136)", out)) return;
     const std::string id = std::to_string(ask.n1);
-    if (const WorldMail* mail = m_world.FindMail(ask.n1)) {
+    if (const WorldMail* mail = Start().FindMail(ask.n1)) {
         if (m_takenMails.count(mail->id)) {
             PushNote(out, "mail " + id + " taken already: nothing paid");
             return;
         }
         if (!PayMail(*mail, out)) return;
         m_takenMails.insert(mail->id);
-    } else if (const WorldTip* tip = m_world.FindTip(static_cast<uint64_t>(ask.n1))) {
+    } else if (const WorldTip* tip = Start().FindTip(static_cast<uint64_t>(ask.n1))) {
         if (m_takenTips.count(tip->id)) {
             PushNote(out, "tip " + id + " taken already");
             return;
