@@ -325,7 +325,7 @@ public:
 
 // The next whole frame on a bare socket; empty when the peer closed or
 // nothing came before the deadline (a safety net).
-Bytes ReadFrame(int fd) {
+inline Bytes ReadFrame(int fd) {
     Bytes frame;
     size_t want = c_NetFrameHeaderSize;
     while (frame.size() < want) {
