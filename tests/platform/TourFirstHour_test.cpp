@@ -10,7 +10,7 @@
 // full-screen screen of the HUD that a new hero has opens and the back key
 // closes it whole, the buttons of functions above its level not offered, and
 // the activity list too; the first stage's story is tapped through, its
-// battle is won and the town's victory card
+// battle is won, its first chest opened, and the town's victory card
 // names the hero and shows the copper the wallet gained, the town's map
 // drawn around it and the hero on it once it is closed. Each step is saved under
 // build/screenshots/TourFirstHour/.
@@ -645,6 +645,15 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
     ASSERT_TRUE(RunUntil([&] { return Shown(leave); }, 600)) << Transcript();
     RunFrames(60);
     Shot(std::to_string(step++) + "_battle_chests");
+    // The first free chest opens into the new hero's bag.
+    Tessarine::BattleChestCtl* chest = dynamic_cast<Tessarine::BattleChestCtl*>(
+        NodeUtil::getDeepChildByTag(battleHud, Tessarine::CTreasureBoxLayer::kFirstFreeChestTag));
+    ASSERT_TRUE(Shown(chest));
+    ASSERT_TRUE(Click(chest));
+    ASSERT_TRUE(RunUntil([&] { return Got(287) >= 1 && chest->opened; }, 300)) << Transcript();
+    EXPECT_EQ(0u, Count("背包空间已满")) << Transcript();
+    RunFrames(30);
+    Shot(std::to_string(step++) + "_first_chest");
 
     // ---- the victory card in the town: the hero's name, the copper gained ----
     const int copperBefore = hero->GetCurrency(Tessarine::MoneyClassify_Copper);
