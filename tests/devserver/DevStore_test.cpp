@@ -816,8 +816,9 @@ TEST_F(DevStoreLoop, NothingAnsweredIsLostToAKill) {
         }
         if (run == kKills) break;
         // Killed after some answers, while the others' purchases are on
-        // their way.
-        const int answers = std::uniform_int_distribution<int>(1, 30)(random);
+        // their way. A new hero's 1,000 copper pays for 20 potions: at most
+        // 15 answers a run, about six a player, leave every purchase paid.
+        const int answers = std::uniform_int_distribution<int>(1, 15)(random);
         int answered = 0;
         for (bool alive = true; alive;) {
             for (Player& p : players) p.pending = p.socket->Send(ShopRow(101, 0, 0));
@@ -832,6 +833,11 @@ TEST_F(DevStoreLoop, NothingAnsweredIsLostToAKill) {
                 if (++answered == answers) kill(program.pid, SIGKILL);
                 ReadFrame(p.socket->fd);  // the stack's count
             }
+        }
+        if (answered < answers) {
+            // Something other than a purchase's answer came: stop it rather than wait on it.
+            ADD_FAILURE() << "the devserver stopped answering purchases after " << answered;
+            kill(program.pid, SIGKILL);
         }
         program.Wait();
     }
