@@ -394,14 +394,17 @@ protected:
     }
     // A tap on a button of the feature list, unfolded first.
     bool TapFeature(cocos2d::CCNode* node) { return UnfoldFeatureListFor(node) && Tap(node); }
-    // The cut-scene showing now, or null.
-    Tessarine::MissionAnimateLayer* ShownAnimation() {
-        std::vector<Tessarine::MissionAnimateLayer*> all;
+    // The first node of that kind showing in the running scene, or null.
+    template <class T>
+    T* FirstShown() {
+        std::vector<T*> all;
         FindAll(Running(), all);
-        for (Tessarine::MissionAnimateLayer* a : all)
+        for (T* a : all)
             if (Shown(a)) return a;
         return nullptr;
     }
+    // The cut-scene showing now, or null.
+    Tessarine::MissionAnimateLayer* ShownAnimation() { return FirstShown<Tessarine::MissionAnimateLayer>(); }
     // Taps through the cut-scenes showing, one after the other; true once none shows.
     bool PlayThroughAnimation() {
         for (int i = 0; i < 40; ++i) {

@@ -209,13 +209,7 @@ protected:
         return nullptr;
     }
     // The prize dialog over the town, when one shows.
-    Tessarine::ActivityAwardResultLayer* ShownAward() {
-        std::vector<Tessarine::ActivityAwardResultLayer*> all;
-        FindAll(Running(), all);
-        for (Tessarine::ActivityAwardResultLayer* a : all)
-            if (Shown(a)) return a;
-        return nullptr;
-    }
+    Tessarine::ActivityAwardResultLayer* ShownAward() { return FirstShown<Tessarine::ActivityAwardResultLayer>(); }
     std::string TopName() {
         const auto& stack = Hud()->getUIStack();
         return stack.empty() ? std::string("none") : typeid(*stack.back().node).name();
