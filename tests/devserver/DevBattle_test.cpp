@@ -113,16 +113,23 @@ TEST_F(DevBattleWorld, RequestsOutOfPlaceAreOnlyNoted) {
     const struct {
         const char* what;
         Bytes frame;
+        size_t notes;
     } requests[] = {
-        {"ready with no battle", NullRequest(295)},       {"next scene with no door", IntInt(260, 0, 0)},
-        {"neither new nor next", IntInt(260, kLevel, 2)}, {"another NPC's talk", IntInt(82, 102, -1)},
-        {"leave with no battle", NullRequest(262)},       {"XP with no fight", NullRequest(275)},
-        {"XP attack with no XP", NullRequest(277)},       {"revive with no fight", NullRequest(279)},
-        {"potion with no fight", NullRequest(280)},       {"area with no wave waiting", IntRequest(296, 1)},
+        {"ready with no battle", NullRequest(295), 1},
+        {"next scene with no door", IntInt(260, 0, 0), 1},
+        {"neither new nor next", IntInt(260, kLevel, 2), 1},
+        // The messenger is the goal of two missions, neither held.
+        {"another NPC's talk", IntInt(82, 102, -1), 2},
+        {"leave with no battle", NullRequest(262), 1},
+        {"XP with no fight", NullRequest(275), 1},
+        {"XP attack with no XP", NullRequest(277), 1},
+        {"revive with no fight", NullRequest(279), 1},
+        {"potion with no fight", NullRequest(280), 1},
+        {"area with no wave waiting", IntRequest(296, 1), 1},
     };
     for (const auto& r : requests) {
         EXPECT_TRUE(Feed(r.frame).empty()) << r.what;
-        EXPECT_EQ(1u, notes.size()) << r.what;
+        EXPECT_EQ(r.notes, notes.size()) << r.what;
     }
     EXPECT_FALSE(session->Battle().InBattle());
 

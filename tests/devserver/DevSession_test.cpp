@@ -340,6 +340,8 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     client.Send(IntIntRequest(84, 7, 0x100001));
     client.Send(IntIntRequest(86, 7, 3));
     EXPECT_EQ(3, Parse<NetPacket_Int>(client.Next(), 86).n1);
+    // Its awards follow: copper, experience, a potion onto its stack.
+    for (unsigned id : {113u, 116u, 64u}) EXPECT_EQ(id, IdOf(client.Next()));
     // A completed mission is neither accepted again nor handed in twice.
     client.Send(IntIntRequest(84, 7, 3));
     client.Send(IntIntRequest(86, 7, 3));
@@ -403,9 +405,10 @@ TEST_F(DevSessionDemo, RunsTheWholeLoadingExchangeForTheDemoAccount) {
     EXPECT_EQ(9, Parse<NetPacket_Int>(client.Next(), 309).n1);
     // The pet's strength counts in the hero's combat value, announced.
     EXPECT_EQ(24 | (1 << 16), Parse<NetPacket_IntInt>(client.Next(), 113).n1);
-    // A rename takes one of the goods in its bag slot and answers the name.
+    // A rename takes one of the goods in its bag slot (the potions, one of
+    // them the mission's) and answers the name.
     client.Send(Rename(0, "新名字"));
-    EXPECT_EQ(4u, Parse<NetPacket_WalletSlotNumber>(client.Next(), 64).stackCount);
+    EXPECT_EQ(5u, Parse<NetPacket_WalletSlotNumber>(client.Next(), 64).stackCount);
     EXPECT_STREQ("新名字", Parse<NetPacket_String>(client.Next(), 390).str1.c_str());
     // Refusals come as failed results naming the request.
     for (const Bytes& refused : {UseGoods(0, 1, 2, 24), UseGoods(1, 1, 2, 18), UseGoods(0, 1, 0, 18),

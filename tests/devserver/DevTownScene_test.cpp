@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -28,6 +29,7 @@
 #include "net/packets/EquipPackets.h"
 #include "net/packets/HeroPackets.h"
 #include "net/packets/ScenePackets.h"
+#include "net/packets/WalletPackets.h"
 
 namespace devtownscene_test {
 
@@ -166,6 +168,99 @@ TEST_F(DevTownWorld, AMainLineMissionIsAcceptedOrOfferedToTheHero) {
         if (accepted.count(id) != 0 || offered) tracked.push_back(id);
     }
     EXPECT_EQ(std::vector<unsigned long>{1}, tracked);
+}
+
+// The sample town's missions can be played through by pressing NPCs: the
+// NPCs that give and take back a mission stand in the town and open their
+// dialog (an NPC flagged to ask the server, 32, only reports the talk), and
+// their records list the mission; a talk goal's NPC reports its talks and
+// the town counts them for that mission.
+TEST_F(DevTownWorld, EveryMissionIsGivenAndTakenBackWhereADialogOpens) {
+    struct Npc {
+        unsigned long id = 0;
+        std::set<unsigned long> gives, takes;
+    };
+    const auto ids = [](const kdx_singlebyte::XString* list) {
+        std::set<unsigned long> out;
+        std::istringstream in(list ? list->c_str() : "");
+        for (std::string id; std::getline(in, id, ';');)
+            if (!id.empty()) out.insert(std::strtoul(id.c_str(), nullptr, 10));
+        return out;
+    };
+    const auto text = [](const kdx_singlebyte::XmlNode& node, const char* key) {
+        const kdx_singlebyte::XString* v = node.FindAttrib(key);
+        return std::string(v ? v->c_str() : "");
+    };
+    std::map<std::string, Npc> npcs;  // by GUID
+    const std::string people = ReadAll(RepoPath("assets/db/populaceattribute.xml"));
+    kdx_singlebyte::XmlParse peopleTable;
+    ASSERT_TRUE(peopleTable.Parse(people.data(), static_cast<unsigned long>(people.size())));
+    for (const auto& item : peopleTable.m_Nodes) {
+        if (!item || !(item->m_NameText.name == "item")) continue;
+        Npc& npc = npcs[text(*item, "Guid")];
+        npc.id = Number(*item, "ID");
+        npc.gives = ids(item->FindAttrib("AcceptMission"));
+        npc.takes = ids(item->FindAttrib("CompleteMission"));
+    }
+    // The town's unit of an NPC record, or null.
+    const auto standing = [&](unsigned long npcId) -> const devserver::WorldTownUnit* {
+        for (const devserver::WorldTownUnit& unit : world.town.units)
+            if (unit.npc && unit.npcId == npcId) return &unit;
+        return nullptr;
+    };
+
+    const std::string missions = ReadAll(RepoPath("assets/db/missionattribute.xml"));
+    kdx_singlebyte::XmlParse table;
+    ASSERT_TRUE(table.Parse(missions.data(), static_cast<unsigned long>(missions.size())));
+    int checked = 0;
+    for (const auto& item : table.m_Nodes) {
+        if (!item || !(item->m_NameText.name == "item")) continue;
+        const unsigned long mission = Number(*item, "ID");
+        SCOPED_TRACE("mission " + std::to_string(mission) + " " + text(*item, "Name"));
+        ++checked;
+        for (const bool giving : {true, false}) {
+            const std::string guid = text(*item, giving ? "AcceptNavigate" : "CompletedNavigate");
+            const auto npc = npcs.find(guid);
+            ASSERT_NE(npcs.end(), npc) << (giving ? "given by " : "taken back by ") << guid;
+            const devserver::WorldTownUnit* unit = standing(npc->second.id);
+            ASSERT_NE(nullptr, unit) << "NPC " << npc->second.id << " is not in the town";
+            EXPECT_EQ(0u, unit->flags & 32u) << "NPC " << npc->second.id << " opens no dialog";
+            EXPECT_EQ(1u, (giving ? npc->second.gives : npc->second.takes).count(mission))
+                << "NPC " << npc->second.id << (giving ? " does not give it" : " does not take it back");
+        }
+        if (Number(*item, "PurposeType") != 3) continue;
+        long pos = 0;
+        const kdx_singlebyte::XmlNode* purpose = item->FindNextNode(pos, "Purpose");
+        ASSERT_NE(nullptr, purpose);
+        const auto npc = npcs.find(text(*purpose, "NPC"));
+        ASSERT_NE(npcs.end(), npc) << "the NPC to visit";
+        const devserver::WorldTownUnit* unit = standing(npc->second.id);
+        ASSERT_NE(nullptr, unit) << "NPC " << npc->second.id << " to visit is not in the town";
+        EXPECT_NE(0u, unit->flags & 32u) << "the visit is never reported";
+        const bool counted = std::any_of(
+            world.town.talkGoals.begin(), world.town.talkGoals.end(),
+            [&](const devserver::WorldTalkGoal& g) { return g.unit == unit->unitId && g.mission == mission; });
+        EXPECT_TRUE(counted) << "the visit to unit " << unit->unitId << " is not counted";
+    }
+    EXPECT_LT(0, checked);
+}
+
+// A mission handed in gives what its record lists, once: the messenger's
+// errand (mission 4) pays 300 copper, 400 experience and a potion.
+TEST_F(DevTownWorld, HandingInAMissionGivesItsAwardsOnce) {
+    SignIn();
+    ASSERT_EQ((std::vector<unsigned>{84}), Ids(Feed(IntInt(84, 101, 4))));
+    const std::vector<Bytes> frames = Feed(IntInt(86, 101, 4));
+    ASSERT_EQ((std::vector<unsigned>{86, 113, 116, 64}), Ids(frames));
+    EXPECT_EQ(4, Parse<NetPacket_Int>(frames[0], 86).n1);
+    const NetPacket_IntInt copper = Parse<NetPacket_IntInt>(frames[1], 113);
+    EXPECT_EQ(0, copper.n1);
+    EXPECT_EQ(12000 + 300, copper.n2);
+    const NetPacket_WalletSlotNumber potion = Parse<NetPacket_WalletSlotNumber>(frames[3], 64);
+    EXPECT_EQ(1, potion.stackChange) << "the potion's gain is shown";
+    // Handed in twice, or never taken: nothing more.
+    EXPECT_TRUE(Feed(IntInt(86, 101, 4)).empty());
+    EXPECT_TRUE(Feed(IntInt(86, 101, 2)).empty());
 }
 
 TEST_F(DevTownWorld, AnNpcStandsWithinTalkingRangeOfTheMapEntry) {

@@ -12,7 +12,9 @@
 // the activity list too; the first stage's story is tapped through, its
 // battle is won, its first chest opened, and the town's victory card
 // names the hero and shows the copper the wallet gained, the town's map
-// drawn around it and the hero on it once it is closed. Each step is saved under
+// drawn around it and the hero on it once it is closed; last, the first
+// mission is taken, its visit made and handed in as the HUD's mission
+// picture leads to each. Each step is saved under
 // build/screenshots/TourFirstHour/.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -38,6 +40,7 @@
 #include "platform/TourSupport.h"
 #include "subject/QMLoginReward.h"
 #include "subject/QMLoginSevenDay.h"
+#include "subject/QMMissionSubject.h"
 #include "tables/AttributeContent.h"
 #include "tables/ItemAttribute.h"
 #include "ui/controls/CLevelUpInfoLayer.h"
@@ -46,6 +49,7 @@
 #include "ui/controls/IconValueCtl.h"
 #include "ui/controls/ItemIconCtl.h"
 #include "ui/controls/MainFuncBtn.h"
+#include "ui/controls/MissionWidgets.h"
 #include "ui/controls/StageWidgets.h"
 #include "ui/screens/activity/ActivityAwardResultLayer.h"
 #include "ui/screens/activity/ActivityListLayer.h"
@@ -71,6 +75,8 @@ using Tessarine::SignInView;
 
 // The sample town's stage envoy (town.xml).
 constexpr unsigned kEnvoyUnit = 105;
+// The sample town's first mission (初入江湖): the shopkeeper's, a visit to the messenger.
+constexpr unsigned kFirstMission = 1;
 constexpr const char* kAccount = "xinshou8";
 // The town HUD's combat value (the main layout's label).
 constexpr int kHudCombatTag = 4111;
@@ -699,6 +705,53 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
     const std::string backShot = std::to_string(step++) + "_back_in_town";
     Shot(backShot);
     ExpectTownDrawn(backShot, true);
+
+    // ---- the first mission, as the HUD's mission picture leads to it: the
+    // shopkeeper gives it, the messenger is visited, the shopkeeper takes it
+    // back ----
+    Tessarine::QMMissionSubject* missions = hero->missionSubject.get();
+    ASSERT_NE(nullptr, missions);
+    Tessarine::MainMissionTrackCtl* track = FirstShown<Tessarine::MainMissionTrackCtl>();
+    ASSERT_NE(nullptr, track) << "the HUD shows no mission picture";
+    ASSERT_EQ(static_cast<int>(kFirstMission), track->getMissionAttId());
+    // Each press walks the hero to where the mission stands and opens that
+    // NPC's dialog; the messenger only tells the server of the visit.
+    const auto pressTrack = [&] {
+        ClearStack();
+        RunFrames(10);
+        return Click(track);
+    };
+    const auto missionCommand = [&](const std::string& shot) {
+        Tessarine::InteractiveLayer* dialog = nullptr;
+        EXPECT_TRUE(RunUntil([&] { return Shown(dialog = Topmost<Tessarine::InteractiveLayer>()); }, 900))
+            << "the mission picture leads to no dialog";
+        if (!dialog) return false;
+        RunFrames(30);
+        if (!Click(MissionEntry(dialog, kFirstMission))) return false;
+        if (!RunUntil([&] { return dialog->getCommandCount() == 1; }, 60)) return false;
+        RunFrames(20);
+        Shot(std::to_string(step++) + "_" + shot);
+        return Click(NodeUtil::getDeepChildByTag(dialog, Tessarine::InteractiveLayer::kFirstCommandTag));
+    };
+    ASSERT_TRUE(pressTrack());
+    ASSERT_TRUE(missionCommand("first_mission_given"));
+    ASSERT_TRUE(RunUntil([&] { return missions->LookforMission(kFirstMission) != nullptr; }, 120)) << Transcript();
+    const stl::shared_ptr<Tessarine::QMMission> first = missions->LookforMission(kFirstMission);
+    EXPECT_FALSE(missions->IsPayable(first.get()));
+    ASSERT_TRUE(pressTrack());
+    ASSERT_TRUE(RunUntil([&] { return missions->IsPayable(first.get()); }, 900))
+        << "the visit to the messenger is not counted\n" << Transcript();
+    EXPECT_EQ(1u, Count(" c>s id=82 ")) << Transcript();
+    RunFrames(20);
+    Shot(std::to_string(step++) + "_first_mission_visit");
+    const int copperBeforeHandIn = hero->GetCurrency(Tessarine::MoneyClassify_Copper);
+    ASSERT_TRUE(pressTrack());
+    ASSERT_TRUE(missionCommand("first_mission_hand_in"));
+    ASSERT_TRUE(RunUntil([&] { return missions->IsCompleted(kFirstMission); }, 120)) << Transcript();
+    EXPECT_EQ(100, hero->GetCurrency(Tessarine::MoneyClassify_Copper) - copperBeforeHandIn)
+        << "the mission's copper";
+    RunFrames(30);
+    Shot(std::to_string(step++) + "_first_mission_done");
 
     std::cout << "[ tour     ] first hour: "
               << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count()

@@ -903,21 +903,36 @@ void DevSession::OnMissionDrop(const uint8_t* frame, size_t length, std::vector<
     d::PushFrame(out, d::SessionFrameOf(reply));
 }
 
-// Handing in (npc, mission) completes an accepted mission; the goal is the
-// client's to check, the devserver takes it as met.
+// Handing in (npc, mission) completes an accepted mission and gives its
+// awards (experience, copper, items); the goal is the client's to check, the
+// devserver takes it as met. A bag without room for the items keeps the
+// mission accepted.
 void DevSession::OnMissionHandIn(const uint8_t* frame, size_t length, std::vector<DevOutput>* out) {
     namespace d = devsession_detail;
     Tessarine::NetPacket_IntInt ask(0);
     if (!d::ReadPacket(frame, length, &ask) || !NeedsHero("a mission hand-in", out)) return;
     const uint32_t id = static_cast<uint32_t>(ask.n2);
-    if (m_accepted.erase(id) == 0) {
+    if (m_accepted.count(id) == 0) {
         PushNote(out, "mission " + std::to_string(id) + " not accepted: hand-in ignored");
         return;
     }
+    const auto award = m_world.missionAwards.find(id);
+    RewardItems items;
+    if (award != m_world.missionAwards.end())
+        for (const WorldItemCount& item : award->second.items) items.emplace_back(item.itemId, item.count);
+    if (!BagTakesAll(items)) {
+        Refuse(86, "背包空间已满", out);
+        return;
+    }
+    m_accepted.erase(id);
     m_completed.insert(id);
     Tessarine::NetPacket_Int reply(86);
     reply.n1 = static_cast<int>(id);
     d::PushFrame(out, d::SessionFrameOf(reply));
+    if (award == m_world.missionAwards.end()) return;
+    if (award->second.copper != 0) GainCopper(award->second.copper, out);
+    GainHeroExp(award->second.exp, out);
+    GiveAll(items, out);
 }
 
 bool DevSession::OnTalkGoal(uint32_t unit, std::vector<DevOutput>* out) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -1038,6 +1039,57 @@ bool LoadItemTable(const std::string& path, const XmlNode& doc, DevWorld* world,
     return true;
 }
 
+// Missions' awards: "AwardExp", "AwardMoney" and "AwardItems", a list of
+// count*GUID separated by ";" naming records of the item table.
+bool LoadMissionAwards(const std::string& path, const XmlNode& doc, DevWorld* world, std::string* error) {
+    const std::string rule = path + ": up to " + std::to_string(Limits::c_MaxMissions) +
+                             " missions of distinct ids (1 to " + std::to_string(Limits::c_MaxMissionId) +
+                             ") with numeric AwardExp and AwardMoney and up to " + std::to_string(Limits::c_MaxGives) +
+                             " AwardItems entries count*GUID (count 1 to 255) of db/itemattribute.xml";
+    for (const auto& child : doc.m_Nodes) {
+        if (!child || !NameIs(*child, "item")) continue;
+        uint32_t id = 0;
+        WorldMissionAward award;
+        std::string items;
+        if (world->missionAwards.size() >= Limits::c_MaxMissions ||
+            !UIntField(*child, "ID", Limits::c_MaxMissionId, true, &id) || id == 0 ||
+            !UIntField(*child, "AwardExp", 0x7FFFFFFFull, false, &award.exp) ||
+            !UIntField(*child, "AwardMoney", 0x7FFFFFFFull, false, &award.copper) ||
+            !TextAttr(*child, "AwardItems", Limits::c_MaxText, false, &items)) {
+            *error = rule;
+            return false;
+        }
+        size_t start = 0;
+        while (start < items.size()) {
+            size_t end = items.find(';', start);
+            if (end == std::string::npos) end = items.size();
+            const std::string entry = items.substr(start, end - start);
+            start = end + 1;
+            if (entry.empty()) continue;
+            const size_t star = entry.find('*');
+            const std::string count = star == std::string::npos ? std::string() : entry.substr(0, star);
+            const auto item = star == std::string::npos ? world->itemIds.end()
+                                                        : world->itemIds.find(UpperCase(entry.substr(star + 1)));
+            WorldItemCount given;
+            char* tail = nullptr;
+            const unsigned long n = count.empty() ? 0 : std::strtoul(count.c_str(), &tail, 10);
+            if (award.items.size() >= Limits::c_MaxGives || item == world->itemIds.end() || !tail || *tail != '\0' ||
+                n == 0 || n > 255) {
+                *error = rule + " (mission " + std::to_string(id) + ")";
+                return false;
+            }
+            given.itemId = item->second;
+            given.count = static_cast<uint32_t>(n);
+            award.items.push_back(given);
+        }
+        if (!world->missionAwards.emplace(id, award).second) {
+            *error = path + ": mission " + std::to_string(id) + " given twice";
+            return false;
+        }
+    }
+    return true;
+}
+
 bool LoadFashionTable(const std::string& path, const XmlNode& doc, DevWorld* world, std::string* error) {
     for (const auto& child : doc.m_Nodes) {
         if (!child || !NameIs(*child, "item")) continue;
@@ -1672,6 +1724,13 @@ bool LoadDevWorld(const std::string& dir, DevWorld* out, std::string* error) {
         kdx_singlebyte::XmlParse doc;
         if (!d::ParseWorldFile(path, "Table", &doc, &present, error)) return false;
         if (present && !d::LoadItemTable(path, doc, &world, error)) return false;
+    }
+    {
+        // With the item table: the awards name items by GUID.
+        const std::string path = world.dir + "../db/missionattribute.xml";
+        kdx_singlebyte::XmlParse doc;
+        if (!d::ParseWorldFile(path, "Table", &doc, &present, error)) return false;
+        if (present && !d::LoadMissionAwards(path, doc, &world, error)) return false;
     }
     {
         // After the skill and item tables: the records name both.

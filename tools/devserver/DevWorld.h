@@ -273,6 +273,13 @@ struct WorldItemCount {
     uint32_t count = 1;
 };
 
+// A mission's awards, given when it is handed in (86).
+struct WorldMissionAward {
+    uint32_t exp = 0;
+    uint32_t copper = 0;
+    std::vector<WorldItemCount> items;
+};
+
 // The chests after a won level. Free chests: 1, and `freeAdd` more once the
 // hero's level reaches `freeAddLevel`; paid chests: 1 and `paidExtra` (the
 // VIP extra of the world's hero for the level's type). Both extras count only
@@ -577,6 +584,9 @@ struct DevWorld {
     std::set<std::pair<uint32_t, uint32_t>> fashions;
     // The same records' GUID texts (upper case) -> item id.
     std::map<std::string, uint32_t> itemIds;
+    // What handing in a mission gives (the client's db/missionattribute.xml):
+    // mission id -> its experience, copper and items.
+    std::map<uint32_t, WorldMissionAward> missionAwards;
     // The stage grades the "BattleSchedule" page starts with: level -> 1..15
     // (cleared levels only).
     std::map<uint32_t, uint32_t> grades;
@@ -619,6 +629,7 @@ struct DevWorldLimits {
     static constexpr size_t c_MaxTalkGoals = 16;
     static constexpr size_t c_MaxRoute = 32;
     static constexpr size_t c_MaxGives = 8;
+    static constexpr size_t c_MaxMissions = 4096;
     static constexpr size_t c_MaxDailyAwards = 256;
     static constexpr size_t c_MaxAcceptedMissions = 20;
     // Mission ids the client accepts at all.
