@@ -296,15 +296,16 @@ TEST_F(DevStageFlow, ChestsOpenWithinTheirAllowancesAtTheServersPrices) {
         return std::vector<unsigned>{a.itemId, a.itemCount, a.chestKind, a.chestIndex, a.openedCount};
     };
     // Free chests: 1, and 2 more from level 3; the k-th gives entry k of the
-    // set (potions 5 and 10), round and round, into the bag.
+    // set (potions 5 and 10), round and round, into the bag: onto the potions'
+    // stack, which tells no gain of its own (the chest's answer shows it).
     std::vector<Bytes> frames = Chest(0, 0);
-    ASSERT_EQ((std::vector<unsigned>{63, 287}), Ids(frames));
+    ASSERT_EQ((std::vector<unsigned>{64, 287}), Ids(frames));
     EXPECT_EQ((std::vector<unsigned>{2, 5, 0, 0, 1}), award(frames[1]));
-    const NetPacket_WalletSlotChanged placed = Parse<NetPacket_WalletSlotChanged>(frames[0], 63);
-    EXPECT_EQ(1, placed.walletNumber);
-    EXPECT_EQ(23u, placed.slot);
-    EXPECT_EQ(2u, placed.goods.itemId);
-    EXPECT_EQ(5u, placed.goods.count);
+    const NetPacket_WalletSlotNumber topped = Parse<NetPacket_WalletSlotNumber>(frames[0], 64);
+    EXPECT_EQ(1, topped.walletNumber);
+    EXPECT_EQ(0, topped.slot);
+    EXPECT_EQ(10u, topped.stackCount);
+    EXPECT_EQ(0, topped.stackChange);
     ExpectRefused(Chest(0, 0), 287, "宝箱已开启", "a free chest twice");
     EXPECT_EQ((std::vector<unsigned>{2, 10, 0, 3, 2}), award(Chest(3, 0).back()));
     EXPECT_EQ((std::vector<unsigned>{2, 5, 0, 1, 3}), award(Chest(1, 0).back()));
@@ -317,13 +318,14 @@ TEST_F(DevStageFlow, ChestsOpenWithinTheirAllowancesAtTheServersPrices) {
         int clientPrice;
         int goldLeft;
         std::vector<unsigned> award;
+        unsigned bag;  // item 4 into a free slot (63), then onto its stack (64)
     } paid[] = {
-        {0, 1, kGold - 10, {4, 1, 1, 0, 1}},
-        {2, 999, kGold - 30, {4, 2, 1, 2, 2}},
+        {0, 1, kGold - 10, {4, 1, 1, 0, 1}, 63},
+        {2, 999, kGold - 30, {4, 2, 1, 2, 2}, 64},
     };
     for (const auto& p : paid) {
         frames = Chest(p.index, p.clientPrice);
-        ASSERT_EQ((std::vector<unsigned>{113, 63, 287}), Ids(frames)) << p.index;
+        ASSERT_EQ((std::vector<unsigned>{113, p.bag, 287}), Ids(frames)) << p.index;
         EXPECT_EQ(1, Value(frames[0]).n1);
         EXPECT_EQ(p.goldLeft, Value(frames[0]).n2);
         EXPECT_EQ(p.award, award(frames[2]));
@@ -423,7 +425,12 @@ TEST_F(DevStageFlow, ChestsAreRefusedWhatTheHeroCannotHaveOrPay) {
          "开启次数已用完"},
         {"9 gold for a 10-gold chest", [](devserver::DevWorld& w) { w.hero.currency1 = 9; }, 101, 0, 10,
          "元宝不足"},
-        {"a full bag", [](devserver::DevWorld& w) { w.hero.bagSlots = 23; }, 101, 0, 0, "背包已满"},
+        {"a full bag, the potions not stacking",
+         [](devserver::DevWorld& w) {
+             w.hero.bagSlots = 23;
+             w.items[2].stackable = false;
+         },
+         101, 0, 0, "背包已满"},
     };
     for (const auto& c : cases) {
         Reload();

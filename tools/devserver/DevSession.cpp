@@ -1640,6 +1640,8 @@ void DevSession::OnChest(const uint8_t* frame, size_t length, std::vector<DevOut
     const uint32_t taken = m_chestsTaken[kind];
     const uint32_t gold = !kind ? 0 : stage ? chests.GoldPrice(taken) : m_world.arena.ChestPrice(m_arena.Rank());
     const uint32_t copper = kind && stage ? chests.CopperPrice(taken) : 0;
+    // The chest's content: the set's entries in turn.
+    const WorldItemCount* content = set.empty() ? nullptr : &set[taken % set.size()];
     const char* refusal = nullptr;
     if (ask.n1 < 0 || ask.n1 >= c_ChestsPerKind)
         refusal = "宝箱不存在";
@@ -1653,7 +1655,7 @@ void DevSession::OnChest(const uint8_t* frame, size_t length, std::vector<DevOut
         refusal = "元宝不足";
     else if (m_copper < copper)
         refusal = "铜币不足";
-    else if (!BagHasRoom())
+    else if (!BagTakesAll(RewardItems(1, std::make_pair(content->itemId, content->count))))
         refusal = "背包已满";
     if (refusal) {
         PushNote(out,
@@ -1669,13 +1671,14 @@ void DevSession::OnChest(const uint8_t* frame, size_t length, std::vector<DevOut
         m_copper -= copper;
         SendValue(0, m_copper, out);
     }
-    const WorldItemCount& content = set[taken % set.size()];
-    GiveToBag(content.itemId, content.count, out);
+    // Stacked where the bag holds the item already, and quietly: the chest's
+    // answer (287) is what shows the gain, a slot's own gain would show it twice.
+    PutInBag(content->itemId, content->count, out, false);
     m_chestOpened[kind][ask.n1] = true;
     m_chestsTaken[kind] = taken + 1;
     Tessarine::NetPacket_ResultAward award(287);
-    award.itemId = content.itemId;
-    award.itemCount = content.count;
+    award.itemId = content->itemId;
+    award.itemCount = content->count;
     award.chestKind = static_cast<unsigned int>(kind);
     award.chestIndex = static_cast<unsigned int>(ask.n1);
     award.openedCount = m_chestsTaken[kind];
