@@ -308,8 +308,9 @@ TEST_F(LoadingEndToEnd, DemoAccountReachesTheMainScene) {
     // Five more bag slots.
     hero->SendBackPackAdd(5);
     ASSERT_TRUE(RunUntil([&] { return backpack->get_SlotCount() == 35u; }));
-    // The server charged nothing, and the client spent nothing by itself.
-    EXPECT_EQ(12000, hero->GetCurrency(static_cast<Tessarine::MoneyClassify>(0)));
+    // The server charged nothing, and the client spent nothing by itself: the
+    // copper is the login's and mission 3's award.
+    EXPECT_EQ(12000 + 200, hero->GetCurrency(static_cast<Tessarine::MoneyClassify>(0)));
     EXPECT_EQ(300, hero->GetCurrency(static_cast<Tessarine::MoneyClassify>(1)));
     const std::string transcript = ReadAll(folder + "/transcript.txt");
     for (const char* line : {"c>s id=69 ", "s>c id=63 ", "s>c id=79 ", "c>s id=305 ", "c>s id=240 ", "s>c id=306 ",
