@@ -121,11 +121,10 @@ protected:
     // The mission entry of the dialog, then the mission view's command.
     void TakeTheMissionCommand(InteractiveLayer* dialog, unsigned mission, const std::string& shot) {
         ASSERT_NE(nullptr, dialog);
-        ASSERT_TRUE(Click(MissionEntry(dialog, mission))) << "the dialog offers mission " << mission;
-        ASSERT_TRUE(RunUntil([&] { return dialog->getCommandCount() == 1; }, 60));
-        RunFrames(30);
+        cocos2d::CCNode* command = OpenMissionView(dialog, mission);
+        ASSERT_NE(nullptr, command) << "the dialog offers no view of mission " << mission;
         Shot(shot);
-        ASSERT_TRUE(Click(NodeUtil::getDeepChildByTag(dialog, InteractiveLayer::kFirstCommandTag)));
+        ASSERT_TRUE(Click(command));
     }
 
     // The cut-scene on top of the UI stack once it shows its first step.

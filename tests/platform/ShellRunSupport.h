@@ -616,6 +616,14 @@ protected:
         }
         return nullptr;
     }
+    // The dialog's entry of that mission clicked: the mission view's one
+    // command once the view shows, or null.
+    cocos2d::CCNode* OpenMissionView(Tessarine::InteractiveLayer* dialog, unsigned mission) {
+        if (!dialog || !Click(MissionEntry(dialog, mission))) return nullptr;
+        if (!RunUntil([&] { return dialog->getCommandCount() == 1; }, 60)) return nullptr;
+        RunFrames(30);
+        return Tessarine::NodeUtil::getDeepChildByTag(dialog, Tessarine::InteractiveLayer::kFirstCommandTag);
+    }
     // The dialog's first command whose function is an Effector, clicked.
     template <typename Effector>
     bool ChooseCommand(Tessarine::InteractiveLayer* dialog) {

@@ -727,11 +727,10 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
             << "the mission picture leads to no dialog";
         if (!dialog) return false;
         RunFrames(30);
-        if (!Click(MissionEntry(dialog, kFirstMission))) return false;
-        if (!RunUntil([&] { return dialog->getCommandCount() == 1; }, 60)) return false;
-        RunFrames(20);
+        cocos2d::CCNode* command = OpenMissionView(dialog, kFirstMission);
+        if (!command) return false;
         Shot(std::to_string(step++) + "_" + shot);
-        return Click(NodeUtil::getDeepChildByTag(dialog, Tessarine::InteractiveLayer::kFirstCommandTag));
+        return Click(command);
     };
     ASSERT_TRUE(pressTrack());
     ASSERT_TRUE(missionCommand("first_mission_given"));

@@ -917,9 +917,8 @@ void DevSession::OnMissionHandIn(const uint8_t* frame, size_t length, std::vecto
         return;
     }
     const auto award = m_world.missionAwards.find(id);
-    RewardItems items;
-    if (award != m_world.missionAwards.end())
-        for (const WorldItemCount& item : award->second.items) items.emplace_back(item.itemId, item.count);
+    const RewardItems none;
+    const RewardItems& items = award != m_world.missionAwards.end() ? award->second.items : none;
     if (!BagTakesAll(items)) {
         Refuse(86, "背包空间已满", out);
         return;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -1059,28 +1058,17 @@ bool LoadMissionAwards(const std::string& path, const XmlNode& doc, DevWorld* wo
             *error = rule;
             return false;
         }
-        size_t start = 0;
-        while (start < items.size()) {
-            size_t end = items.find(';', start);
-            if (end == std::string::npos) end = items.size();
-            const std::string entry = items.substr(start, end - start);
-            start = end + 1;
-            if (entry.empty()) continue;
+        for (const std::string& entry : Split(items, ";", false)) {
             const size_t star = entry.find('*');
-            const std::string count = star == std::string::npos ? std::string() : entry.substr(0, star);
             const auto item = star == std::string::npos ? world->itemIds.end()
                                                         : world->itemIds.find(UpperCase(entry.substr(star + 1)));
-            WorldItemCount given;
-            char* tail = nullptr;
-            const unsigned long n = count.empty() ? 0 : std::strtoul(count.c_str(), &tail, 10);
-            if (award.items.size() >= Limits::c_MaxGives || item == world->itemIds.end() || !tail || *tail != '\0' ||
-                n == 0 || n > 255) {
+            uint64_t count = 0;
+            if (award.items.size() >= Limits::c_MaxGives || item == world->itemIds.end() ||
+                !ParseU64(entry.substr(0, star).c_str(), 255, &count) || count == 0) {
                 *error = rule + " (mission " + std::to_string(id) + ")";
                 return false;
             }
-            given.itemId = item->second;
-            given.count = static_cast<uint32_t>(n);
-            award.items.push_back(given);
+            award.items.emplace_back(item->second, static_cast<uint32_t>(count));
         }
         if (!world->missionAwards.emplace(id, award).second) {
             *error = path + ": mission " + std::to_string(id) + " given twice";

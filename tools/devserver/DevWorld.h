@@ -277,7 +277,7 @@ struct WorldItemCount {
 struct WorldMissionAward {
     uint32_t exp = 0;
     uint32_t copper = 0;
-    std::vector<WorldItemCount> items;
+    std::vector<std::pair<uint32_t, uint32_t>> items;  // item id, count: the bag's RewardItems
 };
 
 // The chests after a won level. Free chests: 1, and `freeAdd` more once the
