@@ -263,6 +263,51 @@ TEST_F(DevTownWorld, HandingInAMissionGivesItsAwardsOnce) {
     EXPECT_TRUE(Feed(IntInt(86, 101, 2)).empty());
 }
 
+// The mission table's awards are read within their bounds; a bad entry
+// stops the start and names the table.
+TEST(DevMissionAwards, AwardsAreReadWithinTheirBounds) {
+    const fs::path root = MakeTempDir("devmission_awards");
+    ASSERT_FALSE(root.empty());
+    WriteAll(root / "db" / "itemattribute.xml",
+             "<Table><item ID=\"2\" Guid=\"1A000002-0000-0000-0000-000000000002\" StackEnable=\"True\" "
+             "MaxStackDurable=\"30\"/></Table>");
+    const auto table = [](const std::string& items) {
+        return "<Table><item ID=\"7\" AwardExp=\"40\" AwardMoney=\"9\" AwardItems=\"" + items + "\"/></Table>";
+    };
+    const std::string one = "1*1A000002-0000-0000-0000-000000000002;";
+    std::string eight;
+    for (int i = 0; i < 8; ++i) eight += one;
+    const struct {
+        const char* what;
+        std::string text;
+        bool ok;
+    } cases[] = {
+        {"two entries, the GUID in either case",
+         table("2*1A000002-0000-0000-0000-000000000002;3*1a000002-0000-0000-0000-000000000002;"), true},
+        {"eight entries", table(eight), true},
+        {"nine entries", table(eight + one), false},
+        {"a count of 0", table("0*1A000002-0000-0000-0000-000000000002"), false},
+        {"a count of 256", table("256*1A000002-0000-0000-0000-000000000002"), false},
+        {"no count", table("1A000002-0000-0000-0000-000000000002"), false},
+        {"an item not in the table", table("1*1A0000FF-0000-0000-0000-0000000000FF"), false},
+        {"a mission twice", "<Table><item ID=\"7\"/><item ID=\"7\"/></Table>", false},
+        {"mission 0", "<Table><item ID=\"0\"/></Table>", false},
+    };
+    for (const auto& c : cases) {
+        devserver::DevWorld world;
+        LoadWithFile(root / "world", "../db/missionattribute.xml", c.text, c.ok, c.what, &world);
+        if (c.ok) {
+            ASSERT_EQ(1u, world.missionAwards.count(7)) << c.what;
+            EXPECT_EQ(40u, world.missionAwards[7].exp) << c.what;
+            EXPECT_EQ(9u, world.missionAwards[7].copper) << c.what;
+        }
+    }
+    devserver::DevWorld two;
+    LoadWithFile(root / "world", "../db/missionattribute.xml", cases[0].text, true, cases[0].what, &two);
+    EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{2, 2}, {2, 3}}), two.missionAwards[7].items);
+    fs::remove_all(root);
+}
+
 TEST_F(DevTownWorld, AnNpcStandsWithinTalkingRangeOfTheMapEntry) {
     SignIn();
     std::vector<Bytes> frames = Feed(IntRequest(137, 0));
