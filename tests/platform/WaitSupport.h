@@ -13,13 +13,15 @@ namespace wait_support {
 // What one wait may take on a busy machine: a safety net, not a timing.
 constexpr std::chrono::seconds kWaitBudget(90);
 
-// A request of the client has gone a heartbeat tick without an answer. The
-// heartbeat cuts the connection after a few such ticks of game time; frames
-// then run no faster than real time, as on a device, so that a devserver
-// thread held up by a loaded machine answers before the cut.
+// A request of the client has gone unanswered so long that the heartbeat has
+// sent its first ping. The heartbeat cuts the connection four ticks of game
+// time later; frames then run no faster than real time, as on a device, so
+// that a devserver thread held up by a loaded machine answers before the cut.
+// Not sooner: in a battle the client's casts go unanswered by design, and a
+// battle paced from its first cast would play in real time.
 inline bool RequestOverdue() {
     const Tessarine::AppPingScheduler* ping = Tessarine::AppPingScheduler::sharedPing();
-    return ping && ping->wait > 0;
+    return ping && ping->wait >= Tessarine::AppPingScheduler::kFirstPingWait;
 }
 
 // Holds frames to the pace of real time (a frame a 60th of a second) while
