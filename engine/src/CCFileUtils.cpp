@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <map>
 #include <vector>
 
 #include "base/KdxHelper.h"
@@ -131,6 +133,64 @@ private:
     CCCacheFileUtils* m_cache;
     std::mutex& m_noCacheLock;
 };
+
+// The files getKeptFileData keeps, by full path, with what identifies the
+// file they were read from. They outlive every purge of the utilities.
+struct KeptFile {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    struct timespec modified;
+    struct timespec changed;
+    CCByteArray* data;
+};
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+class KeptFiles {
+public:
+    ~KeptFiles() { clear(); }
+    // A new reference to the kept bytes of path when st is still their file.
+    CCByteArray* find(const std::string& path, const struct stat& st) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto found = m_files.find(path);
+        if (found == m_files.end()) return nullptr;
+        const KeptFile& kept = found->second;
+        if (kept.device != st.st_dev || kept.inode != st.st_ino || kept.size != st.st_size ||
+            !SameTime(kept.modified, st.st_mtim) || !SameTime(kept.changed, st.st_ctim))
+            return nullptr;
+        kept.data->retain();
+        return kept.data;
+    }
+    void keep(const std::string& path, const struct stat& st, CCByteArray* data) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto found = m_files.find(path);
+        if (found != m_files.end()) {
+            found->second.data->release();
+            m_files.erase(found);
+        } else if (m_files.size() >= CCFileUtils::kMaxKeptFiles) {
+            clearLocked();
+        }
+        data->retain();
+        m_files[path] = KeptFile{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, data};
+    }
+    void clear() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        clearLocked();
+    }
+
+private:
+    void clearLocked() {
+        for (auto& entry : m_files) entry.second.data->release();
+        m_files.clear();
+    }
+    std::mutex m_lock;
+    std::map<std::string, KeptFile> m_files;
+};
+
+KeptFiles g_keptFiles;
 
 // Deflate cannot expand more than about 1032 to 1; a central directory that
 // claims more is broken and must not size an allocation.
@@ -405,7 +465,18 @@ CCByteArray* CCFileUtils::getFileData(const char* pszFileName, const char* pszMo
     return data;
 }
 
-CCByteArray* CCFileUtils::searchFileData(const char* pszFileName, const char* pszMode, bool bAllowCache) {
+CCByteArray* CCFileUtils::getKeptFileData(const char* pszFileName) {
+    if (!pszFileName) {
+        CCLog("CCFileUtils::getKeptFileData (! pszFileName)!");
+        return nullptr;
+    }
+    CCByteArray* data = searchFileData(pszFileName, "rb", true, true);
+    if (!data) notifyReadFailure(pszFileName);
+    return data;
+}
+
+CCByteArray* CCFileUtils::searchFileData(const char* pszFileName, const char* pszMode, bool bAllowCache,
+                                         bool bKeep) {
     CCCacheFileUtils* cache = getCacheFileUtils();
     if (_IsFileNeedFirstReadFromApk(pszFileName)) {
         CCByteArray* packed = readPak2Locked(pszFileName, pszMode, bAllowCache, cache);
@@ -416,7 +487,7 @@ CCByteArray* CCFileUtils::searchFileData(const char* pszFileName, const char* ps
         if (cached) return cached;
     }
     std::string path;
-    if (outsidePathOf(pszFileName, path)) return readWholeFile(path);
+    if (outsidePathOf(pszFileName, path)) return readWholeFile(path, bKeep);
     if (pszFileName[0] == '~' && pszFileName[1] == '/') return nullptr;
     // Checked once here: the name is joined to every download folder and the bundle.
     if (!isConfinedName(pszFileName)) {
@@ -425,23 +496,29 @@ CCByteArray* CCFileUtils::searchFileData(const char* pszFileName, const char* ps
     }
     for (const std::string& folder : getDownloadPath()) {
         if (!joinConfined(folder, pszFileName, path)) continue;
-        CCByteArray* data = readWholeFile(path);
+        CCByteArray* data = readWholeFile(path, bKeep);
         if (data) return data;
     }
-    return readFromBundle(pszFileName);
+    return readFromBundle(pszFileName, bKeep);
 }
 
-CCByteArray* CCFileUtils::readFromBundle(const char* pszFileName) {
+CCByteArray* CCFileUtils::readFromBundle(const char* pszFileName, bool bKeep) {
     std::string path = getIOSPath(pszFileName);
     if (path.empty()) return nullptr;
-    return readWholeFile(path);
+    return readWholeFile(path, bKeep);
 }
 
 long CCFileUtils::readChunk(int fd, void* buffer, size_t count) {
     return static_cast<long>(::read(fd, buffer, count));
 }
 
-CCByteArray* CCFileUtils::readWholeFile(const std::string& fullPath) {
+int64_t CCFileUtils::wallClockSeconds() {
+    struct timespec now;
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return 0;
+    return static_cast<int64_t>(now.tv_sec);
+}
+
+CCByteArray* CCFileUtils::readWholeFile(const std::string& fullPath, bool bKeep) {
     // Non-blocking open: a FIFO in place of a file must not hang the reader.
     int fd = ::open(fullPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return nullptr;
@@ -455,6 +532,12 @@ CCByteArray* CCFileUtils::readWholeFile(const std::string& fullPath) {
               static_cast<long long>(st.st_size));
         ::close(fd);
         return nullptr;
+    }
+    if (bKeep) {
+        if (CCByteArray* kept = ccfileutils_detail::g_keptFiles.find(fullPath, st)) {
+            ::close(fd);
+            return kept;
+        }
     }
     const uint32_t size = static_cast<uint32_t>(st.st_size);
     CCByteArray* data = CCByteArray::create(size);
@@ -479,6 +562,11 @@ CCByteArray* CCFileUtils::readWholeFile(const std::string& fullPath) {
     }
     ::close(fd);
     data->setLength(got);
+    // A file changed within the last tick of the file clock may change again
+    // without its times moving: keep only what has settled.
+    const int64_t settled = wallClockSeconds() - kSettleSeconds;
+    if (bKeep && got == size && st.st_mtim.tv_sec < settled && st.st_ctim.tv_sec < settled)
+        ccfileutils_detail::g_keptFiles.keep(fullPath, st, data);
     return data;
 }
 

@@ -116,7 +116,8 @@ void FreeType2::destroyAll() {
 }
 
 FT_Face FreeType2::openFace(const std::string& fileName) {
-    CCByteArray* data = CCFileUtils::sharedFileUtils()->getFileData(fileName.c_str(), "rb", true);
+    // Kept across purges: the fonts are read again after every one.
+    CCByteArray* data = CCFileUtils::sharedFileUtils()->getKeptFileData(fileName.c_str());
     if (!data) {
         if (m_pFallbackFace) FT_Reference_Face(m_pFallbackFace);
         return m_pFallbackFace;

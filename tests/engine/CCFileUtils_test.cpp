@@ -1,13 +1,17 @@
 #include "cocos2d/CCFileUtils.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,6 +83,25 @@ public:
 private:
     long m_left;
 };
+
+// Sees every file as long settled: its wall clock runs an hour ahead.
+class SettledFileUtils : public CCFileUtils {
+public:
+    int64_t wallClockSeconds() override { return CCFileUtils::wallClockSeconds() + 3600; }
+};
+
+std::string Text(const CCByteArray* a) {
+    return a ? std::string(reinterpret_cast<const char*>(a->getData()), a->getLength()) : "(null)";
+}
+
+// Sets a file's modification time, seconds before now.
+void SetModifiedAgo(const std::string& path, int seconds) {
+    struct timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
 
 class FileUtilsFixture : public ::testing::Test {
 protected:
@@ -269,4 +292,89 @@ TEST_F(FileUtilsFixture, PopupNotifyReportsFailedReads) {
     fu()->getFileData("config/none.xml", "rb", false);
     EXPECT_TRUE(Logged("Get data from file(config/none.xml) failed!"));
     fu()->setPopupNotify(false);
+}
+
+// A font is read again after every purge; its bytes are kept while the file
+// is unchanged, and never once it has changed.
+TEST_F(FileUtilsFixture, KeptFilesAreReadOnceWhileTheFileStaysTheSame) {
+    using ccfileutils_test::Text;
+    const std::string font = m_bundle + "/font/kept.ttf";
+    ccfileutils_test::WriteFile(font, "face-one");
+    auto utils = std::make_unique<ccfileutils_test::SettledFileUtils>();
+    utils->setBundleRoot(m_bundle);
+    CCByteArray* first = utils->getKeptFileData("font/kept.ttf");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Text(first), "face-one");
+    // A new set of utilities, as after a purge: the same bytes, not read again.
+    utils = std::make_unique<ccfileutils_test::SettledFileUtils>();
+    utils->setBundleRoot(m_bundle);
+    CCByteArray* again = utils->getKeptFileData("font/kept.ttf");
+    EXPECT_EQ(again, first);
+    again->release();
+    first->release();
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        const char* expected;
+    };
+    const Change changes[] = {
+        {"rewritten in place, same size, an older time",
+         [&] {
+             ccfileutils_test::WriteFile(font, "face-two");
+             ccfileutils_test::SetModifiedAgo(font, 600);
+         },
+         "face-two"},
+        {"replaced by another file of the same size",
+         [&] {
+             ccfileutils_test::WriteFile(font + ".new", "face-3re");
+             std::filesystem::rename(font + ".new", font);
+         },
+         "face-3re"},
+        {"grown", [&] { std::ofstream(font, std::ios::app) << "+"; }, "face-3re+"},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        CCByteArray* before = utils->getKeptFileData("font/kept.ttf");
+        change.make();
+        CCByteArray* after = utils->getKeptFileData("font/kept.ttf");
+        EXPECT_EQ(Text(after), change.expected);
+        EXPECT_NE(after, before);
+        if (before) before->release();
+        if (after) after->release();
+    }
+    std::filesystem::remove(font);
+    EXPECT_EQ(utils->getKeptFileData("font/kept.ttf"), nullptr);
+}
+
+TEST_F(FileUtilsFixture, KeptFilesFollowTheSearchOrder) {
+    using ccfileutils_test::Text;
+    ccfileutils_test::WriteFile(m_bundle + "/font/f.ttf", "bundle");
+    ccfileutils_test::WriteFile(m_data + "/download/font/f.ttf", "download");
+    ccfileutils_test::SettledFileUtils utils;
+    utils.setBundleRoot(m_bundle);
+    utils.setWritablePath(m_data);
+    CCByteArray* a = utils.getKeptFileData("font/f.ttf");
+    EXPECT_EQ(Text(a), "download");
+    std::filesystem::remove(m_data + "/download/font/f.ttf");
+    CCByteArray* b = utils.getKeptFileData("font/f.ttf");
+    EXPECT_EQ(Text(b), "bundle");
+    EXPECT_EQ(utils.getKeptFileData("../secret.txt"), nullptr);
+    EXPECT_EQ(utils.getKeptFileData(nullptr), nullptr);
+    if (a) a->release();
+    if (b) b->release();
+}
+
+// A file changed within the last tick of the file clock may change again
+// without its times moving, so it is read each time until it has settled.
+TEST_F(FileUtilsFixture, AFreshlyWrittenFileIsNotKept) {
+    ccfileutils_test::WriteFile(m_bundle + "/font/fresh.ttf", "fresh");
+    CCByteArray* a = fu()->getKeptFileData("font/fresh.ttf");
+    CCByteArray* b = fu()->getKeptFileData("font/fresh.ttf");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(b->retainCount(), 1u);
+    a->release();
+    b->release();
 }

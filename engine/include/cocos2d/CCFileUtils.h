@@ -74,6 +74,19 @@ public:
     // for relative names the download folders and the bundle (a name may not
     // leave them), else the path as it is ("/...", "~/...").
     CCByteArray* getFileData(const char* pszFileName, const char* pszMode, bool bAllowCache);
+    // getFileData(name, "rb", true) for a large file read again over the life
+    // of the process (a font, after every purge). Bytes read from a folder
+    // are kept, also across purges, and handed out again without reading
+    // while the file stays the same: device, inode, size, modification and
+    // change times, and both times settled (kSettleSeconds) before the read,
+    // as a file rewritten within one tick of the file clock keeps them. The
+    // caller must not change the bytes. Main thread only: the kept arrays'
+    // reference counts are not atomic.
+    CCByteArray* getKeptFileData(const char* pszFileName);
+    // How long a file must have gone unchanged before its bytes are kept.
+    static const int kSettleSeconds = 2;
+    // Files kept at once; a further one lets all of them go.
+    static const size_t kMaxKeptFiles = 8;
 
     // ---- resource packs ----
 
@@ -155,13 +168,20 @@ protected:
     CCFileUtils();
 
     // The places a file is looked for, in order; the first that yields data wins.
-    CCByteArray* searchFileData(const char* pszFileName, const char* pszMode, bool bAllowCache);
+    // bKeep: files read from folders go through the kept files.
+    CCByteArray* searchFileData(const char* pszFileName, const char* pszMode, bool bAllowCache,
+                                bool bKeep = false);
     // The bundle step.
-    CCByteArray* readFromBundle(const char* pszFileName);
-    // One whole regular file, bounded by kMaxFileSize; short reads lower the length.
-    CCByteArray* readWholeFile(const std::string& fullPath);
+    CCByteArray* readFromBundle(const char* pszFileName, bool bKeep = false);
+    // One whole regular file, bounded by kMaxFileSize; short reads lower the
+    // length. bKeep: the kept copy while the file is unchanged, and a whole
+    // read of a settled file is kept.
+    CCByteArray* readWholeFile(const std::string& fullPath, bool bKeep = false);
     // One read(2) into buffer.
     virtual long readChunk(int fd, void* buffer, size_t count);
+    // The wall clock (seconds since the epoch) the settling of kept files is
+    // measured against.
+    virtual int64_t wallClockSeconds();
     void notifyReadFailure(const char* pszFileName);
     // The pack lookup with the locking its thread needs.
     CCByteArray* readPak2Locked(const char* pszFileName, const char* pszMode, bool bAllowCache,
