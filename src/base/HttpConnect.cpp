@@ -367,7 +367,8 @@ HttpConnect::HttpConnect()
       m_response(nullptr),
       m_received(0),
       m_headLength(0),
-      m_ioCount(0) {
+      m_ioCount(0),
+      m_closes(0) {
     m_buffer[0] = '\0';
 }
 
@@ -408,15 +409,35 @@ void HttpConnect::SetSocket(int fd) {
     m_socket = fd;
 }
 
+bool HttpConnect::AdoptSocket(int fd, unsigned closesBefore) {
+    std::lock_guard<std::mutex> lock(m_socketLock);
+    if (m_closes != closesBefore) {
+        ::close(fd);
+        return false;
+    }
+    httpconnect_detail::ReleaseLocked(m_socket, m_ioCount, m_retired);
+    m_socket = fd;
+    return true;
+}
+
 int HttpConnect::Close() {
     std::lock_guard<std::mutex> lock(m_socketLock);
     httpconnect_detail::ReleaseLocked(m_socket, m_ioCount, m_retired);
     m_socket = -1;
+    ++m_closes;
     return -1;
 }
 
 int HttpConnect::ConnectTo(const char* host, int port) {
     SetSocket(-1);
+    // A Close() from another thread while this connects (a stopped download)
+    // finds no socket yet: it must still end this request, not leave it to
+    // block until the receive times out.
+    unsigned closesBefore;
+    {
+        std::lock_guard<std::mutex> lock(m_socketLock);
+        closesBefore = m_closes;
+    }
     if (!host || port <= 0 || port > 65535) return -1;
     sockaddr_in addr;
     std::memset(&addr, 0, sizeof(addr));
@@ -445,7 +466,10 @@ int HttpConnect::ConnectTo(const char* host, int port) {
         errno = reason;
         return -1;
     }
-    SetSocket(fd);
+    if (!AdoptSocket(fd, closesBefore)) {
+        errno = ECONNABORTED;
+        return -1;
+    }
     return fd;
 }
 

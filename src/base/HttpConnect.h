@@ -150,7 +150,8 @@ public:
     int GetTimeout() const { return m_timeoutMs; }
     bool SendCommand(const char* text) const;
     HttpFile* OpenFile(const char* path, long offset, signed char get, long length);
-    // Safe from any thread: a blocked receive on the socket returns.
+    // Safe from any thread: a blocked receive on the socket returns, and a
+    // connect under way ends without a socket.
     int Close();
     bool QueryInfo(unsigned int code, unsigned long& value);
     bool QueryInfo(unsigned int code, kdx_singlebyte::XString& value);
@@ -173,6 +174,9 @@ private:
     void EndIo() const;
     bool SocketIs(int fd) const;
     void SetSocket(int fd);
+    // Makes fd the socket unless Close() has run since closesBefore was read
+    // (closes fd and returns false then).
+    bool AdoptSocket(int fd, unsigned closesBefore);
     bool ReceiveHead(int fd);
 
     int m_socket;
@@ -190,4 +194,5 @@ private:
     mutable std::mutex m_socketLock;
     mutable int m_ioCount;               // sends and receives in progress
     mutable std::vector<int> m_retired;  // shut down, closed when m_ioCount is 0
+    unsigned m_closes;                   // Close() calls so far
 };

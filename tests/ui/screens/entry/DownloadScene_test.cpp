@@ -107,8 +107,11 @@ public:
     using CDownloadLayer::packagePath;
     using CDownloadLayer::takeState;
 
-    // A download that blocks until its connection is closed.
+    // A download that blocks until its connection is closed. Its receive
+    // would wait an hour: a stop that left it to time out would hold the
+    // test past ctest's limit.
     void startBlockingFetch(const std::string& url, const std::string& path) {
+        m_pHttp->SetTimeout(3600 * 1000);
         m_strFetchUrl = url;
         m_strFetchPath = path;
         m_bFetchReturned = false;
