@@ -46,12 +46,14 @@ namespace fs = std::filesystem;
 typedef std::vector<unsigned char> Bytes;
 
 // Polls pred until it holds; the deadline is a safety net, not a timing,
-// long enough for a loaded two-core machine running sanitized builds.
+// long enough for a loaded two-core machine running sanitized builds. The
+// server answers most requests in a fraction of a millisecond: longer naps
+// would leave the core idle for the rest of each one.
 inline bool WaitUntil(const std::function<bool()>& pred) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     return true;
 }
