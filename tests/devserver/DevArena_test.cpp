@@ -751,7 +751,7 @@ TEST(DevArenaFiles, ArenaFilesAreCheckedWhole) {
 TEST(DevArenaFiles, AWorldWithoutAnArenaNotesItsRequests) {
     devserver::DevWorld world;
     std::string error;
-    ASSERT_TRUE(devserver::LoadDevWorld(RepoPath("assets/devserver"), &world, &error)) << error;
+    ASSERT_TRUE(devloop_support::LoadSampleWorld(&world, &error)) << error;
     std::vector<devserver::WorldAccount> accounts;
     ASSERT_TRUE(devserver::LoadWorldAccounts(RepoPath("assets/devserver"), &accounts, &error)) << error;
     world.arena = devserver::WorldArena();

@@ -16,7 +16,7 @@ using namespace devloop_support;
 TEST(DevGuildWorld, TheSampleWorldHasNineGuildsTheFirstGuildAndATitle) {
     devserver::DevWorld world;
     std::string error;
-    ASSERT_TRUE(devserver::LoadDevWorld(RepoPath("assets/devserver"), &world, &error)) << error;
+    ASSERT_TRUE(devloop_support::LoadSampleWorld(&world, &error)) << error;
     const devserver::WorldGuild& g = world.guild;
     ASSERT_TRUE(g.present);
     // Two pages of seven, one guild closed to applications.

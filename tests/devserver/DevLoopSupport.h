@@ -108,6 +108,28 @@ inline std::string RepoPath(const char* relative) {
     return std::string(DEVSERVER_REPO_ROOT) + "/" + relative;
 }
 
+// The sample world of assets/devserver as its loader reads it. It is read
+// once per test program and each caller gets its own copy: most tests start
+// from it, and reading it is a fifth of the program's time.
+inline bool LoadSampleWorld(devserver::DevWorld* out, std::string* error) {
+    struct Sample {
+        bool loaded = false;
+        std::string error;
+        devserver::DevWorld world;
+    };
+    static const Sample sample = [] {
+        Sample s;
+        s.loaded = devserver::LoadDevWorld(RepoPath("assets/devserver"), &s.world, &s.error);
+        return s;
+    }();
+    if (!sample.loaded) {
+        if (error) *error = sample.error;
+        return false;
+    }
+    *out = sample.world;
+    return true;
+}
+
 inline Bytes Handshake() {
     NetPacket_IntIntString p(6);
     p.n1 = 916;
@@ -191,7 +213,7 @@ protected:
     }
     void LoadSample() {
         std::string error;
-        ASSERT_TRUE(devserver::LoadDevWorld(RepoPath("assets/devserver"), &world, &error)) << error;
+        ASSERT_TRUE(LoadSampleWorld(&world, &error)) << error;
         ASSERT_TRUE(devserver::LoadWorldAccounts(RepoPath("assets/devserver"), &accounts, &error)) << error;
     }
     // A new connection with the demo hero signed in (after changes to the world).

@@ -364,7 +364,7 @@ TEST_F(DevActiveTest, NoTransferDuringAFight) {
 TEST(DevActiveSample, TheBundlesTablesAndTheSecondTownRead) {
     devserver::DevWorld world;
     std::string error;
-    ASSERT_TRUE(devserver::LoadDevWorld(RepoPath("assets/devserver"), &world, &error)) << error;
+    ASSERT_TRUE(devloop_support::LoadSampleWorld(&world, &error)) << error;
     ASSERT_EQ(1u, world.otherTowns.size());
     EXPECT_EQ("town2", world.otherTowns[0].scene);
     ActiveTables tables;

@@ -352,7 +352,7 @@ TEST(DevActivityState, APageReadsOnlyAnActivityWithValuesInRange) {
 TEST(DevActivityTables, TheSampleRunsItsFourActivities) {
     devserver::DevWorld world;
     std::string error;
-    ASSERT_TRUE(devserver::LoadDevWorld(RepoPath("assets/devserver"), &world, &error)) << error;
+    ASSERT_TRUE(devloop_support::LoadSampleWorld(&world, &error)) << error;
     ActivityTables t;
     ASSERT_TRUE(devserver::LoadActivityTables(world, &t, &error)) << error;
     EXPECT_EQ((std::vector<uint32_t>{3, 4, 6, 7}), t.running);

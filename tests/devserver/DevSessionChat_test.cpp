@@ -209,7 +209,7 @@ TEST(DevChatAlone, ChatAndMailBeforeASignInAreIgnored) {
     devserver::DevWorld world;
     std::vector<devserver::WorldAccount> accounts;
     std::string error;
-    ASSERT_TRUE(devserver::LoadDevWorld(RepoPath("assets/devserver"), &world, &error)) << error;
+    ASSERT_TRUE(devloop_support::LoadSampleWorld(&world, &error)) << error;
     devserver::DevSession session(world, accounts);
     std::vector<std::string> notes;
     for (const Bytes& f : {Line(0, "hi"), VoiceAsk(1), Int64Request(138, 2001), Int64Request(136, 2001)}) {

@@ -134,7 +134,7 @@ void ExpectRollShape(const std::vector<Change>& roll, int scale, const int32_t (
 TEST_F(DevCultureTest, TheSampleWorldGivesTheDemoHeroASpiritToTrain) {
     devserver::DevWorld sample;
     std::string error;
-    ASSERT_TRUE(devserver::LoadDevWorld(RepoPath("assets/devserver"), &sample, &error)) << error;
+    ASSERT_TRUE(devloop_support::LoadSampleWorld(&sample, &error)) << error;
     const WorldCulture& c = sample.culture;
     EXPECT_FALSE(c.pills.empty());
     EXPECT_FALSE(c.costs.empty());

@@ -215,7 +215,7 @@ TEST_F(DevForge, TheTipListCarriesTheForgeNotice) {
 TEST(DevForgeWorld, TheBundlesTablesAgreeWithItsItems) {
     devserver::DevWorld world;
     std::string error;
-    ASSERT_TRUE(devserver::LoadDevWorld(RepoPath("assets/devserver"), &world, &error)) << error;
+    ASSERT_TRUE(devloop_support::LoadSampleWorld(&world, &error)) << error;
     const devserver::WorldForge& forge = world.forge;
     // Every worn piece's chain: grades 0, 1, 2 linked, rising holes, an
     // advance row per step and forge rows up to each requirement.

@@ -441,7 +441,7 @@ TEST_F(DevLoginTest, AFullBagRefusesACodeAndKeepsItUnused) {
 TEST(DevLoginTables, TheSampleWorldsSettings) {
     devserver::DevWorld world;
     std::string error;
-    ASSERT_TRUE(devserver::LoadDevWorld(RepoPath("assets/devserver"), &world, &error)) << error;
+    ASSERT_TRUE(devloop_support::LoadSampleWorld(&world, &error)) << error;
     LoginRewardTables t;
     ASSERT_TRUE(devserver::LoadLoginRewardTables(world, &t, &error)) << error;
     EXPECT_TRUE(t.present);

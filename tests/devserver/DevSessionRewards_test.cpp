@@ -229,7 +229,7 @@ TEST_F(DevRewardsTest, TheSampleTablesAreCoherent) {
     // The level's type and every type of the demo's page name one record.
     EXPECT_TRUE(sample.FindAchievement(WorldRewards::c_LevelAchievementType) != nullptr);
     devserver::DevWorld sampleWorld;  // the fixture changed the page
-    ASSERT_TRUE(devserver::LoadDevWorld(RepoPath("assets/devserver"), &sampleWorld, &error)) << error;
+    ASSERT_TRUE(devloop_support::LoadSampleWorld(&sampleWorld, &error)) << error;
     devserver::RewardState demo;
     ASSERT_TRUE(demo.ReadAchievementPage(sampleWorld.FindSubject("Achievement")->xml));
     EXPECT_FALSE(demo.achievements.empty());

@@ -200,7 +200,7 @@ class DevSkillSampleWorld : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(devserver::LoadDevWorld(RepoPath("assets/devserver"), &world, &error)) << error;
+        ASSERT_TRUE(devloop_support::LoadSampleWorld(&world, &error)) << error;
     }
     devserver::DevWorld world;
 };

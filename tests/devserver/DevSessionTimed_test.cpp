@@ -409,7 +409,7 @@ TEST(DevTimedTables, AwardDurationsRead) {
 TEST(DevTimedTables, TheSampleReads) {
     devserver::DevWorld world;
     std::string error;
-    ASSERT_TRUE(devserver::LoadDevWorld(RepoPath("assets/devserver"), &world, &error)) << error;
+    ASSERT_TRUE(devloop_support::LoadSampleWorld(&world, &error)) << error;
     TimedTables t;
     ASSERT_TRUE(devserver::LoadTimedTables(world, &t, &error)) << error;
     EXPECT_EQ(1, t.fixTimeOpen);

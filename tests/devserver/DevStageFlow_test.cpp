@@ -54,7 +54,7 @@ protected:
         world = devserver::DevWorld();
         accounts.clear();
         std::string error;
-        ASSERT_TRUE(devserver::LoadDevWorld(RepoPath("assets/devserver"), &world, &error)) << error;
+        ASSERT_TRUE(devloop_support::LoadSampleWorld(&world, &error)) << error;
         ASSERT_TRUE(devserver::LoadWorldAccounts(RepoPath("assets/devserver"), &accounts, &error)) << error;
     }
     // A new connection of the demo hero on the world as it now stands.

@@ -86,7 +86,7 @@ class DevTownWorld : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(devserver::LoadDevWorld(RepoPath("assets/devserver"), &world, &error)) << error;
+        ASSERT_TRUE(devloop_support::LoadSampleWorld(&world, &error)) << error;
         ASSERT_TRUE(devserver::LoadWorldAccounts(RepoPath("assets/devserver"), &accounts, &error)) << error;
         session.reset(new devserver::DevSession(world, accounts));
     }
@@ -675,7 +675,7 @@ TEST_F(DevTownLoop, AQuietClientTheTownKeepsTalkingToStaysConnected) {
     }
     devserver::DevWorld world;
     std::string error;
-    ASSERT_TRUE(devserver::LoadDevWorld(RepoPath("assets/devserver"), &world, &error)) << error;
+    ASSERT_TRUE(devloop_support::LoadSampleWorld(&world, &error)) << error;
     const int64_t period = world.town.periodMs;
     ASSERT_LT(period, kIdle);
     // Well past the idle time, step by step: each step a wanderer walks.

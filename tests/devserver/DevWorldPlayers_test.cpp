@@ -77,7 +77,7 @@ Figures FiguresOf(const devserver::DevWorld& world) {
 TEST(DevWorldPlayers, EachPlayerHasOneSetOfFiguresWhereverTheWorldNamesIt) {
     devserver::DevWorld world;
     std::string error;
-    ASSERT_TRUE(devserver::LoadDevWorld(RepoPath("assets/devserver"), &world, &error)) << error;
+    ASSERT_TRUE(devloop_support::LoadSampleWorld(&world, &error)) << error;
     const Figures figures = FiguresOf(world);
     // The players the arena, the town and the friend list share.
     for (const char* name : {"逍遥客", "富甲一方", "青云剑客", "过路人"})
