@@ -46,7 +46,7 @@ const size_t kKeptListings = 1 << 16;
 // Open-list slots kept between searches; a larger list is had for one search.
 const uint32_t kKeptOpen = 1 << 12;
 
-float distance(float ax, float ay, float bx, float by) {
+inline NAVIGATEMETH_ALWAYS_INLINE float distance(float ax, float ay, float bx, float by) {
     const float dx = ax - bx;
     const float dy = ay - by;
     return std::sqrt(dx * dx + dy * dy);
