@@ -564,9 +564,11 @@ CCByteArray* CCFileUtils::readWholeFile(const std::string& fullPath, bool bKeep)
     data->setLength(got);
     // A file changed within the last tick of the file clock may change again
     // without its times moving: keep only what has settled.
-    const int64_t settled = wallClockSeconds() - kSettleSeconds;
-    if (bKeep && got == size && st.st_mtim.tv_sec < settled && st.st_ctim.tv_sec < settled)
-        ccfileutils_detail::g_keptFiles.keep(fullPath, st, data);
+    if (bKeep && got == size) {
+        const int64_t settled = wallClockSeconds() - kSettleSeconds;
+        if (st.st_mtim.tv_sec < settled && st.st_ctim.tv_sec < settled)
+            ccfileutils_detail::g_keptFiles.keep(fullPath, st, data);
+    }
     return data;
 }
 
