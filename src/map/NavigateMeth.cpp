@@ -339,6 +339,9 @@ int32_t NavigateMeth::find_path(uint32_t capacity) {
         listed[count++] = Listing{edge, from, g, h, across, side};
         uint32_t at = size++;
         heap[size + kOpenPadding - 1] = kNoEntry;
+        // A branch a level: most new entries stay where they land, so the
+        // loop mostly ends at its first test; a walk of fixed length with
+        // selects was a quarter slower.
         while (at > 1) {
             const uint32_t up = (at + 2) / 4;
             if (heap[up] <= key) break;
@@ -422,7 +425,10 @@ int32_t NavigateMeth::find_path(uint32_t capacity) {
             heap[at] = last;
         }
 
-        // Expand the cell across when the search may still enter it.
+        // Expand the cell across when the search may still enter it. These
+        // tests stay branches: a form that selects instead, listing nothing
+        // for a cell it may not enter, was a tenth slower, since every step
+        // then waits on the loads of cells a predicted branch runs past.
         if (c < 0) continue;
         CellMarks& p = cells[c];
         if (p.flags != 0 || p.mark == mark || (kGroups && groups[c] != group)) continue;
