@@ -748,7 +748,9 @@ void DevServer::Run() {
             }
             Deliver(c, steps);
         }
-        CloseIdle(NowMs());
+        // At the steps' time: a later reading could find idle a connection
+        // that the steps due by then would have talked to.
+        CloseIdle(stepTime);
         if (fds[1].revents & POLLIN) Accept(m_listFd, true);
         if (fds[2].revents & POLLIN) Accept(m_gameFd, false);
         for (size_t i = 0; i < m_connections.size();) {
