@@ -440,8 +440,25 @@ protected:
         options.world = RepoPath("assets/devserver");
         options.transcript = transcript;
         options.idleTimeoutMs = idleMs;
-        options.clock = [this] { return nowMs.load(); };
+        options.clock = [this] { return Clock(); };
         ASSERT_TRUE(server.Start(options));
+    }
+    // The stepped clock. Once armed (ArmJump), the first reading after the
+    // server has written another line to its transcript moves it on first.
+    int64_t Clock() {
+        const uintmax_t armed = armedSize.load();
+        if (armed && TranscriptSize() > armed && armedSize.exchange(0) == armed) nowMs += jumpMs.load();
+        return nowMs.load();
+    }
+    void ArmJump(int64_t ms) {
+        jumpMs = ms;
+        armedSize = TranscriptSize();
+        ASSERT_NE(0u, armedSize.load());
+    }
+    uintmax_t TranscriptSize() {
+        std::error_code error;
+        const uintmax_t size = fs::file_size(transcript, error);
+        return error ? 0 : size;
     }
     void Step(int64_t ms) {
         nowMs += ms;
@@ -498,6 +515,8 @@ protected:
     fs::path dir;
     std::string transcript;
     std::atomic<int64_t> nowMs{100000};
+    std::atomic<uintmax_t> armedSize{0};
+    std::atomic<int64_t> jumpMs{0};
     RunningServer server;
     std::string heroGuid;
 };
@@ -697,6 +716,35 @@ TEST_F(DevTownLoop, AQuietClientTheTownKeepsTalkingToStaysConnected) {
     Step(kIdle);
     ASSERT_TRUE(TranscriptHas("game#2 close: idle"));
     EXPECT_EQ(std::string::npos, ReadAll(transcript).find("game#1 close: idle"));
+}
+
+TEST_F(DevTownLoop, ARoundLooksForIdleConnectionsAtItsStepsTime) {
+    // The clock moves on a whole idle time just after a round's steps have
+    // told the client of a walk. That round must not look for idle
+    // connections at the later time: the next round's steps talk to the
+    // client again.
+    const int64_t kIdle = 4000;
+    ASSERT_NO_FATAL_FAILURE(StartSteppedServer(kIdle));
+    LoopClient client;
+    ASSERT_NO_FATAL_FAILURE(EnterTown(client));
+    client.Send(IntRequest(46, 0));
+    client.Send(Ping());
+    for (unsigned short id = 46; id != 10;) {
+        id = IdOf(client.Next());
+        ASSERT_NE(0, id);
+    }
+    devserver::DevWorld world;
+    std::string error;
+    ASSERT_TRUE(devloop_support::LoadSampleWorld(&world, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(ArmJump(kIdle));
+    Step(world.town.periodMs);
+    ASSERT_FALSE(client.Next().empty());
+    ASSERT_TRUE(WaitUntil([&] { return armedSize.load() == 0; }));
+    // Told again at the later time, and still connected.
+    ASSERT_FALSE(client.Next().empty());
+    EXPECT_EQ(std::string::npos, ReadAll(transcript).find("close: idle"));
+    client.Send(Ping());
+    EXPECT_EQ(10, IdOf(client.Next()));
 }
 
 }  // namespace devtownscene_test
