@@ -125,7 +125,7 @@ int NavigateMeth::Build(const CCWalkTile& tile) {
         const size_t word = k / 32;
         const bool blocked = word < bits.size() && ((bits[word] >> (k % 32)) & 1u) != 0;
         // An edge carries the flag of the cell that owns it.
-        m_vCells[k] = CellMarks{0, {0, 0}, blocked ? kBlockedFlags : uint8_t(0), 0};
+        m_vCells[k] = CellMarks{0, {0, 0}, blocked ? kBlockedFlags : uint8_t(0), 0, 0, 0, 0};
     }
     BuildGroup();
     return 1;
@@ -147,6 +147,8 @@ void NavigateMeth::FinalCleanup() {
     std::vector<int32_t>().swap(m_vGroups);
     std::vector<Quadrilateral::Node>().swap(m_vPath);
     std::vector<Listing>().swap(m_vListed);
+    std::vector<uint64_t>().swap(m_vTakeKeys);
+    std::vector<uint64_t>().swap(m_vAside);
     m_pOpen.reset();
     m_nOpenRoom = 0;
 }
@@ -167,6 +169,7 @@ RNLine2<float> NavigateMeth::EdgeLine(int32_t index) const {
 size_t NavigateMeth::GetMeshBytes() const {
     return m_vCells.capacity() * sizeof(CellMarks) + m_vGroups.capacity() * sizeof(int32_t) +
            m_vListed.capacity() * sizeof(Listing) + m_vPath.capacity() * sizeof(Quadrilateral::Node) +
+           (m_vTakeKeys.capacity() + m_vAside.capacity()) * sizeof(uint64_t) +
            static_cast<size_t>(m_nOpenRoom) * sizeof(uint64_t);
 }
 
@@ -251,6 +254,7 @@ void NavigateMeth::clear_all_tag() {
         p.mark = 0;
         p.edgeMarks[0] = 0;
         p.edgeMarks[1] = 0;
+        p.pendingMark = 0;
     }
 }
 
@@ -286,12 +290,28 @@ bool NavigateMeth::Pick(const RNVector2<float>& point, Quadrilateral::Location& 
 // is never entered again), so only the cell across is tried. The goal test is
 // made when an edge is taken, not when it is listed.
 //
+// Set-aside edges: nearly half the edges a town query lists lead into a cell
+// that another listed edge with a lower key enters first, or into a blocked
+// cell. Taking such an edge enters nothing: it only counts against the
+// list's length while it waits, and may be the closest one taken. So with
+// kSetAside it is listed (it keeps its listing number, marks and record) but
+// kept off the heap, and the search answers for it instead: it would be
+// taken just before the first later-taken entry with a higher key, so
+//  - the full list's length is the heap's plus the set-aside keys that no
+//    entry taken since their listing has passed (m_vAside, dropped lazily
+//    when the list looks full), and
+//  - a search that fails finds the closest listing among them afterwards.
+// Both hold while the taken keys rise, as they do unless rounding makes an
+// f a step lower than its parent's; a search that sees that runs again with
+// every edge on the heap.
+//
 // The loop keeps what it reads in locals and writes through plain pointers,
 // so the stores into cells and listings do not make the compiler reload the
 // mesh's fields; this loop is where a town query spends its time.
-template <bool kNaNCosts, bool kGroups>
+template <bool kNaNCosts, bool kGroups, bool kSetAside>
 int32_t NavigateMeth::find_path(uint32_t capacity) {
     using namespace navigatemeth_detail;
+    static_assert(!(kNaNCosts && kSetAside), "NaN keys do not order by cost");
     const int32_t W = m_nWidth;
     const int32_t H = m_nHeight;
     const uint64_t magic = m_nRowMagic;
@@ -308,12 +328,30 @@ int32_t NavigateMeth::find_path(uint32_t capacity) {
     heap[0] = 0;
     for (uint32_t k = 1; k <= kOpenPadding; ++k) heap[k] = kNoEntry;
     // A search across a big map may have needed many records: do not keep
-    // more than a town query's worth and then some between searches.
-    if (m_vListed.size() > kKeptListings) std::vector<Listing>(kKeptListings).swap(m_vListed);
+    // more than a town query's worth and then some between searches. The
+    // take and set-aside keys are never more than the listings.
+    if (m_vListed.size() > kKeptListings) {
+        std::vector<Listing>(kKeptListings).swap(m_vListed);
+        std::vector<uint64_t>(kKeptListings).swap(m_vTakeKeys);
+        std::vector<uint64_t>(kKeptListings).swap(m_vAside);
+    }
     if (m_vListed.size() < 256) m_vListed.resize(256);
+    if (kSetAside && m_vTakeKeys.size() != m_vListed.size()) {
+        m_vTakeKeys.resize(m_vListed.size());
+        m_vAside.resize(m_vListed.size());
+    }
     Listing* listed = m_vListed.data();
+    uint64_t* takeKeys = m_vTakeKeys.data();
+    uint64_t* aside = m_vAside.data();
     size_t room = m_vListed.size();
     uint32_t count = 0;
+    // Taken entries, the key of the latest, and the set-aside keys still
+    // counted: the first asideBefore of them were listed before that take.
+    uint32_t takes = 0;
+    uint64_t lastKey = 0;
+    uint32_t asideCount = 0;
+    uint32_t asideBefore = 0;
+    uint32_t droppedAt = ~0u;
 
     // Lists one side of a cell unless it is listed already or its owner is
     // blocked; true when the list is full (the side is then marked but not
@@ -324,7 +362,15 @@ int32_t NavigateMeth::find_path(uint32_t capacity) {
         uint16_t& edgeMark = o.edgeMarks[slot];
         if (o.flags != 0 || edgeMark == mark) return false;
         edgeMark = mark;
-        if (size >= capacity) return true;
+        if (size + asideCount >= capacity) {
+            // Drop the set-aside keys an entry taken since their listing has
+            // passed: the full list no longer holds them. Once a take.
+            if (kSetAside && droppedAt != takes) {
+                droppedAt = takes;
+                drop_passed_aside(aside, asideBefore, asideCount, lastKey);
+            }
+            if (size + asideCount >= capacity) return true;
+        }
         const float h = distance(cx, cy, toX, toY);
         const float f = g + h;
         uint32_t bits = 0;
@@ -335,6 +381,31 @@ int32_t NavigateMeth::find_path(uint32_t capacity) {
             m_vListed.resize(2 * room);
             listed = m_vListed.data();
             room = m_vListed.size();
+            if (kSetAside) {
+                m_vTakeKeys.resize(room);
+                m_vAside.resize(room);
+                takeKeys = m_vTakeKeys.data();
+                aside = m_vAside.data();
+            }
+        }
+        if (kSetAside && across != toCell) {
+            // Into a blocked cell, or one an entry with a key as low or lower
+            // (listed earlier) enters first: set aside.
+            bool dead = across < 0;
+            if (!dead) {
+                CellMarks& a = cells[across];
+                dead = a.flags != 0 || (kGroups && groups[across] != group) ||
+                       (a.pendingMark == mark && a.pendingF <= bits);
+                if (!dead) {
+                    a.pendingMark = mark;
+                    a.pendingF = bits;
+                }
+            }
+            if (dead) {
+                listed[count++] = Listing{edge, from, g, h, across, side + kAsideSide};
+                aside[asideCount++] = key;
+                return false;
+            }
         }
         listed[count++] = Listing{edge, from, g, h, across, side};
         uint32_t at = size++;
@@ -378,18 +449,31 @@ int32_t NavigateMeth::find_path(uint32_t capacity) {
     int32_t found = -1;
     int32_t best = -1;
     float bestH = kFloatMax;
+    uint32_t bestTake = 0;
+    bool emptied = true;
     while (size >= 2) {
-        const int32_t number = static_cast<int32_t>(kNaNCosts ? ~static_cast<uint32_t>(heap[1])
-                                                              : static_cast<uint32_t>(heap[1]));
+        const uint64_t top = heap[1];
+        const int32_t number =
+            static_cast<int32_t>(kNaNCosts ? ~static_cast<uint32_t>(top) : static_cast<uint32_t>(top));
         const Listing taken = listed[number];
         const int32_t c = taken.across;
         if (c == toCell) {
             found = number;
             break;
         }
+        if (kSetAside) {
+            if (top < lastKey) {
+                m_nListed = count;
+                return -2;
+            }
+            lastKey = top;
+            takeKeys[takes++] = top;
+            asideBefore = asideCount;
+        }
         if (taken.h < bestH) {
             best = number;
             bestH = taken.h;
+            bestTake = takes;
         }
 
         // Take it out: walk the hole down along the lowest children to a leaf
@@ -449,23 +533,101 @@ int32_t NavigateMeth::find_path(uint32_t capacity) {
         // side, two rows down for the lower one.
         if (y > 0) __builtin_prefetch(&cells[c - W]);
         if (y + 2 < H) __builtin_prefetch(&cells[c + 2 * W]);
-        if (list(2 * c, c, 0, y > 0 ? c - W : -1, 0, fx + 0.5f, fy, in == 3 ? straight : corner, number))
+        if (list(2 * c, c, 0, y > 0 ? c - W : -1, 0, fx + 0.5f, fy, in == 3 ? straight : corner, number) ||
+            list(2 * c + 1, c, 1, x > 0 ? c - 1 : -1, 1, fx, fy + 0.5f, in == 2 ? straight : corner, number) ||
+            (x < W - 1 &&
+             list(2 * c + 3, c + 1, 1, c + 1, 2, fx + 1.0f, fy + 0.5f, in == 1 ? straight : corner, number)) ||
+            (y < H - 1 &&
+             list(2 * (c + W), c + W, 0, c + W, 3, fx + 0.5f, fy + 1.0f, in == 0 ? straight : corner, number))) {
+            emptied = false;
             break;
-        if (list(2 * c + 1, c, 1, x > 0 ? c - 1 : -1, 1, fx, fy + 0.5f, in == 2 ? straight : corner, number))
-            break;
-        if (x < W - 1 &&
-            list(2 * c + 3, c + 1, 1, c + 1, 2, fx + 1.0f, fy + 0.5f, in == 1 ? straight : corner, number))
-            break;
-        if (y < H - 1 &&
-            list(2 * (c + W), c + W, 0, c + W, 3, fx + 0.5f, fy + 1.0f, in == 0 ? straight : corner, number))
-            break;
+        }
     }
     m_nListed = count;
     if (found < 0) {
+        if (kSetAside) best = closest_with_set_aside(best, bestTake, takes, emptied);
         m_nClosestListing = best;
         m_nClosest = best >= 0 ? listed[best].edge : -1;
     }
     return found;
+}
+
+void NavigateMeth::drop_passed_aside(uint64_t* aside, uint32_t& before, uint32_t& count, uint64_t lastKey) {
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < before; ++i)
+        if (aside[i] > lastKey) aside[kept++] = aside[i];
+    const uint32_t keptBefore = kept;
+    for (uint32_t i = before; i < count; ++i) aside[kept++] = aside[i];
+    before = keptBefore;
+    count = kept;
+}
+
+int32_t NavigateMeth::closest_with_set_aside(int32_t best, uint32_t bestTake, uint32_t takes, bool emptied) const {
+    using navigatemeth_detail::kFloatMax;
+    const uint64_t* const takeKeys = m_vTakeKeys.data();
+    // A listing's key as the heap held it.
+    auto keyOf = [&](int32_t l) {
+        const Listing& listing = m_vListed[static_cast<size_t>(l)];
+        const float f = listing.g + listing.h;
+        uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        return (static_cast<uint64_t>(bits) << 32) | static_cast<uint32_t>(l);
+    };
+    // The full list takes the closest edge first met: the least h, and among
+    // equal h the earliest. A set-aside edge is taken just before take j, the
+    // first later take with a higher key (taken keys rise, so a binary
+    // search finds it), or after them all when the list ran empty; with
+    // others before the same take it goes in key order. Positions compare as
+    // (take, 1) for a taken entry and (j, 0, key) for a set-aside one.
+    float bestH = best >= 0 ? m_vListed[static_cast<size_t>(best)].h : kFloatMax;
+    uint32_t bestAt = bestTake;
+    bool bestAside = false;
+    uint64_t bestKey = 0;
+    for (uint32_t l = 0; l < m_nListed; ++l) {
+        const Listing& listing = m_vListed[l];
+        if (listing.side < kAsideSide) continue;
+        const float h = listing.h;
+        if (!(h <= bestH) || (best < 0 && !(h < bestH))) continue;
+        const uint64_t key = keyOf(static_cast<int32_t>(l));
+        // Listed while its parent's entry was expanded: only takes after
+        // that one count, and their keys are above the parent's.
+        const uint64_t after = listing.parent >= 0 ? std::max(key, keyOf(listing.parent)) : key;
+        const uint32_t j =
+            static_cast<uint32_t>(std::upper_bound(takeKeys, takeKeys + takes, after) - takeKeys) + 1;
+        if (j > takes && !emptied) continue;  // still waiting when the list filled
+        const bool earlier = j < bestAt || (j == bestAt && (!bestAside || key < bestKey));
+        if (h < bestH || earlier) {
+            best = static_cast<int32_t>(l);
+            bestH = h;
+            bestAt = j;
+            bestAside = true;
+            bestKey = key;
+        }
+    }
+    return best;
+}
+
+void NavigateMeth::unmark_listings() {
+    // Every mark the search set is on a listed edge, the cell across one, or
+    // a side of the start cell a full list left unlisted; the search that
+    // runs again sets them all again.
+    const uint16_t mark = navigatemeth_detail::markOf(m_nTag);
+    auto unmarkEdge = [&](int32_t e) {
+        uint16_t& m = Cell(e >> 1).edgeMarks[e & 1];
+        if (m == mark) m = 0;
+    };
+    const int32_t c = m_From.cell;
+    int32_t x = 0, y = 0;
+    CellXY(c, x, y);
+    unmarkEdge(2 * c);
+    unmarkEdge(2 * c + 1);
+    if (x < m_nWidth - 1) unmarkEdge(2 * c + 3);
+    if (y < m_nHeight - 1) unmarkEdge(2 * (c + m_nWidth));
+    for (uint32_t l = 0; l < m_nListed; ++l) {
+        const Listing& listing = m_vListed[l];
+        unmarkEdge(listing.edge);
+        if (listing.across >= 0 && Cell(listing.across).mark == mark) Cell(listing.across).mark = 0;
+    }
 }
 
 int32_t NavigateMeth::find_path(uint32_t capacity) {
@@ -473,8 +635,13 @@ int32_t NavigateMeth::find_path(uint32_t capacity) {
     // a walkable one it stays in its group by skipping blocked cells, since
     // cells next to each other are in one group unless one is blocked.
     const bool groups = Cell(m_From.cell).flags != 0;
-    if (m_bNaNCosts) return groups ? find_path<true, true>(capacity) : find_path<true, false>(capacity);
-    return groups ? find_path<false, true>(capacity) : find_path<false, false>(capacity);
+    if (m_bNaNCosts) return groups ? find_path<true, true, false>(capacity) : find_path<true, false, false>(capacity);
+    const int32_t found = groups ? find_path<false, true, true>(capacity) : find_path<false, false, true>(capacity);
+    if (found != -2) return found;
+    unmark_listings();
+    CellMarks& s = Cell(m_From.cell);
+    if (s.flags == 0) s.mark = navigatemeth_detail::markOf(m_nTag);
+    return groups ? find_path<false, true, false>(capacity) : find_path<false, false, false>(capacity);
 }
 
 signed char NavigateMeth::FindPath(const Quadrilateral::Location& from, const Quadrilateral::Location& to,

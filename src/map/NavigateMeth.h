@@ -191,17 +191,23 @@ public:
     void SetSearchTagForTest(uint32_t tag) { m_nTag = tag; }
 
 protected:
-    // What the search tests of a cell and the two edges it owns, 8 bytes a
-    // tile so a search touches few cache lines: the marks of the searches of
-    // one run of 65535 numbers (0: none; the run's first number counts as 1)
-    // and the top byte of the tag (bit 7 blocked), which the edges share with
-    // their cell. Groups live apart: a search from a walkable cell never needs
+    // What the search tests of a cell and the two edges it owns, 16 bytes a
+    // tile, four to a cache line: the marks of the searches of one run of
+    // 65535 numbers (0: none; the run's first number counts as 1) and the top
+    // byte of the tag (bit 7 blocked), which the edges share with their cell.
+    // pendingMark and pendingF: the search that last put an edge into the
+    // cell on the open list, and that entry's f (its bits); an edge into the
+    // cell with an f as high or higher is taken only after the cell is
+    // entered. Groups live apart: a search from a walkable cell never needs
     // them. What a search learns about an edge lives in its listing record.
     struct CellMarks {
         uint16_t mark;
         uint16_t edgeMarks[2];
         uint8_t flags;
         uint8_t unused;
+        uint16_t pendingMark;
+        uint16_t unused2;
+        uint32_t pendingF;
     };
     // One listed edge of the last search, in the order of listing.
     struct Listing {
@@ -210,8 +216,10 @@ protected:
         float g;
         float h;
         int32_t across;  // the cell across the edge from the one that listed it; -1 none
-        int32_t side;    // the edge as a side of that cell: 0 up, 1 left, 2 right, 3 down
+        int32_t side;    // the edge as a side of that cell: 0 up, 1 left, 2 right, 3 down;
+                         // kAsideSide added when it was kept off the open list
     };
+    static const int32_t kAsideSide = 4;
 
     // x and y of a cell index without a division.
     void CellXY(int32_t cell, int32_t& x, int32_t& y) const;
@@ -230,8 +238,20 @@ protected:
     // overflow (-1; m_nClosest and m_nClosestListing set). The open list
     // holds capacity entries, the start's included.
     int32_t find_path(uint32_t capacity);
-    template <bool kNaNCosts, bool kGroups>
+    // kSetAside: edges that could only be taken dead stay off the open list
+    // (see the definition); -2 when that cannot answer as the full list
+    // would, and the search must run again without it.
+    template <bool kNaNCosts, bool kGroups, bool kSetAside>
     int32_t find_path(uint32_t capacity);
+    // Drops the set-aside keys of the first before ones below lastKey, keeping
+    // the order; before and count become what is left of each part.
+    static void drop_passed_aside(uint64_t* aside, uint32_t& before, uint32_t& count, uint64_t lastKey);
+    // The closest listing of a search with set-aside edges that did not reach
+    // its target: the one the full list would have taken first among those
+    // nearest the target.
+    int32_t closest_with_set_aside(int32_t best, uint32_t bestTake, uint32_t takes, bool emptied) const;
+    // Undoes the marks of a search with set-aside edges before it runs again.
+    void unmark_listings();
     void BuildGroup();
 
     int32_t m_nWidth;
@@ -256,6 +276,10 @@ protected:
     // point): then the latest listed edge is taken first.
     std::vector<Listing> m_vListed;
     uint32_t m_nListed;
+    // For the set-aside edges: the keys of the taken entries in the order
+    // taken, and those of the set-aside edges the full list would still hold.
+    std::vector<uint64_t> m_vTakeKeys;
+    std::vector<uint64_t> m_vAside;
     bool m_bNaNCosts;
     // The open list, kept for the next search: room for m_nOpenRoom entries.
     std::unique_ptr<uint64_t[]> m_pOpen;
