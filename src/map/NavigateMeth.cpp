@@ -7,14 +7,20 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "map/CCWalkTile.h"
 
 // The search's helpers are inlined into its loop, where its state can stay
-// in registers.
+// in registers; what they seldom need stays out of it.
 #if defined(__GNUC__)
 #define NAVIGATEMETH_ALWAYS_INLINE __attribute__((always_inline))
+#define NAVIGATEMETH_NOINLINE __attribute__((noinline))
 #else
 #define NAVIGATEMETH_ALWAYS_INLINE
+#define NAVIGATEMETH_NOINLINE
 #endif
 
 namespace Tessarine {
@@ -46,10 +52,26 @@ const size_t kKeptListings = 1 << 16;
 // Open-list slots kept between searches; a larger list is had for one search.
 const uint32_t kKeptOpen = 1 << 12;
 
-inline NAVIGATEMETH_ALWAYS_INLINE float distance(float ax, float ay, float bx, float by) {
-    const float dx = ax - bx;
-    const float dy = ay - by;
-    return std::sqrt(dx * dx + dy * dy);
+// The distances from the centres of the sides of cell (fx, fy), in the order
+// up, left, right, down, to (px, py). Four square roots take one when done
+// together; each lane is the very float the plain sum gives.
+inline NAVIGATEMETH_ALWAYS_INLINE void sideDistances(float fx, float fy, float px, float py,
+                                                     float (&out)[4]) {
+#if defined(__SSE2__)
+    const __m128 x = _mm_add_ps(_mm_set1_ps(fx), _mm_setr_ps(0.5f, 0.0f, 1.0f, 0.5f));
+    const __m128 y = _mm_add_ps(_mm_set1_ps(fy), _mm_setr_ps(0.0f, 0.5f, 0.5f, 1.0f));
+    const __m128 dx = _mm_sub_ps(x, _mm_set1_ps(px));
+    const __m128 dy = _mm_sub_ps(y, _mm_set1_ps(py));
+    _mm_storeu_ps(out, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy))));
+#else
+    const float cx[4] = {fx + 0.5f, fx + 0.0f, fx + 1.0f, fx + 0.5f};
+    const float cy[4] = {fy + 0.0f, fy + 0.5f, fy + 0.5f, fy + 1.0f};
+    for (int k = 0; k < 4; ++k) {
+        const float dx = cx[k] - px;
+        const float dy = cy[k] - py;
+        out[k] = std::sqrt(dx * dx + dy * dy);
+    }
+#endif
 }
 
 // Truncation toward zero clamped to 0..count-1, done in float first so NaN,
@@ -151,19 +173,6 @@ void NavigateMeth::FinalCleanup() {
     std::vector<uint64_t>().swap(m_vAside);
     m_pOpen.reset();
     m_nOpenRoom = 0;
-}
-
-void NavigateMeth::CellXY(int32_t cell, int32_t& x, int32_t& y) const {
-    y = static_cast<int32_t>((static_cast<uint64_t>(cell) * m_nRowMagic) >> 44);
-    x = cell - y * m_nWidth;
-}
-
-RNLine2<float> NavigateMeth::EdgeLine(int32_t index) const {
-    int32_t x = 0, y = 0;
-    CellXY(index >> 1, x, y);
-    if ((index & 1) == 0)
-        return RNLine2<float>{static_cast<float>(x) + 0.5f, static_cast<float>(y), 0.5f, 0.0f};
-    return RNLine2<float>{static_cast<float>(x), static_cast<float>(y) + 0.5f, 0.0f, 0.5f};
 }
 
 size_t NavigateMeth::GetMeshBytes() const {
@@ -356,8 +365,8 @@ int32_t NavigateMeth::find_path(uint32_t capacity) {
     // Lists one side of a cell unless it is listed already or its owner is
     // blocked; true when the list is full (the side is then marked but not
     // listed).
-    auto list = [&](int32_t edge, int32_t owner, int slot, int32_t across, int32_t side, float cx, float cy,
-                    float g, int32_t from) NAVIGATEMETH_ALWAYS_INLINE {
+    auto list = [&](int32_t edge, int32_t owner, int slot, int32_t across, int32_t side, float h, float g,
+                    int32_t from) NAVIGATEMETH_ALWAYS_INLINE {
         CellMarks& o = cells[owner];
         uint16_t& edgeMark = o.edgeMarks[slot];
         if (o.flags != 0 || edgeMark == mark) return false;
@@ -371,22 +380,16 @@ int32_t NavigateMeth::find_path(uint32_t capacity) {
             }
             if (size + asideCount >= capacity) return true;
         }
-        const float h = distance(cx, cy, toX, toY);
         const float f = g + h;
         uint32_t bits = 0;
         std::memcpy(&bits, &f, sizeof bits);
         const uint64_t key =
             kNaNCosts ? static_cast<uint64_t>(~count) : (static_cast<uint64_t>(bits) << 32) | count;
         if (count == room) {
-            m_vListed.resize(2 * room);
+            room = grow_listings(kSetAside);
             listed = m_vListed.data();
-            room = m_vListed.size();
-            if (kSetAside) {
-                m_vTakeKeys.resize(room);
-                m_vAside.resize(room);
-                takeKeys = m_vTakeKeys.data();
-                aside = m_vAside.data();
-            }
+            takeKeys = m_vTakeKeys.data();
+            aside = m_vAside.data();
         }
         if (kSetAside && across != toCell) {
             // Into a blocked cell, or one an entry with a key as low or lower
@@ -431,19 +434,13 @@ int32_t NavigateMeth::find_path(uint32_t capacity) {
         const int32_t x = c - y * W;
         const float fx = static_cast<float>(x);
         const float fy = static_cast<float>(y);
-        const float px = m_From.x;
-        const float py = m_From.y;
-        const float cx[4] = {fx + 0.5f, fx, fx + 1.0f, fx + 0.5f};
-        const float cy[4] = {fy, fy + 0.5f, fy + 0.5f, fy + 1.0f};
-        bool full =
-            list(2 * c, c, 0, y > 0 ? c - W : -1, 0, cx[0], cy[0], distance(cx[0], cy[0], px, py), -1);
-        if (!full)
-            full = list(2 * c + 1, c, 1, x > 0 ? c - 1 : -1, 1, cx[1], cy[1], distance(cx[1], cy[1], px, py),
-                        -1);
-        if (!full && x < W - 1)
-            full = list(2 * c + 3, c + 1, 1, c + 1, 2, cx[2], cy[2], distance(cx[2], cy[2], px, py), -1);
-        if (!full && y < H - 1)
-            list(2 * (c + W), c + W, 0, c + W, 3, cx[3], cy[3], distance(cx[3], cy[3], px, py), -1);
+        float g[4], h[4];
+        sideDistances(fx, fy, m_From.x, m_From.y, g);
+        sideDistances(fx, fy, toX, toY, h);
+        bool full = list(2 * c, c, 0, y > 0 ? c - W : -1, 0, h[0], g[0], -1);
+        if (!full) full = list(2 * c + 1, c, 1, x > 0 ? c - 1 : -1, 1, h[1], g[1], -1);
+        if (!full && x < W - 1) full = list(2 * c + 3, c + 1, 1, c + 1, 2, h[2], g[2], -1);
+        if (!full && y < H - 1) list(2 * (c + W), c + W, 0, c + W, 3, h[3], g[3], -1);
     }
 
     int32_t found = -1;
@@ -524,7 +521,7 @@ int32_t NavigateMeth::find_path(uint32_t capacity) {
         // Entered through the side facing the listing cell; a side across
         // from it is a step of 1, one round a corner the square root of 0.5
         // (the very floats the distance between their centres gives). The
-        // entry side itself is listed already.
+        // entry side itself is listed already: it is passed over unread.
         const int32_t in = 3 - taken.side;
         const float straight = taken.g + 1.0f;
         const float corner = taken.g + kHalfDiagonal;
@@ -533,12 +530,16 @@ int32_t NavigateMeth::find_path(uint32_t capacity) {
         // side, two rows down for the lower one.
         if (y > 0) __builtin_prefetch(&cells[c - W]);
         if (y + 2 < H) __builtin_prefetch(&cells[c + 2 * W]);
-        if (list(2 * c, c, 0, y > 0 ? c - W : -1, 0, fx + 0.5f, fy, in == 3 ? straight : corner, number) ||
-            list(2 * c + 1, c, 1, x > 0 ? c - 1 : -1, 1, fx, fy + 0.5f, in == 2 ? straight : corner, number) ||
-            (x < W - 1 &&
-             list(2 * c + 3, c + 1, 1, c + 1, 2, fx + 1.0f, fy + 0.5f, in == 1 ? straight : corner, number)) ||
-            (y < H - 1 &&
-             list(2 * (c + W), c + W, 0, c + W, 3, fx + 0.5f, fy + 1.0f, in == 0 ? straight : corner, number))) {
+        float h[4];
+        sideDistances(fx, fy, toX, toY, h);
+        if ((in != 0 &&
+             list(2 * c, c, 0, y > 0 ? c - W : -1, 0, h[0], in == 3 ? straight : corner, number)) ||
+            (in != 1 &&
+             list(2 * c + 1, c, 1, x > 0 ? c - 1 : -1, 1, h[1], in == 2 ? straight : corner, number)) ||
+            (in != 2 && x < W - 1 &&
+             list(2 * c + 3, c + 1, 1, c + 1, 2, h[2], in == 1 ? straight : corner, number)) ||
+            (in != 3 && y < H - 1 &&
+             list(2 * (c + W), c + W, 0, c + W, 3, h[3], in == 0 ? straight : corner, number))) {
             emptied = false;
             break;
         }
@@ -552,6 +553,15 @@ int32_t NavigateMeth::find_path(uint32_t capacity) {
     return found;
 }
 
+NAVIGATEMETH_NOINLINE size_t NavigateMeth::grow_listings(bool keys) {
+    m_vListed.resize(2 * m_vListed.size());
+    if (keys) {
+        m_vTakeKeys.resize(m_vListed.size());
+        m_vAside.resize(m_vListed.size());
+    }
+    return m_vListed.size();
+}
+
 void NavigateMeth::drop_passed_aside(uint64_t* aside, uint32_t& before, uint32_t& count, uint64_t lastKey) {
     uint32_t kept = 0;
     for (uint32_t i = 0; i < before; ++i)
@@ -562,7 +572,8 @@ void NavigateMeth::drop_passed_aside(uint64_t* aside, uint32_t& before, uint32_t
     count = kept;
 }
 
-int32_t NavigateMeth::closest_with_set_aside(int32_t best, uint32_t bestTake, uint32_t takes, bool emptied) const {
+int32_t NavigateMeth::closest_with_set_aside(int32_t best, uint32_t bestTake, uint32_t takes,
+                                             bool emptied) const {
     using navigatemeth_detail::kFloatMax;
     const uint64_t* const takeKeys = m_vTakeKeys.data();
     // A listing's key as the heap held it.
@@ -635,8 +646,10 @@ int32_t NavigateMeth::find_path(uint32_t capacity) {
     // a walkable one it stays in its group by skipping blocked cells, since
     // cells next to each other are in one group unless one is blocked.
     const bool groups = Cell(m_From.cell).flags != 0;
-    if (m_bNaNCosts) return groups ? find_path<true, true, false>(capacity) : find_path<true, false, false>(capacity);
-    const int32_t found = groups ? find_path<false, true, true>(capacity) : find_path<false, false, true>(capacity);
+    if (m_bNaNCosts)
+        return groups ? find_path<true, true, false>(capacity) : find_path<true, false, false>(capacity);
+    const int32_t found =
+        groups ? find_path<false, true, true>(capacity) : find_path<false, false, true>(capacity);
     if (found != -2) return found;
     unmark_listings();
     CellMarks& s = Cell(m_From.cell);

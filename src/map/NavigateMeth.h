@@ -222,8 +222,18 @@ protected:
     static const int32_t kAsideSide = 4;
 
     // x and y of a cell index without a division.
-    void CellXY(int32_t cell, int32_t& x, int32_t& y) const;
-    RNLine2<float> EdgeLine(int32_t index) const;
+    void CellXY(int32_t cell, int32_t& x, int32_t& y) const {
+        y = static_cast<int32_t>((static_cast<uint64_t>(cell) * m_nRowMagic) >> 44);
+        x = cell - y * m_nWidth;
+    }
+    // Defined here so the path's loops inline it.
+    RNLine2<float> EdgeLine(int32_t index) const {
+        int32_t x = 0, y = 0;
+        CellXY(index >> 1, x, y);
+        if ((index & 1) == 0)
+            return RNLine2<float>{static_cast<float>(x) + 0.5f, static_cast<float>(y), 0.5f, 0.0f};
+        return RNLine2<float>{static_cast<float>(x), static_cast<float>(y) + 0.5f, 0.0f, 0.5f};
+    }
     CellMarks& Cell(int32_t cell) { return m_vCells[static_cast<size_t>(cell)]; }
     const CellMarks& Cell(int32_t cell) const { return m_vCells[static_cast<size_t>(cell)]; }
     int32_t Group(int32_t cell) const { return m_vGroups[static_cast<size_t>(cell)]; }
@@ -243,6 +253,9 @@ protected:
     // would, and the search must run again without it.
     template <bool kNaNCosts, bool kGroups, bool kSetAside>
     int32_t find_path(uint32_t capacity);
+    // Doubles the listing records (and with keys the take and set-aside
+    // keys, which never outnumber them); the new room.
+    size_t grow_listings(bool keys);
     // Drops the set-aside keys of the first before ones below lastKey, keeping
     // the order; before and count become what is left of each part.
     static void drop_passed_aside(uint64_t* aside, uint32_t& before, uint32_t& count, uint64_t lastKey);

@@ -71,8 +71,8 @@ public:
             const float dy = ay - by;
             return std::sqrt(dx * dx + dy * dy);
         };
-        auto list = [&](int32_t edge, int32_t owner, int32_t across, int32_t side, float cx, float cy, float g,
-                        int32_t parent) {
+        auto list = [&](int32_t edge, int32_t owner, int32_t across, int32_t side, float cx, float cy,
+                        float g, int32_t parent) {
             if (m_blocked[owner] || out.listedEdges[edge]) return false;
             out.listedEdges[edge] = 1;
             if (heap.size() + 1 >= capacity) return true;
@@ -87,18 +87,20 @@ public:
             return false;
         };
         // The sides of cell c in the mesh's order, from g's for each.
-        auto sides = [&](int32_t c, const float (&g)[4], int32_t parent) {
+        auto sides = [&](int32_t c, const float(&g)[4], int32_t parent) {
             const int32_t x = c % W, y = c / W;
             const float fx = static_cast<float>(x), fy = static_cast<float>(y);
             if (list(2 * c, c, y > 0 ? c - W : -1, 0, fx + 0.5f, fy, g[0], parent)) return true;
             if (list(2 * c + 1, c, x > 0 ? c - 1 : -1, 1, fx, fy + 0.5f, g[1], parent)) return true;
-            if (x < W - 1 && list(2 * c + 3, c + 1, c + 1, 2, fx + 1.0f, fy + 0.5f, g[2], parent)) return true;
+            if (x < W - 1 && list(2 * c + 3, c + 1, c + 1, 2, fx + 1.0f, fy + 0.5f, g[2], parent))
+                return true;
             return y < H - 1 && list(2 * (c + W), c + W, c + W, 3, fx + 0.5f, fy + 1.0f, g[3], parent);
         };
         {
             const int32_t c = from.cell;
             const float fx = static_cast<float>(c % W), fy = static_cast<float>(c / W);
-            const float g[4] = {distance(fx + 0.5f, fy, from.x, from.y), distance(fx, fy + 0.5f, from.x, from.y),
+            const float g[4] = {distance(fx + 0.5f, fy, from.x, from.y),
+                                distance(fx, fy + 0.5f, from.x, from.y),
                                 distance(fx + 1.0f, fy + 0.5f, from.x, from.y),
                                 distance(fx + 0.5f, fy + 1.0f, from.x, from.y)};
             sides(c, g, -1);
@@ -120,7 +122,8 @@ public:
                 best = number;
                 bestH = taken.h;
             }
-            if (c < 0 || m_blocked[c] || out.enteredCells[c] || (groupsToo && m_groups[c] != startGroup)) continue;
+            if (c < 0 || m_blocked[c] || out.enteredCells[c] || (groupsToo && m_groups[c] != startGroup))
+                continue;
             out.enteredCells[c] = 1;
             const float straight = taken.g + 1.0f, corner = taken.g + std::sqrt(0.5f);
             // Entered through the side facing the listing cell: the side
@@ -146,7 +149,8 @@ private:
 };
 
 // What the mesh answered, in the model's terms.
-Answer Asked(NavigateMeth& mesh, const Location& from, const Location& to, uint32_t maxOpen, bool compareEdges) {
+Answer Asked(NavigateMeth& mesh, const Location& from, const Location& to, uint32_t maxOpen,
+             bool compareEdges) {
     Answer out;
     out.result = mesh.FindPath(from, to, maxOpen);
     const int64_t cells = static_cast<int64_t>(mesh.GetWidth()) * mesh.GetHeight();
@@ -156,7 +160,8 @@ Answer Asked(NavigateMeth& mesh, const Location& from, const Location& to, uint3
     const uint32_t tag = mesh.GetSearchTag();
     // GetEdge looks its edge up among the listings: only small searches.
     if (compareEdges)
-        for (int32_t e = 0; e < 2 * cells; ++e) out.listedEdges[e] = (mesh.GetEdge(e)->tag & 0xFFFFFFu) == tag;
+        for (int32_t e = 0; e < 2 * cells; ++e)
+            out.listedEdges[e] = (mesh.GetEdge(e)->tag & 0xFFFFFFu) == tag;
     for (int32_t c = 0; c < cells; ++c) out.enteredCells[c] = (mesh.GetPolygon(c)->tag & 0xFFFFFFu) == tag;
     for (const Node& n : mesh.GetPath())
         if (n.edge >= 0) out.edges.push_back(n.edge);
@@ -204,9 +209,10 @@ TEST(NavigateMethModelTest, EveryQueryOnRandomGridsAnswersAsTheModel) {
             mesh.Pick(RNVector2<float>(point(w), point(h)), from);
             mesh.Pick(RNVector2<float>(point(w), point(h)), to);
             if (from.cell == to.cell) continue;
-            const uint32_t maxOpen = lists[rnd.Range(0, static_cast<int>(sizeof lists / sizeof lists[0]) - 1)];
-            SCOPED_TRACE(::testing::Message() << "grid " << grid << " query " << query << ": cell " << from.cell
-                                              << " to " << to.cell << ", open list " << maxOpen);
+            const uint32_t maxOpen =
+                lists[rnd.Range(0, static_cast<int>(sizeof lists / sizeof lists[0]) - 1)];
+            SCOPED_TRACE(::testing::Message() << "grid " << grid << " query " << query << ": cell "
+                                              << from.cell << " to " << to.cell << ", open list " << maxOpen);
             const Answer want = model.Search(from, to, maxOpen);
             const bool compareEdges = std::count(want.listedEdges.begin(), want.listedEdges.end(), 1) <= 300;
             const Answer got = Asked(mesh, from, to, maxOpen, compareEdges);
