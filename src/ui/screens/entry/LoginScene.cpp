@@ -6,6 +6,7 @@
 #include "cocos2d/CCCommon.h"
 #include "net/NetPacket.h"
 #include "net/NetStream.h"
+#include "net/TcpClient.h"
 #include "ui/layout/UIXMLMgr.h"
 #include "ui/screens/entry/CLoginLayer.h"
 #include "ui/screens/entry/MessageLayer.h"
@@ -86,17 +87,31 @@ void LoginScene::onNetEvent(int kind, int code) {
         }
         return;
     }
-    if (kind == 1 && code == 0) {
-        TipInfoLayer::create(__language_translate_utf8(kFetchingList), kToastSeconds, false);
-        NetPacket_IntIntString request(kServerListRequest);
-        request.n1 = kServerListTag;
-        request.n2 = AppDelegate::kClientVersion;
-        request.str1 = app->GetPlatformName();
-        NetWriteStream out;
-        out.buffer.reserve(kFrameReserve);
-        if (!request.WriteFrame(out)) return;
-        app->getSvrlistClient().SendBuffer(out.buffer.data(), static_cast<long>(out.buffer.size()));
-    }
+    if (kind == 1 && code == 0) askForServerList(*app);
+}
+
+void LoginScene::onEnter() {
+    CommonScene::onEnter();
+    // The switch to this scene starts the list connection, and it can come up
+    // before the switch is done: its event then went to the scene this one
+    // replaced. Still unanswered, the list is asked for now.
+    AppDelegate* app = sharedAppDelegate();
+    if (app && app->getSvrlistClient().GetState() == Iocp::Android::TcpClient::kStateConnected &&
+        !app->hasServerListAnswered())
+        askForServerList(*app);
+}
+
+void LoginScene::askForServerList(AppDelegate& app) {
+    using namespace loginscene_detail;
+    TipInfoLayer::create(__language_translate_utf8(kFetchingList), kToastSeconds, false);
+    NetPacket_IntIntString request(kServerListRequest);
+    request.n1 = kServerListTag;
+    request.n2 = AppDelegate::kClientVersion;
+    request.str1 = app.GetPlatformName();
+    NetWriteStream out;
+    out.buffer.reserve(kFrameReserve);
+    if (!request.WriteFrame(out)) return;
+    app.getSvrlistClient().SendBuffer(out.buffer.data(), static_cast<long>(out.buffer.size()));
 }
 
 void LoginScene::onGotoSelectServerCallback(unsigned int value) {

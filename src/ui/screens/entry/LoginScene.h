@@ -8,6 +8,7 @@
 
 namespace Tessarine {
 
+class AppDelegate;
 class CLoginLayer;
 
 class LoginScene : public CommonScene {
@@ -31,6 +32,8 @@ public:
     // kind 0 the game connection, 1 the server list; code < 0 failed, 0 up,
     // > 0 lost.
     void onNetEvent(int kind, int code) override;
+    // Asks for the list when its connection came up before this scene ran.
+    void onEnter() override;
     // The failed-connection box: bit 1 (pressed or by its countdown) opens the
     // server choice.
     void onGotoSelectServerCallback(unsigned int value);
@@ -39,6 +42,9 @@ public:
     CLoginLayer* getLoginLayer() const { return m_pLoginLayer; }
 
 protected:
+    // The list request, with its toast.
+    void askForServerList(AppDelegate& app);
+
     // A child of this scene; no reference of its own.
     CLoginLayer* m_pLoginLayer;
 };

@@ -19,6 +19,7 @@
 #include "cocos2d/CCMenuItem.h"
 #include "cocos2d/CCSpriteFrame.h"
 #include "ui/controls/CTTFLabel.h"
+#include "ui/controls/CommonScene.h"
 #include "ui/controls/CommonSprite.h"
 #include "ui/controls/NodeUtil.h"
 #include "ui/screens/entry/CLoginLayer.h"
@@ -539,6 +540,32 @@ TEST_F(LoginSceneTest, ListConnectionUpSendsTheListRequestWithAToast) {
     EXPECT_EQ("正在获取服务器列表", toastText());
     ASSERT_NE(nullptr, Tessarine::TipInfoLayer::sharedTipInfo());
     EXPECT_FLOAT_EQ(20.0f, Tessarine::TipInfoLayer::sharedTipInfo()->getRemainingTime());
+}
+
+// The switch to the login scene starts the list connection, and the
+// application polls its connections within a frame's updates, before the
+// switch is done: a connection up at once is announced to the scene still
+// running, which does not ask for the list. The login scene asks on entering.
+TEST_F(LoginSceneTest, AListConnectionUpBeforeTheSceneRunsIsAskedForOnEntering) {
+    chooseServer();  // a remembered server: the layer itself asks nothing
+    ASSERT_NE(nullptr, showLogin());
+    director()->replaceScene(Tessarine::CommonScene::create());
+    frame();
+    takeListFrames();
+    app->SwitchTo_LoginScene(true);
+    app->mainLoop();  // the connection comes up before the switch
+    EXPECT_TRUE(takeListFrames().empty());
+    frame();
+    ASSERT_NE(nullptr, running<LoginScene>());
+    EXPECT_EQ(Frames{listRequest()}, takeListFrames());
+    EXPECT_EQ("正在获取服务器列表", toastText());
+    // Asked once; nor does a scene entered with the list answered ask again.
+    run(0.5f);
+    EXPECT_TRUE(takeListFrames().empty());
+    receiveList(listReply(1, {{"一区", "10.0.0.1", 7001, 1}}));
+    director()->replaceScene(LoginScene::create());
+    frame();
+    EXPECT_TRUE(takeListFrames().empty());
 }
 
 TEST_F(LoginSceneTest, ActivityFileIsABareNameOfTheDownloadFolderThatReadsAsXml) {
