@@ -74,6 +74,17 @@ inline NAVIGATEMETH_ALWAYS_INLINE void sideDistances(float fx, float fy, float p
 #endif
 }
 
+// An open-list key: the bits of a cost f >= 0 (which order as the values
+// do) above the listing number.
+inline NAVIGATEMETH_ALWAYS_INLINE uint32_t costBits(float f) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+inline NAVIGATEMETH_ALWAYS_INLINE uint64_t costKey(uint32_t bits, uint32_t number) {
+    return (static_cast<uint64_t>(bits) << 32) | number;
+}
+
 // Truncation toward zero clamped to 0..count-1, done in float first so NaN,
 // infinities and huge values never reach the int conversion.
 int32_t clampCell(float v, int32_t count) {
@@ -380,11 +391,8 @@ int32_t NavigateMeth::find_path(uint32_t capacity) {
             }
             if (size + asideCount >= capacity) return true;
         }
-        const float f = g + h;
-        uint32_t bits = 0;
-        std::memcpy(&bits, &f, sizeof bits);
-        const uint64_t key =
-            kNaNCosts ? static_cast<uint64_t>(~count) : (static_cast<uint64_t>(bits) << 32) | count;
+        const uint32_t bits = costBits(g + h);
+        const uint64_t key = kNaNCosts ? static_cast<uint64_t>(~count) : costKey(bits, count);
         if (count == room) {
             room = grow_listings(kSetAside);
             listed = m_vListed.data();
@@ -579,10 +587,8 @@ int32_t NavigateMeth::closest_with_set_aside(int32_t best, uint32_t bestTake, ui
     // A listing's key as the heap held it.
     auto keyOf = [&](int32_t l) {
         const Listing& listing = m_vListed[static_cast<size_t>(l)];
-        const float f = listing.g + listing.h;
-        uint32_t bits = 0;
-        std::memcpy(&bits, &f, sizeof bits);
-        return (static_cast<uint64_t>(bits) << 32) | static_cast<uint32_t>(l);
+        return navigatemeth_detail::costKey(navigatemeth_detail::costBits(listing.g + listing.h),
+                                            static_cast<uint32_t>(l));
     };
     // The full list takes the closest edge first met: the least h, and among
     // equal h the earliest. A set-aside edge is taken just before take j, the

@@ -484,6 +484,23 @@ protected:
         ASSERT_EQ(137, IdOf(client.Next()));
         ASSERT_EQ(44, IdOf(client.Next()));
     }
+    // On a stepped server that closes connections idle for idleMs: the hero
+    // in town, its scene's wanderers asked for and heard. The sample town's
+    // wanderer period goes to periodMs.
+    void EnterTownOfWanderers(LoopClient& client, int64_t idleMs, int64_t& periodMs) {
+        ASSERT_NO_FATAL_FAILURE(StartSteppedServer(idleMs));
+        ASSERT_NO_FATAL_FAILURE(EnterTown(client));
+        client.Send(IntRequest(46, 0));
+        client.Send(Ping());
+        for (unsigned short id = 46; id != 10;) {
+            id = IdOf(client.Next());
+            ASSERT_NE(0, id);
+        }
+        devserver::DevWorld world;
+        std::string error;
+        ASSERT_TRUE(devloop_support::LoadSampleWorld(&world, &error)) << error;
+        periodMs = world.town.periodMs;
+    }
     // The hero walks, then its connection drops, and the server holds it.
     void EnterWalkAndDrop(LoopClient& client, const char* name) {
         EnterTown(client);
@@ -683,19 +700,9 @@ TEST_F(DevTownLoop, AQuietClientTheTownKeepsTalkingToStaysConnected) {
     // The client pings only when it hears nothing for a minute; here the
     // town's wanderers keep it hearing, so it says nothing at all.
     const int64_t kIdle = 4000;
-    ASSERT_NO_FATAL_FAILURE(StartSteppedServer(kIdle));
     LoopClient client;
-    ASSERT_NO_FATAL_FAILURE(EnterTown(client));
-    client.Send(IntRequest(46, 0));
-    client.Send(Ping());
-    for (unsigned short id = 46; id != 10;) {
-        id = IdOf(client.Next());
-        ASSERT_NE(0, id);
-    }
-    devserver::DevWorld world;
-    std::string error;
-    ASSERT_TRUE(devloop_support::LoadSampleWorld(&world, &error)) << error;
-    const int64_t period = world.town.periodMs;
+    int64_t period = 0;
+    ASSERT_NO_FATAL_FAILURE(EnterTownOfWanderers(client, kIdle, period));
     ASSERT_LT(period, kIdle);
     // Well past the idle time, step by step: each step a wanderer walks.
     for (int64_t passed = 0; passed <= 3 * kIdle; passed += period) {
@@ -724,20 +731,11 @@ TEST_F(DevTownLoop, ARoundLooksForIdleConnectionsAtItsStepsTime) {
     // connections at the later time: the next round's steps talk to the
     // client again.
     const int64_t kIdle = 4000;
-    ASSERT_NO_FATAL_FAILURE(StartSteppedServer(kIdle));
     LoopClient client;
-    ASSERT_NO_FATAL_FAILURE(EnterTown(client));
-    client.Send(IntRequest(46, 0));
-    client.Send(Ping());
-    for (unsigned short id = 46; id != 10;) {
-        id = IdOf(client.Next());
-        ASSERT_NE(0, id);
-    }
-    devserver::DevWorld world;
-    std::string error;
-    ASSERT_TRUE(devloop_support::LoadSampleWorld(&world, &error)) << error;
+    int64_t period = 0;
+    ASSERT_NO_FATAL_FAILURE(EnterTownOfWanderers(client, kIdle, period));
     ASSERT_NO_FATAL_FAILURE(ArmJump(kIdle));
-    Step(world.town.periodMs);
+    Step(period);
     ASSERT_FALSE(client.Next().empty());
     ASSERT_TRUE(WaitUntil([&] { return armedSize.load() == 0; }));
     // Told again at the later time, and still connected.
