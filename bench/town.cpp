@@ -552,13 +552,17 @@ void BM_EngineTown(benchmark::State& state) {
     town.Frame();  // settles the new children before timing
     FinishFrame();
     int walking = 0;
+    double draws = 0;
     for (auto _ : state) {
         town.Frame();
         FinishFrame();
         walking += town.Walking();
+        draws += cocos2d::g_uNumberOfDraws;
     }
-    state.counters["walking"] = benchmark::Counter(static_cast<double>(walking) /
-                                                   static_cast<double>(state.iterations() ? state.iterations() : 1));
+    const double frames = static_cast<double>(state.iterations() ? state.iterations() : 1);
+    state.counters["walking"] = benchmark::Counter(static_cast<double>(walking) / frames);
+    // Draw calls a frame: the labels batch with one another, not one call each.
+    state.counters["draws"] = benchmark::Counter(draws / frames);
     town.Release();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
