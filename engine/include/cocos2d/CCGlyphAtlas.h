@@ -1,8 +1,9 @@
 #pragma once
 // Short texts drawn from shared texture pages. FreeType renders each glyph
-// of a face at a pixel size once, into a page, and labels draw a quad per
-// glyph from it; a text whose look spans glyphs (the outline's blur) keeps
-// its whole image in a page instead. Pages are RGBA8888 squares that start
+// of a face at a pixel size once, into a page. A text in a box of at most
+// kCCGlyphMaxImageSide a side, or whose look spans glyphs (the outline's
+// blur), keeps the image of its ink in a page and draws it as one quad;
+// larger boxes draw a quad per glyph. Pages are RGBA8888 squares that start
 // small and grow (a scene's texts on one page share draw calls), and pages
 // are added when the others are full. What no label uses any more stays
 // cached until its room is wanted (the oldest use goes first) or

@@ -1,12 +1,14 @@
 #pragma once
 // A sprite showing a text drawn with FreeType, as CCTexture2D::initWithString
-// would draw it. The glyphs come from the shared glyph atlas (CCGlyphAtlas.h):
-// a quad per glyph, or for outlined text the whole image in an atlas page, so
-// labels and the sprites around them share draw calls. Only a text the atlas
-// can't hold (glyphs or an outlined image too large, the built-in font) gets
-// a texture of its own. The text is laid out again only when the text, font,
-// size, dimensions, alignments or outline actually change; the content size
-// is the text image's size in points.
+// would draw it. The text comes from the shared glyph atlas (CCGlyphAtlas.h):
+// a text in a small box (a name, a button's caption) or an outlined one as
+// the image of its ink in an atlas page, one quad; a larger box as a quad
+// per glyph (or its ink's image, where glyphs share pixels). Labels and the
+// sprites around them share draw calls. Only a text the atlas can't hold
+// (glyphs or an image too large, the built-in font) gets a texture of its
+// own. The text is laid out again only when the
+// text, font, size, dimensions, alignments or outline actually change; the
+// content size is the text image's size in points.
 
 #include <string>
 #include <vector>
@@ -28,8 +30,8 @@ public:
     // How the text is drawn.
     enum TextDrawing {
         kTextDrawsNothing,  // no text, or it can't be drawn
-        kTextDrawsGlyphs,   // a quad per glyph from the atlas
-        kTextDrawsImage,    // the whole (outlined) image from the atlas
+        kTextDrawsGlyphs,   // a quad per glyph from the atlas (a large box)
+        kTextDrawsImage,    // the text's image from the atlas (a small box, or outlined)
         kTextDrawsTexture,  // a texture of its own
     };
 
