@@ -224,12 +224,13 @@ protected:
     // The town's map fills the window's edges (the sky above the HUD's
     // top row, the ground's strip along the bottom), and with nothing over
     // the hero its box shows a figure, not one flat colour: a town whose map
-    // is gone shows only the HUD on black.
-    void ExpectTownDrawn(const std::string& shot, bool heroInView) {
+    // is gone shows only the HUD on black. Each dialog's shade over the town
+    // darkens it: floor is the least brightness the edges keep.
+    void ExpectTownDrawn(const std::string& shot, bool heroInView, double floor = 30) {
         const Picture picture = ReadPng(ShotPath(shot));
         ASSERT_GT(picture.width, 0) << shot;
         for (const Area& b : {Area{"the sky", 560, 0, 80, 20}, Area{"the ground", 300, 600, 700, 20}})
-            EXPECT_GT(Brightness(picture, b), 30) << shot << ": " << b.what << " is dark";
+            EXPECT_GT(Brightness(picture, b), floor) << shot << ": " << b.what << " is dark";
         if (!heroInView) return;
         Tessarine::ActionShape* figure = hero ? hero->GetActionShape() : nullptr;
         cocos2d::CCNode* sprite = figure ? figure->GetSprite() : nullptr;
@@ -687,8 +688,11 @@ TEST_F(TourFirstHour, ANewPlayersFirstHourThroughTheWindow) {
     RunFrames(40);
     const std::string cardShot = std::to_string(step++) + "_victory_card";
     Shot(cardShot);
-    // The town is drawn around the card.
-    ExpectTownDrawn(cardShot, false);
+    // The town is drawn around the card. The level-up notice waits for the
+    // guide's turn and the card for the battle's award, so the notice may
+    // come first: then it lies under the card (a player closes it after the
+    // card) and its shade darkens the town once more.
+    ExpectTownDrawn(cardShot, false, Stacked<Tessarine::CLevelUpInfoLayer>() ? 15 : 30);
     EXPECT_EQ("胜利", TextOf(NodeUtil::getDeepChildByTag(card, Tessarine::FightResultLayer::kTitleTag)));
     EXPECT_EQ(heroName, TextOf(NodeUtil::getDeepChildByTag(card, Tessarine::FightResultLayer::kFirstRowTag + 1)))
         << "the card names the hero";
