@@ -6,9 +6,9 @@
 // per glyph (or its ink's image, where glyphs share pixels). Labels and the
 // sprites around them share draw calls. Only a text the atlas can't hold
 // (glyphs or an image too large, the built-in font) gets a texture of its
-// own. The text is laid out again only when the
-// text, font, size, dimensions, alignments or outline actually change; the
-// content size is the text image's size in points.
+// own. The text is laid out again only when the text, font, size,
+// dimensions, alignments or outline actually change; the content size is
+// the text image's size in points.
 
 #include <string>
 #include <vector>
